@@ -235,11 +235,14 @@ void AudioDisplayComponent::setPlaybackPosition (double normalisedPosition)
 
 int AudioDisplayComponent::getPlaybackRulerX() const noexcept
 {
-    // A position of 0 (the start, or none) draws no ruler.
-    if (! (playbackPosition > 0.0))
+    // A position of 0 (the start, or none) draws no ruler, and neither does a display whose
+    // first area is missing or has no width: the position is a share of that area.
+    auto* first = areas.getFirst();
+
+    if (! (playbackPosition > 0.0) || first == nullptr || first->getWidth() == 0)
         return -1;
 
-    return (int) std::nearbyint (juce::jmin (1.0, playbackPosition) * (double) getWidth());
+    return (int) ((double) first->getX() + juce::jmin (1.0, playbackPosition) * (double) first->getWidth());
 }
 
 void AudioDisplayComponent::setShowLines (bool shouldShow)

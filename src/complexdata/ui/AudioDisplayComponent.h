@@ -171,7 +171,9 @@ public:
     AudioDisplayComponent();
     ~AudioDisplayComponent() override;
 
-    /** The playback position, 0 to 1 across the material; below 0 none is drawn. */
+    /** The playback position, 0 to 1 across the first area (the played range); 0 or below
+        draws none.
+    */
     void setPlaybackPosition (double normalisedPosition);
     double getPlaybackPosition() const noexcept              { return playbackPosition; }
 
@@ -221,7 +223,7 @@ private:
     juce::OwnedArray<SampleArea> areas;
     juce::Array<Listener*> listeners;
     float sampleUnderMouse = 0.0f;
-    double playbackPosition = -1.0;
+    double playbackPosition = 0.0;
     bool showLines = false;
 
     JUCE_DECLARE_NON_COPYABLE (AudioDisplayComponent)

@@ -205,11 +205,12 @@ void MultiChannelAudioBufferDisplay::refreshContent()
         updateRanges (nullptr);
     }
 
-    // The display position counts from the range start.
-    const int numSamples = getNumSamplesShown();
+    // The display position counts from the range start; the ruler takes it as its share of
+    // the range, which the first area shows.
+    const int rangeLength = audio->getCurrentRange().getLength();
 
-    if (numSamples > 1 && positionSent)
-        setPlaybackPosition (((double) shownRange.getStart() + (double) audio->getLastDisplayIndex()) / (double) (numSamples - 1));
+    if (rangeLength > 0 && positionSent)
+        setPlaybackPosition ((double) audio->getLastDisplayIndex() / (double) rangeLength);
     else
         setPlaybackPosition (-1.0);
 }

@@ -15,9 +15,12 @@ VuMeter::~VuMeter() = default;
 
 float VuMeter::toDecibels (float v) const noexcept
 {
-    const float d = linearStereoInput ? 100.0f * v - 100.0f
-                                : (v > 0.0f ? 20.0f * std::log10 (v) : -100.0f);
+    // A linear input is mapped as it is (a level below -100 still falls by 3 dB a call); a
+    // gain is limited below at -100 dB.
+    if (linearStereoInput)
+        return std::isnan (v) ? -100.0f : 100.0f * v - 100.0f;
 
+    const float d = v > 0.0f ? 20.0f * std::log10 (v) : -100.0f;
     return std::isnan (d) ? -100.0f : juce::jmax (-100.0f, d);
 }
 

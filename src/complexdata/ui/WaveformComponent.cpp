@@ -1,6 +1,7 @@
 #include "complexdata/ui/WaveformComponent.h"
 
 #include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/ui/RingBufferDisplayFactory.h"
 #include "core/modules/Processor.h"
 #include "nodegraph/analyse/ui/analyser_display.h"
 
@@ -117,6 +118,12 @@ void WaveformComponent::refreshContent()
     if (rb == nullptr)
         return;
 
+    // Shown a ring of a broadcaster, the component draws with that broadcaster's value
+    // mapper and interpolation; it does not register with it, the ring's events redraw it.
+    if (sourceBroadcaster == nullptr)
+        if (auto* props = dynamic_cast<WaveformBroadcaster::BroadcasterPropertyObject*> (rb->getPropertyObject()))
+            sourceBroadcaster = props->getBroadcaster();
+
     if (rb->read (ringValues) < 0 || ringValues.getNumChannels() < 1)
         ringValues.setSize (1, 0);
 
@@ -124,6 +131,14 @@ void WaveformComponent::refreshContent()
     waveLength = ringValues.getNumSamples();
     waveGain = 1.0f;
     refreshPath();
+}
+
+void WaveformComponent::registerAsRingDisplay()
+{
+    RingBufferDisplayFactory::registerCreator (WaveformBroadcaster::BroadcasterPropertyObject::propertyType, []
+    {
+        return std::make_unique<WaveformComponent> (static_cast<WaveformBroadcaster*> (nullptr), 0);
+    });
 }
 
 void WaveformComponent::paint (juce::Graphics& g)

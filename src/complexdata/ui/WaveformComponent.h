@@ -71,10 +71,17 @@ public:
     void setWaveData (const float* values, int numValues, float gain) override;
 
     const juce::Path& getWaveformPath() const noexcept      { return waveformPath; }
+
+    /** Makes this component the display of rings that show a broadcaster, so that a panel or
+        tile that shows such a ring (an LFO's display buffer) shows its wave.
+    */
+    static void registerAsRingDisplay();
     WaveformBroadcaster* getBroadcaster() const noexcept    { return sourceBroadcaster.get(); }
 
 protected:
-    /** Takes the first channel of the display buffer shown (if any) as the table. */
+    /** Takes the first channel of the display buffer shown (if any) as the table. A component
+        made without a broadcaster takes the one that the ring shows.
+    */
     void refreshContent() override;
 
 private:

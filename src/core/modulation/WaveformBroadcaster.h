@@ -76,7 +76,12 @@ public:
     public:
         static constexpr int numDisplayValues = 128;
 
+        /** The kind of a ring that shows a broadcaster (its display is the waveform tile). */
+        static constexpr int propertyType = 1100;
+
         BroadcasterPropertyObject (SimpleRingBuffer* buffer, WaveformBroadcaster* source);
+
+        int getClassIndex() const override                  { return propertyType; }
 
         bool validateInt (const juce::Identifier& id, int& value) const override;
         void fillReadBuffer (juce::AudioSampleBuffer& b) override;

@@ -414,7 +414,7 @@ void complex_ui_laf::drawAhdsrBackground (juce::Graphics& g, kobu::AhdsrGraph& g
     drawPanel (g, graph.getLocalBounds().toFloat());
 }
 
-void complex_ui_laf::drawAhdsrPathSection (juce::Graphics& g, kobu::AhdsrGraph& graph, const juce::Path& p, bool isActive)
+void complex_ui_laf::drawAhdsrPath (juce::Graphics& g, kobu::AhdsrGraph& graph, const juce::Path& p, bool isActive)
 {
     if (isActive)
     {
@@ -426,7 +426,7 @@ void complex_ui_laf::drawAhdsrPathSection (juce::Graphics& g, kobu::AhdsrGraph& 
     drawAnalyserPath (g, graph, p, true, {});
 }
 
-void complex_ui_laf::drawAhdsrBallPosition (juce::Graphics& g, kobu::AhdsrGraph& graph, juce::Point<float> p)
+void complex_ui_laf::drawAhdsrBall (juce::Graphics& g, kobu::AhdsrGraph& graph, juce::Point<float> p)
 {
     g.setColour (getNodeColour (graph).withAlpha (1.0f));
     g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (p));

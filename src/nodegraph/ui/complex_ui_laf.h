@@ -121,8 +121,8 @@ public:
 
     //==============================================================================
     void drawAhdsrBackground (juce::Graphics& g, kobu::AhdsrGraph& graph) override;
-    void drawAhdsrPathSection (juce::Graphics& g, kobu::AhdsrGraph& graph, const juce::Path& p, bool isActive) override;
-    void drawAhdsrBallPosition (juce::Graphics& g, kobu::AhdsrGraph& graph, juce::Point<float> p) override;
+    void drawAhdsrPath (juce::Graphics& g, kobu::AhdsrGraph& graph, const juce::Path& p, bool isActive) override;
+    void drawAhdsrBall (juce::Graphics& g, kobu::AhdsrGraph& graph, juce::Point<float> p) override;
 
     //==============================================================================
     using FlexGraph = envelope::ui::flex_ahdsr_graph;

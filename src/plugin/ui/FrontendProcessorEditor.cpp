@@ -7,6 +7,7 @@
 #include "frontend/ui/InterfaceErrorEditor.h"
 #include "frontend/ui/ScriptErrorOverlay.h"
 #include "complexdata/ui/ModPlotter.h"
+#include "complexdata/ui/WaveformComponent.h"
 #include "modules/effects/ui/AudioAnalyserComponent.h"
 #include "modules/modulators/ui/ModulatorPanels.h"
 #include "modules/sampler/ModulatorSampler.h"
@@ -132,6 +133,9 @@ void FrontendProcessorEditor::buildInterface()
 
     // Panels and tiles of plain rings (recorded modulation) show the modulation plotter.
     ModPlotter::registerAsDefaultDisplay();
+
+    // Rings that show a module's wave (an LFO's display buffer) show the waveform tile.
+    WaveformComponent::registerAsRingDisplay();
 
     // The MPE panel and the modulation-matrix tiles.
     MPEPanel::installCreator();

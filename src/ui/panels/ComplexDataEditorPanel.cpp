@@ -45,7 +45,16 @@ std::unique_ptr<juce::Component> ComplexDataEditorPanel::createDefaultEditor (Da
             break;
         }
         case DataType::FilterCoefficients:    editor = std::make_unique<FilterGraph>(); break;
-        case DataType::DisplayBuffer:         return RingBufferDisplayFactory::createDisplay (dynamic_cast<SimpleRingBuffer*> (object));
+        case DataType::DisplayBuffer:
+        {
+            // The display of the ring's kind, shown the ring.
+            auto display = RingBufferDisplayFactory::createDisplay (dynamic_cast<SimpleRingBuffer*> (object));
+
+            if (auto* e = dynamic_cast<ComplexDataUIBase::EditorBase*> (display.get()))
+                e->setComplexDataUIBase (object);
+
+            return display;
+        }
         default:                              return {};
     }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kobu
 {
 
@@ -173,7 +175,7 @@ TEST (AudioDisplayComponent, ARangeSwitchedOffIgnoresTheMouseButStillShows)
     display.removeAreaListener (&listener);
 }
 
-TEST (AudioDisplayComponent, ThePlaybackRulerStandsAtItsShareOfTheWidth)
+TEST (AudioDisplayComponent, ThePlaybackRulerStandsAtItsShareOfTheFirstArea)
 {
     Display display;
     KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
@@ -183,8 +185,20 @@ TEST (AudioDisplayComponent, ThePlaybackRulerStandsAtItsShareOfTheWidth)
     display.getThumbnail().setMaterial (m);
     display.setSize (400, 60);
 
-    // A position of 0 draws no ruler, as none does; above 1 it stands at the right border.
-    const std::vector<std::pair<double, int>> cases { { -1.0, -1 }, { 0.0, -1 }, { 0.25, 100 }, { 1.0, 400 }, { 3.0, 400 } };
+    // Without a first area there is nothing to take a share of.
+    display.setPlaybackPosition (0.5);
+    EXPECT_EQ (display.getPlaybackRulerX(), -1);
+
+    // The first area spans pixels 100 to 300 of the 400.
+    auto* area = display.addArea (0);
+    area->setSampleRange ({ 11025, 33075 });
+    display.refreshSampleAreaBounds (nullptr);
+    ASSERT_EQ (area->getBounds(), juce::Rectangle<int> (100, 0, 200, 60));
+
+    // A position of 0 draws no ruler, as none does; above 1 it stands at the area's right
+    // border; the pixel is truncated (151.5 gives 151).
+    const std::vector<std::pair<double, int>> cases { { -1.0, -1 }, { 0.0, -1 }, { 0.25, 150 }, { 0.2575, 151 },
+                                                      { 1.0, 300 }, { 3.0, 300 } };
 
     for (const auto& [position, x] : cases)
     {
@@ -204,17 +218,22 @@ TEST (AudioDisplayComponent, ThePlaybackRulerStandsAtItsShareOfTheWidth)
     paint();
     EXPECT_EQ (display.getPlaybackPosition(), 1.0);
 
-    // The ruler is a white line over the waveform, nothing without a position.
-    display.setPlaybackPosition (0.5);
-    auto image = paint();
-    // (Above the silent waveform's centre line.)
-    EXPECT_GT (image.getPixelAt (200, 10).getAlpha(), 0x20);
-    EXPECT_EQ (image.getPixelAt (100, 10).getAlpha(), 0);
-
+    // The ruler is a line over the waveform at the area's middle, nothing at position 0.
     display.setPlaybackPosition (0.0);
-    image = paint();
-    EXPECT_EQ (image.getPixelAt (0, 10).getAlpha(), 0) << "no ruler at position 0";
-    EXPECT_EQ (image.getPixelAt (200, 10).getAlpha(), 0);
+    const auto without = paint();
+    EXPECT_EQ (display.getPlaybackRulerX(), -1);
+
+    display.setPlaybackPosition (0.5);
+    const auto with = paint();
+    // (Above the silent waveform's centre line.)
+    EXPECT_NE (with.getPixelAt (200, 10), without.getPixelAt (200, 10)) << "the ruler at the middle of the area";
+    EXPECT_EQ (with.getPixelAt (250, 10), without.getPixelAt (250, 10));
+    EXPECT_EQ (with.getPixelAt (50, 10), without.getPixelAt (50, 10));
+
+    // An area of no width shows no ruler.
+    area->setSampleRange ({ 11025, 11025 });
+    display.refreshSampleAreaBounds (nullptr);
+    EXPECT_EQ (display.getPlaybackRulerX(), -1);
 }
 
 TEST (AudioDisplayComponent, ZoomedInToTenPixelsPerSampleItDrawsALinePerSample)

@@ -70,6 +70,13 @@ TEST (LevelMeter, StartsAtZeroDecibelsWithTheDefaultColoursAndFallsThreePerCall)
     EXPECT_FLOAT_EQ (linear.getFirstLevel(), -50.0f);
     EXPECT_FLOAT_EQ (linear.getSecondLevel(), -50.0f);
 
+    // A linear input below 0 maps below -100 dB, so the level keeps falling by 3 dB a call.
+    for (int i = 0; i < 20; ++i)
+        linear.setPeak (-0.5f, 0.0f);
+
+    EXPECT_FLOAT_EQ (linear.getFirstLevel(), -110.0f);
+    EXPECT_FLOAT_EQ (linear.getSecondLevel(), -100.0f);
+
     // With the default (transparent) LED colour a single bar is invisible: black throughout
     // (in a meter too narrow for the bar's glow).
     VuMeter single (VuMeter::SingleLevelVertical);

@@ -18,6 +18,8 @@
 #include "update/PooledUIUpdater.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vantra::envelope_tests
 {
@@ -318,6 +320,74 @@ TEST_F (EnvelopeDisplay, AhdsrDisplayShowsTheSlotNumberOfAnExternalBuffer)
 
     const auto external = kobu::test::paintIntoImage (editor);
     EXPECT_GT (kobu::test::maxBrightness (external, label), kobu::test::maxBrightness (embedded, label) + 0.3f);
+}
+
+
+namespace
+{
+    /** A look-and-feel that restyles the envelope graph and notes what it was asked to draw. */
+    struct AhdsrRecordingLookAndFeel : public juce::LookAndFeel_V4,
+                                       public kobu::AhdsrGraph::LookAndFeelMethods
+    {
+        void drawAhdsrPath (juce::Graphics&, kobu::AhdsrGraph&, const juce::Path& p, bool isActive) override
+        {
+            paths.push_back ({ isActive, p.getBounds() });
+        }
+
+        void drawAhdsrBall (juce::Graphics&, kobu::AhdsrGraph&, juce::Point<float> p) override
+        {
+            balls.push_back (p);
+        }
+
+        std::vector<std::pair<bool, juce::Rectangle<float>>> paths;
+        std::vector<juce::Point<float>> balls;
+    };
+} // namespace
+
+TEST_F (EnvelopeDisplay, AhdsrGraphDrawsItsOutlineSectionAndBallThroughALookAndFeel)
+{
+    using Node = envelope::ahdsr<1, RecordingOutputs>;
+    Node node;
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    brel::ExternalData block (ring.get());
+    node.setExternalData (block, 0);
+    node.setParameter<Node::Attack> (20000.0);
+    node.setParameter<Node::AttackLevel> (1.0);
+    node.setParameter<Node::Hold> (0.0);
+    node.setParameter<Node::Decay> (0.0);
+    node.setParameter<Node::Sustain> (0.5);
+    node.setParameter<Node::Release> (20000.0);
+
+    kobu::AhdsrGraph graph;
+    graph.setSize (206, 106);
+    graph.setComplexDataUIBase (ring.get());
+    auto* laf = new AhdsrRecordingLookAndFeel();
+    graph.setEditorLookAndFeel (laf, true);
+
+    // Idle: only the whole outline, not active.
+    juce::Image image (juce::Image::ARGB, 206, 106, true);
+    {
+        juce::Graphics g (image);
+        graph.paint (g);
+    }
+    ASSERT_EQ (laf->paths.size(), 1u);
+    EXPECT_FALSE (laf->paths[0].first);
+    EXPECT_EQ (laf->paths[0].second, graph.getEnvelopePath().getBounds());
+    EXPECT_TRUE (laf->balls.empty());
+
+    // Halfway through the release: the outline, the release area (active) and the ball there.
+    graph.onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType::DisplayIndex, 3.5);
+    laf->paths.clear();
+    {
+        juce::Graphics g (image);
+        graph.paint (g);
+    }
+    ASSERT_EQ (laf->paths.size(), 2u);
+    EXPECT_FALSE (laf->paths[0].first);
+    EXPECT_TRUE (laf->paths[1].first);
+    EXPECT_GE (laf->paths[1].second.getX(), 159.0f) << "the release area";
+    ASSERT_EQ (laf->balls.size(), 1u);
+    EXPECT_NEAR (laf->balls[0].x, 180.0f, 0.01f);
 }
 
 } // namespace vantra::envelope_tests

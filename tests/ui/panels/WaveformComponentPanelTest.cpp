@@ -5,6 +5,9 @@
 
 #include "modules/modulators/LfoModulator.h"
 #include "support/ReferenceImage.h"
+#include "nodegraph/analyse/ui/analyser_display.h"
+#include "support/RecordingGraphics.h"
+#include "ui/panels/ComplexDataEditorPanel.h"
 #include "ui/panels/ProcessorPanels.h"
 #include "ui/panels/WaveformComponentPanel.h"
 
@@ -116,6 +119,59 @@ TEST_F (WaveformComponentPanelTest, LooksAsBefore)
     ASSERT_NE (c, nullptr);
     c->setSize (200, 80);
     EXPECT_MATCHES_REFERENCE_IMAGES (*c, "waveform-lfo-triangle");
+}
+
+TEST_F (WaveformComponentPanelTest, AModulesDisplayBufferShowsItsWaveInTheWaveformTile)
+{
+    WaveformComponent::registerAsRingDisplay();
+
+    // The LFO's display buffer is a ring of its wave: the data panel shows it in the
+    // waveform tile, attached to the ring and drawing with the LFO's mapping.
+    auto* ring = lfo->getDisplayBuffer (0);
+    ASSERT_NE (ring, nullptr);
+    auto shown = ComplexDataEditorPanel::createDefaultEditor (brel::ExternalData::DataType::DisplayBuffer, ring);
+    auto* c = dynamic_cast<WaveformComponent*> (shown.get());
+    ASSERT_NE (c, nullptr);
+    EXPECT_EQ (c->getComplexData(), static_cast<ComplexDataUIBase*> (ring));
+    EXPECT_EQ (c->getBroadcaster(), static_cast<WaveformBroadcaster*> (lfo));
+    EXPECT_EQ (lfo->getNumWaveformListeners(), 0) << "the ring's events redraw it, not the broadcaster";
+
+    // One point per pixel column of the ring's 128 values, closed on the middle line.
+    c->setSize (64, 40);
+    int numPoints = 0;
+
+    for (juce::Path::Iterator it (c->getWaveformPath()); it.next();)
+        ++numPoints;
+
+    EXPECT_EQ (numPoints, 66);
+    EXPECT_EQ (c->getWaveformPath().getBounds().getRight(), 64.0f);
+}
+
+TEST_F (WaveformComponentPanelTest, ALookAndFeelOfTheAnalyserDisplaysFillsTheWaveWithoutAnOutline)
+{
+    struct AnalyserLookAndFeel : public juce::LookAndFeel_V4,
+                                 public vantra::analyse::ui::analyser_display::LookAndFeelMethods
+    {
+    };
+
+    WaveformComponent::Panel panel (&mc, nullptr);
+    panel.setSize (300, 100);
+    panel.fromDynamicObject (connection ("LFO", 0));
+    auto* c = dynamic_cast<WaveformComponent*> (panel.getContentComponent());
+    ASSERT_NE (c, nullptr);
+    ASSERT_FALSE (c->getWaveformPath().isEmpty());
+
+    c->setColour (WaveformComponent::pathColourId, juce::Colour (0xff2080c0));
+    c->setColour (WaveformComponent::secondPathColourId, juce::Colour (0xffc04020));
+    AnalyserLookAndFeel laf;
+    c->setLookAndFeel (&laf);
+
+    RecordingGraphics g (c->getWidth(), c->getHeight());
+    c->paint (g.get());
+    c->setLookAndFeel (nullptr);
+
+    EXPECT_TRUE (g.usedColour (juce::Colour (0xff2080c0))) << "the wave filled in colour 13";
+    EXPECT_FALSE (g.usedColour (juce::Colour (0xffc04020))) << "no outline in colour 14";
 }
 
 } // namespace kobu::test

@@ -406,19 +406,12 @@ void SamplerSoundWaveform::timerCallback()
         repaint();
     }
 
-    // The sampler shows the position within the played range; the ruler spans the file.
+    // The sampler shows the position within the played range, the share of the first area
+    // that the ruler takes.
     const auto position = s->getDisplayedPosition();
-    const auto n = (double) getNumSamplesShown();
 
-    if (position < 0.0 || n <= 0.0)
-    {
-        setPlaybackPosition (0.0);
-        return;
-    }
-
-    const auto start = (double) property (SamplePropertyIds::SampleStart);
-    const auto end = (double) property (SamplePropertyIds::SampleEnd);
-    setPlaybackPosition (juce::jlimit (0.0, 1.0, (start + position * (end - start)) / n));
+    if (position != getPlaybackPosition())
+        setPlaybackPosition (position);
 }
 
 } // namespace kobu

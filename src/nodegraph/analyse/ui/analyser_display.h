@@ -63,8 +63,9 @@ public:
         virtual void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
                                              const Colours& colours);
 
-        /** The values: a closed outline is filled with the fill colour and stroked with the
-            line colour, an open line only stroked (1 pixel).
+        /** The values: a closed outline is filled with the fill colour (no line around it),
+            an open line stroked 1 pixel wide in the line colour; nothing for an empty path or
+            clip region.
         */
         virtual void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p,
                                        bool isFilled, const Colours& colours);

@@ -123,17 +123,17 @@ void AhdsrGraph::paint (juce::Graphics& g)
 {
     auto& m = findMethods (defaultMethods);
     m.drawAhdsrBackground (g, *this);
-    m.drawAhdsrPathSection (g, *this, fullPath, false);
+    m.drawAhdsrPath (g, *this, fullPath, false);
 
     const int section = getHighlightedSection();
 
     if (section < 0)
         return;
 
-    m.drawAhdsrPathSection (g, *this, sections[section], true);
+    m.drawAhdsrPath (g, *this, sections[section], true);
 
     if (auto ball = getBallPosition())
-        m.drawAhdsrBallPosition (g, *this, *ball);
+        m.drawAhdsrBall (g, *this, *ball);
 }
 
 //==============================================================================
@@ -144,7 +144,7 @@ void AhdsrGraph::LookAndFeelMethods::drawAhdsrBackground (juce::Graphics& g, Ahd
     g.fillRect (graph.getLocalBounds());
 }
 
-void AhdsrGraph::LookAndFeelMethods::drawAhdsrPathSection (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive)
+void AhdsrGraph::LookAndFeelMethods::drawAhdsrPath (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive)
 {
     if (isActive)
     {
@@ -175,7 +175,7 @@ void AhdsrGraph::LookAndFeelMethods::drawAhdsrPathSection (juce::Graphics& g, Ah
     g.drawRect (frame, 1.0f);
 }
 
-void AhdsrGraph::LookAndFeelMethods::drawAhdsrBallPosition (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p)
+void AhdsrGraph::LookAndFeelMethods::drawAhdsrBall (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p)
 {
     g.setColour (graph.findColour (lineColourId).withAlpha ((juce::uint8) 0xff));
     g.fillRoundedRectangle (juce::Rectangle<float> (6.0f, 6.0f).withCentre (p), 2.0f);

@@ -51,10 +51,10 @@ public:
             shared curve look, the outline in the line colour and a faint frame. A
             highlighted area (active): filled in white at alpha 0x1a.
         */
-        virtual void drawAhdsrPathSection (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive);
+        virtual void drawAhdsrPath (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive);
 
         /** A 6 x 6 rounded square in the opaque line colour, centred on the position. */
-        virtual void drawAhdsrBallPosition (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p);
+        virtual void drawAhdsrBall (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p);
     };
 
     AhdsrGraph();

@@ -266,8 +266,8 @@ public:
         graph's own drawing.
     */
     void drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph) override;
-    void drawAhdsrPathSection (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive) override;
-    void drawAhdsrBallPosition (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p) override;
+    void drawAhdsrPath (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive) override;
+    void drawAhdsrBall (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p) override;
 
     //==============================================================================
     /** The flexible envelope graph: "drawFlexAhdsrBackground", "drawFlexAhdsrSegment",

@@ -613,7 +613,7 @@ void ScriptedLookAndFeel::Laf::drawAhdsrBackground (juce::Graphics& g, AhdsrGrap
     AhdsrGraph::LookAndFeelMethods::drawAhdsrBackground (g, graph);
 }
 
-void ScriptedLookAndFeel::Laf::drawAhdsrPathSection (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive)
+void ScriptedLookAndFeel::Laf::drawAhdsrPath (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive)
 {
     static const juce::Identifier name ("drawAhdsrPath");
 
@@ -633,10 +633,10 @@ void ScriptedLookAndFeel::Laf::drawAhdsrPathSection (juce::Graphics& g, AhdsrGra
             return;
     }
 
-    AhdsrGraph::LookAndFeelMethods::drawAhdsrPathSection (g, graph, p, isActive);
+    AhdsrGraph::LookAndFeelMethods::drawAhdsrPath (g, graph, p, isActive);
 }
 
-void ScriptedLookAndFeel::Laf::drawAhdsrBallPosition (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p)
+void ScriptedLookAndFeel::Laf::drawAhdsrBall (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p)
 {
     static const juce::Identifier name ("drawAhdsrBall");
 
@@ -655,7 +655,7 @@ void ScriptedLookAndFeel::Laf::drawAhdsrBallPosition (juce::Graphics& g, AhdsrGr
             return;
     }
 
-    AhdsrGraph::LookAndFeelMethods::drawAhdsrBallPosition (g, graph, p);
+    AhdsrGraph::LookAndFeelMethods::drawAhdsrBall (g, graph, p);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "../EffectModuleTestHelpers.h"
 
 #include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/ui/WaveformComponent.h"
 #include "modules/effects/AnalyserEffect.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/SlotFX.h"
@@ -12,6 +13,7 @@
 #include "modules/effects/ui/FFTDisplay.h"
 #include "modules/effects/ui/Goniometer.h"
 #include "modules/effects/ui/Oscilloscope.h"
+#include "modules/modulators/LfoModulator.h"
 #include "support/ReferenceImage.h"
 
 namespace kobu::test
@@ -260,6 +262,24 @@ TEST_F (AnalyserPanelTest, TheThreeDisplaysDrawTheAnalysersRing)
         EXPECT_GT (display->getShownValues().getNumSamples(), 0);
         EXPECT_MATCHES_REFERENCE_IMAGES (*panel, c.name);
     }
+}
+
+TEST_F (AnalyserPanelTest, AnLfosDisplayBufferShowsItsWaveInTheWaveformTile)
+{
+    WaveformComponent::registerAsRingDisplay();
+    auto lfo = std::make_unique<LfoModulator> (&mc, "LFO", Modulation::Gain);
+
+    // The panel connected to the LFO with index 0 shows its display buffer, a ring of the
+    // LFO's wave: the waveform tile, attached to that ring.
+    auto shown = panel->createDisplay (lfo.get(), 0);
+    auto* tile = dynamic_cast<WaveformComponent*> (shown.get());
+    ASSERT_NE (tile, nullptr);
+    EXPECT_EQ (tile->getComplexData(), static_cast<ComplexDataUIBase*> (lfo->getDisplayBuffer (0)));
+    EXPECT_EQ (tile->getBroadcaster(), static_cast<WaveformBroadcaster*> (lfo.get()));
+
+    tile->setSize (100, 50);
+    EXPECT_EQ (tile->getWaveformPath().getBounds().getRight(), 100.0f) << "one point per column, closed at the right";
+    shown.reset();
 }
 
 } // namespace kobu::test

@@ -287,6 +287,53 @@ TEST_F (SamplerSoundWaveformTest, APlayingVoiceMarksItsSampleStartOffsetInTheMod
     EXPECT_GT (d->getPlaybackPosition(), 0.0) << "the voice's position passed to the ruler";
 }
 
+TEST_F (SamplerSoundWaveformTest, APlayingPreviewShowsTheSamplersPositionWithoutAVoice)
+{
+    loadTwoSounds();
+    auto d = makeDisplay();
+    d->setSoundToDisplay (sampler->getSamplerSound (0));
+    ASSERT_EQ (sampler->getLastStartedVoice(), nullptr) << "no note played";
+
+    // The sampler reports half of its played range; without a voice or a preview the
+    // waveform does not take it.
+    sampler->setDisplayedPosition (0.5);
+    sampler->setDisplayedSampleStartOffset (0.25);
+    d->timerCallback();
+    EXPECT_EQ (d->getPlaybackPosition(), 0.0);
+    EXPECT_EQ (d->getStartOffsetPosition(), -1.0);
+
+    // A preview buffer that has started playing counts as playing the shown sound: the
+    // position, a share of the played range, goes to the ruler as it is.
+    static_cast<MainController&> (mc).prepareToPlay (voiceTestRate, voiceTestBlockSize);
+    juce::AudioBuffer<float> preview (2, 20000);
+    preview.clear();
+    mc.setBufferToPlay (preview, voiceTestRate);
+    juce::AudioBuffer<float> block (2, voiceTestBlockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    block.clear();
+    mc.processAudioBlock (block, midi);
+    ASSERT_GT ((int) mc.getPreviewPosition(), 0) << "the preview has played a block";
+
+    d->timerCallback();
+    EXPECT_DOUBLE_EQ (d->getPlaybackPosition(), 0.5);
+    EXPECT_DOUBLE_EQ (d->getStartOffsetPosition(), 0.25);
+
+    // Once it stops, with still no voice, the waveform keeps what it last showed.
+    mc.stopBufferToPlay();
+
+    for (int i = 0; i < 100 && mc.isPreviewPlaying(); ++i)
+    {
+        block.clear();
+        mc.processAudioBlock (block, midi);
+    }
+
+    ASSERT_FALSE (mc.isPreviewPlaying());
+    sampler->setDisplayedPosition (0.75);
+    d->timerCallback();
+    EXPECT_DOUBLE_EQ (d->getPlaybackPosition(), 0.5);
+}
+
 TEST_F (SamplerSoundWaveformTest, ADraggedRangeMovesTheLoopInsideItBeforeTheSampleRange)
 {
     loadTwoSounds ([] (juce::ValueTree& s)
