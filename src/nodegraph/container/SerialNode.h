@@ -25,9 +25,11 @@ public:
 
         void process (ProcessData& data) noexcept
         {
+            const auto timed = container->isTimingChildren();
+
             for (auto& n : container->getNodeList())
                 if (auto* child = n.get())
-                    child->process (data);
+                    NodeContainer::processChild (*child, data, timed);
         }
 
         template <size_t C>
