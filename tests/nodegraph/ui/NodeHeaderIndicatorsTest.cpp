@@ -87,6 +87,21 @@ namespace
 
         return title.fromLastOccurrenceOf (" - ", false, false).upToLastOccurrenceOf ("%", false, false).getDoubleValue();
     }
+
+    /** Set on a component without a window, it collects the areas that repaints reach. */
+    struct RepaintRecorder : public juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override                       { all = true; return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+        void releaseResources() override {}
+
+        bool covers (juce::Rectangle<int> area) const       { return all || areas.containsRectangle (area); }
+        void clear()                                        { all = false; areas.clear(); }
+
+        bool all = false;
+        juce::RectangleList<int> areas;
+    };
 } // namespace
 
 TEST (NodeHeaderIndicators, TheMidiIconIsBrightInsideAMidiChainAndDimElsewhere)
@@ -274,6 +289,50 @@ TEST (NodeHeaderIndicators, EveryContainerKindTimesItsChildForTheTitle)
         EXPECT_GE (shareIn (header.getHeader().getTitle()), least - 0.05) << header.getHeader().getTitle();
         EXPECT_TRUE (header.getHeader().getTitle().startsWith ("busy - "));
     }
+}
+
+TEST (NodeHeaderIndicators, TheHeadersRepaintAtEachTickOfThePooledTimer)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (juce::ValueTree::fromXml ("<Network ID=\"cpu\"><Node ID=\"cpu\" FactoryPath=\"container.chain\"><Nodes>"
+                                                  "<Node ID=\"gain\" FactoryPath=\"math.mul\"/></Nodes></Node></Network>"),
+                        nullptr);
+    ASSERT_NE (network.getNodeWithId ("gain"), nullptr);
+    network.setNumChannels (2);
+    network.prepareToPlay (44100.0, 441);
+    network.setCpuDisplayEnabled (true);
+
+    kobu::PooledUIUpdater updater;
+    DspNetworkGraph graph (network, &updater);
+    graph.setVisible (true);
+    graph.rebuildNodes();
+    kobu::test::dispatchPendingMessages();
+
+    NodeComponent* gainBox = nullptr;
+    DspNetworkGraph::forEachNodeComponent (&graph, [&] (NodeComponent& c)
+    {
+        if (c.getNode() != nullptr && c.getNode()->getId() == "gain")
+            gainBox = &c;
+
+        return gainBox != nullptr;
+    });
+
+    ASSERT_NE (gainBox, nullptr);
+    auto& header = gainBox->getHeader();
+    ASSERT_TRUE (header.isShowing() || header.isVisible());
+    const auto headerArea = graph.getLocalArea (&header, header.getLocalBounds());
+    ASSERT_FALSE (headerArea.isEmpty());
+
+    auto* recorder = new RepaintRecorder();
+    graph.setCachedComponentImage (recorder);
+    recorder->clear();
+
+    network.getNodeWithId ("gain")->setLastProcessingTime (1.0);
+    updater.timerCallback();
+    EXPECT_TRUE (recorder->covers (headerArea)) << "the share is drawn again at the tick";
+    EXPECT_TRUE (header.getTitle().endsWith (" - 10.0%")) << header.getTitle();
+
+    graph.setCachedComponentImage (nullptr);
 }
 
 TEST (NodeHeaderIndicators, TheToolbarsProfileButtonSwitchesTheCpuDisplay)
