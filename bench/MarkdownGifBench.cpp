@@ -1,20 +1,15 @@
-// A click on the play overlay of a GIF of 128 frames of 500 x 500 in the product's
-// documentation browser: its pictures come from "images.dat" of the documentation folder,
-// which keeps the GIF's own bytes. The frames are decoded on the player's own thread; the
-// message thread copies the bytes on the click and takes the frames when they arrive, and
-// delivers its messages meanwhile. Beside it, the same frames decoded on the calling thread,
-// which is what the click cost the message thread when it decoded them itself.
+// A GIF of 128 frames of 500 x 500 in the product's documentation browser: its pictures come
+// from "images.dat" of the documentation folder, which keeps the GIF's own bytes. The page
+// shows the still picture under the play overlay; a click on the overlay changes nothing on
+// screen. Beside it, the frames decoded on the calling thread, which is what a click would
+// cost the message thread if it decoded them there.
 //
 //   build/bench/kobu_benchmarks --benchmark_filter=MarkdownGif
 //
-// Counters (per click): "layoutMs" the page's layout on the message thread (the still first
-// frame, and the frames counted to know whether the GIF plays); "clickMs" the message
-// thread's time in the click; "longestMessageMs"
-// the longest message it delivered until the GIF played (the frames' hand-over among them);
-// "messageThreadMs" the click and every message delivered until then; "messageThreadMsPerFrame"
-// that over the 128 frames (kept below 50); "decodeMs" the time from the click until the GIF
-// played; "inlineDecodeMs" the frames decoded on the message thread instead; "fileKB" the
-// size of the GIF.
+// Counters (per click): "layoutMs" the page's layout on the message thread (the still
+// picture); "clickMs" the message thread's time in the click; "messageThreadMs" the click and
+// every message delivered after it; "inlineDecodeMs" the frames decoded on the message thread
+// instead; "fileKB" the size of the GIF.
 
 #include "markdown/ui/DatabaseCrawler.h"
 #include "markdown/ui/MarkdownElements.h"
@@ -107,7 +102,7 @@ static void MarkdownGifClickOnTheMessageThread (benchmark::State& state)
 {
     using namespace markdownGifBench;
     const auto folder = documentationFolder();
-    Clock::duration measure {}, click {}, messages {}, decode {}, inlineDecode {}, longest {};
+    Clock::duration measure {}, click {}, messages {}, inlineDecode {};
     int clicks = 0;
 
     for (auto _ : state)
@@ -116,7 +111,7 @@ static void MarkdownGifClickOnTheMessageThread (benchmark::State& state)
         renderer.setImageProvider (new DatabaseCrawler::Provider (folder, &renderer));
         renderer.parse();
 
-        // The layout: the still first frame, and the frames counted to know whether it plays.
+        // The layout: the still picture.
         const auto measureStart = Clock::now();
         renderer.getHeightForWidth (800.0f);
         measure += Clock::now() - measureStart;
@@ -135,41 +130,24 @@ static void MarkdownGifClickOnTheMessageThread (benchmark::State& state)
         const auto clicked = Clock::now();
         click += clicked - start;
 
-        // The message thread delivers its messages while the frames are decoded elsewhere.
-        while (! player->isPlaying())
+        // Whatever the click posted.
+        for (;;)
         {
-            for (;;)
-            {
-                const auto before = Clock::now();
+            const auto before = Clock::now();
 
-                if (! juce::dispatchNextMessageOnSystemQueue (true))
-                    break;
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                break;
 
-                const auto took = Clock::now() - before;
-                longest = std::max (longest, took);
-                messages += took;
-            }
-
-            if (! player->isPlaying())
-                juce::Thread::sleep (1);
-
-            if (Clock::now() - start > std::chrono::seconds (60))
-            {
-                state.SkipWithError ("the GIF did not play");
-                return;
-            }
+            messages += Clock::now() - before;
         }
 
-        decode += Clock::now() - start;
-        benchmark::DoNotOptimize (player->getNumFrames());
-
-        // What the click did before: every frame decoded on the message thread.
+        // What a click would cost if the message thread decoded the frames itself.
         const auto inlineStart = Clock::now();
         juce::Array<ImageDecoder::GifFrame> frames;
         ImageDecoder::decodeGifFrames (gif().getData(), gif().getSize(), frames, ImageDecoder::defaultMaxPixels);
         inlineDecode += Clock::now() - inlineStart;
 
-        if (frames.size() != numFrames || player->getNumFrames() != numFrames)
+        if (frames.size() != numFrames)
         {
             state.SkipWithError ("not every frame decoded");
             return;
@@ -181,10 +159,7 @@ static void MarkdownGifClickOnTheMessageThread (benchmark::State& state)
     const auto n = (double) juce::jmax (1, clicks);
     state.counters["layoutMs"] = ms (measure) / n;
     state.counters["clickMs"] = ms (click) / n;
-    state.counters["longestMessageMs"] = ms (longest);
     state.counters["messageThreadMs"] = (ms (click) + ms (messages)) / n;
-    state.counters["messageThreadMsPerFrame"] = (ms (click) + ms (messages)) / n / (double) numFrames;
-    state.counters["decodeMs"] = ms (decode) / n;
     state.counters["inlineDecodeMs"] = ms (inlineDecode) / n;
     state.counters["fileKB"] = (double) gif().getSize() / 1024.0;
 }

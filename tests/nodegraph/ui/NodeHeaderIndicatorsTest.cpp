@@ -50,18 +50,24 @@ namespace
         return brightest;
     }
 
-    /** A node that spends at least busyMilliseconds in every block it processes. */
+    /** A node that spends at least busyMilliseconds in every block and busyFrameMilliseconds
+        in every frame it processes.
+    */
     struct BusyNode : public TestWrapperNode
     {
         static constexpr double busyMilliseconds = 2.0;
+        static constexpr double busyFrameMilliseconds = 0.01;
 
         BusyNode (DspNetwork* n, juce::ValueTree tree) : TestWrapperNode (n, std::move (tree), 0) {}
 
-        void process (ProcessData&) override
+        void process (ProcessData&) override                { spinFor (busyMilliseconds); }
+        void processFrame (float*, int) override            { spinFor (busyFrameMilliseconds); }
+
+        void spinFor (double milliseconds)
         {
             const auto start = juce::Time::getMillisecondCounterHiRes();
 
-            while (juce::Time::getMillisecondCounterHiRes() - start < busyMilliseconds)
+            while (juce::Time::getMillisecondCounterHiRes() - start < milliseconds)
                 ++spins;
         }
 
@@ -222,19 +228,23 @@ TEST (NodeHeaderIndicators, TheMidiIconIsBrightEverywhereInAPolyphonicNetworkBut
 
 TEST (NodeHeaderIndicators, EveryContainerKindTimesItsChildForTheTitle)
 {
-    struct Case { const char* path; const char* parameters; };
+    // Frame containers run their children frame by frame: the time of all frames, against
+    // the block size the child was prepared for.
+    struct Case { const char* path; const char* parameters; bool frames; };
 
     const Case cases[] = {
-        { "container.chain", "" },
-        { "container.split", "" },
-        { "container.multi", "" },
-        { "container.branch", "<Parameter ID=\"Index\" MinValue=\"0.0\" MaxValue=\"10.0\" StepSize=\"1.0\" Value=\"0.0\"/>" },
+        { "container.chain", "", false },
+        { "container.split", "", false },
+        { "container.multi", "", false },
+        { "container.branch", "<Parameter ID=\"Index\" MinValue=\"0.0\" MaxValue=\"10.0\" StepSize=\"1.0\" Value=\"0.0\"/>", false },
         { "container.clone", "<Parameter ID=\"NumClones\" MinValue=\"1.0\" MaxValue=\"1.0\" StepSize=\"1.0\" Value=\"1.0\"/>"
-                             "<Parameter ID=\"SplitSignal\" MinValue=\"0.0\" MaxValue=\"2.0\" StepSize=\"1.0\" Value=\"0.0\"/>" },
-        { "container.midichain", "" },
-        { "container.no_midi", "" },
-        { "container.soft_bypass", "" },
-        { "container.modchain", "" },
+                             "<Parameter ID=\"SplitSignal\" MinValue=\"0.0\" MaxValue=\"2.0\" StepSize=\"1.0\" Value=\"0.0\"/>", false },
+        { "container.midichain", "", false },
+        { "container.no_midi", "", false },
+        { "container.soft_bypass", "", false },
+        { "container.modchain", "", false },
+        { "container.frame2_block", "", true },
+        { "container.framex_block", "", true },
     };
 
     for (const auto& c : cases)
@@ -283,9 +293,10 @@ TEST (NodeHeaderIndicators, EveryContainerKindTimesItsChildForTheTitle)
         const auto specs = busy->getCurrentSpecs();
         ASSERT_GT (specs.sampleRate, 0.0);
         ASSERT_GT (specs.blockSize, 0);
-        const auto least = BusyNode::busyMilliseconds * 0.001 / ((double) specs.blockSize / specs.sampleRate) * 100.0;
+        const auto leastTime = c.frames ? BusyNode::busyFrameMilliseconds * specs.blockSize : BusyNode::busyMilliseconds;
+        const auto least = leastTime * 0.001 / ((double) specs.blockSize / specs.sampleRate) * 100.0;
 
-        EXPECT_GE (busy->getLastProcessingTime(), BusyNode::busyMilliseconds);
+        EXPECT_GE (busy->getLastProcessingTime(), leastTime);
         EXPECT_GE (shareIn (header.getHeader().getTitle()), least - 0.05) << header.getHeader().getTitle();
         EXPECT_TRUE (header.getHeader().getTitle().startsWith ("busy - "));
     }
