@@ -72,7 +72,7 @@ void BranchNode::process (ProcessData& data)
 
     if (auto* child = getSelectedChild())
     {
-        child->process (data);
+        processChild (*child, data, isTimingChildren());
 
         if (measure)
             child->storeSignalLevels (true, data);

@@ -23,35 +23,28 @@ void ChainNode::process (ProcessData& data)
     // chain, and after each of its children.
     auto* network = getRootNetwork();
     const auto measure = network != nullptr && network->isSignalDisplayEnabled();
-    const auto profile = network != nullptr && network->isCpuDisplayEnabled();
 
-    if (! measure && ! profile)
+    // The processor times the children itself while the network shows CPU usage.
+    if (! measure)
     {
         processor.process (data);
         return;
     }
 
-    // What the processor does, child by child, with each child's output or time measured.
-    if (measure)
-        storeSignalLevels (false, data);
+    // What the processor does, child by child, with each child's output measured.
+    const auto timed = isTimingChildren();
+    storeSignalLevels (false, data);
 
     for (auto& n : getNodeList())
     {
         if (auto* child = n.get())
         {
-            const auto start = profile ? juce::Time::getMillisecondCounterHiRes() : 0.0;
-            child->process (data);
-
-            if (profile)
-                child->setLastProcessingTime (juce::Time::getMillisecondCounterHiRes() - start);
-
-            if (measure)
-                child->storeSignalLevels (true, data);
+            processChild (*child, data, timed);
+            child->storeSignalLevels (true, data);
         }
     }
 
-    if (measure)
-        storeSignalLevels (true, data);
+    storeSignalLevels (true, data);
 }
 
 void ChainNode::prepare (PrepareSpecs specs)

@@ -44,7 +44,12 @@ public:
         int getTotalNumClones() const noexcept              { return parent->getNodeList().size(); }
         NodeBase* getClone (int index) const noexcept       { return parent->getNodeList()[index].get(); }
 
-        void processClone (int index, ProcessData& d)       { if (auto* c = getClone (index)) c->process (d); }
+        void processClone (int index, ProcessData& d)
+        {
+            if (auto* c = getClone (index))
+                NodeContainer::processChild (*c, d, parent->isTimingChildren());
+        }
+
         void handleEventOfClone (int index, kobu::KobuEvent& e) { if (auto* c = getClone (index)) c->handleKobuEvent (e); }
         void resetClone (int index)                         { if (auto* c = getClone (index)) c->reset(); }
 

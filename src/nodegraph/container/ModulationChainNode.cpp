@@ -75,11 +75,13 @@ void ModulationChainNode::process (ProcessData& data)
         return;
     }
 
+    const auto timed = isTimingChildren();
+
     for (auto& child : getNodeList())
     {
         if (auto* c = child.get())
         {
-            c->process (d);
+            processChild (*c, d, timed);
             c->storeSignalLevels (true, d);
         }
     }

@@ -60,6 +60,7 @@ void MultiChannelNode::process (ProcessData& data)
     if (measure)
         storeSignalLevels (false, data);
 
+    const auto timed = isTimingChildren();
     int channel = 0;
 
     for (auto& n : nodes)
@@ -77,7 +78,7 @@ void MultiChannelNode::process (ProcessData& data)
                 channelPointers[(size_t) c] = data.channels[channel + c];
 
             auto d = data.withChannels (channelPointers.data(), count);
-            child->process (d);
+            processChild (*child, d, timed);
 
             if (measure)
                 child->storeSignalLevels (true, d);

@@ -117,6 +117,12 @@ NodeContainer::~NodeContainer()
     masterReference.clear();
 }
 
+bool NodeContainer::isTimingChildren() const
+{
+    auto* network = getContainerNode().getRootNetwork();
+    return network != nullptr && network->isCpuDisplayEnabled();
+}
+
 NodeBase& NodeContainer::getContainerNode() const
 {
     return *dynamic_cast<NodeBase*> (const_cast<NodeContainer*> (this));

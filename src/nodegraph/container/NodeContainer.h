@@ -191,6 +191,29 @@ public:
     /** The node this container is part of. */
     NodeBase& getContainerNode() const;
 
+    /** True while the network shows CPU usage (DspNetwork::isCpuDisplayEnabled()): the
+        containers then time each child's block.
+    */
+    bool isTimingChildren() const;
+
+    /** Runs a child's block and, when timed, stores the time it took as the child's last
+        processing time (NodeBase::setLastProcessingTime()). A child that runs in pieces of a
+        block (fixed or dynamic block containers) keeps the time of its last piece, which is
+        measured against the piece size it was prepared for.
+    */
+    static void processChild (NodeBase& child, ProcessData& data, bool timed)
+    {
+        if (! timed)
+        {
+            child.process (data);
+            return;
+        }
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        child.process (data);
+        child.setLastProcessingTime (juce::Time::getMillisecondCounterHiRes() - start);
+    }
+
     /** Raised by the graph editor on the container it shows as its root while it builds and
         lays out its boxes: the root's header then offers the parameter button even when the
         container is locked.

@@ -25,9 +25,11 @@ public:
 
         void process (ProcessData& data) noexcept
         {
+            const auto timed = container->isTimingChildren();
+
             for (auto& n : container->getNodeList())
                 if (auto* child = n.get())
-                    child->process (data);
+                    NodeContainer::processChild (*child, data, timed);
         }
 
         template <size_t C>
@@ -68,7 +70,46 @@ public:
         template <int C>
         void processFrames (ProcessData& data) noexcept
         {
+            if (container->isTimingChildren())
+            {
+                processFramesTimed<C> (data);
+                return;
+            }
+
             wrap::forEachFrame<C> (data, [this] (span<C>& frame) { processFrame (frame); });
+        }
+
+        /** processFrames() with each child's frames timed: the sum over the block, scaled to
+            the block size the child was prepared for, becomes its last processing time.
+        */
+        template <int C>
+        void processFramesTimed (ProcessData& data) noexcept
+        {
+            auto& list = container->getNodeList();
+
+            for (auto& n : list)
+                if (auto* child = n.get())
+                    child->setLastProcessingTime (0.0);
+
+            wrap::forEachFrame<C> (data, [&list] (span<C>& frame)
+            {
+                for (auto& n : list)
+                {
+                    if (auto* child = n.get())
+                    {
+                        const auto start = juce::Time::getMillisecondCounterHiRes();
+                        child->processFrame (frame.data(), (int) C);
+                        child->setLastProcessingTime (child->getLastProcessingTime() + juce::Time::getMillisecondCounterHiRes() - start);
+                    }
+                }
+            });
+
+            if (data.numSamples <= 0)
+                return;
+
+            for (auto& n : list)
+                if (auto* child = n.get())
+                    child->setLastProcessingTime (child->getLastProcessingTime() * juce::jmax (1, child->getCurrentSpecs().blockSize) / data.numSamples);
         }
 
         void handleKobuEvent (kobu::KobuEvent& e) noexcept

@@ -51,7 +51,7 @@ void SingleSampleBlock<N>::process (ProcessData& data)
         return;
     }
 
-    wrap::forEachFrame<N> (data, [this] (span<N>& frame) { processor.processFrame (frame); });
+    processor.processFrames<N> (data);
 }
 
 template <int N>

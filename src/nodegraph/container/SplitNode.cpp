@@ -33,13 +33,15 @@ void SplitNode::process (ProcessData& data)
     if (measure)
         storeSignalLevels (false, data);
 
-    buffer.process (data, [this, measure] (auto&& f)
+    const auto timed = isTimingChildren();
+
+    buffer.process (data, [this, measure, timed] (auto&& f)
     {
         for (auto& n : nodes)
             if (auto* child = n.get(); child != nullptr && ! child->isBypassed())
-                f ([child, measure] (ProcessData& d)
+                f ([child, measure, timed] (ProcessData& d)
                 {
-                    child->process (d);
+                    processChild (*child, d, timed);
 
                     if (measure)
                         child->storeSignalLevels (true, d);

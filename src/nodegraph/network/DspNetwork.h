@@ -354,9 +354,9 @@ public:
     void setSignalDisplayEnabled (bool shouldBeEnabled) noexcept { signalDisplay.store (shouldBeEnabled, std::memory_order_relaxed); }
     bool isSignalDisplayEnabled() const noexcept                { return signalDisplay.load (std::memory_order_relaxed); }
 
-    /** The CPU display of the graph editor: while it is on, chains time each child's block
-        (NodeBase::getLastProcessingTime()) and the node headers show the share of the block's
-        duration that it took.
+    /** The CPU display of the graph editor (the network toolbar's "profile" button): while
+        it is on, the containers time each child's block (NodeBase::getLastProcessingTime())
+        and the node headers show the share of the block's duration that it took.
     */
     void setCpuDisplayEnabled (bool shouldBeEnabled) noexcept   { cpuDisplay.store (shouldBeEnabled, std::memory_order_relaxed); }
     bool isCpuDisplayEnabled() const noexcept                   { return cpuDisplay.load (std::memory_order_relaxed); }

@@ -31,6 +31,13 @@ DspNetworkToolbar::DspNetworkToolbar (DspNetwork& n)
     style (signalButton);
     addAndMakeVisible (signalButton);
 
+    profileButton.setComponentID ("profile");
+    profileButton.setClickingTogglesState (true);
+    profileButton.setTooltip ("Show the CPU usage of each node in its header");
+    profileButton.onClick = [this] { network.setCpuDisplayEnabled (profileButton.getToggleState()); };
+    style (profileButton);
+    addAndMakeVisible (profileButton);
+
     updateButtons();
     setSize (200, barHeight);
 }
@@ -56,8 +63,9 @@ DspNetworkToolbar::DspNetworkToolbar (DspNetworkGraph& g)
     addCommandButton ("zoom-fit", "Fit", Command::zoomFit, "Unfold everything and fit the network into the view");
     addCommandButton ("zoom-sel", "Selection", Command::zoomToSelection, "Zoom onto the selected nodes");
 
-    // The signal switch follows the zoom buttons.
+    // The display switches follow the zoom buttons.
     signalButton.toFront (false);
+    profileButton.toFront (false);
 
     updateButtons();
     setSize (getIdealWidth(), barHeight);
@@ -185,6 +193,7 @@ bool DspNetworkToolbar::isCommandAvailable (Command c) const
 void DspNetworkToolbar::updateButtons()
 {
     signalButton.setToggleState (network.isSignalDisplayEnabled(), juce::dontSendNotification);
+    profileButton.setToggleState (network.isCpuDisplayEnabled(), juce::dontSendNotification);
 
     for (auto& cb : commandButtons)
     {

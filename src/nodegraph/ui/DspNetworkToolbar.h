@@ -20,11 +20,15 @@ class DspNetwork;
     the cables (DspNetwork::setSignalDisplayEnabled()). The button shows the flag as it is
     when the bar is made or shown again, and after each click.
 
+    Its "profile" button, right of "signal", switches the network's CPU display in the same
+    way: while it is down, the containers time each child's block and the node headers show
+    the share of the block's duration that the node took (DspNetwork::setCpuDisplayEnabled()).
+
     Made for a graph, the bar also has one button per command of the graph
     (DspNetworkGraph::Commands), each with the component id of its icon in
     DspNetworkPathFactory and in that factory's order: "fold" (the selection), "foldunselected",
     "deselect", "undo", "redo", "bypass", "copy", "delete", "duplicate", "add" (the node
-    browser), "zoom", "zoom-out", "zoom-fit", "zoom-sel", then "signal", and "save" once a save
+    browser), "zoom", "zoom-out", "zoom-fit", "zoom-sel", then "signal", "profile", and "save" once a save
     action is set. The factory draws no icons, so the buttons show short names; their tooltips
     name the keys. A button is disabled while its command has nothing to work on (undo without
     a step to undo, the selection's commands without a selection); the bar looks again every
@@ -36,10 +40,10 @@ class DspNetworkToolbar : public juce::Component,
                           private juce::Timer
 {
 public:
-    /** A bar with the signal switch only. */
+    /** A bar with the signal and CPU switches only. */
     explicit DspNetworkToolbar (DspNetwork& network);
 
-    /** A bar with the graph's commands and the signal switch. */
+    /** A bar with the graph's commands and the signal and CPU switches. */
     explicit DspNetworkToolbar (DspNetworkGraph& graph);
 
     ~DspNetworkToolbar() override;
@@ -51,6 +55,9 @@ public:
 
     /** The button that switches the signal display (component id "signal"). */
     juce::Button& getSignalButton() noexcept        { return signalButton; }
+
+    /** The button that switches the CPU display (component id "profile"). */
+    juce::Button& getProfileButton() noexcept       { return profileButton; }
 
     /** The button of that component id, or null. */
     juce::Button* getButton (const juce::String& componentId) const;
@@ -85,6 +92,7 @@ private:
     DspNetwork& network;
     DspNetworkGraph* graph = nullptr;
     juce::TextButton signalButton { "Signal" };
+    juce::TextButton profileButton { "CPU" };
     std::vector<CommandButton> commandButtons;
     std::unique_ptr<juce::TextButton> saveButton;
     std::function<void()> saveAction;
