@@ -408,12 +408,18 @@ TEST_F (ModulatorSamplerTest, OnlyAnotherChannelCountMakesTheVoicesAgain)
 
     for (const auto& step : steps)
     {
-        const auto before = voices();
+        // A new voice may take the address of one just deleted: the old voices are marked
+        // instead (a key held down), which a voice made anew does not carry.
+        for (auto* v : voices())
+            v->setKeyDown (true);
+
         sampler->setNumChannels (step.count);
         const auto after = voices();
 
         ASSERT_EQ (after.size(), 8u) << step.count;
-        EXPECT_EQ (after != before, step.newVoices) << step.count;
+
+        for (auto* v : after)
+            EXPECT_EQ (! v->isKeyDown(), step.newVoices) << step.count;
 
         for (auto* v : after)
         {
