@@ -1403,6 +1403,21 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, TheAutomationMenuTakesTheSheetTheScriptLo
         return findMenuBelow (*shown);
     };
 
+    // JUCE closes a menu 10 ms after it finds no window of the process with the focus, which a
+    // loaded machine can let happen before the menu is looked for: the interface is shown in a
+    // window of its own that holds the focus, as in a host.
+    shown->addToDesktop (0);
+    shown->setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the interface's window to have the focus", [&]
+    {
+        auto* peer = shown->getPeer();
+
+        if (peer != nullptr && ! peer->isFocused())
+            peer->grabFocus();
+
+        return peer != nullptr && peer->isFocused();
+    }));
+
     auto& global = GlobalLookAndFeelProvider::getFor (&mc);
     ASSERT_NE (dynamic_cast<ScriptedLookAndFeel::Laf*> (&global), nullptr) << "the instance's scripted look";
     EXPECT_EQ (&GlobalLookAndFeelProvider::getFor (&mc), &global) << "one for the instance";
@@ -1440,6 +1455,8 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, TheAutomationMenuTakesTheSheetTheScriptLo
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (runMessageLoopUntil ("the menu to close", [&] { return findMenu() == nullptr; }));
     }
+
+    shown->removeFromDesktop();
 }
 
 } // namespace kobu::test
