@@ -525,15 +525,14 @@ void FrontendProcessor::restoreHostState (juce::ValueTree state)
 
     presets.processStateManagers (false, state, ids::MidiAutomation);
 
-    // The filter changes only with a value that reads as a whole number and lets a channel
-    // through. A missing value, one that a damaged state made unreadable, and one that would
-    // close every channel leave the filter as it is: any of them would silence the
-    // instrument, and the next saved state would keep the silence.
+    // Every stored mask is applied, also one that closes every channel (the user closed them).
+    // A missing value, and one that is no whole number (a damaged state's text or fraction),
+    // reads as -1 and leaves the filter as it is.
     const auto filterValue = state.getProperty (ids::MidiChannelFilterData);
     const auto isWholeNumber = filterValue.isInt()
                             || (filterValue.isInt64() && juce::isPositiveAndBelow ((juce::int64) filterValue + 0x80000000LL, (juce::int64) 0x100000000LL));
 
-    channelData = isWholeNumber && MidiChannelFilterData::enablesAnyChannel ((int) filterValue) ? (int) filterValue : -1;
+    channelData = isWholeNumber ? (int) filterValue : -1;
 
     if (channelData != -1)
         rootChain->getChannelFilter().channelFlagsFromBitMask (channelData);
