@@ -659,6 +659,10 @@ void FrontendProcessor::restoreExternalFiles (const juce::ValueTree& externalFil
 
 void FrontendProcessor::restoreModuleTreeAndParameters (const juce::ValueTree& preset)
 {
+    // The samplers restored below hold back the refresh of their preload buffers until the
+    // instance's creation has checked the samples and preloads them (preloadEverything()).
+    getSampleManager().setPreloadPending (true);
+
     // Everything below runs with the soft bypass off; it is on again however this ends.
     const ScopedSoftBypassDisabler softBypassOff (this);
 
@@ -674,10 +678,9 @@ void FrontendProcessor::restoreModuleTreeAndParameters (const juce::ValueTree& p
         const juce::ScopeGuard compileAgain { [this, wasCompiling] { setScriptCompilationEnabled (wasCompiling); } };
         setScriptCompilationEnabled (false);
 
-        // A damaged preset leaves the root chain as it was made: an empty state would restore
-        // it with neutral attributes (no gain, no voices) and the instance would stay silent.
-        if (preset.isValid())
-            hostCallHelpers::runGuarded (*this, "Restoring the modules", [this, &preset] { rootChain->restoreFromValueTree (preset); });
+        // A damaged preset (an invalid tree) restores the root chain from an empty one.
+        const auto tree = preset.isValid() ? preset : juce::ValueTree (ProcessorIds::Processor);
+        hostCallHelpers::runGuarded (*this, "Restoring the modules", [this, &tree] { rootChain->restoreFromValueTree (tree); });
 
         // A reader of global modulation restored before its container joins it now.
         ModuleTreeWalk::connectPendingGlobalModulators (rootChain.get());
