@@ -280,7 +280,11 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
     if (auto r = samplesAtStreamRate.getStatus(); r.failed())
         return fail (r.getErrorMessage());
 
+    // The stream is written from the input's 16-bit values themselves: every one of them comes
+    // back from the stream as it was, -32768 included.
     juce::AudioBuffer<float> buffer (numChannels, codecToolChunk);
+    juce::HeapBlock<std::int16_t> values ((size_t) numChannels * (size_t) codecToolChunk);
+    const std::int16_t* channels[2] = { values.get(), values.get() + codecToolChunk };
 
     for (juce::int64 p = 0; p < length; p += codecToolChunk)
     {
@@ -291,13 +295,14 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto* samples = buffer.getWritePointer (ch);
+            const auto* samples = buffer.getReadPointer (ch);
+            auto* to = values.get() + ch * codecToolChunk;
 
             for (int i = 0; i < n; ++i)
-                samples[i] = Int16SampleConversion::toEncoderInput (Int16SampleConversion::fromInputSample (samples[i]));
+                to[i] = Int16SampleConversion::fromInputSample (samples[i]);
         }
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+        if (! mavoWriter.writeInt16 (channels, numChannels, n))
             return fail ("the mavo stream can't be written");
     }
 

@@ -8,10 +8,10 @@ namespace mavo::tool
 
 namespace
 {
-    /** The nearest whole number from lowest to 32767 (infinities give the ends). */
-    std::int16_t roundInto (double scaled, double lowest) noexcept
+    /** The nearest 16-bit value (infinities give the ends of the range). */
+    std::int16_t roundIntoInt16 (double scaled) noexcept
     {
-        return (std::int16_t) std::clamp (std::nearbyint (scaled), lowest, 32767.0);
+        return (std::int16_t) std::clamp (std::nearbyint (scaled), -32768.0, 32767.0);
     }
 } // namespace
 
@@ -20,15 +20,7 @@ std::int16_t Int16SampleConversion::fromInputSample (float sample) noexcept
     if (sample != sample)
         return 0;
 
-    return roundInto ((double) sample * 32768.0, -32767.0);
-}
-
-float Int16SampleConversion::toEncoderInput (std::int16_t value) noexcept
-{
-    // value / 32767 rounded to a float: times 32767 in float precision that gives the value
-    // exactly (mode 2 scales it by a power of two first, which changes nothing of that), and
-    // in double precision a number that rounds to it. The codec tests check every value.
-    return (float) ((double) value / 32767.0);
+    return roundIntoInt16 ((double) sample * 32768.0);
 }
 
 std::int16_t Int16SampleConversion::fromDecodedSample (float sample, bool legacyStream) noexcept
@@ -36,7 +28,7 @@ std::int16_t Int16SampleConversion::fromDecodedSample (float sample, bool legacy
     if (sample != sample)
         return 0;
 
-    return roundInto ((double) sample * (legacyStream ? 32768.0 : 32767.0), -32768.0);
+    return roundIntoInt16 ((double) sample * (legacyStream ? 32768.0 : 32767.0));
 }
 
 } // namespace mavo::tool

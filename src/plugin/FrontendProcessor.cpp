@@ -525,15 +525,14 @@ void FrontendProcessor::restoreHostState (juce::ValueTree state)
 
     presets.processStateManagers (false, state, ids::MidiAutomation);
 
-    // The filter changes only with a value that reads as a whole number and lets a channel
-    // through. A missing value, one that a damaged state made unreadable, and one that would
-    // close every channel leave the filter as it is: any of them would silence the
-    // instrument, and the next saved state would keep the silence.
+    // Every stored mask is applied, also one that closes every channel (the user closed them).
+    // A missing value, and one that is no whole number (a damaged state's text or fraction),
+    // reads as -1 and leaves the filter as it is.
     const auto filterValue = state.getProperty (ids::MidiChannelFilterData);
     const auto isWholeNumber = filterValue.isInt()
                             || (filterValue.isInt64() && juce::isPositiveAndBelow ((juce::int64) filterValue + 0x80000000LL, (juce::int64) 0x100000000LL));
 
-    channelData = isWholeNumber && MidiChannelFilterData::enablesAnyChannel ((int) filterValue) ? (int) filterValue : -1;
+    channelData = isWholeNumber ? (int) filterValue : -1;
 
     if (channelData != -1)
         rootChain->getChannelFilter().channelFlagsFromBitMask (channelData);
@@ -660,6 +659,10 @@ void FrontendProcessor::restoreExternalFiles (const juce::ValueTree& externalFil
 
 void FrontendProcessor::restoreModuleTreeAndParameters (const juce::ValueTree& preset)
 {
+    // The samplers restored below hold back the refresh of their preload buffers until the
+    // instance's creation has checked the samples and preloads them (preloadEverything()).
+    getSampleManager().setPreloadPending (true);
+
     // Everything below runs with the soft bypass off; it is on again however this ends.
     const ScopedSoftBypassDisabler softBypassOff (this);
 
@@ -675,10 +678,9 @@ void FrontendProcessor::restoreModuleTreeAndParameters (const juce::ValueTree& p
         const juce::ScopeGuard compileAgain { [this, wasCompiling] { setScriptCompilationEnabled (wasCompiling); } };
         setScriptCompilationEnabled (false);
 
-        // A damaged preset leaves the root chain as it was made: an empty state would restore
-        // it with neutral attributes (no gain, no voices) and the instance would stay silent.
-        if (preset.isValid())
-            hostCallHelpers::runGuarded (*this, "Restoring the modules", [this, &preset] { rootChain->restoreFromValueTree (preset); });
+        // A damaged preset (an invalid tree) restores the root chain from an empty one.
+        const auto tree = preset.isValid() ? preset : juce::ValueTree (ProcessorIds::Processor);
+        hostCallHelpers::runGuarded (*this, "Restoring the modules", [this, &tree] { rootChain->restoreFromValueTree (tree); });
 
         // A reader of global modulation restored before its container joins it now.
         ModuleTreeWalk::connectPendingGlobalModulators (rootChain.get());

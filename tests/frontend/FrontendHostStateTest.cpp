@@ -229,7 +229,7 @@ TEST (FrontendHostState, EmptyStateRestoresTheDefaults)
     EXPECT_TRUE (fp->areTimersSuspended());
 }
 
-TEST (FrontendHostState, ChannelFilterChangesOnlyWithAValueThatLetsAChannelThrough)
+TEST (FrontendHostState, ChannelFilterTakesEveryStoredMaskAndKeepsItsOwnWithoutOne)
 {
     using namespace hostStateTest;
 
@@ -265,11 +265,13 @@ TEST (FrontendHostState, ChannelFilterChangesOnlyWithAValueThatLetsAChannelThrou
     const auto only3 = 1 << 3;
     const Case cases[] = {
         { "channel 5 only", stateWith (1 << 5), 1 << 5, 1 << 5 },
+        { "channels 1 and 2", stateWith (6), 6, 6 },
         { "all channels", stateWith (1), 1, 1 },
+        { "every channel closed", stateWith (0), 0, 0 },
+        { "only bits above channel 16", stateWith (1 << 17), 0, 1 << 17 },
         { "no value", stateWith ({}), only3, -1 },
+        { "the value -1", stateWith (-1), only3, -1 },
         { "cut inside the value", stateWith (1 << 5, true), only3, -1 },
-        { "no channel at all", stateWith (0), only3, -1 },
-        { "only bits above channel 16", stateWith (1 << 17), only3, -1 },
         { "a text", stateWith ("65535"), only3, -1 },
         { "a fraction", stateWith (2.5), only3, -1 },
     };

@@ -281,28 +281,35 @@ TEST_F (PluginCreationFromData, ATextThrownWhileLoadingTheSettingsIsShownAsCriti
     EXPECT_EQ (instance->getCurrentOverlayMessage(), "The settings file is damaged");
 }
 
-TEST_F (PluginCreationFromData, FoundSamplesLeaveTheAudioProcessingRunning)
+TEST_F (PluginCreationFromData, TheSamplesAreCheckedFromTheFirstStartAndPreloadingWaitsForThem)
 {
-    // A first instance has no settings and checks nothing: it keeps processing. Its sampler
-    // finds no monolith and says so.
-    {
-        auto instance = create();
-        ASSERT_NE (instance, nullptr);
-        EXPECT_FALSE (instance->isSuspended());
-        EXPECT_EQ (instance->getCurrentOverlayState(), (int) OverlayMessageBroadcaster::SamplesNotFound);
-    }
+    // The skip-preloading flag as the constructor leaves it, read when creation goes on with
+    // the settings.
+    std::vector<bool> skippingAfterConstruction;
+    const auto restoreSettings = source.restoreSettings;
 
-    // Settings that say the samples were not found make an instance check them. The product's
-    // sample map plays from the demo set's monolith: missing until it is installed in the
-    // sample folder (processing suspended, the overlay naming what is missing), found then.
-    // The sampler's own look-up makes the sample folder, so the monolith is what is missing.
+    source.restoreSettings = [&skippingAfterConstruction, restoreSettings] (MainController* mc, bool check)
+    {
+        skippingAfterConstruction.push_back (mc->getSampleManager().isPreloadPending());
+        restoreSettings (mc, check);
+    };
+
+    const auto settingsFile = FrontendHandler::getAppDataDirectory().getChildFile ("GeneralSettings.xml");
+
+    // The product's sample map plays from the demo set's monolith: missing until it is
+    // installed in the sample folder (processing suspended, the overlay naming what is
+    // missing, preloading held back), found then. The first start has no settings file and
+    // checks the samples as well; the settings file that the instance leaves says what the
+    // check found. The sampler's own look-up makes the sample folder, so the monolith is what
+    // is missing.
     const auto folder = quillmere::test::getSampleFolderInHome (home.getFolder());
     const auto monolith = folder.getChildFile (quillmere::demo::DemoSet::monolithFileName);
 
-    const struct { const char* name; bool makeFolder, install; juce::String missing; } cases[] = {
-        { "no sample folder",     false, false, monolith.getFullPathName() },
-        { "empty sample folder",  true,  false, monolith.getFullPathName() },
-        { "installed",            true,  true,  {} },
+    const struct { const char* name; bool withSettings, makeFolder, install; } cases[] = {
+        { "first start",          false, false, false },
+        { "no sample folder",     true,  false, false },
+        { "empty sample folder",  true,  true,  false },
+        { "installed",            true,  true,  true },
     };
 
     for (const auto& c : cases)
@@ -319,24 +326,64 @@ TEST_F (PluginCreationFromData, FoundSamplesLeaveTheAudioProcessingRunning)
             ASSERT_TRUE (quillmere::test::installDemoSet (home.getFolder()));
         }
 
-        ASSERT_TRUE (FrontendHandler::getAppDataDirectory().getChildFile ("GeneralSettings.xml")
-                         .replaceWithText ("<GLOBAL_SETTINGS DISK_MODE=\"0\" SCALE_FACTOR=\"1.0\" VOICE_AMOUNT_MULTIPLIER=\"2\" "
-                                           "MIDI_CHANNELS=\"1\" SAMPLES_FOUND=\"0\" OPEN_GL=\"0\"/>"));
-
-        auto instance = create();
-        ASSERT_NE (instance, nullptr);
-        EXPECT_EQ (instance->isSuspended(), ! c.install);
-
-        if (c.install)
+        if (c.withSettings)
         {
-            EXPECT_NE (instance->getCurrentOverlayState(), (int) OverlayMessageBroadcaster::SamplesNotFound);
+            ASSERT_TRUE (settingsFile.replaceWithText ("<GLOBAL_SETTINGS DISK_MODE=\"0\" SCALE_FACTOR=\"1.0\" VOICE_AMOUNT_MULTIPLIER=\"2\" "
+                                                       "MIDI_CHANNELS=\"1\" SAMPLES_FOUND=\"0\" OPEN_GL=\"0\"/>"));
         }
         else
         {
-            EXPECT_EQ (instance->getCurrentOverlayState(), (int) OverlayMessageBroadcaster::SamplesNotFound);
-            EXPECT_TRUE (instance->getCurrentOverlayMessage().contains (c.missing)) << instance->getCurrentOverlayMessage();
+            ASSERT_FALSE (settingsFile.exists());
         }
+
+        skippingAfterConstruction.clear();
+
+        {
+            auto instance = create();
+            ASSERT_NE (instance, nullptr);
+            EXPECT_EQ (skippingAfterConstruction, std::vector<bool> { true }) << "the constructor leaves preloading held back";
+            EXPECT_EQ (instance->isSuspended(), ! c.install);
+            EXPECT_EQ (instance->getSampleManager().isPreloadPending(), ! c.install) << "preloading waits until the samples are found";
+
+            if (c.install)
+            {
+                EXPECT_NE (instance->getCurrentOverlayState(), (int) OverlayMessageBroadcaster::SamplesNotFound);
+            }
+            else
+            {
+                EXPECT_EQ (instance->getCurrentOverlayState(), (int) OverlayMessageBroadcaster::SamplesNotFound);
+                EXPECT_TRUE (instance->getCurrentOverlayMessage().contains (monolith.getFullPathName())) << instance->getCurrentOverlayMessage();
+            }
+        }
+
+        const auto written = juce::XmlDocument::parse (settingsFile);
+        ASSERT_NE (written, nullptr);
+        EXPECT_EQ (written->getStringAttribute ("SAMPLES_FOUND"), c.install ? "1" : "0");
     }
+}
+
+//==============================================================================
+TEST_F (PluginCreationFromData, ADamagedModuleTreeRestoresTheRootChainFromAnEmptyTree)
+{
+    juce::MemoryBlock garbage;
+    juce::Random random (7);
+
+    for (int i = 0; i < 200; ++i)
+    {
+        const auto byte = (uint8_t) random.nextInt (256);
+        garbage.append (&byte, 1);
+    }
+
+    replaceItem (EmbeddedData::Item::presetTree, garbage);
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+
+    // An empty tree holds no gain: the root chain's reads 0, where a chain as it is made has
+    // a gain of 0.25.
+    auto* root = instance->getRootChain();
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getAttribute (ModulatorSynth::Gain), 0.0f);
+    EXPECT_EQ (root->getHandler()->getNumProcessors(), 0);
 }
 
 } // namespace kobu::test

@@ -3,8 +3,8 @@
 // flipped bit and more, damaged sizes of the encoded bytes, random bytes, an empty file and a
 // 50 MB file are restored or refused without a crash, and the instrument still sounds
 // afterwards (the host batches that restore them run as six tests of a format, so that ctest
-// spreads them); a state whose MIDI channel filter cannot be read, or would close every
-// channel, leaves the filter as it was.
+// spreads them); a state whose MIDI channel filter cannot be read leaves the filter as it was,
+// and one that closes every channel is kept.
 
 #include "PluginHostTestHelpers.h"
 #include "support/SourceTree.h"
@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace quillmere::test
@@ -272,7 +273,7 @@ size_t findChannelFilterValue (const juce::MemoryBlock& processorState)
     return 0;
 }
 
-TEST_P (PluginStateFuzz, UnreadableOrClosedChannelFilterKeepsTheInstrumentListening)
+TEST_P (PluginStateFuzz, UnreadableChannelFilterKeepsTheInstrumentListeningAndAClosedOneIsKept)
 {
     const auto saved = saveState (folder, GetParam());
     const auto formatState = FormatState::read (saved);
@@ -301,31 +302,49 @@ TEST_P (PluginStateFuzz, UnreadableOrClosedChannelFilterKeepsTheInstrumentListen
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "cut off inside the filter's value", juce::MemoryBlock (processorState.getData(), valuePosition + 1) },
         { "a damaged size byte of the value", damagedSize },
-        { "a value that closes every channel", withFilterValue (0) },
         { "a text in place of the number", withFilterValue ("all") },
+    };
+
+    const auto stateIn = folder.getChildFile ("damaged.state");
+    const auto stateOut = folder.getChildFile ("after.state");
+
+    // The peak of the demo phrase after the state, and the filter of the state saved after it.
+    const auto restore = [&] (const juce::MemoryBlock& payload, const juce::StringArray& environment)
+    {
+        const auto wrapped = formatState.withPayload (payload);
+        EXPECT_TRUE (stateIn.replaceWithData (wrapped.getData(), wrapped.getSize()));
+
+        const auto host = runHostWith (environment, { "--plugin", GetParam(), "--rate", "44100", "--block", "441", "--tail", "0.1", "--try-states",
+                                                      "--state-in", stateIn.getFullPathName(), "--state-out", stateOut.getFullPathName() });
+        EXPECT_EQ (host.summaries.size(), 1) << host.output;
+
+        juce::MemoryBlock after;
+        EXPECT_TRUE (stateOut.loadFileAsData (after));
+        const auto restored = FormatState::read (after).readProcessorTree();
+        EXPECT_TRUE (restored.hasType ("ControlData"));
+
+        return std::pair<double, juce::var> (host.summaries.size() == 1 ? (double) host.summaries[0]["peak"] : -1.0,
+                                             restored["MidiChannelFilterData"]);
     };
 
     for (const auto& [description, payload] : cases)
     {
         SCOPED_TRACE (description);
-
-        const auto stateIn = folder.getChildFile ("damaged.state");
-        const auto stateOut = folder.getChildFile ("after.state");
-        const auto wrapped = formatState.withPayload (payload);
-        ASSERT_TRUE (stateIn.replaceWithData (wrapped.getData(), wrapped.getSize()));
-
-        const auto host = runHost ({ "--plugin", GetParam(), "--rate", "44100", "--block", "441", "--tail", "0.1", "--try-states",
-                                     "--state-in", stateIn.getFullPathName(), "--state-out", stateOut.getFullPathName() });
-        ASSERT_EQ (host.summaries.size(), 1) << host.output;
-        EXPECT_GT ((double) host.summaries[0]["peak"], 0.01) << "the demo phrase is heard";
-
-        juce::MemoryBlock after;
-        ASSERT_TRUE (stateOut.loadFileAsData (after));
-        const auto restored = FormatState::read (after).readProcessorTree();
-        ASSERT_TRUE (restored.hasType ("ControlData"));
-        EXPECT_EQ ((int) restored["MidiChannelFilterData"], (int) tree["MidiChannelFilterData"])
-            << "the next saved state keeps the filter that was in place";
+        const auto [peak, filter] = restore (payload, {});
+        EXPECT_GT (peak, 0.01) << "the demo phrase is heard";
+        EXPECT_EQ ((int) filter, (int) tree["MidiChannelFilterData"]) << "the next saved state keeps the filter that was in place";
     }
+
+    // A state whose filter closes every channel is what the user saved: the phrase is not
+    // heard, and the next saved state keeps the closed filter. (The instance leaves the closed
+    // channels in the settings of its home, where the next instance starts with them: this one
+    // has a home of its own.)
+    const auto closedHome = folder.getChildFile ("closed-home");
+    ASSERT_TRUE (closedHome.createDirectory().wasOk());
+    const auto [closedPeak, closedFilter] = restore (withFilterValue (0), { "HOME=" + closedHome.getFullPathName() });
+    EXPECT_LT (closedPeak, 0.001) << "the demo phrase is not heard";
+    EXPECT_EQ ((int) closedFilter, 0);
+    EXPECT_TRUE (closedFilter.isInt());
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginStateFuzz,

@@ -52,7 +52,21 @@ TEST (FloatSanitizers, ReplaceOnlyValuesThatPoisonArithmetic)
 
 TEST (FloatSanitizers, JuceTestPasses)
 {
+    // The binary registers the test once, when it is loaded, from the unit of the sanitizers.
+    const auto countRegistered = []
+    {
+        int n = 0;
+
+        for (auto* t : juce::UnitTest::getAllTests())
+            n += (t->getName() == "Testing float sanitizer" && t->getCategory().isEmpty()) ? 1 : 0;
+
+        return n;
+    };
+
+    EXPECT_EQ (countRegistered(), 1);
+
     FloatSanitizers::Test test;
+    EXPECT_EQ (countRegistered(), 2);
     EXPECT_EQ (test.getName(), "Testing float sanitizer");
     EXPECT_TRUE (test.getCategory().isEmpty());
     EXPECT_TRUE (juce::UnitTest::getAllTests().contains (&test));

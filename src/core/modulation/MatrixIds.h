@@ -31,14 +31,23 @@ namespace MatrixIds
     namespace Helpers
     {
         /** How a matrix target maps its value: the text mode of its control, the range of its
-            base value (input) and the range it modulates (output).
+            base value (input) and the range it modulates (output), each with the flag that the
+            node-graph range reader attaches to a range: inverted, the range runs from its end
+            to its start (a range object whose "MaxValue" lies below its "MinValue").
         */
         struct TargetData
         {
-            /** A range is plain when it is 0 ... 1 without interval or skew: no mapping. */
-            static bool isPlainRange (const juce::NormalisableRange<double>& r) noexcept
+            /** A range is plain when it is 0 ... 1 with skew 1 and not inverted: no mapping. */
+            static bool isPlainRange (const juce::NormalisableRange<double>& r, bool inverted = false) noexcept
             {
-                return r.start == 0.0 && r.end == 1.0 && r.interval == 0.0 && r.skew == 1.0 && ! r.symmetricSkew;
+                return r.start == 0.0 && r.end == 1.0 && r.skew == 1.0 && ! inverted;
+            }
+
+            /** Recomputes both cached plain-range flags from the ranges and their flags. */
+            void updatePlainRangeFlags() noexcept
+            {
+                inputIsPlainRange = isPlainRange (inputRange, inputRangeInverted);
+                outputIsPlainRange = isPlainRange (outputRange, outputRangeInverted);
             }
 
             /** The names of the presets that a settings value may name by text. */
@@ -89,15 +98,15 @@ namespace MatrixIds
                 else if (name == "Stereo")
                     set ("Pan", { -100.0, 100.0 }, { 0.0, 1.0 }, true);
 
-                d.inputIsPlainRange = isPlainRange (d.inputRange);
-                d.outputIsPlainRange = isPlainRange (d.outputRange);
+                d.updatePlainRangeFlags();
                 return d;
             }
 
             /** Reads the settings a script passes: the name of a preset, or an object of
                 "mode" (the text mode, empty when missing), "InputRange" and "OutputRange"
-                (range objects of any id set; 0 ... 1 when missing) and "UseMidPositionAsZero".
-                A text that names no preset reads as an object without properties.
+                (range objects of any id set, read by the node-graph range reader with their
+                inversion; 0 ... 1 when missing) and "UseMidPositionAsZero". A text that names
+                no preset reads as an object without properties.
             */
             static TargetData fromJSON (const juce::var& properties)
             {
@@ -108,27 +117,35 @@ namespace MatrixIds
                 d.textMode = properties.getProperty ("mode", juce::String()).toString();
                 d.useMidPositionAsZero = (bool) properties.getProperty ("UseMidPositionAsZero", false);
 
-                const auto readRange = [&properties] (const char* key, juce::NormalisableRange<double>& target)
+                const auto readRange = [&properties] (const char* key, juce::NormalisableRange<double>& target, bool& inverted)
                 {
                     const auto object = properties.getProperty (key, {});
 
                     if (object.getDynamicObject() != nullptr)
-                        target = vantra::RangeHelpers::getDoubleRangeFromObject (object, vantra::RangeHelpers::getIdSetOf (object)).range;
+                    {
+                        const auto r = vantra::RangeHelpers::getDoubleRangeFromObject (object, vantra::RangeHelpers::getIdSetOf (object));
+                        target = r.range;
+                        inverted = r.inverted;
+                    }
                 };
 
-                readRange ("InputRange", d.inputRange);
-                readRange ("OutputRange", d.outputRange);
-                d.inputIsPlainRange = isPlainRange (d.inputRange);
-                d.outputIsPlainRange = isPlainRange (d.outputRange);
+                readRange ("InputRange", d.inputRange, d.inputRangeInverted);
+                readRange ("OutputRange", d.outputRange, d.outputRangeInverted);
+                d.updatePlainRangeFlags();
                 return d;
             }
+
+            /** The input range with its flag, as the node graph's ranges carry it. */
+            vantra::ParameterRange getInputRange() const    { return { inputRange, inputRangeInverted }; }
 
             juce::String label;
             juce::String textMode { "NormalizedPercentage" };
             bool useMidPositionAsZero = false;
             juce::NormalisableRange<double> inputRange { 0.0, 1.0 };
-            juce::NormalisableRange<double> outputRange { 0.0, 1.0 };
+            bool inputRangeInverted = false;
             bool inputIsPlainRange = true;
+            juce::NormalisableRange<double> outputRange { 0.0, 1.0 };
+            bool outputRangeInverted = false;
             bool outputIsPlainRange = true;
         };
 

@@ -143,11 +143,30 @@ void GlobalSettingManager::restoreGlobalSettings (MainController* mc, bool check
 
     auto xml = readSettingsFile (getGeneralSettingsFile());
 
+    // The samples count as found only where the file says so; otherwise (no file yet, as on
+    // the first start on a machine) they are checked.
+    const auto settleSampleReferences = [mc, manager] (bool foundBefore)
+    {
+        manager->samplesFound = foundBefore;
+
+        if (auto* handler = mc->getSampleManager().getProjectHandler())
+        {
+            if (foundBefore)
+                handler->setSamplesFound (true);
+            else
+                handler->checkAllSampleReferences();
+        }
+    };
+
     if (xml == nullptr)
     {
         // Without a file the manager keeps its values; the controller still limits its voices
         // by the manager's multiplier, as every instance after the one that writes the file does.
         mc->setVoiceAmountMultiplier (manager->voiceAmountMultiplier);
+
+        if (checkSampleReferences)
+            settleSampleReferences (false);
+
         return;
     }
 
@@ -170,18 +189,8 @@ void GlobalSettingManager::restoreGlobalSettings (MainController* mc, bool check
     if (auto* root = dynamic_cast<ModulatorSynthChain*> (mc->getMainSynthChain()))
         root->getChannelFilter().channelFlagsFromBitMask (manager->channelData);
 
-    if (! checkSampleReferences)
-        return;
-
-    manager->samplesFound = xml->getBoolAttribute (SAMPLES_FOUND, false);
-
-    if (auto* handler = mc->getSampleManager().getProjectHandler())
-    {
-        if (manager->samplesFound)
-            handler->setSamplesFound (true);
-        else
-            handler->checkAllSampleReferences();
-    }
+    if (checkSampleReferences)
+        settleSampleReferences (xml->getBoolAttribute (SAMPLES_FOUND, false));
 }
 
 //==============================================================================

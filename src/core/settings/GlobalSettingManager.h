@@ -74,7 +74,7 @@ public:
     /** Reads "GeneralSettings.xml" into the controller's manager and applies it: the disk mode
         to the sample manager, the MIDI channel mask to the root chain, the voice amount
         multiplier to the controller. With checkSampleReferences, the sample references are
-        settled too (marked found when the file says so, else checked).
+        settled too: marked found when the file says so, else (also without a file) checked.
     */
     static void restoreGlobalSettings (MainController* mc, bool checkSampleReferences);
 

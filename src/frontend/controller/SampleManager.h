@@ -107,7 +107,10 @@ public:
     /** The progress of the current loading job, 0 to 1. */
     double& getPreloadProgress() noexcept                   { return preloadProgress; }
 
-    /** Marks that samples wait to be preloaded once they are found. */
+    /** The skip-preloading flag: while it is set (a preset loads, or the instance is created
+        and its samples are not checked yet) the samplers postpone the refresh of their preload
+        buffers and mark it pending; preloadEverything() clears it and runs what waited.
+    */
     void setPreloadPending (bool shouldBePending) noexcept  { preloadPending.store (shouldBePending); }
     bool isPreloadPending() const noexcept                  { return preloadPending.load(); }
 

@@ -124,16 +124,16 @@ MatrixModulator::MatrixModulator (MainController* mc, const juce::String& id, in
 {
     const bool bipolarOutput = m >= Modulation::Pitch && m <= Modulation::Offset;
     targetData.outputRange = bipolarOutput ? juce::NormalisableRange<double> (-1.0, 1.0) : juce::NormalisableRange<double> (0.0, 1.0);
-    targetData.outputIsPlainRange = ! bipolarOutput;
+    targetData.updatePlainRangeFlags();
 
     valueRange = juce::ValueTree ("ValueRange");
 
     juce::ValueTree inputRange ("InputRange");
-    matrixModulatorHelpers::storeRange (inputRange, targetData.inputRange, true);
+    matrixModulatorHelpers::storeRange (inputRange, targetData.inputRange, false, true);
     inputRange.setProperty ("TextConverter", targetData.textMode, nullptr);
 
     juce::ValueTree outputRange ("OutputRange");
-    matrixModulatorHelpers::storeRange (outputRange, targetData.outputRange, false);
+    matrixModulatorHelpers::storeRange (outputRange, targetData.outputRange, false, false);
     outputRange.setProperty ("UseMidPositionAsZero", false, nullptr);
 
     valueRange.addChild (inputRange, -1, nullptr);
@@ -211,7 +211,7 @@ void MatrixModulator::setBaseValue (float newValue)
     float normalised = newValue;
 
     if (! targetData.inputIsPlainRange)
-        normalised = (float) matrixModulatorHelpers::normaliseInput (targetData.inputRange, (double) newValue);
+        normalised = (float) matrixModulatorHelpers::normaliseInput (targetData.inputRange, targetData.inputRangeInverted, (double) newValue);
 
     targetValue.store (normalised);
     targetVersion.fetch_add (1);
@@ -226,6 +226,9 @@ float MatrixModulator::getBypassedOutput (float normalised) const noexcept
     if (! targetData.outputIsPlainRange)
     {
         const auto& r = targetData.outputRange;
+
+        if (targetData.outputRangeInverted)
+            v = 1.0 - v;
 
         if (r.skew != 1.0)
             v = r.start + (r.end - r.start) * std::exp (std::log (juce::jmax (0.0, v)) / r.skew);
@@ -355,8 +358,10 @@ void MatrixModulator::restoreFromValueTree (const juce::ValueTree& v)
     TargetData d;
     d.label = targetData.label;
     d.inputRange = matrixModulatorHelpers::readRange (input, TargetData().inputRange);
+    d.inputRangeInverted = matrixModulatorHelpers::readInverted (input);
     d.outputRange = matrixModulatorHelpers::readRange (output, TargetData().outputRange);
     d.outputRange.interval = 0.0;
+    d.outputRangeInverted = matrixModulatorHelpers::readInverted (output);
     d.textMode = input.getProperty (matrixModulatorHelpers::TextConverter, juce::String()).toString();
     d.useMidPositionAsZero = (bool) output.getProperty (matrixModulatorHelpers::UseMidPositionAsZero, false);
     setTargetData (d);
@@ -369,7 +374,7 @@ ProcessorRangeReference MatrixModulator::getRangeReference() const
     r.processor = const_cast<MatrixModulator*> (this);
     r.index = Value;
     r.textMode = targetData.textMode;
-    r.range = vantra::ParameterRange (targetData.inputRange);
+    r.range = targetData.getInputRange();
     return r;
 }
 

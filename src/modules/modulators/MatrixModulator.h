@@ -217,7 +217,7 @@ private:
     std::atomic<bool> setsChainConstant { false };
 
     // The output mapping as the audio thread reads it.
-    std::atomic<bool> outputPlain { true };
+    std::atomic<bool> outputPlain { true }, outputInverted { false };
     std::atomic<float> outputStart { 0.0f }, outputEnd { 1.0f }, outputSkew { 1.0f };
 
     juce::ValueTree valueRange;

@@ -17,7 +17,10 @@ namespace kobu
 
 namespace matrixModulatorHelpers
 {
-    inline void storeRange (juce::ValueTree& v, const juce::NormalisableRange<double>& r, bool withStepSize)
+    inline const juce::Identifier Inverted ("Inverted");
+
+    /** Writes a range into its tree; "Inverted" is there only for an inverted range. */
+    inline void storeRange (juce::ValueTree& v, const juce::NormalisableRange<double>& r, bool inverted, bool withStepSize)
     {
         v.setProperty ("min", r.start, nullptr);
         v.setProperty ("max", r.end, nullptr);
@@ -26,6 +29,11 @@ namespace matrixModulatorHelpers
             v.setProperty ("stepSize", r.interval, nullptr);
 
         v.setProperty ("middlePosition", r.convertFrom0to1 (0.5), nullptr);
+
+        if (inverted)
+            v.setProperty (Inverted, true, nullptr);
+        else
+            v.removeProperty (Inverted, nullptr);
     }
 
     /** One channel of control-rate values, as a node processes it. */
@@ -59,21 +67,37 @@ namespace matrixModulatorHelpers
         return r;
     }
 
-    /** The base value normalised by the input range: not clamped. */
-    inline double normaliseInput (const juce::NormalisableRange<double>& r, double v)
+    /** True when the range tree says its range is inverted. */
+    inline bool readInverted (const juce::ValueTree& v)
+    {
+        return (bool) v.getProperty (Inverted, false);
+    }
+
+    /** The base value normalised by the input range, flipped when the range is inverted: not
+        clamped.
+    */
+    inline double normaliseInput (const juce::NormalisableRange<double>& r, bool inverted, double v)
     {
         const double span = r.end - r.start;
 
         if (span == 0.0)
             return v;
 
+        double x;
+
         if (r.skew != 1.0)
-            return std::pow (juce::jmax (0.0, (v - r.start) / span), r.skew);
+        {
+            x = std::pow (juce::jmax (0.0, (v - r.start) / span), r.skew);
+        }
+        else
+        {
+            if (r.interval != 0.0)
+                v -= std::fmod (v, r.interval);
 
-        if (r.interval != 0.0)
-            v -= std::fmod (v, r.interval);
+            x = (v - r.start) / span;
+        }
 
-        return (v - r.start) / span;
+        return inverted ? 1.0 - x : x;
     }
 
     inline const juce::Identifier CustomId ("CustomId");

@@ -23,8 +23,7 @@ namespace kobu
 void MatrixModulator::setTargetData (const TargetData& newData)
 {
     targetData = newData;
-    targetData.inputIsPlainRange = TargetData::isPlainRange (targetData.inputRange);
-    targetData.outputIsPlainRange = TargetData::isPlainRange (targetData.outputRange);
+    targetData.updatePlainRangeFlags();
 
     writeRangeTrees();
     updateZeroOffsets();
@@ -49,9 +48,9 @@ void MatrixModulator::writeRangeTrees()
     auto input = valueRange.getChildWithName ("InputRange");
     auto output = valueRange.getChildWithName ("OutputRange");
 
-    matrixModulatorHelpers::storeRange (input, targetData.inputRange, true);
+    matrixModulatorHelpers::storeRange (input, targetData.inputRange, targetData.inputRangeInverted, true);
     input.setProperty (matrixModulatorHelpers::TextConverter, targetData.textMode, nullptr);
-    matrixModulatorHelpers::storeRange (output, targetData.outputRange, false);
+    matrixModulatorHelpers::storeRange (output, targetData.outputRange, targetData.outputRangeInverted, false);
     output.setProperty (matrixModulatorHelpers::UseMidPositionAsZero, targetData.useMidPositionAsZero, nullptr);
 }
 
@@ -69,7 +68,8 @@ void MatrixModulator::onRangePropertyChange (const juce::ValueTree& range, const
         else
         {
             targetData.inputRange = matrixModulatorHelpers::readRange (range, targetData.inputRange);
-            targetData.inputIsPlainRange = TargetData::isPlainRange (targetData.inputRange);
+            targetData.inputRangeInverted = matrixModulatorHelpers::readInverted (range);
+            targetData.updatePlainRangeFlags();
             setBaseValue (value);
         }
     }
@@ -84,7 +84,8 @@ void MatrixModulator::onRangePropertyChange (const juce::ValueTree& range, const
         {
             targetData.outputRange = matrixModulatorHelpers::readRange (range, targetData.outputRange);
             targetData.outputRange.interval = 0.0;
-            targetData.outputIsPlainRange = TargetData::isPlainRange (targetData.outputRange);
+            targetData.outputRangeInverted = matrixModulatorHelpers::readInverted (range);
+            targetData.updatePlainRangeFlags();
             updateOutputMapping();
             setBaseValue (value);
         }
@@ -125,7 +126,8 @@ void MatrixModulator::updateOutputMapping()
     outputStart.store ((float) r.start);
     outputEnd.store ((float) r.end);
     outputSkew.store ((float) r.skew);
-    outputPlain.store (TargetData::isPlainRange (r));
+    outputInverted.store (targetData.outputRangeInverted);
+    outputPlain.store (targetData.outputIsPlainRange);
 }
 
 float MatrixModulator::mapToOutput (float v) const noexcept
@@ -133,6 +135,10 @@ float MatrixModulator::mapToOutput (float v) const noexcept
     const float start = outputStart.load (std::memory_order_relaxed);
     const float end = outputEnd.load (std::memory_order_relaxed);
     const float skew = outputSkew.load (std::memory_order_relaxed);
+
+    // An inverted output range runs from its end to its start.
+    if (outputInverted.load (std::memory_order_relaxed))
+        v = 1.0f - v;
 
     if (skew != 1.0f)
         return start + (end - start) * std::pow (juce::jlimit (0.0f, 1.0f, v), 1.0f / skew);

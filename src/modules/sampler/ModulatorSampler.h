@@ -645,8 +645,8 @@ private:
     /** Preloads one microphone; false (with the failure shown) when it could not. */
     bool preloadMic (StreamingSamplerSound& mic, int size);
 
-    /** Refreshes the preload sizes, or marks the refresh pending while the sample manager is
-        busy. Nothing without sounds.
+    /** Refreshes the preload sizes, or marks the refresh pending while the sample manager
+        skips preloading (SampleManager::isPreloadPending()). Nothing without sounds.
     */
     void refreshPreloadSizesOrMarkPending();
 

@@ -106,7 +106,9 @@ void ModulatorSampler::refreshPreloadSizesOrMarkPending()
     if (getNumSounds() == 0)
         return;
 
-    if (getMainController()->getSampleManager().isPreloading())
+    // While the sample manager skips preloading (a preset loads, or the instance is being
+    // created and its samples are not checked yet) the refresh waits for preloadEverything().
+    if (getMainController()->getSampleManager().isPreloadPending())
         preloadRefreshPending.store (true);
     else
         refreshPreloadSizes();

@@ -53,16 +53,32 @@ namespace
             const auto p = TargetData::fromPreset (name);
 
             if (p.textMode == d.textMode && p.useMidPositionAsZero == d.useMidPositionAsZero
-                && isSameMatrixRange (p.inputRange, d.inputRange) && isSameMatrixRange (p.outputRange, d.outputRange))
+                && isSameMatrixRange (p.inputRange, d.inputRange) && isSameMatrixRange (p.outputRange, d.outputRange)
+                && p.inputRangeInverted == d.inputRangeInverted && p.outputRangeInverted == d.outputRangeInverted)
                 return name;
         }
 
         return {};
     }
 
-    juce::var matrixRangeObject (const juce::NormalisableRange<double>& r)
+    /** A range as a script object: "min", "max", "stepSize", "middlePosition"; an inverted one
+        as the node-graph form that a script gives it ("MinValue" above "MaxValue"), which reads
+        back inverted.
+    */
+    juce::var matrixRangeObject (const juce::NormalisableRange<double>& r, bool inverted)
     {
         juce::var object (new juce::DynamicObject());
+
+        if (inverted)
+        {
+            auto* o = object.getDynamicObject();
+            o->setProperty ("MinValue", r.end);
+            o->setProperty ("MaxValue", r.start);
+            o->setProperty ("StepSize", r.interval);
+            o->setProperty ("SkewFactor", r.skew);
+            return object;
+        }
+
         vantra::RangeHelpers::storeDoubleRangeToObject (object, vantra::ParameterRange (r), vantra::RangeHelpers::IdSet::ScriptComponents);
         return object;
     }
@@ -649,8 +665,8 @@ juce::var ScriptModulationMatrix::getMatrixModulationProperties() const
             else
             {
                 auto* range = new juce::DynamicObject();
-                range->setProperty ("InputRange", matrixRangeObject (r->inputRange));
-                range->setProperty ("OutputRange", matrixRangeObject (r->outputRange));
+                range->setProperty ("InputRange", matrixRangeObject (r->inputRange, r->inputRangeInverted));
+                range->setProperty ("OutputRange", matrixRangeObject (r->outputRange, r->outputRangeInverted));
                 range->setProperty ("mode", r->textMode);
                 range->setProperty ("UseMidPositionAsZero", r->useMidPositionAsZero);
                 ranges->setProperty (id, juce::var (range));

@@ -24,9 +24,35 @@ BlockEncoder::BlockEncoder()
 bool BlockEncoder::encode (const juce::AudioBuffer<float>& buffer, juce::OutputStream& stream,
                            std::uint32_t* blockTable, std::uint32_t tableCapacity)
 {
-    const int numChannels = buffer.getNumChannels();
-    const int numSamples = buffer.getNumSamples();
+    return encodeBlocks (buffer.getNumChannels(), buffer.getNumSamples(), stream, blockTable, tableCapacity,
+                         [this, &buffer] (int channel, int position, int length)
+    {
+        auto* samples = const_cast<float*> (buffer.getReadPointer (channel, position));
+        const juce::AudioBuffer<float> view (&samples, 1, length);
+        return Int16ChannelBuffer (view, settings.normalisationMode, settings.normalisationThreshold);
+    });
+}
 
+bool BlockEncoder::encode (const std::int16_t* const* channels, int numChannels, int numSamples, juce::OutputStream& stream,
+                           std::uint32_t* blockTable, std::uint32_t tableCapacity)
+{
+    if (channels == nullptr && numChannels > 0)
+    {
+        failed = true;
+        return false;
+    }
+
+    return encodeBlocks (numChannels, numSamples, stream, blockTable, tableCapacity, [this, channels] (int channel, int position, int length)
+    {
+        return Int16ChannelBuffer (channels[channel] != nullptr ? channels[channel] + position : nullptr, length,
+                                   settings.normalisationMode, settings.normalisationThreshold);
+    });
+}
+
+template <typename ConvertBlock>
+bool BlockEncoder::encodeBlocks (int numChannels, int numSamples, juce::OutputStream& stream,
+                                 std::uint32_t* blockTable, std::uint32_t tableCapacity, ConvertBlock&& convertBlock)
+{
     if (numChannels > 2 || failed)
     {
         failed = true;
@@ -35,7 +61,7 @@ bool BlockEncoder::encode (const juce::AudioBuffer<float>& buffer, juce::OutputS
 
     positionInWrite = 0;
 
-    if (numChannels == 0 || numSamples <= 0)
+    if (numChannels <= 0 || numSamples <= 0)
         return true;
 
     const auto codeBlockPosition = [&] (int length)
@@ -54,13 +80,12 @@ bool BlockEncoder::encode (const juce::AudioBuffer<float>& buffer, juce::OutputS
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto* channel = const_cast<float*> (buffer.getReadPointer (ch, positionInWrite));
-            const juce::AudioBuffer<float> view (&channel, 1, length);
+            const Int16ChannelBuffer block = convertBlock (ch, positionInWrite, length);
 
             if (length == samplesPerBlock)
-                encodeBlock (view, stream);
+                writeBlock (block, stream);
             else
-                encodeFinalBlock (view, stream);
+                writeFinalBlock (block, stream);
         }
 
         positionInWrite += length;
@@ -237,8 +262,16 @@ bool BlockEncoder::writeDiffSubBlock (const std::int16_t* x, int n, juce::Output
 //==============================================================================
 void BlockEncoder::encodeBlock (const juce::AudioBuffer<float>& block, juce::OutputStream& stream)
 {
-    const Int16ChannelBuffer converted (block, settings.normalisationMode, settings.normalisationThreshold);
+    writeBlock (Int16ChannelBuffer (block, settings.normalisationMode, settings.normalisationThreshold), stream);
+}
 
+void BlockEncoder::encodeFinalBlock (const juce::AudioBuffer<float>& block, juce::OutputStream& stream)
+{
+    writeFinalBlock (Int16ChannelBuffer (block, settings.normalisationMode, settings.normalisationThreshold), stream);
+}
+
+void BlockEncoder::writeBlock (const Int16ChannelBuffer& converted, juce::OutputStream& stream)
+{
     bytesWritten += 4;
 
     if (! writeNormalisationWord (converted, stream))
@@ -311,9 +344,8 @@ void BlockEncoder::encodeBlock (const juce::AudioBuffer<float>& block, juce::Out
     }
 }
 
-void BlockEncoder::encodeFinalBlock (const juce::AudioBuffer<float>& block, juce::OutputStream& stream)
+void BlockEncoder::writeFinalBlock (const Int16ChannelBuffer& converted, juce::OutputStream& stream)
 {
-    const Int16ChannelBuffer converted (block, settings.normalisationMode, settings.normalisationThreshold);
     const int r = converted.getSize();
 
     bytesWritten += 4;

@@ -9,7 +9,8 @@
 namespace mavo
 {
 
-/** Codes float audio into mavo blocks.
+/** Codes audio into mavo blocks: floats through the codec's conversion, or 16-bit values as
+    they are (every one of them, -32768 included, decodes to itself).
 
     Each call of encode() cuts its samples into blocks of 4096 per channel. For every block
     position it records the byte position (counted from the start of the data section) in the
@@ -31,6 +32,12 @@ public:
         the table is full or the buffer has more than two channels; nothing more is coded then.
     */
     bool encode (const juce::AudioBuffer<float>& buffer, juce::OutputStream& stream,
+                 std::uint32_t* blockTable, std::uint32_t tableCapacity);
+
+    /** Codes numSamples 16-bit values of each of one or two channels, as they are (with the
+        settings' normalisation). Returns false as the float form does.
+    */
+    bool encode (const std::int16_t* const* channels, int numChannels, int numSamples, juce::OutputStream& stream,
                  std::uint32_t* blockTable, std::uint32_t tableCapacity);
 
     /** Writes one block of exactly 4096 samples of channel 0 of the buffer. */
@@ -57,6 +64,13 @@ public:
     bool hasFailed() const noexcept                                 { return failed; }
 
 private:
+    template <typename ConvertBlock>
+    bool encodeBlocks (int numChannels, int numSamples, juce::OutputStream& stream,
+                       std::uint32_t* blockTable, std::uint32_t tableCapacity, ConvertBlock&& convertBlock);
+
+    void writeBlock (const Int16ChannelBuffer& converted, juce::OutputStream& stream);
+    void writeFinalBlock (const Int16ChannelBuffer& converted, juce::OutputStream& stream);
+
     bool writeDiffSubBlock (const std::int16_t* x, int n, juce::OutputStream& stream);
     bool diffIsWorthEstimating (const std::int16_t* x, int n, int pieceDepth);
     bool writeBytes (juce::OutputStream& stream, const void* data, size_t numBytes);

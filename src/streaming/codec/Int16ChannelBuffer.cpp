@@ -36,10 +36,35 @@ namespace
 Int16ChannelBuffer::Int16ChannelBuffer (const juce::AudioBuffer<float>& source, std::uint8_t mode, std::uint8_t threshold)
 {
     const int n = source.getNumChannels() > 0 ? source.getNumSamples() : 0;
+
+    if (! prepare (n, mode, threshold))
+        return;
+
+    if (mode == 0)
+        convert (source.getReadPointer (0), getData(), n);
+    else if (mode == 2)
+        convertNormalised (source.getReadPointer (0), n);
+}
+
+Int16ChannelBuffer::Int16ChannelBuffer (const std::int16_t* values, int count, std::uint8_t mode, std::uint8_t threshold)
+{
+    const int n = values != nullptr ? count : 0;
+
+    if (! prepare (n, mode, threshold))
+        return;
+
+    if (mode == 0)
+        std::copy (values, values + n, getData());
+    else if (mode == 2)
+        copyNormalised (values, n);
+}
+
+bool Int16ChannelBuffer::prepare (int n, std::uint8_t mode, std::uint8_t threshold)
+{
     allocate (n);
 
-    if (size != n || n == 0)
-        return;
+    if (size != n || n <= 0)
+        return false;
 
     if (mode != 0)
     {
@@ -51,10 +76,7 @@ Int16ChannelBuffer::Int16ChannelBuffer (const juce::AudioBuffer<float>& source, 
             setNumAmounts ((n >> 10) + 4);
     }
 
-    if (mode == 0)
-        convert (source.getReadPointer (0), getData(), n);
-    else if (mode == 2)
-        convertNormalised (source.getReadPointer (0), n);
+    return true;
 }
 
 Int16ChannelBuffer::Int16ChannelBuffer (int count, std::int16_t* externalData) noexcept
@@ -174,32 +196,35 @@ void Int16ChannelBuffer::convert (const float* source, std::int16_t* dest, int c
         dest[i] = convertSampleToInt16 (source[i]);
 }
 
+int Int16ChannelBuffer::chooseAmount (const std::int16_t* chunk, int length, int chunkIndex) noexcept
+{
+    const int depth = getBitDepth (chunk, length);
+    int shift = 0;
+
+    if (depth > 0)
+    {
+        shift = std::min (16 - depth, 8);
+
+        if (shift < normalisationThreshold)
+            shift = 0;
+    }
+
+    if (chunkIndex < getNumAmounts())
+        getAmounts()[chunkIndex] = (std::uint8_t) shift;
+
+    return shift;
+}
+
 void Int16ChannelBuffer::convertNormalised (const float* source, int count) noexcept
 {
     auto* dest = getData();
-    auto* amounts = getAmounts();
-    const int numAmounts = getNumAmounts();
 
     for (int start = 0, chunk = 0; start < count; start += StreamFormat::samplesPerSegment, ++chunk)
     {
         const int length = std::min (StreamFormat::samplesPerSegment, count - start);
         convert (source + start, dest + start, length);
 
-        const int depth = getBitDepth (dest + start, length);
-        int shift = 0;
-
-        if (depth > 0)
-        {
-            shift = std::min (16 - depth, 8);
-
-            if (shift < normalisationThreshold)
-                shift = 0;
-        }
-
-        if (chunk < numAmounts)
-            amounts[chunk] = (std::uint8_t) shift;
-
-        if (shift > 0)
+        if (const int shift = chooseAmount (dest + start, length, chunk); shift > 0)
         {
             const float gain = (float) (1 << shift);
 
@@ -209,6 +234,23 @@ void Int16ChannelBuffer::convertNormalised (const float* source, int count) noex
                 dest[start + i] = (std::int16_t) std::clamp ((int) y, -32767, 32767);
             }
         }
+    }
+}
+
+void Int16ChannelBuffer::copyNormalised (const std::int16_t* values, int count) noexcept
+{
+    auto* dest = getData();
+
+    for (int start = 0, chunk = 0; start < count; start += StreamFormat::samplesPerSegment, ++chunk)
+    {
+        const int length = std::min (StreamFormat::samplesPerSegment, count - start);
+        std::copy (values + start, values + start + length, dest + start);
+
+        // A chunk gets an amount only when its values leave that many bits of headroom, so
+        // the shifted values stay inside the 16-bit range.
+        if (const int shift = chooseAmount (dest + start, length, chunk); shift > 0)
+            for (int i = 0; i < length; ++i)
+                dest[start + i] = (std::int16_t) (dest[start + i] * (1 << shift));
     }
 }
 

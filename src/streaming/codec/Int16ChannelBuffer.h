@@ -18,6 +18,11 @@ namespace mavo
     Built from a float channel, the buffer converts with the codec's rule: x * 32767 rounded to
     the nearest integer (ties to even), clamped to +-32767; in normalisation mode 2, chunks of
     low bit depth are converted again, shifted up by the amount recorded for them.
+
+    Built from 16-bit values, the buffer takes them as they are, the whole range with -32768
+    (the stream's coding is exact for every 16-bit value); in normalisation mode 2 a chunk of
+    low bit depth is shifted up by its amount, which gives the same stored values as the float
+    conversion of value / 32767.
 */
 class Int16ChannelBuffer
 {
@@ -35,6 +40,9 @@ public:
 
     /** Converts channel 0 of a float buffer into new zero-initialised samples. */
     Int16ChannelBuffer (const juce::AudioBuffer<float>& source, std::uint8_t normalisationMode, std::uint8_t normalisationThreshold);
+
+    /** Copies count 16-bit values into new samples, normalised as the mode says. */
+    Int16ChannelBuffer (const std::int16_t* values, int count, std::uint8_t normalisationMode, std::uint8_t normalisationThreshold);
 
     /** A view of count samples of caller memory; no allocation, no normalisation. */
     Int16ChannelBuffer (int count, std::int16_t* externalData) noexcept;
@@ -79,8 +87,17 @@ public:
     Int16ChannelBuffer& operator= (const Int16ChannelBuffer&) = delete;
 
 private:
+    /** Allocates count samples and, for a mode other than 0, sets up the amounts. False when
+        there is nothing to fill.
+    */
+    bool prepare (int count, std::uint8_t mode, std::uint8_t threshold);
+
+    /** The amount a chunk of these stored values gets, recorded for chunk index chunk. */
+    int chooseAmount (const std::int16_t* chunk, int length, int chunkIndex) noexcept;
+
     static void convert (const float* source, std::int16_t* dest, int count) noexcept;
     void convertNormalised (const float* source, int count) noexcept;
+    void copyNormalised (const std::int16_t* values, int count) noexcept;
 
     std::int32_t size = 0;
     juce::HeapBlock<std::int16_t> samples;

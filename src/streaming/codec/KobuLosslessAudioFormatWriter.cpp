@@ -32,8 +32,7 @@ bool KobuLosslessAudioFormatWriter::write (const int** samplesToWrite, int numSa
         return true;
     }
 
-    if (everFlushed || temporaryStream == nullptr || samplesToWrite == nullptr || samplesToWrite[0] == nullptr
-        || numChannels > 2 || numSamples < 0 || ! isStoredRate (sampleRate))
+    if (! canWrite (numSamples) || samplesToWrite == nullptr || samplesToWrite[0] == nullptr)
         return false;
 
     // The array ends with a null pointer; a third channel is refused rather than dropped.
@@ -49,6 +48,24 @@ bool KobuLosslessAudioFormatWriter::write (const int** samplesToWrite, int numSa
     const juce::AudioBuffer<float> buffer (channels, stereo ? 2 : 1, numSamples);
 
     return encoder.encode (buffer, *temporaryStream, blockOffsets, blockTableCapacity);
+}
+
+bool KobuLosslessAudioFormatWriter::writeInt16 (const std::int16_t* const* channels, int numChannelsToWrite, int numSamples)
+{
+    if (! canWrite (numSamples) || channels == nullptr || numChannelsToWrite < 1 || numChannelsToWrite != (int) numChannels)
+        return false;
+
+    for (int ch = 0; ch < numChannelsToWrite; ++ch)
+        if (channels[ch] == nullptr)
+            return false;
+
+    flushed = false;
+    return numSamples == 0 || encoder.encode (channels, numChannelsToWrite, numSamples, *temporaryStream, blockOffsets, blockTableCapacity);
+}
+
+bool KobuLosslessAudioFormatWriter::canWrite (int numSamples) const noexcept
+{
+    return ! everFlushed && temporaryStream != nullptr && numChannels <= 2 && numSamples >= 0 && isStoredRate (sampleRate);
 }
 
 bool KobuLosslessAudioFormatWriter::flush()

@@ -9,7 +9,7 @@
 namespace mavo
 {
 
-/** Writes float audio of one or two channels as a mavo stream.
+/** Writes audio of one or two channels as a mavo stream: floats, or 16-bit values as they are.
 
     The coded blocks collect in a buffer (memory, or a temporary file for very long material)
     because the header, with its table of block positions, is known only at the end: flush()
@@ -35,6 +35,13 @@ public:
 
     bool write (const int** samplesToWrite, int numSamples) override;
     bool flush() override;
+
+    /** Writes 16-bit values of one or two channels as they are, instead of floats through the
+        codec's conversion: each value, -32768 included, decodes to itself (value / 32767 as a
+        float). Give as many channels as the writer was made for; the same rules as write()
+        otherwise.
+    */
+    bool writeInt16 (const std::int16_t* const* channels, int numChannelsToWrite, int numSamples);
 
     /** Replaces the encoder's settings; takes effect with the next block. */
     void setEncoderSettings (const EncoderSettings& settings) noexcept     { encoder.setSettings (settings); }
@@ -62,6 +69,7 @@ public:
     static constexpr juce::int64 temporaryFileThreshold = 1207959553;
 
 private:
+    bool canWrite (int numSamples) const noexcept;
     bool writeHeader();
     bool copyData();
 

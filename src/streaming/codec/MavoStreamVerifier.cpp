@@ -177,9 +177,6 @@ namespace
 
             pendingWidthNote = {};
 
-            if (samples != nullptr && std::find (samples, samples + count, (std::int16_t) -32768) != samples + count)
-                note ("a sample is -32768, which the writer never stores");
-
             // The largest stored value of each stretch, for its normalisation amount.
             for (int i = 0; samples != nullptr && i < count && positionInBlock + i < samplesPerBlock; ++i)
             {
@@ -429,7 +426,7 @@ juce::String MavoStreamVerifier::describeChecks()
     return "every block decoded; the header (version, check value, reserved byte, sample-data bits, channels); "
            "the block table and each block's length; each block's check value and normalisation amounts, against the "
            "largest stored value of their stretches; each sub-block's kind, width, length and packing as the writer writes "
-           "them; no sample of -32768";
+           "them";
 }
 
 juce::String MavoStreamVerifier::describeLimit()

@@ -31,7 +31,7 @@ namespace mavo
       a width it writes (0, 1, 2, 4, 6, 8, 10, 12, 14 or 16) that is the smallest that holds
       the values (the writer's choice), a plain count from 1 to 4096, a diff parameter of a
       length from 4 to 4096 and an error width, the packed bytes exactly as the writer packs
-      the values (unused bits 0), and no sample of -32768, which the writer never stores.
+      the values (unused bits 0). Every 16-bit value is a sample the writer may store.
 
     What it cannot see: the format has no checksum of the samples, so a changed value that
     keeps every one of these rules (a different value of the same width, say) decodes to a

@@ -22,12 +22,6 @@ void MidiChannelFilterData::channelFlagsFromBitMask (int data) noexcept
         flags[channel - 1] = ((magnitude >> channel) & 1u) != 0;
 }
 
-bool MidiChannelFilterData::enablesAnyChannel (int data) noexcept
-{
-    const auto magnitude = (uint64_t) std::abs ((int64_t) data);
-    return (magnitude & ((2u << numChannels) - 1u)) != 0;
-}
-
 int MidiChannelFilterData::exportData() const noexcept
 {
     int data = flags[numChannels] ? 1 : 0;

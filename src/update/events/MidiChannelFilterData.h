@@ -25,11 +25,6 @@ public:
     */
     void channelFlagsFromBitMask (int data) noexcept;
 
-    /** True when the integer form lets at least one channel through (the all-channels flag or
-        a channel flag is set), read as channelFlagsFromBitMask() reads it.
-    */
-    static bool enablesAnyChannel (int data) noexcept;
-
     /** The integer form. */
     int exportData() const noexcept;
 

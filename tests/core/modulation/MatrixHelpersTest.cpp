@@ -70,6 +70,46 @@ TEST (MatrixTargetData, AnObjectIsReadFieldByFieldAndAnUnknownNameGivesTheDefaul
     EXPECT_DOUBLE_EQ (unknown.inputRange.end, 1.0);
 }
 
+TEST (MatrixTargetData, ARangeIsPlainWhenItIsTheUnitRangeWithoutSkewOrInversion)
+{
+    const auto rangeObject = [] (std::initializer_list<std::pair<const char*, double>> values)
+    {
+        auto* range = new juce::DynamicObject();
+
+        for (const auto& [key, value] : values)
+            range->setProperty (key, value);
+
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("InputRange", juce::var (range));
+        object->setProperty ("OutputRange", juce::var (new juce::DynamicObject()));
+        return juce::var (object);
+    };
+
+    struct Case { const char* name; juce::var settings; bool inverted, plain; };
+
+    const Case cases[] = {
+        { "inverted unit range",    rangeObject ({ { "MinValue", 1.0 }, { "MaxValue", 0.0 } }), true, false },
+        { "unit range",             rangeObject ({ { "MinValue", 0.0 }, { "MaxValue", 1.0 } }), false, true },
+        { "unit range in steps",    rangeObject ({ { "min", 0.0 }, { "max", 1.0 }, { "stepSize", 0.1 } }), false, true },
+        { "skewed unit range",      rangeObject ({ { "min", 0.0 }, { "max", 1.0 }, { "middlePosition", 0.25 } }), false, false },
+        { "another range",          rangeObject ({ { "min", 0.0 }, { "max", 2.0 } }), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto d = Helpers::TargetData::fromJSON (c.settings);
+        EXPECT_EQ (d.inputRangeInverted, c.inverted) << c.name;
+        EXPECT_EQ (d.inputIsPlainRange, c.plain) << c.name;
+        EXPECT_FALSE (d.outputRangeInverted) << c.name;
+        EXPECT_TRUE (d.outputIsPlainRange) << c.name;
+    }
+
+    // The defaults are plain and not inverted.
+    const Helpers::TargetData defaults;
+    EXPECT_TRUE (defaults.inputIsPlainRange && defaults.outputIsPlainRange);
+    EXPECT_FALSE (defaults.inputRangeInverted || defaults.outputRangeInverted);
+}
+
 //==============================================================================
 class MatrixConnections : public ::testing::Test
 {

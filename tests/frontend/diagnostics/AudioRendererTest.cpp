@@ -103,7 +103,8 @@ namespace audioRendererTest
 }
 
 /** The product's front end with a sine generator (gain 1, an envelope that opens and closes at
-    once) below its root chain, prepared at 44.1 kHz with 512 samples.
+    once) below its root chain, prepared at 44.1 kHz with 512 samples. Made without a module
+    tree, the root chain is restored from an empty one: the fixture gives it its gain of 1.
 */
 class AudioRendererTest : public ::testing::Test
 {
@@ -111,6 +112,7 @@ protected:
     void SetUp() override
     {
         fp = std::make_unique<FrontendProcessor> (juce::ValueTree(), nullptr, nullptr, nullptr, nullptr, nullptr);
+        fp->getRootChain()->setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
 
         auto* sine = new SineSynth (fp.get(), "Sine", 8);
         fp->getRootChain()->getHandler()->add (sine, nullptr);

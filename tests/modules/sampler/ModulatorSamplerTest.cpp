@@ -224,14 +224,12 @@ TEST_F (ModulatorSamplerTest, PreloadSizesFollowTheAttributeTheDiskModeAndPlayFr
         EXPECT_EQ (mic.getPreloadSize(), step.expected);
     }
 
-    // While the sample manager is busy the refresh waits, and a due preload runs it.
-    manager.setCurrentlyLoading (true);
+    // While the sample manager skips preloading the refresh waits, and a due preload runs it.
+    manager.setPreloadPending (true);
     sampler->setAttribute (ModulatorSampler::PreloadSize, 6000.0f, dispatch::dontDispatch);
     EXPECT_TRUE (sampler->isPreloadRefreshPending());
     EXPECT_EQ (mic.getPreloadSize(), 4096);
 
-    manager.setCurrentlyLoading (false);
-    manager.setPreloadPending (true);
     manager.preloadEverything();
     EXPECT_FALSE (sampler->isPreloadRefreshPending());
     EXPECT_EQ (mic.getPreloadSize(), 6000);

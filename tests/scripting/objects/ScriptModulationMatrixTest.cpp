@@ -348,6 +348,65 @@ TEST_F (ScriptModulationMatrixTest, TheMatrixSettingsAreStoredInTheContainer)
     EXPECT_FALSE (properties.getTargetData ("Cutoff").has_value());
 }
 
+// A target's inverted input range (its "MaxValue" below its "MinValue") keeps its inversion
+// through the matrix object and through the modulator object: the range is no plain one, and
+// the base value 0.25 maps to 0.75 of the target. The settings read back and the module's stored
+// state keep it too.
+TEST_F (ScriptModulationMatrixTest, AnInvertedInputRangeKeepsItsInversion)
+{
+    using TargetData = MatrixIds::Helpers::TargetData;
+
+    const struct { const char* path; const char* script; } cases[] = {
+        { "the matrix object", "mm.setMatrixModulationProperties({ \"RangeProperties\": { \"Target1\": "
+                               "{ \"InputRange\": { \"MinValue\": 1, \"MaxValue\": 0 } } } });" },
+        { "the modulator object", "target1.setMatrixProperties({ \"InputRange\": { \"MinValue\": 1, \"MaxValue\": 0 } });" },
+    };
+
+    build ("const var target1 = Synth.getModulator(\"Target1\");");
+    auto& properties = container->getMatrixProperties();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        runOk ("mm.setMatrixModulationProperties({});");
+        target->setTargetData (TargetData());
+        runOk (c.script);
+
+        const auto stored = properties.getTargetData ("Target1");
+        ASSERT_TRUE (stored.has_value());
+        EXPECT_TRUE (stored->inputRangeInverted);
+        EXPECT_FALSE (stored->inputIsPlainRange);
+        EXPECT_EQ (stored->inputRange.start, 0.0);
+        EXPECT_EQ (stored->inputRange.end, 1.0);
+
+        ASSERT_TRUE (runMessageLoopUntil ("the module to take the settings", [this] { return target->getTargetData().inputRangeInverted; }));
+        EXPECT_FALSE (target->getTargetData().inputIsPlainRange);
+        EXPECT_TRUE (target->getRangeReference().range.inverted);
+
+        // Bypassed, the module hands its gain chain the mapped value.
+        target->setAttribute (MatrixModulator::Value, 0.25f, dispatch::dontDispatch);
+        target->setBypassed (true, dispatch::dontDispatch);
+        EXPECT_NEAR (sine->getGainChain()->getInitialValue(), 0.75f, 1.0e-5f);
+    }
+
+    // Read back in the form a script gives it, it sets the same settings again.
+    const auto back = get ("mm.getMatrixModulationProperties()");
+    const auto input = back["RangeProperties"]["Target1"]["InputRange"];
+    EXPECT_EQ ((double) input["MinValue"], 1.0);
+    EXPECT_EQ ((double) input["MaxValue"], 0.0);
+
+    runOk ("mm.setMatrixModulationProperties(mm.getMatrixModulationProperties());");
+    ASSERT_TRUE (properties.getTargetData ("Target1").has_value());
+    EXPECT_TRUE (properties.getTargetData ("Target1")->inputRangeInverted);
+
+    // The module's stored state keeps the inversion.
+    auto* restored = new MatrixModulator (&mc, "Restored", 8, Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (restored, nullptr);
+    restored->restoreFromValueTree (target->storeAsValueTree());
+    EXPECT_TRUE (restored->getTargetData().inputRangeInverted);
+    EXPECT_FALSE (restored->getTargetData().inputIsPlainRange);
+}
+
 TEST_F (ScriptModulationMatrixTest, TheMatrixIsPartOfUserPresetsWithUndo)
 {
     connectThree();

@@ -10,6 +10,7 @@
 #include "CodecCommands.h"
 #include "Int16SampleConversion.h"
 
+#include "streaming/codec/MavoStreamVerifier.h"
 #include "support/TemporaryFolder.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -170,9 +171,9 @@ TEST (CodecToolTest, SixteenBitFilesComeBackBitForBit)
     }
 }
 
-// Every value the stream holds survives the encoder's two conversion rules and the decoder:
-// without normalisation, and in normalisation mode 2 at every shift it applies (a stretch of
-// bit depth d is shifted up by 16 - d, at most 8, when that is 4 or more).
+// Every 16-bit value survives the writer's 16-bit path, which the tool writes through, and the
+// decoder: without normalisation, and in normalisation mode 2 at every shift it applies (a
+// stretch of bit depth d is shifted up by 16 - d, at most 8, when that is 4 or more).
 TEST (CodecToolTest, EveryValueComesBackInBothModes)
 {
     using Conversion = tool::Int16SampleConversion;
@@ -188,7 +189,7 @@ TEST (CodecToolTest, EveryValueComesBackInBothModes)
             const int largest = depth == 16 ? 32767 : (1 << (depth - 1)) - 1;
             std::vector<std::int16_t> stretch;
 
-            for (int v = -largest; v <= largest; ++v)
+            for (int v = (depth == 16 ? -32768 : -largest); v <= largest; ++v)
                 stretch.push_back ((std::int16_t) v);
 
             while (stretch.size() % 1024 != 0)
@@ -197,12 +198,28 @@ TEST (CodecToolTest, EveryValueComesBackInBothModes)
             values.insert (values.end(), stretch.begin(), stretch.end());
         }
 
-        Channels floats (1, std::vector<float> (values.size()));
+        juce::MemoryBlock bytes;
+        {
+            KobuLosslessAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (bytes, false),
+                                                                                     44100.0, 1, 16, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            auto& mavoWriter = dynamic_cast<KobuLosslessAudioFormatWriter&> (*writer);
+            mavoWriter.setEncoderSettings (EncoderSettings::writerPreset ((std::uint8_t) mode));
 
-        for (size_t i = 0; i < values.size(); ++i)
-            floats[0][i] = Conversion::toEncoderInput (values[i]);
+            // In calls of a block each, as the tool writes.
+            for (size_t start = 0; start < values.size(); start += StreamFormat::samplesPerBlock)
+            {
+                const std::int16_t* channel[] = { values.data() + start };
+                const auto n = (int) std::min ((size_t) StreamFormat::samplesPerBlock, values.size() - start);
+                ASSERT_TRUE (mavoWriter.writeInt16 (channel, 1, n));
+            }
 
-        const auto bytes = encode (floats, 44100.0, (std::uint8_t) mode, true);
+            const std::int16_t* two[] = { values.data(), values.data() };
+            EXPECT_FALSE (mavoWriter.writeInt16 (two, 2, 1)) << "a writer of one channel takes one";
+            ASSERT_TRUE (writer->flush());
+        }
+
         auto reader = readerFor (bytes);
         const auto decoded = readFloats (*reader, 0, (int) values.size(), 1);
         size_t numDiffering = 0;
@@ -217,19 +234,73 @@ TEST (CodecToolTest, EveryValueComesBackInBothModes)
         }
 
         EXPECT_EQ (numDiffering, 0u) << "mode " << mode;
+        juce::MemoryInputStream stream (bytes, false);
+        const auto report = MavoStreamVerifier::verify (stream);
+        EXPECT_TRUE (report.isIntact()) << report.damage;
     }
 
-    // The input side: a 16-bit file's value / 32768 is that value; -32768, which the stream
-    // does not hold, and anything beyond the range become its ends; no number is 0.
+    // The input side: a 16-bit file's value / 32768 is that value, the whole range; anything
+    // beyond it becomes its ends; no number is 0.
     EXPECT_EQ (Conversion::fromInputSample (-12345.0f / 32768.0f), -12345);
     EXPECT_EQ (Conversion::fromInputSample (32767.0f / 32768.0f), 32767);
-    EXPECT_EQ (Conversion::fromInputSample (-1.0f), -32767);
+    EXPECT_EQ (Conversion::fromInputSample (-1.0f), -32768);
     EXPECT_EQ (Conversion::fromInputSample (7.0f), 32767);
+    EXPECT_EQ (Conversion::fromInputSample (-7.0f), -32768);
     EXPECT_EQ (Conversion::fromInputSample (std::nanf ("")), 0);
 
     // A legacy stream's floats are value / 32768 and may hold -32768.
     EXPECT_EQ (Conversion::fromDecodedSample (-1.0f, true), -32768);
     EXPECT_EQ (Conversion::fromDecodedSample (100.0f / 32768.0f, true), 100);
+}
+
+// Full-range noise, where about one sample in 65536 of each value is the most negative one, and
+// a stretch that holds it among the range's other ends: the tool's command line gives back every
+// sample, -32768 as well, in both modes, and verify finds the stream intact.
+TEST (CodecToolTest, FullRangeNoiseComesBackBitForBitThroughTheCommandLine)
+{
+    kobu::test::TemporaryFolder temp;
+    const auto wavIn = temp.getChildFile ("noise.wav");
+    const auto mavoFile = temp.getChildFile ("noise.mavo");
+    const auto wavOut = temp.getChildFile ("back.wav");
+
+    Int16Channels noise (2, std::vector<std::int16_t> (10000));
+    juce::Random random (714);
+
+    for (auto& channel : noise)
+        for (auto& v : channel)
+            v = (std::int16_t) random.nextInt ({ -32768, 32768 });
+
+    // The stretch of the ends of the range, so that the case never depends on the noise alone.
+    for (int i = 0; i < 1024; ++i)
+        noise[0][(size_t) (4096 + i)] = (std::int16_t) (i % 2 == 0 ? -32768 : 32767);
+
+    writeFile (wavIn, writeInt16SoundFile ("wav", noise));
+    const auto input = readInt16SoundFile (wavIn);
+    ASSERT_EQ (input, noise);
+
+    for (const int mode : { 0, 2 })
+    {
+        SCOPED_TRACE (mode);
+        const auto encoded = codec ({ "encode", wavIn.getFullPathName(), mavoFile.getFullPathName(), "--mode", juce::String (mode) });
+        ASSERT_EQ (encoded.exitCode, 0) << encoded.output;
+
+        const auto verified = codec ({ "verify", mavoFile.getFullPathName() });
+        EXPECT_EQ (verified.exitCode, 0) << verified.output;
+
+        ASSERT_EQ (codec ({ "decode", mavoFile.getFullPathName(), wavOut.getFullPathName() }).exitCode, 0);
+        const auto back = readInt16SoundFile (wavOut);
+        ASSERT_EQ (back.size(), noise.size());
+
+        for (size_t ch = 0; ch < noise.size(); ++ch)
+        {
+            int numChanged = 0;
+
+            for (size_t i = 0; i < noise[ch].size(); ++i)
+                numChanged += back[ch][i] != noise[ch][i] ? 1 : 0;
+
+            EXPECT_EQ (numChanged, 0) << "channel " << ch;
+        }
+    }
 }
 
 // Input that is cut off, promises more than it holds, does not decode or holds nothing is an

@@ -14,10 +14,10 @@ namespace mavo::test
 /** The 16-bit values of each channel of a sound. */
 using Int16Channels = std::vector<std::vector<std::int16_t>>;
 
-/** A 16-bit signal in 1024-sample stretches that take turns: noise over the whole range the
-    stream holds (-32767 to 32767), quiet noise (which normalisation mode 2 shifts up by 8
-    bits), moderate noise (shifted by 4), and the ends of the range beside zeros. Each
-    channel has its own noise.
+/** A 16-bit signal in 1024-sample stretches that take turns: noise over the whole 16-bit range
+    (-32768 to 32767), quiet noise (which normalisation mode 2 shifts up by 8 bits), moderate
+    noise (shifted by 4), and the ends of the range beside zeros. Each channel has its own
+    noise.
 */
 inline Int16Channels makeInt16Signal (int numChannels, int numSamples, juce::int64 seed = 1)
 {
@@ -32,10 +32,10 @@ inline Int16Channels makeInt16Signal (int numChannels, int numSamples, juce::int
 
             switch ((i / 1024) % 4)
             {
-                case 0:  v = random.nextInt ({ -32767, 32768 }); break;
+                case 0:  v = random.nextInt ({ -32768, 32768 }); break;
                 case 1:  v = random.nextInt ({ -127, 128 }); break;
                 case 2:  v = random.nextInt ({ -2047, 2048 }); break;
-                default: v = i % 3 == 0 ? 32767 : (i % 3 == 1 ? -32767 : 0); break;
+                default: v = i % 3 == 0 ? 32767 : (i % 3 == 1 ? -32768 : 0); break;
             }
 
             channel[(size_t) i] = (std::int16_t) v;
