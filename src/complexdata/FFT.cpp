@@ -1,4 +1,4 @@
-#include "nodegraph/analyse/FFT.h"
+#include "complexdata/FFT.h"
 
 #include "complexdata/FFTHelpers.h"
 #include "complexdata/RingBufferPropertyObjectRegistry.h"

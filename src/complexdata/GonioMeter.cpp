@@ -1,4 +1,4 @@
-#include "nodegraph/analyse/GonioMeter.h"
+#include "complexdata/GonioMeter.h"
 
 #include "complexdata/RingBufferPropertyObjectRegistry.h"
 

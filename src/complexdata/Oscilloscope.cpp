@@ -1,4 +1,4 @@
-#include "nodegraph/analyse/Oscilloscope.h"
+#include "complexdata/Oscilloscope.h"
 
 #include "complexdata/RingBufferPropertyObjectRegistry.h"
 

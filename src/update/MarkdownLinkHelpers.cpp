@@ -1,4 +1,4 @@
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 
 namespace kobu
 {

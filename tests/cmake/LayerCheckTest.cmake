@@ -1,6 +1,6 @@
 # Tests the folder-layer check (cmake/KobuCheckLayers.cmake): each rule on a small scratch tree,
-# then a copy of the real src/, which passes unchanged and is refused once a base-layer folder of
-# src/core includes src/modules.
+# then a copy of the real src/, which passes unchanged and is refused once a base-layer folder
+# includes src/modules.
 #
 #   cmake -DKOBU_REPOSITORY=<repository> -DKOBU_LAYER_TEST_DIR=<scratch folder> -P LayerCheckTest.cmake
 
@@ -16,12 +16,18 @@ set(failures)
 file(REMOVE_RECURSE "${KOBU_LAYER_TEST_DIR}")
 file(MAKE_DIRECTORY "${KOBU_LAYER_TEST_DIR}")
 
-# Runs the check on <tree>/src with <tree>/LayerAllowList.txt.
+# Runs the check on <tree>/src with <tree>/LayerAllowList.txt, and with the folder order of
+# <tree>/framework.md when the tree has one.
 function(run_check tree out_result out_output)
+    set(order_argument)
+    if(EXISTS "${tree}/framework.md")
+        set(order_argument "-DKOBU_LAYER_FOLDER_ORDER=${tree}/framework.md")
+    endif()
     execute_process(
         COMMAND "${CMAKE_COMMAND}"
                 "-DKOBU_LAYER_SOURCE_DIR=${tree}/src"
                 "-DKOBU_LAYER_ALLOW_LIST=${tree}/LayerAllowList.txt"
+                ${order_argument}
                 -P "${check_script}"
         RESULT_VARIABLE result
         OUTPUT_VARIABLE output
@@ -176,27 +182,33 @@ file(COPY "${KOBU_REPOSITORY}/cmake/LayerAllowList.txt" DESTINATION "${real}")
 run_check("${real}" result output)
 expect(real_tree_unchanged pass "" "${result}" "${output}")
 
-# A header of a base-layer folder of src/core, and a header of src/modules.
-file(STRINGS "${real}/src/CMakeLists.txt" base_lines REGEX "kobu_add_folder\\(kobu_base core/")
-set(core_header)
+# A header of src/modules, and headers below it: of a base-layer folder, and of the GUI layer of
+# src/complexdata, which the order puts before src/modules.
+file(GLOB_RECURSE modules_headers RELATIVE "${real}/src" "${real}/src/modules/*.h")
+file(STRINGS "${real}/src/CMakeLists.txt" base_lines REGEX "kobu_add_folder\\(kobu_base ")
+set(base_header)
 foreach(base_line IN LISTS base_lines)
-    if(base_line MATCHES "kobu_add_folder\\(kobu_base (core/[^ )]+)\\)")
+    if(base_line MATCHES "kobu_add_folder\\(kobu_base ([^ )]+)\\)")
         file(GLOB headers RELATIVE "${real}/src" "${real}/src/${CMAKE_MATCH_1}/*.h")
         if(headers)
-            list(GET headers 0 core_header)
+            list(GET headers 0 base_header)
             break()
         endif()
     endif()
 endforeach()
-file(GLOB_RECURSE modules_headers RELATIVE "${real}/src" "${real}/src/modules/*.h")
-if(NOT core_header OR NOT modules_headers)
-    list(APPEND failures "real_tree: needs a header in a base-layer folder of src/core and one in src/modules")
+file(GLOB complexdata_gui_headers RELATIVE "${real}/src" "${real}/src/complexdata/ui/*.h")
+if(NOT base_header OR NOT modules_headers OR NOT complexdata_gui_headers)
+    list(APPEND failures "real_tree: needs a header in a base-layer folder, one in src/modules and one in src/complexdata/ui")
 else()
     list(GET modules_headers 0 modules_header)
-    file(APPEND "${real}/src/${core_header}" "\n#include \"${modules_header}\"\n")
-    run_check("${real}" result output)
-    expect(real_tree_core_includes_modules refuse
-        "layer: base file ${core_header} includes \"${modules_header}\" of the engine layer"
+    list(GET complexdata_gui_headers 0 complexdata_gui_header)
+
+    set(tree "${KOBU_LAYER_TEST_DIR}/real_base")
+    file(COPY "${real}/" DESTINATION "${tree}")
+    file(APPEND "${tree}/src/${base_header}" "\n#include \"${modules_header}\"\n")
+    run_check("${tree}" result output)
+    expect(real_tree_base_includes_modules refuse
+        "layer: base file ${base_header} includes \"${modules_header}\" of the engine layer"
         "${result}" "${output}")
 endif()
 

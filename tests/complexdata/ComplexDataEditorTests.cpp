@@ -7,7 +7,7 @@
 #include "complexdata/Table.h"
 #include "complexdata/ui/FilterGraph.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 
 #include <gtest/gtest.h>

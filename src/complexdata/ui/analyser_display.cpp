@@ -1,4 +1,4 @@
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 
 #include "complexdata/SimpleRingBuffer.h"
 

@@ -1,4 +1,4 @@
-#include "nodegraph/analyse/ui/simple_fft_display.h"
+#include "complexdata/ui/simple_fft_display.h"
 
 #include "complexdata/SimpleRingBuffer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nodegraph/analyse/FFT.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/FFT.h"
+#include "complexdata/ui/analyser_display.h"
 
 namespace vantra::analyse::ui
 {

@@ -1,4 +1,4 @@
-#include "nodegraph/analyse/ui/simple_gon_display.h"
+#include "complexdata/ui/simple_gon_display.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "nodegraph/analyse/ui/simple_osc_display.h"
+#include "complexdata/ui/simple_osc_display.h"
 
 #include "complexdata/SimpleRingBuffer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 
 namespace kobu { class SimpleRingBuffer; }
 

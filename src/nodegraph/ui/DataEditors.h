@@ -22,7 +22,7 @@
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/RingBufferDisplay.h"
 #include "complexdata/ui/XYZMultiChannelAudioBufferEditor.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 
 namespace vantra::data::ui

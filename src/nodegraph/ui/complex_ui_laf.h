@@ -2,9 +2,9 @@
 
 #include "complexdata/ui/FilterGraph.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 #include "nodegraph/envelope/ui/AhdsrGraph.h"
 #include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
 #include "ui/laf/VantraComboBoxLookAndFeel.h"

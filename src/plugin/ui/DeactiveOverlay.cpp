@@ -1,10 +1,10 @@
-#include "frontend/ui/DeactiveOverlay.h"
+#include "plugin/ui/DeactiveOverlay.h"
 
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
 #include "plugin/ui/FrontendProcessorEditor.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "resources/ui/SampleDataImporter.h"
+#include "ui/widgets/SampleDataImporter.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/css/StackBlur.h"
 #include "ui/laf/AlertWindowLookAndFeel.h"

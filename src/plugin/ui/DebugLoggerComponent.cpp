@@ -1,4 +1,4 @@
-#include "frontend/ui/DebugLoggerComponent.h"
+#include "plugin/ui/DebugLoggerComponent.h"
 
 #include "identifiers/StaticTypefaces.h"
 #include "ui/laf/AlertWindowLookAndFeel.h"

@@ -1,7 +1,7 @@
-#include "frontend/ui/ScriptErrorOverlay.h"
+#include "plugin/ui/ScriptErrorOverlay.h"
 
 #include "frontend/controller/MainController.h"
-#include "frontend/ui/DeactiveOverlay.h"
+#include "plugin/ui/DeactiveOverlay.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 namespace kobu

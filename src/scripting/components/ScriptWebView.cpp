@@ -1,4 +1,4 @@
-#include "frontend/controller/ScriptWebView.h"
+#include "scripting/components/ScriptWebView.h"
 
 #include "frontend/controller/MainController.h"
 #include "scripting/objects/ScriptFile.h"

@@ -4,7 +4,7 @@
 #include "scripting/engine/Expression.h"
 
 #include <vector>
-#include "core/json/ObjectWithJSONConverter.h"
+#include "update/json/ObjectWithJSONConverter.h"
 
 namespace kobu
 {

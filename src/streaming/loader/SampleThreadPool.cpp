@@ -1,4 +1,4 @@
-#include "frontend/controller/SampleThreadPool.h"
+#include "streaming/loader/SampleThreadPool.h"
 
 #include <exception>
 

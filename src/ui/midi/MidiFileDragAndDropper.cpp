@@ -1,4 +1,4 @@
-#include "core/midi/ui/MidiFileDragAndDropper.h"
+#include "ui/midi/MidiFileDragAndDropper.h"
 
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"

@@ -1,4 +1,4 @@
-#include "core/midi/ui/MidiLooper.h"
+#include "ui/midi/MidiLooper.h"
 
 #include "frontend/controller/MainController.h"
 

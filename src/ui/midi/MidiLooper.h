@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/midi/ui/MidiPlayerBaseType.h"
+#include "ui/midi/MidiPlayerBaseType.h"
 #include "ui/laf/BlackTextButtonLookAndFeel.h"
 
 namespace kobu

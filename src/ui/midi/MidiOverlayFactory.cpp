@@ -1,9 +1,9 @@
-#include "core/midi/ui/MidiOverlayFactory.h"
+#include "ui/midi/MidiOverlayFactory.h"
 
-#include "core/midi/ui/MidiFileDragAndDropper.h"
-#include "core/midi/ui/MidiLooper.h"
-#include "core/midi/ui/SimpleCCViewer.h"
-#include "core/midi/ui/SimpleMidiViewer.h"
+#include "ui/midi/MidiFileDragAndDropper.h"
+#include "ui/midi/MidiLooper.h"
+#include "ui/midi/SimpleCCViewer.h"
+#include "ui/midi/SimpleMidiViewer.h"
 
 namespace kobu
 {

@@ -1,6 +1,6 @@
-#include "core/midi/ui/MidiPlayerBaseType.h"
+#include "ui/midi/MidiPlayerBaseType.h"
 
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 
 namespace kobu
 {

@@ -1,4 +1,4 @@
-#include "core/midi/ui/SimpleCCViewer.h"
+#include "ui/midi/SimpleCCViewer.h"
 
 #include "complexdata/ui/TableEditor.h"
 #include "frontend/controller/MainController.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "complexdata/Table.h"
-#include "core/midi/ui/SimpleMidiViewer.h"
+#include "ui/midi/SimpleMidiViewer.h"
 
 #include <memory>
 #include <vector>

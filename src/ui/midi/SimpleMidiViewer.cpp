@@ -1,4 +1,4 @@
-#include "core/midi/ui/SimpleMidiViewer.h"
+#include "ui/midi/SimpleMidiViewer.h"
 
 #include <cmath>
 

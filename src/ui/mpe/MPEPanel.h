@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 #include "complexdata/ui/TableEditor.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "ui/mpe/MPEPanelFactory.h"

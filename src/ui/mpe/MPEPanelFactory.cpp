@@ -1,6 +1,6 @@
 #include "ui/mpe/MPEPanelFactory.h"
 
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 
 namespace kobu
 {

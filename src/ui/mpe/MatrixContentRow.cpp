@@ -3,7 +3,7 @@
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/MatrixModulator.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 #include "scripting/components/ScriptSliderMatrixConnectionBase.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/css/ComponentSelectors.h"

@@ -11,7 +11,7 @@
 #include "update/threading/RecursivePriorityMutex.h"
 #include "identifiers/StaticTypefaces.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "resources/ui/SampleDataImporter.h"
+#include "ui/widgets/SampleDataImporter.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/laf/BlackTextButtonLookAndFeel.h"

@@ -3,7 +3,7 @@
 #include "complexdata/ui/FilterGraph.h"
 #include "core/effects/ProcessorFilterStatistics.h"
 #include "core/modules/Processor.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 #include "ui/laf/PathFactory.h"
 #include "ui/laf/PopupLookAndFeel.h"
 

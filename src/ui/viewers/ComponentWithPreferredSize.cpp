@@ -1,4 +1,4 @@
-#include "tools/ui/ComponentWithPreferredSize.h"
+#include "ui/viewers/ComponentWithPreferredSize.h"
 
 namespace kobu
 {

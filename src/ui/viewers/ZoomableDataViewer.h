@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/ui/AbstractZoomableView.h"
+#include "ui/viewers/AbstractZoomableView.h"
 #include "ui/laf/PopupLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,4 +1,4 @@
-#include "scripting/api/ui/JavascriptTokeniser.h"
+#include "ui/widgets/JavascriptTokeniser.h"
 
 namespace kobu
 {

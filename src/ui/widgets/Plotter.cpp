@@ -1,4 +1,4 @@
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 
 #include "complexdata/Table.h"
 #include "identifiers/StaticTypefaces.h"

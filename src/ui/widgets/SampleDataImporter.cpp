@@ -1,9 +1,9 @@
-#include "resources/ui/SampleDataImporter.h"
+#include "ui/widgets/SampleDataImporter.h"
 
-#include "plugin/FrontendProcessor.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
 #include "resources/handlers/FrontendHandler.h"
+#include "resources/handlers/SampleInstallationTarget.h"
 #include "ui/widgets/ModalBaseWindow.h"
 #include "update/PresetHandler.h"
 
@@ -297,8 +297,8 @@ void SampleDataImporter::onWorkerFinished()
             {
                 project->setSamplesFound (true);
 
-                if (auto* fp = dynamic_cast<FrontendProcessor*> (editor->getAudioProcessor()))
-                    fp->setSamplesInstalled (true);
+                if (auto* target = dynamic_cast<SampleInstallationTarget*> (editor->getAudioProcessor()))
+                    target->setSamplesInstalled (true);
 
                 project->applySamplesFoundState();
             }

@@ -1,4 +1,4 @@
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 
 #include "identifiers/StaticTypefaces.h"
 #include "ui/css/ComponentSelectors.h"

@@ -1,4 +1,4 @@
-#include "core/json/ValueStream.h"
+#include "update/json/ValueStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The plotter's audio side: pushes keep the newest values in order, wrap around the ring and
 // never touch the heap; a push that finds the ring being read is dropped, never waits.
 
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 
 #include "support/AllocationCounter.h"
 

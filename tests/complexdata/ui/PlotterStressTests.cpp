@@ -2,7 +2,7 @@
 // resizes it: the writer claims the ring alone, so a reader never sees a block half written
 // and a resize never meets a write. Run under ThreadSanitizer in the stress leg.
 
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 
 #include <gtest/gtest.h>
 

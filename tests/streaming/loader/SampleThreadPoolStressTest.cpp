@@ -1,7 +1,7 @@
 // Several threads queue jobs on the loading thread at once while it runs them and queues
 // some of them again itself: no entry is lost and none runs twice.
 
-#include "frontend/controller/SampleThreadPool.h"
+#include "streaming/loader/SampleThreadPool.h"
 
 #include "support/MessageLoop.h"
 

@@ -1,7 +1,7 @@
 // The loading thread's job queue: order of runs, jobs deleted or queued twice while waiting,
 // a full queue, throwing jobs and stopping while a job runs.
 
-#include "frontend/controller/SampleThreadPool.h"
+#include "streaming/loader/SampleThreadPool.h"
 
 #include "support/MessageLoop.h"
 

@@ -6,7 +6,7 @@
 #include "MatrixTestHelpers.h"
 
 #include "complexdata/ui/ModPlotter.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 #include "ui/mpe/MatrixContent.h"
 #include "ui/mpe/MatrixContentRow.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"

@@ -8,7 +8,7 @@
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/SampleManager.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "resources/ui/SampleDataImporter.h"
+#include "ui/widgets/SampleDataImporter.h"
 #include "ui/panels/CustomSettingsWindow.h"
 #include "ui/panels/CustomSettingsWindowPanel.h"
 #include "ui/panels/ProcessorPanels.h"

@@ -3,7 +3,7 @@
 
 #include "ProcessorPanelTestHelpers.h"
 
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 #include "modules/modulators/LfoModulator.h"
 #include "ui/panels/PlotterPanel.h"
 #include "ui/panels/ProcessorPanels.h"

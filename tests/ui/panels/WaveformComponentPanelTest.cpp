@@ -5,7 +5,7 @@
 
 #include "modules/modulators/LfoModulator.h"
 #include "support/ReferenceImage.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 #include "support/RecordingGraphics.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
 #include "ui/panels/ProcessorPanels.h"

@@ -1,4 +1,4 @@
-#include "tools/ui/AbstractZoomableView.h"
+#include "ui/viewers/AbstractZoomableView.h"
 
 #include "support/MessageLoop.h"
 

@@ -1,4 +1,4 @@
-#include "tools/ui/ZoomableDataViewer.h"
+#include "ui/viewers/ZoomableDataViewer.h"
 
 #include "support/ComponentImage.h"
 

@@ -2,7 +2,7 @@
 // writes (so JUCE's reader takes it back), dynamic objects in frames of their own, and a
 // reader that refuses bytes that are not such a value instead of reading past their end.
 
-#include "core/json/ValueStream.h"
+#include "update/json/ValueStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "complexdata/ui/WaveformComponent.h"
+#include "core/modulation/ui/WaveformComponent.h"
 
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/ui/RingBufferDisplayFactory.h"
 #include "core/modules/Processor.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 
 namespace kobu
 {

@@ -27,7 +27,6 @@
 #include "scripting/components/ui/TableWrapper.h"
 #include "scripting/components/ui/ViewportWrapper.h"
 #include "ui/widgets/MacroControlledObject.h"
-#include "modules/generators/ui/GlobalContainerMatrixModulationPopup.h"
 
 #include <map>
 #include <mutex>
@@ -461,7 +460,7 @@ void ScriptCreatedComponentWrapper::updateModulationPopup()
 
     const auto& target = sc->getModulationPopupTarget();
     m->setModulationPopupData (target.isEmpty() ? nullptr
-                                                : GlobalContainerMatrixModulationPopup::create (dynamic_cast<Processor*> (sc->getScriptProcessor()), target));
+                                                : MacroControlledObject::ModulationPopupData::createForTarget (dynamic_cast<Processor*> (sc->getScriptProcessor()), target));
 }
 
 void ScriptCreatedComponentWrapper::updateAutomationId (const juce::var& newValue)

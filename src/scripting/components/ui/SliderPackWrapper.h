@@ -1,6 +1,6 @@
 #pragma once
 
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "scripting/components/ScriptSliderPack.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/ScriptWebView.h"
+#include "scripting/components/ScriptWebView.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 #include "tools/webview/ui/WebViewWrapper.h"

@@ -3,7 +3,7 @@
 #include "complexdata/ui/AudioDisplayComponent.h"
 #include "complexdata/ui/FilterGraph.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "frontend/ui/CustomKeyboardLookAndFeel.h"
 #include "scripting/components/ui/ScriptValuePopup.h"

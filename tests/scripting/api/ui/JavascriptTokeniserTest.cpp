@@ -1,6 +1,6 @@
 // The script tokeniser of the code editors: token boundaries and types.
 
-#include "scripting/api/ui/JavascriptTokeniser.h"
+#include "ui/widgets/JavascriptTokeniser.h"
 
 #include <gtest/gtest.h>
 

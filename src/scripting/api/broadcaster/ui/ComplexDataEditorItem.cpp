@@ -5,7 +5,7 @@
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/FilterGraph.h"
 #include "complexdata/ui/RingBufferDisplay.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/ControlledObject.h"
