@@ -3,6 +3,8 @@
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
+#include "complexdata/ExternalDataHolder.h"
+
 #include "frontend/controller/MainController.h"
 #include "nodegraph/analyse/Factory.h"
 #include "nodegraph/container/NodeContainer.h"
@@ -36,6 +38,10 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
 {
     networkId = networkTree.getProperty ("ID").toString();
     createdWithHolder = h != nullptr;
+
+    // Taken before any node is made: nodes bind their data slots while they are built.
+    if (h != nullptr)
+        dataHolder = h->getNetworkDataHolder();
 
     writeNetworkDefaults();
 

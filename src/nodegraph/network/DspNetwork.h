@@ -362,6 +362,13 @@ public:
     bool isCpuDisplayEnabled() const noexcept                   { return cpuDisplay.load (std::memory_order_relaxed); }
     Holder* getHolder() const noexcept                          { return holder.get(); }
 
+    /** The complex data the nodes take their data slots from (tables, slider packs, audio
+        files, filters, display buffers): the holder's (Holder::getNetworkDataHolder(), the
+        hosting module when it holds complex data), taken when the network is made. None
+        without one; the nodes then use their own objects.
+    */
+    brel::ExternalDataHolder* getDataHolder() const noexcept    { return dataHolder.get(); }
+
     /** True when the network was made with a holder (which may be gone now). */
     bool hadHolder() const noexcept                             { return createdWithHolder; }
 
@@ -451,6 +458,7 @@ private:
     juce::UndoManager undoManager;
     bool undoEnabled = false;
     juce::WeakReference<Holder> holder;
+    juce::WeakReference<brel::ExternalDataHolder> dataHolder;
     juce::WeakReference<NodeBase::Holder> currentNodeHolder;
     bool createdWithHolder = false;
     const bool polyphonic;
