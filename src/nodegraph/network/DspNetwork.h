@@ -258,10 +258,13 @@ public:
 
     //==============================================================================
     /** Runs the pending callbacks; then, for a sample rate above 0, stores the rate and the
-        block size (truncated), prepares the root node, runs the pending callbacks again and
-        resets the root (under the write side of the holder's network lock). Node errors go to
-        the error handler. A rate of 0 or less ends the call after the pending callbacks: the
-        network keeps its specs and its prepared state.
+        block size (truncated, and lowered to the modulation block size while the root
+        parameters take modulation in slices of it:
+        DynamicParameterModulationProperties::getBlockSizeToUse()), prepares the root node,
+        runs the pending callbacks again and resets the root (under the write side of the
+        holder's network lock). Node errors go to the error handler. A rate of 0 or less ends
+        the call after the pending callbacks: the network keeps its specs and its prepared
+        state.
     */
     void prepareToPlay (double sampleRate, double blockSize);
 
