@@ -9,10 +9,7 @@
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "complexdata/SliderPackData.h"
 #include "complexdata/Table.h"
-#include "modules/generators/JavascriptSynthesiser.h"
 #include "nodegraph/network/DspNetworkHolder.h"
-
-#include <functional>
 
 namespace kobu::test
 {
@@ -33,21 +30,6 @@ namespace
   </Node>
 </Network>)");
     }
-
-    /** One kind of script module that holds networks. */
-    struct DataHolderModule
-    {
-        const char* name;
-        std::function<Processor* (MainController*)> create;
-    };
-
-    const DataHolderModule dataHolderModules[] = {
-        { "script FX",              [] (MainController* mc) -> Processor* { return new JavascriptMasterEffect (mc, "FX"); } },
-        { "polyphonic script FX",   [] (MainController* mc) -> Processor* { return new JavascriptPolyphonicEffect (mc, "Poly", 8); } },
-        { "script synthesiser",     [] (MainController* mc) -> Processor* { return new JavascriptSynthesiser (mc, "Synth", 8); } },
-        { "time-variant modulator", [] (MainController* mc) -> Processor* { return new JavascriptTimeVariantModulator (mc, "TV", Modulation::Gain); } },
-        { "envelope modulator",     [] (MainController* mc) -> Processor* { return new JavascriptEnvelopeModulator (mc, "Env", 8, Modulation::Gain); } },
-    };
 } // namespace
 
 class ScriptNetworkComplexData : public ScriptAudioModuleTest
@@ -150,7 +132,7 @@ ct.getParameter("Value").setValueSync(1.0);
 
 TEST_F (ScriptNetworkComplexData, EveryModuleThatHoldsNetworksGivesItsNodesItsData)
 {
-    for (const auto& m : dataHolderModules)
+    for (const auto& m : getNetworkHolderModules())
     {
         SCOPED_TRACE (m.name);
         std::unique_ptr<Processor> module (m.create (&mc));
