@@ -258,10 +258,13 @@ public:
 
     //==============================================================================
     /** Runs the pending callbacks; then, for a sample rate above 0, stores the rate and the
-        block size (truncated), prepares the root node, runs the pending callbacks again and
-        resets the root (under the write side of the holder's network lock). Node errors go to
-        the error handler. A rate of 0 or less ends the call after the pending callbacks: the
-        network keeps its specs and its prepared state.
+        block size (truncated, and lowered to the modulation block size while the root
+        parameters take modulation in slices of it:
+        DynamicParameterModulationProperties::getBlockSizeToUse()), prepares the root node,
+        runs the pending callbacks again and resets the root (under the write side of the
+        holder's network lock). Node errors go to the error handler. A rate of 0 or less ends
+        the call after the pending callbacks: the network keeps its specs and its prepared
+        state.
     */
     void prepareToPlay (double sampleRate, double blockSize);
 
@@ -362,6 +365,13 @@ public:
     bool isCpuDisplayEnabled() const noexcept                   { return cpuDisplay.load (std::memory_order_relaxed); }
     Holder* getHolder() const noexcept                          { return holder.get(); }
 
+    /** The complex data the nodes take their data slots from (tables, slider packs, audio
+        files, filters, display buffers): the holder's (Holder::getNetworkDataHolder(), the
+        hosting module when it holds complex data), taken when the network is made. None
+        without one; the nodes then use their own objects.
+    */
+    brel::ExternalDataHolder* getDataHolder() const noexcept    { return dataHolder.get(); }
+
     /** True when the network was made with a holder (which may be gone now). */
     bool hadHolder() const noexcept                             { return createdWithHolder; }
 
@@ -451,6 +461,7 @@ private:
     juce::UndoManager undoManager;
     bool undoEnabled = false;
     juce::WeakReference<Holder> holder;
+    juce::WeakReference<brel::ExternalDataHolder> dataHolder;
     juce::WeakReference<NodeBase::Holder> currentNodeHolder;
     bool createdWithHolder = false;
     const bool polyphonic;

@@ -2,10 +2,18 @@
 
 #include "nodegraph/network/NetworkFile.h"
 
+#include "complexdata/ExternalDataHolder.h"
+
 namespace vantra
 {
 
 DspNetwork::Holder::Holder() = default;
+
+brel::ExternalDataHolder* DspNetwork::Holder::getNetworkDataHolder()
+{
+    // A module that hosts networks and owns complex data derives from both.
+    return dynamic_cast<brel::ExternalDataHolder*> (this);
+}
 
 DspNetwork::Holder::~Holder()
 {

@@ -90,8 +90,12 @@ public:
     /** Adds the module's own node families to a new network (after the built-in ones). */
     virtual void addExtraFactories (DspNetwork& network)            { juce::ignoreUnused (network); }
 
-    /** The module's own complex data, or none. */
-    virtual brel::ExternalDataHolder* getNetworkDataHolder()        { return nullptr; }
+    /** The complex data that the nodes of the module's networks use when their data slot
+        names an index (DspNetwork::getDataHolder()): by default the module itself when it
+        holds complex data (a brel::ExternalDataHolder, as every script module that hosts
+        networks is), otherwise none. Asked once for each network, when it is made.
+    */
+    virtual brel::ExternalDataHolder* getNetworkDataHolder();
 
     virtual kobu::MainController* getMainController() const         { return nullptr; }
 
