@@ -315,6 +315,74 @@ TEST_F (DynamicWidgetTest, ComboBoxesShowTheLinesOfTheirItemsAndWriteTheSelected
     EXPECT_EQ ((int) values()["C"], 3);
 }
 
+// Blank lines name no item, so the ids count the lines that do; with the custom pop-up a path
+// of "::" makes sub-menus. A box made for the node has its items at once, before any message.
+TEST_F (DynamicWidgetTest, ComboBoxItemsSkipBlankLinesAndPathsBecomeSubMenus)
+{
+    struct Case
+    {
+        const char* name;
+        const char* node;
+        juce::StringArray topLevel;     // the menu's entries, a sub-menu as "name: items"
+        const char* chosen;             // the item that the user picks
+        int writtenId;
+    };
+
+    const Case cases[] = {
+        { "blank lines", R"({"type": "ComboBox", "id": "C", "items": "A\n\n  \n\t\nB"})",
+          { "A", "B" }, "B", 2 },
+        { "sub-menus", R"({"type": "ComboBox", "id": "C", "items": "Sub::One\nSub::Two\nPlain", "useCustomPopup": true})",
+          { "Sub: One, Two", "Plain" }, "Two", 2 },
+        { "nested, with blanks", R"({"type": "ComboBox", "id": "C", "items": "\nA::B::x\n \nA::y\nz", "useCustomPopup": true})",
+          { "A: y, B: x", "z" }, "x", 2 },
+        { "paths without the custom pop-up", R"({"type": "ComboBox", "id": "C", "items": "Sub::One\nSub::Two"})",
+          { "Sub::One", "Sub::Two" }, "Sub::Two", 2 },
+    };
+
+    // "name" or "name: entries, ..." for each entry of a menu.
+    std::function<juce::String (const juce::PopupMenu&)> describe = [&describe] (const juce::PopupMenu& menu)
+    {
+        juce::StringArray entries;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            entries.add (item.subMenu != nullptr ? item.text + ": " + describe (*item.subMenu) : item.text);
+        }
+
+        return entries.joinIntoString (", ");
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        show (c.node);
+
+        auto* box = waitForWidget<dyncomp::ComboBox> ("C");
+        ASSERT_NE (box, nullptr);
+
+        {
+            dyncomp::ComboBox fresh (box->getData(), box->getNode());
+            EXPECT_EQ (describe (*fresh.getInnerComponent().getRootMenu()), c.topLevel.joinIntoString (", "))
+                << "the items before any message";
+        }
+
+        auto& inner = box->getInnerComponent();
+        EXPECT_EQ (describe (*inner.getRootMenu()), c.topLevel.joinIntoString (", "));
+
+        int chosenId = 0;
+
+        for (juce::PopupMenu::MenuItemIterator it (*inner.getRootMenu(), true); it.next();)
+            if (it.getItem().text == c.chosen)
+                chosenId = it.getItem().itemID;
+
+        ASSERT_NE (chosenId, 0) << c.chosen;
+        inner.setSelectedId (chosenId, juce::sendNotificationSync);
+        EXPECT_EQ (values()["C"], juce::var (c.writtenId));
+        EXPECT_EQ (inner.getText(), c.chosen);
+    }
+}
+
 TEST_F (DynamicWidgetTest, DragContainerItemsStackInsideTheMargin)
 {
     show (R"({"type": "DragContainer", "id": "D", "dragMargin": 3, "animationSpeed": 0, "width": 300, "height": 200,
