@@ -383,6 +383,66 @@ TEST_F (DynamicWidgetTest, ComboBoxItemsSkipBlankLinesAndPathsBecomeSubMenus)
     }
 }
 
+// A complex-data editor shows the data object that its "processorId" and "index" name: here the
+// slider packs that the interface's script registered at its own module. A new index switches
+// the editor to that object; one that names none leaves the editor on the last one it found.
+TEST_F (DynamicWidgetTest, ComplexDataEditorsShowTheModulesDataObjectOfTheirIndex)
+{
+    build ("const var A = Content.addSliderPack(\"A\", 0, 0); A.registerAtParent(0);\n"
+           "const var B = Content.addSliderPack(\"B\", 0, 0); B.registerAtParent(1);\n"
+           "const var dc = Content.addDynamicContainer(\"dc\", 0, 0);\n"
+           "dc.set(\"width\", 300); dc.set(\"height\", 200);\n"
+           "const var top = dc.setData([{\"type\": \"SliderPack\", \"id\": \"Pack\", \"processorId\": \"" + script->getId() + "\",\n"
+           "                             \"index\": 1, \"x\": 10, \"y\": 10, \"width\": 200, \"height\": 80},\n"
+           "                            {\"type\": \"Table\", \"id\": \"Curve\", \"processorId\": \"\", \"x\": 10, \"y\": 100, \"width\": 200, \"height\": 80}]);\n"
+           "const var pack = top.getComponent(\"Pack\");\n");
+    deliverPropertyChanges();
+    container = dynamic_cast<ScriptingApi::Content::ScriptDynamicContainer*> (component ("dc"));
+    ASSERT_NE (container, nullptr);
+
+    auto* editor = waitForWidget<dyncomp::ComplexDataEditor<SliderPack>> ("Pack");
+    ASSERT_NE (editor, nullptr);
+
+    const auto shows = [&] (int index)
+    {
+        return editor->getEditor().getComplexData() == static_cast<ComplexDataUIBase*> (script->getSliderPack (index));
+    };
+
+    ASSERT_NE (script->getSliderPack (0), script->getSliderPack (1));
+    ASSERT_TRUE (runMessageLoopUntil ("the second slider pack", [&] { return shows (1); }));
+
+    // The pack draws with the widget's look-and-feel through its own setter, not owning it.
+    editor->sendLookAndFeelChange();
+    EXPECT_EQ (editor->getEditor().getEditorLookAndFeel(), &editor->getLookAndFeel());
+    EXPECT_EQ (editor->getEditor().getOwnedLookAndFeel(), nullptr);
+
+    ASSERT_TRUE (run ("pack.set(\"index\", 0);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the first slider pack", [&] { return shows (0); }));
+
+    // An index beyond the module's packs, then a module that does not exist: nothing changes.
+    for (const auto* change : { "pack.set(\"index\", 5);", "pack.set(\"processorId\", \"Nowhere\");" })
+    {
+        ASSERT_TRUE (run (change).wasOk());
+        runMessageLoopFor (50);
+        EXPECT_TRUE (shows (0)) << change;
+    }
+
+    // The editor fills the widget, also after the widget's size changes.
+    ASSERT_TRUE (run ("pack.set(\"width\", 150); pack.set(\"height\", 60);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the new size", [&] { return editor->getWidth() == 150 && editor->getHeight() == 60; }));
+    EXPECT_EQ (editor->getEditor().getBounds(), editor->getLocalBounds());
+
+    // A table without a module keeps its own table, which the user can edit.
+    auto* table = waitForWidget<dyncomp::ComplexDataEditor<TableEditor>> ("Curve");
+    ASSERT_NE (table, nullptr);
+    auto* own = table->getEditor().getEditedTable();
+    ASSERT_NE (own, nullptr);
+    const auto before = own->getGraphPoints().size();
+    own->addTablePoint (0.5f, 0.25f);
+    EXPECT_EQ (own->getGraphPoints().size(), before + 1);
+    EXPECT_EQ (table->getEditor().getEditedTable(), own);
+}
+
 TEST_F (DynamicWidgetTest, DragContainerItemsStackInsideTheMargin)
 {
     show (R"({"type": "DragContainer", "id": "D", "dragMargin": 3, "animationSpeed": 0, "width": 300, "height": 200,
