@@ -67,6 +67,57 @@ TEST_F (ContentTest, ATableFindsRowsThatAreNoObjectsAndTakesComboBoxAndSpaceKeyE
     EXPECT_EQ (v->getTableModel()->getEventTypesForValueCallback(), juce::Array<E> ({ E::ComboBox, E::SpaceKey }));
 }
 
+// The names that setEventTypesForValueCallback takes are the names the table's events carry
+// ("Click", "SpaceKey" ...), "SingleClick" too. "SpaceKey" is one of them: it is in the list a
+// new table starts with, so a script that narrowed the list can name it to have the space key
+// select the cell again (were it refused as unknown, as a name list without it has it, no
+// script could ever give it back).
+TEST_F (ContentTest, AScriptNamesTheSpaceKeyToHaveItSetTheViewportsValue)
+{
+    runInit ("var events = [];\ninline function onTable(e) { events.push(e.Type); }\n"
+             "const var V = Content.addViewport(\"V\", 0, 0);\n"
+             "V.setTableMode({\"MultiColumnMode\": true, \"ProcessSpaceKey\": true});\n"
+             "V.setTableColumns([{\"ID\": \"a\"}, {\"ID\": \"b\"}, {\"ID\": \"c\"}]);\n"
+             "const var row = {\"a\": 1, \"b\": 2, \"c\": 3};\n"
+             "V.setTableRowData([row, row, row, row]);\n"
+             "V.setTableCallback(onTable);\n");
+
+    auto* v = dynamic_cast<ScriptedViewport*> (component ("V"));
+    ASSERT_NE (v, nullptr);
+    auto* model = v->getTableModel();
+    ASSERT_NE (model, nullptr);
+
+    struct Case { const char* names; bool spaceSetsTheValue; };
+
+    const Case cases[] = {
+        { R"(["DoubleClick"])",                                  false },
+        { R"(["DoubleClick", "SpaceKey"])",                      true },
+        { R"(["SingleClick", "DoubleClick", "ReturnKey", "SpaceKey"])", true },
+        { R"(["DoubleClick", "Undo", "SpaceKey"])",              false },  // the refused Undo ends the list
+    };
+
+    int row = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.names);
+        ASSERT_TRUE (run (juce::String ("V.setEventTypesForValueCallback(") + c.names + "); events = [];").wasOk());
+        v->setValue (juce::var (juce::Array<juce::var> { 2, 3 }));
+        waitForScriptThread();
+
+        // A click on another cell, then the space key on it.
+        row = (row + 1) % 3;
+        model->cellClicked (row, 2);
+        dispatchPendingMessages();
+        model->spaceKeyPressed();
+        waitForScriptThread();
+
+        EXPECT_TRUE (juce::JSON::toString (get ("events"), true).contains ("\"SpaceKey\""));
+        const auto expected = c.spaceSetsTheValue ? juce::Array<juce::var> { 1, row } : juce::Array<juce::var> { 2, 3 };
+        EXPECT_EQ (juce::JSON::toString (v->getValue(), true), juce::JSON::toString (expected, true));
+    }
+}
+
 TEST_F (ContentTest, ViewportTablesAreSetUpInOnInitAndSendTheirEvents)
 {
     runInit ("const var events = [];\ninline function onTable(e) { events.push(e); }\n"
