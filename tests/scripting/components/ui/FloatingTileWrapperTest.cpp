@@ -15,6 +15,9 @@
 #include "ui/panels/KeyboardBase.h"
 #include "ui/panels/MidiKeyboardPanel.h"
 #include "ui/panels/ProcessorPanels.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
+#include "complexdata/ui/Plotter.h"
+#include "modules/modulators/LfoModulator.h"
 
 namespace kobu::test
 {
@@ -174,6 +177,35 @@ TEST_F (FloatingTileWrapperTest, ThePanelIsDrawnByTheScriptsLookAndFeelDownToIts
 
         shown.reset();
     }
+}
+
+TEST_F (FloatingTileWrapperTest, APlotterTileIsDrawnByTheScriptsRingBufferFunctions)
+{
+    ProcessorPanels::installInterfaceCreators();
+    sine->getGainChain()->getHandler()->add (new LfoModulator (&mc, "LFO", Modulation::Gain), nullptr);
+
+    build ("var calls = { background: 0, path: 0 };\n"
+           "const var T = Content.addFloatingTile(\"T\", 0, 0);\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawAnalyserBackground\", function(g, obj) { calls.background++; g.fillAll(0xff102030); });\n"
+           "laf.registerFunction(\"drawAnalyserPath\", function(g, obj) { calls.path++; });\n"
+           "T.setLocalLookAndFeel(laf);\n"
+           "T.setContentData({ \"Type\": \"Plotter\", \"ProcessorId\": \"LFO\" });\n");
+
+    auto* w = wrapperOf<FloatingTileWrapper> ("T");
+    ASSERT_NE (w, nullptr);
+    auto* panel = dynamic_cast<PanelWithProcessorConnection*> (w->getFloatingTile()->getCurrentContent());
+    ASSERT_NE (panel, nullptr);
+    auto* plotter = dynamic_cast<Plotter*> (panel->getContentComponent());
+    ASSERT_NE (plotter, nullptr);
+    EXPECT_EQ (&plotter->getLookAndFeel(), w->getTileLookAndFeel());
+
+    plotter->setSize (200, 100);
+    const auto image = plotter->createComponentSnapshot (plotter->getLocalBounds());
+
+    EXPECT_EQ (image.getPixelAt (10, 50).getARGB(), 0xff102030u) << "the script's background";
+    EXPECT_EQ ((int) eval ("calls.background"), 1);
+    EXPECT_EQ ((int) eval ("calls.path"), 1);
 }
 
 TEST_F (FloatingTileWrapperTest, AMouseListenerOfTheTileHearsTheClicksOnItsPanel)
