@@ -18,6 +18,10 @@
 #include "ui/tiles/PanelWithProcessorConnection.h"
 #include "complexdata/ui/Plotter.h"
 #include "modules/modulators/LfoModulator.h"
+#include "modules/effects/PolyFilterEffect.h"
+#include "complexdata/ui/FilterGraph.h"
+#include "ui/panels/FilterGraphPanel.h"
+#include "core/effects/EffectProcessorChain.h"
 
 namespace kobu::test
 {
@@ -206,6 +210,29 @@ TEST_F (FloatingTileWrapperTest, APlotterTileIsDrawnByTheScriptsRingBufferFuncti
     EXPECT_EQ (image.getPixelAt (10, 50).getARGB(), 0xff102030u) << "the script's background";
     EXPECT_EQ ((int) eval ("calls.background"), 1);
     EXPECT_EQ ((int) eval ("calls.path"), 1);
+}
+
+TEST_F (FloatingTileWrapperTest, AFilterGraphTileIsStyledByTheScriptsFilterGraphRule)
+{
+    ProcessorPanels::installInterfaceCreators();
+    sine->getEffectChain()->getHandler()->add (new PolyFilterEffect (&mc, "Filter", 8), nullptr);
+
+    build ("const var T = Content.addFloatingTile(\"T\", 0, 0);\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".filtergraph { background-color: #ff0000; }\");\n"
+           "T.setLocalLookAndFeel(laf);\n"
+           "T.setContentData({ \"Type\": \"FilterDisplay\", \"ProcessorId\": \"Filter\" });\n");
+
+    auto* w = wrapperOf<FloatingTileWrapper> ("T");
+    ASSERT_NE (w, nullptr);
+    auto* panel = dynamic_cast<PanelWithProcessorConnection*> (w->getFloatingTile()->getCurrentContent());
+    ASSERT_NE (panel, nullptr);
+    auto* graph = dynamic_cast<FilterGraph*> (panel->getContentComponent());
+    ASSERT_NE (graph, nullptr);
+
+    graph->setSize (200, 100);
+    const auto image = graph->createComponentSnapshot (graph->getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), 0xffff0000u) << "the rule's background";
 }
 
 TEST_F (FloatingTileWrapperTest, AMouseListenerOfTheTileHearsTheClicksOnItsPanel)
