@@ -91,6 +91,25 @@ void MarkdownParser::BulletPointList::draw (juce::Graphics& g, juce::Rectangle<f
     }
 }
 
+void MarkdownParser::BulletPointList::searchInContent (const juce::String& searchString)
+{
+    juce::RectangleList<float> hits;
+    const auto indent = 1.2f * style().fontSize;
+    auto y = rowGap;
+
+    for (const auto& row : rows)
+    {
+        searchInText (row.content, searchString);
+
+        for (auto r : searchResults)
+            hits.addWithoutMerging (r.translated (indent, y));
+
+        y += row.layout.getHeight() + rowGap;
+    }
+
+    searchResults = hits;
+}
+
 juce::String MarkdownParser::BulletPointList::getTextToCopy() const
 {
     juce::String s;

@@ -29,6 +29,10 @@ public:
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     float getHeightForWidth (float width) override;
     float getTopMargin() override                           { return 10.0f; }
+
+    /** The hits in every row's text, placed where the row is drawn. */
+    void searchInContent (const juce::String& searchString) override;
+
     juce::String getTextToCopy() const override;
     juce::String generateHtml() const override;
     virtual juce::String getListTag() const                 { return "ul"; }

@@ -113,6 +113,18 @@ void DspNetworkGraph::BreadcrumbButton::paintButton (juce::Graphics& g, bool isM
     }
 }
 
+void DspNetworkGraph::BreadcrumbButton::mouseDrag (const juce::MouseEvent& e)
+{
+    juce::TextButton::mouseDrag (e);
+    kobu::ZoomableViewport::checkDragScroll (e, false);
+}
+
+void DspNetworkGraph::BreadcrumbButton::mouseUp (const juce::MouseEvent& e)
+{
+    kobu::ZoomableViewport::checkDragScroll (e, true);
+    juce::TextButton::mouseUp (e);
+}
+
 //==============================================================================
 DspNetworkGraph::DspNetworkGraph (DspNetwork& n, kobu::PooledUIUpdater* u)
     : network (n),

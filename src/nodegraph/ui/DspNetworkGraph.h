@@ -79,6 +79,10 @@ public:
         void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
         void resized() override;
 
+        /** A drag from the crumb scrolls the enclosing viewport near its edges. */
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
         const juce::Path& getNodeIcon() const noexcept      { return nodeIcon; }
         bool isShownRoot() const noexcept                   { return isCurrentRoot; }
 

@@ -192,6 +192,15 @@ TEST (MarkdownElementLayout, ListRowsAreTenPixelsApartBehindABulletOrABoldNumber
     for (const auto& f : bullets.graphics->getFills())
         EXPECT_NE (f.kind, RecordedFill::Kind::path) << "a dot at " << f.bounds.toString();
 
+    // A search finds a word of the second row where that row lies, behind the indent.
+    list.searchInContent ("second");
+    ASSERT_EQ (list.searchResults.getNumRectangles(), 1);
+    const auto hit = list.searchResults.getRectangle (0);
+    EXPECT_GE (hit.getX(), indent);
+    EXPECT_GT (hit.getCentreY(), 10.0f + list.rows.getReference (0).layout.getHeight());
+    list.searchInContent ({});
+    EXPECT_TRUE (list.searchResults.isEmpty());
+
     // Numbers are set in the bold font at 80 % of the text's alpha; a special bold font keeps
     // its own height.
     for (const bool special : { false, true })

@@ -198,6 +198,24 @@ TEST (GraphRootNavigation, ARootSwitchIsAnnouncedMarkedOnTheNetworkAndFocusesThe
     EXPECT_EQ (f.graph->getBreadcrumbButton (1)->getNode(), modChain);
     EXPECT_EQ (f.graph->getBreadcrumbButton (1)->getBaseColour(), juce::Colour (0xffbe952c));
 
+    // A drag from a crumb scrolls the view near its edges; mouse up ends it.
+    auto* crumb = f.graph->getBreadcrumbButton (0);
+    const auto at = [&] (juce::Point<int> inViewport)
+    {
+        const auto p = crumb->getLocalPoint (&f.viewport, inViewport).toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, crumb, crumb, now, p, now, 1, true);
+    };
+
+    crumb->mouseDrag (at ({ 400, 300 }));
+    crumb->mouseDrag (at ({ 790, 300 }));
+    EXPECT_GT (f.viewport.getDragScrollDepth().x, 0);
+    EXPECT_TRUE (f.viewport.isScrollTimerRunning());
+    crumb->mouseUp (at ({ 790, 300 }));
+    EXPECT_FALSE (f.viewport.isDragScrollArmed());
+    EXPECT_FALSE (f.viewport.isScrollTimerRunning());
+
     f.graph->setCurrentRootNode (nullptr, false, false);
     EXPECT_FALSE (f.net.network.isShowingSubRoot());
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the network's root announced", [&] { return announced.roots.size() == 2; }));
