@@ -39,6 +39,15 @@ protected:
         auto* c = t != nullptr ? t->getCurrentContent() : nullptr;
         return c != nullptr ? c->getTypeId().toString() : juce::String ("none");
     }
+
+    /** What the module panel of the tile shows, as the type (null for none or another). */
+    template <typename Content>
+    Content* panelContent (const char* name)
+    {
+        auto* t = tileWidget (name);
+        auto* panel = t != nullptr ? dynamic_cast<PanelWithProcessorConnection*> (t->getCurrentContent()) : nullptr;
+        return panel != nullptr ? dynamic_cast<Content*> (panel->getContentComponent()) : nullptr;
+    }
 };
 
 TEST_F (FloatingTileWrapperTest, TheTileShowsThePanelOfTheDescriptionAndBuildsItAgainWhenItIsSet)
@@ -196,13 +205,9 @@ TEST_F (FloatingTileWrapperTest, APlotterTileIsDrawnByTheScriptsRingBufferFuncti
            "T.setLocalLookAndFeel(laf);\n"
            "T.setContentData({ \"Type\": \"Plotter\", \"ProcessorId\": \"LFO\" });\n");
 
-    auto* w = wrapperOf<FloatingTileWrapper> ("T");
-    ASSERT_NE (w, nullptr);
-    auto* panel = dynamic_cast<PanelWithProcessorConnection*> (w->getFloatingTile()->getCurrentContent());
-    ASSERT_NE (panel, nullptr);
-    auto* plotter = dynamic_cast<Plotter*> (panel->getContentComponent());
+    auto* plotter = panelContent<Plotter> ("T");
     ASSERT_NE (plotter, nullptr);
-    EXPECT_EQ (&plotter->getLookAndFeel(), w->getTileLookAndFeel());
+    EXPECT_EQ (&plotter->getLookAndFeel(), wrapperOf<FloatingTileWrapper> ("T")->getTileLookAndFeel());
 
     plotter->setSize (200, 100);
     const auto image = plotter->createComponentSnapshot (plotter->getLocalBounds());
@@ -223,11 +228,7 @@ TEST_F (FloatingTileWrapperTest, AFilterGraphTileIsStyledByTheScriptsFilterGraph
            "T.setLocalLookAndFeel(laf);\n"
            "T.setContentData({ \"Type\": \"FilterDisplay\", \"ProcessorId\": \"Filter\" });\n");
 
-    auto* w = wrapperOf<FloatingTileWrapper> ("T");
-    ASSERT_NE (w, nullptr);
-    auto* panel = dynamic_cast<PanelWithProcessorConnection*> (w->getFloatingTile()->getCurrentContent());
-    ASSERT_NE (panel, nullptr);
-    auto* graph = dynamic_cast<FilterGraph*> (panel->getContentComponent());
+    auto* graph = panelContent<FilterGraph> ("T");
     ASSERT_NE (graph, nullptr);
 
     graph->setSize (200, 100);
