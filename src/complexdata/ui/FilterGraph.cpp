@@ -68,6 +68,7 @@ void FilterGraph::setComplexDataUIBase (ComplexDataUIBase* newData)
 
     if (filterData == nullptr)
     {
+        ComplexDataEditorComponent::setComplexDataUIBase (nullptr);
         repaint();
         return;
     }
@@ -85,7 +86,8 @@ void FilterGraph::setComplexDataUIBase (ComplexDataUIBase* newData)
         band->setCoefficients (filterData->getCoefficients (j));
     }
 
-    filterData->addEventListener (this);
+    // The editor base keeps the object as the one shown and registers the listener.
+    ComplexDataEditorComponent::setComplexDataUIBase (filterData.get());
 
     // The curve of the new bands is built on the message loop, as after any band change.
     markPathDirty();
