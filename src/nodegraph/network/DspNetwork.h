@@ -372,6 +372,10 @@ public:
     */
     brel::ExternalDataHolder* getDataHolder() const noexcept    { return dataHolder.get(); }
 
+    /** Set by the graph editor while it shows a node other than the root as its root. */
+    void setShowingSubRoot (bool isShowing) noexcept            { showingSubRoot = isShowing; }
+    bool isShowingSubRoot() const noexcept                      { return showingSubRoot; }
+
     /** True when the network was made with a holder (which may be gone now). */
     bool hadHolder() const noexcept                             { return createdWithHolder; }
 
@@ -466,6 +470,7 @@ private:
     bool createdWithHolder = false;
     const bool polyphonic;
     bool forwardControls = true;
+    bool showingSubRoot = false;
     brel::Types::DllBoundaryTempoSyncer tempoSyncer;
     routing::PublicModSlot publicModSlot;
     juce::var localCableManager;
