@@ -107,6 +107,40 @@ n.get("half").getOrCreateParameter({ "ID": "Width" });
     EXPECT_FLOAT_EQ (fx->getAttribute (1), 0.5f);
 }
 
+TEST_F (ScriptEngineNetworks, AScriptIndexesANetworkByPlaceAndById)
+{
+    // The node list holds the root first, then the nodes below it in the tree's order.
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+const var m = n.createAndAdd("math.mul", "m", "half");
+const var a = n.createAndAdd("math.add", "7", "half");
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    const struct { const char* expression; bool expected; } cases[] = {
+        { "n[0] == n.get(\"half\")", true },
+        { "n[1] == m", true },
+        { "n[2] == a", true },
+        { "n[\"m\"] == m", true },
+        { "n[\"half\"] == n[0]", true },
+        { "n[\"7\"] == a", true },       // a text that is a node's id finds that node
+        { "n[\"1\"] == m", true },       // a number as text that is no id is the place
+        { "isDefined(n[3])", false },    // beyond the node list
+        { "isDefined(n[-1])", false },
+        { "isDefined(n[\"gian\"])", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((bool) get (*fx, c.expression), c.expected) << c.expression;
+
+    // A script cannot put anything into the node list (and the store is no error).
+    get (*fx, "n[1] = 5");
+    EXPECT_TRUE ((bool) get (*fx, "n[1] == m"));
+    EXPECT_EQ (fx->getActiveNetwork()->getNumNodes(), 3);
+}
+
 TEST_F (ScriptEngineNetworks, ANetworkProcessesScriptBuffers)
 {
     setCallback (*fx, JavascriptMasterEffect::onInit, R"(
