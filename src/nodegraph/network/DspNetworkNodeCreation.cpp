@@ -236,7 +236,53 @@ void DspNetwork::clear (bool removeNodesFromSignalChain, bool removeUnusedNodes)
             auto* n = nodes.getObjectPointerUnchecked (i);
 
             if (n != root.get() && ! Parameter::isInNetworkTree (n->getValueTree()))
-                nodes.remove (i);
+                releaseUnderMessageLock (nodes.removeAndReturn (i));
+        }
+    }
+}
+
+void DspNetwork::releaseUnderMessageLock (NodeBase::Ptr node)
+{
+    // The graph editor paints nodes on the message thread: a node goes while no paint can
+    // reach it. The message thread, or a thread that holds the lock already, lets it go at
+    // once; so does a program without a message manager, which has no editor.
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || mm->currentThreadHasLockedMessageManager())
+        return;
+
+    // The audio thread never waits for the lock, and a thread that is asked to stop while it
+    // waits gives up: the message thread lets the node go then.
+    const auto handOver = [&node]
+    {
+        juce::MessageManager::callAsync ([released = std::move (node)]() mutable { released = nullptr; });
+    };
+
+    auto* h = holder.get();
+    auto* mc = h != nullptr ? h->getMainController() : nullptr;
+
+    if (mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+    {
+        handOver();
+        return;
+    }
+
+    auto* thread = juce::Thread::getCurrentThread();
+
+    for (;;)
+    {
+        const juce::MessageManagerLock lock (thread);
+
+        if (lock.lockWasGained())
+        {
+            node = nullptr;
+            return;
+        }
+
+        if (thread != nullptr && thread->threadShouldExit())
+        {
+            handOver();
+            return;
         }
     }
 }
