@@ -45,13 +45,14 @@ namespace
         return kobu::test::runCommand (command);
     }
 
-    juce::File writeInput (const kobu::test::TemporaryFolder& folder)
+    /** A mono file of 0.1 s at 48 kHz, every sample the level. */
+    juce::File writeInput (const kobu::test::TemporaryFolder& folder, float level = 0.8f)
     {
         auto file = folder.getChildFile ("in.wav");
         juce::AudioBuffer<float> audio (1, 4800);
 
         for (int i = 0; i < audio.getNumSamples(); ++i)
-            audio.setSample (0, i, 0.8f);
+            audio.setSample (0, i, level);
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 48000.0, 1, 24, {}, 0));
@@ -246,6 +247,36 @@ TEST (NetworkFileRender, ABangSendsItsValueOnlyAboveOneHalf)
             ASSERT_TRUE (NetworkFileRender::render (file, s, constant, r).wasOk());
             EXPECT_FLOAT_EQ (r.peak, row.output);
         }
+    }
+}
+
+TEST (NetworkFileProgram, AnFmOscillatorAboveHalfTheRatePlaysTheSineItFoldsBackTo)
+{
+    // 18 kHz at 32 kHz sounds at 14 kHz, 5 kHz at 8 kHz at 3 kHz: a sine at full level on the
+    // first channel of a silent input.
+    const struct { const char* rate; const char* frequency; } cases[] = { { "32000", "18000.0" }, { "8000", "5000.0" } };
+
+    kobu::test::TemporaryFolder folder;
+    const auto in = writeInput (folder, 0.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.frequency << " Hz at " << c.rate << " Hz");
+
+        auto file = folder.getChildFile ("fm.xml");
+        ASSERT_TRUE (file.replaceWithText (juce::String (R"(<Network ID="fm" CompileChannelAmount="2"><Node ID="fm" FactoryPath="container.chain">)"
+                                                         R"(<Nodes><Node ID="o" FactoryPath="core.fm"><Parameters>)"
+                                                         R"(<Parameter ID="Frequency" MinValue="20.0" MaxValue="20000.0" Value=")")
+                                           + c.frequency + R"("/></Parameters></Node></Nodes></Node></Network>)"));
+
+        const auto r = runTool ({ "render", "--file", file.getFullPathName(), "--input", in.getFullPathName(),
+                                  "--rate", c.rate, "--tail", "0" });
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+
+        const auto json = juce::JSON::parse (r.output.trim());
+        EXPECT_GT ((double) json["peak"], 0.99) << r.output;
+        EXPECT_GT ((double) json["rms"], 0.3) << r.output;
+        EXPECT_EQ ((int) json["nan"], 0) << r.output;
     }
 }
 
