@@ -313,6 +313,48 @@ TEST (NetworkFileProgram, RenderAndCheckAFile)
     EXPECT_TRUE (list[0]["message"].toString().contains ("Error at node `broken`")) << errors.output;
 }
 
+// The global send and receive nodes of a file connect through their signal slot when the tool
+// renders or checks the file, as in the plug-in: a send at 0.5 writes 0.4 of a constant 0.8
+// into the slot, a receive at 0.5 after it adds half of that (0.8 + 0.2 = 1.0). Two global
+// cable nodes of one cable pass the value: the root's "Level" drives the first, the second
+// drives the multiplier of the output.
+TEST (NetworkFileProgram, GlobalSendsReceivesAndCablesConnectAsInThePlugIn)
+{
+    const auto routingNode = [] (const char* id, const char* path, const char* connection, const juce::String& value,
+                                 const juce::String& targets = {})
+    {
+        return juce::String ("<Node ID=\"") + id + "\" FactoryPath=\"" + path + "\"><Properties><Property ID=\"Connection\" Value=\""
+             + connection + "\"/></Properties><Parameters><Parameter ID=\"Value\" MinValue=\"0.0\" MaxValue=\"1.0\" Value=\""
+             + value + "\"/></Parameters>" + targets + "</Node>";
+    };
+
+    const auto network = juce::String (R"(<Network ID="global" CompileChannelAmount="2"><Node ID="global" FactoryPath="container.chain">)")
+                       + R"(<Parameters><Parameter ID="Level" MinValue="0.0" MaxValue="1.0" Value="1.0">)"
+                       + R"(<Connections><Connection NodeId="c1" ParameterId="Value"/></Connections></Parameter></Parameters><Nodes>)"
+                       + routingNode ("s", "routing.global_send", "bus", "0.5")
+                       + routingNode ("r", "routing.global_receive", "bus", "0.5")
+                       + routingNode ("c1", "routing.global_cable", "level", "0.5")
+                       + routingNode ("c2", "routing.global_cable", "level", "0.0",
+                                      R"(<ModulationTargets><Connection NodeId="amp" ParameterId="Value"/></ModulationTargets>)")
+                       + R"(<Node ID="amp" FactoryPath="math.mul"/></Nodes></Node></Network>)";
+
+    kobu::test::TemporaryFolder folder;
+    auto file = folder.getChildFile ("global.xml");
+    ASSERT_TRUE (file.replaceWithText (network));
+    const auto in = writeInput (folder);
+
+    const auto r = runTool ({ "render", "--file", file.getFullPathName(), "--input", in.getFullPathName(), "--tail", "0",
+                              "--set", "Level=0.5" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto json = juce::JSON::parse (r.output.trim());
+    EXPECT_NEAR ((double) json["peak"], 0.5, 1.0e-4) << "(0.8 + 0.2) x 0.5 from the cable: " << r.output;
+    EXPECT_NEAR ((double) json["rms"], 0.5, 1.0e-3) << r.output;
+
+    const auto checked = runTool ({ "check", "--file", file.getFullPathName() });
+    EXPECT_EQ (checked.exitCode, 0) << checked.output;
+    EXPECT_EQ (juce::JSON::parse (checked.output.trim())["errors"].size(), 0) << checked.output;
+}
+
 // A value that reaches one local cable of a group reaches the targets of the group's other
 // cables when the tool renders the file, as in the plug-in: the cables find each other through
 // the message thread once the network is built, and the tool lets that happen before it

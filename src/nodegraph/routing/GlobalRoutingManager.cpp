@@ -3,6 +3,7 @@
 #include "nodegraph/routing/CableRuntimeTarget.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"
 #include "nodegraph/routing/KobuOSCSender.h"
@@ -428,6 +429,15 @@ GlobalRoutingManager::Ptr GlobalRoutingManager::getOrCreate (kobu::MainControlle
                                                               kobu::ProcessorChangeHandler::TreeRebuilt,
                                                               false);
     return manager;
+}
+
+GlobalRoutingManager::Ptr GlobalRoutingManager::getFor (const NodeBase& node)
+{
+    if (auto* network = node.getRootNetwork())
+        if (auto* holder = network->getHolder())
+            return holder->getGlobalRoutingManager();
+
+    return nullptr;
 }
 
 GlobalRoutingManager::GlobalRoutingManager() = default;

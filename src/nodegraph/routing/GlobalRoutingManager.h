@@ -325,6 +325,11 @@ public:
     /** The manager of the main controller, made and stored there on the first call. */
     static Ptr getOrCreate (kobu::MainController& mc);
 
+    /** The manager that a node's global routing uses: the one its network's holder offers
+        (DspNetwork::Holder::getGlobalRoutingManager(), the main controller's), or null.
+    */
+    static Ptr getFor (const NodeBase& node);
+
     GlobalRoutingManager();
     ~GlobalRoutingManager() override;
 
