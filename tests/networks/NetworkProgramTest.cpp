@@ -311,6 +311,69 @@ TEST (NetworkProgram, TheRenderRunsAtTheInputsRateOrResamplesItAndKeepsItsPitchA
 // network (120 bpm, stopped) begins on a closed phase of one note value: "1/1", 2 s, by
 // default, "1/8" (Tempo 8), 250 ms, once the value is set; it used to start with the default's
 // 2 s before the set value took over.
+TEST (NetworkProgram, AResetStartsTheWidthAndDelayLevelsAtUnity)
+{
+    // Loaded, prepared and reset as an effect slot does it: every level starts at unity and
+    // glides to where the parameters put it over 20 ms (960 samples at 48 kHz). The Width
+    // network starts at its input and glides to full width; the Delay network's dry signal is
+    // there from the first sample (its delay lines start empty, the first echo is 250 ms late).
+    kobu::test::TemporaryFolder folder;
+    const auto in = folder.getChildFile ("stereo.wav");
+    juce::AudioBuffer<float> constant (2, 4800);
+
+    for (int i = 0; i < constant.getNumSamples(); ++i)
+    {
+        constant.setSample (0, i, 0.8f);
+        constant.setSample (1, i, 0.2f);
+    }
+
+    writeWav (in, constant, 48000.0);
+
+    const auto renderOf = [&] (const char* network)
+    {
+        const auto out = folder.getChildFile (juce::String (network) + ".wav");
+        const auto r = runProgram ({ "render", "--network", network, "--input", in.getFullPathName(), "--output", out.getFullPathName(), "--tail", "0" });
+        EXPECT_EQ (r.exitCode, 0) << r.output;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+        juce::AudioBuffer<float> audio (2, reader != nullptr ? (int) reader->lengthInSamples : 0);
+
+        if (reader != nullptr)
+            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+
+        return audio;
+    };
+
+    {
+        SCOPED_TRACE ("Width");
+        const auto audio = renderOf ("Width");
+        ASSERT_EQ (audio.getNumSamples(), 4800);
+        EXPECT_NEAR (audio.getSample (0, 0), 0.8f, 1.0e-5f) << "the input, not silence";
+        EXPECT_NEAR (audio.getSample (1, 0), 0.2f, 1.0e-5f);
+
+        // Full width: the sum at 0.35519227, the difference at unity.
+        const auto sum = 0.35519227f * 1.0f, difference = 0.6f;
+        EXPECT_NEAR (audio.getSample (0, 2000), (sum + difference) / 2.0f, 1.0e-4f);
+        EXPECT_NEAR (audio.getSample (1, 2000), (sum - difference) / 2.0f, 1.0e-4f);
+
+        for (int i = 1; i < 960; ++i)
+            ASSERT_LE (audio.getSample (0, i), audio.getSample (0, i - 1)) << "a glide down from the input, at " << i;
+    }
+
+    {
+        SCOPED_TRACE ("Delay");
+        const auto audio = renderOf ("Delay");
+        ASSERT_EQ (audio.getNumSamples(), 4800);
+
+        for (int i = 0; i < 4800; ++i)
+        {
+            ASSERT_NEAR (audio.getSample (0, i), 0.8f, 1.0e-5f) << "the dry signal alone, at " << i;
+            ASSERT_NEAR (audio.getSample (1, i), 0.2f, 1.0e-5f) << "the dry signal alone, at " << i;
+        }
+    }
+}
+
 TEST (NetworkProgram, TheValuesSetOnTheCommandLineAreTheOnesTheRenderStartsFrom)
 {
     kobu::test::TemporaryFolder folder;

@@ -19,8 +19,8 @@
     An equal-power crossfader turns "Mix" into the dry gain and the wet gain in front of the
     reverb: sqrt (1 - Mix) and sqrt (Mix), each taken as a 0 ... 1 position on a -100 ... 0 dB
     scale of skew 5.42227, so "Mix" 0.5 gives both paths 0.4902 (-6.19 dB). Both gains glide
-    to a new value over 20 ms; every reset starts them at -100 dB, so that both fade in over
-    20 ms to their levels.
+    to a new value over 20 ms; every reset starts them at unity (0 dB), from where both glide
+    over 20 ms to their levels.
 
     Parameters: 0 "Mix" (default 0.5), 1 "Damping" (0.36), 2 "Width" (0.5), 3 "Size" (0.948),
     each 0 ... 1; the last three are clamped to that range and set the reverb's damping,
@@ -111,11 +111,11 @@ struct instance : public graph<NV>::Root
         this->template getParameter<2>().connect (getReverb());
         this->template getParameter<3>().connect (getReverb());
 
-        // A reset fades both levels in: from unity the muted one would glide down, a burst.
+        // A reset starts both levels at unity and glides to the set levels.
         for (auto* g : { &getDryGain(), &getWetGain() })
         {
             g->setSmoothing (20.0);
-            g->setResetValue (-100.0);
+            g->setResetValue (0.0);
         }
 
         this->template setParameter<0> (0.5);

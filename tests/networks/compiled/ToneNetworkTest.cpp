@@ -78,12 +78,8 @@ TEST_F (Tone, ANewNetworkHasItsFixedSettings)
     EXPECT_EQ (net.getBandAMultiplier().getValue (0), 2.0f);
     EXPECT_EQ (net.getOutputMultiplier().getValue (0), 5.0f);
 
-    // The fixed levels reset to themselves; the cross-faded ones fade in from silence.
-    EXPECT_EQ (net.getBandAGain().getResetFactor(), 1.0);
-    EXPECT_EQ (net.getBandBGain().getResetFactor(), net.getBandBGain().getGainFactor());
-    EXPECT_EQ (net.getOutputGain().getResetFactor(), 1.0);
-    EXPECT_EQ (net.getBandAMixGain().getResetFactor(), 0.0);
-    EXPECT_EQ (net.getBandBMixGain().getResetFactor(), 0.0);
+    for (auto* g : { &net.getBandAGain(), &net.getBandAMixGain(), &net.getBandBGain(), &net.getBandBMixGain(), &net.getOutputGain() })
+        EXPECT_EQ (g->getResetFactor(), 1.0);
 }
 
 TEST_F (Tone, TheSaturatorRaisesSmallSignalsAndKeepsUnity)
@@ -105,6 +101,10 @@ TEST_F (Tone, MixZeroGivesTheHighBandAlone)
     n.set ("Mix", 0.0);
     n.prepare (48000.0, blockSize);
 
+    // The reset starts every level at unity and glides it to its own over 20 ms (960
+    // samples): silence lets band B's glide down pass unheard (the filters stay silent).
+    n.renderSilence (1024);
+
     ToneGraph::Filter highPass;
     setUp (highPass, 1, 1000.0, 1.0);
 
@@ -115,18 +115,10 @@ TEST_F (Tone, MixZeroGivesTheHighBandAlone)
     n.render (out);
     run (highPass, expected);
 
-    // The reset fades band A in over its 20 ms (960 samples), never above its level.
     for (size_t i = 0; i < in.left.size(); ++i)
     {
-        if (i < 960)
-        {
-            ASSERT_LE (std::abs (out.left[i]), std::abs (10.0f * expected.left[i]) + 1.0e-5f) << i;
-            ASSERT_LE (std::abs (out.right[i]), std::abs (10.0f * expected.right[i]) + 1.0e-5f) << i;
-            continue;
-        }
-
-        ASSERT_NEAR (out.left[i], 10.0f * expected.left[i], 1.0e-4f) << i;
-        ASSERT_NEAR (out.right[i], 10.0f * expected.right[i], 1.0e-4f) << i;
+        ASSERT_NEAR (out.left[i], 10.0f * expected.left[i], 1.0e-5f) << i;
+        ASSERT_NEAR (out.right[i], 10.0f * expected.right[i], 1.0e-5f) << i;
     }
 }
 
@@ -135,6 +127,7 @@ TEST_F (Tone, MixOneGivesTheSaturatedLowBandAlone)
 {
     n.set ("Mix", 1.0);
     n.prepare (48000.0, blockSize);
+    n.renderSilence (1024);     // band A's level glides to 0 from the reset's unity
 
     ToneGraph::Shaper shaper;
     shaper.prepare ({ 48000.0, blockSize, 2 });
@@ -150,21 +143,29 @@ TEST_F (Tone, MixOneGivesTheSaturatedLowBandAlone)
     run (shaper, expected);
     run (lowPass, expected);
 
-    // The reset fades band B's mix level in over its 20 ms (960 samples), never above its
-    // level; band B's own level and the filters start on their settings, band A's level at 0.
+    // The band levels and the filters are on their settings, band A's level at 0.
     const auto bandLevel = (float) std::pow (10.0, -15.0 / 20.0);
 
     for (size_t i = 0; i < in.left.size(); ++i)
     {
-        if (i < 960)
-        {
-            ASSERT_LE (std::abs (out.left[i]), std::abs (5.0f * bandLevel * expected.left[i]) + 3.0e-4f) << i;
-            ASSERT_LE (std::abs (out.right[i]), std::abs (5.0f * bandLevel * expected.right[i]) + 3.0e-4f) << i;
-            continue;
-        }
-
         ASSERT_NEAR (out.left[i], 5.0f * bandLevel * expected.left[i], 3.0e-4f) << i;
         ASSERT_NEAR (out.right[i], 5.0f * bandLevel * expected.right[i], 3.0e-4f) << i;
+    }
+}
+
+TEST_F (Tone, AResetGlidesEveryGainFromUnityToItsLevel)
+{
+    n.prepare (48000.0, blockSize);
+    n.node.reset();
+
+    auto& net = network();
+
+    for (auto* g : { &net.getBandAGain(), &net.getBandAMixGain(), &net.getBandBGain(), &net.getBandBMixGain(), &net.getOutputGain() })
+    {
+        const auto& ramp = g->getRamp (0);
+        EXPECT_EQ (ramp.current, 1.0f);
+        EXPECT_EQ (ramp.target, (float) g->getGainFactor());
+        EXPECT_EQ (ramp.stepsToDo, 960);
     }
 }
 

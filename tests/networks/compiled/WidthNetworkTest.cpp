@@ -56,8 +56,7 @@ TEST_F (Width, ANewNetworkIsAtFullWidth)
     EXPECT_FLOAT_EQ (network().getFader().getValue(), 0.7f);
     EXPECT_NEAR (network().getSumGain().getGainFactor(), 0.35519227, 1.0e-7);
     EXPECT_EQ (network().getDifferenceGain().getGainFactor(), 1.0);
-    EXPECT_EQ (network().getSumGain().getResetFactor(), 0.0) << "a reset fades the levels in";
-    EXPECT_EQ (network().getDifferenceGain().getResetFactor(), 0.0);
+    EXPECT_EQ (network().getSumGain().getResetFactor(), 1.0);
 
     // No rate yet: the levels are in force at once.
     EXPECT_NEAR (network().getSumGain().getRamp (0).current, 0.35519227f, 1.0e-7f);
@@ -109,11 +108,10 @@ TEST_F (Width, NoWidthGivesTheMonoSumAndFiveSeventhsPassesTheSignal)
     auto unchanged = in;
     full.render (unchanged);
 
-    // (The levels' fade-in from the reset ends a hair off 1.)
     for (size_t i = 0; i < in.left.size(); ++i)
     {
-        ASSERT_NEAR (unchanged.left[i], in.left[i], 1.0e-5f) << i;
-        ASSERT_NEAR (unchanged.right[i], in.right[i], 1.0e-5f) << i;
+        ASSERT_NEAR (unchanged.left[i], in.left[i], 1.0e-6f) << i;
+        ASSERT_NEAR (unchanged.right[i], in.right[i], 1.0e-6f) << i;
     }
 }
 
@@ -135,6 +133,25 @@ TEST_F (Width, LevelChangesGlideOverTwentyMilliseconds)
     n.renderSilence (512);
     EXPECT_EQ (sum.stepsToDo, 0);
     EXPECT_NEAR (sum.current, 1.0f, 2.0e-5f);
+}
+
+TEST_F (Width, AResetStartsAtTheInputAndGlidesToTheLevels)
+{
+    // L 0.8, R 0.2 at full width: a reset starts both levels at unity, where the output is the
+    // input, and glides them over 20 ms (882 samples at 44.1 kHz) to the sum's 0.35519 and the
+    // difference's unity.
+    n.prepare (44100.0, 512);
+    StereoBuffer b (1024, 0.8f, 0.2f);
+    n.render (b);
+
+    EXPECT_FLOAT_EQ (b.left[0], 0.8f);
+    EXPECT_FLOAT_EQ (b.right[0], 0.2f);
+
+    const auto sumAt = [] (int i) { return 1.0f + (0.35519227f - 1.0f) * (float) i / 882.0f; };
+    EXPECT_NEAR (b.left[441], (sumAt (441) + 0.6f) / 2.0f, 1.0e-4f) << "half way at 10 ms";
+    EXPECT_NEAR (b.right[441], (sumAt (441) - 0.6f) / 2.0f, 1.0e-4f);
+    EXPECT_NEAR (b.left[1000], (0.35519227f + 0.6f) / 2.0f, 1.0e-4f);
+    EXPECT_NEAR (b.right[1000], (0.35519227f - 0.6f) / 2.0f, 1.0e-4f);
 }
 
 } // namespace project::network_tests
