@@ -174,10 +174,11 @@ public:
     juce::var createFromJSON (const juce::var& data, const juce::var& parent);
 
     /** "clear": empties the root's "Nodes" and "Parameters", and/or deletes the nodes whose
-        tree is not in a network tree. Each node is deleted under the message manager's lock,
-        so that the graph editor never paints a node while it goes: the calling thread takes
-        the lock unless it holds it already (the message thread); the audio thread, which never
-        waits, and a thread asked to stop while it waits hand the node to the message thread.
+        tree is not in a network tree. Each node leaves the node list and is deleted under the
+        message manager's lock, so that the graph editor never reads or paints a node while it
+        goes: the calling thread takes the lock unless it holds it already (the message
+        thread); the audio thread, which never waits, and a thread asked to stop while it
+        waits hand the node to the message thread.
     */
     void clear (bool removeNodesFromSignalChain, bool removeUnusedNodes);
 
@@ -462,10 +463,10 @@ private:
     void reportScriptCreationFailure (const juce::String& path);
     void reportRefusedTempoListeners();
 
-    /** Lets go of a node taken out of the node list under the message manager's lock (see
-        clear()).
+    /** Takes a node out of the node list and lets it go, under the message manager's lock
+        (see clear()).
     */
-    void releaseUnderMessageLock (NodeBase::Ptr node);
+    void deleteUnderMessageLock (NodeBase* node);
 
     juce::var createFromJSONAtDepth (const juce::var& data, const juce::var& parent, int depth);
     void timerCallback() override;

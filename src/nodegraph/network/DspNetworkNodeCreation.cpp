@@ -236,26 +236,32 @@ void DspNetwork::clear (bool removeNodesFromSignalChain, bool removeUnusedNodes)
             auto* n = nodes.getObjectPointerUnchecked (i);
 
             if (n != root.get() && ! Parameter::isInNetworkTree (n->getValueTree()))
-                releaseUnderMessageLock (nodes.removeAndReturn (i));
+                deleteUnderMessageLock (n);
         }
     }
 }
 
-void DspNetwork::releaseUnderMessageLock (NodeBase::Ptr node)
+void DspNetwork::deleteUnderMessageLock (NodeBase* node)
 {
-    // The graph editor paints nodes on the message thread: a node goes while no paint can
-    // reach it. The message thread, or a thread that holds the lock already, lets it go at
-    // once; so does a program without a message manager, which has no editor.
+    // The graph editor reads the node list and paints the nodes on the message thread: a node
+    // leaves the list and goes while no paint can reach it.
+    const auto takeOut = [this, node] { return nodes.removeAndReturn (nodes.indexOf (node)); };
+
+    // The message thread, or a thread that holds the lock already, deletes at once; so does a
+    // program without a message manager, which has no editor.
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
 
     if (mm == nullptr || mm->currentThreadHasLockedMessageManager())
+    {
+        takeOut();
         return;
+    }
 
     // The audio thread never waits for the lock, and a thread that is asked to stop while it
     // waits gives up: the message thread lets the node go then.
-    const auto handOver = [&node]
+    const auto handOver = [&takeOut]
     {
-        juce::MessageManager::callAsync ([released = std::move (node)]() mutable { released = nullptr; });
+        juce::MessageManager::callAsync ([released = takeOut()]() mutable { released = nullptr; });
     };
 
     auto* h = holder.get();
@@ -275,7 +281,7 @@ void DspNetwork::releaseUnderMessageLock (NodeBase::Ptr node)
 
         if (lock.lockWasGained())
         {
-            node = nullptr;
+            takeOut();
             return;
         }
 
