@@ -311,12 +311,12 @@ TEST (NetworkProgram, TheRenderRunsAtTheInputsRateOrResamplesItAndKeepsItsPitchA
 // network (120 bpm, stopped) begins on a closed phase of one note value: "1/1", 2 s, by
 // default, "1/8" (Tempo 8), 250 ms, once the value is set; it used to start with the default's
 // 2 s before the set value took over.
-TEST (NetworkProgram, AResetStartsTheWidthAndDelayLevelsAtUnity)
+TEST (NetworkProgram, AfterTheResetTheWidthIsAtItsLevelsAndTheDelaysDrySignalIsThere)
 {
-    // Loaded, prepared and reset as an effect slot does it: every level starts at unity and
-    // glides to where the parameters put it over 20 ms (960 samples at 48 kHz). The Width
-    // network starts at its input and glides to full width; the Delay network's dry signal is
-    // there from the first sample (its delay lines start empty, the first echo is 250 ms late).
+    // Loaded, prepared and reset as an effect slot does it. The Width network's levels start
+    // where "Width" puts them (full width), neither fading in from silence nor gliding down
+    // from the input; the Delay network's levels start at unity and its delay lines empty, so
+    // its dry signal is there from the first sample (the first echo is 250 ms late).
     kobu::test::TemporaryFolder folder;
     const auto in = folder.getChildFile ("stereo.wav");
     juce::AudioBuffer<float> constant (2, 4800);
@@ -349,16 +349,14 @@ TEST (NetworkProgram, AResetStartsTheWidthAndDelayLevelsAtUnity)
         SCOPED_TRACE ("Width");
         const auto audio = renderOf ("Width");
         ASSERT_EQ (audio.getNumSamples(), 4800);
-        EXPECT_NEAR (audio.getSample (0, 0), 0.8f, 1.0e-5f) << "the input, not silence";
-        EXPECT_NEAR (audio.getSample (1, 0), 0.2f, 1.0e-5f);
-
-        // Full width: the sum at 0.35519227, the difference at unity.
+        // Full width: the sum (L + R = 1) at 0.35519227, the difference (L - R = 0.6) at unity.
         const auto sum = 0.35519227f * 1.0f, difference = 0.6f;
-        EXPECT_NEAR (audio.getSample (0, 2000), (sum + difference) / 2.0f, 1.0e-4f);
-        EXPECT_NEAR (audio.getSample (1, 2000), (sum - difference) / 2.0f, 1.0e-4f);
 
-        for (int i = 1; i < 960; ++i)
-            ASSERT_LE (audio.getSample (0, i), audio.getSample (0, i - 1)) << "a glide down from the input, at " << i;
+        for (const int i : { 0, 480, 2000 })
+        {
+            EXPECT_NEAR (audio.getSample (0, i), (sum + difference) / 2.0f, 1.0e-5f) << i;
+            EXPECT_NEAR (audio.getSample (1, i), (sum - difference) / 2.0f, 1.0e-5f) << i;
+        }
     }
 
     {

@@ -123,6 +123,14 @@ public:
         resetValue = decibelsToGain (dB);
     }
 
+    /** Makes the gain as it stands the reset level: the next reset starts the line there, so
+        the level does not move.
+    */
+    void setResetValueToGain() noexcept
+    {
+        resetValue = gainFactor;
+    }
+
     template <int P>
     void setParameter (double v) noexcept
     {

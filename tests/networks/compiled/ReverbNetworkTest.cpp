@@ -82,25 +82,21 @@ TEST_F (Reverb, DampingWidthAndSizeReachTheirOwnSettingsClamped)
     }
 }
 
-TEST_F (Reverb, MixZeroPassesTheInputOnceTheResetsGlideHasEnded)
+TEST_F (Reverb, MixZeroPassesTheInputFromTheFirstSample)
 {
     n.set ("Mix", 0.0);
     n.prepare (48000.0, 512);
-
-    // The reset starts both levels at unity: the dry level stays there, the wet level glides
-    // to silence over 20 ms (960 samples), which silence lets pass unheard.
-    n.renderSilence (1024);
 
     StereoBuffer in (4096);
     in.fillNoise (11);
     auto out = in;
     n.render (out);
 
-    // (960 steps added up in single precision leave the wet level a hair off 0.)
+    // From the first sample after the reset: the levels start where "Mix" puts them.
     for (size_t i = 0; i < in.left.size(); ++i)
     {
-        ASSERT_NEAR (out.left[i], in.left[i], 1.0e-5f) << i;
-        ASSERT_NEAR (out.right[i], in.right[i], 1.0e-5f) << i;
+        ASSERT_EQ (out.left[i], in.left[i]) << i;
+        ASSERT_EQ (out.right[i], in.right[i]) << i;
     }
 }
 
@@ -123,9 +119,6 @@ TEST_F (Reverb, MixOneGivesTheReverberatedSignalAlone)
     in.fillNoise (5);
     in.left[0] = 1.0f;
 
-    // The reset starts the dry level at unity, from where it glides to 0 over 20 ms: a block
-    // of silence lets it settle (the reverb's state stays silent meanwhile).
-    n.renderSilence (1024);
     auto out = in;
     n.render (out);
 
@@ -137,7 +130,7 @@ TEST_F (Reverb, MixOneGivesTheReverberatedSignalAlone)
         alone.process (d);
     }
 
-    // The dry level is at 0, where "Mix" puts it.
+    // From the first sample: the reset starts the dry level at 0, where "Mix" puts it.
     float energy = 0.0f;
 
     for (int i = 0; i < in.size(); ++i)
@@ -166,10 +159,11 @@ TEST_F (Reverb, AMixChangeGlidesOverTwentyMilliseconds)
     EXPECT_NEAR (dry.current, 1.0f, 1.0e-4f);
 }
 
-TEST_F (Reverb, AResetGlidesBothLevelsFromUnity)
+TEST_F (Reverb, AResetStartsBothLevelsAtTheirValues)
 {
-    // Every reset starts both levels at their reset level, unity, and glides them to where
-    // "Mix" puts them over 20 ms.
+    // Gliding down from unity would start every prepared network with a burst of twice its
+    // level (and 35 dB more where "Mix" is 1): every reset starts the levels where "Mix" puts
+    // them.
     for (double mix : { 0.5, 0.0, 1.0 })
     {
         SCOPED_TRACE (mix);
@@ -179,10 +173,8 @@ TEST_F (Reverb, AResetGlidesBothLevelsFromUnity)
 
         for (auto* g : { &network().getDryGain(), &network().getWetGain() })
         {
-            const auto& ramp = g->getRamp (0);
-            EXPECT_EQ (ramp.current, 1.0f);
-            EXPECT_EQ (ramp.target, (float) g->getGainFactor());
-            EXPECT_EQ (ramp.stepsToDo, 960);
+            EXPECT_EQ (g->getRamp (0).current, (float) g->getGainFactor());
+            EXPECT_EQ (g->getRamp (0).target, (float) g->getGainFactor());
         }
     }
 }

@@ -101,10 +101,6 @@ TEST_F (Tone, MixZeroGivesTheHighBandAlone)
     n.set ("Mix", 0.0);
     n.prepare (48000.0, blockSize);
 
-    // The reset starts every level at unity and glides it to its own over 20 ms (960
-    // samples): silence lets band B's glide down pass unheard (the filters stay silent).
-    n.renderSilence (1024);
-
     ToneGraph::Filter highPass;
     setUp (highPass, 1, 1000.0, 1.0);
 
@@ -127,7 +123,6 @@ TEST_F (Tone, MixOneGivesTheSaturatedLowBandAlone)
 {
     n.set ("Mix", 1.0);
     n.prepare (48000.0, blockSize);
-    n.renderSilence (1024);     // band A's level glides to 0 from the reset's unity
 
     ToneGraph::Shaper shaper;
     shaper.prepare ({ 48000.0, blockSize, 2 });
@@ -143,7 +138,8 @@ TEST_F (Tone, MixOneGivesTheSaturatedLowBandAlone)
     run (shaper, expected);
     run (lowPass, expected);
 
-    // The band levels and the filters are on their settings, band A's level at 0.
+    // From the first sample after the reset: the band levels and the filters start on their
+    // settings, band A's level at 0.
     const auto bandLevel = (float) std::pow (10.0, -15.0 / 20.0);
 
     for (size_t i = 0; i < in.left.size(); ++i)
@@ -153,19 +149,24 @@ TEST_F (Tone, MixOneGivesTheSaturatedLowBandAlone)
     }
 }
 
-TEST_F (Tone, AResetGlidesEveryGainFromUnityToItsLevel)
+TEST_F (Tone, AResetStartsEveryGainAtItsLevel)
 {
-    n.prepare (48000.0, blockSize);
-    n.node.reset();
-
-    auto& net = network();
-
-    for (auto* g : { &net.getBandAGain(), &net.getBandAMixGain(), &net.getBandBGain(), &net.getBandBMixGain(), &net.getOutputGain() })
+    // From unity (their "ResetValue") the gains would glide down, the output up to 17 dB
+    // louder than set over the first 20 ms: every reset starts them where they are.
+    for (double mix : { 0.516, 0.0, 1.0 })
     {
-        const auto& ramp = g->getRamp (0);
-        EXPECT_EQ (ramp.current, 1.0f);
-        EXPECT_EQ (ramp.target, (float) g->getGainFactor());
-        EXPECT_EQ (ramp.stepsToDo, 960);
+        SCOPED_TRACE (mix);
+        n.set ("Mix", mix);
+        n.prepare (48000.0, blockSize);
+        n.node.reset();
+
+        auto& net = network();
+
+        for (auto* g : { &net.getBandAGain(), &net.getBandAMixGain(), &net.getBandBGain(), &net.getBandBMixGain(), &net.getOutputGain() })
+        {
+            EXPECT_EQ (g->getRamp (0).current, (float) g->getGainFactor());
+            EXPECT_EQ (g->getRamp (0).target, (float) g->getGainFactor());
+        }
     }
 }
 

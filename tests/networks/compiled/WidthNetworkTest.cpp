@@ -135,23 +135,30 @@ TEST_F (Width, LevelChangesGlideOverTwentyMilliseconds)
     EXPECT_NEAR (sum.current, 1.0f, 2.0e-5f);
 }
 
-TEST_F (Width, AResetStartsAtTheInputAndGlidesToTheLevels)
+TEST_F (Width, AResetStartsBothLevelsWhereWidthPutsThem)
 {
-    // L 0.8, R 0.2 at full width: a reset starts both levels at unity, where the output is the
-    // input, and glides them over 20 ms (882 samples at 44.1 kHz) to the sum's 0.35519 and the
-    // difference's unity.
-    n.prepare (44100.0, 512);
-    StereoBuffer b (1024, 0.8f, 0.2f);
-    n.render (b);
+    // L 0.8, R 0.2 at full width: from the first sample after a reset the sum is at 0.35519
+    // and the difference at unity; neither fades in from silence nor glides down from the
+    // input (up to 9 dB louder for a mono signal).
+    for (const double width : { 1.0, 0.0, 0.5 })
+    {
+        SCOPED_TRACE (width);
+        EffectNetwork e ("Width");
+        e.set ("Width", width);
+        e.prepare (44100.0, 512);
 
-    EXPECT_FLOAT_EQ (b.left[0], 0.8f);
-    EXPECT_FLOAT_EQ (b.right[0], 0.2f);
+        auto& net = e.get<WidthNetwork>();
+        const auto gm = (float) net.getSumGain().getGainFactor(), gs = (float) net.getDifferenceGain().getGainFactor();
 
-    const auto sumAt = [] (int i) { return 1.0f + (0.35519227f - 1.0f) * (float) i / 882.0f; };
-    EXPECT_NEAR (b.left[441], (sumAt (441) + 0.6f) / 2.0f, 1.0e-4f) << "half way at 10 ms";
-    EXPECT_NEAR (b.right[441], (sumAt (441) - 0.6f) / 2.0f, 1.0e-4f);
-    EXPECT_NEAR (b.left[1000], (0.35519227f + 0.6f) / 2.0f, 1.0e-4f);
-    EXPECT_NEAR (b.right[1000], (0.35519227f - 0.6f) / 2.0f, 1.0e-4f);
+        StereoBuffer b (1024, 0.8f, 0.2f);
+        e.render (b);
+
+        for (const int i : { 0, 441, 1000 })
+        {
+            EXPECT_NEAR (b.left[(size_t) i], (gm * 1.0f + gs * 0.6f) / 2.0f, 1.0e-6f) << i;
+            EXPECT_NEAR (b.right[(size_t) i], (gm * 1.0f - gs * 0.6f) / 2.0f, 1.0e-6f) << i;
+        }
+    }
 }
 
 } // namespace project::network_tests
