@@ -29,7 +29,10 @@ TEST (NetworkClearStress, NodesClearedOnAnotherThreadGoWhileTheGraphCannotReadTh
     kobu::PooledUIUpdater updater;
     DspNetworkGraph graph (network, &updater);
 
-    // The message thread lays the graph out and paints it again and again.
+    // The message thread lays the graph out and paints it again and again. When the other
+    // thread asks for it, it goes on laying the graph out for up to 50 ms in one go (reading
+    // the help of every node it has shown, those taken out of the tree among them), the time
+    // in which that thread clears the network.
     struct Painter : public juce::Timer
     {
         explicit Painter (DspNetworkGraph& g) : graph (g)       { startTimer (1); }
@@ -40,20 +43,41 @@ TEST (NetworkClearStress, NodesClearedOnAnotherThreadGoWhileTheGraphCannotReadTh
             graph.rebuildNodes();
             kobu::test::paintIntoImage (graph);
             ++numPaints;
+
+            if (layoutAsked.exchange (false))
+            {
+                const auto end = juce::Time::getMillisecondCounter() + 50;
+                layingOut = true;
+
+                while (! cleared.load() && juce::Time::getMillisecondCounter() < end)
+                    graph.resizeNodes();
+
+                layingOut = false;
+            }
         }
 
         DspNetworkGraph& graph;
-        int numPaints = 0;
+        std::atomic<int> numPaints { 0 };
+        std::atomic<bool> layoutAsked { false }, layingOut { false }, cleared { false };
     };
 
     Painter painter (graph);
     std::atomic<bool> done { false };
 
     // The other thread edits the tree as a script does, under the message manager's lock,
-    // and leaves the deletion of the nodes it took out to the network.
+    // and leaves the deletion of the nodes it took out to the network: once the graph shows
+    // them no more (a rebuild let go of their boxes), only the node list holds them.
     std::thread editor ([&]
     {
-        for (int i = 0; i < 100; ++i)
+        const auto waitFor = [] (auto&& condition)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + 30000;
+
+            while (! condition() && juce::Time::getMillisecondCounter() < end)
+                std::this_thread::yield();
+        };
+
+        for (int i = 0; i < 50; ++i)
         {
             const auto id = "m" + juce::String (i);
 
@@ -64,7 +88,8 @@ TEST (NetworkClearStress, NodesClearedOnAnotherThreadGoWhileTheGraphCannotReadTh
                                                                { "Comment", "A node that goes soon" } }), nullptr);
             }
 
-            std::this_thread::yield();
+            auto paints = painter.numPaints.load();
+            waitFor ([&] { return painter.numPaints.load() > paints + 1; });
 
             {
                 const juce::MessageManagerLock lock;
@@ -72,7 +97,15 @@ TEST (NetworkClearStress, NodesClearedOnAnotherThreadGoWhileTheGraphCannotReadTh
                 nodes.removeChild (nodes.getChildWithProperty ("ID", id), nullptr);
             }
 
+            paints = painter.numPaints.load();
+            waitFor ([&] { return painter.numPaints.load() > paints + 1; });
+
+            painter.cleared = false;
+            painter.layoutAsked = true;
+            waitFor ([&] { return painter.layingOut.load(); });
+
             network.clear (false, true);
+            painter.cleared = true;
         }
 
         done = true;
