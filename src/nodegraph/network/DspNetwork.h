@@ -52,7 +52,8 @@ class ModulationSourceNode;
 
     It is also the script object "DspNetwork" (getScriptMethods()): "processBlock",
     "prepareToPlay", "create", "createAndAdd", "get", "setForwardControlsToParameters",
-    "setParameterDataFromJSON", "createTest", "clear", "createFromJSON" and "undo".
+    "setParameterDataFromJSON", "createTest", "clear", "createFromJSON" and "undo"; a script
+    reaches its nodes by subscript too, by their place in the node list or by id.
 
     Threads: built and edited on one thread at a time (the message or the script thread).
     prepareToPlay() holds the write side of the holder's network lock; processing (process(),
@@ -173,7 +174,11 @@ public:
     juce::var createFromJSON (const juce::var& data, const juce::var& parent);
 
     /** "clear": empties the root's "Nodes" and "Parameters", and/or deletes the nodes whose
-        tree is not in a network tree.
+        tree is not in a network tree. Each node leaves the node list and is deleted under the
+        message manager's lock, so that the graph editor never reads or paints a node while it
+        goes: the calling thread takes the lock unless it holds it already (the message
+        thread); the audio thread, which never waits, and a thread asked to stop while it
+        waits hand the node to the message thread.
     */
     void clear (bool removeNodesFromSignalChain, bool removeUnusedNodes);
 
@@ -187,8 +192,9 @@ public:
     int getNumNodes() const noexcept                            { return nodes.size(); }
     NodeBase* getNode (int index) const noexcept                { return nodes[index].get(); }
 
-    /** A node value as it is; the network's id: the root; else the node of that "ID"; void
-        when there is none.
+    /** A node value as it is; the network's id: the root; else the node of that "ID" (in the
+        current node holder's list while one is set, like getNodeWithId()); void when there is
+        none.
     */
     juce::var get (const juce::var& idOrNode) const;
 
@@ -393,6 +399,23 @@ public:
 
     ScriptMethodTable& getScriptMethods() noexcept override     { return scriptMethods; }
 
+    /** Scripts index a network by the place of a node in the node list (`network[1]`) or by a
+        node's id (`network["gain"]`).
+    */
+    bool isIndexable() const noexcept override                  { return true; }
+
+    /** The place in the node list of the first node whose "ID" is the text; a number, or a
+        text that no node has as its id but that is a number, as that number; -1 for any
+        other text (no node).
+    */
+    int getElementIndex (const juce::var& subscript) const override;
+
+    /** The node at that place of the node list, void outside it. */
+    juce::var getElement (int index) const override;
+
+    /** A script cannot put anything into a network's node list: nothing happens. */
+    void setElement (int, const juce::var&) override            {}
+
     //==============================================================================
     /** The root node's parameters as the hosting module's parameters. */
     struct NetworkParameterHandler
@@ -453,6 +476,12 @@ private:
     */
     void reportScriptCreationFailure (const juce::String& path);
     void reportRefusedTempoListeners();
+
+    /** Takes a node out of the node list and lets it go, under the message manager's lock
+        (see clear()).
+    */
+    void deleteUnderMessageLock (NodeBase* node);
+
     juce::var createFromJSONAtDepth (const juce::var& data, const juce::var& parent, int depth);
     void timerCallback() override;
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 namespace kobu { class ModulatorChainList; }
+namespace vantra::routing { class GlobalRoutingManager; }
 
 namespace vantra
 {
@@ -98,6 +99,13 @@ public:
     virtual brel::ExternalDataHolder* getNetworkDataHolder();
 
     virtual kobu::MainController* getMainController() const         { return nullptr; }
+
+    /** The routing manager whose global cables and signal slots the networks' global routing
+        nodes use: the main controller's (made when the first node asks for it), none without
+        a main controller. A holder without one (a tool's) may offer a manager of its own,
+        which must live as long as the holder.
+    */
+    virtual routing::GlobalRoutingManager* getGlobalRoutingManager();
 
     /** Registers a compiled node with the script processor's runtime targets (or takes
         it off again). A holder without a script processor does nothing.
