@@ -4,10 +4,14 @@
 
 #include "ModuleHandleTestHelpers.h"
 
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "modules/effects/SlotFX.h"
+#include "scripting/engine/RootObject.h"
 #include "scripting/objects/ScriptingSlotFX.h"
 #include "../../frontend/controller/ControllerTestHelpers.h"
 
+#include <atomic>
+#include <optional>
 #include <thread>
 
 namespace kobu::test
@@ -182,6 +186,58 @@ TEST_F (SlotFXHandleTest, AHandleWhoseSlotWasRemovedAnswersLikeNoSlot)
     EXPECT_FALSE ((bool) eval ("s1.swap(s2)"));
     EXPECT_TRUE (eval ("s1.getCurrentEffect()").isVoid());
     EXPECT_EQ (takeConsole(), "");
+}
+
+// An effect slot that can't change its effect under sounding voices waits for them to be
+// killed before the exchange; the wait is not the script's time. Here a host calls back but
+// never gets round to killing the voices: the wait lasts as long as it may, longer than the
+// script may run, and the script goes on after the exchange.
+TEST_F (SlotFXHandleTest, TheWaitOfAnEffectSlotsExchangeForTheVoicesIsNotTheScriptsTime)
+{
+    auto* slot = addEffect (new SlotFX (&mc, "FX1"));
+    compileOnInit ("const var slot = Synth.getSlotFX('FX1');\n");
+
+    auto& ksh = mc.getKillStateHandler();
+    ksh.handleKillState();
+    std::atomic<bool> stop { false };
+
+    std::thread host ([&]
+    {
+        const auto id = juce::Thread::getCurrentThreadId();
+        mc.getEngineLocks().addAudioThread (id);
+
+        while (! stop.load())
+        {
+            ksh.noteAudioCallback();
+            juce::Thread::sleep (2);
+        }
+
+        mc.getEngineLocks().removeAudioThread (id);
+    });
+
+    ASSERT_TRUE (waitUntil ("the audio to run", [&ksh] { return ksh.isAudioRunning(); }));
+
+    script->getScriptEngine()->setMaximumExecutionTime (juce::RelativeTime::milliseconds (300));
+    std::optional<juce::Result> result;
+    juce::int64 took = 0;
+
+    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
+    {
+        const auto before = KobuJavascriptEngine::RootObject::getTimeLimitClock();
+        result = script->getScriptEngine()->execute ("slot.setEffect('SimpleGain'); var n = 0; for (i = 0; i < 100; i++) n += i;");
+        took = KobuJavascriptEngine::RootObject::getTimeLimitClock() - before;
+        return juce::Result::ok();
+    });
+
+    EXPECT_TRUE (runMessageLoopUntil ("the exchange on the script thread", [&result] { return result.has_value(); }));
+    stop.store (true);
+    host.join();
+
+    ASSERT_TRUE (result.has_value());
+    EXPECT_GE (took, 500) << "the exchange did not wait for the voices";
+    EXPECT_TRUE (result->wasOk()) << result->getErrorMessage();
+    EXPECT_EQ (eval ("n"), juce::var (4950));
+    EXPECT_NE (dynamic_cast<GainEffect*> (slot->getCurrentEffect()), nullptr);
 }
 
 TEST_F (SlotFXHandleTest, OnAnAudioThreadTheLoadingThreadMakesTheExchange)
