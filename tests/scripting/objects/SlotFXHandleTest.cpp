@@ -4,14 +4,10 @@
 
 #include "ModuleHandleTestHelpers.h"
 
-#include "frontend/controller/JavascriptThreadPool.h"
 #include "modules/effects/SlotFX.h"
-#include "scripting/engine/RootObject.h"
 #include "scripting/objects/ScriptingSlotFX.h"
 #include "../../frontend/controller/ControllerTestHelpers.h"
 
-#include <atomic>
-#include <optional>
 #include <thread>
 
 namespace kobu::test
@@ -197,45 +193,11 @@ TEST_F (SlotFXHandleTest, TheWaitOfAnEffectSlotsExchangeForTheVoicesIsNotTheScri
     auto* slot = addEffect (new SlotFX (&mc, "FX1"));
     compileOnInit ("const var slot = Synth.getSlotFX('FX1');\n");
 
-    auto& ksh = mc.getKillStateHandler();
-    ksh.handleKillState();
-    std::atomic<bool> stop { false };
+    const auto run = runWhileTheVoicesAreNeverKilled ("slot.setEffect('SimpleGain'); var n = 0; for (i = 0; i < 100; i++) n += i;");
 
-    std::thread host ([&]
-    {
-        const auto id = juce::Thread::getCurrentThreadId();
-        mc.getEngineLocks().addAudioThread (id);
-
-        while (! stop.load())
-        {
-            ksh.noteAudioCallback();
-            juce::Thread::sleep (2);
-        }
-
-        mc.getEngineLocks().removeAudioThread (id);
-    });
-
-    ASSERT_TRUE (waitUntil ("the audio to run", [&ksh] { return ksh.isAudioRunning(); }));
-
-    script->getScriptEngine()->setMaximumExecutionTime (juce::RelativeTime::milliseconds (300));
-    std::optional<juce::Result> result;
-    juce::int64 took = 0;
-
-    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
-    {
-        const auto before = KobuJavascriptEngine::RootObject::getTimeLimitClock();
-        result = script->getScriptEngine()->execute ("slot.setEffect('SimpleGain'); var n = 0; for (i = 0; i < 100; i++) n += i;");
-        took = KobuJavascriptEngine::RootObject::getTimeLimitClock() - before;
-        return juce::Result::ok();
-    });
-
-    EXPECT_TRUE (runMessageLoopUntil ("the exchange on the script thread", [&result] { return result.has_value(); }));
-    stop.store (true);
-    host.join();
-
-    ASSERT_TRUE (result.has_value());
-    EXPECT_GE (took, 500) << "the exchange did not wait for the voices";
-    EXPECT_TRUE (result->wasOk()) << result->getErrorMessage();
+    ASSERT_TRUE (run.result.has_value());
+    EXPECT_GE (run.took, 500) << "the exchange did not wait for the voices";
+    EXPECT_TRUE (run.result->wasOk()) << run.result->getErrorMessage();
     EXPECT_EQ (eval ("n"), juce::var (4950));
     EXPECT_NE (dynamic_cast<GainEffect*> (slot->getCurrentEffect()), nullptr);
 }
