@@ -27,10 +27,10 @@ juce::StringArray ComboBox::getItemLines (const juce::var& items)
 {
     auto lines = juce::StringArray::fromLines (items.toString());
 
-    // A blank line is no item: ids count the lines that name one.
-    for (int i = lines.size(); --i >= 0;)
-        if (lines[i].trim().isEmpty())
-            lines.remove (i);
+    // A blank line (nothing but spaces, tabs and line-break characters) is no item: ids count
+    // the lines that name one. Other white space (an em space, a no-break space) names an item,
+    // whatever the locale counts as white space.
+    lines.strings.removeIf ([] (const juce::String& line) { return line.containsOnly (" \t\n\v\f\r"); });
 
     return lines;
 }

@@ -5,6 +5,9 @@
 
 #include "DynamicWidgetTestHelpers.h"
 
+#include <clocale>
+#include <string>
+
 namespace kobu::test
 {
 
@@ -87,6 +90,70 @@ TEST_F (DynamicWidgetTest, ComboBoxItemsSkipBlankLinesAndPathsBecomeSubMenus)
         inner.setSelectedId (chosenId, juce::sendNotificationSync);
         EXPECT_EQ (values()["C"], juce::var (c.writtenId));
         EXPECT_EQ (inner.getText(), c.chosen);
+    }
+}
+
+// New items keep the selected id: an id that the new lines still have stays selected, one
+// beyond them selects nothing, and the box writes nothing either way. A box that selects
+// nothing shows the id that its value holds once the new lines have it. Only spaces, tabs and
+// line breaks make a line blank: a line of an em space names an item, also where the host's
+// locale counts that space as white space (as a UTF-8 locale does).
+TEST_F (DynamicWidgetTest, ComboBoxesKeepTheSelectedIdWhenTheirItemsChange)
+{
+    struct ScopedLocale
+    {
+        explicit ScopedLocale (const char* name) : before (std::setlocale (LC_CTYPE, nullptr)) { std::setlocale (LC_CTYPE, name); }
+        ~ScopedLocale()     { std::setlocale (LC_CTYPE, before.c_str()); }
+        std::string before;
+    };
+
+    const ScopedLocale utf8 ("C.UTF-8");
+
+    show (R"({"type": "ComboBox", "id": "C", "items": "A\nB\nC"})");
+    ASSERT_TRUE (run ("const var box = top.getComponent(\"C\");").wasOk());
+
+    auto* c = waitForWidget<dyncomp::ComboBox> ("C");
+    ASSERT_NE (c, nullptr);
+    auto& inner = c->getInnerComponent();
+
+    const auto emSpace = juce::String::fromUTF8 ("\xe2\x80\x83");
+
+    struct Case { const char* name; int chosen; juce::String items; juce::StringArray entries; int shown; };
+
+    const Case cases[] = {
+        { "the id is still there",          2, "A\n\n  \t\nB\nZ", { "A", "B", "Z" },      2 },
+        { "the id is beyond the new lines", 3, "A\n\nX",             { "A", "X" },           0 },
+        { "the value's id comes back",      0, "A\nB\nC\nD",         { "A", "B", "C", "D" }, 3 },
+        { "an em space is an item",         1, emSpace + "\nX",       { emSpace, "X" },       1 },
+    };
+
+    const auto entries = [&inner]
+    {
+        juce::StringArray texts;
+
+        for (int i = 0; i < inner.getNumItems(); ++i)
+            texts.add (inner.getItemText (i));
+
+        return texts;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.chosen != 0)
+        {
+            inner.setSelectedId (c.chosen, juce::sendNotificationSync);
+            ASSERT_EQ (values()["C"], juce::var (c.chosen));
+        }
+
+        const auto before = values()["C"];
+        ASSERT_TRUE (run ("box.set(\"items\", " + juce::JSON::toString (c.items) + ");").wasOk());
+        ASSERT_TRUE (runMessageLoopUntil ("the new items", [&] { return entries() == c.entries; }));
+
+        EXPECT_EQ (inner.getSelectedId(), c.shown);
+        EXPECT_EQ (inner.getText(), c.shown > 0 ? c.entries[c.shown - 1] : juce::String());
+        EXPECT_EQ (values()["C"], before) << "the box writes nothing";
     }
 }
 
