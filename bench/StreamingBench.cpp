@@ -150,7 +150,7 @@ RunResult runStreaming (int numVoices, int bufferSize, double seconds, Source ki
     for (int i = 0; i < benchFiles().size(); ++i)
     {
         if (monolith)
-            sounds.push_back (new kobu::StreamingSamplerSound (benchMonolith(), 0, i, "Tones", &soundPool));
+            sounds.push_back (new kobu::StreamingSamplerSound (benchMonolith(), 0, i, &soundPool));
         else
             sounds.push_back (new kobu::StreamingSamplerSound (benchFiles()[i], &soundPool));
 

@@ -62,7 +62,9 @@ MarkdownYamlHeader MarkdownYamlHeader::fromText (const juce::String& text)
 
     if (text.startsWith ("---"))
     {
-        MarkdownTextIterator iterator (text);
+        // Lines may end in "\r\n" (or a lone "\r"): read as "\n".
+        const auto lines = text.replace ("\r\n", "\n").replaceCharacter ('\r', '\n');
+        MarkdownTextIterator iterator (lines);
 
         try
         {

@@ -43,7 +43,7 @@ public:
     void read (MarkdownTextIterator& iterator);
 
     /** The front matter at the start of a text (empty when the text has none), as far as it
-        could be read.
+        could be read. Lines may end in "\r\n" or "\r" as well as in "\n".
     */
     static MarkdownYamlHeader fromText (const juce::String& text);
 

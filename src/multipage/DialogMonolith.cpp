@@ -40,7 +40,23 @@ juce::Result DialogMonolith::write (State& state, juce::OutputStream& target, co
     if (dialog == nullptr)
         return juce::Result::fail ("No dialog shows this state");
 
-    auto json = dialog->exportAsJSON();
+    return write (state, dialog->exportAsJSON(), target, compress);
+}
+
+juce::Result DialogMonolith::write (State& state, const juce::File& target, const Compressor& compress)
+{
+    auto* dialog = state.getFirstDialog();
+
+    if (dialog == nullptr)
+        return juce::Result::fail ("No dialog shows this state");
+
+    return write (state, dialog->exportAsJSON(), target, compress);
+}
+
+juce::Result DialogMonolith::write (State& state, const juce::var& description, juce::OutputStream& target, const Compressor& compress)
+{
+    // A copy: the caller's description keeps its values and assets.
+    auto json = description.clone();
 
     if (auto* obj = json.getDynamicObject())
     {
@@ -116,7 +132,7 @@ juce::Result DialogMonolith::write (State& state, juce::OutputStream& target, co
     return juce::Result::ok();
 }
 
-juce::Result DialogMonolith::write (State& state, const juce::File& target, const Compressor& compress)
+juce::Result DialogMonolith::write (State& state, const juce::var& description, const juce::File& target, const Compressor& compress)
 {
     FileReplacement temp (target, FileReplacement::productOptions());
 
@@ -129,7 +145,7 @@ juce::Result DialogMonolith::write (State& state, const juce::File& target, cons
         if (! out.openedOk())
             return juce::Result::fail ("Can't write " + target.getFullPathName());
 
-        if (auto r = write (state, out, compress); r.failed())
+        if (auto r = write (state, description, out, compress); r.failed())
             return r;
 
         out.flush();

@@ -35,6 +35,15 @@ struct DialogMonolith
     */
     static juce::Result write (State& state, const juce::File& target, const Compressor& compressor = getDefaultCompressor());
 
+    /** Writes the monolith of a description (without its "GlobalState" and "Assets") and the
+        state's assets, for a state that no dialog may show: to a stream as above, or to a
+        file through a temporary file.
+    */
+    static juce::Result write (State& state, const juce::var& description, juce::OutputStream& out,
+                               const Compressor& compressor = getDefaultCompressor());
+    static juce::Result write (State& state, const juce::var& description, const juce::File& target,
+                               const Compressor& compressor = getDefaultCompressor());
+
     enum Marker
     {
         fileMarker = 9133,

@@ -453,8 +453,7 @@ juce::UndoManager* NodeBase::getUndoManager() const
 brel::ExternalDataHolder* NodeBase::getExternalDataHolder() const
 {
     if (auto* n = network.get())
-        if (auto* h = n->getHolder())
-            return h->getNetworkDataHolder();
+        return n->getDataHolder();
 
     return nullptr;
 }

@@ -66,6 +66,20 @@ public:
 
         virtual ScriptMethodTable& getScriptMethods() noexcept = 0;
 
+        /** True for an owner whose elements scripts reach by subscript (`network[1]`,
+            `network["id"]`); the others give undefined for a subscript.
+        */
+        virtual bool isIndexable() const noexcept                           { return false; }
+
+        /** The index that a subscript value names (a number as it is). */
+        virtual int getElementIndex (const juce::var& subscript) const      { return (int) subscript; }
+
+        /** The element at an index, void where there is none. */
+        virtual juce::var getElement (int index) const                      { juce::ignoreUnused (index); return {}; }
+
+        /** `owner[index] = value` in a script: nothing by default. */
+        virtual void setElement (int index, const juce::var& value)         { juce::ignoreUnused (index, value); }
+
         /** The owner that a value holds, or null. */
         static Owner* fromVar (const juce::var& v) noexcept
         {

@@ -41,7 +41,13 @@ class Processor;
     The host calls setValue() on its own threads, the audio thread among them. There the value
     is only stored (no lock, no allocation) and the component is set on the script thread,
     where its control callback runs; so it is on any thread that may be an audio thread while
-    the audio runs. On the message thread and the script thread, and on the host's other
+    the audio runs. The callback is script code, which never runs on an audio thread (it
+    allocates and takes the script lock), and a value set there at once would run ahead of
+    it: the callback of an earlier set, run later on the script thread, would then overwrite
+    the host's later value (a chosen effect's callback giving a knob its default after the
+    host set the knob in the same block), and an offline block would no longer wait for the
+    change the host gave it. The value and its callback therefore go together, in the host's
+    order. On the message thread and the script thread, and on the host's other
     threads before it renders, the value is applied at once, and the control callback runs as
     the interface's own changes run it. A state that the host restores before the script
     thread applied a waiting value replaces it (see discardPendingHostValue()). Waiting values

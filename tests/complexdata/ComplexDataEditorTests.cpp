@@ -69,45 +69,36 @@ TEST (ComplexDataWidgets, TheFilterGraphMultipliesTheResponsesOfTheFiltersThatAr
     SilentFilter off;
 
     FilterGraph graph;
-    EXPECT_DOUBLE_EQ (graph.getMagnitudeAt (1000.0), 1.0);   // nothing shown: flat
+    EXPECT_FLOAT_EQ (graph.getMagnitudeAt (1000.0f), 1.0f);   // nothing shown: flat
 
     graph.setComplexDataUIBase (data.get());
     twice.attachToData (data.get());
     thrice.attachToData (data.get());
     off.attachToData (data.get());
     deliverPendingEvent (*data);
+    graph.handleUpdateNowIfNeeded();
 
     ASSERT_EQ (data->getNumFilters(), 3);
-    EXPECT_NEAR (graph.getMagnitudeAt (1000.0), 6.0, 1.0e-6);
-    EXPECT_NEAR (graph.getMagnitudeAt (15000.0), 6.0, 1.0e-6);
+    ASSERT_EQ (graph.getNumBands(), 3);
+    EXPECT_FALSE (graph.isBandEnabled (2)) << "a filter that is off is left out";
+    EXPECT_NEAR (graph.getMagnitudeAt (1000.0f), 6.0f, 1.0e-5f);
+    EXPECT_NEAR (graph.getMagnitudeAt (15000.0f), 6.0f, 1.0e-5f);
 
-    // The curve: +15.6 dB is above the middle, clamped inside the graph.
-    const auto area = juce::Rectangle<float> (0.0f, 0.0f, 100.0f, 96.0f);
-    const auto bounds = graph.createResponseCurve (area).getBounds();
-    EXPECT_NEAR (bounds.getY(), 48.0f - 48.0f * (float) (juce::Decibels::gainToDecibels (6.0) / FilterGraph::maxDecibels), 0.01f);
-    EXPECT_NEAR (bounds.getHeight(), 0.0f, 0.01f);
-}
+    // The curve: a line at +15.6 dB across the graph.
+    graph.pathType = FilterGraph::StrokedPath;
+    graph.setSize (200, 300);
+    const auto expectedY = graph.gainToY (juce::Decibels::gainToDecibels (6.0f));
+    int numPoints = 0, element = 0;
 
-TEST (ComplexDataWidgets, TheFilterGraphsFrequencyAxisStaysBelowHalfTheSampleRate)
-{
-    FilterDataObject::Ptr data (new FilterDataObject());
-    FilterGraph graph;
-    graph.setComplexDataUIBase (data.get());
+    // After the two lone points that widen the bounds.
+    for (juce::Path::Iterator it (graph.getFilterPath()); it.next();)
+        if (++element > 2)
+        {
+            ++numPoints;
+            EXPECT_NEAR (it.y1, expectedY, 0.01f) << it.x1;
+        }
 
-    struct Case { double sampleRate; double top; };
-    const Case cases[] = { { -1.0, 20000.0 }, { 22050.0, 11025.0 * 0.999 }, { 96000.0, 20000.0 } };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.sampleRate);
-
-        if (c.sampleRate > 0.0)
-            data->setSampleRate (c.sampleRate);
-
-        EXPECT_DOUBLE_EQ (graph.getFrequencyAt (0.0), FilterGraph::minFrequency);
-        EXPECT_NEAR (graph.getFrequencyAt (1.0), c.top, 1.0e-6);
-        EXPECT_LT (graph.getFrequencyAt (0.5), c.top);
-    }
+    EXPECT_EQ (numPoints, 200) << "one point per pixel column";
 }
 
 TEST (ComplexDataWidgets, SliderBarsRiseFromTheBottomOfTheRangeToTheirValue)

@@ -45,13 +45,14 @@ namespace
         return kobu::test::runCommand (command);
     }
 
-    juce::File writeInput (const kobu::test::TemporaryFolder& folder)
+    /** A mono file of 0.1 s at 48 kHz, every sample the level. */
+    juce::File writeInput (const kobu::test::TemporaryFolder& folder, float level = 0.8f)
     {
         auto file = folder.getChildFile ("in.wav");
         juce::AudioBuffer<float> audio (1, 4800);
 
         for (int i = 0; i < audio.getNumSamples(); ++i)
-            audio.setSample (0, i, 0.8f);
+            audio.setSample (0, i, level);
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 48000.0, 1, 24, {}, 0));
@@ -249,6 +250,36 @@ TEST (NetworkFileRender, ABangSendsItsValueOnlyAboveOneHalf)
     }
 }
 
+TEST (NetworkFileProgram, AnFmOscillatorAboveHalfTheRatePlaysTheSineItFoldsBackTo)
+{
+    // 18 kHz at 32 kHz sounds at 14 kHz, 5 kHz at 8 kHz at 3 kHz: a sine at full level on the
+    // first channel of a silent input.
+    const struct { const char* rate; const char* frequency; } cases[] = { { "32000", "18000.0" }, { "8000", "5000.0" } };
+
+    kobu::test::TemporaryFolder folder;
+    const auto in = writeInput (folder, 0.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.frequency << " Hz at " << c.rate << " Hz");
+
+        auto file = folder.getChildFile ("fm.xml");
+        ASSERT_TRUE (file.replaceWithText (juce::String (R"(<Network ID="fm" CompileChannelAmount="2"><Node ID="fm" FactoryPath="container.chain">)"
+                                                         R"(<Nodes><Node ID="o" FactoryPath="core.fm"><Parameters>)"
+                                                         R"(<Parameter ID="Frequency" MinValue="20.0" MaxValue="20000.0" Value=")")
+                                           + c.frequency + R"("/></Parameters></Node></Nodes></Node></Network>)"));
+
+        const auto r = runTool ({ "render", "--file", file.getFullPathName(), "--input", in.getFullPathName(),
+                                  "--rate", c.rate, "--tail", "0" });
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+
+        const auto json = juce::JSON::parse (r.output.trim());
+        EXPECT_GT ((double) json["peak"], 0.99) << r.output;
+        EXPECT_GT ((double) json["rms"], 0.3) << r.output;
+        EXPECT_EQ ((int) json["nan"], 0) << r.output;
+    }
+}
+
 TEST (NetworkFileProgram, RenderAndCheckAFile)
 {
     kobu::test::TemporaryFolder folder;
@@ -280,6 +311,48 @@ TEST (NetworkFileProgram, RenderAndCheckAFile)
     ASSERT_EQ (list.size(), 1) << errors.output;
     EXPECT_EQ (list[0]["node"].toString(), "ghost");
     EXPECT_TRUE (list[0]["message"].toString().contains ("Error at node `broken`")) << errors.output;
+}
+
+// The global send and receive nodes of a file connect through their signal slot when the tool
+// renders or checks the file, as in the plug-in: a send at 0.5 writes 0.4 of a constant 0.8
+// into the slot, a receive at 0.5 after it adds half of that (0.8 + 0.2 = 1.0). Two global
+// cable nodes of one cable pass the value: the root's "Level" drives the first, the second
+// drives the multiplier of the output.
+TEST (NetworkFileProgram, GlobalSendsReceivesAndCablesConnectAsInThePlugIn)
+{
+    const auto routingNode = [] (const char* id, const char* path, const char* connection, const juce::String& value,
+                                 const juce::String& targets = {})
+    {
+        return juce::String ("<Node ID=\"") + id + "\" FactoryPath=\"" + path + "\"><Properties><Property ID=\"Connection\" Value=\""
+             + connection + "\"/></Properties><Parameters><Parameter ID=\"Value\" MinValue=\"0.0\" MaxValue=\"1.0\" Value=\""
+             + value + "\"/></Parameters>" + targets + "</Node>";
+    };
+
+    const auto network = juce::String (R"(<Network ID="global" CompileChannelAmount="2"><Node ID="global" FactoryPath="container.chain">)")
+                       + R"(<Parameters><Parameter ID="Level" MinValue="0.0" MaxValue="1.0" Value="1.0">)"
+                       + R"(<Connections><Connection NodeId="c1" ParameterId="Value"/></Connections></Parameter></Parameters><Nodes>)"
+                       + routingNode ("s", "routing.global_send", "bus", "0.5")
+                       + routingNode ("r", "routing.global_receive", "bus", "0.5")
+                       + routingNode ("c1", "routing.global_cable", "level", "0.5")
+                       + routingNode ("c2", "routing.global_cable", "level", "0.0",
+                                      R"(<ModulationTargets><Connection NodeId="amp" ParameterId="Value"/></ModulationTargets>)")
+                       + R"(<Node ID="amp" FactoryPath="math.mul"/></Nodes></Node></Network>)";
+
+    kobu::test::TemporaryFolder folder;
+    auto file = folder.getChildFile ("global.xml");
+    ASSERT_TRUE (file.replaceWithText (network));
+    const auto in = writeInput (folder);
+
+    const auto r = runTool ({ "render", "--file", file.getFullPathName(), "--input", in.getFullPathName(), "--tail", "0",
+                              "--set", "Level=0.5" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto json = juce::JSON::parse (r.output.trim());
+    EXPECT_NEAR ((double) json["peak"], 0.5, 1.0e-4) << "(0.8 + 0.2) x 0.5 from the cable: " << r.output;
+    EXPECT_NEAR ((double) json["rms"], 0.5, 1.0e-3) << r.output;
+
+    const auto checked = runTool ({ "check", "--file", file.getFullPathName() });
+    EXPECT_EQ (checked.exitCode, 0) << checked.output;
+    EXPECT_EQ (juce::JSON::parse (checked.output.trim())["errors"].size(), 0) << checked.output;
 }
 
 // A value that reaches one local cable of a group reaches the targets of the group's other

@@ -311,6 +311,67 @@ TEST (NetworkProgram, TheRenderRunsAtTheInputsRateOrResamplesItAndKeepsItsPitchA
 // network (120 bpm, stopped) begins on a closed phase of one note value: "1/1", 2 s, by
 // default, "1/8" (Tempo 8), 250 ms, once the value is set; it used to start with the default's
 // 2 s before the set value took over.
+TEST (NetworkProgram, AfterTheResetTheWidthIsAtItsLevelsAndTheDelaysDrySignalIsThere)
+{
+    // Loaded, prepared and reset as an effect slot does it. The Width network's levels start
+    // where "Width" puts them (full width), neither fading in from silence nor gliding down
+    // from the input; the Delay network's levels start at unity and its delay lines empty, so
+    // its dry signal is there from the first sample (the first echo is 250 ms late).
+    kobu::test::TemporaryFolder folder;
+    const auto in = folder.getChildFile ("stereo.wav");
+    juce::AudioBuffer<float> constant (2, 4800);
+
+    for (int i = 0; i < constant.getNumSamples(); ++i)
+    {
+        constant.setSample (0, i, 0.8f);
+        constant.setSample (1, i, 0.2f);
+    }
+
+    writeWav (in, constant, 48000.0);
+
+    const auto renderOf = [&] (const char* network)
+    {
+        const auto out = folder.getChildFile (juce::String (network) + ".wav");
+        const auto r = runProgram ({ "render", "--network", network, "--input", in.getFullPathName(), "--output", out.getFullPathName(), "--tail", "0" });
+        EXPECT_EQ (r.exitCode, 0) << r.output;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+        juce::AudioBuffer<float> audio (2, reader != nullptr ? (int) reader->lengthInSamples : 0);
+
+        if (reader != nullptr)
+            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+
+        return audio;
+    };
+
+    {
+        SCOPED_TRACE ("Width");
+        const auto audio = renderOf ("Width");
+        ASSERT_EQ (audio.getNumSamples(), 4800);
+        // Full width: the sum (L + R = 1) at 0.35519227, the difference (L - R = 0.6) at unity.
+        const auto sum = 0.35519227f * 1.0f, difference = 0.6f;
+
+        for (const int i : { 0, 480, 2000 })
+        {
+            EXPECT_NEAR (audio.getSample (0, i), (sum + difference) / 2.0f, 1.0e-5f) << i;
+            EXPECT_NEAR (audio.getSample (1, i), (sum - difference) / 2.0f, 1.0e-5f) << i;
+        }
+    }
+
+    {
+        SCOPED_TRACE ("Delay");
+        const auto audio = renderOf ("Delay");
+        ASSERT_EQ (audio.getNumSamples(), 4800);
+
+        for (int i = 0; i < 4800; ++i)
+        {
+            ASSERT_NEAR (audio.getSample (0, i), 0.8f, 1.0e-5f) << "the dry signal alone, at " << i;
+            ASSERT_NEAR (audio.getSample (1, i), 0.2f, 1.0e-5f) << "the dry signal alone, at " << i;
+        }
+    }
+}
+
 TEST (NetworkProgram, TheValuesSetOnTheCommandLineAreTheOnesTheRenderStartsFrom)
 {
     kobu::test::TemporaryFolder folder;

@@ -22,6 +22,13 @@ struct RecordedFill
     juce::Rectangle<float> bounds;     ///< in the image's pixels
     juce::Path path;                   ///< a filled path, in the image's pixels
 
+    /** A glyph: its number in its font, the font, and where its baseline starts (in the
+        image's pixels, with the context's origin and transforms applied).
+    */
+    int glyph = -1;
+    juce::Font font;
+    juce::Point<float> origin;
+
     /** The colour of a plain fill, or the first colour of a gradient (times the fill's
         opacity, which JUCE keeps as the alpha of its colour).
     */
@@ -93,8 +100,8 @@ private:
         }
 
         bool isVectorDevice() const override                                    { return false; }
-        void setOrigin (juce::Point<int> o) override                            { inner.setOrigin (o); }
-        void addTransform (const juce::AffineTransform& t) override             { inner.addTransform (t); }
+        void setOrigin (juce::Point<int> o) override                            { inner.setOrigin (o); transform = juce::AffineTransform::translation (o).followedBy (transform); }
+        void addTransform (const juce::AffineTransform& t) override             { inner.addTransform (t); transform = t.followedBy (transform); }
         float getPhysicalPixelScaleFactor() override                            { return inner.getPhysicalPixelScaleFactor(); }
         bool clipToRectangle (const juce::Rectangle<int>& r) override           { return inner.clipToRectangle (r); }
         bool clipToRectangleList (const juce::RectangleList<int>& r) override   { return inner.clipToRectangleList (r); }
@@ -104,7 +111,7 @@ private:
         bool clipRegionIntersects (const juce::Rectangle<int>& r) override      { return inner.clipRegionIntersects (r); }
         juce::Rectangle<int> getClipBounds() const override                     { return inner.getClipBounds(); }
         bool isClipEmpty() const override                                       { return inner.isClipEmpty(); }
-        void saveState() override                                               { inner.saveState(); stack.push_back (current); }
+        void saveState() override                                               { inner.saveState(); stack.push_back (current); transforms.push_back (transform); }
         void restoreState() override
         {
             inner.restoreState();
@@ -113,6 +120,12 @@ private:
             {
                 current = stack.back();
                 stack.pop_back();
+            }
+
+            if (! transforms.empty())
+            {
+                transform = transforms.back();
+                transforms.pop_back();
             }
         }
         void beginTransparencyLayer (float opacity) override                    { inner.beginTransparencyLayer (opacity); }
@@ -165,6 +178,9 @@ private:
         void drawGlyph (int glyph, const juce::AffineTransform& t) override
         {
             record (RecordedFill::Kind::glyph, {});
+            fills.back().glyph = glyph;
+            fills.back().font = inner.getFont();
+            fills.back().origin = juce::Point<float>().transformedBy (t.followedBy (transform));
             inner.drawGlyph (glyph, t);
         }
 
@@ -179,6 +195,8 @@ private:
         std::vector<juce::FillType>& fillsSet;
         juce::FillType current;
         std::vector<juce::FillType> stack;
+        juce::AffineTransform transform;
+        std::vector<juce::AffineTransform> transforms;
     };
 
     juce::Image image;

@@ -3,166 +3,232 @@
 #include "complexdata/FilterDataObject.h"
 #include "identifiers/StaticTypefaces.h"
 
+#include "ui/css/ComponentSelectors.h"
+
 #include <cmath>
-#include <vector>
+#include <cstring>
+#include <limits>
 
 namespace kobu
 {
 
-FilterGraph::FilterGraph (int numBandSlots)
+//==============================================================================
+void FilterGraph::FilterResponseData::setCoefficients (const FilterDataObject::CoefficientData& newData)
 {
-    bands.reserve ((size_t) juce::jmax (0, numBandSlots));
-    setSize (defaultWidth, defaultHeight);
+    currentCoefficients = newData.coefficients;
+    data = newData;
 }
 
-FilterGraph::~FilterGraph() = default;
-
-double FilterGraph::getSampleRate() const
+double FilterGraph::FilterResponseData::getMagnitude (double frequency) const
 {
-    auto* filter = getDataAs<FilterDataObject>();
-    const double rate = filter != nullptr ? filter->getSampleRate() : bandSampleRate;
-    return rate > 0.0 ? rate : defaultSampleRate;
-}
-
-std::vector<FilterDataObject::CoefficientData> FilterGraph::collectActiveRecords() const
-{
-    std::vector<FilterDataObject::CoefficientData> records;
-
-    if (auto* filter = getDataAs<FilterDataObject>())
-    {
-        for (int i = 0; i < filter->getNumFilters(); ++i)
-            if (auto r = filter->getCoefficients (i); ! r.isOff())
-                records.push_back (r);
-    }
-    else
-    {
-        for (const auto& b : bands)
-            if (b.enabled && ! b.record.isOff())
-                records.push_back (b.record);
-    }
-
-    return records;
+    // The record's own rule: its custom function, or |H| of its biquad to the power of its
+    // stages (the empty record gives 1), at the frequency as a share of the band's rate.
+    return data.getMagnitude (frequency / sampleRate);
 }
 
 //==============================================================================
-void FilterGraph::addBand()
+FilterGraph::FilterGraph (int numFiltersToShow)
+    : numFilters (numFiltersToShow)
 {
-    Band b;
-    b.record.coefficients = juce::IIRCoefficients::makeLowPass (getSampleRate(), 100.0);
-    b.record.numStages = 1;
-    bands.push_back (b);
-    refreshFilterPath();
+    simple_css::setComponentSelectors (this, { ".filtergraph" });
+    setSpecialLookAndFeel (new DefaultLookAndFeel(), true);
+    setOpaque (true);
+
+    setColour (bgColour, juce::Colour (0xff333333));
+    setColour (itemColour1, juce::Colours::white);
+    setColour (itemColour2, juce::Colour (0x80ffffff));
+    setColour (itemColour3, juce::Colour (0x33ffffff));
+    setColour (textColour, juce::Colour (0xffffffff));
+
+    setSize (500, 300);
+}
+
+FilterGraph::~FilterGraph()
+{
+    cancelPendingUpdate();
+
+    if (filterData != nullptr)
+        filterData->removeEventListener (this);
+
+    filterData = nullptr;
+    bands.clear();
+}
+
+//==============================================================================
+void FilterGraph::setComplexDataUIBase (ComplexDataUIBase* newData)
+{
+    if (filterData != nullptr)
+        filterData->removeEventListener (this);
+
+    bands.clear();
+    numFilters = 0;
+    repaint();
+
+    filterData = dynamic_cast<FilterDataObject*> (newData);
+
+    if (filterData == nullptr)
+    {
+        ComplexDataEditorComponent::setComplexDataUIBase (nullptr);
+        repaint();
+        return;
+    }
+
+    numFilters = filterData->getNumFilters();
+    const auto rate = filterData->getSampleRate();
+
+    for (int j = 0; j < numFilters; ++j)
+    {
+        auto* band = bands.add (new FilterResponseData());
+
+        if (rate > 0.0)
+            band->sampleRate = rate;
+
+        band->setCoefficients (filterData->getCoefficients (j));
+    }
+
+    // The editor base keeps the object as the one shown and registers the listener.
+    ComplexDataEditorComponent::setComplexDataUIBase (filterData.get());
+
+    // The curve of the new bands is built on the message loop, as after any band change.
+    markPathDirty();
+    repaint();
+}
+
+void FilterGraph::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
+{
+    if (type != ComplexDataUIUpdaterBase::EventType::DisplayIndex || filterData == nullptr)
+        return;
+
+    if (filterData->getNumFilters() != numFilters)
+    {
+        bands.clear();
+        numFilters = 0;
+        repaint();
+
+        while (bands.size() < filterData->getNumFilters())
+            bands.add (new FilterResponseData());
+
+        numFilters = bands.size();
+    }
+
+    const auto rate = filterData->getSampleRate();
+
+    for (int i = 0; i < filterData->getNumFilters() && i < bands.size(); ++i)
+    {
+        const auto r = filterData->getCoefficients (i);
+        auto& band = *bands.getUnchecked (i);
+
+        // A source that is off answers the empty record: all five coefficients +0.0.
+        bool allPositiveZero = true;
+
+        for (auto c : r.coefficients.coefficients)
+            allPositiveZero = allPositiveZero && c == 0.0f && ! std::signbit (c);
+
+        band.enabled = ! allPositiveZero;
+
+        if (rate > 0.0)
+            band.sampleRate = rate;
+
+        band.setCoefficients (r);
+    }
+
+    markPathDirty();
+}
+
+void FilterGraph::markPathDirty()
+{
+    pathDirty = true;
+    triggerAsyncUpdate();
+}
+
+void FilterGraph::handleAsyncUpdate()
+{
+    if (pathDirty)
+    {
+        pathDirty = false;
+        refreshFilterPath();
+    }
+}
+
+//==============================================================================
+void FilterGraph::addFilter()
+{
+    auto* band = bands.add (new FilterResponseData());
+
+    // A set that compares unequal to every real one (its last value is not a number), so
+    // that the band's first setCoefficients() always applies.
+    band->currentCoefficients = juce::IIRCoefficients::makePeakFilter (band->sampleRate, 100.0, 1.0, 0.0f);
+    numFilters = bands.size();
+}
+
+void FilterGraph::setCoefficients (int bandIndex, double sampleRate, const FilterDataObject::CoefficientData& record)
+{
+    auto* band = bands[bandIndex];
+
+    if (band == nullptr)
+        return;
+
+    if (std::memcmp (band->currentCoefficients.coefficients, record.coefficients.coefficients,
+                     sizeof (record.coefficients.coefficients)) == 0)
+        return;
+
+    band->sampleRate = sampleRate;
+    band->setCoefficients (record);
+    markPathDirty();
 }
 
 void FilterGraph::removeAllBands()
 {
     bands.clear();
-    refreshFilterPath();
-}
-
-void FilterGraph::setBandCoefficients (int bandIndex, double sampleRate, const FilterDataObject::CoefficientData& record)
-{
-    if ((size_t) bandIndex >= bands.size())
-        return;
-
-    bands[(size_t) bandIndex].record = record;
-
-    if (sampleRate > 0.0)
-        bandSampleRate = sampleRate;
-
-    refreshFilterPath();
+    numFilters = 0;
+    markPathDirty();
 }
 
 FilterDataObject::CoefficientData FilterGraph::getBandCoefficients (int bandIndex) const
 {
-    return (size_t) bandIndex < bands.size() ? bands[(size_t) bandIndex].record : FilterDataObject::CoefficientData();
+    if (auto* band = bands[bandIndex])
+        return band->data;
+
+    return {};
 }
 
 void FilterGraph::setBandEnabled (int bandIndex, bool shouldBeEnabled)
 {
-    if ((size_t) bandIndex < bands.size() && bands[(size_t) bandIndex].enabled != shouldBeEnabled)
+    if (auto* band = bands[bandIndex]; band != nullptr && band->enabled != shouldBeEnabled)
     {
-        bands[(size_t) bandIndex].enabled = shouldBeEnabled;
+        band->enabled = shouldBeEnabled;
         refreshFilterPath();
+        repaint();
     }
 }
 
 bool FilterGraph::isBandEnabled (int bandIndex) const
 {
-    return (size_t) bandIndex < bands.size() && bands[(size_t) bandIndex].enabled;
+    auto* band = bands[bandIndex];
+    return band != nullptr && band->enabled;
 }
 
-void FilterGraph::setSampleRate (double newSampleRate)
+void FilterGraph::setBypassed (bool shouldBeBypassed)
 {
-    if (newSampleRate > 0.0 && newSampleRate != bandSampleRate)
+    if (bypassed != shouldBeBypassed)
     {
-        bandSampleRate = newSampleRate;
-        refreshFilterPath();
+        bypassed = shouldBeBypassed;
+        repaint();
+        markPathDirty();
     }
-}
-
-double FilterGraph::getTopFrequency() const
-{
-    return juce::jmin (maxFrequency, getSampleRate() * 0.5 * 0.999);
-}
-
-double FilterGraph::getFrequencyAt (double normalisedX) const
-{
-    const double top = getTopFrequency();
-    const double x = juce::jlimit (0.0, 1.0, normalisedX);
-    return minFrequency * std::pow (top / minFrequency, x);
-}
-
-double FilterGraph::getMagnitudeAt (double frequency) const
-{
-    const double rate = getSampleRate();
-    const double normalised = juce::jlimit (0.0, 0.4999, frequency / rate);
-    double magnitude = 1.0;
-
-    for (const auto& record : collectActiveRecords())
-        magnitude *= record.getMagnitude (normalised);
-
-    return std::isfinite (magnitude) ? magnitude : 0.0;
-}
-
-juce::Path FilterGraph::createResponseCurve (juce::Rectangle<float> area) const
-{
-    juce::Path p;
-
-    if ((getDataAs<FilterDataObject>() == nullptr && bands.empty()) || area.isEmpty())
-        return p;
-
-    const int numPoints = juce::jmax (2, juce::roundToInt (area.getWidth()) + 1);
-
-    for (int i = 0; i < numPoints; ++i)
-    {
-        const double nx = (double) i / (double) (numPoints - 1);
-        const double db = juce::jlimit (-maxDecibels, maxDecibels,
-                                        (double) juce::Decibels::gainToDecibels (getMagnitudeAt (getFrequencyAt (nx)), -maxDecibels * 2.0));
-
-        const float x = area.getX() + (float) nx * area.getWidth();
-        const float y = area.getCentreY() - (float) (db / maxDecibels) * area.getHeight() * 0.5f;
-
-        if (i == 0)
-            p.startNewSubPath (x, y);
-        else
-            p.lineTo (x, y);
-    }
-
-    return p;
 }
 
 //==============================================================================
 float FilterGraph::freqToX (float frequency) const
 {
     const float w = (float) getWidth();
-    return std::log (frequency / (float) minFrequency) / std::log ((float) (getTopFrequency() / minFrequency)) * (w - 5.0f) + 2.5f;
+    return std::log (frequency / fMin) / std::log (fMax / fMin) * (w - 5.0f) + 2.5f;
 }
 
 float FilterGraph::xToFreq (float x) const
 {
     const float w = (float) getWidth();
-    return (float) minFrequency * std::pow ((float) (getTopFrequency() / minFrequency), (x - 2.5f) / (w - 5.0f));
+    return fMin * std::pow (fMax / fMin, (x - 2.5f) / (w - 5.0f));
 }
 
 float FilterGraph::pixelsPerDecibel() const
@@ -176,58 +242,81 @@ float FilterGraph::gainToY (float decibels) const
     return (float) getHeight() / 2.0f - decibels * pixelsPerDecibel();
 }
 
-void FilterGraph::setBypassed (bool shouldBeBypassed)
+float FilterGraph::getMagnitudeAt (float frequency) const
 {
-    if (bypassed != shouldBeBypassed)
-    {
-        bypassed = shouldBeBypassed;
-        refreshFilterPath();
-    }
+    float gain = 1.0f;
+
+    for (auto* band : bands)
+        if (band->enabled)
+            gain *= (float) band->getMagnitude ((double) frequency);
+
+    return gain;
 }
 
 void FilterGraph::resized()
 {
     refreshFilterPath();
+    repaint();
+}
+
+void FilterGraph::setFlatPath()
+{
+    const float w = (float) getWidth(), h = (float) getHeight(), m = pathMargin;
+
+    if (pathType == StrokedPath)
+    {
+        filterPath.startNewSubPath (-m, h / 2.0f);
+        filterPath.lineTo (w + m, h / 2.0f);
+    }
+    else
+    {
+        filterPath.startNewSubPath (-1.0f, h + 1.0f);
+        filterPath.lineTo (-1.0f, h / 2.0f);
+        filterPath.lineTo (w + 1.0f, h / 2.0f);
+        filterPath.lineTo (w + 1.0f, h + 1.0f);
+        filterPath.closeSubPath();
+    }
 }
 
 void FilterGraph::refreshFilterPath()
 {
-    filterPath.clear();
-
     const float w = (float) getWidth();
     const float h = (float) getHeight();
     const float m = pathMargin;
-    // The records of the filters that are on, read once for the whole curve.
-    const auto records = collectActiveRecords();
 
-    if (records.empty() || bypassed || w <= 5.0f || h <= 0.0f)
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+
+    filterPath.clear();
+
+    if (numFilters == 0 || bypassed)
     {
-        if (pathType == StrokedPath)
-        {
-            filterPath.startNewSubPath (-m, h / 2.0f);
-            filterPath.lineTo (w + m, h / 2.0f);
-        }
-        else
-        {
-            filterPath.startNewSubPath (-1.0f, h + 1.0f);
-            filterPath.lineTo (-1.0f, h / 2.0f);
-            filterPath.lineTo (w + 1.0f, h / 2.0f);
-            filterPath.lineTo (w + 1.0f, h + 1.0f);
-            filterPath.closeSubPath();
-        }
-
+        setFlatPath();
         repaint();
         return;
     }
+
+    juce::Array<const FilterResponseData*> enabled;
+
+    for (auto* band : bands)
+        if (band->enabled)
+            enabled.add (band);
+
+    if (enabled.isEmpty())
+    {
+        setFlatPath();
+        return;
+    }
+
+    // A first band that is silent at the bottom of the axis leaves no curve.
+    if (enabled.getFirst()->getMagnitude ((double) fMin) == 0.0)
+        return;
 
     // Two lone points that only widen the bounds.
     filterPath.startNewSubPath (-m, -m);
     filterPath.startNewSubPath (w + 2.0f * m, h + 2.0f * m);
 
-    const float s = pixelsPerDecibel();
-    const double rate = getSampleRate();
     bool started = false;
-    float firstX = -1.0f, lastX = 0.0f, lastY = 0.0f;
 
     if (! minimalPath)
     {
@@ -235,24 +324,29 @@ void FilterGraph::refreshFilterPath()
         started = true;
     }
 
+    const float s = pixelsPerDecibel();
+    bool anyPoint = false;
+    float firstX = -1.0f, lastX = 0.0f, lastY = 0.0f;
+
     for (int ix = 0; ix < (int) w; ++ix)
     {
-        const float x = (float) ix;
-        const double normalised = juce::jlimit (0.0, 0.4999, (double) xToFreq (x) / rate);
-        double gain = 1.0;
+        const auto x = (float) ix;
+        const auto f = xToFreq (x);
+        float gain = 1.0f;
 
-        for (const auto& r : records)
-            gain *= r.getMagnitude (normalised);
+        for (auto* band : enabled)
+            gain *= (float) band->getMagnitude ((double) f);
 
-        float y = h / 2.0f - 20.0f * std::log10 ((float) juce::jmax (gain, 1.0e-20)) * s;
+        auto y = h / 2.0f - 20.0f * std::log10 (gain) * s;
 
-        if (! std::isfinite (y))
-            y = h;
+        // A gain that is not a number is drawn as silence.
+        if (std::isnan (y))
+            y = std::numeric_limits<float>::infinity();
 
         if (minimalPath && y > h)
             continue;
 
-        y = juce::jlimit (0.0f, h, y);
+        y = y < 0.0f ? 0.0f : (y > h ? h : y);
 
         if (started)
             filterPath.lineTo (x, y);
@@ -260,6 +354,7 @@ void FilterGraph::refreshFilterPath()
             filterPath.startNewSubPath (x, y);
 
         started = true;
+        anyPoint = true;
 
         if (firstX < 0.0f)
             firstX = x;
@@ -268,24 +363,27 @@ void FilterGraph::refreshFilterPath()
         lastY = y;
     }
 
-    if (started)
+    if (pathType == StrokedPath)
     {
-        if (pathType == StrokedPath && ! minimalPath)
+        if (! minimalPath)
         {
             filterPath.lineTo (w + m, lastY);
             filterPath.lineTo (w + m, h / 2.0f);
         }
-        else if (pathType == FilledPath && minimalPath && firstX >= 0.0f)
+    }
+    else if (minimalPath)
+    {
+        if (anyPoint)
         {
             filterPath.lineTo (lastX, h + m);
             filterPath.lineTo (firstX, h + m);
             filterPath.closeSubPath();
         }
-        else if (pathType == FilledPath && ! minimalPath)
-        {
-            filterPath.lineTo (w + m, h / 2.0f);
-            filterPath.closeSubPath();
-        }
+    }
+    else
+    {
+        filterPath.lineTo (w + m, h / 2.0f);
+        filterPath.closeSubPath();
     }
 
     repaint();
@@ -306,11 +404,10 @@ juce::Path FilterGraph::createGridPath() const
 
     // 30, 40 ... 90, 100, 200 ... 900, 1000 ...: whole steps of each decade, counted in
     // whole numbers so that no rounding of a logarithm skips or repeats a line.
-    const double top = getTopFrequency();
-    double decade = std::pow (10.0, std::floor (std::log10 (minFrequency)));
-    int k = (int) std::floor (minFrequency / decade) + 1;
+    double decade = std::pow (10.0, std::floor (std::log10 ((double) fMin)));
+    int k = (int) std::floor ((double) fMin / decade) + 1;
 
-    for (double f = k * decade; f < top; f = k * decade)
+    for (double f = k * decade; f < (double) fMax; f = k * decade)
     {
         const float x = freqToX ((float) f);
         p.startNewSubPath (x, 2.5f);
@@ -328,21 +425,31 @@ juce::Path FilterGraph::createGridPath() const
 
 void FilterGraph::mouseMove (const juce::MouseEvent& e)
 {
-    if (getDataAs<FilterDataObject>() == nullptr && bands.empty())
+    if (bands.isEmpty())
         return;
 
-    const float f = xToFreq ((float) e.getPosition().x);
-    const double g = getMagnitudeAt ((double) f);
-    setTooltip (juce::String (f, 1) + "Hz, " + juce::String (juce::Decibels::gainToDecibels (g, -100.0), 1) + "dB");
+    const auto position = e.getEventRelativeTo (this).getPosition();
+    const float f = xToFreq ((float) position.x);
+    float gain = 1.0f;
+
+    // Every band, on or off.
+    for (int i = 0; i < numFilters && i < bands.size(); ++i)
+        gain *= (float) bands.getUnchecked (i)->getMagnitude ((double) f);
+
+    setTooltip (juce::String (f, 1) + "Hz, " + juce::String (20.0f * std::log10 (gain), 1) + "dB");
 }
 
 void FilterGraph::paint (juce::Graphics& g)
 {
-    auto& m = findMethods<LookAndFeelMethods> (ownLookAndFeel);
+    LookAndFeelMethods defaults;
+    auto& m = findMethods<LookAndFeelMethods> (defaults);
     m.drawFilterBackground (g, *this);
 
     if (showLines)
-        m.drawFilterGridLines (g, *this, createGridPath());
+    {
+        gridPath = createGridPath();
+        m.drawFilterGridLines (g, *this, gridPath);
+    }
 
     m.drawFilterPath (g, *this, filterPath);
 }
@@ -370,7 +477,7 @@ void FilterGraph::LookAndFeelMethods::drawFilterBackground (juce::Graphics& g, F
 {
     if (graph.useFlatDesign)
     {
-        g.fillAll (graph.bgColour);
+        g.fillAll (graph.findColour (bgColour));
         return;
     }
 
@@ -384,9 +491,9 @@ void FilterGraph::LookAndFeelMethods::drawFilterPath (juce::Graphics& g, FilterG
 {
     if (graph.useFlatDesign)
     {
-        g.setColour (graph.itemColour2);
+        g.setColour (graph.findColour (itemColour2));
         g.fillPath (p);
-        g.setColour (graph.itemColour1);
+        g.setColour (graph.findColour (itemColour1));
         g.strokePath (p, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         return;
     }

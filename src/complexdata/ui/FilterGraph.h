@@ -2,8 +2,7 @@
 
 #include "complexdata/FilterDataObject.h"
 #include "complexdata/ui/ComplexDataEditorComponent.h"
-
-#include <vector>
+#include "ui/laf/PopupLookAndFeel.h"
 
 namespace kobu
 {
@@ -14,22 +13,38 @@ namespace kobu
 */
 void drawDefaultCurvePath (juce::Graphics& g, const juce::Path& p);
 
-/** Shows the combined magnitude response of the filters that publish into a filter data
-    object, on a logarithmic frequency axis from 20 Hz to 20 kHz (cut below half the sources'
-    sample rate) and a decibel axis on which gainRange dB lies on the first of numGridLines
-    horizontal grid lines, with the frequency grid (30, 40 ... 10000 Hz) and gain labels.
+/** Shows the magnitude response of one or more filters as one curve: the product of the
+    responses of its bands, on a logarithmic frequency axis from fMin (20 Hz) to fMax (20 kHz)
+    and a decibel axis with 0 dB at the vertical centre and gainRange dB on the first of
+    numGridLines horizontal grid lines, with the frequency grid (30, 40 ... 10000 Hz) and gain
+    labels while showLines is set.
 
-    The graph rebuilds its curve whenever the object announces new coefficients or a new
-    sample rate (the object has copied its sources' records by then) and when it is resized.
-    Filters that are off count as flat; without filters, or bypassed, the curve is the flat
-    line. Drawing goes through FilterGraph::LookAndFeelMethods.
+    It is fed in one of two ways:
+    - given a FilterDataObject (setComplexDataUIBase()), it keeps one band per source of the
+      object and follows its DisplayIndex events: a source whose record is all +0.0 (off) is
+      left out of the curve;
+    - by its owner, which appends bands with addFilter() and feeds each with setCoefficients()
+      (a set equal bit for bit to the band's last one changes nothing; a new band draws flat
+      until its first set arrives).
 
-    Without a data object the graph draws its own bands instead: coefficient records that an
-    owner copies in from a module (addBand(), setBandCoefficients()), each of which can be
-    switched off; their sample rate is the one given with setSampleRate().
+    Each band is evaluated at its own sample rate (the one it was fed with; 44100 Hz until
+    then), across the whole axis. Band changes rebuild the curve on the message loop, once for
+    any number of changes; a resize rebuilds it at once. While bypassed, or without bands, the
+    curve is the flat line. The tooltip names the frequency under the mouse and the gain of
+    all bands there.
+
+    Drawing goes through FilterGraph::LookAndFeelMethods: those of the look-and-feel given with
+    setSpecialLookAndFeel() (the graph's own DefaultLookAndFeel until another is given, as a
+    script's tile does), else the component's look-and-feel's, else the defaults. Style sheets
+    address the graph as ".filtergraph".
+
+    Colours: bgColour (1024, 0xff333333) the background with useFlatDesign, itemColour1 (1025,
+    white) the curve's outline and itemColour2 (1026, 0x80ffffff) its fill with useFlatDesign;
+    itemColour3 (1027, 0x33ffffff) and textColour (1028, white) for replaced drawing methods.
 */
 class FilterGraph : public ComplexDataEditorComponent,
-                    public juce::SettableTooltipClient
+                    public juce::SettableTooltipClient,
+                    public juce::AsyncUpdater
 {
 public:
     /** The drawing of the graph; the defaults are the graph's own look. */
@@ -43,15 +58,46 @@ public:
         virtual void drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& p);
     };
 
-    struct DefaultLookAndFeel : public juce::LookAndFeel_V3,
+    /** The look-and-feel every graph makes for itself: the default drawing methods. */
+    struct DefaultLookAndFeel : public PopupLookAndFeel,
                                 public LookAndFeelMethods
     {
     };
 
     class Panel;
 
+    enum ColourIds
+    {
+        bgColour = 1024,
+        itemColour1,
+        itemColour2,
+        itemColour3,
+        textColour
+    };
+
     enum PathType { FilledPath = 0, StrokedPath = 1 };
 
+    /** One band: the record its response is computed from and the rate it is evaluated at. */
+    struct FilterResponseData
+    {
+        /** Stores the record, and its coefficients as the last ones given. */
+        void setCoefficients (const FilterDataObject::CoefficientData& newData);
+
+        /** The linear magnitude at a frequency in Hz. */
+        double getMagnitude (double frequency) const;
+
+        juce::IIRCoefficients currentCoefficients;
+        FilterDataObject::CoefficientData data;
+        double sampleRate = 44100.0;
+        bool enabled = true;
+    };
+
+    /** numFiltersToShow: the number of filters the graph stands for until bands change it. */
+    explicit FilterGraph (int numFiltersToShow = 0);
+    ~FilterGraph() override;
+
+    //==============================================================================
+    // Display options: an owner sets them and then calls refreshFilterPath() and repaint().
     float gainRange = 18.0f;      ///< dB at the top grid line (and its negative at the lowest)
     float pathMargin = 0.0f;      ///< how far outside the component the curve starts and ends
     bool minimalPath = true;      ///< not joined to the 0 dB line; a fill closes to the bottom
@@ -59,38 +105,47 @@ public:
     int numGridLines = 7;
     bool showLines = true;
     bool useFlatDesign = false;
-    juce::Colour bgColour { 0xff222222 }, itemColour1 { 0xffd3d3d3 }, itemColour2 { 0x33ffffff };
+
+    /** The ends of the frequency axis in Hz. */
+    static constexpr float minFrequency = 20.0f;
+    static constexpr float maxFrequency = 20000.0f;
+    float fMin = minFrequency, fMax = maxFrequency;
+
+    //==============================================================================
+    /** Follows a filter data object with one band per source (null, or another kind of data,
+        leaves the graph without bands).
+    */
+    void setComplexDataUIBase (ComplexDataUIBase* newData) override;
+
+    /** A DisplayIndex event of the data object: the bands take its current records. */
+    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+
+    /** Appends a band that draws flat until its first setCoefficients(). */
+    void addFilter();
+
+    /** Feeds band i with a record made for the sample rate; nothing happens when the index
+        names no band or the record's coefficients equal the band's last ones bit for bit.
+    */
+    void setCoefficients (int bandIndex, double sampleRate, const FilterDataObject::CoefficientData& record);
+
+    /** Removes every band (an owner whose filter lost bands starts again). */
+    void removeAllBands();
+
+    int getNumBands() const noexcept                        { return bands.size(); }
+    FilterResponseData* getBand (int bandIndex) const noexcept { return bands[bandIndex]; }
+
+    /** The record of a band (an empty one for an index that names no band). */
+    FilterDataObject::CoefficientData getBandCoefficients (int bandIndex) const;
+
+    /** Sets a band's enabled flag and rebuilds the curve (a band that is off is left out). */
+    void setBandEnabled (int bandIndex, bool shouldBeEnabled);
+    bool isBandEnabled (int bandIndex) const;
 
     /** The flat curve while bypassed. */
     void setBypassed (bool shouldBeBypassed);
     bool isBypassed() const noexcept                        { return bypassed; }
 
-    //==============================================================================
-    /** Appends a band: a second-order low-pass at 100 Hz until its coefficients are set. */
-    void addBand();
-
-    /** Removes every band. */
-    void removeAllBands();
-
-    /** The number of bands added. */
-    int getNumBands() const noexcept                        { return (int) bands.size(); }
-
-    /** Sets the record of a band (nothing happens for an index that names no band) and the
-        sample rate the bands are drawn at; the curve is rebuilt.
-    */
-    void setBandCoefficients (int bandIndex, double sampleRate, const FilterDataObject::CoefficientData& record);
-
-    /** The record of a band (an empty one for an index that names no band). */
-    FilterDataObject::CoefficientData getBandCoefficients (int bandIndex) const;
-
-    /** A band that is off counts as flat. */
-    void setBandEnabled (int bandIndex, bool shouldBeEnabled);
-    bool isBandEnabled (int bandIndex) const;
-
-    /** The sample rate of the bands (without a data object); 0 or less keeps the default. */
-    void setSampleRate (double newSampleRate);
-
-    /** Rebuilds the curve (owners call it after changing the display options). */
+    /** Rebuilds the curve from the bands. */
     void refreshFilterPath();
     const juce::Path& getFilterPath() const noexcept        { return filterPath; }
 
@@ -102,52 +157,28 @@ public:
     float xToFreq (float x) const;
     float gainToY (float decibels) const;
 
-    static constexpr int defaultWidth = 256;
-    static constexpr int defaultHeight = 128;
-
-    static constexpr double minFrequency = 20.0;
-    static constexpr double maxFrequency = 20000.0;
-    static constexpr double maxDecibels = 24.0;
-
-    /** The sample rate assumed while no source has set one. */
-    static constexpr double defaultSampleRate = 44100.0;
-
-    /** numBandSlots: the bands the graph makes room for. */
-    explicit FilterGraph (int numBandSlots = 0);
-    ~FilterGraph() override;
+    /** The product of the magnitudes of the enabled bands at a frequency in Hz, each rounded
+        to single precision, as the curve draws it (1 without bands).
+    */
+    float getMagnitudeAt (float frequency) const;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseMove (const juce::MouseEvent& e) override;
 
-    /** The linear magnitude of all sources in series at a frequency in Hz (1 without data). */
-    double getMagnitudeAt (double frequency) const;
-
-    /** The frequency at a horizontal position from 0 to 1. */
-    double getFrequencyAt (double normalisedX) const;
-
-    /** The response curve across the area, one point per pixel column; empty without data. */
-    juce::Path createResponseCurve (juce::Rectangle<float> area) const;
+    void handleAsyncUpdate() override;
 
 private:
-    void refreshContent() override                          { refreshFilterPath(); }
-    double getSampleRate() const;
-    std::vector<FilterDataObject::CoefficientData> collectActiveRecords() const;
-    double getTopFrequency() const;
     float pixelsPerDecibel() const;
+    void setFlatPath();
+    void markPathDirty();
 
-    juce::Path filterPath;
+    bool pathDirty = false;
+    FilterDataObject::Ptr filterData;
+    juce::OwnedArray<FilterResponseData> bands;
+    juce::Path gridPath, filterPath;
+    int numFilters = 0;
     bool bypassed = false;
-    DefaultLookAndFeel ownLookAndFeel;
-
-    struct Band
-    {
-        FilterDataObject::CoefficientData record;
-        bool enabled = true;
-    };
-
-    std::vector<Band> bands;
-    double bandSampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (FilterGraph)
 };

@@ -11,8 +11,12 @@ MarkdownParser::BulletPointList::BulletPointList (MarkdownParser* p, int line, c
     stringWidthFunction = p->stringWidthFunction;
     hyperLinks.clearQuick();
 
+    // A row without a list of its own (fewer link lists than items) has no links.
     for (int i = 0; i < items.size(); ++i)
-        rows.add ({ items[i], MarkdownLayout (items[i], 0.0f), links[i] });
+        rows.add ({ items[i], MarkdownLayout (items[i], 0.0f, p->stringWidthFunction), links[i] });
+
+    for (const auto& row : rows)
+        hyperLinks.addArray (row.rowLinks);
 }
 
 float MarkdownParser::BulletPointList::getHeightForWidth (float width)
@@ -49,28 +53,61 @@ float MarkdownParser::BulletPointList::getHeightForWidth (float width)
     return lastLayoutHeight;
 }
 
-void MarkdownParser::BulletPointList::drawMarker (juce::Graphics& g, int, float x, float baseline)
+void MarkdownParser::BulletPointList::drawMarker (juce::Graphics& g, int, juce::Rectangle<float> area, float y, float h)
 {
-    const auto size = style().fontSize / 17.0f * 5.0f;
-    g.setColour (style().textColour.withAlpha ((juce::uint8) 0xcc));
-    g.fillEllipse (x + size * 0.5f, baseline - style().fontSize * 0.35f - size * 0.5f, size, size);
+    const auto font = MarkdownLayout::getGlyphFont (style().font.withHeight (style().fontSize));
+    g.setColour (style().textColour);
+    g.setFont (font);
+    g.drawText (juce::String (juce::CharPointer_UTF8 (" \xe2\x80\xa2 ")),
+                juce::Rectangle<float> (area.getX(), y - font.getHeight(), area.getWidth(), h),
+                juce::Justification::topLeft, true);
 }
 
 void MarkdownParser::BulletPointList::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
     drawHighlight (g, area);
-    float y = area.getY() + listPadding;
+
+    if (rows.isEmpty())
+        return;
+
+    area.removeFromTop (juce::jmin (listPadding, area.getHeight()));
 
     for (int i = 0; i < rows.size(); ++i)
     {
         const auto& row = rows.getReference (i);
-        y += rowGap;
-        // A row's first baseline lies at its layout's y = 0, about one ascent below its top.
-        const auto baseline = y + style().fontSize * 0.8f;
-        drawMarker (g, i, area.getX(), baseline);
-        row.layout.draw (g, { area.getX(), baseline });
-        y += row.layout.getHeight();
+        const auto gap = juce::jmin (area.getHeight(), rowGap);
+        const auto rowHeight = row.layout.getHeight();
+
+        // The layout's first baseline is its y = 0: the row is drawn where getHeightForWidth()
+        // put its link areas.
+        const auto y = area.getY() + gap;
+        const auto h = juce::jmin (area.getHeight() - gap, rowHeight);
+
+        drawMarker (g, i, area, y, h);
+        row.layout.draw (g, { area.getX(), y });
+
+        area.setY (y + h);
+        area.setHeight (juce::jmax (0.0f, area.getHeight() - h));
     }
+}
+
+void MarkdownParser::BulletPointList::searchInContent (const juce::String& searchString)
+{
+    juce::RectangleList<float> hits;
+    const auto indent = 1.2f * style().fontSize;
+    auto y = rowGap;
+
+    for (const auto& row : rows)
+    {
+        searchInText (row.content, searchString);
+
+        for (auto r : searchResults)
+            hits.addWithoutMerging (r.translated (indent, y));
+
+        y += row.layout.getHeight() + rowGap;
+    }
+
+    searchResults = hits;
 }
 
 juce::String MarkdownParser::BulletPointList::getTextToCopy() const

@@ -8,7 +8,7 @@ namespace kobu
 
 //==============================================================================
 MarkdownParser::ContentFooter::ContentFooter (MarkdownParser* p, int line, const juce::AttributedString& s)
-    : Element (p, line), content (s), layout (s, 0.0f)
+    : Element (p, line), content (s)
 {
 }
 
@@ -21,32 +21,11 @@ int MarkdownParser::ContentFooter::getLineHeight() const
 
 float MarkdownParser::ContentFooter::getHeightForWidth (float width)
 {
-    // A row of two lines for the page buttons, the separator and the metadata below it.
-    const auto L = (float) getLineHeight();
-    const auto textWidth = juce::jmax (0.0f, width - 20.0f);
-
-    layout = MarkdownLayout (content, textWidth, parent->stringWidthFunction, false);
-    layout.styleData = style();
-    layout.styleData.textColour = juce::Colour (0xff808080);
-    layout.addYOffset (style().fontSize);
-    return 8.0f * L;
-}
-
-void MarkdownParser::ContentFooter::draw (juce::Graphics& g, juce::Rectangle<float> area)
-{
-    const auto L = (float) getLineHeight();
-    auto cut = [&area] (float h) { return area.removeFromTop (juce::jmin (h, area.getHeight())); };
-
-    cut (2.0f * L);
-    cut (10.0f);
-    g.setColour (style().textColour.withAlpha ((juce::uint8) 0x33));
-    g.fillRect (cut (2.0f));
-    cut (6.0f);
-
-    const auto text = area.reduced (juce::jmin (10.0f, area.getWidth() * 0.5f), juce::jmin (10.0f, area.getHeight() * 0.5f));
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (text.getSmallestIntegerContainer());
-    layout.draw (g, text.getTopLeft());
+    // The renderer may measure on another thread; the component is made on behalf of the
+    // message thread.
+    const juce::MessageManagerLock lock;
+    createComponent ((int) width);
+    return 8.0f * (float) getLineHeight();
 }
 
 juce::Component* MarkdownParser::ContentFooter::createComponent (int maxWidth)
@@ -195,11 +174,27 @@ void MarkdownParser::ContentFooter::Content::resized()
     const auto rowHeight = juce::jmin (getHeight(), 2 * L);
 
     const auto& font = buttonLookAndFeel.font;
-    const auto nextWidth = juce::jmin (w, (int) std::ceil (font.getStringWidthFloat ("Next: " + nextTitle)) + 6 * L);
+    const auto nextWidth = juce::jmin (w, (int) std::ceil (font.getStringWidthFloat (nextTitle)) + 6 * L);
     nextButton.setBounds (w - nextWidth, 0, nextWidth, rowHeight);
 
     const auto editWidth = juce::jmax (0, juce::jmin (w - nextWidth, (int) std::ceil (font.getStringWidthFloat (editButton.getButtonText())) + 6 * L));
     editButton.setBounds (0, 0, editWidth, rowHeight);
+}
+
+void MarkdownParser::ContentFooter::Content::paint (juce::Graphics& g)
+{
+    const auto L = footer.getLineHeight();
+    auto area = getLocalBounds();
+    auto cut = [&area] (int h) { return area.removeFromTop (juce::jmin (h, area.getHeight())); };
+
+    cut (2 * L);
+    cut (10);
+    g.setColour (buttonLookAndFeel.textColour.withAlpha ((juce::uint8) 0x33));
+    g.fillRect (cut (2));
+    cut (6);
+
+    const auto text = area.withSizeKeepingCentre (juce::jmax (0, area.getWidth() - 20), juce::jmax (0, area.getHeight() - 20));
+    footer.content.draw (g, text.toFloat());
 }
 
 void MarkdownParser::ContentFooter::Content::buttonClicked (juce::Button* b)

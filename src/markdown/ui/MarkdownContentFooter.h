@@ -7,7 +7,9 @@
 namespace kobu
 {
 
-/** The author and date line at the end of a documentation page. */
+/** The end of a documentation page: its Content component shows the page buttons, a
+    separator and the author and date lines; the element itself draws nothing.
+*/
 class MarkdownParser::ContentFooter : public Element
 {
 public:
@@ -16,9 +18,13 @@ public:
     ContentFooter (MarkdownParser* p, int line, const juce::AttributedString& s);
     ~ContentFooter() override;
 
-    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    /** Nothing: the component paints. */
+    void draw (juce::Graphics&, juce::Rectangle<float>) override   {}
 
-    /** 8 lines of the body font at the style's size, whatever the width (144 at size 18). */
+    /** Makes and sizes the component (under the message manager's lock, so that any thread
+        may ask) and answers 8 lines of the body font at the style's size, whatever the width
+        (144 at size 18).
+    */
     float getHeightForWidth (float width) override;
     float getTopMargin() override                           { return 30.0f; }
 
@@ -41,14 +47,12 @@ public:
 
 private:
     int getLineHeight() const;
-
-    MarkdownLayout layout;
 };
 
-/** The button row of a documentation page's footer: "Edit on GitHub" on the left opens the
-    page's source in the repository's web editor, "Next" on the right goes to the page after
-    this one in the database; it is disabled on the last page. The element below it draws the
-    separator and the author and date lines.
+/** The footer of a documentation page: "Edit on GitHub" on the left opens the page's source
+    in the repository's web editor, "Next" on the right goes to the page after this one in the
+    database (disabled on the last page); below them a separator line and the author and date
+    lines.
 
     The next page is followed after the click returns, through a weak reference to the
     parser: a parser deleted in between is left alone.
@@ -82,7 +86,7 @@ public:
     Content (ContentFooter& owner, const MarkdownDataBase::NavigationLinks& links);
     ~Content() override;
 
-    void paint (juce::Graphics&) override                   {}
+    void paint (juce::Graphics& g) override;
     void resized() override;
     void buttonClicked (juce::Button* b) override;
 

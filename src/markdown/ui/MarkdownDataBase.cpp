@@ -303,7 +303,10 @@ void MarkdownDataBase::DirectoryItemGenerator::addFileRecursive (Item& folder, c
 
         if (readme.existsAsFile())
         {
-            const auto header = MarkdownYamlHeader::fromText (readme.loadFileAsString());
+            // The front matter as the parser reads it, whatever the file's line ends.
+            MarkdownParser readmeParser (folder.url.toString (MarkdownLink::FileHeader, folder.url.getRoot()));
+            readmeParser.parse();
+            const auto& header = readmeParser.getHeader();
             folder.keywords = header.getValues ("keywords");
             folder.tocString = header.getTitle();
             folder.description = header.getFirstValue ("summary");

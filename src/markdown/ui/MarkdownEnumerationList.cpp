@@ -14,12 +14,18 @@ juce::String MarkdownParser::EnumerationList::getTextToCopy() const
     return s;
 }
 
-void MarkdownParser::EnumerationList::drawMarker (juce::Graphics& g, int rowIndex, float x, float baseline)
+void MarkdownParser::EnumerationList::drawMarker (juce::Graphics& g, int rowIndex, juce::Rectangle<float> area, float y, float h)
 {
-    g.setColour (style().textColour.withAlpha ((juce::uint8) 0xcc));
-    const auto f = getBoldFont (style().font.withHeight (style().fontSize));
-    g.setFont (MarkdownLayout::getGlyphFont (f));
-    g.drawSingleLineText (juce::String (rowIndex + 1) + ".", juce::roundToInt (x), juce::roundToInt (baseline));
+    const auto& st = style();
+    const auto font = MarkdownLayout::getGlyphFont (st.useSpecialBoldFont ? st.boldFont
+                                                                           : getBoldFont (st.font.withHeight (st.fontSize)));
+    const auto alpha = juce::jmin (255, juce::roundToInt ((float) st.textColour.getAlpha() * 0.8f));
+
+    g.setColour (st.textColour.withAlpha ((juce::uint8) alpha));
+    g.setFont (font);
+    g.drawText (juce::String (rowIndex + 1) + ".",
+                juce::Rectangle<float> (area.getX() + 5.0f, y + 3.0f - font.getHeight(), area.getWidth(), h),
+                juce::Justification::topLeft, true);
 }
 
 } // namespace kobu

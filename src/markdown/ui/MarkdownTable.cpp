@@ -14,15 +14,16 @@ MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser* p, int line, const
 void MarkdownParser::MarkdownTable::layoutRow (Row& row, float& y, float width)
 {
     row.rowHeight = 0.0f;
+    row.totalLength = 0;
 
     if (row.cells.isEmpty())
         return;
 
-    float totalLength = 0.0f;
-
     for (const auto& c : row.cells)
         if (c.widthSpec <= 100000)
-            totalLength += (float) c.widthSpec;
+            row.totalLength += c.widthSpec;
+
+    const auto totalLength = (float) row.totalLength;
 
     float x = 0.0f;
 
@@ -98,76 +99,86 @@ float MarkdownParser::MarkdownTable::getHeightForWidth (float width)
 void MarkdownParser::MarkdownTable::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
     drawHighlight (g, area);
-    const auto top = area.getY();
     area.removeFromTop (juce::jmin (10.0f, area.getHeight()));
     area.removeFromBottom (juce::jmin (10.0f, area.getHeight()));
 
-    g.setColour (style().tableBgColour);
+    const auto& st = style();
+    const auto x = area.getX(), width = area.getWidth();
+    const auto fill = [&g] (float lineX, float lineY, float w, float h) { g.fillRect (juce::Rectangle<float> (lineX, lineY, w, h)); };
+
+    g.setColour (st.tableBgColour);
     g.fillRect (area);
 
-    if (headerRow.rowHeight > 0.0f)
-    {
-        g.setColour (style().tableHeaderBgColour);
-        g.fillRect (area.withHeight (juce::jmin (headerRow.rowHeight, area.getHeight())));
-    }
+    const auto headerHeight = juce::jmin (area.getHeight(), headerRow.rowHeight);
+    g.setColour (st.tableHeaderBgColour);
+    fill (x + 1.0f, area.getY() + 1.0f, juce::jmax (width - 2.0f, 0.0f), juce::jmax (headerHeight - 2.0f, 0.0f));
 
-    g.setColour (style().tableLineColour);
-    auto y = area.getY();
+    const auto header = area.removeFromTop (juce::jmax (0.0f, headerHeight));
+    g.setColour (st.tableLineColour);
+    g.drawRect (header, 1.0f);
 
-    auto drawRow = [&] (const Row& r)
+    // The column lines run from the header band down to the table's bottom.
+    if (area.getHeight() > 0.0f)
     {
-        for (const auto& c : r.cells)
+        const auto top = header.getBottom(), h = area.getBottom() - top;
+        fill ((float) (int) x, top, 1.0f, h);
+
+        if (! headerRow.cells.isEmpty())
         {
-            if (c.imageURL.isValid())
-            {
-                if (c.image.isValid())
-                {
-                    g.setOpacity (1.0f);
-                    g.drawImageAt (c.image, (int) (area.getX() + c.x + (c.width - (float) c.image.getWidth()) * 0.5f),
-                                   (int) (y + (r.rowHeight - (float) c.image.getHeight()) * 0.5f));
-                }
-            }
-            else
-            {
-                c.layout.draw (g, { area.getX(), top + (y - area.getY()) });
-            }
+            const auto lastColumn = headerRow.cells.getLast().columnIndex;
 
-            g.setColour (style().tableLineColour);
-            g.fillRect (juce::Rectangle<float> (area.getX() + c.x, y, 1.0f, r.rowHeight));
+            for (const auto& c : headerRow.cells)
+                if (c.columnIndex != lastColumn)
+                    fill ((float) (int) (x + c.x + c.width), top, 1.0f, h);
         }
 
-        y += r.rowHeight;
-        g.fillRect (juce::Rectangle<float> (area.getX(), y, area.getWidth(), 1.0f));
-    };
+        fill ((float) (int) (x + width) - 1.0f, top, 1.0f, h);
+    }
 
-    drawRow (headerRow);
+    const auto textOffset = 20.0f - st.fontSize;
+    drawCells (headerRow.cells, g, header, textOffset);
+
+    if (headerRow.cells.isEmpty() && width > 0.0f)
+    {
+        g.setColour (st.tableLineColour);
+        fill (x, (float) (int) header.getBottom(), width, 1.0f);
+    }
+
+    auto rowTop = header.getBottom();
 
     for (const auto& r : rows)
-        drawRow (r);
+    {
+        const auto h = juce::jmin (juce::jmax (0.0f, area.getBottom() - rowTop), r.rowHeight);
+        drawCells (r.cells, g, { x, rowTop, width, h }, textOffset);
 
-    g.drawRect (area, 1.0f);
+        g.setColour (st.tableLineColour);
+
+        if (width > 0.0f)
+            fill (x, (float) (int) (rowTop + r.rowHeight), width, 1.0f);
+
+        rowTop += r.rowHeight;
+    }
 }
 
-juce::String MarkdownParser::MarkdownTable::getTextToCopy() const
+void MarkdownParser::MarkdownTable::drawCells (const juce::Array<Cell>& cells, juce::Graphics& g,
+                                               juce::Rectangle<float> rowArea, float textOffset) const
 {
-    juce::String s;
-
-    auto add = [&s] (const Row& r)
+    for (const auto& c : cells)
     {
-        s << "|";
+        const auto cellLeft = rowArea.getX() + c.x;
 
-        for (const auto& c : r.cells)
-            s << " " << c.content.getText().trim() << " |";
-
-        s << "\n";
-    };
-
-    add (headerRow);
-
-    for (const auto& r : rows)
-        add (r);
-
-    return s;
+        if (c.image.isValid())
+        {
+            g.setOpacity (1.0f);
+            g.drawImageAt (c.image, (int) (cellLeft + (c.width - (float) c.image.getWidth()) * 0.5f),
+                           (int) (rowArea.getY() + (rowArea.getHeight() - (float) c.image.getHeight()) * 0.5f));
+        }
+        else
+        {
+            // The layout keeps its place in the table; the copy is moved onto the row.
+            c.layout.draw (g, { rowArea.getX(), rowArea.getY() - textOffset });
+        }
+    }
 }
 
 void MarkdownParser::MarkdownTable::addImageLinks (juce::Array<MarkdownLink>& links)
@@ -185,11 +196,13 @@ void MarkdownParser::MarkdownTable::addImageLinks (juce::Array<MarkdownLink>& li
 juce::String MarkdownParser::MarkdownTable::generateHtml() const
 {
     int counter = 0;
-    juce::String head, body;
+    juce::String head, html;
 
-    // Header cells never show an image.
+    // Header cells never show an image: an image cell is an empty td there.
     for (const auto& c : headerRow.cells)
-        head << getHtmlTag (c.imageURL.isValid() ? juce::String() : attributedStringToHtml (c.content, counter), "th");
+        head << getHtmlTag (attributedStringToHtml (c.content, counter), "td");
+
+    html << getHtmlTag (head, "thead");
 
     for (const auto& r : rows)
     {
@@ -203,10 +216,10 @@ juce::String MarkdownParser::MarkdownTable::generateHtml() const
             cells << getHtmlTag (inner, "td");
         }
 
-        body << getHtmlTag (cells, "tr");
+        html << getHtmlTag (cells, "tr");
     }
 
-    return getHtmlTag (getHtmlTag (getHtmlTag (head, "tr"), "thead") + getHtmlTag (body, "tbody"), "table");
+    return getHtmlTag (html, "table");
 }
 
 } // namespace kobu

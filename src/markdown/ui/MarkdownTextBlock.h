@@ -5,7 +5,9 @@
 namespace kobu
 {
 
-/** A paragraph: its styled text laid out at the width, 10 pixels below the previous block. */
+/** A paragraph: its styled text laid out at the width, 10 pixels below the previous block,
+    with 5 pixels of room above and below the text.
+*/
 class MarkdownParser::TextBlock : public Element
 {
 public:
@@ -22,8 +24,8 @@ public:
 
 private:
     MarkdownLayout layout;
-    float lastLayoutWidth = -1.0f, lastLayoutHeight = 0.0f;
-    const float padding = 0.0f;
+    float lastLayoutWidth = -1.0f, lastLayoutHeight = -1.0f;
+    const float padding = 5.0f;
 };
 
 } // namespace kobu

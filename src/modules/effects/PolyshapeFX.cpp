@@ -117,9 +117,41 @@ PolyshapeFX::PolyshapeFX (MainController* mc, const juce::String& id, int numVoi
     shaperTable.set (12, new ShapeFX::FuncShaper<F::Chebichev3>(), "Chebichev3");
     shaperTable.set (32, new PolytableShaper (getTable (0)), "Curve");
     shaperTable.set (polyshapeHelpers::asymmetricalCurveMode, new PolytableAsymetricalShaper (getTable (1)), "Asymetrical Curve");
+
+    // Edits of the drawn curve redraw the displays at once; the timer follows the drive.
+    connectToComplexData (getTable (0), true);
+    polyUpdater = std::make_unique<PolyUpdater> (*this);
 }
 
-PolyshapeFX::~PolyshapeFX() = default;
+PolyshapeFX::~PolyshapeFX()
+{
+    polyUpdater.reset();
+    connectToComplexData (getTable (0), false);
+}
+
+//==============================================================================
+PolyshapeFX::PolyUpdater::PolyUpdater (PolyshapeFX& owner)
+    : effect (owner)
+{
+    startTimer (intervalMilliseconds);
+}
+
+PolyshapeFX::PolyUpdater::~PolyUpdater()
+{
+    stopTimer();
+}
+
+void PolyshapeFX::PolyUpdater::timerCallback()
+{
+    effect.triggerWaveformUpdate();
+}
+
+void PolyshapeFX::getWaveformTableValues (int, const float** tableValues, int& numValues, float& normalizeValue)
+{
+    normalizeValue = getDisplayCurve (shownCurve.data());
+    *tableValues = shownCurve.data();
+    numValues = ShapeFX::displayCurveSize;
+}
 
 //==============================================================================
 float PolyshapeFX::getAttribute (int index) const
@@ -162,7 +194,8 @@ juce::ValueTree PolyshapeFX::storeAsValueTree() const
     if (auto* t = self->getTable (1))
         v.setProperty ("AsymetricalCurve", t->exportData(), nullptr);
 
-    for (int i = 0; i < numParameters; ++i)
+    // The bias is not part of the state: a restored module starts without one.
+    for (int i : { Drive, Mode, Oversampling })
         v.setProperty (getAttributeId (i), (double) getAttribute (i), nullptr);
 
     return v;
@@ -178,7 +211,7 @@ void PolyshapeFX::restoreFromValueTree (const juce::ValueTree& v)
     if (auto* t = getTable (1))
         t->restoreData (v.getProperty ("AsymetricalCurve", juce::String()).toString());
 
-    for (int i = 0; i < numParameters; ++i)
+    for (int i : { Drive, Mode, Oversampling })
         setInternalAttribute (i, (float) v.getProperty (getAttributeId (i), 0.0));
 }
 

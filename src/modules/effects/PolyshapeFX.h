@@ -4,6 +4,8 @@
 #include "nodegraph/filters/MultiChannelFilter.h"
 #include "nodegraph/filters/SimpleOnePoleSubType.h"
 
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace kobu
@@ -29,11 +31,17 @@ namespace kobu
     Voices at or above the voice count the effect was made for have no oversampler of their
     own: they are shaped without oversampling, through the shared DC filter.
 
+    As a waveform broadcaster it shows its transfer curve (getDisplayCurve(), made when a
+    display asks) in the waveform displays of the module; they are told to redraw every
+    50 ms (the drive follows its modulation) and whenever the "Curve" table changes. "Bias"
+    is not part of the saved state.
+
     Threads: the attributes are atomics set from any thread; everything per voice is made by
     the constructor and prepared by prepareToPlay(), so that rendering allocates nothing.
 */
 class PolyshapeFX : public BuiltInEffect<VoiceEffectProcessor>,
-                    public ProcessorWithStaticExternalData
+                    public ProcessorWithStaticExternalData,
+                    public WaveformBroadcaster
 {
 public:
     enum Parameters
@@ -94,7 +102,9 @@ public:
 
     void setInternalAttribute (int index, float value) override;
 
-    /** The base's state, "Curve" and "AsymetricalCurve", then the attributes. */
+    /** The base's state, "Curve" and "AsymetricalCurve", then "Drive", "Mode" and
+        "Oversampling" (not "Bias").
+    */
     juce::ValueTree storeAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
@@ -127,6 +137,24 @@ public:
     */
     float getDisplayCurve (float* destination) const;
 
+    /** The transfer curve for a waveform display (any index), made now. Message thread. */
+    void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue) override;
+
+    /** The timer that tells the displays to redraw: the curve follows the drive's modulation. */
+    class PolyUpdater : public juce::Timer
+    {
+    public:
+        static constexpr int intervalMilliseconds = 50;
+
+        explicit PolyUpdater (PolyshapeFX& owner);
+        ~PolyUpdater() override;
+
+        void timerCallback() override;
+
+    private:
+        PolyshapeFX& effect;
+    };
+
 private:
     void shapeVoice (int voiceIndex, float* left, float* right, int numSamples, int mode) noexcept;
 
@@ -138,6 +166,9 @@ private:
     std::vector<juce::LinearSmoothedValue<float>> driveRamps;
     std::vector<std::unique_ptr<juce::dsp::Oversampling<float>>> oversamplers;
     std::vector<std::unique_ptr<MultiChannelFilter<SimpleOnePoleSubType>>> dcFilters;   // one per voice, then the shared one
+
+    std::array<float, ShapeFX::displayCurveSize> shownCurve {};   // message thread: what the displays read
+    std::unique_ptr<PolyUpdater> polyUpdater;
 
     JUCE_DECLARE_NON_COPYABLE (PolyshapeFX)
 };

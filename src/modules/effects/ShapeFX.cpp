@@ -335,9 +335,13 @@ void ShapeFX::updateDisplayCurve()
 
     shaperTable.get (getModeValue()).processBlock (curve[0].data(), curve[1].data(), displayCurveSize);
 
-    const juce::SpinLock::ScopedLockType sl (displayLock);
-    displayCurve = curve;
-    displayNormalisation = autogainFactor.load();
+    {
+        const juce::SpinLock::ScopedLockType sl (displayLock);
+        displayCurve = curve;
+        displayNormalisation = autogainFactor.load();
+    }
+
+    triggerWaveformUpdate();
 }
 
 float ShapeFX::getDisplayCurve (float* destination) const
@@ -345,6 +349,14 @@ float ShapeFX::getDisplayCurve (float* destination) const
     const juce::SpinLock::ScopedLockType sl (displayLock);
     std::copy (displayCurve[0].begin(), displayCurve[0].end(), destination);
     return displayNormalisation;
+}
+
+void ShapeFX::getWaveformTableValues (int, const float** tableValues, int& numValues, float& normalizeValue)
+{
+    // A copy: the curve may be recomputed on another thread while a display draws it.
+    normalizeValue = getDisplayCurve (shownCurve.data());
+    *tableValues = shownCurve.data();
+    numValues = displayCurveSize;
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/ExternalDataOwners.h"
+#include "core/modulation/WaveformBroadcaster.h"
 #include "modules/effects/BuiltInEffect.h"
 #include "modules/effects/Smoother.h"
 #include "nodegraph/dsp/DelayLine.h"
@@ -33,7 +34,9 @@ namespace kobu
     2^(16 - Reduce) steps per unit. "Drive" is stored only.
 
     The effect also keeps a 512-point picture of the transfer curve over -Gain ... Gain
-    (getDisplayCurve()), refreshed when the table changes.
+    (getDisplayCurve()), refreshed when the table, the mode or the gain change; as a
+    waveform broadcaster it hands that picture, with its level compensation as the gain, to
+    the waveform displays that show the module.
 
     Threads: the attributes are stored at once and read by the next block; the oversampler is
     rebuilt on the thread that changes its factor and swapped in under a spin lock that the
@@ -42,7 +45,8 @@ namespace kobu
     start of a block. Nothing on the audio path allocates.
 */
 class ShapeFX : public BuiltInEffect<MasterEffectProcessor>,
-                public LookupTableProcessor
+                public LookupTableProcessor,
+                public WaveformBroadcaster
 {
 public:
     enum Parameters
@@ -256,8 +260,15 @@ public:
     */
     float getDisplayCurve (float* destination) const;
 
-    /** Recomputes the transfer curve with the current shaper (the table's listener calls it). */
+    /** Recomputes the transfer curve with the current shaper (the table's listener calls it)
+        and tells the waveform displays.
+    */
     void updateDisplayCurve();
+
+    /** The transfer curve for a waveform display (any index): its 512 values and its level
+        compensation. Message thread.
+    */
+    void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue) override;
 
 private:
     class TableUpdater;
@@ -285,6 +296,7 @@ private:
     mutable juce::SpinLock displayLock;
     std::array<std::array<float, displayCurveSize>, 2> displayCurve {};
     float displayNormalisation = 1.0f;
+    std::array<float, displayCurveSize> shownCurve {};     // message thread: what the displays read
 
     DelayLine<dryDelayCapacity> dryDelays[2];
 

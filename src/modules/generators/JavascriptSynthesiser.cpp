@@ -51,7 +51,7 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
 
         // A network being changed, one with errors or one not ready for the span is skipped.
         if (sl.isLocked() && synth.getActiveNetwork() == n && n->isPrepared() && n->getErrorHandler().isEmpty()
-            && numSamples <= n->getCurrentSpecs().blockSize)
+            && ModulatedNetworkProcessing::canProcessNetwork (*n, numSamples))
         {
             const int numChannels = juce::jmin (voiceBuffer.getNumChannels(), n->getCurrentSpecs().numChannels);
 

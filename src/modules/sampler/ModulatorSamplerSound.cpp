@@ -153,8 +153,7 @@ void ModulatorSamplerSound::addStreamingSoundForFile (const juce::ValueTree& fil
 {
     using namespace samplerSoundHelpers;
 
-    const auto recordedName = fileTree.getProperty (SamplePropertyIds::FileName).toString();
-    auto fileName = recordedName;
+    auto fileName = fileTree.getProperty (SamplePropertyIds::FileName).toString();
 
     if (monolith != nullptr && isAbsolutePathOnAnyPlatform (fileName))
         fileName = makeMonolithReference (fileName);
@@ -200,11 +199,11 @@ void ModulatorSamplerSound::addStreamingSoundForFile (const juce::ValueTree& fil
     else if (sampleIndex < 0)
     {
         // A sample outside a map has no place in the monolith's table.
-        created = new StreamingSamplerSound (MavoMonolithInfo::Ptr(), micIndex, -1, {}, p);
+        created = new StreamingSamplerSound (MavoMonolithInfo::Ptr(), micIndex, -1, p);
     }
     else
     {
-        created = new StreamingSamplerSound (monolith, micIndex, sampleIndex, recordedName, p);
+        created = new StreamingSamplerSound (monolith, micIndex, sampleIndex, p);
     }
 
     created->setPreloadSize (0, false);

@@ -129,7 +129,8 @@ juce::ValueTree ModulatorSampler::storeAsValueTree() const
 
     v.appendChild (channelTree, nullptr);
 
-    if (! (timestretchOptions == TimestretchOptions()))
+    // Options that do not stretch are not part of the state: a restore gives the defaults.
+    if (timestretchOptions.mode != TimestretchOptions::Disabled)
         v.appendChild (timestretchOptions.exportAsValueTree(), nullptr);
 
     auto* self = const_cast<ModulatorSampler*> (this);
@@ -137,6 +138,11 @@ juce::ValueTree ModulatorSampler::storeAsValueTree() const
     for (int i = 0; i < numCrossfadeTables; ++i)
         if (auto* t = self->getTable (i))
             v.setProperty ("Group" + juce::String (i) + "Table", t->exportData(), nullptr);
+
+    // Layers that did not come with the map are part of the sampler's state.
+    if (auto* manager = getComplexGroupManager(); manager != nullptr && ! sampleMap->areLayersFromMap()
+                                                   && manager->getLayersTree().isValid())
+        v.appendChild (manager->getLayersTree().createCopy(), nullptr);
 
     const auto mapTree = sampleMap->getValueTree();
     const bool hasReference = sampleMap->hasPoolEntry();
@@ -169,11 +175,6 @@ juce::ValueTree ModulatorSampler::storeAsValueTree() const
     {
         v.setProperty (SampleMapID, juce::String(), nullptr);
     }
-
-    // Layers that did not come with the map are part of the sampler's state.
-    if (auto* manager = getComplexGroupManager(); manager != nullptr && ! sampleMap->areLayersFromMap()
-                                                   && manager->getLayersTree().getNumChildren() > 0)
-        v.appendChild (manager->getLayersTree().createCopy(), nullptr);
 
     return v;
 }
@@ -252,6 +253,9 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
         }
     }
 
+    setInternalAttribute (CrossfadeGroups, read (CrossfadeGroups, false));
+    setInternalAttribute (RRGroupAmount, read (RRGroupAmount, false));
+
     if (const auto layers = v.getChildWithName (GroupManagerIds::Layers); layers.isValid())
     {
         // After the map's job, so that a legato layer finds the map's sounds.
@@ -266,16 +270,10 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
         }, false);
     }
 
-    {
-        TimestretchOptions restored;
-        restored.restoreFromValueTree (v.getChildWithName ("TimestretchOptions"));
-
-        if (! (restored == timestretchOptions))
-            setTimestretchOptions (restored);
-    }
-
-    setInternalAttribute (CrossfadeGroups, read (CrossfadeGroups, false));
-    setInternalAttribute (RRGroupAmount, read (RRGroupAmount, false));
+    // A state without options (one that did not stretch) restores the defaults.
+    TimestretchOptions restored;
+    restored.restoreFromValueTree (v.getChildWithName ("TimestretchOptions"));
+    setTimestretchOptions (restored);
 
     for (int i = 0; i < numCrossfadeTables; ++i)
         if (auto* t = getTable (i))

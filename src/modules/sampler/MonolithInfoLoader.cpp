@@ -39,6 +39,11 @@ MavoMonolithInfo::Ptr MonolithInfoLoader::createFromSampleMap (ModulatorSamplerS
         const int numSplitParts = juce::jlimit (0, monolithFiles.size(), (int) sampleMap.getProperty ("MonolithSplitAmount", 0));
         info->setNumSplitParts (numSplitParts);
 
+        // Every sample has as many microphone positions as the first one.
+        const auto firstSample = sampleMap.getChildWithName ("sample");
+        info->setNumChannels (firstSample.getNumChildren());
+        const int numChannels = info->getNumChannels();
+
         for (const auto& child : sampleMap)
         {
             if (! child.hasType ("sample"))
@@ -66,20 +71,28 @@ MavoMonolithInfo::Ptr MonolithInfoLoader::createFromSampleMap (ModulatorSamplerS
             record.length = length;
             record.offset = offset;
             record.fileIndex = splitIndex;
+
+            // The names the sounds of the monolith go by: the sample's own with one position,
+            // else that of each position's child (empty for a child that is missing).
+            if (numChannels == 1)
+                record.fileNames.add (child.getProperty (fileName).toString());
+            else
+                for (int mic = 0; mic < numChannels; ++mic)
+                    record.fileNames.add (child.getChild (mic).getProperty (fileName).toString());
+
             info->addSample (record);
         }
 
-        for (const auto& f : monolithFiles)
+        for (int i = 0; i < monolithFiles.size(); ++i)
         {
+            const auto& f = monolithFiles.getReference (i);
+
             if (f.getFullPathName().isEmpty() || ! f.existsAsFile() || f.getSize() == 0)
                 throw StreamingSamplerSound::LoadingError { f.getFullPathName(), "File is corrupt" };
+
+            if (! info->openReader (i))
+                throw StreamingSamplerSound::LoadingError { f.getFullPathName(), "Error at memory mapping" };
         }
-
-        const auto opened = info->openReaders();
-
-        if (opened.failed())
-            throw StreamingSamplerSound::LoadingError { opened.getErrorMessage().upToLastOccurrenceOf (": ", false, false),
-                                                        "Error at memory mapping" };
     }
     catch (const StreamingSamplerSound::LoadingError& e)
     {

@@ -10,9 +10,10 @@ namespace kobu
 class ModulatorSamplerSoundPool;
 
 /**
-    Fills the metadata of a monolith from its sample map: one record per "sample" child (where
-    its data lies in which part of the channel files, and its sample rate) and one memory-mapped
-    reader per channel file.
+    Fills the metadata of a monolith from its sample map: its channel count (the microphone
+    positions of the first sample), one record per "sample" child (where its data lies in
+    which part of the channel files, its sample rate and the name of each of its positions,
+    which its sounds go by) and one memory-mapped reader per channel file.
 
     The new metadata joins the pool's loaded monoliths, so that the next map of the same
     monolith reuses it without reading a file again. Children that are not samples (a "Layers"

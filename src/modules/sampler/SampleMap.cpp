@@ -7,8 +7,10 @@
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/MonolithInfoLoader.h"
+#include "modules/sampler/groups/ComplexGroupManager.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
+#include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
 #include "streaming/loader/MonolithFileLocator.h"
@@ -54,6 +56,25 @@ namespace sampleMapIds
     {
         return dynamic_cast<OverlayMessageBroadcaster*> (mc);
     }
+
+    /** The reference under which the pool of a full-instrument expansion holds a map that the
+        expansion's presets name as a project map ("{PROJECT_FOLDER}Pad"): the name without
+        the wildcard, as the expansion's embedded maps go by it. A file-based expansion keeps
+        its maps as files of its own, under its wildcard ("{EXP::Name}Pad").
+    */
+    PoolHelpers::Reference getReferenceInExpansion (MainController* mc, Expansion& expansion, const SampleMapPool& pool,
+                                                    const PoolHelpers::Reference& reference)
+    {
+        const auto name = reference.getReferenceString().replace ("{PROJECT_FOLDER}", "");
+        PoolHelpers::Reference stripped (mc, name, FileHandlerBase::SampleMaps);
+
+        const bool embedded = pool.getDataProvider() != nullptr && pool.getDataProvider()->containsHashCode (stripped.getHashCode());
+
+        if (stripped.isEmbeddedReference() && ! embedded && expansion.getExpansionType() == Expansion::FileBased)
+            return { mc, expansion.getWildcard() + name, FileHandlerBase::SampleMaps };
+
+        return stripped;
+    }
 } // namespace sampleMapIds
 
 //==============================================================================
@@ -86,7 +107,15 @@ SampleMap::~SampleMap()
 //==============================================================================
 SampleMapPool* SampleMap::getCurrentSampleMapPool() const
 {
-    auto* handler = sampler->getMainController()->getSampleManager().getProjectHandler();
+    auto* mc = sampler->getMainController();
+
+    // The current expansion of a product whose expansions are whole instruments stands in
+    // for the project.
+    if (auto* e = FullInstrumentExpansion::findActiveFullExpansion (mc))
+        if (auto* collection = e->getPoolCollection())
+            return &collection->getSampleMapPool();
+
+    auto* handler = mc->getSampleManager().getProjectHandler();
     auto* collection = handler != nullptr ? handler->getPoolCollection() : nullptr;
     return collection != nullptr ? &collection->getSampleMapPool() : nullptr;
 }
@@ -152,8 +181,15 @@ void SampleMap::loadFromPool (const PoolHelpers::Reference& reference)
 
     auto* mc = sampler->getMainController();
     auto* pool = getCurrentSampleMapPool();
+    auto referenceToLoad = reference;
 
-    if (auto* expansions = mc->getExpansionHandler())
+    if (auto* full = FullInstrumentExpansion::findActiveFullExpansion (mc))
+    {
+        // The expansion's own presets name its maps as the project's.
+        if (pool != nullptr)
+            referenceToLoad = sampleMapIds::getReferenceInExpansion (mc, *full, *pool, reference);
+    }
+    else if (auto* expansions = mc->getExpansionHandler())
     {
         if (auto* e = expansions->getExpansionForWildcardReference (reference.getReferenceString()))
             if (auto* collection = e->getPoolCollection())
@@ -164,7 +200,7 @@ void SampleMap::loadFromPool (const PoolHelpers::Reference& reference)
 
     if (pool != nullptr)
     {
-        sampleMapData = pool->loadFromReference (reference, CacheWeak);
+        sampleMapData = pool->loadFromReference (referenceToLoad, CacheWeak);
         pool->addListener (this);
     }
 
@@ -213,6 +249,19 @@ void SampleMap::clear (juce::NotificationType n)
 
     if (auto* soundPool = getSoundPool())
         soundPool->sendAsynchronousChangeMessage();
+
+    // Layers that came with the map go with it.
+    if (layersFromMap)
+    {
+        if (auto* manager = sampler->getComplexGroupManager())
+        {
+            ComplexGroupManager::ScopedUpdateDelayer sud (*manager);
+            auto layers = manager->getLayersTree();
+
+            for (int i = layers.getNumChildren(); --i >= 0;)
+                layers.removeChild (i, nullptr);
+        }
+    }
 
     if (n != juce::dontSendNotification)
         notifier.sendMapChangeMessage (n);
@@ -390,7 +439,11 @@ void SampleMap::findMonolith (const juce::ValueTree& tree)
                 folders.add (f);
         };
 
-        if (auto* handler = pool->getFileHandler())
+        // The current expansion's samples first where it is the instrument, else those of
+        // the pool's owner (an expansion or the project).
+        if (auto* full = FullInstrumentExpansion::findActiveFullExpansion (mc))
+            addFolder (full->getSubDirectory (FileHandlerBase::Samples));
+        else if (auto* handler = pool->getFileHandler())
             addFolder (handler->getSubDirectory (FileHandlerBase::Samples));
 
         auto* project = mc->getSampleManager().getProjectHandler();

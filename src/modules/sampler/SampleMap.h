@@ -192,6 +192,11 @@ public:
 
     /** Loads the map of a pool entry (a deep copy of its tree) and listens to its pool. The
         sampler's loadSampleMap() calls it.
+
+        The pool is the project's, or the expansion's that an "{EXP::Name}" reference names.
+        Where the product's expansions are whole instruments, the current expansion's pool
+        stands in for the project's, and a "{PROJECT_FOLDER}" map (the form the expansion's
+        own presets hold) is one of the expansion's maps.
     */
     void loadFromPool (const PoolHelpers::Reference& reference);
 
@@ -309,7 +314,9 @@ private:
     */
     void createSoundsAndFinishReading (const juce::ValueTree& tree);
 
-    /** The sample-map pool the main controller loads maps from now. */
+    /** The sample-map pool the main controller loads maps from now: the current expansion's
+        where expansions are whole instruments, else the project's.
+    */
     SampleMapPool* getCurrentSampleMapPool() const;
 
     void resetChangeWatcher()                                   { changeWatcher = std::make_unique<ChangeWatcher> (data); }

@@ -34,7 +34,9 @@
 
     So y = g_dry x + 1.1614486 g_wet d, with d[n] = r[n - T] and r[n] = x[n] + FB d[n - 32]: the
     first echo comes after the delay time T, each further one T + 32 samples later. Frames are
-    delayed without feedback (the cable carries no frames).
+    delayed without feedback (the cable carries no frames). Level changes glide over 20 ms; a
+    reset starts every gain at unity (0 dB) and empties the delay lines, so the dry signal is
+    there from the first sample.
 
     Parameters: 0 "Tempo" (a note value of the tempo table, default 8 "1/8"), 1 "Amount"
     (dry/wet: 0 dry only, 0.5 both at full level, 1 wet only), 2 "FB" (0 ... 1, step 0.01,
@@ -155,10 +157,10 @@ struct instance : public Delay_t_<NV>
         inertGain.template setParameter<1> (20.0);    // Smoothing
         inertGain.template setParameter<2> (0.0);     // ResetValue
 
-        // A reset fades the cross-faded paths in: from unity the one below it would glide
-        // down, a burst.
+        // A reset starts both paths' levels at unity and glides to the set levels: the dry
+        // signal is there from the first sample (the delay lines start empty).
         dryGain.template setParameter<1> (20.0);
-        dryGain.template setParameter<2> (-100.0);
+        dryGain.template setParameter<2> (0.0);
 
         tempo.template setParameter<2> (1.0);         // Enabled
         tempo.template setParameter<3> (200.0);       // UnsyncedTime
@@ -171,7 +173,7 @@ struct instance : public Delay_t_<NV>
         makeUpGain.template setParameter<2> (0.0);
 
         wetGain.template setParameter<1> (20.0);
-        wetGain.template setParameter<2> (-100.0);
+        wetGain.template setParameter<2> (0.0);
 
         this->template setParameter<0> (8.0);         // Tempo: "1/8"
         this->template setParameter<1> (0.0);         // Amount: dry only

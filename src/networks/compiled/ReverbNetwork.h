@@ -19,8 +19,7 @@
     An equal-power crossfader turns "Mix" into the dry gain and the wet gain in front of the
     reverb: sqrt (1 - Mix) and sqrt (Mix), each taken as a 0 ... 1 position on a -100 ... 0 dB
     scale of skew 5.42227, so "Mix" 0.5 gives both paths 0.4902 (-6.19 dB). Both gains glide
-    to a new value over 20 ms; every reset starts them at -100 dB, so that both fade in over
-    20 ms to their levels.
+    to a new value over 20 ms; every reset starts them at their levels (reset()).
 
     Parameters: 0 "Mix" (default 0.5), 1 "Damping" (0.36), 2 "Width" (0.5), 3 "Size" (0.948),
     each 0 ... 1; the last three are clamped to that range and set the reverb's damping,
@@ -111,17 +110,28 @@ struct instance : public graph<NV>::Root
         this->template getParameter<2>().connect (getReverb());
         this->template getParameter<3>().connect (getReverb());
 
-        // A reset fades both levels in: from unity the muted one would glide down, a burst.
         for (auto* g : { &getDryGain(), &getWetGain() })
         {
             g->setSmoothing (20.0);
-            g->setResetValue (-100.0);
+            g->setResetValue (0.0);
         }
 
         this->template setParameter<0> (0.5);
         this->template setParameter<1> (0.36000001430511475);
         this->template setParameter<2> (0.5);
         this->template setParameter<3> (0.9480000138282776);
+    }
+
+    /** Resets the nodes, with both levels starting where "Mix" puts them: from unity (their
+        "ResetValue") the levels would glide down over the first 20 ms, twice as loud as set
+        at "Mix" 0.5 and the muted path heard at 0 or 1.
+    */
+    void reset()
+    {
+        for (auto* g : { &getDryGain(), &getWetGain() })
+            g->setResetValueToGain();
+
+        graph<NV>::Root::reset();
     }
 
     typename Graph::Fader& getFader() noexcept      { return this->template get<0>().getObject(); }

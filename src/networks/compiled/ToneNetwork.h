@@ -29,7 +29,8 @@
     -1 unchanged), low-passed at 244.361 Hz (Q 0.370711) and lowered by 15 dB. A linear
     crossfader turns "Mix" into the band levels gA2 = level (1 - Mix) and gB2 = level (Mix),
     each taken as a 0 ... 1 position on a -100 ... 0 dB scale of skew 5.42227 (Mix 0.5 gives
-    both -12 dB). Level changes glide over 20 ms.
+    both -12 dB). Level changes glide over 20 ms; a reset starts every gain at its level
+    (reset()).
 
     Parameters: 0 "Mix" (0 ... 1, default 0.516), 1 "Freq" (0 ... 1, default 0), which is
     connected to nothing.
@@ -119,16 +120,22 @@ struct instance : public graph<NV>::Root
 
         getBandAMultiplier().template setParameter<0> (2.0);
         getBandBGain().setGain (-15.0);
-        getBandBGain().setResetValue (-15.0);
-
-        // A reset fades the cross-faded bands in: from unity the one below it would glide
-        // down, a burst.
-        for (auto* g : { &getBandAMixGain(), &getBandBMixGain() })
-            g->setResetValue (-100.0);
         getOutputMultiplier().template setParameter<0> (5.0);
 
         this->template setParameter<0> (0.516);
         this->template setParameter<1> (0.0);
+    }
+
+    /** Resets the nodes, with every gain starting at its own level: from unity (their
+        "ResetValue") the five gains would glide down over the first 20 ms, the output up to
+        17 dB louder than set.
+    */
+    void reset()
+    {
+        for (auto* g : { &getBandAGain(), &getBandAMixGain(), &getBandBGain(), &getBandBMixGain(), &getOutputGain() })
+            g->setResetValueToGain();
+
+        graph<NV>::Root::reset();
     }
 
     typename Graph::Split& getSplit() noexcept              { return this->template get<0>().getObject(); }

@@ -24,7 +24,8 @@
     v = 0.7 x Width: the sum level follows clamp (2 - 2v) and the difference level clamp (2v),
     each taken as a 0 ... 1 position on a -100 ... 0 dB scale of skew 5.42227. Width 0 gives
     the mono sum, 5/7 passes the signal unchanged, 1 keeps the difference at unity and lowers
-    the sum to 0.35519 (-8.99 dB). Level changes glide over 20 ms.
+    the sum to 0.35519 (-8.99 dB). Level changes glide over 20 ms; a reset starts both levels
+    where "Width" puts them (reset()).
 
     The network runs node by node over the whole block.
 */
@@ -88,14 +89,26 @@ struct instance : public graph<NV>::Root
         fader.getParameter().template getParameter<1>().connect (getDifferenceGain());
         this->template getParameter<0>().connect (fader);
 
-        // A reset fades both levels in: from unity the one below it would glide down, a burst.
         for (auto* g : { &getSumGain(), &getDifferenceGain() })
         {
             g->setSmoothing (20.0);
-            g->setResetValue (-100.0);
+            g->setResetValue (0.0);
         }
 
         this->template setParameter<0> (1.0);
+    }
+
+    /** Resets the nodes, with both levels starting where "Width" puts them: from silence the
+        output would fade in over the first 20 ms, and from unity (their "ResetValue") it
+        would start at the input and glide down, up to 9 dB louder than set for a mono signal
+        at full width.
+    */
+    void reset()
+    {
+        for (auto* g : { &getSumGain(), &getDifferenceGain() })
+            g->setResetValueToGain();
+
+        graph<NV>::Root::reset();
     }
 
     typename Graph::Fader& getFader() noexcept      { return this->template get<0>().getObject(); }

@@ -4,7 +4,6 @@
 #include "nodegraph/core/PolyData.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/dsp/NoteEvent.h"
-#include "nodegraph/dsp/ParameterLimits.h"
 #include "nodegraph/dsp/SharedSineTable.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -28,9 +27,12 @@ namespace vantra::core
     taken from the last frequency once the sample rate is known, so the node never runs with an
     increment divided by a rate of 0.
 
-    Whatever range a network stores, the node computes with a frequency above 0 and below
-    half the sample rate and a "FreqMultiplier" within 0.001 ... 100; any finite phase (a
-    large "Modulator" drives it far) reads a value of the sine table.
+    The phase step is the frequency over the sample rate, without a limit: a frequency above
+    half the sample rate (18 kHz at 32 kHz) plays the sine that it folds back to (14 kHz), as
+    a frequency below 0 plays the sine backwards; so does a "FreqMultiplier" below 0. A
+    frequency that is not a number counts as 0 Hz, a multiplier that is none as 1, and the
+    phase stays finite whatever the frequency, the multiplier or a large "Modulator" drive it
+    to, so every sample is a value of the sine table.
 
     Parameters: "Frequency", "Modulator", "FreqMultiplier", "Gate".
 */
@@ -102,7 +104,9 @@ public:
 
     void setFreqMultiplier (double v) noexcept
     {
-        const auto r = kobu::ParameterLimits::ratio (v);
+        // Any multiplier (a negative one plays the sine backwards); one that is not a number
+        // leaves the frequency as it is.
+        const auto r = std::isnan (v) ? 1.0 : v;
         states.forEach ([r] (OscillatorState& s) { s.ratio = r; });
     }
 
@@ -135,13 +139,13 @@ public:
     double getDepthOf (int voice) noexcept                   { return depths[voice]; }
 
 private:
-    /** The phase step of a frequency at the prepared rate, the frequency held above 0 and
-        below half the rate.
+    /** The phase step of a frequency at the prepared rate, in table samples: any frequency,
+        held only to a finite step.
     */
     double getIncrement (double f) const noexcept
     {
-        const auto hz = kobu::ParameterLimits::frequency (f, kobu::ParameterLimits::belowHalf (sampleRate));
-        return hz / sampleRate * OscillatorState::cycleLength;
+        const auto inc = f / sampleRate * OscillatorState::cycleLength;
+        return std::isnan (inc) ? 0.0 : juce::jlimit (-maxIncrement, maxIncrement, inc);
     }
 
     void setBaseFrequency (double f) noexcept
@@ -164,8 +168,14 @@ private:
             return;
 
         const auto in = (double) sample;
-        const auto old = s.phase;
-        s.phase = old + s.increment * s.ratio;
+        auto old = s.phase;
+
+        // Far from 0 the phase keeps no fraction of a table step: taking whole cycles off it
+        // (which is exact) reads the same sample and keeps the next step finite.
+        if (std::abs (old) >= wrapThreshold)
+            old = std::fmod (old, OscillatorState::cycleLength);
+
+        s.phase = old + juce::jlimit (-maxIncrement, maxIncrement, s.increment * s.ratio);
 
         sample = OscillatorState::readSine (sineTable.get(), old + s.phaseOffset);
 
@@ -176,6 +186,12 @@ private:
         if (std::isfinite (push) && std::isfinite (s.phase + push))
             s.phase += push;
     }
+
+    /** The largest phase step, far beyond any frequency: a phase below 2^52 plus it stays
+        finite.
+    */
+    static constexpr double maxIncrement = 1.0e300;
+    static constexpr double wrapThreshold = 4503599627370496.0;    // 2^52
 
     double sampleRate = 0.0;
     double frequency = 20.0;

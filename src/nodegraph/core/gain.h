@@ -20,9 +20,8 @@ namespace vantra::core
     A gain change moves the factor along a straight line over the smoothing time. Every reset
     starts the line again from the reset level and moves it to the gain, so that with
     "ResetValue" at -100 dB a voice fades in from silence. A reset level above the gain (0 dB,
-    the parameter's default, in front of a gain below it) glides down to the gain: a network
-    whose gains are driven (the cross-fades of the product's networks) gives them a reset level
-    of -100 dB. -100 dB and below is silence; above +100 dB, which only a widened range can
+    the parameter's default, in front of a gain below it) glides down to the gain. -100 dB and
+    below is silence; above +100 dB, which only a widened range can
     store, the level counts as +100 dB, so that the factor stays finite. A negative
     "Smoothing" counts as 0 (the level jumps).
 
@@ -122,6 +121,14 @@ public:
     void setResetValue (double dB) noexcept
     {
         resetValue = decibelsToGain (dB);
+    }
+
+    /** Makes the gain as it stands the reset level: the next reset starts the line there, so
+        the level does not move.
+    */
+    void setResetValueToGain() noexcept
+    {
+        resetValue = gainFactor;
     }
 
     template <int P>

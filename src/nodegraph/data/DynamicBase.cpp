@@ -162,14 +162,14 @@ void dynamic_base::publishData()
         currentData->setUndoManager (nullptr);
     }
 
-    const brel::ExternalData block (currentData);
+    const brel::ExternalData block (currentData.get());
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (currentData->getDataLock());
         dataReceiver.setExternalData (block, index);
     }
 
-    sourceWatcher.setNewSource (currentData);
+    sourceWatcher.setNewSource (currentData.get());
 }
 
 //==============================================================================
@@ -228,10 +228,10 @@ void dynamic_base::onSlotReplaced (DataType type, int)
 }
 
 //==============================================================================
-kobu::Table* dynamic_base::getTable (int)                       { return dynamic_cast<kobu::Table*> (currentData); }
-kobu::SliderPackData* dynamic_base::getSliderPack (int)         { return dynamic_cast<kobu::SliderPackData*> (currentData); }
-kobu::MultiChannelAudioBuffer* dynamic_base::getAudioFile (int) { return dynamic_cast<kobu::MultiChannelAudioBuffer*> (currentData); }
-kobu::FilterDataObject* dynamic_base::getFilterData (int)       { return dynamic_cast<kobu::FilterDataObject*> (currentData); }
-kobu::SimpleRingBuffer* dynamic_base::getDisplayBuffer (int)    { return dynamic_cast<kobu::SimpleRingBuffer*> (currentData); }
+kobu::Table* dynamic_base::getTable (int)                       { return dynamic_cast<kobu::Table*> (currentData.get()); }
+kobu::SliderPackData* dynamic_base::getSliderPack (int)         { return dynamic_cast<kobu::SliderPackData*> (currentData.get()); }
+kobu::MultiChannelAudioBuffer* dynamic_base::getAudioFile (int) { return dynamic_cast<kobu::MultiChannelAudioBuffer*> (currentData.get()); }
+kobu::FilterDataObject* dynamic_base::getFilterData (int)       { return dynamic_cast<kobu::FilterDataObject*> (currentData.get()); }
+kobu::SimpleRingBuffer* dynamic_base::getDisplayBuffer (int)    { return dynamic_cast<kobu::SimpleRingBuffer*> (currentData.get()); }
 
 } // namespace vantra::data::pimpl

@@ -64,7 +64,7 @@ public:
     bool isDataHolderActive() const override                { return true; }
 
     //==============================================================================
-    kobu::ComplexDataUIBase* getCurrentData() const noexcept { return currentData; }
+    kobu::ComplexDataUIBase* getCurrentData() const noexcept { return currentData.get(); }
     DataType getDataType() const noexcept                   { return dataType; }
     int getSlotIndex() const noexcept                       { return index; }
     juce::ValueTree getDataTree() const                     { return dataTree; }
@@ -89,7 +89,9 @@ private:
 
     juce::WeakReference<NodeBase> parentNode;
     data::base& dataReceiver;
-    kobu::ComplexDataUIBase* currentData = nullptr;
+    // Counted: an object of the module's data stays valid for the node as long as it uses it,
+    // also when the network outlives the module (a script of another module may hold it).
+    kobu::ComplexDataUIBase::Ptr currentData;
     kobu::ComplexDataUIBase::SourceWatcher sourceWatcher;
     juce::WeakReference<brel::ExternalDataHolderWithForcedUpdate> forcedUpdateSource;
     const DataType dataType;

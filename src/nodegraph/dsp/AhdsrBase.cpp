@@ -106,6 +106,10 @@ void ahdsr_base::state_base::updateAttack() noexcept
         return;
     }
 
+    // An attack that peaks at or below the sustain ends in the sustain, so its curve aims at
+    // the sustain: a curve that levels off (a base below 1) would stay below it for good.
+    const double target = (double) std::max (attackTarget, getSustainLevel());
+
     // In double: a base within a hair of 1 (attack curves near 0.495 and 0.505) gives a
     // coefficient that rounds to 1 in single precision, and (c - 1) / (b - 1) is then 0 or
     // 0 / 0. Such an attack is a straight line: L / N per step.
@@ -116,12 +120,12 @@ void ahdsr_base::state_base::updateAttack() noexcept
     if ((float) c == 1.0f || std::abs (b - 1.0) < 1.0e-9)
     {
         attackCoefficient = 1.0f;
-        attackOffset = sanitise ((float) ((double) attackTarget / steps));
+        attackOffset = sanitise ((float) (target / steps));
         return;
     }
 
     attackCoefficient = sanitise ((float) c);
-    attackOffset = sanitise ((float) ((c - 1.0) / (b - 1.0) * (double) attackTarget));
+    attackOffset = sanitise ((float) ((c - 1.0) / (b - 1.0) * target));
 }
 
 void ahdsr_base::state_base::setScaledLevelAndTime (float ms) noexcept

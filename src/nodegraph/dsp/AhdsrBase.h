@@ -85,7 +85,9 @@ public:
         void setExponentialStageTime (float releaseTimeMs) noexcept;
 
         /** The attack coefficient and offset again from the effective attack time and the
-            attack target (after the target, the curve or the sample rate changed). A base so
+            attack target (after the target, the sustain, the curve or the sample rate
+            changed). The curve aims at the higher of the target and the voice's sustain
+            level, so an attack that peaks below the sustain still reaches it. A base so
             close to 1 that the coefficient would round to 1 gives a straight attack.
         */
         void updateAttack() noexcept;

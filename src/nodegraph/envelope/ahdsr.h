@@ -25,8 +25,9 @@ namespace vantra::envelope
 
     The engine's shared times stay at their defaults: every state's time factors are 0.5 and
     the node passes twice each time, so the effective times are the parameters. "Sustain" is
-    the states' sustain factor, "AttackLevel" their attack target; Hold, AttackCurve and
-    Retrigger are shared by all voices. The hold length is kept in samples and made again
+    the states' sustain factor, "AttackLevel" their attack target (an attack level at or below
+    the sustain ends the attack in the sustain); Hold, AttackCurve and Retrigger are shared
+    by all voices. The hold length is kept in samples and made again
     from the stored milliseconds whenever the sample rate changes.
 
     The display buffer carries the AHDSR property object (nine display values) and, about 30
@@ -255,7 +256,7 @@ public:
         else if constexpr (P == Sustain)
         {
             displayValues[4] = toDecibels (v);
-            states.forEach ([v] (State& s) { s.sustainLevelFactor = v; s.updateRelease(); s.updateDecay(); });
+            states.forEach ([v] (State& s) { s.sustainLevelFactor = v; s.updateAttack(); s.updateRelease(); s.updateDecay(); });
         }
         else if constexpr (P == Release)
         {

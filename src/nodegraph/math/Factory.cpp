@@ -7,6 +7,7 @@
 #include "nodegraph/math/complex_data_lut.h"
 #include "nodegraph/math/map.h"
 
+#include <algorithm>
 
 namespace vantra::math
 {
@@ -25,6 +26,15 @@ Factory::Factory (DspNetwork* network)
     monoNodes.add ({ createDataNode<table, InterpretedNode, DataType::Table>, "table" });
     monoNodes.add ({ createDataNode<pack, InterpretedNode, DataType::SliderPack>, "pack" });
     registerNode ("neural", NeuralNode<1>::createNode, NeuralNode<256>::createNode);
+
+    for (auto* list : { &monoNodes, &polyNodes })
+    {
+        if (list->size() > 1)
+            std::stable_sort (list->begin(), list->end(), [] (const Item& a, const Item& b)
+            {
+                return a.id.toString().compareNatural (b.id.toString(), false) < 0;
+            });
+    }
 }
 
 juce::Identifier Factory::getId() const

@@ -12,8 +12,10 @@ namespace vantra::math
     The interface side lists the family's editors (the map display) with the shared editor map
     once (installEditors, defined with the editors); the product's editor calls it at start-up.
 
-    The lists keep the order of registration, the order of the family's type table: the
-    operators from "add" to "intensity", then "map", "table", "pack" and "neural".
+    Each list is sorted by id once everything is registered, in JUCE's natural order without
+    regard to case, where a character that is neither a letter nor a digit comes before one
+    that is ("mod_inv" before "mod2sig"): the node browser lists the family alphabetically.
+    (The other families keep the order in which they register their types.)
 */
 class Factory : public NodeFactory
 {

@@ -3,6 +3,8 @@
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
+#include "complexdata/ExternalDataHolder.h"
+
 #include "frontend/controller/MainController.h"
 #include "nodegraph/analyse/Factory.h"
 #include "nodegraph/container/NodeContainer.h"
@@ -36,6 +38,10 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
 {
     networkId = networkTree.getProperty ("ID").toString();
     createdWithHolder = h != nullptr;
+
+    // Taken before any node is made: nodes bind their data slots while they are built.
+    if (h != nullptr)
+        dataHolder = h->getNetworkDataHolder();
 
     writeNetworkDefaults();
 
@@ -203,8 +209,13 @@ void DspNetwork::prepareToPlay (double sampleRate, double blockSizeToUse)
     if (h != nullptr)
         writeGuard.emplace (h->getNetworkLock());
 
-    const int blockSize = std::isfinite (blockSizeToUse) && blockSizeToUse < (double) std::numeric_limits<int>::max()
-                              ? (int) blockSizeToUse : 0;
+    int blockSize = std::isfinite (blockSizeToUse) && blockSizeToUse < (double) std::numeric_limits<int>::max()
+                        ? (int) blockSizeToUse : 0;
+
+    // A network whose modulation runs in slices is prepared for the slice: its nodes see the
+    // block they process (their timing on the CPU display shares one slice's duration).
+    if (modulationProperties != nullptr)
+        blockSize = modulationProperties->getBlockSizeToUse (blockSize);
 
     currentSpecs.sampleRate = sampleRate;
     currentSpecs.blockSize = blockSize;
@@ -327,7 +338,12 @@ juce::Result DspNetwork::processBlock (float* const* buffers, const int* bufferS
     if (! isPrepared())
         return juce::Result::ok();
 
-    if (numSamples > currentSpecs.blockSize)
+    // A network prepared for the slices of its modulation block size takes longer buffers in
+    // such slices.
+    const bool inSlices = modulationProperties != nullptr && currentSpecs.blockSize > 0
+                          && modulationProperties->getBlockSizeToUse (numSamples) <= currentSpecs.blockSize;
+
+    if (numSamples > currentSpecs.blockSize && ! inSlices)
         return juce::Result::fail ("Buffer too long: " + juce::String (numSamples) + " samples (prepared for "
                                    + juce::String (currentSpecs.blockSize) + ")");
 
@@ -343,7 +359,7 @@ juce::Result DspNetwork::processBlock (float* const* buffers, const int* bufferS
     d.numChannels = numBuffers;
     d.numSamples = numSamples;
 
-    process (d);
+    d.forEachSlice (currentSpecs.blockSize, [this] (ProcessData& slice) { process (slice); });
     return juce::Result::ok();
 }
 

@@ -52,7 +52,8 @@ class ModulationSourceNode;
 
     It is also the script object "DspNetwork" (getScriptMethods()): "processBlock",
     "prepareToPlay", "create", "createAndAdd", "get", "setForwardControlsToParameters",
-    "setParameterDataFromJSON", "createTest", "clear", "createFromJSON" and "undo".
+    "setParameterDataFromJSON", "createTest", "clear", "createFromJSON" and "undo"; a script
+    reaches its nodes by subscript too, by their place in the node list or by id.
 
     Threads: built and edited on one thread at a time (the message or the script thread).
     prepareToPlay() holds the write side of the holder's network lock; processing (process(),
@@ -173,7 +174,11 @@ public:
     juce::var createFromJSON (const juce::var& data, const juce::var& parent);
 
     /** "clear": empties the root's "Nodes" and "Parameters", and/or deletes the nodes whose
-        tree is not in a network tree.
+        tree is not in a network tree. Each node leaves the node list and is deleted under the
+        message manager's lock, so that the graph editor never reads or paints a node while it
+        goes: the calling thread takes the lock unless it holds it already (the message
+        thread); the audio thread, which never waits, and a thread asked to stop while it
+        waits hand the node to the message thread.
     */
     void clear (bool removeNodesFromSignalChain, bool removeUnusedNodes);
 
@@ -187,8 +192,9 @@ public:
     int getNumNodes() const noexcept                            { return nodes.size(); }
     NodeBase* getNode (int index) const noexcept                { return nodes[index].get(); }
 
-    /** A node value as it is; the network's id: the root; else the node of that "ID"; void
-        when there is none.
+    /** A node value as it is; the network's id: the root; else the node of that "ID" (in the
+        current node holder's list while one is set, like getNodeWithId()); void when there is
+        none.
     */
     juce::var get (const juce::var& idOrNode) const;
 
@@ -258,10 +264,13 @@ public:
 
     //==============================================================================
     /** Runs the pending callbacks; then, for a sample rate above 0, stores the rate and the
-        block size (truncated), prepares the root node, runs the pending callbacks again and
-        resets the root (under the write side of the holder's network lock). Node errors go to
-        the error handler. A rate of 0 or less ends the call after the pending callbacks: the
-        network keeps its specs and its prepared state.
+        block size (truncated, and lowered to the modulation block size while the root
+        parameters take modulation in slices of it:
+        DynamicParameterModulationProperties::getBlockSizeToUse()), prepares the root node,
+        runs the pending callbacks again and resets the root (under the write side of the
+        holder's network lock). Node errors go to the error handler. A rate of 0 or less ends
+        the call after the pending callbacks: the network keeps its specs and its prepared
+        state.
     */
     void prepareToPlay (double sampleRate, double blockSize);
 
@@ -362,6 +371,17 @@ public:
     bool isCpuDisplayEnabled() const noexcept                   { return cpuDisplay.load (std::memory_order_relaxed); }
     Holder* getHolder() const noexcept                          { return holder.get(); }
 
+    /** The complex data the nodes take their data slots from (tables, slider packs, audio
+        files, filters, display buffers): the holder's (Holder::getNetworkDataHolder(), the
+        hosting module when it holds complex data), taken when the network is made. None
+        without one; the nodes then use their own objects.
+    */
+    brel::ExternalDataHolder* getDataHolder() const noexcept    { return dataHolder.get(); }
+
+    /** Set by the graph editor while it shows a node other than the root as its root. */
+    void setShowingSubRoot (bool isShowing) noexcept            { showingSubRoot = isShowing; }
+    bool isShowingSubRoot() const noexcept                      { return showingSubRoot; }
+
     /** True when the network was made with a holder (which may be gone now). */
     bool hadHolder() const noexcept                             { return createdWithHolder; }
 
@@ -378,6 +398,23 @@ public:
     const DynamicParameterModulationProperties& getModulationProperties() const noexcept { return *modulationProperties; }
 
     ScriptMethodTable& getScriptMethods() noexcept override     { return scriptMethods; }
+
+    /** Scripts index a network by the place of a node in the node list (`network[1]`) or by a
+        node's id (`network["gain"]`).
+    */
+    bool isIndexable() const noexcept override                  { return true; }
+
+    /** The place in the node list of the first node whose "ID" is the text; a number, or a
+        text that no node has as its id but that is a number, as that number; -1 for any
+        other text (no node).
+    */
+    int getElementIndex (const juce::var& subscript) const override;
+
+    /** The node at that place of the node list, void outside it. */
+    juce::var getElement (int index) const override;
+
+    /** A script cannot put anything into a network's node list: nothing happens. */
+    void setElement (int, const juce::var&) override            {}
 
     //==============================================================================
     /** The root node's parameters as the hosting module's parameters. */
@@ -439,6 +476,12 @@ private:
     */
     void reportScriptCreationFailure (const juce::String& path);
     void reportRefusedTempoListeners();
+
+    /** Takes a node out of the node list and lets it go, under the message manager's lock
+        (see clear()).
+    */
+    void deleteUnderMessageLock (NodeBase* node);
+
     juce::var createFromJSONAtDepth (const juce::var& data, const juce::var& parent, int depth);
     void timerCallback() override;
 
@@ -451,10 +494,12 @@ private:
     juce::UndoManager undoManager;
     bool undoEnabled = false;
     juce::WeakReference<Holder> holder;
+    juce::WeakReference<brel::ExternalDataHolder> dataHolder;
     juce::WeakReference<NodeBase::Holder> currentNodeHolder;
     bool createdWithHolder = false;
     const bool polyphonic;
     bool forwardControls = true;
+    bool showingSubRoot = false;
     brel::Types::DllBoundaryTempoSyncer tempoSyncer;
     routing::PublicModSlot publicModSlot;
     juce::var localCableManager;

@@ -1,11 +1,22 @@
 #include "nodegraph/network/DspNetworkHolder.h"
 
 #include "nodegraph/network/NetworkFile.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
+
+#include "frontend/controller/MainController.h"
+
+#include "complexdata/ExternalDataHolder.h"
 
 namespace vantra
 {
 
 DspNetwork::Holder::Holder() = default;
+
+brel::ExternalDataHolder* DspNetwork::Holder::getNetworkDataHolder()
+{
+    // A module that hosts networks and owns complex data derives from both.
+    return dynamic_cast<brel::ExternalDataHolder*> (this);
+}
 
 DspNetwork::Holder::~Holder()
 {
@@ -15,6 +26,15 @@ DspNetwork::Holder::~Holder()
         networks.remove (i);
 
     activeNetwork = nullptr;
+}
+
+routing::GlobalRoutingManager* DspNetwork::Holder::getGlobalRoutingManager()
+{
+    // The main controller keeps its manager for its whole life.
+    if (auto* mc = getMainController())
+        return routing::GlobalRoutingManager::getOrCreate (*mc).get();
+
+    return nullptr;
 }
 
 DspNetwork* DspNetwork::Holder::findNetwork (const juce::String& id) const

@@ -5,6 +5,7 @@
 #include <functional>
 
 namespace kobu { class ModulatorChainList; }
+namespace vantra::routing { class GlobalRoutingManager; }
 
 namespace vantra
 {
@@ -90,10 +91,21 @@ public:
     /** Adds the module's own node families to a new network (after the built-in ones). */
     virtual void addExtraFactories (DspNetwork& network)            { juce::ignoreUnused (network); }
 
-    /** The module's own complex data, or none. */
-    virtual brel::ExternalDataHolder* getNetworkDataHolder()        { return nullptr; }
+    /** The complex data that the nodes of the module's networks use when their data slot
+        names an index (DspNetwork::getDataHolder()): by default the module itself when it
+        holds complex data (a brel::ExternalDataHolder, as every script module that hosts
+        networks is), otherwise none. Asked once for each network, when it is made.
+    */
+    virtual brel::ExternalDataHolder* getNetworkDataHolder();
 
     virtual kobu::MainController* getMainController() const         { return nullptr; }
+
+    /** The routing manager whose global cables and signal slots the networks' global routing
+        nodes use: the main controller's (made when the first node asks for it), none without
+        a main controller. A holder without one (a tool's) may offer a manager of its own,
+        which must live as long as the holder.
+    */
+    virtual routing::GlobalRoutingManager* getGlobalRoutingManager();
 
     /** Registers a compiled node with the script processor's runtime targets (or takes
         it off again). A holder without a script processor does nothing.

@@ -236,7 +236,59 @@ void DspNetwork::clear (bool removeNodesFromSignalChain, bool removeUnusedNodes)
             auto* n = nodes.getObjectPointerUnchecked (i);
 
             if (n != root.get() && ! Parameter::isInNetworkTree (n->getValueTree()))
-                nodes.remove (i);
+                deleteUnderMessageLock (n);
+        }
+    }
+}
+
+void DspNetwork::deleteUnderMessageLock (NodeBase* node)
+{
+    // The graph editor reads the node list and paints the nodes on the message thread: a node
+    // leaves the list and goes while no paint can reach it.
+    const auto takeOut = [this, node] { return nodes.removeAndReturn (nodes.indexOf (node)); };
+
+    // The message thread, or a thread that holds the lock already, deletes at once; so does a
+    // program without a message manager, which has no editor.
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || mm->currentThreadHasLockedMessageManager())
+    {
+        takeOut();
+        return;
+    }
+
+    // The audio thread never waits for the lock, and a thread that is asked to stop while it
+    // waits gives up: the message thread lets the node go then.
+    const auto handOver = [&takeOut]
+    {
+        juce::MessageManager::callAsync ([released = takeOut()]() mutable { released = nullptr; });
+    };
+
+    auto* h = holder.get();
+    auto* mc = h != nullptr ? h->getMainController() : nullptr;
+
+    if (mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+    {
+        handOver();
+        return;
+    }
+
+    auto* thread = juce::Thread::getCurrentThread();
+
+    for (;;)
+    {
+        const juce::MessageManagerLock lock (thread);
+
+        if (lock.lockWasGained())
+        {
+            takeOut();
+            return;
+        }
+
+        if (thread != nullptr && thread->threadShouldExit())
+        {
+            handOver();
+            return;
         }
     }
 }

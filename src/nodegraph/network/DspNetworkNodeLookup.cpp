@@ -42,11 +42,40 @@ juce::var DspNetwork::get (const juce::var& idOrNode) const
     if (id == networkTree["ID"].toString())
         return NetworkHelpers::toVar (root.get());
 
-    for (auto* n : nodes)
+    auto* h = currentNodeHolder.get();
+
+    for (auto* n : h != nullptr ? h->getNodeList() : nodes)
         if (n->getValueTree()["ID"].toString() == id)
             return juce::var (n);
 
     return {};
+}
+
+int DspNetwork::getElementIndex (const juce::var& subscript) const
+{
+    if (! subscript.isString())
+        return (int) subscript;
+
+    const auto text = subscript.toString();
+
+    for (int i = 0; i < nodes.size(); ++i)
+        if (nodes.getObjectPointerUnchecked (i)->getValueTree()["ID"].toString() == text)
+            return i;
+
+    // A text that names no node is a place only when it is a number ("1"); any other text
+    // ("gian" for "gain") must not give the node at place 0, the root.
+    const auto number = text.trim();
+    const auto digits = number.startsWithChar ('-') || number.startsWithChar ('+') ? number.substring (1) : number;
+
+    if (digits.isNotEmpty() && digits.containsOnly ("0123456789."))
+        return number.getIntValue();
+
+    return -1;
+}
+
+juce::var DspNetwork::getElement (int index) const
+{
+    return NetworkHelpers::toVar (getNode (index));
 }
 
 NodeBase* DspNetwork::getNodeWithId (const juce::String& id) const

@@ -61,8 +61,12 @@ void DspNetwork::DynamicParameterModulationProperties::init()
 int DspNetwork::DynamicParameterModulationProperties::getBlockSizeToUse (int hostBlockSize) const noexcept
 {
     const int modBlockSize = properties.modulationBlockSize;
+    auto* holder = network.getHolder();
 
-    if (properties.anyConnected && modBlockSize != 0 && modBlockSize < hostBlockSize)
+    // A module that offers no modulation never slices its blocks: its network keeps the
+    // host's block size whatever the tree asks for.
+    if (properties.anyConnected && modBlockSize > 0 && modBlockSize < hostBlockSize
+        && holder != nullptr && holder->offersModulationTargets())
         return modBlockSize;
 
     return hostBlockSize;
@@ -83,7 +87,8 @@ void DspNetwork::DynamicParameterModulationProperties::prepareAgain()
     if (auto* h = network.getHolder(); h != nullptr && h->getHostBlockSize() > 0)
         hostBlockSize = h->getHostBlockSize();
 
-    network.prepareToPlay (specs.sampleRate, getBlockSizeToUse (hostBlockSize));
+    // The network lowers the host's block size to the modulation block size itself.
+    network.prepareToPlay (specs.sampleRate, hostBlockSize);
 }
 
 void DspNetwork::DynamicParameterModulationProperties::rebuild (bool onlyWhenActiveChanges)

@@ -39,7 +39,11 @@ public:
 
     const modulation::ParameterProperties& getProperties() const noexcept { return properties; }
 
-    /** The block size the network is prepared with for a host block size. */
+    /** The block size the network is prepared with for a host block size: the modulation
+        block size when it is set and smaller, while modulation is active and the hosting
+        module offers it (Holder::offersModulationTargets(): its modules then run the network
+        in slices of that size); otherwise the host's block size.
+    */
     int getBlockSizeToUse (int hostBlockSize) const noexcept;
 
     /** What the module's target learns about a root parameter: its value, range and text

@@ -95,6 +95,13 @@ public:
     virtual void setParameter (dynamic_base* newTarget)     { juce::ignoreUnused (newTarget); }
 
 protected:
+    /** Sets the range as updateRange() does, from numbers instead of a tree. */
+    void setRange (const ParameterRange& newRange) noexcept
+    {
+        range = newRange;
+        publishScalingRange();
+    }
+
     /** Written by the sending thread, read by editors and swaps on other threads. */
     std::atomic<double> lastValue { 0.0 };
     ParameterRange range;

@@ -19,8 +19,9 @@ namespace vantra::parameter
     start + (end - start) exp (ln (p) / skew); skew 1 gives start + p (end - start), less its
     remainder by the interval when there is one.
 
-    A chain holds at most maxTargets targets, with each target's range as it was when the
-    target was added; call() neither allocates nor locks.
+    Each target's range is read when the value is sent (dynamic_base::getScalingRange()), so
+    a range edited after the chain was built counts from the next value on. A chain holds at
+    most maxTargets targets; call() neither allocates nor locks.
 */
 template <bool Scaled>
 class dynamic_chain : public dynamic_base
@@ -36,7 +37,6 @@ public:
         if (numTargets >= maxTargets || target == nullptr)
             return false;
 
-        ranges[(size_t) numTargets] = target->getRange();
         targets[(size_t) numTargets] = std::move (target);
         unscaledFlags[(size_t) numTargets] = unscaled;
         ++numTargets;
@@ -62,7 +62,8 @@ public:
             for (int i = 0; i < numTargets; ++i)
             {
                 const auto index = (size_t) i;
-                targets[index]->call (unscaledFlags[index] ? v : scaleInto (ranges[index], p));
+                auto* target = targets[index].get();
+                target->call (unscaledFlags[index] ? v : target->getScalingRange().scale (p));
             }
         }
         else
@@ -80,7 +81,6 @@ public:
 
 private:
     std::array<dynamic_base::Ptr, maxTargets> targets;
-    std::array<ParameterRange, maxTargets> ranges;
     std::array<bool, maxTargets> unscaledFlags {};
     int numTargets = 0;
 };

@@ -15,8 +15,7 @@ GlobalCableNode::GlobalCableNode (DspNetwork* network, juce::ValueTree nodeTree)
     NodePropertyRegistry::addNodeWithProperty ("global_cable", "IsControlNode");
     NodePropertyRegistry::addNodeWithProperty ("global_cable", "IsFixRuntimeTarget");
 
-    if (auto* mc = getMainController())
-        manager = GlobalRoutingManager::getOrCreate (*mc);
+    manager = GlobalRoutingManager::getFor (*this);
 
     connection.initialise (this);
     connection.setCallback ([this] (juce::Identifier, juce::var v) { connectionChanged (v); }, true);

@@ -3,6 +3,7 @@
 #include "nodegraph/routing/CableRuntimeTarget.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"
 #include "nodegraph/routing/KobuOSCSender.h"
@@ -67,14 +68,14 @@ int GlobalRoutingManager::Cable::getNumTargets() const
     return targets->items.size();
 }
 
-juce::Array<GlobalRoutingManager::CableTargetBase*> GlobalRoutingManager::Cable::getTargetList() const
+juce::Array<juce::WeakReference<GlobalRoutingManager::SelectableTargetBase>> GlobalRoutingManager::Cable::getTargetList() const
 {
     const juce::ScopedLock sl (editLock);
-    juce::Array<CableTargetBase*> list;
+    juce::Array<juce::WeakReference<SelectableTargetBase>> list;
 
+    // A target that is gone keeps its place, as an empty reference, until a cleanup.
     for (const auto& t : targets->items)
-        if (auto* target = t.get())
-            list.add (target);
+        list.add (static_cast<SelectableTargetBase*> (t.get()));
 
     return list;
 }
@@ -175,15 +176,13 @@ void GlobalRoutingManager::Cable::removeTarget (CableTargetBase* target)
     juce::OwnedArray<CableTargetBase> toDelete;
     const juce::ScopedLock sl (editLock);
 
+    // With a target every entry of it goes (dead entries stay for the cleanup); with null,
+    // every dead entry.
     TargetList::Ptr copy (new TargetList());
 
     for (const auto& t : targets->items)
-    {
-        auto* existing = t.get();
-
-        if (existing != nullptr && existing != target)
+        if (t.get() != target)
             copy->items.add (t);
-    }
 
     if (copy->items.size() != targets->items.size())
         swapIn (copy, toDelete);
@@ -191,7 +190,9 @@ void GlobalRoutingManager::Cable::removeTarget (CableTargetBase* target)
 
 void GlobalRoutingManager::Cable::sendValue (CableTargetBase* source, double v)
 {
-    if (! std::isfinite (v))
+    // Plus and minus infinity are the ends of the range; a value that is no number at all
+    // says nothing, and the cable keeps its value.
+    if (std::isnan (v))
         return;
 
     const auto clamped = clampCableValue (v);
@@ -238,15 +239,20 @@ NodeBase* GlobalRoutingManager::Signal::getSendNode() const
     return sendNode.get();
 }
 
-juce::Array<juce::WeakReference<NodeBase>> GlobalRoutingManager::Signal::getTargetList() const
+juce::Array<juce::WeakReference<GlobalRoutingManager::SelectableTargetBase>> GlobalRoutingManager::Signal::getTargetList() const
 {
     kobu::ReadWriteSpinLock::ScopedReadLock sl (const_cast<kobu::ReadWriteSpinLock&> (lock));
-    juce::Array<juce::WeakReference<NodeBase>> list;
+    juce::Array<juce::WeakReference<SelectableTargetBase>> list;
 
-    if (sendNode.get() != nullptr)
-        list.add (sendNode);
+    const auto add = [&list] (NodeBase* n) { list.add (dynamic_cast<SelectableTargetBase*> (n)); };
 
-    list.addArray (receiveNodes);
+    for (const auto& r : receiveNodes)
+        if (auto* n = r.get())
+            add (n);
+
+    if (auto* n = sendNode.get())
+        add (n);
+
     return list;
 }
 
@@ -423,6 +429,15 @@ GlobalRoutingManager::Ptr GlobalRoutingManager::getOrCreate (kobu::MainControlle
                                                               kobu::ProcessorChangeHandler::TreeRebuilt,
                                                               false);
     return manager;
+}
+
+GlobalRoutingManager::Ptr GlobalRoutingManager::getFor (const NodeBase& node)
+{
+    if (auto* network = node.getRootNetwork())
+        if (auto* holder = network->getHolder())
+            return holder->getGlobalRoutingManager();
+
+    return nullptr;
 }
 
 GlobalRoutingManager::GlobalRoutingManager() = default;

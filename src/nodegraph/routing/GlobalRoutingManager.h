@@ -195,9 +195,10 @@ public:
         /** Removes (and deletes, when owned) every target for which the predicate is true. */
         void removeTargetsIf (const std::function<bool (CableTargetBase&)>& predicate);
 
-        /** Stores the value, clamped to 0 ... 1 (a value that is not finite is refused),
-            and sends it to every live target but the sender. Allocates nothing; the read side
-            of the lock is held only against the swap of the list.
+        /** Stores the value, clamped to 0 ... 1 (plus infinity gives 1, minus infinity 0; a
+            value that is not a number is refused and the cable keeps its value), and sends it
+            to every live target but the sender. Allocates nothing; the read side of the lock
+            is held only against the swap of the list.
         */
         void sendValue (CableTargetBase* source, double v);
 
@@ -208,8 +209,11 @@ public:
         juce::MemoryBlock getData() const;
         int getNumTargets() const;
 
-        /** The live targets, in registration order (a copy). */
-        juce::Array<CableTargetBase*> getTargetList() const;
+        /** The registered targets, in registration order (a copy): a target that is gone
+            stays as an empty reference until a cleanup drops it, so the count is the number
+            of entries.
+        */
+        juce::Array<juce::WeakReference<SelectableTargetBase>> getTargetList() const;
 
         //==============================================================================
         /** h = c + 31 h over the id's Unicode code points, in 32-bit arithmetic. */
@@ -297,10 +301,12 @@ public:
         float getPeak (int channel) const noexcept          { return juce::isPositiveAndBelow (channel, maxChannels) ? peaks[(size_t) channel] : 0.0f; }
         NodeBase* getSendNode() const;
 
-        /** The live send node (when there is one) and then the receiving nodes, counted
-            until the slot's cleanup drops the dead ones (a copy, taken under the slot's lock).
+        /** The live receiving nodes in the order they connected, then the send node last when
+            it lives (a copy, taken under the slot's lock); receivers that are gone are left
+            out. The nodes are routing nodes, seen as SelectableTargetBase (a node that is none
+            gives an empty reference).
         */
-        juce::Array<juce::WeakReference<NodeBase>> getTargetList() const;
+        juce::Array<juce::WeakReference<SelectableTargetBase>> getTargetList() const;
 
     private:
         PrepareSpecs specs;
@@ -318,6 +324,11 @@ public:
     //==============================================================================
     /** The manager of the main controller, made and stored there on the first call. */
     static Ptr getOrCreate (kobu::MainController& mc);
+
+    /** The manager that a node's global routing uses: the one its network's holder offers
+        (DspNetwork::Holder::getGlobalRoutingManager(), the main controller's), or null.
+    */
+    static Ptr getFor (const NodeBase& node);
 
     GlobalRoutingManager();
     ~GlobalRoutingManager() override;

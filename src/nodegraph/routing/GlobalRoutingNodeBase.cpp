@@ -13,8 +13,7 @@ GlobalRoutingNodeBase::GlobalRoutingNodeBase (DspNetwork* network, juce::ValueTr
 {
     connection.initialise (this);
 
-    if (auto* mc = getMainController())
-        manager = GlobalRoutingManager::getOrCreate (*mc);
+    manager = GlobalRoutingManager::getFor (*this);
 }
 
 GlobalRoutingNodeBase::~GlobalRoutingNodeBase()

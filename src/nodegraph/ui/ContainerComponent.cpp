@@ -348,11 +348,11 @@ juce::Colour ContainerComponent::getCableColour() const
     return core;
 }
 
-juce::Colour ContainerComponent::getChainColour() const
+juce::Colour ContainerComponent::getChainColour (const NodeContainer* c)
 {
     // The grey that every container type answers by default is no colour of its own.
     constexpr juce::uint32 defaultContainerColour = 0xff949494;
-    const auto own = container != nullptr ? container->getContainerColour() : defaultContainerColour;
+    const auto own = c != nullptr ? c->getContainerColour() : defaultContainerColour;
     return own != defaultContainerColour ? juce::Colour (own) : juce::Colour();
 }
 

@@ -152,7 +152,10 @@ public:
     /** The container type's own colour (the modulation and MIDI chains have one), else
         transparent black.
     */
-    juce::Colour getChainColour() const;
+    juce::Colour getChainColour() const                     { return getChainColour (container); }
+
+    /** The same for any container (transparent black without one). */
+    static juce::Colour getChainColour (const NodeContainer* c);
 
     /** The time in seconds of the last paint, for the moving markers. */
     float getFlowTime() const noexcept                      { return flowTime; }

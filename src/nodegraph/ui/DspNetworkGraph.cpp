@@ -11,6 +11,7 @@
 #include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/ui/ContainerComponent.h"
 #include "nodegraph/ui/DspNetworkGraphCommands.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
@@ -51,8 +52,16 @@ juce::Colour DspNetworkGraph::BreadcrumbButton::getBaseColour() const
     juce::Colour c (PropertyHelpers::getColourFromVar (n->getValueTree()["NodeColour"]));
 
     if (auto* net = n->getRootNetwork(); net != nullptr && net->getRootNode() == n)
+    {
         if (auto* host = dynamic_cast<kobu::Processor*> (net->getHolder()))
             c = host->getColour();
+    }
+    else if (auto* container = dynamic_cast<NodeContainer*> (n))
+    {
+        // A container type with a colour of its own (a modulation or MIDI chain) shows it.
+        if (const auto own = ContainerComponent::getChainColour (container); own.getAlpha() > 0)
+            c = own;
+    }
 
     return c.getARGB() == 0 ? juce::Colour (0xff999999) : c;
 }
@@ -102,6 +111,18 @@ void DspNetworkGraph::BreadcrumbButton::paintButton (juce::Graphics& g, bool isM
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x33));
         g.fillPath (nextIcon);
     }
+}
+
+void DspNetworkGraph::BreadcrumbButton::mouseDrag (const juce::MouseEvent& e)
+{
+    juce::TextButton::mouseDrag (e);
+    kobu::ZoomableViewport::checkDragScroll (e, false);
+}
+
+void DspNetworkGraph::BreadcrumbButton::mouseUp (const juce::MouseEvent& e)
+{
+    kobu::ZoomableViewport::checkDragScroll (e, true);
+    juce::TextButton::mouseUp (e);
 }
 
 //==============================================================================
@@ -225,6 +246,9 @@ void DspNetworkGraph::setCurrentRootNode (NodeBase* newRoot, bool useUndo, bool 
     const auto inwards = oldShown != nullptr && newShown != nullptr
                       && newShown->getValueTree().isAChildOf (oldShown->getValueTree());
 
+    rootBroadcaster.sendMessage (juce::sendNotificationAsync, newShown);
+    network.setShowingSubRoot (newRoot != nullptr);
+
     auto* viewport = findParentComponentOfClass<kobu::ZoomableViewport>();
 
     if (animate && viewport != nullptr)
@@ -260,6 +284,10 @@ void DspNetworkGraph::finishRootChange()
         viewport->zoomToRectangle (getBoundsInParent().expanded (20));
 
     repaint();
+
+    // The keys (fold, zoom, delete ...) go to the graph that now shows the new root.
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include "nodegraph/ui/ModulationDragOverlay.h"
 #include "nodegraph/ui/NodeComponent.h"
 #include "nodegraph/ui/NodeDropTarget.h"
+#include "update/LambdaBroadcaster.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,8 +62,9 @@ public:
 
     /** A button of the breadcrumb bar, one per container on the way to the current root: the
         node's icon (by the id of its factory path) and name in a frame of the node's colour
-        (the script module's for the network's root, 0xff999999 without one), and a "next"
-        arrow on all but the current root. It is as wide as the name plus 84 and 32 high.
+        (the script module's for the network's root, the container type's own colour for a
+        modulation or MIDI chain, 0xff999999 without one), and a "next" arrow on all but the
+        current root. It is as wide as the name plus 84 and 32 high.
     */
     class BreadcrumbButton : public juce::TextButton
     {
@@ -76,6 +78,10 @@ public:
 
         void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
         void resized() override;
+
+        /** A drag from the crumb scrolls the enclosing viewport near its edges. */
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
 
         const juce::Path& getNodeIcon() const noexcept      { return nodeIcon; }
         bool isShownRoot() const noexcept                   { return isCurrentRoot; }
@@ -113,12 +119,20 @@ public:
         whose undo returns to the root shown before. With animate, the enclosing zoomable
         viewport freezes its picture, zooming it by 1.008 when the new root lies inside the old
         one and by 0.993 otherwise, and the boxes are rebuilt 350 ms later; without it they
-        are rebuilt at once. Either way the viewport then fits the graph.
+        are rebuilt at once. Either way the viewport then fits the graph, and the graph takes
+        the keyboard focus. The switch is announced by rootBroadcaster at once, and the
+        network is told whether it is shown from a node other than its root
+        (DspNetwork::isShowingSubRoot()).
     */
     void setCurrentRootNode (NodeBase* newRoot, bool useUndo, bool animate);
 
     /** The undo manager of the root switches (separate from the network's). */
     juce::UndoManager& getRootUndoManager() noexcept       { return rootUndoManager; }
+
+    /** Announces, on the message thread, the node that a switch shows as the root (the
+        network's root node when it goes back there).
+    */
+    kobu::LambdaBroadcaster<NodeBase*> rootBroadcaster;
 
     /** The zoom step of the last animated switch (1.008 inwards, 0.993 outwards). */
     static constexpr float zoomStepInwards = 1.008f;

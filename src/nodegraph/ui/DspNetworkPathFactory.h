@@ -17,7 +17,8 @@ class DspNetworkPathFactory : public kobu::PathFactory
 {
 public:
     juce::String getId() const override                         { return "Vantra Toolbar"; }
-    juce::Path createPath (const juce::String&) const override  { return {}; }
+    /** An empty path for every id; the id asked for is noted in iconIds. */
+    juce::Path createPath (const juce::String& id) const override { iconIds.addIfNotAlreadyThere (id); return {}; }
     juce::Array<Description> getDescriptionList() const override;
 
     /** The icon ids in toolbar order (32, "export" twice). */

@@ -63,8 +63,11 @@ NodeComponent::NodeComponent (NodeBase* n, kobu::PooledUIUpdater* updater, bool 
 
     if (n != nullptr)
     {
+        auto& help = helps->getFor (*n);
+        help.addListener (this);
+
         if (withExtraComponent && dynamic_cast<WrapperNode*> (n) != nullptr)
-            helps->getFor (*n).initCommentButton (*this);
+            help.initCommentButton (*this);
 
         colourListener.setCallback (n->getValueTree(), { "NodeColour" }, kobu::valuetree::Synchronously,
                                     [this] (const juce::Identifier&, const juce::var& v) { nodeColourChanged (v); });
@@ -94,6 +97,10 @@ NodeComponent::NodeComponent (NodeBase* n, kobu::PooledUIUpdater* updater, bool 
 
 NodeComponent::~NodeComponent()
 {
+    if (node != nullptr)
+        if (auto* help = helps->find (*node))
+            help->removeListener (this);
+
     if (auto* net = network.get())
     {
         net->removeSelectionListener (this);
@@ -104,6 +111,22 @@ NodeComponent::~NodeComponent()
     repaintListener.cancel();
     extraComponent = nullptr;
     masterReference.clear();
+}
+
+void NodeComponent::helpChanged (float, float)
+{
+    // The box sizes follow the help's size: the graph measures every box again.
+    if (auto* graph = findParentComponentOfClass<DspNetworkGraph>(); graph != nullptr && ! graph->isResizing())
+        graph->resizeNodes();
+}
+
+void NodeComponent::repaintHelp()
+{
+    // The container around a box draws its help.
+    if (auto* parent = getParentComponent())
+        parent->repaint();
+    else
+        repaint();
 }
 
 std::unique_ptr<NodeComponent> NodeComponent::createFor (NodeBase* n, kobu::PooledUIUpdater* updater)

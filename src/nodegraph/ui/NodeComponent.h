@@ -41,7 +41,10 @@ namespace vantra
     decimal otherwise, 0 - fully transparent - when missing).
 
     A wrapper node's component also holds the node's comment button (HelpManager), shown
-    while the help is collapsed. Its documentation link names the page of the node's type,
+    while the help is collapsed. Every box listens to its node's help: a comment that is
+    loaded, edited or cleared lays the enclosing graph out again (DspNetworkGraph::
+    resizeNodes()), so that the boxes make room for the help, and a new help colour repaints
+    the container that draws the help. Its documentation link names the page of the node's type,
     which the graph opens for the selected node on F1.
 
     Message thread only. The component keeps its node alive.
@@ -49,7 +52,8 @@ namespace vantra
 class NodeComponent : public juce::Component,
                       public DspNetwork::SelectionListener,
                       public kobu::ComponentWithDocumentation,
-                      public ParameterSourceObject
+                      public ParameterSourceObject,
+                      private HelpManager::Listener
 {
 public:
     /** The header strip of a box: title, buttons, selection, drag, rename. A modulation
@@ -203,6 +207,9 @@ public:
 
 private:
     void nodeColourChanged (const juce::var& value);
+
+    void helpChanged (float newWidth, float newHeight) override;
+    void repaintHelp() override;
 
     bool selected = false;
     NodeBase::Ptr node;

@@ -313,6 +313,14 @@ void ParallelNodeComponent::paint (juce::Graphics& g)
             g.fillPath (a);
         }
 
+        if (isHorizontalChain())
+        {
+            auto icon = iconFactory.createPath ("swap-orientation");
+            kobu::PathFactory::scalePath (icon, juce::Rectangle<int> (2, 2, w < 24 ? w - 4 : 20, h < 24 ? h - 4 : 20).toFloat());
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
+            g.fillPath (icon);
+        }
+
         if (n == nullptr || n->isBypassed())
             continue;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/ui/ContainerComponent.h"
+#include "nodegraph/ui/DspNetworkPathFactory.h"
 
 namespace vantra
 {
@@ -14,7 +15,8 @@ namespace vantra
     only, with a straight line between the points, past 7 children), a branch to its current
     child, a chain from its first child through neighbour to neighbour to its last, a
     multi-channel container per channel to the child that owns the channel. A bypassed
-    container draws no lines. The insert marker and the drop indicator are vertical bars left
+    container draws no lines. A chain shows the toolbar's "swap-orientation" icon in its top
+    left corner (faint white; the toolbar's factory draws that icon empty). The insert marker and the drop indicator are vertical bars left
     of the child at their index.
 */
 class ParallelNodeComponent : public ContainerComponent
@@ -48,7 +50,12 @@ public:
     */
     juce::Path createFlowMarkers (int channel) const;
 
+    /** The factory of the chain's orientation icon (the network toolbar's). */
+    const DspNetworkPathFactory& getIconFactory() const noexcept { return iconFactory; }
+
 private:
+    DspNetworkPathFactory iconFactory;
+
     bool isHorizontalChain() const;
 
     JUCE_DECLARE_NON_COPYABLE (ParallelNodeComponent)

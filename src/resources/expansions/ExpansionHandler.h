@@ -132,6 +132,11 @@ public:
 
     void setAllowedExpansionTypes (const juce::Array<int>& types);
 
+    /** The expansion types the handler accepts, in the order they were given (every type
+        until setAllowedExpansionTypes() is called).
+    */
+    const juce::Array<int>& getAllowedExpansionTypes() const noexcept   { return allowedTypes; }
+
     /** Initialises every expansion again, moving them between the loaded and failed lists. */
     void revalidateExpansions();
 

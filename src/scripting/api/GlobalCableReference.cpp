@@ -234,7 +234,8 @@ void GlobalCableReference::registerScriptMethods()
         return juce::var::undefined();
     });
 
-    // An unknown module or parameter goes to the console; the script goes on.
+    // An unknown module or parameter is a silent report (see connectToModuleParameter()); a
+    // range that is refused goes to the console. The script goes on either way.
     registerMethod3 ("connectToModuleParameter", [] (ApiClass* o, V moduleId, V parameter, V targetObject)
     {
         auto& c = cableOf (o);
@@ -334,7 +335,9 @@ juce::Result GlobalCableReference::setRangeWithStep (double min, double max, dou
     vantra::ParameterRange r;
     r.range.start = min;
     r.range.end = max;
-    r.range.interval = std::isfinite (step) && step > 0.0 ? step : 0.0;
+    // The step cuts each value by its remainder (fmod), which a step's sign does not change:
+    // a negative step steps as its size does. One that is not a number steps nothing.
+    r.range.interval = std::isfinite (step) ? std::abs (step) : 0.0;
     return applyRange (r);
 }
 
@@ -348,7 +351,7 @@ void GlobalCableReference::registerCallback (std::unique_ptr<RoutingScriptCallba
     if (mode.isInt() || mode.isInt64() || mode.isDouble())
     {
         const int m = (int) mode;
-        sync = m == SyncNotification || (m != AsyncNotification && m != AsyncHiPriorityNotification && m != 0);
+        sync = m == SyncNotification || (m != AsyncNotification && m != AsyncHiPriorityNotification && (bool) mode);
     }
     else
     {
@@ -431,30 +434,30 @@ juce::Result GlobalCableReference::connectToModuleParameter (const juce::String&
 {
     auto isParameterTarget = [] (Manager::CableTargetBase& t) { return dynamic_cast<ProcessorParameterTarget*> (&t) != nullptr; };
 
-    if (moduleId.isEmpty() && (int) parameter == -1)
-    {
-        if (cable != nullptr)
-            cable->removeTargetsIf (isParameterTarget);
+    // No module and parameter -1: every module parameter target goes (the module look-up
+    // that follows finds nothing and is reported).
+    if (moduleId.isEmpty() && (int) parameter == -1 && cable != nullptr)
+        cable->removeTargetsIf (isParameterTarget);
 
+    auto* module = mc != nullptr && moduleId.isNotEmpty() ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), moduleId) : nullptr;
+
+    if (module == nullptr)
+    {
+        reportSilently ("Can't find module with ID " + moduleId);
         return juce::Result::ok();
     }
 
-    auto* module = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), moduleId) : nullptr;
-
-    if (module == nullptr)
-        return juce::Result::fail ("Can't find module with ID " + moduleId);
-
     int index;
-    auto result = juce::Result::ok();
 
     if (parameter.isString())
     {
         // An id the module does not have is reported, and the call goes on as a disconnection
         // of every parameter of the module.
-        index = module->getAttributeIndex (juce::Identifier (parameter.toString()));
+        const auto parameterId = parameter.toString();
+        index = parameterId.isNotEmpty() ? module->getAttributeIndex (juce::Identifier (parameterId)) : -1;
 
         if (index < 0)
-            result = juce::Result::fail ("Can't find parameter ID " + parameter.toString());
+            reportSilently ("Can't find parameter ID " + parameterId);
     }
     else
     {
@@ -462,7 +465,7 @@ juce::Result GlobalCableReference::connectToModuleParameter (const juce::String&
     }
 
     if (cable == nullptr)
-        return result;
+        return juce::Result::ok();
 
     cable->removeTargetsIf ([module, index] (Manager::CableTargetBase& t)
     {
@@ -471,7 +474,7 @@ juce::Result GlobalCableReference::connectToModuleParameter (const juce::String&
     });
 
     if (index < 0)
-        return result;
+        return juce::Result::ok();
 
     const auto r = vantra::RangeHelpers::getDoubleRangeFromObject (targetObject);
 
@@ -485,6 +488,18 @@ juce::Result GlobalCableReference::connectToModuleParameter (const juce::String&
 
     cable->addOwnedTarget (std::make_unique<ProcessorParameterTarget> (*module, index, r, smoothing));
     return juce::Result::ok();
+}
+
+void GlobalCableReference::reportSilently (const juce::String& message)
+{
+    const juce::SpinLock::ScopedLockType sl (silentReportLock);
+    lastSilentReport = message;
+}
+
+juce::String GlobalCableReference::getLastSilentReport() const
+{
+    const juce::SpinLock::ScopedLockType sl (silentReportLock);
+    return lastSilentReport;
 }
 
 } // namespace kobu::ScriptingObjects

@@ -90,11 +90,18 @@ public:
 
     /** Makes the cable drive a module's parameter (an index or an id) with the range and
         "SmoothingTime" of the target object; an empty module id with parameter -1 removes
-        every module parameter target. An unknown module id is an error and changes nothing;
-        an unknown parameter id is an error, and the call then acts as parameter -1: every
-        target of that module is removed and nothing is connected.
+        every module parameter target. An unknown module id ("Can't find module with ID " and
+        the id) changes nothing; an unknown parameter id ("Can't find parameter ID " and the
+        id) makes the call act as parameter -1: every target of that module is removed and
+        nothing is connected. Those two are silent reports, as the product's script objects
+        make them: kept as the reference's last one (getLastSilentReport()), shown nowhere,
+        and the call succeeds. A range without extent (or not finite) is refused with an
+        error and connects nothing.
     */
     juce::Result connectToModuleParameter (const juce::String& moduleId, const juce::var& parameter, const juce::var& targetObject);
+
+    /** The message of the last silent report of a call on this reference (empty when none). */
+    juce::String getLastSilentReport() const;
 
     /** Lets the modulator of that id in a global modulator container drive the cable (or
         stops it). An unknown id, or a modulator that is not in a container, does nothing.
@@ -113,6 +120,7 @@ private:
 
     juce::Result applyRange (const vantra::ParameterRange& newRange);
     void registerScriptMethods();
+    void reportSilently (const juce::String& message);
 
     vantra::routing::GlobalRoutingManager::Cable::Ptr cable;
     std::unique_ptr<DummyTarget> dummyTarget;
@@ -122,6 +130,9 @@ private:
     bool sendingData = false;
     MainController* mc = nullptr;
     juce::String scriptModuleId;
+
+    mutable juce::SpinLock silentReportLock;
+    juce::String lastSilentReport;
 };
 
 } // namespace kobu::ScriptingObjects

@@ -30,7 +30,9 @@ public:
     /** The name the debugger shows for the function; empty when it has none. */
     virtual juce::String getDebugName() const               { return {}; }
 
-    /** True when this holds the script function (for deregistering). */
+    /** True when this holds the script function (for deregistering); a callback whose
+        function no longer exists holds none, and matches a value that is no function.
+    */
     virtual bool holds (const juce::var& function) const = 0;
 };
 

@@ -52,8 +52,8 @@ juce::String ScriptRoutingCallback::getDebugName() const
 
 bool ScriptRoutingCallback::holds (const juce::var& function) const
 {
-    auto* c = holder.getCallable();
-    return c != nullptr && c == dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject());
+    // A callback whose function is gone holds none, which a value that is no function matches.
+    return holder.getCallable() == dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject());
 }
 
 bool ScriptRoutingCallback::isLive() const

@@ -2,6 +2,8 @@
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
+#include "scripting/components/MultipageDialogDataFile.h"
 #include "scripting/objects/ScriptFile.h"
 
 #include <juce_events/juce_events.h>
@@ -75,6 +77,14 @@ namespace dialogHelpers
         auto* mm = juce::MessageManager::getInstanceWithoutCreating();
         return mm != nullptr && mm->isThisTheMessageThread();
     }
+
+    juce::DynamicObject& objectMember (juce::DynamicObject& parent, const juce::Identifier& key)
+    {
+        if (parent.getProperty (key).getDynamicObject() == nullptr)
+            parent.setProperty (key, juce::var (new juce::DynamicObject()));
+
+        return *parent.getProperty (key).getDynamicObject();
+    }
 } // namespace dialogHelpers
 
 //==============================================================================
@@ -118,8 +128,6 @@ ScriptMultipageDialog::ScriptMultipageDialog (ProcessorWithScriptingContent* pro
     setDefaultValue (L::ConfirmClose, false);
 
     deactivateDefaultProperties();
-
-    values = juce::var (new juce::DynamicObject());
 
     using D = ScriptMultipageDialog;
 
@@ -216,40 +224,95 @@ const juce::StringArray& ScriptMultipageDialog::getElementTypeNames()
     return names;
 }
 
-void ScriptMultipageDialog::setStateLink (StateLink::Ptr link)
+ScriptMultipageDialog::StateLink::Ptr ScriptMultipageDialog::getOrCreateStateLink()
 {
     const juce::ScopedLock sl (dataLock);
-    stateLink = link;
 
-    if (stateLink != nullptr)
+    if (stateLink == nullptr)
     {
-        stateLink->setValues (values);
+        stateLink = StateLink::create();
         stateLink->setCurrentPageIndex (currentPageIndex.load());
     }
+
+    return stateLink;
 }
 
-ScriptMultipageDialog::StateLink::Ptr ScriptMultipageDialog::getStateLink() const
+juce::String ScriptMultipageDialog::getColourText (const juce::var& colour)
 {
-    const juce::ScopedLock sl (dataLock);
-    return stateLink;
+    return "0x" + juce::String::toHexString ((juce::int64) colour & 0xffffffff).paddedLeft ('0', 8).toUpperCase();
+}
+
+juce::var ScriptMultipageDialog::createDialogDescription (juce::String& error) const
+{
+    juce::var description;
+    const auto path = getDataFilePath();
+
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+    {
+        const auto r = MultipageDialogDataFile::read (juce::File (path), description);
+
+        if (r.failed())
+        {
+            error = r.getErrorMessage();
+            return {};
+        }
+    }
+    else
+    {
+        auto* o = new juce::DynamicObject();
+        description = juce::var (o);
+        o->setProperty ("StyleData", juce::var (new juce::DynamicObject()));
+        o->setProperty ("Properties", juce::var (new juce::DynamicObject()));
+        o->setProperty ("LayoutData", juce::var (new juce::DynamicObject()));
+        o->setProperty ("Children", getPages());
+    }
+
+    auto& root = *description.getDynamicObject();
+    auto& properties = dialogHelpers::objectMember (root, "Properties");
+    properties.setProperty ("Header", getPropertyValue ("text"));
+    properties.setProperty ("Company", "Kobu");
+    properties.setProperty ("ProjectName", "Quillmere");
+    properties.setProperty ("Version", "1.0.0");
+    properties.setProperty ("UseGlobalAppData", false);
+
+    auto& layout = dialogHelpers::objectMember (root, "LayoutData");
+    juce::String style;
+
+    if (auto* laf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (getLocalLookAndFeel().getObject()))
+        style = laf->getStyleSheetCode();
+
+    if (style.isNotEmpty())
+        layout.setProperty ("Style", style);
+
+    for (auto* id : { "DialogWidth", "DialogHeight", "ConfirmClose", "UseViewport", "StyleSheet" })
+        layout.setProperty (id, getPropertyValue (id));
+
+    auto& styleData = dialogHelpers::objectMember (root, "StyleData");
+    styleData.setProperty ("textColour", getColourText (getPropertyValue ("textColour")));
+    styleData.setProperty ("headlineColour", getColourText (getPropertyValue ("itemColour")));
+    styleData.setProperty ("Font", getPropertyValue ("Font"));
+    styleData.setProperty ("FontSize", getPropertyValue ("FontSize"));
+
+    return description;
 }
 
 void ScriptMultipageDialog::resetDialog()
 {
-    const juce::var fresh (new juce::DynamicObject());
+    StateLink::Ptr link;
 
     {
         const juce::ScopedLock sl (dataLock);
-        values = fresh;
         boundCallbacks.clear();
         pages.clear();
         elements.clear();
+        link = stateLink;
     }
 
-    if (auto link = getStateLink())
+    // A state that was never made has nothing to reset: its values start empty.
+    if (link != nullptr)
     {
         link->reset();
-        link->setValues (fresh);
+        link->setValues (juce::var (new juce::DynamicObject()));
     }
 
     messageBroadcaster.sendMessage (juce::dontSendNotification, BackdropMessage::close);
@@ -371,17 +434,7 @@ juce::String ScriptMultipageDialog::bindCallback (const juce::String& id, const 
 void ScriptMultipageDialog::show (bool clearState)
 {
     if (clearState)
-    {
-        const juce::var fresh (new juce::DynamicObject());
-
-        {
-            const juce::ScopedLock sl (dataLock);
-            values = fresh;
-        }
-
-        if (auto link = getStateLink())
-            link->setValues (fresh);
-    }
+        getOrCreateStateLink()->setValues (juce::var (new juce::DynamicObject()));
 
     sendBackdropMessage (BackdropMessage::show);
 }
@@ -442,9 +495,7 @@ void ScriptMultipageDialog::callModalFinish (int elementIndex, const juce::var& 
 bool ScriptMultipageDialog::navigate (int pageIndex, bool submit)
 {
     currentPageIndex.store (pageIndex);
-
-    if (auto link = getStateLink())
-        link->setCurrentPageIndex (pageIndex);
+    getOrCreateStateLink()->setCurrentPageIndex (pageIndex);
 
     bool first = true;
     juce::Array<juce::WeakReference<DialogHost>> targets;
@@ -509,19 +560,7 @@ void ScriptMultipageDialog::setElementValue (int elementIndex, const juce::var& 
     const auto id = element[dialogLiterals::ID].toString();
 
     if (id.isNotEmpty())
-    {
-        if (auto link = getStateLink())
-        {
-            link->setValue (id, value);
-        }
-        else
-        {
-            const juce::ScopedLock sl (dataLock);
-
-            if (auto* o = values.getDynamicObject())
-                o->setProperty (id, value);
-        }
-    }
+        getOrCreateStateLink()->setValue (id, value);
 
     forEachHost ([element] (DialogHost& h) { h.elementValueChanged (element); });
 }
@@ -538,15 +577,7 @@ juce::var ScriptMultipageDialog::getElementProperty (int elementIndex, const juc
 
 juce::var ScriptMultipageDialog::getState()
 {
-    if (auto link = getStateLink())
-        return link->getValues();
-
-    const juce::ScopedLock sl (dataLock);
-
-    if (values.getDynamicObject() == nullptr)
-        values = juce::var (new juce::DynamicObject());
-
-    return values;
+    return getOrCreateStateLink()->getValues();
 }
 
 void ScriptMultipageDialog::loadFromDataFile (const juce::var& file)
@@ -560,35 +591,39 @@ void ScriptMultipageDialog::loadFromDataFile (const juce::var& file)
 
 juce::var ScriptMultipageDialog::exportAsMonolith (const juce::var& target)
 {
-    auto link = getStateLink();
+    auto link = getOrCreateStateLink();
 
-    // The monolith holds the description of an open dialog, which lives on the message thread.
+    // A shown dialog's description lives on the message thread with its components.
     std::unique_ptr<juce::MessageManagerLock> mml;
 
-    if (link != nullptr && ! dialogHelpers::isMessageThread() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    if (link->isShown() && ! dialogHelpers::isMessageThread() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
     {
         mml = std::make_unique<juce::MessageManagerLock> (juce::Thread::getCurrentThread());
 
         if (! mml->lockWasGained())
-            return {};
+            throw juce::String ("The dialog can't be written while the interface is busy");
     }
+
+    // The description a dialog would get, for the state that no dialog shows.
+    juce::String error;
+    const auto description = createDialogDescription (error);
+
+    if (description.isVoid())
+        throw error;
 
     if (auto* sf = ScriptingObjects::ScriptFile::fromVar (target))
     {
         // Written through a temporary file: a failed export keeps the file that was there.
-        const auto r = link != nullptr ? link->writeMonolith (sf->getFile()) : juce::Result::fail ("No dialog is open");
-
-        if (r.failed())
-            reportSilently (r.getErrorMessage());
+        if (const auto r = link->writeMonolith (sf->getFile(), description); r.failed())
+            throw r.getErrorMessage();
 
         return juce::String();
     }
 
     juce::MemoryOutputStream out (256);
-    const auto r = link != nullptr ? link->writeMonolith (out) : juce::Result::fail ("No dialog is open");
 
-    if (r.failed())
-        reportSilently (r.getErrorMessage());
+    if (const auto r = link->writeMonolith (out, description); r.failed())
+        throw r.getErrorMessage();
 
     return out.getMemoryBlock().toBase64Encoding();
 }
@@ -617,8 +652,17 @@ void ScriptMultipageDialog::onBackdropMessage (BackdropMessage message)
     settingVisibilityFromMessage = false;
 
     if (! shouldShow)
-        if (auto link = getStateLink())
+    {
+        StateLink::Ptr link;
+
+        {
+            const juce::ScopedLock sl (dataLock);
+            link = stateLink;
+        }
+
+        if (link != nullptr)
             link->shutDown();
+    }
 
     setScriptChangedPropertyRecording (true);
 }

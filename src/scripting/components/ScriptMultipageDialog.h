@@ -20,8 +20,9 @@ namespace kobu::ScriptingApi
     The script describes the dialog as a tree of element objects: pages (addPage(),
     addModalPage()) and elements inside them (add(), each a JSON object with a "Type" of the
     dialog's factory), binds script functions to elements and then shows the dialog. The
-    component keeps the tree and the bound functions; the dialog state (values, assets, the
-    "Tasks" job thread) is made on first use and lives as long as the component.
+    component keeps the tree and the bound functions, and owns the dialog state (values,
+    assets, the "Tasks" job thread), made on first use, which the dialogs that show the
+    component share. The dialog can be written as a monolith whether or not it is shown.
 
     @code
     const var d = Content.addMultipageDialog ("Setup", 0, 0);
@@ -88,10 +89,9 @@ public:
         void call (const juce::var* arguments, int numArguments) const;
     };
 
-    /** The dialog state as the component uses it: the engine's multi-page state (its values,
-        assets and "Tasks" job thread) lives on the interface side, which attaches it with
-        setStateLink() when it first needs it. Until then the component keeps the values
-        object itself, and the state adopts that very object.
+    /** The dialog state as the component uses it: the dialog engine's multi-page state (its
+        values, page index, assets and "Tasks" job thread). The component makes it on first use
+        (create()), and the dialogs that show the component show that state.
     */
     class StateLink : public juce::ReferenceCountedObject
     {
@@ -99,6 +99,9 @@ public:
         using Ptr = juce::ReferenceCountedObjectPtr<StateLink>;
 
         ~StateLink() override = default;
+
+        /** A new state with an empty values object (made where the dialog engine is known). */
+        static Ptr create();
 
         /** Stops the jobs and empties the values; the shutdown follows on the message thread. */
         virtual void reset() = 0;
@@ -111,9 +114,17 @@ public:
         virtual void setValue (const juce::Identifier& id, const juce::var& newValue) = 0;
         virtual void setCurrentPageIndex (int newIndex) = 0;
 
-        /** Writes the dialog as a monolith (of the first open dialog of the state). */
-        virtual juce::Result writeMonolith (juce::OutputStream& out) = 0;
-        virtual juce::Result writeMonolith (const juce::File& target) = 0;
+        /** True while a dialog shows the state. */
+        virtual bool isShown() const = 0;
+
+        /** Writes the dialog as a monolith with the state's assets: the description of the
+            first dialog that shows the state, else the given one. Shown dialogs are read on the
+            message thread.
+        */
+        virtual juce::Result writeMonolith (juce::OutputStream& out, const juce::var& description) = 0;
+
+        /** The same into a file, replaced only when the whole monolith was written. */
+        virtual juce::Result writeMonolith (const juce::File& target, const juce::var& description) = 0;
     };
 
     /** The interface side of an open dialog (a backdrop): what posted calls ask of it. The
@@ -176,14 +187,29 @@ public:
     juce::var getElementProperty (int elementIndex, const juce::String& propertyName) const;
     juce::var getState();
     void loadFromDataFile (const juce::var& file);
+
+    /** Writes the dialog as a monolith: into the file of a script file object (replacing it
+        only when the whole monolith was written) or, for anything else, into the Base64 text
+        of its bytes ("size.data"). The description is that of the dialog that shows the
+        state, or, when none does, the one that the component gives a dialog. A failure is a
+        script error.
+    */
     juce::var exportAsMonolith (const juce::var& target);
 
     //==============================================================================
-    /** Attaches the dialog state (see StateLink); it takes over the values object and the
-        page index. Message thread.
+    /** The dialog state (see StateLink), made on first use; it lives as long as the component
+        (and the dialogs that show it).
     */
-    void setStateLink (StateLink::Ptr link);
-    StateLink::Ptr getStateLink() const;
+    StateLink::Ptr getOrCreateStateLink();
+
+    /** The description of the dialog as the component defines it: the pages it collected (or
+        the data file's description) with the component's layout, style and properties. Void
+        when the data file can't be read; the error says why.
+    */
+    juce::var createDialogDescription (juce::String& error) const;
+
+    /** A colour property as the dialog's style reads it: "0xAARRGGBB". */
+    static juce::String getColourText (const juce::var& colour);
 
     /** The page that a dialog shows first (navigate() sets it). */
     int getCurrentPageIndex() const noexcept                { return currentPageIndex.load(); }
@@ -239,7 +265,6 @@ private:
     std::vector<CallbackEntry> boundCallbacks;
     juce::Array<juce::var> modalPages, pages, elements;
     LambdaBroadcaster<BackdropMessage> messageBroadcaster;
-    juce::var values;
     std::atomic<int> currentPageIndex { 0 };
     StateLink::Ptr stateLink;
 

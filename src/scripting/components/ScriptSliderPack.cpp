@@ -295,7 +295,11 @@ void ScriptSliderPack::setValue (juce::var newValue)
     }
     else
     {
+        // The values replace the pack's storage, and may change its length: its holders (a
+        // node that keeps the pack at its own length among them) hear of it at once, as they
+        // do of every other resize.
         data->setValuesFromVar (newValue);
+        data->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationSync);
     }
 
     // The editors read the new values (and count) at the next tick.

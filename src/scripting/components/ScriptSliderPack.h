@@ -81,7 +81,9 @@ public:
     /** Stores the value as the component's own; an array also replaces the values of the
         data shown (the number of sliders becomes its length), and a buffer becomes the data's
         storage itself, shared with the script (copied, at most the preallocated length, while
-        the data keeps one), without a callback.
+        the data keeps one), without a callback. The data's holders and editors are told of
+        the replaced content at once (a holder that keeps the data at its own number of
+        sliders sets it back within the call).
     */
     void setValue (juce::var newValue) override;
 

@@ -6,6 +6,8 @@
 #include "scripting/engine/BoundedMergeSort.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <algorithm>
+
 namespace kobu
 {
 
@@ -281,14 +283,14 @@ void ScriptTableListModel::setTableSortFunction (const juce::var& function)
     sortCallback = std::move (newCallback);
 }
 
-void ScriptTableListModel::setEventTypesForValueCallback (const juce::var& names)
+juce::String ScriptTableListModel::setEventTypesForValueCallback (const juce::var& names)
 {
     valueCallbackTypes.clearQuick();
 
     auto* list = names.getArray();
 
     if (list == nullptr)
-        return;
+        return "event type list is not an array";
 
     // The click is named both "SingleClick" and, as its events call it, "Click".
     const std::pair<const char*, EventType> allowed[] = {
@@ -297,22 +299,23 @@ void ScriptTableListModel::setEventTypesForValueCallback (const juce::var& names
         { "SpaceKey", EventType::SpaceKey },
     };
 
+    // Slider, button, set-value, undo and delete-row events are never taken (the set-value
+    // and undo events come from the value itself); their names are refused as such.
+    static const juce::StringArray refused { "Slider", "SliderCallback", "Button", "ButtonCallback",
+                                             "SetValue", "Undo", "DeleteRow" };
+
     for (const auto& name : *list)
     {
         const auto text = name.toString();
-        bool found = false;
+        const auto* match = std::find_if (std::begin (allowed), std::end (allowed), [&text] (const auto& a) { return text == a.first; });
 
-        for (const auto& [n, t] : allowed)
-            if (text == n)
-            {
-                valueCallbackTypes.add (t);
-                found = true;
-            }
+        if (match == std::end (allowed))
+            return (refused.contains (text) ? "illegal event type for value callback: " : "unknown event type: ") + text;
 
-        // Slider, button, set-value, undo and delete-row events are refused, as is any other name.
-        if (! found)
-            return;
+        valueCallbackTypes.add (match->second);
     }
+
+    return {};
 }
 
 bool ScriptTableListModel::isMultiColumn() const

@@ -175,10 +175,15 @@ public:
     */
     void setTableSortFunction (const juce::var& function);
 
-    /** The events that also call the value callback: names from "Selection", "Click" (or
-        "SingleClick"), "DoubleClick", "ReturnKey"; the first other name stops the list there.
+    /** The events that also call the value callback, named as the events name their type:
+        "ComboBox", "Selection", "Click" (or "SingleClick"), "DoubleClick", "ReturnKey" and
+        "SpaceKey". The first other name stops the list there, and so the answer says why:
+        "illegal event type for value callback: " and the name of a slider, button, set-value,
+        undo or delete-row event, "unknown event type: " and any other name, or "event type
+        list is not an array" (the list stays empty). An empty answer when every name was
+        taken.
     */
-    void setEventTypesForValueCallback (const juce::var& names);
+    juce::String setEventTypesForValueCallback (const juce::var& names);
     const juce::Array<EventType>& getEventTypesForValueCallback() const noexcept { return valueCallbackTypes; }
 
     /** Called with (column index, row) for the events of the list above. */

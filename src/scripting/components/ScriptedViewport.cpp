@@ -10,14 +10,6 @@ namespace kobu::ScriptingApi
 
 using ScriptedViewport = Content::ScriptedViewport;
 
-namespace
-{
-    ScriptTableListModel* modelOfViewport (ApiClass* o) noexcept
-    {
-        auto* v = dynamic_cast<ScriptedViewport*> (o);
-        return v != nullptr ? v->getTableModel() : nullptr;
-    }
-} // namespace
 
 ScriptedViewport::ScriptedViewport (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
     : ScriptComponent (processor, componentName)
@@ -53,9 +45,7 @@ ScriptedViewport::ScriptedViewport (ProcessorWithScriptingContent* processor, co
 
     registerMethod1 ("setTableColumns", [] (ApiClass* o, const juce::var& columns) -> juce::var
     {
-        auto* v = dynamic_cast<ScriptedViewport*> (o);
-
-        if (auto* m = modelOfViewport (o); m != nullptr && v->isContentInOnInit())
+        if (auto* m = modelForScriptCall (o); m != nullptr && isSetUpTime (o, "Table Metadata must be set in the onInit callback"))
             m->setTableColumns (columns);
 
         return juce::var::undefined();
@@ -63,15 +53,13 @@ ScriptedViewport::ScriptedViewport (ProcessorWithScriptingContent* processor, co
 
     registerMethod1 ("setTableRowData", [] (ApiClass* o, const juce::var& rows) -> juce::var
     {
-        if (auto* m = modelOfViewport (o)) m->setTableRowData (rows);
+        if (auto* m = modelForScriptCall (o)) m->setTableRowData (rows);
         return juce::var::undefined();
     });
 
     registerMethod1 ("setTableCallback", [] (ApiClass* o, const juce::var& f) -> juce::var
     {
-        auto* v = dynamic_cast<ScriptedViewport*> (o);
-
-        if (auto* m = modelOfViewport (o); m != nullptr && v->isContentInOnInit())
+        if (auto* m = modelForScriptCall (o); m != nullptr && isSetUpTime (o, "Table callback must be set in the onInit callback"))
             m->setTableCallback (f);
 
         return juce::var::undefined();
@@ -79,19 +67,22 @@ ScriptedViewport::ScriptedViewport (ProcessorWithScriptingContent* processor, co
 
     registerMethod1 ("getOriginalRowIndex", [] (ApiClass* o, const juce::var& row) -> juce::var
     {
-        auto* m = modelOfViewport (o);
+        auto* m = modelForScriptCall (o);
         return m != nullptr ? m->getOriginalRowIndex ((int) row) : 0;
     });
 
     registerMethod1 ("setTableSortFunction", [] (ApiClass* o, const juce::var& f) -> juce::var
     {
-        if (auto* m = modelOfViewport (o)) m->setTableSortFunction (f);
+        if (auto* m = modelForScriptCall (o)) m->setTableSortFunction (f);
         return juce::var::undefined();
     });
 
     registerMethod1 ("setEventTypesForValueCallback", [] (ApiClass* o, const juce::var& names) -> juce::var
     {
-        if (auto* m = modelOfViewport (o)) m->setEventTypesForValueCallback (names);
+        if (auto* m = modelForScriptCall (o))
+            if (const auto refusal = m->setEventTypesForValueCallback (names); refusal.isNotEmpty())
+                static_cast<ScriptedViewport*> (o)->reportSilently (refusal);
+
         return juce::var::undefined();
     });
 }
@@ -149,10 +140,37 @@ juce::Array<std::pair<juce::Identifier, juce::var>> ScriptedViewport::getLinkPro
     return list;
 }
 
+ScriptTableListModel* ScriptedViewport::modelForScriptCall (ApiClass* o)
+{
+    auto* v = dynamic_cast<ScriptedViewport*> (o);
+
+    if (v == nullptr)
+        return nullptr;
+
+    if (v->tableModel == nullptr)
+        v->reportSilently ("You need to call setTableMode first");
+
+    return v->tableModel.get();
+}
+
+bool ScriptedViewport::isSetUpTime (ApiClass* o, const char* refusal)
+{
+    auto* v = static_cast<ScriptedViewport*> (o);
+
+    if (v->isContentInOnInit())
+        return true;
+
+    v->reportSilently (refusal);
+    return false;
+}
+
 void ScriptedViewport::setTableMode (const juce::var& metadata)
 {
     if (! isContentInOnInit())
+    {
+        reportSilently ("Table Metadata must be set in the onInit callback");
         return;
+    }
 
     tableModel = new ScriptTableListModel (getScriptProcessor(), metadata);
     tableModel->setCellTooltip (getPropertyValue ("tooltip").toString());

@@ -69,6 +69,14 @@ protected:
     void deactivateDefaultProperties() override;
 
 private:
+    /** The table model of a viewport that a script method was called on; without one the
+        call is refused with a silent report ("You need to call setTableMode first").
+    */
+    static ScriptTableListModel* modelForScriptCall (ApiClass* o);
+
+    /** True during onInit; afterwards the set-up call is refused with the silent report. */
+    static bool isSetUpTime (ApiClass* o, const char* refusal);
+
     ScriptTableListModel::Ptr tableModel;
     juce::StringArray listItems;
     LambdaBroadcaster<double, double> positionBroadcaster;

@@ -42,19 +42,18 @@ DspFactoryRegistry::~DspFactoryRegistry()
 
 DspFactory::Ptr DspFactoryRegistry::load (const juce::String& name, const juce::String& argumentText)
 {
-    if (! DspFactory::isValidLibraryName (name))
-        throw "The library name \"" + name + "\" is not valid: use 1 to 64 letters, digits, '_' and '-'";
-
-    const juce::Identifier id (name);
     const juce::ScopedLock sl (lock);
 
     for (auto* f : staticFactories)
-        if (f->getId() == id)
+        if (f->getId().toString() == name)
             return f;
 
     for (auto* f : dynamicFactories)
-        if (f->getId() == id)
+        if (f->getId().toString() == name)
             return f;
+
+    // Every name gets its factory; one that is no plain library name (a dot, a blank, a
+    // separator) never reaches the file system and keeps the code "MissingLibrary".
 
     DynamicDspFactory::Ptr f (new DynamicDspFactory (name, argumentText));
     dynamicFactories.add (f);

@@ -32,8 +32,9 @@ public:
 
     ~DspFactoryRegistry();
 
-    /** The factory of that name: a static one, one loaded before, or a new dynamic factory.
-        Throws a String for a name that is not a valid library name.
+    /** The factory of that name: a static one, one loaded before, or a new dynamic factory,
+        which exists also when its library could not be opened (its error code says why; a
+        name that is no plain library name gives "MissingLibrary" without a look at a file).
     */
     DspFactory::Ptr load (const juce::String& name, const juce::String& argumentText);
 

@@ -7,7 +7,9 @@ namespace kobu
 {
 
 DynamicDspFactory::DynamicDspFactory (const juce::String& name, const juce::String& arguments)
-    : libraryName (name), argumentText (arguments)
+    : libraryName (name),
+      id (name.isNotEmpty() ? juce::Identifier (name) : juce::Identifier()),
+      argumentText (arguments)
 {
     openLibrary();
 
@@ -44,7 +46,18 @@ juce::File DynamicDspFactory::getLibraryFolder()
 juce::File DynamicDspFactory::getLibraryFile (const juce::String& name)
 {
     jassert (isValidLibraryName (name));
-    return getLibraryFolder().getChildFile (name + ".so");
+    return getLibraryFolder().getChildFile (name + getLibraryFileExtension());
+}
+
+const char* DynamicDspFactory::getLibraryFileExtension() noexcept
+{
+   #if JUCE_MAC
+    return ".dylib";
+   #elif JUCE_WINDOWS
+    return ".dll";
+   #else
+    return ".so";
+   #endif
 }
 
 void DynamicDspFactory::openLibrary()

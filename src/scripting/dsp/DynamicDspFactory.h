@@ -7,9 +7,12 @@ namespace kobu
 
 /** A factory whose modules come from a module library file (see DynamicDspLibrary).
 
-    The file is "lib/<name>.so" below the application data folder; the name is checked by
-    DspFactory::isValidLibraryName(), so the file is always directly inside that folder. The
-    factory exists also when the file could not be opened: its error code says why.
+    The file is "lib/<name>" and the platform's ending for libraries of its dynamic loader
+    (getLibraryFileExtension()) below the application data folder. Only a plain name
+    (DspFactory::isValidLibraryName(): letters, digits, '_' and '-') is looked for, so the
+    file is always directly inside that folder; any other name (a dot, a blank, a separator)
+    opens nothing and gives "MissingLibrary". The factory exists also when the file could not
+    be opened: its error code says why.
 
     | 0 "LoadingSuccessful" | or what the library's "initialise" returned |
     | 1 "Uninitialised"     | returned by the library |
@@ -42,7 +45,7 @@ public:
     DynamicDspFactory (const juce::String& libraryName, const juce::String& argumentText);
     ~DynamicDspFactory() override;
 
-    juce::Identifier getId() const override                         { return libraryName; }
+    juce::Identifier getId() const override                         { return id; }
     juce::var createModule (const juce::String& moduleName) override;
     DspBaseObject* createDspObject (const juce::String& moduleName) override;
     void destroyDspObject (DspBaseObject* object) override;
@@ -62,10 +65,21 @@ public:
     /** The file of a library name (the name must be valid). */
     static juce::File getLibraryFile (const juce::String& libraryName);
 
+    /** The ending of library files for this platform's dynamic loader: ".dylib" on macOS,
+        ".dll" on Windows, ".so" elsewhere.
+
+        A module library is built for one platform's loader and carries that platform's
+        ending: on Linux dlopen() loads ELF shared objects, named ".so". A ".dylib" looked for
+        on Linux could only be a macOS library, which the loader cannot open, so each platform
+        looks for its own ending (macOS keeps ".dylib").
+    */
+    static const char* getLibraryFileExtension() noexcept;
+
 private:
     void openLibrary();
 
     const juce::String libraryName;
+    const juce::Identifier id;
     const juce::String argumentText;
 
     juce::CriticalSection lock;

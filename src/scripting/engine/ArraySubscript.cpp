@@ -1,5 +1,6 @@
 #include "scripting/engine/ArraySubscript.h"
 
+#include "nodegraph/ScriptMethodTable.h"
 #include "scripting/api/AssignableObject.h"
 #include "scripting/engine/BinaryOperatorBase.h"
 #include "scripting/engine/GrowthLimits.h"
@@ -48,6 +49,12 @@ namespace
     int toAssignableIndex (const AssignableObject& o, const juce::var& subscript)
     {
         return subscript.isString() && o.namesElementsByText() ? o.getCachedIndex (subscript) : toSampleIndex (subscript);
+    }
+
+    vantra::ScriptMethodTable::Owner* getIndexedOwner (const juce::var& v) noexcept
+    {
+        auto* owner = vantra::ScriptMethodTable::Owner::fromVar (v);
+        return owner != nullptr && owner->isIndexable() ? owner : nullptr;
     }
 }
 
@@ -117,6 +124,10 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
     // by text (an interface component's properties).
     if (auto* assignable = dynamic_cast<AssignableObject*> (v.getObject()))
         return assignable->getAssignedValue (toAssignableIndex (*assignable, index->evaluate (s)));
+
+    // A network object that names its elements by position and by id (a network's nodes).
+    if (auto* owner = getIndexedOwner (v))
+        return owner->getElement (owner->getElementIndex (index->evaluate (s)));
 
     return juce::var::undefined();
 }
@@ -259,6 +270,12 @@ void RootObject::ArraySubscript::store (const Scope& s, Value&& newValue) const
     if (auto* assignable = dynamic_cast<AssignableObject*> (v.getObject()))
     {
         assignable->assign (toAssignableIndex (*assignable, index->evaluate (s)), newValue);
+        return;
+    }
+
+    if (auto* owner = getIndexedOwner (v))
+    {
+        owner->setElement (owner->getElementIndex (index->evaluate (s)), newValue);
         return;
     }
 

@@ -17,7 +17,9 @@ class AssignableObject;
     GrowthLimits::maxArrayLength elements: such a write is an error and writes nothing. A negative array index changes
     nothing. An empty text names no property (read: void; write: an error). A constant object key is made into an identifier once and reused.
     A native object that is a plain object as well (a Rectangle) takes a number as the index of
-    its elements and a text as the name of a property.
+    its elements and a text as the name of a property. A network object that scripts index (a
+    network, vantra::ScriptMethodTable::Owner::isIndexable()) maps the subscript to an index
+    and gives its element there; a write to it goes to the object, which may ignore it.
 */
 struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
 {

@@ -1,5 +1,6 @@
 #include "scripting/engine/BinaryOperator.h"
 
+#include "scripting/dsp/DspInstance.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/processors/VariantBuffer.h"
@@ -13,6 +14,19 @@ bool RootObject::BinaryOperator::isNumberLike (const juce::var& v) noexcept
 {
     // Integer literals are 64-bit values, so that kind is tested first.
     return v.isInt64() || v.isDouble() || v.isInt() || v.isBool() || v.isUndefined() || v.isVoid();
+}
+
+bool RootObject::BinaryOperator::processWithDspModule (const juce::var& module, const juce::var& data) const
+{
+    auto* instance = module.isObject() ? dynamic_cast<DspInstance*> (module.getObject()) : nullptr;
+
+    if (instance == nullptr || ! (data.isArray() || juce::VariantBuffer::isBuffer (data)))
+        return false;
+
+    try { instance->processBlock (data); }
+    catch (const juce::String& message) { location.raiseError (message); }
+
+    return true;
 }
 
 float RootObject::BinaryOperator::sanitisedFloat (const juce::var& v) noexcept

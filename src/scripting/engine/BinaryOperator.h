@@ -38,6 +38,12 @@ struct KobuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
     */
     juce::var applyToBuffer (const juce::var& a, const juce::var& b, BufferOperation op) const;
 
+    /** `module << data` and `module >> data`: when the module is a script DSP module and the
+        data a buffer or an array of buffers, the module processes the data in place (its
+        errors become script errors here) and the result is true; false for anything else.
+    */
+    bool processWithDspModule (const juce::var& module, const juce::var& data) const;
+
     [[noreturn]] void raiseTypeError (const juce::String& typeName) const;
 
     /** True for int, int64, bool, double, undefined and void. */

@@ -7,6 +7,10 @@ namespace kobu
 
 juce::var KobuJavascriptEngine::RootObject::LeftShiftOp::applyToArrayOrObject (const juce::var& a, const juce::var& b) const
 {
+    // A DSP module on the left processes the buffers on the right.
+    if (processWithDspModule (a, b))
+        return a;
+
     if (auto* dest = juce::VariantBuffer::fromVar (a))
     {
         if (auto* source = juce::VariantBuffer::fromVar (b))

@@ -6,7 +6,8 @@ namespace kobu
 {
 
 /** Left shift of a 32-bit integer by the count modulo 32, giving a 32-bit integer. `buffer << x` fills
-    the buffer with the sanitised number, or copies a second buffer into it. */
+    the buffer with the sanitised number, or copies a second buffer into it; `module << b` has a
+    script DSP module process a buffer (or an array of buffers) in place. */
 struct KobuJavascriptEngine::RootObject::LeftShiftOp : public BinaryOperator
 {
     LeftShiftOp (const ScriptLocation& l, Expression::Ptr a, Expression::Ptr b)

@@ -6,7 +6,8 @@ namespace kobu
 {
 
 /** Arithmetic right shift of a 32-bit integer by the count modulo 32. `x >> buffer` fills the buffer
-    with the number; `a >> b` of two buffers copies a into b. */
+    with the number; `a >> b` of two buffers copies a into b; `module >> b` has a script DSP
+    module process a buffer (or an array of buffers) in place. */
 struct KobuJavascriptEngine::RootObject::RightShiftOp : public BinaryOperator
 {
     RightShiftOp (const ScriptLocation& l, Expression::Ptr a, Expression::Ptr b)

@@ -71,6 +71,61 @@ void drawVerticalLine::draw (juce::Graphics& g)
 }
 
 //==============================================================================
+namespace
+{
+    /** The path filled white into a single-channel image that covers the area, moved by the
+        offset and, for a spread other than 0, grown (above 0) or shrunk (below 0) by an outline
+        of twice the spread's width. Area and offset in the context's coordinates.
+    */
+    juce::Image makeSpreadShape (const juce::Path& path, juce::Rectangle<int> area, juce::Point<int> offset, int spread)
+    {
+        const auto place = juce::AffineTransform::translation ((float) (offset.x - area.getX()), (float) (offset.y - area.getY()));
+        const juce::PathStrokeType outline ((float) (2 * std::abs (spread)), juce::PathStrokeType::mitered);
+
+        juce::Image shape (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+
+        {
+            juce::Graphics g (shape);
+            g.setColour (juce::Colours::white);
+            g.fillPath (path, place);
+
+            if (spread > 0)
+                g.strokePath (path, outline, place);
+        }
+
+        if (spread < 0)
+        {
+            // What the outline covers is taken away from the shape.
+            juce::Image border (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+
+            {
+                juce::Graphics g (border);
+                g.setColour (juce::Colours::white);
+                g.strokePath (path, outline, place);
+            }
+
+            const juce::Image::BitmapData s (shape, juce::Image::BitmapData::readWrite);
+            const juce::Image::BitmapData b (border, juce::Image::BitmapData::readOnly);
+
+            for (int y = 0; y < s.height; ++y)
+                for (int x = 0; x < s.width; ++x)
+                    *s.getPixelPointer (x, y) = (juce::uint8) juce::jmax (0, (int) *s.getPixelPointer (x, y) - (int) *b.getPixelPointer (x, y));
+        }
+
+        return shape;
+    }
+
+    /** 255 - every pixel of a single-channel image. */
+    void invertShape (juce::Image& image)
+    {
+        const juce::Image::BitmapData d (image, juce::Image::BitmapData::readWrite);
+
+        for (int y = 0; y < d.height; ++y)
+            for (int x = 0; x < d.width; ++x)
+                *d.getPixelPointer (x, y) = (juce::uint8) (255 - *d.getPixelPointer (x, y));
+    }
+} // namespace
+
 void ShadowParameters::render (juce::Graphics& g, const juce::Path& path) const
 {
     const auto bounds = path.getBounds();
@@ -78,39 +133,34 @@ void ShadowParameters::render (juce::Graphics& g, const juce::Path& path) const
     if (! (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f) || colour.getAlpha() == 0)
         return;
 
-    auto shape = path;
-
-    if (spread != 0)
-    {
-        // A spread grows (or, negative, shrinks) the shape by its outline of twice the width.
-        juce::Path outline;
-        juce::PathStrokeType (2.0f * (float) std::abs (spread)).createStrokedPath (outline, path);
-
-        if (spread > 0)
-        {
-            shape.setUsingNonZeroWinding (true);
-            shape.addPath (outline);
-        }
-    }
-
-    const juce::DropShadow shadow (colour, juce::jmax (1, radius), offset);
+    const auto blur = juce::jmax (1, radius);
+    const auto shapeArea = bounds.getSmallestIntegerContainer();
 
     if (! inner)
     {
-        shadow.drawForPath (g, shape);
+        // The shape grown or shrunk by the spread and moved by the offset, blurred.
+        const auto area = (shapeArea + offset).expanded (blur + juce::jmax (0, spread) + 2)
+                              .getIntersection (g.getClipBounds().expanded (blur + 2));
+
+        if (area.getWidth() < 2 || area.getHeight() < 2)
+            return;
+
+        const juce::Graphics::ScopedSaveState ss (g);
+        g.setOrigin (area.getPosition());
+        juce::DropShadow (colour, blur, {}).drawForImage (g, makeSpreadShape (path, area, offset, spread));
         return;
     }
 
-    // An inner shadow is the drop shadow of everything outside the shape, seen through it.
-    const auto margin = (float) (2 * juce::jmax (1, radius) + std::abs (offset.x) + std::abs (offset.y) + 2);
-    juce::Path outside;
-    outside.addRectangle (bounds.expanded (margin));
-    outside.addPath (path);
-    outside.setUsingNonZeroWinding (false);
+    // An inner shadow is the blurred outside of the hole (the shape moved by the offset and
+    // shrunk by the spread), seen through the shape. The margin keeps the blur's edge away.
+    const auto area = shapeArea.expanded (2 * blur + std::abs (offset.x) + std::abs (offset.y) + juce::jmax (0, -spread) + 2);
+    auto outside = makeSpreadShape (path, area, offset, -spread);
+    invertShape (outside);
 
     const juce::Graphics::ScopedSaveState ss (g);
     g.reduceClipRegion (path);
-    shadow.drawForPath (g, outside);
+    g.setOrigin (area.getPosition());
+    juce::DropShadow (colour, blur, {}).drawForImage (g, outside);
 }
 
 void drawTextShadow::draw (juce::Graphics& g)

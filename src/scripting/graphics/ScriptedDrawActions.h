@@ -145,7 +145,9 @@ struct ShadowParameters
     bool inner = false;
 
     /** Draws the shadow of the path: outside it for a drop shadow, inside it for an inner
-        one. A path whose bounds have no width or no height has no shadow.
+        one. A spread above 0 grows a drop shadow's shape by that many pixels and one below 0
+        shrinks it; for an inner shadow it shrinks (or grows) the hole, so that the shadow
+        reaches further in. A path whose bounds have no width or no height has no shadow.
     */
     void render (juce::Graphics& g, const juce::Path& path) const;
 };

@@ -268,8 +268,7 @@ void JavascriptMasterEffect::renderWholeBuffer (juce::AudioBuffer<float>& buffer
 
     if (auto* n = getActiveNetwork())
     {
-        auto data = makeProcessData (channels, numChannels, buffer.getNumSamples());
-        n->process (data);
+        processThroughNetwork (*n, channels, numChannels, buffer.getNumSamples(), 0);
         updateMatrixPeaks (buffer);
         return;
     }
@@ -293,16 +292,22 @@ void JavascriptMasterEffect::applyEffect (juce::AudioBuffer<float>& buffer, int 
 
     if (auto* n = getActiveNetwork())
     {
-        if (! n->isPrepared() || ! n->getErrorHandler().isEmpty()
-            || ! ModulatedNetworkProcessing::canProcessNetwork (*n, numSamples) || numChannels > n->getCurrentSpecs().numChannels)
-            return;
-
-        auto data = makeProcessData (channels, numChannels, numSamples);
-        ModulatedNetworkProcessing::processNetwork (runtimeTargets, *n, data, startSample);
+        processThroughNetwork (*n, channels, numChannels, numSamples, startSample);
         return;
     }
 
     runProcessBlock (channels, numChannels, numSamples);
+}
+
+void JavascriptMasterEffect::processThroughNetwork (vantra::DspNetwork& n, float* const* channels, int numChannels,
+                                                   int numSamples, int startSample) noexcept
+{
+    if (! n.isPrepared() || ! n.getErrorHandler().isEmpty()
+        || ! ModulatedNetworkProcessing::canProcessNetwork (n, numSamples) || numChannels > n.getCurrentSpecs().numChannels)
+        return;
+
+    auto data = makeProcessData (channels, numChannels, numSamples);
+    ModulatedNetworkProcessing::processNetwork (runtimeTargets, n, data, startSample);
 }
 
 void JavascriptMasterEffect::runProcessBlock (float* const* channels, int numChannels, int numSamples) noexcept

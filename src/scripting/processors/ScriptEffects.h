@@ -142,8 +142,13 @@ private:
     /** Runs "processBlock" over the channels (the channel list's entries point at them). */
     void runProcessBlock (float* const* channels, int numChannels, int numSamples) noexcept;
 
-    /** The network's whole-buffer path for other than two routed channels. */
-    void processNetworkDirect (vantra::DspNetwork& network, juce::AudioBuffer<float>& buffer) noexcept;
+    /** Runs the channels through the network with the module's modulation (in slices of the
+        modulation block size when it has one): nothing while the network is not prepared,
+        holds errors, or cannot take the block or the channels. The caller holds the read
+        side of the network lock.
+    */
+    void processThroughNetwork (vantra::DspNetwork& network, float* const* channels, int numChannels,
+                                int numSamples, int startSample) noexcept;
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
     juce::ReferenceCountedArray<juce::VariantBuffer> channelBuffers;

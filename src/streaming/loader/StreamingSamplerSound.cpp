@@ -23,14 +23,14 @@ StreamingSamplerSound::StreamingSamplerSound (const juce::File& file, StreamingS
 }
 
 StreamingSamplerSound::StreamingSamplerSound (MavoMonolithInfo::Ptr monolith, int micIndex, int sampleIndex,
-                                              const juce::String& nameInMonolith, StreamingSamplerSoundPool* pool)
+                                              StreamingSamplerSoundPool* pool)
     : fileReader (*this, pool)
 {
     fileReader.monolithInfo = monolith;
     fileReader.monolithIndex = sampleIndex;
     fileReader.micIndex = micIndex;
-    fileReader.monolithName = nameInMonolith;
-    fileReader.missing = monolith == nullptr;
+    fileReader.monolithName = monolith != nullptr ? monolith->getFileName (sampleIndex, micIndex) : juce::String();
+    fileReader.missing = monolith == nullptr || sampleIndex == -1;
 
     if (monolith != nullptr)
         if (auto* info = monolith->getSampleInfo (sampleIndex))

@@ -154,9 +154,11 @@ public:
     /** A sound of a single audio file. */
     StreamingSamplerSound (const juce::File& file, StreamingSamplerSoundPool* pool);
 
-    /** A sound of sample `sampleIndex` of a monolith, for one microphone position. */
-    StreamingSamplerSound (MavoMonolithInfo::Ptr monolith, int micIndex, int sampleIndex,
-                           const juce::String& nameInMonolith, StreamingSamplerSoundPool* pool);
+    /** A sound of sample `sampleIndex` of a monolith, for one microphone position. Its file
+        name is the one the monolith records for that sample and position (empty outside the
+        records); it is missing without a monolith or with the sample index -1.
+    */
+    StreamingSamplerSound (MavoMonolithInfo::Ptr monolith, int micIndex, int sampleIndex, StreamingSamplerSoundPool* pool);
 
     ~StreamingSamplerSound() override;
 

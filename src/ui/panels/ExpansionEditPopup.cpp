@@ -1,6 +1,7 @@
 #include "ui/panels/ExpansionEditPopup.h"
 
 #include "frontend/controller/MainController.h"
+#include "identifiers/StaticTypefaces.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/pools/PoolCollection.h"
 
@@ -147,7 +148,7 @@ void ExpansionEditPopup::paint (juce::Graphics& g)
     }
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.setFont (StaticTypefaces::getDefaultFont (14.0f));
     g.drawText (typeName, top, juce::Justification::centredBottom, true);
 }
 

@@ -12,33 +12,8 @@ ExpansionHandlerPopup::ExpansionHandlerPopup (MainController* mc)
     addAndMakeVisible (refreshButton);
 }
 
-namespace expansionHandlerPopupDetail
-{
-    /** A type is allowed unless an expansion of that type waits apart because the handler
-        refuses its type (the handler allows every type until told otherwise).
-    */
-    bool isTypeAllowed (const ExpansionHandler& handler, int type)
-    {
-        for (auto* e : handler.getUninitialisedExpansions())
-        {
-            if (e == nullptr || e->getExpansionType() != type)
-                continue;
-
-            auto r = juce::Result::ok();
-            handler.checkExpansionType (r, e);
-
-            if (r.failed())
-                return false;
-        }
-
-        return true;
-    }
-} // namespace expansionHandlerPopupDetail
-
 juce::String ExpansionHandlerPopup::createReport (const ExpansionHandler& handler)
 {
-    using namespace expansionHandlerPopupDetail;
-
     juce::String s;
     s << "### Global Expansion Properties\n";
     s << "There are " << juce::String (handler.getNumExpansions()) << " expansions that have been initialised successfully.  \n";
@@ -52,9 +27,8 @@ juce::String ExpansionHandlerPopup::createReport (const ExpansionHandler& handle
 
     s << "#### Allowed expansion types\n";
 
-    for (int type = 0; type < Expansion::numExpansionTypes; ++type)
-        if (isTypeAllowed (handler, type))
-            s << "- **" << ExpansionHandler::getExpansionTypeName (type) << "**\n";
+    for (const auto type : handler.getAllowedExpansionTypes())
+        s << "- **" << ExpansionHandler::getExpansionTypeName (type) << "**\n";
 
     s << "#### Expansion list\n";
     s << "| Expansion | Type |\n";

@@ -253,8 +253,7 @@ FilterDragOverlay::FilterDragOverlay (Processor& module, ProcessorFilterStatisti
     addAndMakeVisible (filterGraph);
     filterGraph.useFlatDesign = true;
     filterGraph.setOpaque (false);
-    filterGraph.bgColour = juce::Colour (0x00000000);
-    filterGraph.setColour (0x400, juce::Colour (0x00000000));
+    filterGraph.setColour (FilterGraph::bgColour, juce::Colour (0x00000000));
     filterGraph.setInterceptsMouseClicks (false, false);
 
     setColour (backgroundColourId, juce::Colour (0x00000000));
@@ -282,7 +281,7 @@ FilterDragOverlay::~FilterDragOverlay()
 double FilterDragOverlay::xToFrequency (float x) const
 {
     const double w = filterGraph.getWidth();
-    const double lo = FilterGraph::minFrequency, hi = FilterGraph::maxFrequency;
+    const double lo = (double) FilterGraph::minFrequency, hi = (double) FilterGraph::maxFrequency;
     return lo * std::pow (hi / lo, ((double) x - margin - 2.5) / (w - 5.0));
 }
 
@@ -300,7 +299,7 @@ float FilterDragOverlay::yToGain (float y) const
 int FilterDragOverlay::frequencyToX (double frequency) const
 {
     const double w = filterGraph.getWidth();
-    const double lo = FilterGraph::minFrequency, hi = FilterGraph::maxFrequency;
+    const double lo = (double) FilterGraph::minFrequency, hi = (double) FilterGraph::maxFrequency;
     return (int) (std::log (frequency / lo) / std::log (hi / lo) * (w - 5.0) + 2.5) + margin;
 }
 
@@ -432,9 +431,9 @@ void FilterDragOverlay::rebuildBands()
 
     for (int i = 0; i < numFilterBands; ++i)
     {
-        filterGraph.addBand();
+        filterGraph.addFilter();
         filterGraph.setBandEnabled (i, isBandEnabled (i));
-        filterGraph.setBandCoefficients (i, processor->getSampleRate(), statistics->getCoefficients (i));
+        filterGraph.setCoefficients (i, processor->getSampleRate(), statistics->getCoefficients (i));
 
         auto* h = handles.add (new FilterDragComponent (*this, i));
         addAndMakeVisible (h);
@@ -460,7 +459,7 @@ void FilterDragOverlay::refreshCurveCoefficients()
         const auto record = statistics->getCoefficients (i);
 
         if (! filterDragOverlayHelpers::sameFilterCoefficients (filterGraph.getBandCoefficients (i), record))
-            filterGraph.setBandCoefficients (i, p->getSampleRate(), record);
+            filterGraph.setCoefficients (i, p->getSampleRate(), record);
     }
 }
 
@@ -875,7 +874,7 @@ void FilterDragOverlay::FilterDragComponent::mouseDrag (const juce::MouseEvent& 
     const auto& graph = overlay.getFilterGraph();
     const float w = (float) graph.getWidth(), h = (float) graph.getHeight();
     const float cx = (float) (b.getX() - margin + b.getWidth() / 2);
-    const double lo = FilterGraph::minFrequency, hi = FilterGraph::maxFrequency;
+    const double lo = (double) FilterGraph::minFrequency, hi = (double) FilterGraph::maxFrequency;
     const double frequency = juce::jlimit (lo, hi, lo * std::pow (hi / lo, ((double) cx - 2.5) / ((double) w - 5.0)));
     overlay.setBandParameter (ProcessorFilterStatistics::FrequencyParameter, index, (float) frequency);
 

@@ -77,10 +77,8 @@ juce::Component* FilterDragOverlay::Panel::createContentComponent (int)
 
     // The graph fills its curve with the first item colour and strokes it with the second.
     auto& graph = overlay->getFilterGraph();
-    graph.itemColour2 = getColour (Ids::itemColour1);
-    graph.itemColour1 = getColour (Ids::itemColour2);
-    graph.setColour (0x402, getColour (Ids::itemColour1));
-    graph.setColour (0x401, getColour (Ids::itemColour2));
+    graph.setColour (FilterGraph::itemColour2, getColour (Ids::itemColour1));
+    graph.setColour (FilterGraph::itemColour1, getColour (Ids::itemColour2));
 
     // The spectrum is filled with the third item colour.
     overlay->getFFTDisplay().setColour (vantra::analyse::ui::analyser_display::fillColourId, getColour (Ids::itemColour3));

@@ -58,7 +58,7 @@ namespace filterGraphPanelHelpers
             const auto record = stats->getCoefficients (i);
 
             if (! sameCoefficients (graph.getBandCoefficients (i), record))
-                graph.setBandCoefficients (i, eq.getSampleRate(), record);
+                graph.setCoefficients (i, eq.getSampleRate(), record);
         }
 
         graph.repaint();
@@ -174,22 +174,19 @@ juce::Component* FilterGraph::Panel::createContentComponent (int index)
     graph->useFlatDesign = true;
 
     using Ids = FloatingTileContent::ColourHolder;
-    graph->bgColour = getColour (Ids::bgColour);
-    graph->itemColour1 = getColour (Ids::itemColour1);
-    graph->itemColour2 = getColour (Ids::itemColour2);
-
-    const std::pair<int, int> colours[] = { { 0x400, Ids::bgColour }, { 0x401, Ids::itemColour1 }, { 0x402, Ids::itemColour2 },
-                                            { 0x403, Ids::itemColour3 }, { 0x404, Ids::textColour } };
+    const std::pair<int, int> colours[] = { { FilterGraph::bgColour, Ids::bgColour }, { FilterGraph::itemColour1, Ids::itemColour1 },
+                                            { FilterGraph::itemColour2, Ids::itemColour2 }, { FilterGraph::itemColour3, Ids::itemColour3 },
+                                            { FilterGraph::textColour, Ids::textColour } };
 
     for (const auto& [graphId, panelId] : colours)
         graph->setColour (graphId, getColour (panelId));
 
-    graph->setOpaque (graph->bgColour.isOpaque());
+    graph->setOpaque (graph->findColour (FilterGraph::bgColour).isOpaque());
 
     if (dynamic_cast<FilterEffect*> (p) != nullptr)
     {
-        // The module's curve replaces the default band at the first tick.
-        graph->addBand();
+        // The module's curve replaces the new (flat) band at the first tick.
+        graph->addFilter();
         lastCoefficients = {};
         startTimer (30);
     }
@@ -250,7 +247,7 @@ void FilterGraph::Panel::timerCallback()
     lastCoefficients = record;
 
     if (graph->getNumBands() > 0 && ! filterGraphPanelHelpers::sameCoefficients (graph->getBandCoefficients (0), record))
-        graph->setBandCoefficients (0, getConnectedProcessor()->getSampleRate(), record);
+        graph->setCoefficients (0, getConnectedProcessor()->getSampleRate(), record);
 }
 
 void FilterGraph::Panel::refreshFromCurveEq (CurveEq& eq, FilterGraph& graph)
@@ -265,12 +262,12 @@ void FilterGraph::Panel::refreshFromCurveEq (CurveEq& eq, FilterGraph& graph)
     // The count is read again after each band.
     for (int j = 0; j < stats->getNumFilterBands(); ++j)
     {
-        graph.addBand();
+        graph.addFilter();
 
         const auto record = stats->getCoefficients (j);
 
         if (! filterGraphPanelHelpers::sameCoefficients (graph.getBandCoefficients (j), record))
-            graph.setBandCoefficients (j, eq.getSampleRate(), record);
+            graph.setCoefficients (j, eq.getSampleRate(), record);
 
         graph.setBandEnabled (j, filterGraphPanelHelpers::isEqBandEnabled (eq, *stats, j));
     }

@@ -13,8 +13,8 @@ namespace kobu
 
     The user adds tabs with the plus button right of the last tab, closes a tab with the small
     button on it (a tab whose panel is not empty asks first, "Delete tab"), switches tabs by
-    clicking, with the mouse's back and forward buttons or with the "CycleKeyPress" key (the
-    root tile handles it), and manages them through the menu of a right click on a tab:
+    clicking, with the mouse's back and forward buttons or with the key of the key mapping
+    that "CycleKeyPress" names (the root tile handles it), and manages them through the menu of a right click on a tab:
     rename, copy the tab's layout JSON to the clipboard, replace the tab from the clipboard,
     close all or the others, move to front, sort.
 

@@ -6,6 +6,7 @@
 #include "ui/tiles/FloatingTilePopup.h"
 #include "ui/tiles/ResizableFloatingTileContainer.h"
 #include "ui/tiles/SpacerPanel.h"
+#include "ui/widgets/TopLevelWindowWithKeyMappings.h"
 
 #include <cmath>
 
@@ -542,14 +543,6 @@ void FloatingTile::removePopupListener (PopupListener* listener)
 //==============================================================================
 // Keys
 
-juce::KeyPress FloatingTile::parseKeyPress (const juce::String& description)
-{
-    if (description.isEmpty() || description.startsWithChar ('$'))
-        return {};
-
-    return juce::KeyPress::createFromDescription (description);
-}
-
 bool FloatingTile::keyPressed (const juce::KeyPress& key)
 {
     if (! isRootTile())
@@ -563,9 +556,9 @@ bool FloatingTile::keyPressed (const juce::KeyPress& key)
         if (tile == nullptr || component == nullptr || ! tile->isShowing())
             return false;
 
-        if (auto* tabs = dynamic_cast<FloatingTabComponent*> (&panel))
+        if (auto* tabs = dynamic_cast<FloatingTabComponent*> (&panel); tabs != nullptr && tabs->getCycleKeyPress().isNotEmpty())
         {
-            const auto cycleKey = parseKeyPress (tabs->getCycleKeyPress());
+            const auto cycleKey = TopLevelWindowWithKeyMappings::lookUpKeyPress (tabs, juce::Identifier (tabs->getCycleKeyPress()));
 
             if (cycleKey.isValid() && cycleKey == key)
             {
@@ -576,8 +569,8 @@ bool FloatingTile::keyPressed (const juce::KeyPress& key)
         }
 
         const auto& layout = tile->getLayoutData();
-        const auto focusKey = parseKeyPress (layout.getProperty (LayoutData::FocusKeyPress).toString());
-        const auto foldKey = parseKeyPress (layout.getProperty (LayoutData::FoldKeyPress).toString());
+        const auto focusKey = TopLevelWindowWithKeyMappings::parseKeyPress (tile, layout.getProperty (LayoutData::FocusKeyPress).toString());
+        const auto foldKey = TopLevelWindowWithKeyMappings::parseKeyPress (tile, layout.getProperty (LayoutData::FoldKeyPress).toString());
 
         if (focusKey.isValid() && focusKey == key)
         {

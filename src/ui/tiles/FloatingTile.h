@@ -364,13 +364,13 @@ public:
 
     /** Only the root tile uses keys: the cycle key of a tab container, the focus and the fold
         key of a tile, the first panel of the tree that takes the key ending the search.
+
+        The keys are resolved in the nearest window with key mappings
+        (TopLevelWindowWithKeyMappings): a tab container's "CycleKeyPress" is always the name
+        of a mapping; a tile's "FoldKeyPress" and "FocusKeyPress" are a mapping's name after a
+        "$", else a key description.
     */
     bool keyPressed (const juce::KeyPress& key) override;
-
-    /** A key description read as a key press: empty and "$" names (key mappings, which this
-        product has none of) give no key.
-    */
-    static juce::KeyPress parseKeyPress (const juce::String& description);
 
     /** The deepest JSON nesting that a layout text may have. */
     static constexpr int maxLayoutTextDepth = 128;

@@ -1,8 +1,10 @@
 #include "ui/tiles/VisibilityToggleBar.h"
 
+#include "ui/tiles/EmptyComponent.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTileContainer.h"
 #include "ui/tiles/ResizableFloatingTileContainer.h"
+#include "ui/tiles/SpacerPanel.h"
 
 namespace kobu
 {
@@ -255,6 +257,11 @@ void VisibilityToggleBar::rebuildIcons()
 void VisibilityToggleBar::addIcon (FloatingTile* tile)
 {
     if (tile == nullptr || tile == getParentTile())
+        return;
+
+    auto* panel = tile->getCurrentContent();
+
+    if (dynamic_cast<EmptyComponent*> (panel) != nullptr || dynamic_cast<SpacerPanel*> (panel) != nullptr)
         return;
 
     auto* icon = icons.add (new Icon (tile));

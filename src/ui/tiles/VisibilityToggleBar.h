@@ -13,8 +13,7 @@ class FloatingTile;
     a click shows or hides that tile (its "Visible") and lays the tile's container out again.
 
     Without "IconIds" the bar controls its siblings, the other tiles of the container that
-    holds its own tile (every one of them, empty panels and spacers too, except a container
-    that holds the bar's own tile). With "IconIds" it controls the
+    holds its own tile (empty panels and spacers get no icon). With "IconIds" it controls the
     tiles whose layout "ID" is listed, searched below the tile that holds that container; the
     ids stay pending until every one of them is found (siblingsChanged()), and meanwhile the
     bar shows its siblings. In a HorizontalTile the icons run along the bar's width, in a
@@ -89,7 +88,7 @@ public:
     /** The icons from scratch: the controlled tiles that still exist, else the siblings. */
     void rebuildIcons();
 
-    /** An icon for the tile (none for the bar's own tile). */
+    /** An icon for the tile (none for the bar's own tile, an empty panel or a spacer). */
     void addIcon (FloatingTile* tile);
 
     /** The icon of a tile (FloatingTile::getIcon()). */

@@ -2,6 +2,7 @@
 
 #include "complexdata/Table.h"
 #include "identifiers/StaticTypefaces.h"
+#include "nodegraph/analyse/ui/analyser_display.h"
 #include "ui/laf/PopupLookAndFeel.h"
 #include "update/FloatSanitizers.h"
 
@@ -232,7 +233,16 @@ void Plotter::paint (juce::Graphics& g)
     const int w = getWidth();
     const int h = getHeight();
 
-    if (isVisibleColour (backgroundColour))
+    // A look-and-feel that draws ring-buffer displays (a script's, handed down by its tile)
+    // draws the background and the curve, with the plotter's colours.
+    using Methods = vantra::analyse::ui::analyser_display::LookAndFeelMethods;
+    auto* methods = dynamic_cast<Methods*> (&getLookAndFeel());
+    const vantra::analyse::ui::analyser_display::Colours colours { findColour (backgroundColour), findColour (pathColour),
+                                                                  findColour (pathColour2) };
+
+    if (methods != nullptr)
+        methods->drawAnalyserBackground (g, *this, getLocalBounds().toFloat(), colours);
+    else if (isVisibleColour (backgroundColour))
         g.fillAll (findColour (backgroundColour));
 
     if (isVisibleColour (textColour))
@@ -246,7 +256,11 @@ void Plotter::paint (juce::Graphics& g)
             g.fillRect (0, h / 2, w, 1);
     }
 
-    if (! curve.isEmpty())
+    if (methods != nullptr)
+    {
+        methods->drawAnalyserPath (g, *this, curve, true, colours);
+    }
+    else if (! curve.isEmpty())
     {
         g.setGradientFill (juce::ColourGradient (findColour (pathColour), 0.0f, 0.0f,
                                                  findColour (pathColour2), 0.0f, (float) h, false));

@@ -37,6 +37,9 @@ namespace kobu
     Colours: 0x100 the background (0x00000000), 1 the top of the curve's gradient and the box
     behind the read-out (0x88ffffff), 2 the bottom of the gradient (0x44ffffff), 3 the labels,
     the centre line and the read-out's text (0xffffffff). A colour with alpha 0 is not drawn.
+    A look-and-feel that draws ring-buffer displays (the analyser displays' drawing methods,
+    as a script's look-and-feel does) draws the background and the curve instead, given the
+    colours 0x100, 1 and 2.
 */
 class Plotter : public juce::Component,
                 public PlotterSink,

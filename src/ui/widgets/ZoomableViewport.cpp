@@ -124,7 +124,6 @@ void ZoomableViewport::Holder::informViewport()
 {
     if (auto* viewport = findParentComponentOfClass<ZoomableViewport>())
     {
-        viewport->modalTargetArea = targetArea.toFloat();
         viewport->modalWindowBounds = getBoundsInParent();
         viewport->repaint();
     }
@@ -187,7 +186,36 @@ ZoomableViewport::~ZoomableViewport()
 {
     stopTimer();
     currentModalWindow = nullptr;
+    removeChildComponent (&dark);
     content = nullptr;
+}
+
+//==============================================================================
+void ZoomableViewport::DarkOverlay::paint (juce::Graphics& g)
+{
+    const auto target = viewport.modalArea;
+
+    // The area the panel belongs to stays clear, framed, so that one sees what it edits.
+    if (! target.isEmpty())
+        g.excludeClipRegion (target.getSmallestIntegerContainer());
+
+    g.fillAll (juce::Colour (0x99000000));
+
+    if (! target.isEmpty())
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x33));
+        g.drawRect (target.expanded (1.0f), 1.0f);
+    }
+}
+
+void ZoomableViewport::DarkOverlay::mouseDown (const juce::MouseEvent&)
+{
+    // Closed after the click: the layer is not taken away inside its own mouse handler.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ZoomableViewport> (&viewport)]
+    {
+        if (safe != nullptr)
+            safe->showModalComponent (nullptr, {});
+    });
 }
 
 void ZoomableViewport::setContent (std::unique_ptr<juce::Component> newContent)
@@ -302,13 +330,8 @@ void ZoomableViewport::clearSwapSnapshot()
 
 void ZoomableViewport::timerCallback()
 {
-    if (dragScrolling)
-    {
-        const auto step = [] (int depth) { return depth > 0 ? 0.01 : (depth < 0 ? -0.01 : 0.0); };
-        hBar.setCurrentRangeStart (hBar.getCurrentRangeStart() + step (dragScrollDepth.x));
-        vBar.setCurrentRangeStart (vBar.getCurrentRangeStart() + step (dragScrollDepth.y));
+    if (stepDragScroll())
         return;
-    }
 
     if (! swapImage.isValid())
     {
@@ -320,6 +343,29 @@ void ZoomableViewport::timerCallback()
     swapBounds = swapBounds.withSizeKeepingCentre (swapBounds.getWidth() * swapScaleStep, swapBounds.getHeight() * swapScaleStep);
     swapAlpha = juce::jmax (0.0f, swapAlpha - 0.05f);
     repaint();
+}
+
+bool ZoomableViewport::stepDragScroll()
+{
+    const bool inZone = dragScrollArmed && (dragScrollX != 0 || dragScrollY != 0);
+
+    if (! inZone && std::abs (scrollSpeedX) < 0.005 && std::abs (scrollSpeedY) < 0.005)
+    {
+        scrollSpeedX = scrollSpeedY = 0.0;
+        return false;
+    }
+
+    // The speed approaches what the depth in the zone asks for (up to 0.02 of the scroll
+    // range a tick at the outer edge) and runs down outside the zones.
+    const auto zone = (double) juce::jmax (1, juce::jmin (scrollArea->getWidth(), scrollArea->getHeight()) / 6);
+    const auto target = [inZone, zone] (int depth) { return inZone ? juce::jlimit (-1.0, 1.0, (double) depth / zone) * 0.02 : 0.0; };
+
+    scrollSpeedX = 0.8 * scrollSpeedX + 0.2 * target (dragScrollX);
+    scrollSpeedY = 0.8 * scrollSpeedY + 0.2 * target (dragScrollY);
+
+    hBar.setCurrentRangeStart (hBar.getCurrentRangeStart() + scrollSpeedX);
+    vBar.setCurrentRangeStart (vBar.getCurrentRangeStart() + scrollSpeedY);
+    return true;
 }
 
 void ZoomableViewport::paint (juce::Graphics& g)
@@ -338,6 +384,8 @@ void ZoomableViewport::paintOverChildren (juce::Graphics& g)
 
 void ZoomableViewport::resized()
 {
+    dark.setBounds (getLocalBounds());
+
     constexpr int barSize = 12;
     hBar.setBounds (0, getHeight() - barSize, juce::jmax (0, getWidth() - barSize), barSize);
     vBar.setBounds (getWidth() - barSize, 0, barSize, juce::jmax (0, getHeight() - barSize));
@@ -360,7 +408,17 @@ void ZoomableViewport::showModalComponent (juce::Component* c, juce::Rectangle<i
     currentModalWindow = nullptr;
 
     if (c == nullptr)
+    {
+        removeChildComponent (&dark);
+        modalArea = area.toFloat();
+        dark.setVisible (false);
         return;
+    }
+
+    // The layer goes in first (hidden), so that the panel lies above it.
+    dark.setVisible (false);
+    dark.setBounds (getLocalBounds());
+    addChildComponent (dark);
 
     currentModalWindow = std::make_unique<Holder> (c, area);
 
@@ -391,6 +449,10 @@ void ZoomableViewport::showModalComponent (juce::Component* c, juce::Rectangle<i
         simple_css::StackBlur::apply (half, 20);
         holder.backgroundImage = half;
     }
+
+    modalArea = area.toFloat();
+    dark.repaint();
+    dark.setVisible (true);
 }
 
 void ZoomableViewport::checkDragScroll (const juce::MouseEvent& e, bool isMouseUp)
@@ -406,23 +468,29 @@ void ZoomableViewport::checkDragScroll (const juce::MouseEvent& e, bool isMouseU
 
     if (isMouseUp)
         viewport->endDragScroll();
-    else
-        viewport->updateDragScroll (e.getEventRelativeTo (viewport).getPosition());
+    else if (viewport->dragState == -1)
+        viewport->updateDragScroll (e.getEventRelativeTo (viewport->scrollArea).getPosition());
 }
 
 void ZoomableViewport::endDragScroll()
 {
     dragScrollArmed = false;
-    dragScrolling = false;
-    dragScrollDepth = {};
+    scrollSpeedX = scrollSpeedY = 0.0;
 
-    if (! swapImage.isValid())
+    // The timer also runs a snapshot's transition, which goes on.
+    if (dragState == -1 && ! swapImage.isValid())
+        stopTimer();
+}
+
+void ZoomableViewport::stopDragScrollWhenSlow()
+{
+    if (isTimerRunning() && std::abs (scrollSpeedX) < 0.005 && std::abs (scrollSpeedY) < 0.005 && ! swapImage.isValid())
         stopTimer();
 }
 
 void ZoomableViewport::updateDragScroll (juce::Point<int> position)
 {
-    const auto w = getWidth(), h = getHeight();
+    const auto w = scrollArea->getWidth(), h = scrollArea->getHeight();
     const auto zone = juce::jmin (w, h) / 6;
 
     const auto depth = [zone] (int v, int size)
@@ -436,22 +504,23 @@ void ZoomableViewport::updateDragScroll (juce::Point<int> position)
         return 0;
     };
 
-    dragScrollDepth = { depth (position.x, w), depth (position.y, h) };
-
-    if (dragScrollDepth.isOrigin())
-        dragScrollArmed = true;
+    dragScrollX = depth (position.x, w);
+    dragScrollY = depth (position.y, h);
 
     // A drag that began in an edge zone scrolls only after it has been in the inner area.
-    dragScrolling = dragScrollArmed && ! dragScrollDepth.isOrigin();
-
-    if (dragScrolling)
+    if (dragScrollX == 0 && dragScrollY == 0)
+    {
+        dragScrollArmed = true;
+        stopDragScrollWhenSlow();
+    }
+    else if (dragScrollArmed)
     {
         if (! isTimerRunning())
             startTimer (30);
     }
-    else if (isTimerRunning() && ! swapImage.isValid())
+    else
     {
-        stopTimer();
+        stopDragScrollWhenSlow();
     }
 }
 

@@ -18,7 +18,14 @@ namespace kobu
     clearSwapSnapshot() shows the content again.
 
     showModalComponent() takes a component into a Holder: a panel with the component's name as
-    title, placed near the area it belongs to, that the user can drag.
+    title, placed near the area it belongs to, that the user can drag. While a panel is shown a
+    dark layer lies over the view behind it, leaving clear the area the panel belongs to; a
+    click on the layer closes the panel.
+
+    checkDragScroll() scrolls the view while a drag nears its edges: the depth of the pointer
+    in an edge zone sets a speed that the viewport's timer approaches and applies every 30 ms;
+    out of the zones the speed runs down, and the timer stops once both speeds are below
+    0.005 (or at mouse up).
 
     Message thread only.
 */
@@ -117,9 +124,17 @@ public:
     static void checkDragScroll (const juce::MouseEvent& e, bool isMouseUp);
 
     /** How deep the drag is in the edge zones (negative: left or top), 0 outside them. */
-    juce::Point<int> getDragScrollDepth() const noexcept    { return dragScrollDepth; }
+    juce::Point<int> getDragScrollDepth() const noexcept    { return { dragScrollX, dragScrollY }; }
     bool isDragScrollArmed() const noexcept                 { return dragScrollArmed; }
-    bool isDragScrolling() const noexcept                   { return dragScrolling; }
+
+    /** The automatic scroll speeds (scroll bar start per tick of the timer). */
+    juce::Point<double> getScrollSpeed() const noexcept     { return { scrollSpeedX, scrollSpeedY }; }
+
+    /** True while the viewport's timer runs (a drag scroll or a snapshot's transition). */
+    bool isScrollTimerRunning() const noexcept              { return isTimerRunning(); }
+
+    /** The layer over the view behind a popup panel (shown only with a panel). */
+    juce::Component& getDarkOverlay() noexcept              { return dark; }
 
     void addZoomListener (ZoomListener* l)              { listeners.addIfNotAlreadyThere (l); }
     void removeZoomListener (ZoomListener* l)           { listeners.removeAllInstancesOf (l); }
@@ -132,8 +147,10 @@ public:
     juce::ScrollBar& getHorizontalScrollBar() noexcept  { return hBar; }
     juce::ScrollBar& getVerticalScrollBar() noexcept    { return vBar; }
 
-    /** The panel and its target, kept for the dark layer drawn around a popup. */
-    juce::Rectangle<float> modalTargetArea;
+    /** The area the shown panel belongs to (left clear by the dark layer) and where the panel
+        is.
+    */
+    juce::Rectangle<float> modalArea;
     juce::Rectangle<int> modalWindowBounds;
 
     float maxZoomFactor = 3.0f;
@@ -158,14 +175,38 @@ private:
     float swapScaleStep = 1.0f;
     float swapAlpha = 0.0f;
 
+    /** Darkens the view behind a popup panel, except for the area the panel belongs to; a
+        click on it closes the panel.
+    */
+    struct DarkOverlay : public juce::Component
+    {
+        explicit DarkOverlay (ZoomableViewport& v) : viewport (v) {}
+
+        void paint (juce::Graphics& g) override;
+        void mouseDown (const juce::MouseEvent&) override;
+
+        ZoomableViewport& viewport;
+    };
+
     std::unique_ptr<Holder> currentModalWindow;
+    DarkOverlay dark { *this };
 
     void updateDragScroll (juce::Point<int> position);
     void endDragScroll();
+    void stopDragScrollWhenSlow();
+    bool stepDragScroll();
 
-    bool dragScrolling = false;
+    /** The component whose size sets the edge zones and in whose coordinates the pointer is
+        measured: the view itself.
+    */
+    juce::Component* scrollArea = this;
+
+    /** The viewport's own drag of its view (-1: none); drag scrolling runs only without one. */
+    int dragState = -1;
+
     bool dragScrollArmed = false;
-    juce::Point<int> dragScrollDepth;
+    int dragScrollX = 0, dragScrollY = 0;
+    double scrollSpeedX = 0.0, scrollSpeedY = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (ZoomableViewport)
 };

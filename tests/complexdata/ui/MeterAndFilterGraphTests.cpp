@@ -170,6 +170,7 @@ TEST (FilterGraphLook, ACurveWithItsGrid)
     low.attachToData (data.get());
     high.attachToData (data.get());
     data->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.0, juce::sendNotificationSync, true);
+    graph.handleUpdateNowIfNeeded();
 
     // +12 dB at 200 Hz lies above the 0 dB line.
     const auto bounds = graph.getFilterPath().getBounds();

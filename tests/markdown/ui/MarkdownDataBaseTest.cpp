@@ -177,6 +177,57 @@ TEST (MarkdownDataBase, FolderReadmeGivesTheFolderItsValuesAndHeadlines)
     EXPECT_NE (findTitled (root, "Hidden page"), nullptr);
 }
 
+TEST (MarkdownDataBase, ReadmesWithWindowsLineEndsGiveTheirFolderItsValues)
+{
+    TemporaryFolder docs;
+
+    // Written as a Windows editor saves them: every line ends in "\r\n".
+    auto writeCrlf = [&docs] (const juce::String& path, const juce::String& text)
+    {
+        const auto f = docs.getFolder().getChildFile (path);
+        f.getParentDirectory().createDirectory();
+        ASSERT_TRUE (f.replaceWithText (text.replace ("\n", "\r\n"), false, false, nullptr));
+        ASSERT_TRUE (f.loadFileAsString().contains ("\r\n"));
+    };
+
+    writeCrlf ("Readme.md", "---\nkeywords: Docs\ncolour: #FF202020\n---\n\nWelcome.\n");
+    writeDocFile (docs.getFolder(), "alpha/Readme.md", "---\nkeywords: Alpha\nindex: 2\n---\n\nText.\n");
+    writeCrlf ("beta/Readme.md", "---\nkeywords: Beta\nsummary: Second\ncolour: #FF336699\nindex: 1\nweight: 80!\n---\n\n## Usage\n\nText.\n");
+    writeCrlf ("beta/page.md", "---\nkeywords: Beta page\nindex: 1\n---\n\nText.\n");
+
+    TestDocHolder holder (docs.getFolder(), {});
+    holder.rebuildDatabase();
+    const auto& root = holder.getDatabase().rootItem;
+
+    ASSERT_EQ (root.children.size(), 1);
+    const auto& top = root.children[0];
+    EXPECT_EQ (top.tocString, "Docs");
+    EXPECT_EQ (top.colour, juce::Colour (0xFF202020));
+
+    // The indexed folders in their order: beta (1) before alpha (2).
+    ASSERT_EQ (top.children.size(), 2);
+    const auto& beta = top.children[0];
+    EXPECT_EQ (beta.tocString, "Beta");
+    EXPECT_EQ (beta.description, "Second");
+    EXPECT_EQ (beta.colour, juce::Colour (0xFF336699)) << "not the parent's colour";
+    EXPECT_EQ (beta.index, 1);
+    EXPECT_EQ (beta.absoluteWeight, 80);
+    EXPECT_EQ (top.children[1].tocString, "Alpha");
+
+    const auto* page = findTitled (beta, "Beta page");
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (page->index, 1);
+    EXPECT_NE (findTitled (beta, "Usage"), nullptr);
+
+    // The front-matter reader takes such lines, and lone carriage returns, as well.
+    for (const auto* text : { "---\r\nkeywords: Beta\r\nindex: 3\r\n---\r\n", "---\rkeywords: Beta\rindex: 3\r---\r" })
+    {
+        const auto header = MarkdownYamlHeader::fromText (text);
+        EXPECT_EQ (header.getTitle(), "Beta");
+        EXPECT_EQ (header.getFirstValue ("index"), "3");
+    }
+}
+
 TEST (MarkdownDataBase, PageHeadlinesBecomeSubItems)
 {
     TemporaryFolder docs;

@@ -338,15 +338,17 @@ TEST (MarkdownParser, FooterOnRequest)
     ASSERT_NE (footer, nullptr);
     EXPECT_EQ (footer->content.getText(), "Author: Me\nModified: Today");
 
-    // Eight lines of the body font, at any width; the metadata lies below the separator.
+    // Eight lines of the body font, at any width; the component (made by the measure) paints
+    // the metadata below the separator.
     EXPECT_EQ (footer->getTopMargin(), 30.0f);
     EXPECT_EQ (footer->getHeightForWidth (200.0f), 144.0f);
     EXPECT_EQ (footer->getHeightForWidth (600.0f), 144.0f);
+    ASSERT_NE (footer->contentComponent, nullptr);
 
     juce::Image image (juce::Image::ARGB, 600, 144, true);
     {
         juce::Graphics g (image);
-        footer->draw (g, { 0.0f, 0.0f, 600.0f, 144.0f });
+        footer->contentComponent->paint (g);
     }
 
     auto inkBetween = [&image] (int top, int bottom)

@@ -161,7 +161,7 @@ TEST_F (PolyshapeFXTest, VoicesWithoutAnOversamplerAreShapedWithoutOversampling)
     EXPECT_EQ (ignored.getSample (0, 10), input.getSample (0, 10));
 }
 
-TEST_F (PolyshapeFXTest, StateKeepsTheAttributesAndBothCurves)
+TEST_F (PolyshapeFXTest, StateKeepsTheAttributesButTheBiasAndBothCurves)
 {
     set (PolyshapeFX::Drive, 6.0f);
     set (PolyshapeFX::Mode, 33.0f);
@@ -173,12 +173,21 @@ TEST_F (PolyshapeFXTest, StateKeepsTheAttributesAndBothCurves)
     const auto state = poly->storeAsValueTree();
     EXPECT_TRUE (state.getProperty ("Curve").toString().isNotEmpty());
     EXPECT_TRUE (state.getProperty ("AsymetricalCurve").toString().isNotEmpty());
+    EXPECT_FALSE (state.hasProperty ("Bias"));
 
     auto restored = create<PolyshapeFX> ("PolyshapeFX", "Restored");
     restored->restoreFromValueTree (state);
 
-    for (int i = 0; i < PolyshapeFX::numParameters; ++i)
+    for (int i : { PolyshapeFX::Drive, PolyshapeFX::Mode, PolyshapeFX::Oversampling })
         EXPECT_NEAR (restored->getAttribute (i), poly->getAttribute (i), 1.0e-4f) << poly->getAttributeId (i).toString();
+
+    EXPECT_EQ (restored->getAttribute (PolyshapeFX::Bias), 0.0f) << "a restored module has no bias";
+
+    // A state with a bias (as stored before) leaves the bias where it is.
+    auto withBias = state.createCopy();
+    withBias.setProperty ("Bias", 0.5, nullptr);
+    restored->restoreFromValueTree (withBias);
+    EXPECT_EQ (restored->getAttribute (PolyshapeFX::Bias), 0.0f);
 
     EXPECT_EQ (restored->getTable (0)->exportData(), poly->getTable (0)->exportData());
     EXPECT_EQ (restored->getTable (1)->exportData(), poly->getTable (1)->exportData());

@@ -78,6 +78,52 @@ TEST_F (MonolithInfoLoaderTest, RecordsEverySampleAndJoinsThePool)
     EXPECT_EQ ((int) inMap->getSampleProperty ("SampleEnd"), 5000);
 }
 
+// Each record keeps the names the map gives its sample, one per microphone position, and the
+// monolith its channel count: the number of positions of the first sample.
+TEST_F (MonolithInfoLoaderTest, RecordsKeepTheNamesOfEachPositionAndTheChannelCount)
+{
+    // One position: the sample's own name.
+    auto info = load (makeMap ("Piano/Soft"), { writeChannelFile ("Piano_Soft.ch1") });
+    ASSERT_NE (info, nullptr);
+    EXPECT_EQ (info->getNumChannels(), 1);
+    EXPECT_EQ (info->getSampleInfo (0)->fileNames, juce::StringArray ({ "C3.wav" }));
+    EXPECT_EQ (info->getFileName (1, 0), "D3.wav");
+    EXPECT_EQ (info->getFileName (1, 1), "");
+    EXPECT_EQ (info->getFileName (2, 0), "");
+
+    // Two positions: the name of each position's child; a missing child gives an empty name.
+    auto twoMics = makeMap ("Room");
+    const auto withMics = [] (juce::ValueTree sample, juce::StringArray names)
+    {
+        for (const auto& n : names)
+            sample.appendChild (juce::ValueTree ("file").setProperty ("FileName", n, nullptr), nullptr);
+
+        return sample;
+    };
+
+    withMics (twoMics.getChild (0), { "C3_close.wav", "C3_room.wav" });
+    withMics (twoMics.getChild (1), { "D3_close.wav" });
+
+    info = load (twoMics, { writeChannelFile ("Room.ch1"), writeChannelFile ("Room.ch2") });
+    ASSERT_NE (info, nullptr) << mc.getCurrentOverlayMessage();
+    EXPECT_EQ (info->getNumChannels(), 2);
+    EXPECT_EQ (info->getSampleInfo (0)->fileNames, juce::StringArray ({ "C3_close.wav", "C3_room.wav" }));
+    EXPECT_EQ (info->getSampleInfo (1)->fileNames, juce::StringArray ({ "D3_close.wav", "" }));
+
+    // The sounds of the monolith go by the recorded names.
+    auto sound = makeSound (twoMics.getChild (0), {}, info);
+    ASSERT_EQ (sound->getNumMultiMicSamples(), 2);
+    EXPECT_EQ (sound->getReferenceToSound (1)->getFileName (true), "C3_room.wav");
+
+    // A map without samples: one channel, no records.
+    auto empty = makeMap ("Empty");
+    empty.removeAllChildren (nullptr);
+    info = load (empty, { writeChannelFile ("Empty.ch1") });
+    ASSERT_NE (info, nullptr);
+    EXPECT_EQ (info->getNumChannels(), 1);
+    EXPECT_EQ (info->getNumSamples(), 0);
+}
+
 TEST_F (MonolithInfoLoaderTest, ALayersTreeIsNotASample)
 {
     auto map = makeMap ("Layered");

@@ -4,6 +4,11 @@
 #include "SamplerModuleTestHelpers.h"
 
 #include "frontend/controller/KillStateHandler.h"
+#include "modules/sampler/groups/ComplexGroupManager.h"
+#include "resources/expansions/Expansion.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/expansions/FullInstrumentExpansion.h"
+#include "streaming/codec/MavoTestHelpers.h"
 
 #include <atomic>
 #include <thread>
@@ -123,6 +128,20 @@ TEST_F (SampleMapTest, AClearedMapHasOnlyItsGammaAndNoSounds)
     // The old tree is no longer followed: editing it changes no sound.
     map.appendChild (makeGroupSample ("late.wav", 1), nullptr);
     EXPECT_EQ (sampler->getNumSamplerSounds(), 0);
+
+    // Layers that came with a map go when it is cleared.
+    auto layered = makeMap ("Layered", { makeGroupSample ("b.wav", 1) });
+    juce::ValueTree layers ("Layers");
+    layers.appendChild (juce::ValueTree ("Layer").setProperty ("type", "RR", nullptr).setProperty ("tokens", "1,2", nullptr), nullptr);
+    layered.appendChild (layers, nullptr);
+    getMap().loadFromTree (layered);
+
+    auto* manager = sampler->getComplexGroupManager();
+    ASSERT_NE (manager, nullptr);
+    ASSERT_EQ (manager->getLayersTree().getNumChildren(), 1);
+
+    getMap().clear (juce::dontSendNotification);
+    EXPECT_EQ (manager->getLayersTree().getNumChildren(), 0);
 }
 
 //==============================================================================
@@ -339,6 +358,67 @@ TEST_F (SampleMapTest, APoolMapLoadsOnceAndIsNotEdited)
     EXPECT_EQ (sampler->getNumSamplerSounds(), 2);
 
     getMap().removeListener (&listener);
+}
+
+//==============================================================================
+// A product whose expansions are whole instruments loads maps from the current expansion:
+// its presets name them as the project's ("{PROJECT_FOLDER}Pad"), and a monolith's files lie
+// in its own sample folder.
+TEST_F (SampleMapTest, AFullInstrumentExpansionLoadsItsOwnMapsAndMonoliths)
+{
+    const FullInstrumentExpansion::ScopedExpansionType full ("Full");
+    auto& expansions = mc.getExpansions();
+
+    // The expansion "Alpha" with the map "Pad" of two samples, and a monolith map "Mono".
+    const auto root = expansions.getExpansionFolder().getChildFile ("A");
+    ASSERT_TRUE (root.getChildFile ("SampleMaps").createDirectory().wasOk());
+    ASSERT_TRUE (root.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Alpha\"/>"));
+
+    auto pad = makeMap ("Pad", { makeSample ("{PROJECT_FOLDER}one.wav"), makeSample ("{PROJECT_FOLDER}two.wav") });
+    ASSERT_TRUE (root.getChildFile ("SampleMaps/Pad.xml").replaceWithText (pad.toXmlString()));
+
+    expansions.setExpansionType<Expansion>();
+    expansions.scanForNewExpansions();
+    ASSERT_EQ (expansions.getNumExpansions(), 1);
+    auto* alpha = expansions.getExpansion (0);
+    expansions.setCurrentExpansion (alpha, juce::sendNotificationSync);
+    dispatchPendingMessages();
+
+    // As the expansion's preset restores the sampler: by "SampleMapID".
+    for (const char* id : { "{PROJECT_FOLDER}Pad", "{EXP::Alpha}Pad" })
+    {
+        SCOPED_TRACE (id);
+        getMap().clear (juce::dontSendNotification);
+
+        auto state = sampler->storeAsValueTree();
+        state.setProperty ("SampleMapID", id, nullptr);
+        sampler->restoreFromValueTree (state);
+
+        ASSERT_TRUE (runMessageLoopUntil ("the expansion's map to load", [this] { return sampler->getNumSamplerSounds() == 2; }));
+        EXPECT_EQ (getMap().getReference().getReferenceString(), "{EXP::Alpha}Pad");
+        EXPECT_EQ (sampler->storeAsValueTree()["SampleMapID"].toString(), "{EXP::Alpha}Pad") << "it loads again as it is saved";
+    }
+
+    // A monolith map finds its files in the current expansion's sample folder.
+    const auto bytes = mavo::test::encode (mavo::test::makeSignal ("noise", 1, 4000));
+    const auto monolithFile = alpha->getSubDirectory (FileHandlerBase::Samples).getChildFile ("Mono.ch1");
+    ASSERT_TRUE (monolithFile.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    auto sample = makeSample ("{PROJECT_FOLDER}m.wav");
+    sample.setProperty ("MonolithOffset", 0, nullptr);
+    sample.setProperty ("MonolithLength", 4000, nullptr);
+    auto mono = makeMap ("Mono", { sample });
+    mono.setProperty ("SaveMode", 2, nullptr);
+    getMap().loadFromTree (mono);
+
+    ASSERT_NE (getMap().getMonolith(), nullptr) << mc.getCurrentOverlayMessage();
+    EXPECT_EQ (getMap().getMonolith()->getChannelFiles(), juce::Array<juce::File> ({ monolithFile }));
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 1);
+
+    getMap().clear (juce::dontSendNotification);
+    expansions.setCurrentExpansion (nullptr, juce::sendNotificationSync);
+    dispatchPendingMessages();
+    expansions.setExpansionType<ExpansionHandler::Disabled>();
 }
 
 //==============================================================================

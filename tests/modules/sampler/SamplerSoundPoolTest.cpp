@@ -20,8 +20,10 @@ namespace ids = SamplePropertyIds;
 class SamplerSoundPoolTest : public SamplerSoundFixture
 {
 protected:
-    /** A monolith of one channel file with two samples, registered with the pool. */
-    MavoMonolithInfo::Ptr makeMonolith (const juce::String& id)
+    /** A monolith of one channel file with two samples (with the names the map gave them),
+        registered with the pool.
+    */
+    MavoMonolithInfo::Ptr makeMonolith (const juce::String& id, const juce::StringArray& names = { "a.wav", "b.wav" })
     {
         const auto bytes = mavo::test::encode (mavo::test::makeSignal ("noise", 1, 8000));
         const auto file = sampleFolder.getChildFile (id.replaceCharacter ('/', '_') + ".ch1");
@@ -30,8 +32,8 @@ protected:
         MavoMonolithInfo::Ptr info (new MavoMonolithInfo());
         info->setId (id);
         info->addChannelFile (file);
-        info->addSample ({ 44100.0, 4000, 0, 0 });
-        info->addSample ({ 44100.0, 4000, 4000, 0 });
+        info->addSample ({ 44100.0, 4000, 0, 0, { names[0] } });
+        info->addSample ({ 44100.0, 4000, 4000, 0, { names[1] } });
         EXPECT_TRUE (info->openReaders().wasOk());
         getPool().addMonolith (info);
         return info;
@@ -130,12 +132,13 @@ TEST_F (SamplerSoundPoolTest, AbsolutePathsInMonolithMapsBecomeProjectReferences
         { "/Users/x/Piano/C3.wav",      "/Users/x/Piano/C3.wav",        false },
     };
 
-    auto monolith = makeMonolith ("Abs");
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.recorded);
         getPool().clearData();
+
+        // The monolith records the name the map gave the sample.
+        auto monolith = makeMonolith ("Abs", { c.recorded, {} });
 
         auto sound = c.monolith ? makeSound (makeSample (c.recorded), monolithMap ("Abs"), monolith)
                                 : makeSound (makeSample (c.recorded), juce::ValueTree ("samplemap"));

@@ -213,6 +213,37 @@ TEST (DelayNetwork, ResetSilencesTheTail)
     EXPECT_EQ (after.rms (0, after.size()), 0.0);
 }
 
+TEST (DelayNetwork, AResetStartsBothLevelsAtUnity)
+{
+    // A constant 0.5: the delay lines start empty, so for the first 250 ms only the dry path
+    // is heard. Its level starts at unity after every reset and glides over 20 ms (882
+    // samples) to where "Amount" puts it: it stays at unity for "Amount" 0, it falls to
+    // silence for "Amount" 1.
+    const struct { double amount; float at0, at441, at882; } cases[] = {
+        { 0.0, 0.5f, 0.5f, 0.5f },
+        { 1.0, 0.5f, 0.25f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.amount);
+        StereoNetworkRig rig ("Delay");
+        rig.set ("Amount", c.amount);
+        rig.prepare (rate, 512);
+
+        StereoSignal s (2048);
+        std::fill (s.left.begin(), s.left.end(), 0.5f);
+        std::fill (s.right.begin(), s.right.end(), 0.5f);
+        rig.render (s);
+
+        EXPECT_EQ (s.left[0], c.at0);
+        EXPECT_NEAR (s.left[441], c.at441, rampError);
+        EXPECT_NEAR (s.left[882], c.at882, rampError);
+        EXPECT_NEAR (s.left[2000], c.at882, rampError);
+        EXPECT_EQ (s.left, s.right);
+    }
+}
+
 TEST (DelayNetwork, FramesAreDelayedWithoutFeedback)
 {
     StereoNetworkRig rig ("Delay");
@@ -226,7 +257,7 @@ TEST (DelayNetwork, FramesAreDelayedWithoutFeedback)
 
     const auto found = nonSilent (frames);
     ASSERT_EQ (found.size(), 2u);
-    EXPECT_NEAR (found[0].second, 1.0f, rampError) << "the dry level has faded in from the reset";
+    EXPECT_NEAR (found[0].second, 1.0f, 1.0e-6);
     EXPECT_EQ (found[1].first, 918);
     EXPECT_NEAR (found[1].second, makeUp, rampError);
     EXPECT_EQ (frames.left, frames.right);

@@ -44,8 +44,8 @@ TEST_F (Reverb, ANewNetworkHasItsSettings)
     auto& net = network();
     EXPECT_NEAR (net.getDryGain().getGainFactor(), 0.49024785895523865, 1.0e-15);
     EXPECT_NEAR (net.getWetGain().getGainFactor(), 0.49024785895523865, 1.0e-15);
-    EXPECT_EQ (net.getDryGain().getResetFactor(), 0.0);
-    EXPECT_EQ (net.getWetGain().getResetFactor(), 0.0);
+    EXPECT_EQ (net.getDryGain().getResetFactor(), 1.0);
+    EXPECT_EQ (net.getWetGain().getResetFactor(), 1.0);
     EXPECT_EQ (net.getFader().getValue(), 0.5f);
 
     const auto& s = net.getReverb().getSettings();
@@ -82,7 +82,7 @@ TEST_F (Reverb, DampingWidthAndSizeReachTheirOwnSettingsClamped)
     }
 }
 
-TEST_F (Reverb, MixZeroFadesTheInputInAfterAResetThenPassesIt)
+TEST_F (Reverb, MixZeroPassesTheInputFromTheFirstSample)
 {
     n.set ("Mix", 0.0);
     n.prepare (48000.0, 512);
@@ -92,23 +92,12 @@ TEST_F (Reverb, MixZeroFadesTheInputInAfterAResetThenPassesIt)
     auto out = in;
     n.render (out);
 
-    // The reset fades the levels in over their 20 ms (960 samples), never above the input;
-    // then the input passes.
+    // From the first sample after the reset: the levels start where "Mix" puts them.
     for (size_t i = 0; i < in.left.size(); ++i)
     {
-        if (i < 960)
-        {
-            ASSERT_LE (std::abs (out.left[i]), std::abs (in.left[i]) + 1.0e-6f) << i;
-            ASSERT_LE (std::abs (out.right[i]), std::abs (in.right[i]) + 1.0e-6f) << i;
-        }
-        else
-        {
-            ASSERT_NEAR (out.left[i], in.left[i], 1.0e-5f) << i;
-            ASSERT_NEAR (out.right[i], in.right[i], 1.0e-5f) << i;
-        }
+        ASSERT_EQ (out.left[i], in.left[i]) << i;
+        ASSERT_EQ (out.right[i], in.right[i]) << i;
     }
-
-    EXPECT_EQ (out.left[0], 0.0f) << "from silence";
 }
 
 // With "Mix" 1 only the reverb is heard: the network renders what a reverb node with the
@@ -130,9 +119,6 @@ TEST_F (Reverb, MixOneGivesTheReverberatedSignalAlone)
     in.fillNoise (5);
     in.left[0] = 1.0f;
 
-    // The reset fades the wet level in before the reverb over 20 ms: a block of silence lets
-    // it settle (the reverb's state stays silent meanwhile).
-    n.renderSilence (1024);
     auto out = in;
     n.render (out);
 
@@ -144,8 +130,7 @@ TEST_F (Reverb, MixOneGivesTheReverberatedSignalAlone)
         alone.process (d);
     }
 
-    // The dry level stays at 0, where "Mix" puts it; the wet level has faded in from the
-    // reset (over the silence before the signal).
+    // From the first sample: the reset starts the dry level at 0, where "Mix" puts it.
     float energy = 0.0f;
 
     for (int i = 0; i < in.size(); ++i)
@@ -174,11 +159,11 @@ TEST_F (Reverb, AMixChangeGlidesOverTwentyMilliseconds)
     EXPECT_NEAR (dry.current, 1.0f, 1.0e-4f);
 }
 
-TEST_F (Reverb, AResetFadesBothLevelsIn)
+TEST_F (Reverb, AResetStartsBothLevelsAtTheirValues)
 {
-    // The levels' reset level is silence: from unity the muted level would glide down, and
-    // every prepared network would start with a burst of twice its level (35 dB more where
-    // "Mix" is 1).
+    // Gliding down from unity would start every prepared network with a burst of twice its
+    // level (and 35 dB more where "Mix" is 1): every reset starts the levels where "Mix" puts
+    // them.
     for (double mix : { 0.5, 0.0, 1.0 })
     {
         SCOPED_TRACE (mix);
@@ -188,7 +173,7 @@ TEST_F (Reverb, AResetFadesBothLevelsIn)
 
         for (auto* g : { &network().getDryGain(), &network().getWetGain() })
         {
-            EXPECT_EQ (g->getRamp (0).current, 0.0f);
+            EXPECT_EQ (g->getRamp (0).current, (float) g->getGainFactor());
             EXPECT_EQ (g->getRamp (0).target, (float) g->getGainFactor());
         }
     }

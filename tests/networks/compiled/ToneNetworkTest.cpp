@@ -78,12 +78,8 @@ TEST_F (Tone, ANewNetworkHasItsFixedSettings)
     EXPECT_EQ (net.getBandAMultiplier().getValue (0), 2.0f);
     EXPECT_EQ (net.getOutputMultiplier().getValue (0), 5.0f);
 
-    // The fixed levels reset to themselves; the cross-faded ones fade in from silence.
-    EXPECT_EQ (net.getBandAGain().getResetFactor(), 1.0);
-    EXPECT_EQ (net.getBandBGain().getResetFactor(), net.getBandBGain().getGainFactor());
-    EXPECT_EQ (net.getOutputGain().getResetFactor(), 1.0);
-    EXPECT_EQ (net.getBandAMixGain().getResetFactor(), 0.0);
-    EXPECT_EQ (net.getBandBMixGain().getResetFactor(), 0.0);
+    for (auto* g : { &net.getBandAGain(), &net.getBandAMixGain(), &net.getBandBGain(), &net.getBandBMixGain(), &net.getOutputGain() })
+        EXPECT_EQ (g->getResetFactor(), 1.0);
 }
 
 TEST_F (Tone, TheSaturatorRaisesSmallSignalsAndKeepsUnity)
@@ -115,18 +111,10 @@ TEST_F (Tone, MixZeroGivesTheHighBandAlone)
     n.render (out);
     run (highPass, expected);
 
-    // The reset fades band A in over its 20 ms (960 samples), never above its level.
     for (size_t i = 0; i < in.left.size(); ++i)
     {
-        if (i < 960)
-        {
-            ASSERT_LE (std::abs (out.left[i]), std::abs (10.0f * expected.left[i]) + 1.0e-5f) << i;
-            ASSERT_LE (std::abs (out.right[i]), std::abs (10.0f * expected.right[i]) + 1.0e-5f) << i;
-            continue;
-        }
-
-        ASSERT_NEAR (out.left[i], 10.0f * expected.left[i], 1.0e-4f) << i;
-        ASSERT_NEAR (out.right[i], 10.0f * expected.right[i], 1.0e-4f) << i;
+        ASSERT_NEAR (out.left[i], 10.0f * expected.left[i], 1.0e-5f) << i;
+        ASSERT_NEAR (out.right[i], 10.0f * expected.right[i], 1.0e-5f) << i;
     }
 }
 
@@ -150,21 +138,35 @@ TEST_F (Tone, MixOneGivesTheSaturatedLowBandAlone)
     run (shaper, expected);
     run (lowPass, expected);
 
-    // The reset fades band B's mix level in over its 20 ms (960 samples), never above its
-    // level; band B's own level and the filters start on their settings, band A's level at 0.
+    // From the first sample after the reset: the band levels and the filters start on their
+    // settings, band A's level at 0.
     const auto bandLevel = (float) std::pow (10.0, -15.0 / 20.0);
 
     for (size_t i = 0; i < in.left.size(); ++i)
     {
-        if (i < 960)
-        {
-            ASSERT_LE (std::abs (out.left[i]), std::abs (5.0f * bandLevel * expected.left[i]) + 3.0e-4f) << i;
-            ASSERT_LE (std::abs (out.right[i]), std::abs (5.0f * bandLevel * expected.right[i]) + 3.0e-4f) << i;
-            continue;
-        }
-
         ASSERT_NEAR (out.left[i], 5.0f * bandLevel * expected.left[i], 3.0e-4f) << i;
         ASSERT_NEAR (out.right[i], 5.0f * bandLevel * expected.right[i], 3.0e-4f) << i;
+    }
+}
+
+TEST_F (Tone, AResetStartsEveryGainAtItsLevel)
+{
+    // From unity (their "ResetValue") the gains would glide down, the output up to 17 dB
+    // louder than set over the first 20 ms: every reset starts them where they are.
+    for (double mix : { 0.516, 0.0, 1.0 })
+    {
+        SCOPED_TRACE (mix);
+        n.set ("Mix", mix);
+        n.prepare (48000.0, blockSize);
+        n.node.reset();
+
+        auto& net = network();
+
+        for (auto* g : { &net.getBandAGain(), &net.getBandAMixGain(), &net.getBandBGain(), &net.getBandBMixGain(), &net.getOutputGain() })
+        {
+            EXPECT_EQ (g->getRamp (0).current, (float) g->getGainFactor());
+            EXPECT_EQ (g->getRamp (0).target, (float) g->getGainFactor());
+        }
     }
 }
 

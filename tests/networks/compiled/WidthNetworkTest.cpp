@@ -56,8 +56,7 @@ TEST_F (Width, ANewNetworkIsAtFullWidth)
     EXPECT_FLOAT_EQ (network().getFader().getValue(), 0.7f);
     EXPECT_NEAR (network().getSumGain().getGainFactor(), 0.35519227, 1.0e-7);
     EXPECT_EQ (network().getDifferenceGain().getGainFactor(), 1.0);
-    EXPECT_EQ (network().getSumGain().getResetFactor(), 0.0) << "a reset fades the levels in";
-    EXPECT_EQ (network().getDifferenceGain().getResetFactor(), 0.0);
+    EXPECT_EQ (network().getSumGain().getResetFactor(), 1.0);
 
     // No rate yet: the levels are in force at once.
     EXPECT_NEAR (network().getSumGain().getRamp (0).current, 0.35519227f, 1.0e-7f);
@@ -109,11 +108,10 @@ TEST_F (Width, NoWidthGivesTheMonoSumAndFiveSeventhsPassesTheSignal)
     auto unchanged = in;
     full.render (unchanged);
 
-    // (The levels' fade-in from the reset ends a hair off 1.)
     for (size_t i = 0; i < in.left.size(); ++i)
     {
-        ASSERT_NEAR (unchanged.left[i], in.left[i], 1.0e-5f) << i;
-        ASSERT_NEAR (unchanged.right[i], in.right[i], 1.0e-5f) << i;
+        ASSERT_NEAR (unchanged.left[i], in.left[i], 1.0e-6f) << i;
+        ASSERT_NEAR (unchanged.right[i], in.right[i], 1.0e-6f) << i;
     }
 }
 
@@ -135,6 +133,32 @@ TEST_F (Width, LevelChangesGlideOverTwentyMilliseconds)
     n.renderSilence (512);
     EXPECT_EQ (sum.stepsToDo, 0);
     EXPECT_NEAR (sum.current, 1.0f, 2.0e-5f);
+}
+
+TEST_F (Width, AResetStartsBothLevelsWhereWidthPutsThem)
+{
+    // L 0.8, R 0.2 at full width: from the first sample after a reset the sum is at 0.35519
+    // and the difference at unity; neither fades in from silence nor glides down from the
+    // input (up to 9 dB louder for a mono signal).
+    for (const double width : { 1.0, 0.0, 0.5 })
+    {
+        SCOPED_TRACE (width);
+        EffectNetwork e ("Width");
+        e.set ("Width", width);
+        e.prepare (44100.0, 512);
+
+        auto& net = e.get<WidthNetwork>();
+        const auto gm = (float) net.getSumGain().getGainFactor(), gs = (float) net.getDifferenceGain().getGainFactor();
+
+        StereoBuffer b (1024, 0.8f, 0.2f);
+        e.render (b);
+
+        for (const int i : { 0, 441, 1000 })
+        {
+            EXPECT_NEAR (b.left[(size_t) i], (gm * 1.0f + gs * 0.6f) / 2.0f, 1.0e-6f) << i;
+            EXPECT_NEAR (b.right[(size_t) i], (gm * 1.0f - gs * 0.6f) / 2.0f, 1.0e-6f) << i;
+        }
+    }
 }
 
 } // namespace project::network_tests

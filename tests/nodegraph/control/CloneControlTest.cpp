@@ -83,31 +83,42 @@ TEST (CloneHolder, ScalesNormalisedValuesIntoEachTargetRange)
 }
 
 // A range edited after the targets were listed counts from the next value on, also in a
-// clone whose edit rebuilds nothing (only the first clone's parameter is connected).
+// clone whose edit rebuilds nothing (only the first clone's parameters are connected), and
+// also where each clone's copies of two connected parameters share one chain.
 TEST (CloneHolder, ScalesIntoTheRangeEachTargetHasWhenTheValueIsSent)
 {
-    struct Case { const char* edited; std::vector<double> expected; };
+    struct Case
+    {
+        juce::StringArray edited;
+        bool twoTargets;
+        std::vector<double> expectedG, expectedH;
+    };
 
     const Case cases[] = {
-        { "g1", { 0.3, 3.0 } },
-        { "g0", { 3.0, 0.3 } },
-        { "both", { 3.0, 3.0 } },
+        { { "g1" },             false, { 0.3, 3.0 }, {} },
+        { { "g0" },             false, { 3.0, 0.3 }, {} },
+        { { "g0", "g1" },       false, { 3.0, 3.0 }, {} },
+        { { "g1", "h1" },       true,  { 0.3, 3.0 }, { 0.3, 3.0 } },
+        { { "h0" },             true,  { 0.3, 0.3 }, { 3.0, 0.3 } },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.edited);
+        SCOPED_TRACE (c.edited.joinIntoString (", ") + (c.twoTargets ? " (two targets)" : ""));
         CloneSetup s;
         s.mode = "Fixed";
         s.numClones = 2;
+        s.secondTarget = c.twoTargets;
         CloneControlNetwork n (s);
 
-        for (const char* id : { "g0", "g1" })
-            if (juce::String (c.edited) == id || juce::String (c.edited) == "both")
-                n.node (id)->getParameter ("Value")->getTreeWithValue().setProperty ("MaxValue", 10.0, nullptr);
+        for (const auto& id : c.edited)
+            n.node (id)->getParameter ("Value")->getTreeWithValue().setProperty ("MaxValue", 10.0, nullptr);
 
         n.object<Cable>().setValue (0.3);
-        expectValues (n.received(), c.expected);
+        expectValues (n.received ("g"), c.expectedG);
+
+        if (c.twoTargets)
+            expectValues (n.received ("h"), c.expectedH);
     }
 }
 

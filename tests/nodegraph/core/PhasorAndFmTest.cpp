@@ -298,10 +298,11 @@ TEST (Fm, IsASineOnTheFirstChannelWhoseInputRaisesTheFrequency)
 
 TEST (Fm, ValuesFarBeyondTheRangeKeepTheSineWithinItsLevel)
 {
-    // Whatever a network stores, the frequency stays above 0 and below half the rate, the
-    // multiplier within 0.001 ... 100, and a phase that a huge depth drives far still reads
-    // the sine table (a negative phase reads a step beyond an entry, a little past 1).
-    const double values[] = { 1.0e30, -1.0e30, 1.0e9, -1.0e9, -1.0 };
+    // Whatever a network stores, a phase that a huge frequency, multiplier or depth drives far
+    // still reads the sine table (a negative phase reads a step beyond an entry, a little past
+    // 1).
+    const double values[] = { 1.0e300, -1.0e300, 1.0e30, -1.0e30, 1.0e9, -1.0e9, -1.0,
+                              std::numeric_limits<double>::quiet_NaN() };
 
     for (const int parameter : { 0, 1, 2 })         // "Frequency", "Modulator", "FreqMultiplier"
     {
@@ -319,16 +320,56 @@ TEST (Fm, ValuesFarBeyondTheRangeKeepTheSineWithinItsLevel)
                 else                     f.setFreqMultiplier (v);
 
                 NodeTestBuffer b (1, 2048, 1.0f);
-                b.processWith (f);
 
-                for (auto x : b[0])
-                    ASSERT_TRUE (std::abs (x) <= 1.01f) << x;
+                for (int block = 0; block < 4; ++block)
+                {
+                    b.processWith (f);
 
-                const auto step = f.getState (0).increment * f.getState (0).ratio;
-                EXPECT_GT (step, 0.0);
-                EXPECT_LT (f.getState (0).increment, 1024.0);
+                    for (auto x : b[0])
+                        ASSERT_TRUE (std::abs (x) <= 1.01f) << x;
+                }
+
+                EXPECT_TRUE (std::isfinite (f.getState (0).phase));
             }
         }
+    }
+}
+
+TEST (Fm, AFrequencyAboveHalfTheRatePlaysTheSineItFoldsBackTo)
+{
+    // The step is the frequency over the rate, with no limit: 18 kHz at 32 kHz steps 1152
+    // table samples, the sine of 14 kHz; 5 kHz at 8 kHz the one of 3 kHz.
+    const struct { double rate, frequency, heard; } cases[] = {
+        { 32000.0, 18000.0, 14000.0 },
+        { 8000.0, 5000.0, 3000.0 },
+        { 44100.0, 30000.0, 14100.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.frequency << " Hz at " << c.rate << " Hz");
+
+        core::fm f, folded;
+        prepareGenerator (f, c.rate);
+        prepareGenerator (folded, c.rate);
+        f.setFrequency (c.frequency);
+        folded.setFrequency (c.heard);
+
+        EXPECT_DOUBLE_EQ (f.getState (0).increment, c.frequency / c.rate * 2048.0);
+
+        NodeTestBuffer b (1, 4096), expected (1, 4096);
+        b.processWith (f);
+        expected.processWith (folded);
+
+        float peak = 0.0f;
+
+        for (size_t i = 0; i < 4096; ++i)
+        {
+            peak = std::max (peak, std::abs (b[0][i]));
+            ASSERT_NEAR (b[0][i], -expected[0][i], 1.0e-3f) << i;     // folded back: the sine of -heard
+        }
+
+        EXPECT_GT (peak, 0.99f);
     }
 }
 
@@ -354,6 +395,13 @@ TEST (Fm, MultiplierGateAndNotes)
     kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 69, 100);
     f.handleKobuEvent (on);
     EXPECT_NEAR (f.getState (0).increment * f.getState (0).ratio / 2048.0 * 44100.0, 880.0, 1.0e-9);
+
+    // The multiplier is taken as it is: a small one slows the sine, a negative one reverses it.
+    for (const auto r : { 0.0005, -2.0 })
+    {
+        f.setFreqMultiplier (r);
+        EXPECT_EQ (f.getState (0).ratio, r);
+    }
 }
 
 TEST (Fm, VoicesTakeTheirOwnNotesAndSharedDepths)

@@ -23,6 +23,7 @@ TEST (TypedValue, LiteralTexts)
         { TypedValue::fromDouble (0.0), "0." },
         { TypedValue::fromDouble (12.0004), "12.0004" },      // a fraction, however small, stays one
         { TypedValue::fromDouble (10.0009), "10.0009" },
+        { TypedValue::fromDouble (100.0004), "100" },         // six significant digits; its zeros are digits of the number
         { TypedValue::fromFloat (100.0005f), "100.001f" },    // six significant digits of the widened float
         { TypedValue::fromFloat (2.0f), "2.f" },
         { TypedValue::fromFloat (0.25f), "0.25f" },

@@ -148,9 +148,9 @@ TEST (AhdsrBase, ShortcutsOfTheStageMachine)
         { "instant attack", 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, {}, AhdsrStage::Decay },
         // A zero attack factor: the first step reaches the peak.
         { "attack factor 0", 100.0f, 1.0f, 0.5f, 5.0f, 0.0f, { 1.0f }, AhdsrStage::Hold },
-        // Attack level below the sustain level: the attack ends at the sustain, skipping
-        // hold and decay.
-        { "peak below sustain", 0.5f, 0.5f, 0.8f, 5.0f, 1.0f, { 0.8f, 0.8f }, AhdsrStage::Sustain },
+        // Attack level below the sustain level, an attack shorter than 1 ms: the first step
+        // ends at the sustain, skipping hold and decay.
+        { "one-step peak below sustain", 0.5f, 0.5f, 0.8f, 5.0f, 1.0f, { 0.8f, 0.8f }, AhdsrStage::Sustain },
     };
 
     for (const auto& c : cases)
@@ -179,6 +179,34 @@ TEST (AhdsrBase, ShortcutsOfTheStageMachine)
             EXPECT_FLOAT_EQ (s.advance(), expected);
 
         EXPECT_EQ (s.stage, c.expectedStage);
+    }
+}
+
+// An attack that peaks below the sustain rises to the sustain within its time, whatever its
+// curve: a curve that levels off (curve 0) would otherwise stop short of it for good.
+TEST (AhdsrBase, AnAttackThatPeaksBelowTheSustainEndsInTheSustainWithinItsTime)
+{
+    for (const float curve : { 0.0f, 0.25f, 0.5f, 1.0f })
+    {
+        SCOPED_TRACE (curve);
+
+        ahdsr_base engine;
+        engine.sampleRate = 1000.0;
+        engine.attackTime = 100.0f;
+        engine.attackLevel = 0.5f;
+        engine.sustainLevel = 0.8f;
+        engine.holdLength = 5.0f;
+        engine.setAttackCurve (curve);
+        engine.setCurvedStageTime (0.0f);
+
+        auto s = startVoice (engine);
+        const int steps = stepsUntilLeaving (s, AhdsrStage::Attack, 10000);
+
+        EXPECT_LE (steps, 101) << "100 ms at 1 kHz";
+        EXPECT_GT (steps, 50);
+        EXPECT_EQ (s.stage, AhdsrStage::Sustain) << "hold and decay never run";
+        EXPECT_FLOAT_EQ (s.level, 0.8f);
+        EXPECT_FLOAT_EQ (s.advance(), 0.8f);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "nodegraph/envelope/ahdsr.h"
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -155,6 +156,51 @@ TEST_F (AhdsrNodeTest, ShortcutsOfTheStages)
         EXPECT_EQ (n.getState().stage, Stage::Idle);
         EXPECT_FLOAT_EQ (run (n, 4).back(), 0.5f);
     }
+}
+
+// The node in a network, as a file or the editor sets it up: an attack level below the
+// sustain with a curve that levels off still reaches the sustain within the attack's time.
+TEST_F (AhdsrNodeTest, InANetworkAnAttackBelowTheSustainReachesTheSustain)
+{
+    EnvelopeTestNetwork n ("envelope.ahdsr", false, { "container.midichain" });
+    ASSERT_NE (n.node, nullptr);
+
+    const std::pair<const char*, double> values[] = { { "Attack", 100.0 }, { "AttackLevel", 0.5 }, { "Sustain", 0.8 },
+                                                      { "AttackCurve", 0.0 } };
+
+    for (const auto& [id, value] : values)
+    {
+        auto* p = n.node->getParameter (juce::String (id));
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueSync (value);
+    }
+
+    n.network->prepareToPlay (48000.0, 480);
+
+    // 10 ms blocks of a constant 1: the output is the envelope.
+    std::vector<std::vector<float>> block (2, std::vector<float> (480, 1.0f));
+    const auto renderBlock = [&] (std::vector<kobu::KobuEvent> events = {})
+    {
+        for (auto& c : block)
+            std::fill (c.begin(), c.end(), 1.0f);
+
+        EXPECT_TRUE (n.render (block, events));
+        return block[0].back();
+    };
+
+    renderBlock ({ noteOn (64) });
+
+    for (int i = 1; i < 9; ++i)
+        EXPECT_LT (renderBlock(), 0.8f) << "still rising after " << (i + 1) * 10 << " ms";
+
+    // 10 s later: the sustain, not a level stuck in the attack.
+    float level = 0.0f;
+
+    for (int i = 0; i < 1000; ++i)
+        level = renderBlock();
+
+    EXPECT_FLOAT_EQ (level, 0.8f);
+    EXPECT_FLOAT_EQ (block[1].front(), 0.8f);
 }
 
 TEST_F (AhdsrNodeTest, AttackCurvesNearTheMiddleStillOpenTheNote)

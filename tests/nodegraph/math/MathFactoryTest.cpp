@@ -1,4 +1,4 @@
-// The math family: its lists in the order of its type table, and which form a network gets for
+// The math family: its lists sorted by id, and which form a network gets for
 // each id.
 
 #include "frontend/controller/NodePropertyRegistry.h"
@@ -21,19 +21,21 @@ juce::StringArray idsOf (const juce::Array<NodeFactory::Item>& list)
     return ids;
 }
 
-TEST (MathFactory, ListsKeepTheOrderOfTheTypeTable)
+TEST (MathFactory, ListsAreSortedByIdInNaturalOrder)
 {
     math::Factory f (nullptr);
     EXPECT_EQ (f.getId(), juce::Identifier ("math"));
     EXPECT_EQ (f.getNetwork(), nullptr);
 
+    // Case-insensitive; "mod_inv" before "mod2sig" (a character that is no letter or digit
+    // first), unlike the order of character codes.
     EXPECT_EQ (idsOf (f.getMonoNodes()),
-               juce::StringArray ({ "add", "fill1", "tanh", "fmod", "mul", "sub", "div", "clip", "clear", "sin", "pi",
-                                    "sig2mod", "mod2sig", "rect", "mod_inv", "inv", "abs", "square", "sqrt", "pow",
-                                    "intensity", "map", "table", "pack", "neural" }));
+               juce::StringArray ({ "abs", "add", "clear", "clip", "div", "fill1", "fmod", "intensity", "inv", "map",
+                                    "mod_inv", "mod2sig", "mul", "neural", "pack", "pi", "pow", "rect", "sig2mod", "sin",
+                                    "sqrt", "square", "sub", "table", "tanh" }));
 
     EXPECT_EQ (idsOf (f.getPolyNodes()),
-               juce::StringArray ({ "add", "tanh", "fmod", "mul", "sub", "div", "clip", "square", "sqrt", "pow", "intensity", "neural" }));
+               juce::StringArray ({ "add", "clip", "div", "fmod", "intensity", "mul", "neural", "pow", "sqrt", "square", "sub", "tanh" }));
 }
 
 TEST (MathFactory, PolyphonicNetworksGetThe256VoiceFormWhereOneExists)

@@ -48,7 +48,7 @@ namespace
     }
 } // namespace
 
-TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTablesOrder)
+TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTablesOrderButMathSortsItsOwn)
 {
     NodePropertyRegistry::ScopedReference registry;
     DspNetwork network (juce::ValueTree ("Network", { { "ID", "n" } }), nullptr);
@@ -60,7 +60,8 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
 
     EXPECT_EQ (families, juce::StringArray ({ "container", "core", "math", "envelope", "routing", "analyse", "fx", "control", "dynamics", "filters", "jdsp" }));
 
-    // The whole tables; the families register the types that exist here, in this order.
+    // The whole tables; the families register the types that exist here, in this order (the
+    // math family sorts its lists by id, in natural order).
     const std::map<juce::String, juce::StringArray> tables {
         { "container", { "chain", "split", "multi", "modchain", "midichain", "frame1_block", "frame2_block", "framex_block",
                          "oversample2x", "oversample4x", "oversample8x", "oversample16x", "oversample", "fix8_block",
@@ -69,8 +70,8 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
         { "core", { "fix_delay", "fm", "table", "file_player", "stretch_player", "recorder", "gain", "smoother", "faust",
                     "global_mod", "pitch_mod", "extra_mod", "matrix_mod", "peak", "peak_unscaled", "ramp", "clock_ramp",
                     "mono2stereo", "oscillator", "phasor", "phasor_fm", "granulator" } },
-        { "math", { "add", "fill1", "tanh", "fmod", "mul", "sub", "div", "clip", "clear", "sin", "pi", "sig2mod", "mod2sig",
-                    "rect", "mod_inv", "inv", "abs", "square", "sqrt", "pow", "intensity", "map", "table", "pack", "neural" } },
+        { "math", { "abs", "add", "clear", "clip", "div", "fill1", "fmod", "intensity", "inv", "map", "mod_inv", "mod2sig",
+                    "mul", "neural", "pack", "pi", "pow", "rect", "sig2mod", "sin", "sqrt", "square", "sub", "table", "tanh" } },
         { "routing", { "matrix", "send", "receive", "ms_encode", "ms_decode", "public_mod", "selector", "global_send",
                        "global_receive", "global_cable", "local_cable", "local_cable_unscaled", "event_data_reader", "event_data_writer" } },
         { "analyse", { "fft", "oscilloscope", "goniometer", "specs" } },

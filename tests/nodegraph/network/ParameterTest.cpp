@@ -64,7 +64,7 @@ namespace
         Recorded (double start, double end, double interval = 0.0, bool inverted = false)
         {
             juce::NormalisableRange<double> r (start, end, interval);
-            range = ParameterRange (r, inverted);
+            setRange (ParameterRange (r, inverted));
         }
 
         void call (double v) noexcept override      { lastValue.store (v); ++numCalls; }

@@ -1,7 +1,7 @@
 // The global routing nodes inside networks of one instance: signal slots shared by a send and
 // receives (their connection results, block pieces, gains, colours, slots of many channels),
-// global cable nodes, and the manager's cable target lists (copies, owned targets, refused
-// values).
+// global cable nodes, the slots' and cables' target lists, and the manager's cable target lists
+// (copies, owned targets, values at the ends of the range and refused ones).
 
 #include "RoutingTestNetwork.h"
 
@@ -83,6 +83,106 @@ TEST (GlobalRoutingNodes, ConnectionResultsFollowTheSlotsSendNodeAndSpecs)
     n.a.remove (send);
     setConnection (second, "bus");
     EXPECT_EQ (globalNode (second).getConnectionResult(), "");
+}
+
+TEST (GlobalRoutingNodes, ASlotListsItsLiveReceiversFirstAndItsSendNodeLast)
+{
+    TwoNetworks n;
+    auto* send = n.a.add ("routing.global_send", "s");
+    auto* first = n.b.add ("routing.global_receive", "r1");
+    auto* second = n.b.add ("routing.global_receive", "r2");
+
+    for (auto* node : { send, first, second })
+        setConnection (node, "bus");
+
+    n.a.prepare (48000.0, 512, 2);
+    n.b.prepare (48000.0, 512, 2);
+
+    auto* slot = globalNode (send).getCurrentSlot();
+    ASSERT_NE (slot, nullptr);
+
+    const auto idsOf = [slot]
+    {
+        juce::StringArray ids;
+
+        for (const auto& t : slot->getTargetList())
+            ids.add (t != nullptr ? t->getTargetId() : juce::String ("(none)"));
+
+        return ids;
+    };
+
+    EXPECT_EQ (idsOf(), juce::StringArray ({ "b.r1 (Node)", "b.r2 (Node)", "a.s (Node)" }));
+
+    // A receiving node that stands in for a routing node (no target of its own) gives an
+    // empty entry; one that is gone is left out.
+    {
+        auto* plain = n.b.add ("math.mul", "m");
+        slot->connectReceiveNode (plain, { 48000.0, 512, 2 });
+        EXPECT_EQ (idsOf(), juce::StringArray ({ "b.r1 (Node)", "b.r2 (Node)", "(none)", "a.s (Node)" }));
+        n.b.remove (plain);
+    }
+
+    EXPECT_EQ (idsOf(), juce::StringArray ({ "b.r1 (Node)", "b.r2 (Node)", "a.s (Node)" }));
+
+    n.b.remove (first);
+    EXPECT_EQ (idsOf(), juce::StringArray ({ "b.r2 (Node)", "a.s (Node)" }));
+
+    EXPECT_EQ (slot->getTargetList().getLast().get(), dynamic_cast<Manager::SelectableTargetBase*> (send));
+}
+
+TEST (GlobalRoutingNodes, PlusAndMinusInfinityAreTheEndsOfACablesRange)
+{
+    // A cable node of a network is a target of the cable: it receives what the cable keeps.
+    TwoNetworks n;
+    auto* cableNode = n.a.add ("routing.global_cable", "c");
+    setConnection (cableNode, "mod");
+    auto* cable = dynamic_cast<Manager::Cable*> (n.manager().getSlotBase ("mod", Manager::SlotType::Cable).get());
+    ASSERT_NE (cable, nullptr);
+
+    RecordingTarget listener;
+    cable->addTarget (&listener);
+
+    const struct { double sent, kept; } cases[] = {
+        { 0.25, 0.25 },
+        { std::numeric_limits<double>::infinity(), 1.0 },
+        { -std::numeric_limits<double>::infinity(), 0.0 },
+        { 0.6, 0.6 },
+        { std::nan (""), 0.6 },    // no number: the cable keeps its value and sends nothing
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sent);
+        const auto numValues = listener.values.size();
+        cable->sendValue (nullptr, c.sent);
+        EXPECT_EQ (cable->getValue(), c.kept);
+
+        if (std::isnan (c.sent))
+        {
+            EXPECT_EQ (listener.values.size(), numValues);
+        }
+        else
+        {
+            ASSERT_EQ (listener.values.size(), numValues + 1);
+            EXPECT_EQ (listener.values.back(), c.kept);
+        }
+    }
+
+    // A target that is gone keeps its place in the list until the cleanup.
+    {
+        RecordingTarget shortLived;
+        cable->addTarget (&shortLived);
+    }
+
+    const auto list = cable->getTargetList();
+    ASSERT_EQ (list.size(), 3);
+    EXPECT_EQ (list[0].get(), dynamic_cast<Manager::SelectableTargetBase*> (cableNode));
+    EXPECT_EQ (list[1].get(), &listener);
+    EXPECT_EQ (list[2].get(), nullptr);
+
+    cable->cleanup();
+    EXPECT_EQ (cable->getTargetList().size(), 2);
+    cable->removeTarget (&listener);
 }
 
 TEST (GlobalRoutingNodes, FrameProcessingIsRefused)
@@ -246,14 +346,15 @@ TEST (GlobalRoutingManagerCables, TargetListsAreCopiedAndOwnedTargetsDeletedOnRe
     const auto before = cable->getTargetList();
     cable->sendValue (nullptr, 0.75);
     cable->sendValue (nullptr, std::nan (""));
-    cable->sendValue (nullptr, std::numeric_limits<double>::infinity());
-    EXPECT_EQ (cable->getValue(), 0.75) << "values that are not finite are refused";
+    EXPECT_EQ (cable->getValue(), 0.75) << "a value that is not a number is refused";
     EXPECT_EQ (owned->values.back(), 0.75);
     EXPECT_EQ (plain.values.size(), 2u);
 
     cable->removeTarget (owned);
     EXPECT_EQ (destroyed, 1);
-    EXPECT_EQ (cable->getTargetList(), juce::Array<Manager::CableTargetBase*> { &plain });
+    const auto after = cable->getTargetList();
+    ASSERT_EQ (after.size(), 1);
+    EXPECT_EQ (after[0].get(), &plain);
     EXPECT_EQ (before.size(), 2) << "a list taken earlier is a copy";
 
     // Owned targets still registered go with the cable.

@@ -95,6 +95,10 @@ TEST (GlobalCableReference, RangesConvertValuesAndEmptyRangesAreRefused)
     ref.getCable()->sendValue (nullptr, 0.55);
     EXPECT_DOUBLE_EQ (ref.getValue(), 5.0);
 
+    // A value less its remainder by the step: a negative step cuts as its size does.
+    ASSERT_TRUE (ref.setRangeWithStep (0.0, 10.0, -2.0).wasOk());
+    EXPECT_DOUBLE_EQ (ref.getValue(), 4.0);
+
     ASSERT_TRUE (ref.setRangeWithStep (0.0, 1.0, 0.1).wasOk());
     EXPECT_TRUE (ref.getRange().isUnitRange) << "a unit range with a step does no stepping";
 
@@ -193,15 +197,19 @@ TEST (GlobalCableReference, MacroAndModuleParameterTargetsBelongToTheCable)
         EXPECT_TRUE (ref.connectToModuleParameter ("Root", parameterId, juce::var()).wasOk());
         const int withParameter = cable->getNumTargets();
 
-        EXPECT_EQ (ref.connectToModuleParameter ("Nowhere", 0, {}).getErrorMessage(), "Can't find module with ID Nowhere");
+        // An unknown module or parameter id is a silent report: the call returns as if done.
+        EXPECT_TRUE (ref.connectToModuleParameter ("Nowhere", 0, {}).wasOk());
+        EXPECT_EQ (ref.getLastSilentReport(), "Can't find module with ID Nowhere");
         EXPECT_EQ (cable->getNumTargets(), withParameter) << "an unknown module changes nothing";
-        EXPECT_EQ (ref.connectToModuleParameter ("Root", "NoSuchId", {}).getErrorMessage(), "Can't find parameter ID NoSuchId");
+        EXPECT_TRUE (ref.connectToModuleParameter ("Root", "NoSuchId", {}).wasOk());
+        EXPECT_EQ (ref.getLastSilentReport(), "Can't find parameter ID NoSuchId");
         EXPECT_EQ (cable->getNumTargets(), withParameter - 1) << "an unknown id disconnects every parameter of the module";
 
         EXPECT_TRUE (ref.connectToModuleParameter ("Root", parameterId, juce::var()).wasOk());
 
         EXPECT_TRUE (ref.connectToModuleParameter ("", -1, {}).wasOk());
         EXPECT_EQ (cable->getNumTargets(), withParameter - 1);
+        EXPECT_EQ (ref.getLastSilentReport(), "Can't find module with ID ");
 
         EXPECT_TRUE (ref.connectToModuleParameter ("Root", 0, {}).wasOk());
     }

@@ -18,6 +18,7 @@
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/ParallelNodeComponent.h"
+#include "support/RecordingGraphics.h"
 #include "nodegraph/ui/ParameterSlider.h"
 #include "nodegraph/ui/SerialNodeComponent.h"
 #include "nodegraph/ui/TextQuestion.h"
@@ -272,6 +273,15 @@ TEST (ContainerComponent, SideBySideCablesFollowTheKindOfContainer)
         {
             EXPECT_EQ (box->getInsertMarkerArea (0).getX(), (float) (box->getWidth() / 2 - 2));
         }
+
+        // A chain asks the toolbar's factory for its orientation icon, which leaves no marks.
+        kobu::test::RecordingGraphics painted (box->getWidth(), box->getHeight());
+        box->paint (painted.get());
+        const auto isChain = juce::String (c.path) == "container.chain";
+        EXPECT_EQ (box->getIconFactory().iconIds.contains ("swap-orientation"), isChain) << c.path;
+
+        for (const auto& fill : painted.getFills())
+            EXPECT_NE (fill.getFirstColour(), juce::Colours::white.withAlpha ((juce::uint8) 0x1a)) << c.path << " " << fill.bounds.toString();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "nodegraph/analyse/ui/SpecNodeComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,48 @@ TEST (DspNetworkGraph, TheViewFitsTheRootBoxAndItsComment)
     graph.resizeNodes();
     EXPECT_EQ (graph.getWidth(), root.getWidth() + 130 + 20) << "fractions are dropped";
     EXPECT_EQ (graph.getHeight(), root.getHeight() + 20);
+}
+
+TEST (DspNetworkGraph, AHelpThatTakesOrChangesItsCommentLaysTheGraphOutAgain)
+{
+    // A network loaded with a commented node: the help reads the comment after the first
+    // layout (asynchronously) and the graph makes room for it by itself.
+    ChainNetwork net;
+    juce::ValueTree commented ("Node", { { "ID", "m" }, { "FactoryPath", "math.mul" }, { "Comment", "A comment of a node\nwith a second line" } });
+    net.network.getRootTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (commented, nullptr);
+    auto* node = net.network.getNodeWithId ("m");
+    ASSERT_NE (node, nullptr) << net.network.getLastCreationError();
+
+    kobu::PooledUIUpdater updater;
+    DspNetworkGraph graph (net.network, &updater);
+    graph.resizeNodes();
+    const auto before = graph.getBounds();
+
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
+    auto& help = helps->getFor (*node);
+
+    const auto laidOut = [&graph]
+    {
+        // What a layout pass gives for the help as it is now.
+        DspNetworkGraph fresh (graph.getNetwork(), graph.getUpdater());
+        fresh.resizeNodes();
+        return fresh.getBounds();
+    };
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the help to read the comment", [&] { return help.getHeight() > 0.0f; }));
+    const auto withComment = laidOut();
+    EXPECT_GT (withComment.getWidth(), before.getWidth()) << "the comment takes room beside the box";
+    EXPECT_EQ (graph.getBounds(), withComment) << "the graph made room for the comment itself";
+
+    // An edit while the graph is shown: a wider comment, then none.
+    node->getValueTree().setProperty ("Comment", "A much longer comment, one line that is wider than the first one was", nullptr);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the help to read the new comment", [&] { return help.getComment().startsWith ("A much"); }));
+    EXPECT_EQ (graph.getBounds(), laidOut());
+    EXPECT_GT (graph.getWidth(), withComment.getWidth());
+
+    node->getValueTree().setProperty ("Comment", "", nullptr);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the help to drop the comment", [&] { return help.getComment().isEmpty(); }));
+    EXPECT_EQ (graph.getBounds(), before) << "without the comment the graph is as small as before";
 }
 
 TEST (DspNetworkGraph, ASubContainerMakesRoomForTheBreadcrumbBar)

@@ -155,3 +155,73 @@ TEST (GraphRootNavigation, BreadcrumbsShowEachContainersIconAndNameInItsColour)
 }
 
 } // namespace vantra
+
+namespace vantra
+{
+
+TEST (GraphRootNavigation, ARootSwitchIsAnnouncedMarkedOnTheNetworkAndFocusesTheGraph)
+{
+    NavigationFixture f;
+    juce::ValueTree mods ("Node", { { "ID", "mods" }, { "FactoryPath", "container.modchain" }, { "NodeColour", (juce::int64) 0xff3366cc } });
+    f.net.network.getRootTree().getChildWithName ("Nodes").appendChild (mods, nullptr);
+    auto* modChain = f.net.network.getNodeWithId ("mods");
+    ASSERT_NE (modChain, nullptr) << f.net.network.getLastCreationError();
+
+    struct Announcements
+    {
+        juce::Array<NodeBase*> roots;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Announcements)
+    } announced;
+
+    f.graph->rootBroadcaster.addListener (announced, [] (Announcements& a, NodeBase* n) { a.roots.add (n); }, false);
+
+    // The view on a window of its own, holding the keyboard focus.
+    f.viewport.setWantsKeyboardFocus (true);
+    f.viewport.addToDesktop (0);
+    f.viewport.setVisible (true);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the view to have the keyboard focus", [&]
+    {
+        if (! f.viewport.hasKeyboardFocus (false))
+            f.viewport.grabKeyboardFocus();
+
+        return f.viewport.hasKeyboardFocus (false);
+    }));
+
+    f.graph->setCurrentRootNode (modChain, false, false);
+    EXPECT_TRUE (f.graph->hasKeyboardFocus (false)) << "the graph takes the keys";
+    EXPECT_TRUE (f.net.network.isShowingSubRoot());
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the new root announced", [&] { return announced.roots.size() == 1; }));
+    EXPECT_EQ (announced.roots[0], modChain);
+
+    // The modulation chain's crumb has the chain's own colour, whatever its node colour.
+    ASSERT_EQ (f.graph->getNumBreadcrumbButtons(), 2);
+    EXPECT_EQ (f.graph->getBreadcrumbButton (1)->getNode(), modChain);
+    EXPECT_EQ (f.graph->getBreadcrumbButton (1)->getBaseColour(), juce::Colour (0xffbe952c));
+
+    // A drag from a crumb scrolls the view near its edges; mouse up ends it.
+    auto* crumb = f.graph->getBreadcrumbButton (0);
+    const auto at = [&] (juce::Point<int> inViewport)
+    {
+        const auto p = crumb->getLocalPoint (&f.viewport, inViewport).toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, crumb, crumb, now, p, now, 1, true);
+    };
+
+    crumb->mouseDrag (at ({ 400, 300 }));
+    crumb->mouseDrag (at ({ 790, 300 }));
+    EXPECT_GT (f.viewport.getDragScrollDepth().x, 0);
+    EXPECT_TRUE (f.viewport.isScrollTimerRunning());
+    crumb->mouseUp (at ({ 790, 300 }));
+    EXPECT_FALSE (f.viewport.isDragScrollArmed());
+    EXPECT_FALSE (f.viewport.isScrollTimerRunning());
+
+    f.graph->setCurrentRootNode (nullptr, false, false);
+    EXPECT_FALSE (f.net.network.isShowingSubRoot());
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the network's root announced", [&] { return announced.roots.size() == 2; }));
+    EXPECT_EQ (announced.roots[1], f.net.network.getRootNode());
+
+    f.viewport.removeFromDesktop();
+}
+
+} // namespace vantra

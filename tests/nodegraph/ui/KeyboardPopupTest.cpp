@@ -132,7 +132,7 @@ TEST (KeyboardPopup, ListsTheClipboardNodeUnusedNodesAndEveryPath)
     }
 }
 
-TEST (KeyboardPopup, PathsComeInTheOrderOfTheFamiliesAndOfTheirTables)
+TEST (KeyboardPopup, PathsComeInTheOrderOfTheFamiliesAndTheMathFamilySorted)
 {
     PopupFixture f;
     auto popup = f.makePopup();
@@ -153,9 +153,10 @@ TEST (KeyboardPopup, PathsComeInTheOrderOfTheFamiliesAndOfTheirTables)
 
     EXPECT_EQ (families, juce::StringArray ({ "container", "core", "math", "envelope", "routing", "analyse", "fx", "control",
                                               "dynamics", "filters", "jdsp" }));
-    EXPECT_EQ (math, juce::StringArray ({ "add", "fill1", "tanh", "fmod", "mul", "sub", "div", "clip", "clear", "sin", "pi",
-                                          "sig2mod", "mod2sig", "rect", "mod_inv", "inv", "abs", "square", "sqrt", "pow",
-                                          "intensity", "map", "table", "pack", "neural" }));
+    // The math family sorts its ids (naturally, "mod_inv" before "mod2sig").
+    EXPECT_EQ (math, juce::StringArray ({ "abs", "add", "clear", "clip", "div", "fill1", "fmod", "intensity", "inv", "map",
+                                          "mod_inv", "mod2sig", "mul", "neural", "pack", "pi", "pow", "rect", "sig2mod", "sin",
+                                          "sqrt", "square", "sub", "table", "tanh" }));
 }
 
 TEST (KeyboardPopup, TheFilterIsALowerCasePartOfTheName)

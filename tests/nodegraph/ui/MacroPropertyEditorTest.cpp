@@ -367,6 +367,32 @@ TEST (MacroPropertyEditor, TheKnobAndTheModulationBarOpenItOnARightClick)
     ASSERT_NE (dynamic_cast<MacroPropertyEditor*> (content), nullptr);
     EXPECT_EQ (content->getName(), "Edit Parameter");
 
+    // The graph behind the editor is darkened, all but the knob it belongs to.
+    auto& dark = viewport.getDarkOverlay();
+    ASSERT_EQ (dark.getParentComponent(), &viewport);
+    EXPECT_TRUE (dark.isVisible());
+    EXPECT_EQ (dark.getBounds(), viewport.getLocalBounds());
+    EXPECT_LT (viewport.getIndexOfChildComponent (&dark), viewport.getIndexOfChildComponent (window)) << "the panel lies above it";
+
+    const auto knobArea = viewport.getLocalArea (knob, knob->getLocalBounds());
+    EXPECT_EQ (viewport.modalArea, knobArea.toFloat());
+
+    {
+        const auto picture = viewport.createComponentSnapshot (viewport.getLocalBounds());
+        const auto graphPoint = juce::Point<int> (700, 20);
+        ASSERT_FALSE (window->getBounds().contains (graphPoint));
+        ASSERT_FALSE (knobArea.contains (graphPoint));
+
+        const auto darkened = picture.getPixelAt (graphPoint.x, graphPoint.y).getBrightness();
+        dark.setVisible (false);
+        const auto plain = viewport.createComponentSnapshot (viewport.getLocalBounds());
+        dark.setVisible (true);
+
+        EXPECT_LT (darkened, plain.getPixelAt (graphPoint.x, graphPoint.y).getBrightness() * 0.6f + 0.001f);
+        const auto inKnob = knobArea.getCentre();
+        EXPECT_EQ (picture.getPixelAt (inKnob.x, inKnob.y), plain.getPixelAt (inKnob.x, inKnob.y)) << "the knob stays clear";
+    }
+
     DefaultParameterNodeComponent lfoBox (&net.node ("lfo1"), &net.updater);
     graph->addAndMakeVisible (lfoBox);
     ModulationSourceBaseComponent bar (&net.updater);
@@ -382,8 +408,11 @@ TEST (MacroPropertyEditor, TheKnobAndTheModulationBarOpenItOnARightClick)
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getName(), "Edit Modulation Targets");
     EXPECT_EQ (editor->getConnections().size(), 2);
+    EXPECT_TRUE (viewport.getDarkOverlay().isVisible()) << "the second editor has it too";
 
     viewport.showModalComponent (nullptr, {});
+    EXPECT_EQ (viewport.getDarkOverlay().getParentComponent(), nullptr);
+    EXPECT_FALSE (viewport.getDarkOverlay().isVisible());
 }
 
 } // namespace vantra

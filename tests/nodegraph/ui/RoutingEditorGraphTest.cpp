@@ -180,8 +180,9 @@ TEST (RoutingEditorGraph, DraggingASendEditorNearTheViewsEdgeScrollsIt)
     EXPECT_GT (viewport.getDragScrollDepth().x, 0) << "near the right edge";
 
     editor->mouseUp (at ({ 590, 300 }));
-    EXPECT_EQ (viewport.getDragScrollDepth(), juce::Point<int> ());
-    EXPECT_FALSE (viewport.isDragScrolling());
+    EXPECT_FALSE (viewport.isDragScrollArmed());
+    EXPECT_EQ (viewport.getScrollSpeed(), juce::Point<double>());
+    EXPECT_FALSE (viewport.isScrollTimerRunning());
     box = nullptr;
 }
 

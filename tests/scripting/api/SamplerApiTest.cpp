@@ -8,6 +8,7 @@
 #include "scripting/api/ScriptingApiSampler.h"
 #include "scripting/objects/ScriptingSamplerSound.h"
 #include "scripting/processors/VariantBuffer.h"
+#include "streaming/codec/MavoTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -714,6 +715,66 @@ TEST_F (SamplerApi, WithoutASamplerEveryMethodFailsQuietly)
     EXPECT_EQ (api->getAttributeId (ModulatorSampler::RRGroupAmount), "RRGroupAmount");
     api->setAttribute (ModulatorSampler::RRGroupAmount, 3.0f);
     EXPECT_EQ ((int) (double) api->getAttribute (ModulatorSampler::RRGroupAmount), 3);
+}
+
+//==============================================================================
+// A sound inside a monolith is matched by the name the monolith records for it: the name of
+// the sample whose data it plays, also when a later map of the same monolith names its
+// samples otherwise.
+TEST_F (SamplerApi, ASoundInAMonolithIsSelectedByTheNameTheMonolithRecords)
+{
+    const auto bytes = mavo::test::encode (mavo::test::makeSignal ("noise", 1, 8000));
+    ASSERT_TRUE (sampleFolder.getChildFile ("Keys.ch1").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto monolithMap = [] (juce::StringArray names)
+    {
+        juce::ValueTree map ("samplemap");
+        map.setProperty ("ID", "Keys", nullptr);
+        map.setProperty ("SaveMode", 2, nullptr);
+
+        for (int i = 0; i < names.size(); ++i)
+        {
+            juce::ValueTree s ("sample");
+            s.setProperty ("FileName", names[i], nullptr);
+            s.setProperty ("MonolithOffset", i * 4000, nullptr);
+            s.setProperty ("MonolithLength", 4000, nullptr);
+            s.setProperty ("LoKey", 60 + i, nullptr);
+            s.setProperty ("HiKey", 60 + i, nullptr);
+            s.setProperty ("Root", 60 + i, nullptr);
+            map.appendChild (s, nullptr);
+        }
+
+        return map;
+    };
+
+    // The root keys of the selected sounds, in selection order.
+    const auto selectedRoots = [this] (const char* pattern)
+    {
+        juce::StringArray roots;
+        const auto selection = api->createSelection (pattern);
+
+        if (auto* list = selection.getArray())
+            for (const auto& s : *list)
+                if (auto* sound = dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (s.getObject()))
+                    roots.add (sound->get (2).toString());       // Sampler.Root
+
+        return roots.joinIntoString (",");
+    };
+
+    getMap().loadFromTree (monolithMap ({ "{PROJECT_FOLDER}Soft_C3.wav", "{PROJECT_FOLDER}Loud_C3.wav" }));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 2) << mc.getCurrentOverlayMessage();
+    ASSERT_NE (getMap().getMonolith(), nullptr);
+
+    EXPECT_EQ (selectedRoots ("Soft"), "60");
+    EXPECT_EQ (selectedRoots ("C3"), "60,61");
+    EXPECT_EQ (selectedRoots ("Loud&C3"), "61");
+
+    // A second map of the same monolith reuses its records: its sounds play the recorded
+    // samples and go by their recorded names.
+    getMap().loadFromTree (monolithMap ({ "{PROJECT_FOLDER}Renamed_1.wav", "{PROJECT_FOLDER}Renamed_2.wav" }));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 2);
+    EXPECT_EQ (selectedRoots ("Soft"), "60");
+    EXPECT_EQ (selectedRoots ("Renamed"), "");
 }
 
 } // namespace kobu::test

@@ -110,6 +110,39 @@ TEST_F (SamplerScript, AMapLoadedFromAControlCallbackArrivesAfterTheLoadingThrea
     get ("s.loadSampleMap(\"" + file.getFullPathName() + "\")");
 }
 
+// A saved sampler keeps its time-stretch options only while they stretch: options of the
+// mode "Disabled" are left out, and a sampler restored from such a state has the defaults.
+TEST_F (SamplerScript, TimeStretchOptionsTravelInTheStateOnlyWhileTheyStretch)
+{
+    setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+
+    struct Case { const char* mode; bool kept; double tonality; };
+
+    for (const auto& c : { Case { "Disabled", false, 0.0 }, Case { "VoiceStart", true, 0.5 }, Case { "TempoSynced", true, 0.5 } })
+    {
+        SCOPED_TRACE (c.mode);
+        get ("s.setTimestretchOptions({ \"Mode\": \"" + juce::String (c.mode) + "\", \"Tonality\": 0.5, \"NumQuarters\": 4 })");
+
+        const auto state = sampler->storeAsValueTree();
+        EXPECT_EQ (state.getChildWithName ("TimestretchOptions").isValid(), c.kept);
+
+        // A module tree restored from the state makes its sampler anew.
+        auto* restored = new ModulatorSampler (&mc, "Restored", 8);
+        root->getHandler()->add (restored, nullptr);
+        restored->restoreFromValueTree (state);
+
+        const auto options = restored->getTimestretchOptionsAsJSON();
+        EXPECT_EQ (options["Mode"].toString(), c.kept ? juce::String (c.mode) : juce::String ("Disabled"));
+        EXPECT_DOUBLE_EQ ((double) options["Tonality"], c.tonality);
+        EXPECT_DOUBLE_EQ ((double) options["NumQuarters"], c.kept ? 4.0 : 0.0);
+
+        root->getHandler()->remove (restored, true);
+    }
+
+    get ("s.setTimestretchOptions({ \"Mode\": \"Disabled\" })");
+}
+
 TEST_F (SamplerScript, ASelectionWhosePatternSearchPassesTheBoundIsAScriptErrorThatNamesIt)
 {
     // "(a+)+$" backtracks exponentially in the run of "a" before the end of the file name.

@@ -267,13 +267,24 @@ TEST_F (ScriptGlobalRoutingTest, AnUnknownParameterIdDisconnectsEveryParameterOf
     EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Gain), 0.25f);
     EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Balance), -50.0f);
 
+    // The unknown id (and an unknown module) is a silent report: the script goes on, and
+    // nothing reaches the console.
     takeConsole();
     run ("c.connectToModuleParameter(\"Sine\", \"NoSuchParameter\", {});\n"
-         "c.setValue(0.75);\n");
+         "c.setValue(0.75);\n"
+         "var reached = true;\n");
 
-    EXPECT_TRUE (takeConsole().contains ("Can't find parameter ID NoSuchParameter"));
+    EXPECT_TRUE ((bool) eval ("reached"));
     EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Gain), 0.25f) << "the cable drives the module no more";
     EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Balance), -50.0f);
+
+    auto* reference = dynamic_cast<ScriptingObjects::GlobalCableReference*> (eval ("c").getObject());
+    ASSERT_NE (reference, nullptr);
+    EXPECT_EQ (reference->getLastSilentReport(), "Can't find parameter ID NoSuchParameter");
+
+    run ("c.connectToModuleParameter(\"Nowhere\", 0, {});\n");
+    EXPECT_EQ (reference->getLastSilentReport(), "Can't find module with ID Nowhere");
+    EXPECT_EQ (takeConsole(), juce::String());
 }
 
 TEST_F (ScriptGlobalRoutingTest, DataTravelsInTheValueStreamForm)

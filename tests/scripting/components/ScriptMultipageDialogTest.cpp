@@ -1,11 +1,13 @@
 // The script multi-page dialog: its properties, the element tree it collects (indices, copies,
 // bound "Callback" functions), the binding modes, the calls it posts to open dialogs, its
-// shown / hidden messages and the state it keeps.
+// shown / hidden messages, the state it keeps and the monolith it writes without a shown dialog.
 
 #include "ComponentTestHelpers.h"
 
+#include "resources/zstd/ZCompressor.h"
 #include "scripting/components/ScriptMultipageDialog.h"
 #include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
 
 namespace kobu::test
 {
@@ -22,6 +24,36 @@ struct RecordingDialogHost : public ScriptMultipageDialog::DialogHost
 
     juce::StringArray calls;
 };
+
+/** The description frame of a monolith: its header checked, the frame expanded and parsed;
+    the assets' part must be empty and end the bytes.
+*/
+inline juce::var readMonolithDescription (const juce::MemoryBlock& bytes)
+{
+    juce::MemoryInputStream in (bytes, false);
+
+    for (const auto expected : { 9133, 1, 0, 0, 9134, 9124 })
+        EXPECT_EQ (in.readInt(), expected);
+
+    const auto size = in.readInt64();
+    juce::MemoryBlock frame, content;
+
+    if (size <= 0 || size > (juce::int64) bytes.getSize())
+    {
+        ADD_FAILURE() << "a description frame of " << size << " bytes";
+        return {};
+    }
+
+    in.readIntoMemoryBlock (frame, (ssize_t) size);
+    EXPECT_EQ (in.readInt(), 9125);
+    EXPECT_EQ (in.readInt(), 9126);
+    EXPECT_EQ (in.readInt(), 9132);
+    EXPECT_TRUE (in.isExhausted());
+
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+    EXPECT_TRUE (compressor.expand (frame, content).wasOk());
+    return juce::JSON::parse (content.toString());
+}
 
 class ScriptMultipageDialogTest : public ContentTest
 {
@@ -212,9 +244,50 @@ TEST_F (ScriptMultipageDialogTest, ShowAndCancelSetVisibleThroughTheMessageThrea
 
     ASSERT_TRUE (run ("D.show(true);").wasOk());
     EXPECT_NE (d->getState().getDynamicObject(), stateBefore.getDynamicObject()) << "show (true) starts with an empty state";
+}
 
-    // Without an open dialog the monolith is empty: its Base64 text is the byte count 0.
-    EXPECT_EQ (eval ("D.exportAsMonolith(0)").toString(), "0.");
+// The dialog is written as a monolith whether or not it is shown: into a text, or into a file
+// that an existing file is replaced by; a write that fails is a script error.
+TEST_F (ScriptMultipageDialogTest, AHiddenDialogIsWrittenAsAMonolithToATextOrAFile)
+{
+    TemporaryFolder folder;
+    const auto target = folder.getChildFile ("Setup.dat");
+    ASSERT_TRUE (target.replaceWithText ("an older file, longer than nothing"));
+
+    auto* d = makeDialog ("D.set(\"DialogWidth\", 640);\n"
+                          "const var page = D.addPage();\n"
+                          "D.add(page, D.types.TextInput, { \"ID\": \"name\", \"Text\": \"Name\" });\n"
+                          "const var target = FileSystem.fromAbsolutePath(\"" + target.getFullPathName() + "\");\n"
+                          "const var unwritable = FileSystem.fromAbsolutePath(\"" + folder.getChildFile ("missing/folder/Setup.dat").getFullPathName() + "\");\n");
+    ASSERT_NE (d, nullptr);
+    ASSERT_FALSE (d->getOrCreateStateLink()->isShown()) << "no interface shows the dialog";
+
+    const auto expectTheDialog = [] (const juce::var& description)
+    {
+        EXPECT_EQ (description["Children"][0]["Type"].toString(), "List");
+        EXPECT_EQ (description["Children"][0]["Children"][0]["ID"].toString(), "name");
+        EXPECT_EQ ((int) description["LayoutData"]["DialogWidth"], 640);
+        EXPECT_EQ (description["Properties"]["ProjectName"].toString(), "Quillmere");
+    };
+
+    // As text: the Base64 form of the bytes, their count before the point.
+    const auto text = eval ("D.exportAsMonolith(0)").toString();
+    ASSERT_TRUE (text.upToFirstOccurrenceOf (".", false, false).getIntValue() > 0) << text;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (bytes.fromBase64Encoding (text));
+    expectTheDialog (readMonolithDescription (bytes));
+
+    // Into a file, which replaces the one that was there (nothing of it is left before).
+    ASSERT_TRUE (run ("var written = D.exportAsMonolith(target);").wasOk());
+    EXPECT_EQ (eval ("written").toString(), "");
+    juce::MemoryBlock fileBytes;
+    ASSERT_TRUE (target.loadFileAsData (fileBytes));
+    EXPECT_EQ (fileBytes, bytes);
+
+    // A file that can't be written is an error of the script, not an empty answer.
+    const auto failed = run ("var failed = D.exportAsMonolith(unwritable);");
+    EXPECT_TRUE (failed.failed());
+    EXPECT_FALSE (folder.getChildFile ("missing").exists());
 }
 
 TEST_F (ScriptMultipageDialogTest, ABoundFunctionCalledFromTheTasksThreadRunsOnTheScriptsThread)

@@ -67,6 +67,126 @@ TEST_F (ContentTest, ATableFindsRowsThatAreNoObjectsAndTakesComboBoxAndSpaceKeyE
     EXPECT_EQ (v->getTableModel()->getEventTypesForValueCallback(), juce::Array<E> ({ E::ComboBox, E::SpaceKey }));
 }
 
+// The names that setEventTypesForValueCallback takes are the names the table's events carry
+// ("Click", "SpaceKey" ...), "SingleClick" too. "SpaceKey" is one of them: it is in the list a
+// new table starts with, so a script that narrowed the list can name it to have the space key
+// select the cell again (were it refused as unknown, as a name list without it has it, no
+// script could ever give it back).
+TEST_F (ContentTest, AScriptNamesTheSpaceKeyToHaveItSetTheViewportsValue)
+{
+    runInit ("var events = [];\ninline function onTable(e) { events.push(e.Type); }\n"
+             "const var V = Content.addViewport(\"V\", 0, 0);\n"
+             "V.setTableMode({\"MultiColumnMode\": true, \"ProcessSpaceKey\": true});\n"
+             "V.setTableColumns([{\"ID\": \"a\"}, {\"ID\": \"b\"}, {\"ID\": \"c\"}]);\n"
+             "const var row = {\"a\": 1, \"b\": 2, \"c\": 3};\n"
+             "V.setTableRowData([row, row, row, row]);\n"
+             "V.setTableCallback(onTable);\n");
+
+    auto* v = dynamic_cast<ScriptedViewport*> (component ("V"));
+    ASSERT_NE (v, nullptr);
+    auto* model = v->getTableModel();
+    ASSERT_NE (model, nullptr);
+
+    struct Case { const char* names; bool spaceSetsTheValue; };
+
+    const Case cases[] = {
+        { R"(["DoubleClick"])",                                  false },
+        { R"(["DoubleClick", "SpaceKey"])",                      true },
+        { R"(["SingleClick", "DoubleClick", "ReturnKey", "SpaceKey"])", true },
+        { R"(["DoubleClick", "Undo", "SpaceKey"])",              false },  // the refused Undo ends the list
+    };
+
+    int row = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.names);
+        ASSERT_TRUE (run (juce::String ("V.setEventTypesForValueCallback(") + c.names + "); events = [];").wasOk());
+        v->setValue (juce::var (juce::Array<juce::var> { 2, 3 }));
+        waitForScriptThread();
+
+        // A click on another cell, then the space key on it.
+        row = (row + 1) % 3;
+        model->cellClicked (row, 2);
+        dispatchPendingMessages();
+        model->spaceKeyPressed();
+        waitForScriptThread();
+
+        EXPECT_TRUE (juce::JSON::toString (get ("events"), true).contains ("\"SpaceKey\""));
+        const auto expected = c.spaceSetsTheValue ? juce::Array<juce::var> { 1, row } : juce::Array<juce::var> { 2, 3 };
+        EXPECT_EQ (juce::JSON::toString (v->getValue(), true), juce::JSON::toString (expected, true));
+    }
+}
+
+// The table methods refuse what they can't do with a silent report (kept as the viewport's
+// last one, nothing raised in the script): a method without a table says so before anything
+// else, the set-up methods after onInit say that they belong there, and the value-callback
+// list names what it stopped at. Each call goes to a viewport of its own, whose report starts
+// empty.
+TEST_F (ContentTest, TableMethodsThatCantDoTheirWorkMakeASilentReport)
+{
+    runInit ("for (i = 0; i < 7; i++) Content.addViewport(\"N\" + i, 0, 0);\n"
+             "for (i = 0; i < 7; i++) Content.addViewport(\"T\" + i, 0, 0).setTableMode({});\n"
+             "inline function f(a, b) { return 0; }\n");
+
+    const juce::String first ("You need to call setTableMode first");
+    using E = ScriptTableListModel::EventType;
+
+    struct Case
+    {
+        const char* viewport;
+        const char* call;
+        juce::String report;
+        juce::Array<E> eventTypes;      // what the table then lists (with a table)
+    };
+
+    const juce::Array<E> initial { E::Click, E::DoubleClick, E::ReturnKey, E::SpaceKey };
+
+    const Case cases[] = {
+        { "N0", "setTableMode({})",                         "Table Metadata must be set in the onInit callback", {} },
+        { "N1", "setTableColumns([{\"ID\": \"x\"}])",       first, {} },
+        { "N2", "setTableRowData([1, 2])",                  first, {} },
+        { "N3", "setTableCallback(f)",                      first, {} },
+        { "N4", "getOriginalRowIndex(0)",                   first, {} },
+        { "N5", "setTableSortFunction(f)",                  first, {} },
+        { "N6", "setEventTypesForValueCallback([\"Click\"])", first, {} },
+        { "T0", "setTableColumns([{\"ID\": \"x\"}])",       "Table Metadata must be set in the onInit callback", initial },
+        { "T1", "setTableCallback(f)",                      "Table callback must be set in the onInit callback", initial },
+        { "T2", "setEventTypesForValueCallback(5)",         "event type list is not an array", {} },
+        { "T3", "setEventTypesForValueCallback([\"Click\", \"Undo\", \"DoubleClick\"])",
+                                                            "illegal event type for value callback: Undo", { E::Click } },
+        { "T4", "setEventTypesForValueCallback([\"SpaceKey\", \"Bogus\", \"Click\"])",
+                                                            "unknown event type: Bogus", { E::SpaceKey } },
+        { "T5", "setEventTypesForValueCallback([\"SingleClick\", \"ComboBox\", \"ReturnKey\"])",
+                                                            {}, { E::Click, E::ComboBox, E::ReturnKey } },
+        { "T6", "setTableRowData([1, 2])",                  {}, initial },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.viewport) + "." + c.call);
+        auto* v = dynamic_cast<ScriptedViewport*> (component (c.viewport));
+        ASSERT_NE (v, nullptr);
+
+        const auto result = run (juce::String ("var answer = Content.getComponent(\"") + c.viewport + "\")." + c.call + ";");
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (v->getLastSilentReport(), c.report);
+
+        if (auto* model = v->getTableModel())
+        {
+            EXPECT_EQ (model->getEventTypesForValueCallback(), c.eventTypes);
+            EXPECT_EQ (model->getNumColumns(), 0) << "the columns stay as onInit left them";
+        }
+        else
+        {
+            EXPECT_EQ (c.viewport[0], 'N') << "a table that a call after onInit made";
+        }
+    }
+
+    EXPECT_EQ ((int) get ("Content.getComponent(\"N4\").getOriginalRowIndex(0)"), 0);
+    EXPECT_EQ (dynamic_cast<ScriptedViewport*> (component ("T6"))->getTableModel()->getNumRows(), 2);
+}
+
 TEST_F (ContentTest, ViewportTablesAreSetUpInOnInitAndSendTheirEvents)
 {
     runInit ("const var events = [];\ninline function onTable(e) { events.push(e); }\n"

@@ -1,6 +1,6 @@
 // A module made by the script of a script processor: it reports to that processor's main
-// controller, naming the processor and the module; and a module library that the product
-// loads from its library folder.
+// controller, naming the processor and the module; the shift operators feed it buffers as its
+// processBlock does; and a module library that the product loads from its library folder.
 
 #include "../processors/ScriptProcessorTestHelpers.h"
 #include "support/SourceTree.h"
@@ -40,6 +40,60 @@ TEST_F (ScriptProcessorTest, AModuleOfAScriptProcessorLogsUnderTheProcessorAndIt
         EXPECT_EQ (f.failureType, (int) DebugLogger::FailureType::ClickLeft);
         EXPECT_EQ (f.id, "peak_meter");
         EXPECT_EQ (f.processor.get(), script);
+    }
+}
+
+// `module >> data` and `module << data` run the module's processBlock on the data, in place:
+// each of two equal modules gets the same buffers once, one through the method and one through
+// the operator, and the buffers must come out the same (a sine, not the input left as it was).
+TEST_F (ScriptProcessorTest, ShiftingBuffersIntoAModuleProcessesThemAsProcessBlockDoes)
+{
+    setCallback (Callback::onInit, "const var lib = Libraries.load(\"core\");\n"
+                                   "function make() { var m = lib.createModule(\"sine\"); m.prepareToPlay(44100, 64); return m; }\n"
+                                   "const var unprepared = lib.createModule(\"sine\");\n"
+                                   "function peak(b) { var p = 0; for (var i = 0; i < 64; i++) p = Math.max(p, Math.abs(b[i])); return p; }\n"
+                                   "function same(a, b) { for (var i = 0; i < 64; i++) if (a[i] != b[i]) return false; return true; }\n"
+                                   "var x; var y; var b1; var b2; var c1; var c2;\n");
+    const auto r = compile();
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    // Script code of the processor, run as its script thread runs it.
+    const auto execute = [this] (const juce::String& code)
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        const ScriptEngineGuard::ScopedScriptRun running (script->getEngineGuard());
+        return script->getScriptEngine()->execute (code);
+    };
+
+    struct Case { const char* name; const char* operation; const char* byMethod; };
+
+    const Case cases[] = {
+        { "module >> buffer",         "x >> b1;",          "y.processBlock(b2);" },
+        { "module << buffer",         "x << b1;",          "y.processBlock(b2);" },
+        { "module >> [left, right]",  "x >> [b1, c1];",    "y.processBlock([b2, c2]);" },
+        { "module << [left, right]",  "x << [b1, c1];",    "y.processBlock([b2, c2]);" },
+        { "twice, as two blocks",     "x >> b1; x >> b1;", "y.processBlock(b2); y.processBlock(b2);" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = execute (juce::String ("x = make(); y = make();"
+                                                   " b1 = Buffer.create(64); b2 = Buffer.create(64); c1 = Buffer.create(64); c2 = Buffer.create(64);")
+                                     + c.operation + c.byMethod);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        EXPECT_GT ((double) get ("peak(b1)"), 0.1) << "the module wrote its sine into the buffer";
+        EXPECT_TRUE ((bool) get ("same(b1, b2) && same(c1, c2)"));
+        EXPECT_TRUE ((bool) get ("(x >> b1) == x")) << "the result is the module";
+    }
+
+    // The module's own errors are the script's, at the operator.
+    for (const auto* code : { "unprepared >> Buffer.create(64);", "unprepared << Buffer.create(64);" })
+    {
+        const auto result = execute (code);
+        EXPECT_TRUE (result.failed()) << code;
+        EXPECT_TRUE (result.getErrorMessage().contains ("prepareToPlay must be called")) << result.getErrorMessage();
     }
 }
 

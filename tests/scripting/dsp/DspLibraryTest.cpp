@@ -17,7 +17,7 @@ protected:
     {
         auto folder = DynamicDspFactory::getLibraryFolder();
         ASSERT_TRUE (folder.createDirectory().wasOk());
-        ASSERT_TRUE (juce::File (builtFile).copyFileTo (folder.getChildFile (name + ".so")));
+        ASSERT_TRUE (juce::File (builtFile).copyFileTo (folder.getChildFile (name + DynamicDspFactory::getLibraryFileExtension())));
     }
 };
 
@@ -74,21 +74,40 @@ TEST_F (DspLibraryTest, TheGlitchCreatorDamagesBlocksFromTheStartUntilSwitchedOf
     EXPECT_EQ ((int) get ("damaged"), 0);
 }
 
-TEST_F (DspLibraryTest, LibraryNamesOutsideLettersDigitsUnderscoreAndMinusAreRefused)
+TEST_F (DspLibraryTest, NamesOutsideLettersDigitsUnderscoreAndMinusGiveAFactoryThatOpensNothing)
 {
     const ScopedModuleLibraries allowed;
 
-    const char* const names[] = { "../core", "a/b", "", "a.b", "x y", "lib\\x", "\xc3\xbc", "/etc/passwd",
+    // A file that such a name would point at, were it looked for: a library with a dot in
+    // its name, and one in a folder of the library folder.
+    installLibrary (KOBU_TEST_DSP_LIBRARY, "a.b");
+    ASSERT_TRUE (DynamicDspFactory::getLibraryFolder().getChildFile ("sub").createDirectory().wasOk());
+    ASSERT_TRUE (juce::File (KOBU_TEST_DSP_LIBRARY).copyFileTo (DynamicDspFactory::getLibraryFolder().getChildFile (
+        juce::String ("sub/x") + DynamicDspFactory::getLibraryFileExtension())));
+
+    const char* const names[] = { "a.b", "x y", "sub/x", "../core", "lib\\x", "\xc3\xbc", "/etc/passwd",
                                   "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" };
+    juce::StringArray listed;
 
     for (auto* name : names)
     {
-        const auto message = errorMessageOf ("Libraries.load(\"" + juce::String::fromUTF8 (name).replace ("\\", "\\\\") + "\");");
-        EXPECT_TRUE (message.startsWith ("The library name")) << name << ": " << message;
+        const auto text = juce::String::fromUTF8 (name);
+        SCOPED_TRACE (text);
+        run ("var f = Libraries.load(\"" + text.replace ("\\", "\\\\") + "\"); var code = f.getErrorCode();"
+             "var again = Libraries.load(\"" + text.replace ("\\", "\\\\") + "\") == f;");
+        EXPECT_EQ (get ("code"), juce::var (2));
+        EXPECT_TRUE ((bool) get ("again")) << "the same name finds the same factory";
+        EXPECT_EQ (errorMessageOf ("f.createModule(\"gain\");"), "Library is not correctly loaded. Error code: 2");
+        listed.add (text);
     }
 
+    // A missing name is an empty one: a factory too.
+    run ("var unnamed = Libraries.load(); var unnamedCode = unnamed.getErrorCode();");
+    EXPECT_EQ (get ("unnamedCode"), juce::var (2));
+    listed.add ({});
+
     run ("var list = Libraries.list();");
-    EXPECT_EQ (get ("list").toString(), "Available static libraries: \ncore\nAvailable dynamic libraries: \n");
+    EXPECT_EQ (get ("list").toString(), "Available static libraries: \ncore\nAvailable dynamic libraries: \n" + listed.joinIntoString ("\n"));
 }
 
 TEST_F (DspLibraryTest, WithoutTheSwitchALibraryIsNotOpenedEvenWhenItsFileIsThere)
@@ -107,7 +126,7 @@ TEST_F (DspLibraryTest, ErrorCodesTellWhyALibraryDidNotLoad)
     const ScopedModuleLibraries allowed;
     installLibrary (KOBU_TEST_DSP_LIBRARY, "testdsp");
     installLibrary (KOBU_TEST_DSP_LIBRARY_WITHOUT_INITIALISE, "testdsp-noinit");
-    DynamicDspFactory::getLibraryFolder().getChildFile ("folder.so").createDirectory();
+    DynamicDspFactory::getLibraryFolder().getChildFile (juce::String ("folder") + DynamicDspFactory::getLibraryFileExtension()).createDirectory();
 
     struct Case { const char* name; const char* argument; int code; };
     const Case cases[] = { { "testdsp", "", 0 }, { "testdsp-noinit", "", 3 }, { "absent", "", 2 }, { "folder", "", 2 } };
@@ -180,11 +199,20 @@ TEST_F (DspLibraryTest, ModulesMadeBeforeUnloadingKeepTheirCodeAndNewOnesWaitFor
     EXPECT_FALSE (get ("m").isObject());
 }
 
-TEST_F (DspLibraryTest, TheLibraryFileLiesInTheLibFolderOfTheApplicationData)
+TEST_F (DspLibraryTest, TheLibraryFileLiesInTheLibFolderOfTheApplicationDataWithThePlatformsEnding)
 {
+   #if JUCE_MAC
+    const juce::String ending (".dylib");
+   #elif JUCE_WINDOWS
+    const juce::String ending (".dll");
+   #else
+    const juce::String ending (".so");
+   #endif
+
+    EXPECT_EQ (juce::String (DynamicDspFactory::getLibraryFileExtension()), ending);
     EXPECT_EQ (DynamicDspFactory::getLibraryFolder(), FrontendHandler::getAppDataDirectory().getChildFile ("lib"));
     EXPECT_EQ (DynamicDspFactory::getLibraryFile ("x-1_y").getFullPathName(),
-               FrontendHandler::getAppDataDirectory().getChildFile ("lib/x-1_y.so").getFullPathName());
+               FrontendHandler::getAppDataDirectory().getChildFile ("lib/x-1_y" + ending).getFullPathName());
 }
 
 } // namespace kobu::test

@@ -290,47 +290,12 @@ TEST_F (ModuleHandleTest, TheWaitOfAnEffectsRestoreForTheVoicesIsNotTheScriptsTi
     compileOnInit ("const var fx = Synth.getEffect('Gain');\n"
                    "const var state = fx.exportState();\n");
 
-    // A host that calls back but never gets round to killing the voices: the restore waits
-    // for them as long as it may, longer than the script may run.
-    auto& ksh = mc.getKillStateHandler();
-    ksh.handleKillState();
-    std::atomic<bool> stop { false };
+    // The restore waits for the voices as long as it may, longer than the script may run.
+    const auto run = runWhileTheVoicesAreNeverKilled ("fx.restoreState(state); var n = 0; for (i = 0; i < 100; i++) n += i;");
 
-    std::thread host ([&]
-    {
-        const auto id = juce::Thread::getCurrentThreadId();
-        mc.getEngineLocks().addAudioThread (id);
-
-        while (! stop.load())
-        {
-            ksh.noteAudioCallback();
-            juce::Thread::sleep (2);
-        }
-
-        mc.getEngineLocks().removeAudioThread (id);
-    });
-
-    ASSERT_TRUE (waitUntil ("the audio to run", [&ksh] { return ksh.isAudioRunning(); }));
-
-    script->getScriptEngine()->setMaximumExecutionTime (juce::RelativeTime::milliseconds (300));
-    std::optional<juce::Result> result;
-    juce::int64 took = 0;
-
-    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
-    {
-        const auto before = KobuJavascriptEngine::RootObject::getTimeLimitClock();
-        result = script->getScriptEngine()->execute ("fx.restoreState(state); var n = 0; for (i = 0; i < 100; i++) n += i;");
-        took = KobuJavascriptEngine::RootObject::getTimeLimitClock() - before;
-        return juce::Result::ok();
-    });
-
-    EXPECT_TRUE (runMessageLoopUntil ("the restore on the script thread", [&result] { return result.has_value(); }));
-    stop.store (true);
-    host.join();
-
-    ASSERT_TRUE (result.has_value());
-    EXPECT_GE (took, 500) << "the restore did not wait for the voices";
-    EXPECT_TRUE (result->wasOk()) << result->getErrorMessage();
+    ASSERT_TRUE (run.result.has_value());
+    EXPECT_GE (run.took, 500) << "the restore did not wait for the voices";
+    EXPECT_TRUE (run.result->wasOk()) << run.result->getErrorMessage();
     EXPECT_EQ (eval ("n"), juce::var (4950));
 }
 

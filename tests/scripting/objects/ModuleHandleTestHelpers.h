@@ -13,7 +13,11 @@
 #include "modules/effects/GainEffect.h"
 #include "modules/modulators/LfoModulator.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
+#include "scripting/engine/RootObject.h"
 #include "scripting/processors/ScriptEffects.h"
+
+#include <optional>
+#include <thread>
 
 namespace kobu::test
 {
@@ -66,6 +70,62 @@ protected:
             EXPECT_TRUE (r.wasOk()) << expression << ": " << r.getErrorMessage();
 
         return v;
+    }
+
+    /** What a run on the script thread gave, and how long it took (ms). */
+    struct TimedRun
+    {
+        std::optional<juce::Result> result;
+        juce::int64 took = 0;
+    };
+
+    /** Runs the code on the script thread, whose time limit is 300 ms, while a host calls back
+        but never gets round to killing the voices: work that waits for them waits as long as
+        it may, longer than the script may run.
+    */
+    TimedRun runWhileTheVoicesAreNeverKilled (const juce::String& code)
+    {
+        auto& ksh = mc.getKillStateHandler();
+        ksh.handleKillState();
+        std::atomic<bool> stop { false };
+
+        std::thread host ([&]
+        {
+            const auto id = juce::Thread::getCurrentThreadId();
+            mc.getEngineLocks().addAudioThread (id);
+
+            while (! stop.load())
+            {
+                ksh.noteAudioCallback();
+                juce::Thread::sleep (2);
+            }
+
+            mc.getEngineLocks().removeAudioThread (id);
+        });
+
+        TimedRun run;
+
+        const bool audioRuns = waitUntil ("the audio to run", [&ksh] { return ksh.isAudioRunning(); });
+        EXPECT_TRUE (audioRuns);
+
+        if (audioRuns)
+        {
+            script->getScriptEngine()->setMaximumExecutionTime (juce::RelativeTime::milliseconds (300));
+
+            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
+            {
+                const auto before = KobuJavascriptEngine::RootObject::getTimeLimitClock();
+                run.result = script->getScriptEngine()->execute (code);
+                run.took = KobuJavascriptEngine::RootObject::getTimeLimitClock() - before;
+                return juce::Result::ok();
+            });
+
+            EXPECT_TRUE (runMessageLoopUntil ("the code on the script thread", [&run] { return run.result.has_value(); }));
+        }
+
+        stop.store (true);
+        host.join();
+        return run;
     }
 
     /** Removes a module from its chain and deletes it, as a rebuilt tree does. */

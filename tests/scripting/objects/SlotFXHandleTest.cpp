@@ -184,6 +184,24 @@ TEST_F (SlotFXHandleTest, AHandleWhoseSlotWasRemovedAnswersLikeNoSlot)
     EXPECT_EQ (takeConsole(), "");
 }
 
+// An effect slot that can't change its effect under sounding voices waits for them to be
+// killed before the exchange; the wait is not the script's time. Here a host calls back but
+// never gets round to killing the voices: the wait lasts as long as it may, longer than the
+// script may run, and the script goes on after the exchange.
+TEST_F (SlotFXHandleTest, TheWaitOfAnEffectSlotsExchangeForTheVoicesIsNotTheScriptsTime)
+{
+    auto* slot = addEffect (new SlotFX (&mc, "FX1"));
+    compileOnInit ("const var slot = Synth.getSlotFX('FX1');\n");
+
+    const auto run = runWhileTheVoicesAreNeverKilled ("slot.setEffect('SimpleGain'); var n = 0; for (i = 0; i < 100; i++) n += i;");
+
+    ASSERT_TRUE (run.result.has_value());
+    EXPECT_GE (run.took, 500) << "the exchange did not wait for the voices";
+    EXPECT_TRUE (run.result->wasOk()) << run.result->getErrorMessage();
+    EXPECT_EQ (eval ("n"), juce::var (4950));
+    EXPECT_NE (dynamic_cast<GainEffect*> (slot->getCurrentEffect()), nullptr);
+}
+
 TEST_F (SlotFXHandleTest, OnAnAudioThreadTheLoadingThreadMakesTheExchange)
 {
     compileSlots ("s1.setEffect('Reverb');\n");

@@ -7,11 +7,36 @@
 
 #include "core/effects/EffectProcessorChain.h"
 #include "core/modulation/ModulatorChain.h"
+#include "modules/generators/JavascriptSynthesiser.h"
 #include "modules/modulators/HostedModulators.h"
 #include "scripting/processors/ScriptEffects.h"
 
+#include <functional>
+#include <vector>
+
 namespace kobu::test
 {
+
+/** One kind of script module that holds networks. */
+struct NetworkHolderModule
+{
+    const char* name;
+    std::function<Processor* (MainController*)> create;
+};
+
+/** Every kind of script module that holds networks, each made on its own (outside a tree). */
+inline const std::vector<NetworkHolderModule>& getNetworkHolderModules()
+{
+    static const std::vector<NetworkHolderModule> modules {
+        { "script FX",              [] (MainController* mc) -> Processor* { return new JavascriptMasterEffect (mc, "FX"); } },
+        { "polyphonic script FX",   [] (MainController* mc) -> Processor* { return new JavascriptPolyphonicEffect (mc, "Poly", 8); } },
+        { "script synthesiser",     [] (MainController* mc) -> Processor* { return new JavascriptSynthesiser (mc, "Synth", 8); } },
+        { "time-variant modulator", [] (MainController* mc) -> Processor* { return new JavascriptTimeVariantModulator (mc, "TV", Modulation::Gain); } },
+        { "envelope modulator",     [] (MainController* mc) -> Processor* { return new JavascriptEnvelopeModulator (mc, "Env", 8, Modulation::Gain); } },
+    };
+
+    return modules;
+}
 
 /** The script processor test's tree (a root chain with a sine generator), for script effects
     and script modulators.

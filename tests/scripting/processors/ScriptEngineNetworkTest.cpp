@@ -11,10 +11,14 @@
 #include "networks/compiled/Factory.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
 #include "resources/handlers/FrontendHandler.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
 #include "scripting/api/ScriptingApiEngine.h"
+#include "support/RunningAudio.h"
 
 #include <memory>
+#include <mutex>
 #include <set>
+#include <tuple>
 
 namespace kobu::test
 {
@@ -105,6 +109,94 @@ n.get("half").getOrCreateParameter({ "ID": "Width" });
     fx->setAttribute (1, 0.5f, dispatch::dispatchSync);
     EXPECT_EQ (recorder.count, 1);
     EXPECT_FLOAT_EQ (fx->getAttribute (1), 0.5f);
+}
+
+TEST_F (ScriptEngineNetworks, AScriptIndexesANetworkByPlaceAndById)
+{
+    // The node list holds the root first, then the nodes below it in the tree's order.
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+const var m = n.createAndAdd("math.mul", "m", "half");
+const var a = n.createAndAdd("math.add", "7", "half");
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    const struct { const char* expression; bool expected; } cases[] = {
+        { "n[0] == n.get(\"half\")", true },
+        { "n[1] == m", true },
+        { "n[2] == a", true },
+        { "n[\"m\"] == m", true },
+        { "n[\"half\"] == n[0]", true },
+        { "n[\"7\"] == a", true },       // a text that is a node's id finds that node
+        { "n[\"1\"] == m", true },       // a number as text that is no id is the place
+        { "isDefined(n[3])", false },    // beyond the node list
+        { "isDefined(n[-1])", false },
+        { "isDefined(n[\"gian\"])", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((bool) get (*fx, c.expression), c.expected) << c.expression;
+
+    // A script cannot put anything into the node list (and the store is no error).
+    get (*fx, "n[1] = 5");
+    EXPECT_TRUE ((bool) get (*fx, "n[1] == m"));
+    EXPECT_EQ (fx->getActiveNetwork()->getNumNodes(), 3);
+}
+
+TEST_F (ScriptEngineNetworks, ClearDeletesTheUnusedNodesUnderTheMessageManagersLock)
+{
+    // A script clears its network on the scripting thread while the graph editor may paint
+    // its nodes on the message thread: each node goes under the message manager's lock. A
+    // global send node that goes frees its signal slot, and the manager announces the new
+    // slot list from the node's destructor, on the deleting thread: the recorder sees there
+    // whether the lock was held.
+    struct Recorder
+    {
+        std::mutex lock;
+        std::vector<std::tuple<juce::String, bool, bool>> calls;     // ids, lock held, message thread
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Recorder)
+    };
+
+    Recorder recorder;
+    auto manager = vantra::routing::GlobalRoutingManager::getOrCreate (mc);
+    manager->slotListBroadcaster.addListener (recorder, [] (Recorder& r, vantra::routing::GlobalRoutingManager::SlotType type,
+                                                            const juce::StringArray& ids)
+    {
+        if (type != vantra::routing::GlobalRoutingManager::SlotType::Signal)
+            return;
+
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        const std::scoped_lock sl (r.lock);
+        r.calls.emplace_back (ids.joinIntoString (" "), mm != nullptr && mm->currentThreadHasLockedMessageManager(),
+                              mm != nullptr && mm->isThisTheMessageThread());
+    }, false);
+
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("cleared");
+n.createAndAdd("routing.global_send", "s", "cleared").set("Connection", "bus");
+n.createAndAdd("math.mul", "m", "cleared");
+n.clear(true, true);
+const var bothGone = !isDefined(n.get("s")) && !isDefined(n.get("m"));
+)");
+
+    // While a host renders, the compile runs on the scripting thread.
+    {
+        RunningAudio audio (mc);
+        const auto r = compile (*fx);
+        ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    }
+
+    EXPECT_TRUE ((bool) get (*fx, "bothGone")) << "the cleared nodes are gone";
+
+    const std::scoped_lock sl (recorder.lock);
+    ASSERT_GE (recorder.calls.size(), 2u) << "the slot was made and freed again";
+    const auto& [ids, locked, onMessageThread] = recorder.calls.back();
+    EXPECT_EQ (ids, "") << "the send node's slot went with the node";
+    EXPECT_FALSE (onMessageThread) << "the script ran on the scripting thread";
+    EXPECT_TRUE (locked) << "the node went under the message manager's lock";
+    manager->slotListBroadcaster.removeListener (recorder);
 }
 
 TEST_F (ScriptEngineNetworks, ANetworkProcessesScriptBuffers)

@@ -268,11 +268,12 @@ TEST_F (ScriptMasterEffect, ABypassedEffectPassesTheAudioUnchangedInEveryRouting
     }
 }
 
-TEST_F (ScriptMasterEffect, AModulationBlockSizeSlicesTheHostsBlocksInsteadOfSkippingThem)
+TEST_F (ScriptMasterEffect, AModulationBlockSizeIsTheBlockSizeTheNetworkIsPreparedForAndRunsIn)
 {
-    // A root parameter that takes external modulation and drives the gain of "m".
+    // A root parameter that takes external modulation and drives the gain of "m", with a
+    // modulation block size of 128 stored with the network.
     const char* modulatedNetwork = R"(
-<Network ID="mod">
+<Network ID="mod" ModulationBlockSize="128">
   <Node ID="mod" FactoryPath="container.chain">
     <Nodes>
       <Node ID="m" FactoryPath="math.mul"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters></Node>
@@ -285,27 +286,59 @@ TEST_F (ScriptMasterEffect, AModulationBlockSizeSlicesTheHostsBlocksInsteadOfSki
   </Node>
 </Network>)";
 
-    constexpr int hostBlock = 512;
-    fx->prepareToPlay (48000.0, hostBlock);
     auto* n = fx->addNetwork (juce::ValueTree::fromXml (modulatedNetwork));
     ASSERT_NE (n, nullptr);
-    fx->prepareToPlay (48000.0, hostBlock);
     ASSERT_TRUE (n->getModulationProperties().getProperties().anyConnected);
 
-    n->getValueTree().setProperty ("ModulationBlockSize", 64, nullptr);
-    EXPECT_EQ (n->getCurrentSpecs().blockSize, 64) << "the network runs in slices of the modulation block size";
+    // The host's preparation lowers the network's block size to the modulation block size:
+    // the network and its nodes are prepared for the slices they run in.
+    constexpr int hostBlock = 512;
+    fx->prepareToPlay (44100.0, hostBlock);
+    EXPECT_EQ (n->getCurrentSpecs().blockSize, 128);
+    EXPECT_EQ (n->getNodeWithId ("m")->getCurrentSpecs().blockSize, 128) << "a node's CPU share is measured against its slice";
 
-    for (const int numSamples : { hostBlock, 64, 100 })
+    // The network's own "processBlock" takes a host block in such slices too.
     {
-        const auto b = renderThrough (*fx, 2, numSamples);
-        EXPECT_TRUE (channelIs (b, 0, 0.125f)) << numSamples << " samples: " << b.getSample (0, 0);
-        EXPECT_TRUE (channelIs (b, 1, 0.125f)) << numSamples << " samples";
+        std::vector<float> left ((size_t) hostBlock, 0.25f), right ((size_t) hostBlock, 0.25f);
+        float* buffers[] = { left.data(), right.data() };
+        const int sizes[] = { hostBlock, hostBlock };
+        EXPECT_TRUE (n->processBlock (buffers, sizes, 2).wasOk());
+        EXPECT_FLOAT_EQ (left.back(), 0.125f);
+        EXPECT_FLOAT_EQ (right.front(), 0.125f);
     }
 
-    // Without modulation slices, a block longer than prepared still passes unchanged.
+    // The host's blocks run in slices, in the stereo routing and in any other.
+    for (const auto& r : { routings[0], routings[2] })
+    {
+        SCOPED_TRACE (r.name);
+        applyRouting (*fx, r);
+
+        for (const int numSamples : { hostBlock, 128, 100 })
+        {
+            const auto b = renderThrough (*fx, r.numChannels, numSamples);
+
+            for (int c = 0; c < r.numChannels; ++c)
+                EXPECT_TRUE (channelIs (b, c, 0.125f)) << numSamples << " samples, channel " << c << ": " << b.getSample (c, 0);
+        }
+    }
+
+    applyRouting (*fx, routings[0]);
+
+    // A change of the stored size prepares again: smaller, and back to the host's block size.
+    n->getValueTree().setProperty ("ModulationBlockSize", 64, nullptr);
+    EXPECT_EQ (n->getCurrentSpecs().blockSize, 64);
     n->getValueTree().setProperty ("ModulationBlockSize", 0, nullptr);
-    n->prepareToPlay (48000.0, 64);
+    EXPECT_EQ (n->getCurrentSpecs().blockSize, hostBlock);
+
+    // Without modulation slices, a block longer than prepared passes unchanged.
+    n->prepareToPlay (44100.0, 64);
     EXPECT_TRUE (channelIs (renderThrough (*fx, 2, hostBlock), 0, 0.25f));
+
+    // Without a connected modulation slot the size does not count.
+    n->getValueTree().setProperty ("ModulationBlockSize", 128, nullptr);
+    n->getRootTree().getChildWithName ("Parameters").getChild (0).getChildWithName ("Connections").removeAllChildren (nullptr);
+    fx->prepareToPlay (44100.0, hostBlock);
+    EXPECT_EQ (n->getCurrentSpecs().blockSize, hostBlock);
 }
 
 TEST_F (ScriptMasterEffect, PrepareToPlayRunsWithTheAudioValues)

@@ -6,7 +6,6 @@
 
 #include "ScriptAudioModuleTestHelpers.h"
 
-#include "modules/generators/JavascriptSynthesiser.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 
 #include "ScriptVoiceProbe.h"
@@ -39,21 +38,6 @@ namespace
         return network;
     }
 
-    /** One kind of script module that holds networks. */
-    struct HolderModule
-    {
-        const char* name;
-        std::function<Processor* (MainController*)> create;
-    };
-
-    const HolderModule holderModules[] = {
-        { "script FX",             [] (MainController* mc) -> Processor* { return new JavascriptMasterEffect (mc, "FX"); } },
-        { "polyphonic script FX",  [] (MainController* mc) -> Processor* { return new JavascriptPolyphonicEffect (mc, "Poly", 8); } },
-        { "script synthesiser",    [] (MainController* mc) -> Processor* { return new JavascriptSynthesiser (mc, "Synth", 8); } },
-        { "time-variant modulator", [] (MainController* mc) -> Processor* { return new JavascriptTimeVariantModulator (mc, "TV", Modulation::Gain); } },
-        { "envelope modulator",    [] (MainController* mc) -> Processor* { return new JavascriptEnvelopeModulator (mc, "Env", 8, Modulation::Gain); } },
-    };
-
     vantra::DspNetwork::Holder& holderOf (Processor& p)     { return *dynamic_cast<vantra::DspNetwork::Holder*> (&p); }
     JavascriptProcessor& scriptOf (Processor& p)            { return *dynamic_cast<JavascriptProcessor*> (&p); }
 
@@ -73,7 +57,7 @@ namespace
 class ScriptNetworkStorage : public ScriptAudioModuleTest
 {
 protected:
-    std::unique_ptr<Processor> makeModule (const HolderModule& m)
+    std::unique_ptr<Processor> makeModule (const NetworkHolderModule& m)
     {
         std::unique_ptr<Processor> p (m.create (&mc));
         EXPECT_NE (dynamic_cast<vantra::DspNetwork::Holder*> (p.get()), nullptr);
@@ -83,7 +67,7 @@ protected:
 
 TEST_F (ScriptNetworkStorage, EveryHolderGetsItsNetworksBackInOrderWithTheirNodesAndValues)
 {
-    for (const auto& m : holderModules)
+    for (const auto& m : getNetworkHolderModules())
     {
         SCOPED_TRACE (m.name);
         auto original = makeModule (m);
@@ -144,7 +128,7 @@ TEST_F (ScriptNetworkStorage, EveryHolderGetsItsNetworksBackInOrderWithTheirNode
 
 TEST_F (ScriptNetworkStorage, AModuleWithoutNetworksStoresNoneAndKeepsItsOwnWhenTheTreeHasNone)
 {
-    for (const auto& m : holderModules)
+    for (const auto& m : getNetworkHolderModules())
     {
         SCOPED_TRACE (m.name);
         auto module = makeModule (m);
@@ -222,7 +206,7 @@ TEST_F (ScriptNetworkStorage, ADamagedOrMissingNetworkIsReportedAndTheRestComesB
 TEST_F (ScriptNetworkStorage, EveryRootParameterOfTheRestoredNetworkIsAnnouncedToItsListeners)
 {
     // The modules' interfaces have no controls, so the network's parameters lie past them.
-    for (const auto& m : holderModules)
+    for (const auto& m : getNetworkHolderModules())
     {
         SCOPED_TRACE (m.name);
         auto original = makeModule (m);

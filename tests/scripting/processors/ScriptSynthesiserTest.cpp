@@ -174,8 +174,10 @@ TEST_F (ScriptSynthesiser, AVoiceRendersSilenceWhenTheNetworkCannotRun)
 class ScriptSynthesiserModulation : public SynthTest
 {
 protected:
-    /** A root parameter "P" (0 to 2, at 0.25) with the mode that adds it to every sample. */
-    static juce::ValueTree makeNetwork (const juce::String& mode)
+    /** A root parameter "P" (0 to 2, at 0.25) with the mode that adds it to every sample,
+        and the network's modulation block size.
+    */
+    static juce::ValueTree makeNetwork (const juce::String& mode, int modulationBlockSize = 0)
     {
         auto network = juce::ValueTree::fromXml (R"(
 <Network ID="offset">
@@ -196,20 +198,26 @@ protected:
 </Network>)");
 
         network.getChildWithName ("Node").getChildWithName ("Parameters").getChild (0).setProperty ("ExternalModulation", mode, nullptr);
+        network.setProperty ("ModulationBlockSize", modulationBlockSize, nullptr);
         return network;
     }
 
     /** The peak of a note's first block, with the network in the mode; a value of P other
         than -1 is set through the module's attribute (as a knob sets it) once it plays.
     */
-    float playNote (const juce::String& mode, float valueOfP = -1.0f)
+    float playNote (const juce::String& mode, float valueOfP = -1.0f, int modulationBlockSize = 0)
     {
         JavascriptSynthesiser synth (&mc, "Script Synth", 8);
         synth.addDefaultEnvelope();
         synth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
-        auto* network = synth.addNetwork (makeNetwork (mode));
+        auto* network = synth.addNetwork (makeNetwork (mode, modulationBlockSize));
         EXPECT_NE (network, nullptr);
         prepare (synth);
+
+        if (network != nullptr && modulationBlockSize > 0)
+        {
+            EXPECT_EQ (network->getCurrentSpecs().blockSize, modulationBlockSize) << "prepared for the slices";
+        }
         setDefaultEnvelope (synth, 0.0f, 0.0f);
 
         if (valueOfP >= 0.0f && network != nullptr)
@@ -317,6 +325,19 @@ TEST_F (ScriptSynthesiserModulation, AValueTheKnobSetsIsWhereTheChainOfTheParame
     {
         SCOPED_TRACE (mode);
         EXPECT_NEAR (playNote (mode, 1.0f) / unmodulated, 1.0f, 1.0e-3f);
+    }
+}
+
+TEST_F (ScriptSynthesiserModulation, VoicesRunInSlicesOfTheModulationBlockSize)
+{
+    const auto whole = playNote ("Offset");
+    ASSERT_GT (whole, 0.01f);
+
+    // The network is prepared for 64 samples; the generator's blocks of 512 still play.
+    for (const auto* mode : { "Gain", "Offset" })
+    {
+        SCOPED_TRACE (mode);
+        EXPECT_NEAR (playNote (mode, -1.0f, 64) / playNote (mode), 1.0f, 1.0e-3f);
     }
 }
 

@@ -143,7 +143,7 @@ TEST_F (SampleLoaderTest, AMonolithSampleStreamsBitExact)
     info->addSample ({ 48000.0, length, offset, 0 });
     ASSERT_TRUE (info->openReaders().wasOk());
 
-    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (info, 0, 1, "Map", &soundPool));
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (info, 0, 1, &soundPool));
     sound->setPreloadSize (4096);
     ASSERT_FALSE (sound->isEntireSampleLoaded());
     ASSERT_EQ (sound->getSampleLength(), length);

@@ -149,7 +149,7 @@ TEST_F (StreamingSamplerVoiceTest, EveryLayoutAndPitchReadsTheSampleExactlyAsThe
             info->addChannelFile (file);
             info->addSample ({ voiceRate, length, 0, 0 });
             ASSERT_TRUE (info->openReaders().wasOk());
-            sound = new StreamingSamplerSound (info, 0, 0, name, &soundPool);
+            sound = new StreamingSamplerSound (info, 0, 0, &soundPool);
             sound->setPreloadSize (-1);
 
             // The sample as the voice holds it: 16-bit values, scaled as the voice scales them.

@@ -3,6 +3,8 @@
 
 #include "resources/PoolTestHelpers.h"
 
+#include "identifiers/StaticTypefaces.h"
+
 #include "ui/panels/ExpansionEditBar.h"
 #include "ui/panels/ExpansionEditPopup.h"
 #include "ui/panels/ExpansionHandlerPopup.h"
@@ -12,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace kobu::test
 {
@@ -54,7 +58,8 @@ protected:
 
 TEST_F (ExpansionPopupTest, TheStatusReportListsTheExpansionsTheCurrentOneAndTheErrors)
 {
-    // Nothing loaded: 0 expansions, the list's header rows only, no error section.
+    // Nothing loaded: 0 expansions, the list's header rows only, no error section; the
+    // allowed types are the handler's list, also when no expansion tells of them.
     EXPECT_EQ (ExpansionHandlerPopup::createReport (handler()),
                "### Global Expansion Properties\n"
                "There are 0 expansions that have been initialised successfully.  \n"
@@ -65,6 +70,11 @@ TEST_F (ExpansionPopupTest, TheStatusReportListsTheExpansionsTheCurrentOneAndThe
                "| Expansion | Type |\n"
                "| ==== | === |\n"
                "\n");
+
+    handler().setAllowedExpansionTypes ({});
+    EXPECT_TRUE (ExpansionHandlerPopup::createReport (handler()).contains ("#### Allowed expansion types\n#### Expansion list\n"));
+    handler().setAllowedExpansionTypes ({ Expansion::FileBased });
+    EXPECT_TRUE (ExpansionHandlerPopup::createReport (handler()).contains ("#### Allowed expansion types\n- **FileBased**\n#### Expansion list\n"));
 
     addExpansion ("Alpha");
     addExpansion ("Beta");
@@ -167,6 +177,74 @@ TEST_F (ExpansionPopupTest, TheEditPopupEditsTheCurrentExpansionsInfoAndCountsIt
     mc->getControlUndoManager()->undo();
     EXPECT_EQ (alpha->getProperty ("Name").toString(), "Alpha");
     EXPECT_EQ (folder.getChildFile ("expansion_info.xml").loadFileAsString().contains ("Renamed"), false) << "no file is written";
+}
+
+TEST_F (ExpansionPopupTest, TheEditPopupNamesTheExpansionTypeInLatoBold)
+{
+    addExpansion ("Alpha");
+    scan();
+    handler().setCurrentExpansion (handler().getExpansion (0), juce::sendNotificationSync);
+
+    ExpansionEditPopup popup (mc.get());
+    popup.initialise();
+    ASSERT_GT (popup.getTopHeight(), 30);
+
+    // What is drawn at the bottom of the top area: one mark per clearly covered pixel.
+    const auto inkOf = [&popup] (const std::function<void (juce::Graphics&)>& draw)
+    {
+        juce::Image image (juce::Image::ARGB, popup.getWidth(), popup.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            draw (g);
+        }
+
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        std::vector<bool> ink;
+
+        for (int y = popup.getTopHeight() - 16; y < popup.getTopHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ink.push_back (pixels.getPixelColour (x, y).getAlpha() > 0x80);
+
+        return ink;
+    };
+
+    const auto difference = [] (const std::vector<bool>& a, const std::vector<bool>& b)
+    {
+        int n = 0;
+
+        for (size_t i = 0; i < a.size(); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+
+        return n;
+    };
+
+    const auto nameIn = [&popup] (juce::Font font)
+    {
+        return [&popup, font] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
+            g.setFont (font);
+            g.drawText ("File based", 0, 0, popup.getWidth(), popup.getTopHeight(), juce::Justification::centredBottom, true);
+        };
+    };
+
+    // The popup's own drawing (the property fields lie over it): the type's name over the
+    // faint icon looks as the name in Lato Bold at 14, also where the process's default
+    // look-and-feel (a host's) gives a bold font the system's face.
+    juce::LookAndFeel_V4 hosts;
+    auto& previous = juce::LookAndFeel::getDefaultLookAndFeel();
+    juce::LookAndFeel::setDefaultLookAndFeel (&hosts);
+
+    const auto drawn = inkOf ([&popup] (juce::Graphics& g) { popup.paint (g); });
+    const auto lato = inkOf (nameIn (StaticTypefaces::getDefaultFont (14.0f)));
+    const auto system = inkOf (nameIn (juce::Font (14.0f, juce::Font::bold)));
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&previous);
+
+    const int inLato = (int) std::count (lato.begin(), lato.end(), true);
+    ASSERT_GT (inLato, 50) << "the name is drawn";
+    ASSERT_GT (difference (lato, system), inLato / 4) << "the two faces can be told apart";
+    EXPECT_LT (difference (drawn, lato), difference (drawn, system) / 4);
 }
 
 TEST_F (ExpansionPopupTest, TheBarsButtonsOpenThePopupsWhichCloseWhenAnExpansionIsLoaded)

@@ -1,15 +1,23 @@
-// The waveform panel: made by the registry, the table of the connected module it shows, its
-// colours, modules without a wave, and one redraw for many changes of the module.
+// The waveform panel: made by the registry, the table of the connected module it shows (an
+// LFO's wave, a shape effect's transfer curve), its colours, modules without a wave, and one
+// redraw for many changes of the module.
 
 #include "ProcessorPanelTestHelpers.h"
 
+#include "core/effects/EffectProcessorChain.h"
+#include "modules/effects/PolyshapeFX.h"
+#include "modules/effects/ShapeFX.h"
 #include "modules/modulators/LfoModulator.h"
+#include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 #include "complexdata/ui/analyser_display.h"
 #include "support/RecordingGraphics.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
 #include "ui/panels/ProcessorPanels.h"
 #include "ui/panels/WaveformComponentPanel.h"
+#include "update/events/KobuEventBuffer.h"
+
+#include <functional>
 
 namespace kobu::test
 {
@@ -145,6 +153,87 @@ TEST_F (WaveformComponentPanelTest, AModulesDisplayBufferShowsItsWaveInTheWavefo
 
     EXPECT_EQ (numPoints, 66);
     EXPECT_EQ (c->getWaveformPath().getBounds().getRight(), 64.0f);
+}
+
+// The shape effects of the module tree show their transfer curves (512 points over the input
+// range the gain or drive gives), and the display follows their changes.
+TEST_F (WaveformComponentPanelTest, TheShapeEffectsShowTheirTransferCurves)
+{
+    auto* shape = new ShapeFX (&mc, "Shape");
+    root->getEffectChain()->getHandler()->add (shape, nullptr);
+    auto* poly = new PolyshapeFX (&mc, "Poly", 8);
+    sine->getEffectChain()->getHandler()->add (poly, nullptr);
+
+    shape->setAttribute (ShapeFX::Mode, 2.0f, dispatch::dontDispatch);      // Atan
+    shape->setAttribute (ShapeFX::Gain, 12.0f, dispatch::dontDispatch);
+    poly->setAttribute (PolyshapeFX::Mode, 2.0f, dispatch::dontDispatch);
+
+    WaveformComponent::Panel panel (&mc, nullptr);
+    panel.setSize (256, 100);
+
+    juce::StringArray ids;
+    panel.fillModuleList (ids);
+    EXPECT_TRUE (ids.contains ("Shape"));
+    EXPECT_TRUE (ids.contains ("Poly"));
+
+    struct Case { const char* id; Processor* module; std::function<void()> change; };
+
+    const Case cases[] = {
+        { "Shape", shape, [shape] { shape->setAttribute (ShapeFX::Mode, 1.0f, dispatch::dontDispatch); } },   // Linear
+        // The drive reaches the curve through its chain's value, which a playing voice gives.
+        { "Poly", poly, [this, poly]
+          {
+              root->prepareToPlay (48000.0, 512);
+              juce::AudioBuffer<float> out (2, 512);
+              KobuEventBuffer events;
+              KobuEvent on (KobuEvent::Type::NoteOn, 1, 64, 100);
+              on.setEventId (1);
+              events.addEvent (on);
+              root->renderWithModulators (out, events);
+              poly->setAttribute (PolyshapeFX::Drive, 18.0f, dispatch::dontDispatch);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        panel.fromDynamicObject (connection (c.id, -1));
+
+        auto* component = dynamic_cast<WaveformComponent*> (panel.getContentComponent());
+        ASSERT_NE (component, nullptr);
+        ASSERT_EQ (component->getBroadcaster(), dynamic_cast<WaveformBroadcaster*> (c.module));
+        component->setSize (256, 100);
+
+        const float* values = nullptr;
+        int numValues = 0;
+        float gain = 0.0f;
+        component->getBroadcaster()->getWaveformTableValues (0, &values, numValues, gain);
+        ASSERT_EQ (numValues, 512);
+        EXPECT_LT (values[0], 0.0f);
+        EXPECT_GT (values[511], 0.0f);
+
+        // Rising through the middle: below it on the left, above it on the right.
+        ASSERT_TRUE (runMessageLoopUntil ("the curve to be drawn", [component] { return ! component->getWaveformPath().isEmpty(); }));
+        const auto drawn = component->getWaveformPath().getBounds();
+        EXPECT_LT (drawn.getY(), 45.0f);
+        EXPECT_GT (drawn.getBottom(), 55.0f);
+
+        const auto image = paintIntoImage (*component);
+        EXPECT_TRUE (isPaintedIn (image, { 0, 55, 40, 45 })) << "the left end below the middle";
+        EXPECT_TRUE (isPaintedIn (image, { 216, 0, 40, 45 })) << "the right end above it";
+
+        // A change of the module reaches the display at the next tick.
+        const auto before = values[384];
+        c.change();
+        ASSERT_TRUE (runMessageLoopUntil ("the changed curve to reach the display", [&]
+        {
+            component->getBroadcaster()->getWaveformTableValues (0, &values, numValues, gain);
+            return values[384] != before;
+        }));
+
+        const auto path = component->getWaveformPath().toString();
+        ASSERT_TRUE (runMessageLoopUntil ("the display to redraw", [&] { return component->getWaveformPath().toString() != path; }));
+    }
 }
 
 TEST_F (WaveformComponentPanelTest, ALookAndFeelOfTheAnalyserDisplaysFillsTheWaveWithoutAnOutline)

@@ -6,6 +6,7 @@
 #include "ui/tiles/ResizableFloatingTileContainer.h"
 #include "ui/tiles/SpacerPanel.h"
 #include "ui/tiles/panels/Note.h"
+#include "ui/widgets/TopLevelWindowWithKeyMappings.h"
 
 #include "TileTestHelpers.h"
 #include "support/MessageLoop.h"
@@ -281,21 +282,34 @@ TEST (FloatingTile, TheRootTileHandlesTheKeysOfTheTree)
     if (! hasDisplay())
         GTEST_SKIP() << "no display: keys go to showing tiles only (run under Xvfb)";
 
+    // The window's key mappings name the keys: the tab container's cycle key is always a
+    // mapping's name, a tile's keys are one after a "$" and key descriptions otherwise.
+    struct KeyWindow : public juce::Component, public TopLevelWindowWithKeyMappings {};
+    KeyWindow window;
+    window.addShortcut ("cycle_tabs", "Cycle tabs", juce::KeyPress::createFromDescription ("ctrl + T"));
+    window.addShortcut ("fold_it", "Fold", juce::KeyPress (juce::KeyPress::F2Key));
+    window.addShortcut ("focus_it", "Focus", juce::KeyPress (juce::KeyPress::F3Key));
+
     auto root = makeTree (R"({"Type": "VerticalTile", "Content": [)"
-                          R"({"Type": "Tabs", "CycleKeyPress": "ctrl + T", "Content": [{"Type": "Note"}, {"Type": "Note"}]},)"
-                          R"({"Type": "Note", "LayoutData": {"FoldKeyPress": "F2", "FocusKeyPress": "F3"}},)"
+                          R"({"Type": "Tabs", "CycleKeyPress": "cycle_tabs", "Content": [{"Type": "Note"}, {"Type": "Note"}]},)"
+                          R"({"Type": "Note", "LayoutData": {"FoldKeyPress": "$fold_it", "FocusKeyPress": "$focus_it"}},)"
                           R"({"Type": "Note", "LayoutData": {"FoldKeyPress": "F4", "FocusKeyPress": "F4", "Visible": true}},)"
                           R"({"Type": "Note", "LayoutData": {"FoldKeyPress": "F6", "Folded": -1}},)"
                           R"({"Type": "Note", "LayoutData": {"FocusKeyPress": "F7", "Visible": false}}]})", 800, 400);
-    root->addToDesktop (0);
-    root->setVisible (true);
+    window.setSize (800, 400);
+    window.addAndMakeVisible (*root);
+    window.addToDesktop (0);
+    window.setVisible (true);
 
     auto* split = panelOf<VerticalTile> (root.get());
     auto* tabs = panelOf<FloatingTabComponent> (split->getComponent (0));
     ASSERT_NE (tabs, nullptr);
 
-    // The cycle key on the last tab selects the first.
+    // The cycle key on the last tab selects the first; the mapping's name is no key
+    // description ("cycle_tabs" read as one would be a key of its own).
     tabs->setCurrentTabIndex (1);
+    EXPECT_FALSE (root->keyPressed (juce::KeyPress::createFromDescription ("cycle_tabs")));
+    EXPECT_EQ (tabs->getCurrentTabIndex(), 1);
     EXPECT_TRUE (root->keyPressed (juce::KeyPress::createFromDescription ("ctrl + T")));
     EXPECT_EQ (tabs->getCurrentTabIndex(), 0);
 
@@ -314,7 +328,7 @@ TEST (FloatingTile, TheRootTileHandlesTheKeysOfTheTree)
         if (split->getTile (2).getCurrentPanelComponent()->hasKeyboardFocus (true))
             return true;
 
-        root->toFront (true);
+        window.toFront (true);
         root->keyPressed (juce::KeyPress (juce::KeyPress::F4Key));
         return false;
     }));
@@ -328,12 +342,19 @@ TEST (FloatingTile, TheRootTileHandlesTheKeysOfTheTree)
     EXPECT_FALSE (root->keyPressed (juce::KeyPress (juce::KeyPress::F9Key)));
     EXPECT_FALSE (split->getTile (1).keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
 
-    // Key descriptions: empty and key-mapping names give no key.
-    EXPECT_FALSE (FloatingTile::parseKeyPress ("").isValid());
-    EXPECT_FALSE (FloatingTile::parseKeyPress ("$toggleKeys").isValid());
-    EXPECT_EQ (FloatingTile::parseKeyPress ("shift + F5"), juce::KeyPress (juce::KeyPress::F5Key, juce::ModifierKeys::shiftModifier, 0));
+    // Outside a window with the mappings the names give no key; the focus key by name gives
+    // the focus.
+    EXPECT_TRUE (root->keyPressed (juce::KeyPress (juce::KeyPress::F3Key)));
+    window.removeChildComponent (root.get());
+    root->addToDesktop (0);
+    root->setVisible (true);
+    split->getTile (1).getLayoutData().setFolded (0);
+    EXPECT_FALSE (root->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
+    EXPECT_EQ (split->getTile (1).getLayoutData().getFoldState(), 0);
+    EXPECT_FALSE (root->keyPressed (juce::KeyPress::createFromDescription ("ctrl + T")));
 
     root->removeFromDesktop();
+    window.removeFromDesktop();
 }
 
 TEST (FloatingTile, FixedSizesBecomeTheSizeAlongTheContainersAxis)

@@ -32,18 +32,16 @@ namespace
     }
 }
 
-TEST (VisibilityToggleBar, EverySiblingGetsAnIconEmptyTilesAndSpacersToo)
+// Empty tiles and spacers are no panels to show or hide: they get no icon, while each sibling
+// that holds a panel gets one.
+TEST (VisibilityToggleBar, EmptyTilesAndSpacersGetNoIcon)
 {
     auto root = makeTree (R"({"Type": "HorizontalTile", "Content": [{"Type": "VisibilityToggleBar"},)"
                           R"( {"Type": "Keyboard"}, {}, {"Type": "Spacer"}]})");
     auto* bar = barIn (*root);
     ASSERT_NE (bar, nullptr);
-    ASSERT_EQ (bar->getNumIcons(), 3);
-
-    const char* types[] = { "Keyboard", "Empty", "Spacer" };
-
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (bar->getIcon (i)->getTile()->getCurrentContent()->getTypeId().toString(), types[i]) << i;
+    ASSERT_EQ (bar->getNumIcons(), 1);
+    EXPECT_EQ (bar->getIcon (0)->getTile()->getCurrentContent()->getTypeId().toString(), "Keyboard");
 
     // Three other tiles with panels: three icons; no container: no icons.
     auto three = makeTree (R"({"Type": "HorizontalTile", "Content": [{"Type": "VisibilityToggleBar"}, {"Type": "Note"}, {"Type": "Keyboard"}, {"Type": "Tabs"}]})");

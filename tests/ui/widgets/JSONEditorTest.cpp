@@ -6,10 +6,14 @@
 #include "ui/widgets/JSONEditor.h"
 #include "update/PresetHandler.h"
 
+#include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 namespace kobu::test
 {
@@ -156,6 +160,40 @@ TEST (JSONEditor, LooksAsBefore)
     JSONEditor editor (parse (R"({"Attack": 12.5, "Release": 400, "Curve": [0.25, 0.5, 1.0], "Name": "Pad"})"));
     editor.setSize (320, 240);
     EXPECT_MATCHES_REFERENCE_IMAGES (editor, "json-editor");
+}
+
+// The plug-in runs in the "C" locale (it never sets one): a user's words in letters beyond
+// ASCII are coloured as identifiers there too, not as errors.
+TEST (JSONEditor, WordsInLettersOfAnyScriptAreColouredAsIdentifiers)
+{
+    const std::string previous (std::setlocale (LC_ALL, nullptr));
+    std::setlocale (LC_ALL, "C");
+
+    JSONEditor editor (parse ("{}"));
+    editor.setSize (320, 240);
+    editor.getDocument().replaceAllContent (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 = caf\xc3\xa9;")));
+
+    dispatchPendingMessages();     // the editor takes the new text up asynchronously
+
+    const auto image = paintIntoImage (editor.getCodeEditor());
+    std::setlocale (LC_ALL, previous.c_str());
+
+    // The error colour is a red (0xffbb3333), the identifier colour a pale blue (0xffddddff).
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    int reddish = 0, bluish = 0;
+
+    for (int y = 0; y < 30; ++y)
+    {
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = pixels.getPixelColour (x, y);
+            reddish += (p.getRed() > p.getGreen() + 40 && p.getRed() > p.getBlue() + 40) ? 1 : 0;
+            bluish += (p.getBlue() > p.getRed() + 12 && p.getBlue() > 120) ? 1 : 0;
+        }
+    }
+
+    EXPECT_EQ (reddish, 0) << "no part of the line is coloured as an error";
+    EXPECT_GT (bluish, 30) << "both words are coloured as identifiers";
 }
 
 } // namespace kobu::test

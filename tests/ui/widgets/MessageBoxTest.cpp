@@ -171,7 +171,12 @@ TEST (MessageBox, ALookAndFeelMayDrawTheMessage)
     MessageWithIcon m (1, &laf, "Careful");
     EXPECT_EQ (m.getStyle().textColour, juce::Colours::orange);
     EXPECT_EQ (m.getIcon().getWidth(), 20);
-    EXPECT_EQ (m.getHeight(), 30);
+
+    // As high as the taller of the icon and the text.
+    MarkdownRenderer text ("Careful");
+    text.setStyleData (MessageWithIcon::toMarkdownStyle (m.getStyle()));
+    const auto textHeight = (int) std::ceil (text.getHeightForWidth ((float) (m.getWidth() - 20)));
+    EXPECT_EQ (m.getHeight(), juce::jmax (30, textHeight));
 }
 
 TEST (MessageBoxHandler, ABoxSentFromAWorkerShowsLaterOnTheMessageThread)

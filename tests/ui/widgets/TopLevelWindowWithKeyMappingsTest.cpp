@@ -16,13 +16,15 @@ TEST (TopLevelWindowWithKeyMappings, ShortcutsAreFoundInTheNearestWindowByTheirI
     juce::Component inner, outside;
     window.addChildComponent (inner);
 
-    EXPECT_EQ (TopLevelWindowWithKeyMappings::getKeyPressFromString (&inner, "$cycle_tabs"),
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::parseKeyPress (&inner, "$cycle_tabs"),
                juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier, 0));
-    EXPECT_EQ (TopLevelWindowWithKeyMappings::getKeyPressFromString (&outside, "$cycle_tabs"), juce::KeyPress());
-    EXPECT_EQ (TopLevelWindowWithKeyMappings::getKeyPressFromString (&inner, "$unknown"), juce::KeyPress());
-    EXPECT_EQ (TopLevelWindowWithKeyMappings::getKeyPressFromString (&inner, "$"), juce::KeyPress());
-    EXPECT_EQ (TopLevelWindowWithKeyMappings::getKeyPressFromString (&inner, ""), juce::KeyPress());
-    EXPECT_EQ (TopLevelWindowWithKeyMappings::getKeyPressFromString (&outside, "ctrl + T"),
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::parseKeyPress (&outside, "$cycle_tabs"), juce::KeyPress());
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::parseKeyPress (&inner, "$unknown"), juce::KeyPress());
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::parseKeyPress (&inner, "$"), juce::KeyPress());
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::parseKeyPress (&inner, "$$first"), juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::lookUpKeyPress (&inner, "first"), juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::parseKeyPress (&inner, ""), juce::KeyPress());
+    EXPECT_EQ (TopLevelWindowWithKeyMappings::parseKeyPress (&outside, "ctrl + T"),
                juce::KeyPress::createFromDescription ("ctrl + T"));
 }
 

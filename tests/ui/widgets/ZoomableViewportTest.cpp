@@ -1,8 +1,10 @@
 // The zoomable viewport: fitting an area (the zoom limits, the centring, listeners that are
-// gone), the snapshot that stands in for the content while it changes, and the panel of a
-// popup (its size, content area, resizing and placement).
+// gone), the snapshot that stands in for the content while it changes, the panel of a popup
+// (its size, content area, resizing and placement, the dark layer behind it) and the
+// scrolling of a drag near the edges.
 
 #include "ui/widgets/ZoomableViewport.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +187,7 @@ TEST (ZoomableViewport, ADragScrollsNearTheEdgesOnlyAfterItHasBeenInside)
         ZoomableViewport::checkDragScroll (viewportDragEventAt (node, viewport, s.position), s.mouseUp);
         EXPECT_EQ (viewport.getDragScrollDepth(), s.depth);
         EXPECT_EQ (viewport.isDragScrollArmed(), s.armed);
-        EXPECT_EQ (viewport.isDragScrolling(), s.scrolling);
+        EXPECT_EQ (viewport.isScrollTimerRunning(), s.scrolling);
     }
 
     // A component inside no viewport changes nothing.
@@ -194,6 +196,85 @@ TEST (ZoomableViewport, ADragScrollsNearTheEdgesOnlyAfterItHasBeenInside)
     parent.addAndMakeVisible (alone);
     ZoomableViewport::checkDragScroll (viewportDragEventAt (alone, viewport, { 300, 150 }), false);
     EXPECT_FALSE (viewport.isDragScrollArmed());
+}
+
+TEST (ZoomableViewport, ADragScrollRunsDownAfterThePointerLeavesTheEdgeZone)
+{
+    ZoomableViewport viewport;
+    viewport.setSize (600, 300);
+    viewport.setContent (sizedComponent (4000, 4000));
+
+    juce::Component node;
+    node.setSize (40, 40);
+    viewport.getContentComponent()->addAndMakeVisible (node);
+
+    const auto drag = [&] (juce::Point<int> p) { ZoomableViewport::checkDragScroll (viewportDragEventAt (node, viewport, p), false); };
+
+    drag ({ 300, 150 });
+    drag ({ 595, 150 });
+    ASSERT_TRUE (viewport.isScrollTimerRunning());
+
+    const auto start = viewport.getHorizontalScrollBar().getCurrentRangeStart();
+    ASSERT_TRUE (test::runMessageLoopUntil ("the scroll to reach speed", [&] { return viewport.getScrollSpeed().x > 0.01; }));
+    EXPECT_GT (viewport.getHorizontalScrollBar().getCurrentRangeStart(), start);
+    EXPECT_EQ (viewport.getScrollSpeed().y, 0.0);
+
+    // Back in the inner area the scroll goes on while it is fast, and stops once it is slow.
+    drag ({ 300, 150 });
+    EXPECT_TRUE (viewport.isScrollTimerRunning()) << "stopped at a speed of " << viewport.getScrollSpeed().x;
+    ASSERT_TRUE (test::runMessageLoopUntil ("the scroll to run down", [&] { return ! viewport.isScrollTimerRunning(); }));
+    EXPECT_LT (std::abs (viewport.getScrollSpeed().x), 0.005);
+
+    // Mouse up stops it at once.
+    drag ({ 595, 150 });
+    ASSERT_TRUE (test::runMessageLoopUntil ("the scroll to reach speed", [&] { return viewport.getScrollSpeed().x > 0.01; }));
+    ZoomableViewport::checkDragScroll (viewportDragEventAt (node, viewport, { 595, 150 }), true);
+    EXPECT_FALSE (viewport.isScrollTimerRunning());
+    EXPECT_EQ (viewport.getScrollSpeed(), juce::Point<double>());
+}
+
+TEST (ZoomableViewport, ADarkLayerLiesBehindAPopupPanelAndAClickOnItClosesThePanel)
+{
+    struct Light : public juce::Component
+    {
+        void paint (juce::Graphics& g) override     { g.fillAll (juce::Colour (0xffc0c0c0)); }
+    };
+
+    ZoomableViewport viewport;
+    viewport.setSize (800, 600);
+    viewport.setContent (std::make_unique<Light>());
+    viewport.getContentComponent()->setBounds (viewport.getLocalBounds());
+
+    auto& dark = viewport.getDarkOverlay();
+    EXPECT_EQ (dark.getParentComponent(), nullptr);
+
+    const juce::Rectangle<int> target (20, 500, 100, 50);
+    viewport.showModalComponent (sizedComponent (300, 200, "Edit").release(), target);
+    auto* holder = viewport.getCurrentModalWindow();
+    ASSERT_NE (holder, nullptr);
+    ASSERT_EQ (dark.getParentComponent(), &viewport);
+    EXPECT_TRUE (dark.isVisible());
+    EXPECT_EQ (dark.getBounds(), viewport.getLocalBounds());
+    EXPECT_EQ (viewport.modalArea, target.toFloat());
+    EXPECT_LT (viewport.getIndexOfChildComponent (&dark), viewport.getIndexOfChildComponent (holder));
+
+    const auto picture = viewport.createComponentSnapshot (viewport.getLocalBounds());
+    EXPECT_LT (picture.getPixelAt (780, 20).getBrightness(), 0.4f) << "the view is darkened";
+    EXPECT_EQ (picture.getPixelAt (70, 525), juce::Colour (0xffc0c0c0)) << "the target stays clear";
+
+    // The layer follows the view.
+    viewport.setSize (900, 700);
+    EXPECT_EQ (dark.getBounds(), viewport.getLocalBounds());
+
+    // A click beside the panel closes it, after the click.
+    const auto p = juce::Point<float> (880.0f, 20.0f);
+    dark.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
+                                      1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &dark, &dark, juce::Time::getCurrentTime(), p,
+                                      juce::Time::getCurrentTime(), 1, false));
+    EXPECT_NE (viewport.getCurrentModalWindow(), nullptr);
+    ASSERT_TRUE (test::runMessageLoopUntil ("the panel to close", [&] { return viewport.getCurrentModalWindow() == nullptr; }));
+    EXPECT_EQ (dark.getParentComponent(), nullptr);
+    EXPECT_FALSE (dark.isVisible());
 }
 
 TEST (ZoomableViewport, APopupPanelGrowsWithTheZoomButNeverShrinksOrLeavesTheView)

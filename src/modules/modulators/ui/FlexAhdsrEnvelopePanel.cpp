@@ -68,7 +68,7 @@ juce::Component* FlexAhdsrEnvelope::Panel::createContentComponent (int index)
     graph->setColour (Graph::backgroundColourId, colours.getColour (Ids::bgColour));
     graph->setColour (Graph::fillColourId, colours.getColour (Ids::itemColour1));
     graph->setColour (Graph::lineColourId, colours.getColour (Ids::itemColour2));
-    graph->setColour (juce::Label::textColourId, colours.getColour (Ids::textColour));
+    graph->setColour (Graph::textColourId, colours.getColour (Ids::textColour));
     graph->setOpaque (colours.getColour (Ids::bgColour).getAlpha() == 0xff);
     return graph.release();
 }

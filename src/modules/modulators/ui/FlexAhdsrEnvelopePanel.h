@@ -15,8 +15,9 @@ namespace kobu
 
     Two properties beyond the panel base's: "UseOneDimensionDrag" (10, true: a drag changes a
     segment's time or its level) and "CurvePointTolerance" (11, 20 pixels: the catch radius
-    of a curve point). The graph's colours are the panel's "bgColour", "itemColour1" (fill)
-    and "itemColour2" (line).
+    of a curve point). The graph's colours are the panel's "bgColour", "itemColour1" (fill),
+    "itemColour2" (line) and "textColour" (the value text shown while the pointer is over a
+    segment).
 */
 class FlexAhdsrEnvelope::Panel : public PanelWithProcessorConnection
 {

@@ -68,9 +68,9 @@ juce::String GlobalRoutingNodeBase::Editor::getStatusText() const
     if (sendNode == nullptr)
         return {};
 
-    // The send node comes first in the list; the others are the receivers.
+    // The live receivers come first in the list, the send node last.
     auto targets = slot->getTargetList();
-    targets.remove (0);
+    targets.removeLast();
 
     if (targets.isEmpty())
         return {};
@@ -80,8 +80,7 @@ juce::String GlobalRoutingNodeBase::Editor::getStatusText() const
 
     if (targets.size() == 1)
     {
-        // A receiver that is gone but still listed shows nothing.
-        auto* receiver = targets.getFirst().get();
+        auto* receiver = dynamic_cast<NodeBase*> (targets.getFirst().get());
         return receiver != nullptr ? "Connected to `" + receiver->getId() + "`" : juce::String();
     }
 

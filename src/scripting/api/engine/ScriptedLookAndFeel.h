@@ -74,10 +74,10 @@ public:
 
     /** The look-and-feel of a component's widget, made when its wrapper sets the widget up:
         null when the component's local look-and-feel value holds no object of this kind; a
-        LocalLaf when the object has no style sheet (the one that the widgets given the
-        object share, see LocalLaf::getSharedFor()); with a style sheet a CSSLaf, or a
-        CombinedLaf when a paint function was ever registered on the object, each for the
-        widget alone. Defined in scripting/laf/ui (the GUI layer). Message thread.
+        new LocalLaf when the object has no style sheet; with a style sheet a CSSLaf, or a
+        CombinedLaf when a paint function was ever registered on the object. Each call makes
+        a new instance for the widget alone. Defined in scripting/laf/ui (the GUI layer).
+        Message thread.
     */
     static std::shared_ptr<juce::LookAndFeel> createCombinedLaf (ScriptingApi::Content::ScriptComponent* component,
                                                                  ScriptContentComponent* content,

@@ -7,6 +7,13 @@
 namespace kobu
 {
 
+// The component's state is this link: made on the interface's side, where the dialog engine
+// is known to the script component.
+ScriptingApi::Content::ScriptMultipageDialog::StateLink::Ptr ScriptingApi::Content::ScriptMultipageDialog::StateLink::create()
+{
+    return new MultipageDialogStateLink (new multipage::State (juce::var()));
+}
+
 MultipageDialogStateLink::MultipageDialogStateLink (multipage::State::Ptr s)
     : state (std::move (s))
 {
@@ -20,12 +27,8 @@ MultipageDialogStateLink::~MultipageDialogStateLink()
 
 multipage::State::Ptr MultipageDialogStateLink::getOrCreateState (ScriptMultipageDialog& component)
 {
-    if (auto* link = dynamic_cast<MultipageDialogStateLink*> (component.getStateLink().get()))
-        return link->state;
-
-    multipage::State::Ptr s (new multipage::State (juce::var()));
-    component.setStateLink (new MultipageDialogStateLink (s));
-    return s;
+    auto link = component.getOrCreateStateLink();
+    return dynamic_cast<MultipageDialogStateLink&> (*link).state;
 }
 
 void MultipageDialogStateLink::reset()
@@ -77,14 +80,25 @@ void MultipageDialogStateLink::setCurrentPageIndex (int newIndex)
     state->currentPageIndex = newIndex;
 }
 
-juce::Result MultipageDialogStateLink::writeMonolith (juce::OutputStream& out)
+bool MultipageDialogStateLink::isShown() const
 {
-    return multipage::DialogMonolith::write (*state, out);
+    return state->getNumDialogs() > 0;
 }
 
-juce::Result MultipageDialogStateLink::writeMonolith (const juce::File& target)
+juce::Result MultipageDialogStateLink::writeMonolith (juce::OutputStream& out, const juce::var& description)
 {
-    return multipage::DialogMonolith::write (*state, target);
+    if (isShown())
+        return multipage::DialogMonolith::write (*state, out);
+
+    return multipage::DialogMonolith::write (*state, description, out);
+}
+
+juce::Result MultipageDialogStateLink::writeMonolith (const juce::File& target, const juce::var& description)
+{
+    if (isShown())
+        return multipage::DialogMonolith::write (*state, target);
+
+    return multipage::DialogMonolith::write (*state, description, target);
 }
 
 } // namespace kobu

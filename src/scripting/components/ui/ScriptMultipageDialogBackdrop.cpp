@@ -5,8 +5,6 @@
 #include "multipage/ui/DialogPageInfo.h"
 #include "multipage/factory/ui/Container.h"
 #include "multipage/ui/Factory.h"
-#include "scripting/api/engine/ScriptedLookAndFeel.h"
-#include "scripting/components/MultipageDialogDataFile.h"
 #include "scripting/components/ui/MultipageDialogStateLink.h"
 #include "scripting/components/ui/ScriptDialogStyleSheets.h"
 
@@ -15,22 +13,6 @@ namespace kobu::ScriptingApi
 
 using Backdrop = Content::ScriptMultipageDialog::Backdrop;
 using ScriptMultipageDialog = Content::ScriptMultipageDialog;
-
-namespace backdropHelpers
-{
-    juce::var colourText (const juce::var& v)
-    {
-        return "0x" + juce::String::toHexString ((juce::int64) v & 0xffffffff).paddedLeft ('0', 8).toUpperCase();
-    }
-
-    juce::DynamicObject& objectMember (juce::DynamicObject& parent, const juce::Identifier& key)
-    {
-        if (parent.getProperty (key).getDynamicObject() == nullptr)
-            parent.setProperty (key, juce::var (new juce::DynamicObject()));
-
-        return *parent.getProperty (key).getDynamicObject();
-    }
-} // namespace backdropHelpers
 
 Backdrop::Backdrop (ScriptMultipageDialog& component)
     : scriptComponent (&component)
@@ -102,65 +84,6 @@ juce::String Backdrop::createStyleSheetCode (const juce::String& styleSheet, con
     return ScriptDialogStyleSheets::getCode (styleSheet, style);
 }
 
-juce::var Backdrop::createDescription()
-{
-    auto* sc = scriptComponent.get();
-
-    if (sc == nullptr)
-        return {};
-
-    juce::var description;
-    const auto path = sc->getDataFilePath();
-
-    if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
-    {
-        const auto r = MultipageDialogDataFile::read (juce::File (path), description);
-
-        if (r.failed())
-        {
-            errorMessage = r.getErrorMessage();
-            return {};
-        }
-    }
-    else
-    {
-        auto* o = new juce::DynamicObject();
-        description = juce::var (o);
-        o->setProperty ("StyleData", juce::var (new juce::DynamicObject()));
-        o->setProperty ("Properties", juce::var (new juce::DynamicObject()));
-        o->setProperty ("LayoutData", juce::var (new juce::DynamicObject()));
-        o->setProperty ("Children", sc->getPages());
-    }
-
-    auto& root = *description.getDynamicObject();
-    auto& properties = backdropHelpers::objectMember (root, "Properties");
-    properties.setProperty ("Header", sc->getPropertyValue ("text"));
-    properties.setProperty ("Company", "Kobu");
-    properties.setProperty ("ProjectName", "Quillmere");
-    properties.setProperty ("Version", "1.0.0");
-    properties.setProperty ("UseGlobalAppData", false);
-
-    auto& layout = backdropHelpers::objectMember (root, "LayoutData");
-    juce::String style;
-
-    if (auto* laf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (sc->getLocalLookAndFeel().getObject()))
-        style = laf->getStyleSheetCode();
-
-    if (style.isNotEmpty())
-        layout.setProperty ("Style", style);
-
-    for (auto* id : { "DialogWidth", "DialogHeight", "ConfirmClose", "UseViewport", "StyleSheet" })
-        layout.setProperty (id, sc->getPropertyValue (id));
-
-    auto& styleData = backdropHelpers::objectMember (root, "StyleData");
-    styleData.setProperty ("textColour", backdropHelpers::colourText (sc->getPropertyValue ("textColour")));
-    styleData.setProperty ("headlineColour", backdropHelpers::colourText (sc->getPropertyValue ("itemColour")));
-    styleData.setProperty ("Font", sc->getPropertyValue ("Font"));
-    styleData.setProperty ("FontSize", sc->getPropertyValue ("FontSize"));
-
-    return description;
-}
-
 void Backdrop::showDialog()
 {
     deleteDialog();
@@ -182,7 +105,7 @@ void Backdrop::showDialog()
         });
     }
 
-    const auto description = createDescription();
+    const auto description = sc->createDialogDescription (errorMessage);
 
     if (description.getDynamicObject() == nullptr)
     {
@@ -217,8 +140,8 @@ void Backdrop::showDialog()
     }
 
     // The style variables as CSS reads them: colours as 0xAARRGGBB, the font size in pixels.
-    dialog->css.setPropertyVariable ("textColour", backdropHelpers::colourText (sc->getPropertyValue ("textColour")));
-    dialog->css.setPropertyVariable ("headlineColour", backdropHelpers::colourText (sc->getPropertyValue ("itemColour")));
+    dialog->css.setPropertyVariable ("textColour", ScriptMultipageDialog::getColourText (sc->getPropertyValue ("textColour")));
+    dialog->css.setPropertyVariable ("headlineColour", ScriptMultipageDialog::getColourText (sc->getPropertyValue ("itemColour")));
     dialog->css.setPropertyVariable ("FontSize", juce::String ((double) sc->getPropertyValue ("FontSize")) + "px");
 
     dialog->refreshCurrentPage();

@@ -68,7 +68,6 @@ public:
     void showModalPage (int index, const juce::var& page, const juce::var& stateValue) override;
 
 private:
-    juce::var createDescription();
     void deleteDialog();
 
     bool closeOnBackgroundClick = false;

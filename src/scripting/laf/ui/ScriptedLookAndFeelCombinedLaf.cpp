@@ -413,7 +413,7 @@ std::shared_ptr<juce::LookAndFeel> ScriptedLookAndFeel::createCombinedLaf (Scrip
         return nullptr;
 
     if (object->getStyleSheetCode().isEmpty() || content == nullptr || widget == nullptr)
-        return LocalLaf::getSharedFor (object);
+        return std::make_unique<LocalLaf> (object);
 
     component->prepareForStyleSheets();
 

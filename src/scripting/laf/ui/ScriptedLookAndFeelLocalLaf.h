@@ -2,8 +2,6 @@
 
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
-#include <memory>
-
 namespace kobu::ScriptingObjects
 {
 
@@ -18,10 +16,10 @@ namespace kobu::ScriptingObjects
     under the drawing lock's read side, which the object's destructor excludes while it clears
     its weak references, so no drawing meets it half destroyed.
 
-    The widget wrappers share one instance per object (getSharedFor()): it keeps nothing of
-    its own for a widget but the widgets it watches (whose graphics objects it has the object
-    drop when they are deleted), so that each widget draws as it would with an instance of
-    its own. createForComponent() makes an instance for one component alone.
+    Each widget wrapper builds an instance of its own when it sets its widget up, also when
+    several components share one object; the instance keeps nothing but the object's weak
+    reference and the widgets it watches (whose graphics objects it has the object drop when
+    they are deleted).
 */
 class ScriptedLookAndFeel::LocalLaf : public ScriptedLookAndFeel::Laf
 {
@@ -31,16 +29,6 @@ public:
     ~LocalLaf() override;
 
     ScriptedLookAndFeel* get() override;
-
-    /** A new instance for a component's local look-and-feel value, or null when the value
-        holds no script look-and-feel object.
-    */
-    static std::unique_ptr<juce::LookAndFeel> createForComponent (const juce::var& localLookAndFeelValue);
-
-    /** The instance that the widgets given the object share: the living one, else a new one
-        (the last holder's release deletes it). The object must not be null. Message thread.
-    */
-    static std::shared_ptr<juce::LookAndFeel> getSharedFor (ScriptedLookAndFeel* object);
 
 private:
     juce::WeakReference<ScriptedLookAndFeel> weakLaf;

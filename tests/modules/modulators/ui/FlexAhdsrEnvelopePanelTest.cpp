@@ -1,6 +1,7 @@
 // The flexible AHDSR panel: its properties and their defaults, the modules and display
 // buffers it offers, the kind of buffer it shows, its graph during a note (painted at scale 1
-// and 2) and a drag on the graph that becomes an attribute change of the module.
+// and 2), its value text in the panel's text colour and a drag on the graph that becomes an
+// attribute change of the module.
 
 #include "PanelImageHelpers.h"
 
@@ -167,6 +168,45 @@ TEST_F (FlexAhdsrEnvelopePanelTest, DuringANoteShowsTheCurveAndThePlayingStage)
     ASSERT_TRUE (runMessageLoopUntil ("the sustain's position to reach the graph",
                                       [graph] { return graph->getStage() == Graph::Sustain; }));
     EXPECT_MATCHES_REFERENCE_IMAGES (panel, "FlexAhdsrPanel-sustain");
+}
+
+TEST_F (FlexAhdsrEnvelopePanelTest, TheValueTextIsDrawnInThePanelsTextColour)
+{
+    panel.setSize (600, 180);
+
+    auto layout = description ("Flex", -1);
+    auto* colours = new juce::DynamicObject();
+    colours->setProperty ("textColour", "ffff0000");
+    layout.getDynamicObject()->setProperty ("ColourData", juce::var (colours));
+
+    auto* graph = connect (layout);
+    ASSERT_NE (graph, nullptr);
+    graph->onComplexDataEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, 0);
+
+    // The pointer over the release: its time is written at the top right.
+    const auto release = graph->getSegmentArea (Graph::Release);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Point<float> over { release.getX() + 2.0f, release.getBottom() - 2.0f };
+    graph->mouseMove (juce::MouseEvent (source, over, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, graph, graph,
+                                        juce::Time::getCurrentTime(), over, juce::Time::getCurrentTime(), 1, false));
+    ASSERT_TRUE (graph->getHoverText().startsWith ("Release")) << graph->getHoverText();
+
+    const auto image = paintIntoImage (panel);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    int red = 0, white = 0;
+
+    for (int y = 10; y < 30; ++y)
+    {
+        for (int x = 300; x < 590; ++x)
+        {
+            const auto p = pixels.getPixelColour (x, y);
+            red += (p.getRed() > 160 && p.getGreen() < 60 && p.getBlue() < 60) ? 1 : 0;
+            white += (p.getRed() > 160 && p.getGreen() > 160 && p.getBlue() > 160) ? 1 : 0;
+        }
+    }
+
+    EXPECT_GT (red, 20) << "the value text takes the panel's text colour";
+    EXPECT_EQ (white, 0) << "and none of the graph's own white";
 }
 
 TEST_F (FlexAhdsrEnvelopePanelTest, ADragOnTheGraphChangesTheModule)

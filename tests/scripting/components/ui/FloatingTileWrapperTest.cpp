@@ -15,6 +15,13 @@
 #include "ui/panels/KeyboardBase.h"
 #include "ui/panels/MidiKeyboardPanel.h"
 #include "ui/panels/ProcessorPanels.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
+#include "complexdata/ui/Plotter.h"
+#include "modules/modulators/LfoModulator.h"
+#include "modules/effects/PolyFilterEffect.h"
+#include "complexdata/ui/FilterGraph.h"
+#include "ui/panels/FilterGraphPanel.h"
+#include "core/effects/EffectProcessorChain.h"
 
 namespace kobu::test
 {
@@ -31,6 +38,15 @@ protected:
         auto* t = tileWidget (name);
         auto* c = t != nullptr ? t->getCurrentContent() : nullptr;
         return c != nullptr ? c->getTypeId().toString() : juce::String ("none");
+    }
+
+    /** What the module panel of the tile shows, as the type (null for none or another). */
+    template <typename Content>
+    Content* panelContent (const char* name)
+    {
+        auto* t = tileWidget (name);
+        auto* panel = t != nullptr ? dynamic_cast<PanelWithProcessorConnection*> (t->getCurrentContent()) : nullptr;
+        return panel != nullptr ? dynamic_cast<Content*> (panel->getContentComponent()) : nullptr;
     }
 };
 
@@ -174,6 +190,50 @@ TEST_F (FloatingTileWrapperTest, ThePanelIsDrawnByTheScriptsLookAndFeelDownToIts
 
         shown.reset();
     }
+}
+
+TEST_F (FloatingTileWrapperTest, APlotterTileIsDrawnByTheScriptsRingBufferFunctions)
+{
+    ProcessorPanels::installInterfaceCreators();
+    sine->getGainChain()->getHandler()->add (new LfoModulator (&mc, "LFO", Modulation::Gain), nullptr);
+
+    build ("var calls = { background: 0, path: 0 };\n"
+           "const var T = Content.addFloatingTile(\"T\", 0, 0);\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawAnalyserBackground\", function(g, obj) { calls.background++; g.fillAll(0xff102030); });\n"
+           "laf.registerFunction(\"drawAnalyserPath\", function(g, obj) { calls.path++; });\n"
+           "T.setLocalLookAndFeel(laf);\n"
+           "T.setContentData({ \"Type\": \"Plotter\", \"ProcessorId\": \"LFO\" });\n");
+
+    auto* plotter = panelContent<Plotter> ("T");
+    ASSERT_NE (plotter, nullptr);
+    EXPECT_EQ (&plotter->getLookAndFeel(), wrapperOf<FloatingTileWrapper> ("T")->getTileLookAndFeel());
+
+    plotter->setSize (200, 100);
+    const auto image = plotter->createComponentSnapshot (plotter->getLocalBounds());
+
+    EXPECT_EQ (image.getPixelAt (10, 50).getARGB(), 0xff102030u) << "the script's background";
+    EXPECT_EQ ((int) eval ("calls.background"), 1);
+    EXPECT_EQ ((int) eval ("calls.path"), 1);
+}
+
+TEST_F (FloatingTileWrapperTest, AFilterGraphTileIsStyledByTheScriptsFilterGraphRule)
+{
+    ProcessorPanels::installInterfaceCreators();
+    sine->getEffectChain()->getHandler()->add (new PolyFilterEffect (&mc, "Filter", 8), nullptr);
+
+    build ("const var T = Content.addFloatingTile(\"T\", 0, 0);\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".filtergraph { background-color: #ff0000; }\");\n"
+           "T.setLocalLookAndFeel(laf);\n"
+           "T.setContentData({ \"Type\": \"FilterDisplay\", \"ProcessorId\": \"Filter\" });\n");
+
+    auto* graph = panelContent<FilterGraph> ("T");
+    ASSERT_NE (graph, nullptr);
+
+    graph->setSize (200, 100);
+    const auto image = graph->createComponentSnapshot (graph->getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), 0xffff0000u) << "the rule's background";
 }
 
 TEST_F (FloatingTileWrapperTest, AMouseListenerOfTheTileHearsTheClicksOnItsPanel)

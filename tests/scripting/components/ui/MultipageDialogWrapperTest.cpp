@@ -122,12 +122,22 @@ TEST_F (MultipageDialogWrapperTest, TheBackdropHostsTheDialogWhileItIsShown)
     ASSERT_NE (b->getDialog(), nullptr);
     EXPECT_EQ (b->getDialog()->getWidth(), 300);
 
+    // The monolith is written while the dialog is shown (its description) and after it closed.
+    juce::Result r = juce::Result::ok();
+    const auto shownMonolith = script->getScriptEngine()->evaluate ("D.exportAsMonolith(0)", &r).toString();
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_GT (shownMonolith.upToFirstOccurrenceOf (".", false, false).getIntValue(), 0) << shownMonolith;
+
     auto* d = dialog();
     ASSERT_NE (d, nullptr);
     ASSERT_TRUE (run ("D.cancel();").wasOk());
     dispatchPendingMessages();
     EXPECT_EQ (b->getDialog(), nullptr);
     EXPECT_FALSE ((bool) d->getPropertyValue ("visible"));
+
+    const auto hiddenMonolith = script->getScriptEngine()->evaluate ("D.exportAsMonolith(0)", &r).toString();
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_GT (hiddenMonolith.upToFirstOccurrenceOf (".", false, false).getIntValue(), 0) << hiddenMonolith;
 }
 
 TEST_F (MultipageDialogWrapperTest, AClickOnTheDarkenedAreaClosesUnlessClosingIsConfirmed)

@@ -262,18 +262,18 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheFilterGraphsGridAndPathReachTheScript
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
+    // Given as the graph's drawing look-and-feel, as a script's tile gives it.
     FilterGraph graph;
     graph.setSize (120, 60);
-    graph.setColour (0x403, juce::Colour (0xff445566));
-    graph.setLookAndFeel (&laf);
+    graph.setColour (FilterGraph::itemColour3, juce::Colour (0xff445566));
+    graph.setSpecialLookAndFeel (&laf, false);
     paintIntoImage (graph);
-    graph.setLookAndFeel (nullptr);
-
+    graph.setSpecialLookAndFeel (nullptr, false);
 
     auto* background = seen ("background");
     ASSERT_NE (background, nullptr);
     EXPECT_EQ ((juce::int64) background->getProperty ("itemColour3"), (juce::int64) 0xff445566);
-    EXPECT_EQ ((juce::int64) background->getProperty ("itemColour1"), 0);
+    EXPECT_EQ ((juce::int64) background->getProperty ("itemColour1"), (juce::int64) 0xffffffff) << "the graph's own default";
     EXPECT_EQ (background->getProperty ("area")[2], juce::var (120.0));
 
     // The graph draws its lines by default: the grid arrives as a path object.

@@ -634,7 +634,7 @@ TEST_F (ScriptedLookAndFeelLafTest, APanelsWidgetTakesItsLocalLookAndFeel)
     EXPECT_EQ (dynamic_cast<LocalLaf*> (&plain->getComponent()->getLookAndFeel()), nullptr);
 }
 
-TEST_F (ScriptedLookAndFeelLafTest, WidgetsGivenOneObjectShareALookAndFeelAndEachGraphicsObjectGoesWithItsWidget)
+TEST_F (ScriptedLookAndFeelLafTest, EachWidgetBuildsItsOwnLookAndFeelAndEachGraphicsObjectGoesWithItsWidget)
 {
     build (juce::String (scriptedLafRecordingScript) +
            "const var other = Content.createLocalLookAndFeel();\n"
@@ -654,26 +654,28 @@ TEST_F (ScriptedLookAndFeelLafTest, WidgetsGivenOneObjectShareALookAndFeelAndEac
     auto* d = wrapperOf<W> ("D");
     ASSERT_TRUE (a != nullptr && b != nullptr && c != nullptr && d != nullptr);
 
-    // One instance per object, each drawing with its own object's functions.
-    ASSERT_NE (a->getLocalLookAndFeel(), nullptr);
-    ASSERT_NE (d->getLocalLookAndFeel(), nullptr);
-    EXPECT_EQ (a->getLocalLookAndFeel(), b->getLocalLookAndFeel());
-    EXPECT_NE (a->getLocalLookAndFeel(), d->getLocalLookAndFeel());
-    EXPECT_EQ (c->getLocalLookAndFeel(), nullptr);
-    EXPECT_EQ (paint (*b->getSlider()).getPixelAt (20, 20).getARGB(), 0xffff0000u);
-    EXPECT_EQ (paint (*d->getSlider()).getPixelAt (20, 20).getARGB(), 0xff00ff00u);
-
+    // One instance per widget, also for widgets given the same object; each draws with the
+    // functions of its widget's object.
     auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
 
-    paint (*a->getSlider());
-    paint (*b->getSlider());
+    auto* ofA = dynamic_cast<LocalLaf*> (a->getLocalLookAndFeel());
+    auto* ofB = dynamic_cast<LocalLaf*> (b->getLocalLookAndFeel());
+    ASSERT_TRUE (ofA != nullptr && ofB != nullptr);
+    ASSERT_NE (d->getLocalLookAndFeel(), nullptr);
+    EXPECT_NE (ofA, ofB);
+    EXPECT_EQ (ofA->get(), o);
+    EXPECT_EQ (ofB->get(), o);
+    EXPECT_EQ (&a->getSlider()->getLookAndFeel(), static_cast<juce::LookAndFeel*> (ofA));
+    EXPECT_EQ (c->getLocalLookAndFeel(), nullptr);
+    EXPECT_EQ (paint (*a->getSlider()).getPixelAt (20, 20).getARGB(), 0xffff0000u);
+    EXPECT_EQ (paint (*b->getSlider()).getPixelAt (20, 20).getARGB(), 0xffff0000u);
+    EXPECT_EQ (paint (*d->getSlider()).getPixelAt (20, 20).getARGB(), 0xff00ff00u);
     EXPECT_EQ (o->getNumGraphicsCacheEntries(), 2);
 
-    // The shared instance watches both widgets (and drops each one's entry when it goes).
-    auto* shared = dynamic_cast<LocalLaf*> (a->getLocalLookAndFeel());
-    ASSERT_NE (shared, nullptr);
-    EXPECT_EQ (shared->getNumWatchedComponents(), 2);
+    // Each instance watches its own widget (and drops that one's entry when it goes).
+    EXPECT_EQ (ofA->getNumWatchedComponents(), 1);
+    EXPECT_EQ (ofB->getNumWatchedComponents(), 1);
 
     // A slider drawn through its own look-and-feel and then deleted takes its entry along.
     {

@@ -12,12 +12,27 @@ ComboBox::ComboBox (Data::Ptr d, const juce::ValueTree& node)
     component.onChange = [this] { commitValue (component.getSelectedId()); };
 
     listenToProperties ({ C::items });
+
+    // The items are there from the start: a value that arrives first finds them.
+    onPropertyChange (C::items, node[C::items]);
     initStyledComponent();
 }
 
 void ComboBox::updateValue (const juce::var& newValue)
 {
     component.setSelectedId ((int) newValue, juce::dontSendNotification);
+}
+
+juce::StringArray ComboBox::getItemLines (const juce::var& items)
+{
+    auto lines = juce::StringArray::fromLines (items.toString());
+
+    // A blank line (nothing but spaces, tabs and line-break characters) is no item: ids count
+    // the lines that name one. Other white space (an em space, a no-break space) names an item,
+    // whatever the locale counts as white space.
+    lines.strings.removeIf ([] (const juce::String& line) { return line.containsOnly (" \t\n\v\f\r"); });
+
+    return lines;
 }
 
 void ComboBox::onPropertyChange (const juce::Identifier& id, const juce::var& newValue)
@@ -27,11 +42,15 @@ void ComboBox::onPropertyChange (const juce::Identifier& id, const juce::var& ne
 
     const auto selected = component.getSelectedId();
     component.clear (juce::dontSendNotification);
-    component.addItemList (juce::StringArray::fromLines (newValue.toString()), 1);
+    component.addItemList (getItemLines (newValue), 1);
     component.setSelectedId (selected, juce::dontSendNotification);
 
+    // A value that named an item the box did not have yet shows once the item is there.
     if (selected == 0)
         updateValue (getCurrentValue());
+
+    // "A::B" lines become sub-menus (with the custom pop-up).
+    component.rebuildPopupMenu();
 }
 
 } // namespace kobu::dyncomp

@@ -61,9 +61,12 @@ public:
     bool isWrapper() const override                     { return true; }
     void resized() override                             { editor->setBounds (getLocalBounds()); }
 
+    /** The editor draws with the widget's look-and-feel, which it does not own (a slider
+        pack also makes its sliders anew for it).
+    */
     void lookAndFeelChanged() override
     {
-        editor->setLookAndFeel (&getLookAndFeel());
+        editor->setEditorLookAndFeel (&getLookAndFeel(), false);
     }
 
     EditorType& getEditor() noexcept                    { return *editor; }

@@ -1,0 +1,327 @@
+// How the block elements of a page measure and draw themselves in the renderer: paragraphs,
+// lists (their markers and the links in their rows), tables (frame, text and HTML) and the
+// footer of a documentation page.
+
+#include "markdown/ui/MarkdownElements.h"
+#include "markdown/ui/MarkdownRenderer.h"
+#include "support/RecordingGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kobu::test
+{
+
+namespace markdownElementLayoutTests
+{
+    using P = MarkdownParser;
+
+    /** A page laid out at a width and painted, with what the painting drew. */
+    struct PaintedPage
+    {
+        PaintedPage (const juce::String& text, float pageWidth = 600.0f,
+                     std::function<void (MarkdownLayout::StyleData&)> changeStyle = {})
+            : renderer ({}), width (pageWidth)
+        {
+            if (changeStyle)
+            {
+                auto s = renderer.getStyleData();
+                changeStyle (s);
+                renderer.setStyleData (s);
+            }
+
+            renderer.setText (text);
+            height = renderer.getHeightForWidth (width);
+            graphics = std::make_unique<RecordingGraphics> ((int) width, (int) std::ceil (height));
+            renderer.draw (graphics->get(), {}, { 0.0f, 0.0f, width, height });
+        }
+
+        /** The glyphs drawn, in drawing order. */
+        std::vector<RecordedFill> glyphs() const
+        {
+            std::vector<RecordedFill> list;
+
+            for (const auto& f : graphics->getFills())
+                if (f.kind == RecordedFill::Kind::glyph)
+                    list.push_back (f);
+
+            return list;
+        }
+
+        /** The glyphs drawn in a colour. */
+        std::vector<RecordedFill> glyphsIn (juce::Colour c) const
+        {
+            std::vector<RecordedFill> list;
+
+            for (const auto& g : glyphs())
+                if (g.getFirstColour() == c)
+                    list.push_back (g);
+
+            return list;
+        }
+
+        template <typename ElementType>
+        ElementType& get (int index) const
+        {
+            auto* e = dynamic_cast<ElementType*> (renderer.getElement (index));
+
+            if (e == nullptr)
+                throw std::runtime_error ("unexpected element type");
+
+            return *e;
+        }
+
+        juce::Rectangle<float> area() const     { return { 0.0f, 0.0f, width, height }; }
+
+        MarkdownRenderer renderer;
+        float width, height = 0.0f;
+        std::unique_ptr<RecordingGraphics> graphics;
+    };
+
+    int glyphNumberOf (const juce::Font& f, const juce::String& character)
+    {
+        juce::Array<int> numbers;
+        juce::Array<float> offsets;
+        f.getGlyphPositions (character, numbers, offsets);
+        return numbers.isEmpty() ? -1 : numbers.getFirst();
+    }
+} // namespace markdownElementLayoutTests
+
+using namespace markdownElementLayoutTests;
+
+TEST (MarkdownElementLayout, AParagraphHasFivePixelsAboveAndBelowItsText)
+{
+    PaintedPage page ("One line of text.\n");
+    auto& block = page.get<P::TextBlock> (0);
+    const auto& style = page.renderer.getStyleData();
+    const auto font = style.font.withHeight (style.fontSize);
+
+    // Moved down by its top margin, the line reaches from 0 to 10 + the descent; the padding
+    // adds 2 x 5: 28 pixels at the default size of 18.
+    const auto expected = juce::jmax (font.getHeight(), 10.0f + font.getDescent()) + 10.0f;
+    EXPECT_FLOAT_EQ (block.getHeightForWidth (600.0f), expected);
+    EXPECT_FLOAT_EQ (expected, 28.0f);
+    EXPECT_FLOAT_EQ (page.height, 10.0f + expected);
+
+    // The text's first baseline: the element's top margin, the padding and the layout's 10.
+    const auto glyphs = page.glyphs();
+    ASSERT_FALSE (glyphs.empty());
+    EXPECT_FLOAT_EQ (glyphs.front().origin.y, 10.0f + 5.0f + 10.0f);
+
+    // An empty paragraph is its padding alone.
+    P parser ({});
+    P::TextBlock empty (&parser, 0, {}, {});
+    EXPECT_FLOAT_EQ (empty.getHeightForWidth (300.0f), 10.0f);
+}
+
+TEST (MarkdownElementLayout, ALinkInAListIsClickedWhereItsTextIsDrawn)
+{
+    const struct { const char* name; const char* text; } cases[] = {
+        { "paragraph", "See [the target](/docs/target) here.\n" },
+        { "bullets", "- first row\n- see [the target](/docs/target) here\n" },
+        { "numbers", "1. first row\n2. see [the target](/docs/target) here\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PaintedPage page (c.text);
+        const auto& style = page.renderer.getStyleData();
+        const auto linkGlyphs = page.glyphsIn (style.linkColour);
+        ASSERT_FALSE (linkGlyphs.empty());
+
+        // A point inside the first letter of the drawn link text.
+        const auto font = style.font.withHeight (style.fontSize);
+        const auto first = linkGlyphs.front().origin;
+        const juce::Point<float> onText (first.x + 3.0f, first.y - font.getAscent() * 0.4f);
+
+        EXPECT_EQ (page.renderer.getLinkForPosition (onText, page.area()).toString (MarkdownLink::UrlWithAnchor), "/docs/target")
+            << "link text drawn with its baseline at " << first.y;
+    }
+}
+
+TEST (MarkdownElementLayout, ListRowsAreTenPixelsApartBehindABulletOrABoldNumber)
+{
+    PaintedPage bullets ("- first row\n- second row\n");
+    const auto& style = bullets.renderer.getStyleData();
+    const auto font = style.font.withHeight (style.fontSize);
+    const auto indent = 1.2f * style.fontSize;
+    auto& list = bullets.get<P::BulletPointList> (0);
+
+    // The first glyph of each row's text: its first baseline.
+    std::vector<juce::Point<float>> rowStarts, markers;
+
+    for (const auto& g : bullets.glyphsIn (style.textColour))
+        (g.origin.x < indent ? markers : rowStarts).push_back (g.origin);
+
+    // The rows' baselines, top to bottom.
+    std::vector<float> baselines;
+
+    for (auto p : rowStarts)
+        if (std::find (baselines.begin(), baselines.end(), p.y) == baselines.end())
+            baselines.push_back (p.y);
+
+    std::sort (baselines.begin(), baselines.end());
+    ASSERT_EQ (baselines.size(), 2u);
+    const auto firstBaseline = baselines[0], secondBaseline = baselines[1];
+
+    // Top margin 10, list padding 8, the gap of 10 above each row.
+    EXPECT_FLOAT_EQ (firstBaseline, 10.0f + 8.0f + 10.0f);
+    EXPECT_FLOAT_EQ (secondBaseline - firstBaseline, list.rows.getReference (0).layout.getHeight() + 10.0f);
+    EXPECT_FLOAT_EQ (list.getHeightForWidth (600.0f),
+                     8.0f + 10.0f + list.rows.getReference (0).layout.getHeight() + 10.0f + list.rows.getReference (1).layout.getHeight() + 8.0f);
+
+    // The bullet is the text " \u2022 " in the body font, its top a font height above the row's
+    // baseline; no dot is painted.
+    const auto bulletGlyph = glyphNumberOf (font, juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa2")));
+    int numBullets = 0;
+
+    for (const auto& g : bullets.glyphs())
+        if (g.glyph == bulletGlyph && g.origin.x < indent)
+        {
+            ++numBullets;
+            EXPECT_FLOAT_EQ (g.font.getHeight(), style.fontSize);
+            EXPECT_NEAR (g.origin.y, firstBaseline - font.getHeight() + font.getAscent(), 0.01f) << "first row's bullet";
+            break;
+        }
+
+    EXPECT_EQ (numBullets, 1);
+
+    for (const auto& f : bullets.graphics->getFills())
+        EXPECT_NE (f.kind, RecordedFill::Kind::path) << "a dot at " << f.bounds.toString();
+
+    // A search finds a word of the second row where that row lies, behind the indent.
+    list.searchInContent ("second");
+    ASSERT_EQ (list.searchResults.getNumRectangles(), 1);
+    const auto hit = list.searchResults.getRectangle (0);
+    EXPECT_GE (hit.getX(), indent);
+    EXPECT_GT (hit.getCentreY(), 10.0f + list.rows.getReference (0).layout.getHeight());
+    list.searchInContent ({});
+    EXPECT_TRUE (list.searchResults.isEmpty());
+
+    // Numbers are set in the bold font at 80 % of the text's alpha; a special bold font keeps
+    // its own height.
+    for (const bool special : { false, true })
+    {
+        SCOPED_TRACE (special ? "special bold font" : "bold body font");
+        PaintedPage numbers ("1. one\n2. two\n", 600.0f, [special] (MarkdownLayout::StyleData& s)
+        {
+            s.useSpecialBoldFont = special;
+            s.boldFont = s.boldFont.withHeight (30.0f);
+        });
+
+        const auto& st = numbers.renderer.getStyleData();
+        const auto numberColour = st.textColour.withAlpha ((juce::uint8) 204);
+        const auto drawn = numbers.glyphsIn (numberColour);
+        ASSERT_GE (drawn.size(), 4u) << "1. and 2.";
+        EXPECT_FLOAT_EQ (drawn.front().font.getHeight(), special ? 30.0f : st.fontSize);
+        EXPECT_TRUE (special || drawn.front().font.getTypefaceStyle().contains ("Bold"));
+        EXPECT_FLOAT_EQ (drawn.front().origin.x, 5.0f);
+    }
+}
+
+TEST (MarkdownElementLayout, ATableIsFramedAndGivesItsHtmlAndTheWordTable)
+{
+    PaintedPage page ("| Name | Value |\n| --- | --- |\n| gain | 0.5 |\n| pan | -1 |\n");
+    auto& table = page.get<P::MarkdownTable> (0);
+    const auto& style = page.renderer.getStyleData();
+
+    EXPECT_EQ (table.getTextToCopy(), "Table");
+    EXPECT_EQ (table.generateHtml(),
+               "<table><thead><td><b>Name </b></td>\n<td><b>Value </b></td>\n</thead>\n"
+               "<tr><td>gain </td>\n<td>0.5 </td>\n</tr>\n<tr><td>pan </td>\n<td>-1 </td>\n</tr>\n</table>\n");
+
+    // The frame, in the table's line colour: the header band's outline, the column lines from
+    // its bottom to the table's bottom, and a line under each body row.
+    const auto top = 10.0f + 10.0f;
+    const auto headerBottom = top + table.headerRow.rowHeight;
+    const auto bottom = page.height - 10.0f;
+    std::vector<juce::Rectangle<float>> lines;
+
+    for (const auto& f : page.graphics->getFills())
+        if (f.kind == RecordedFill::Kind::rectangle && f.getFirstColour() == style.tableLineColour)
+            lines.push_back (f.bounds);
+
+    auto drawn = [&lines] (juce::Rectangle<float> r)
+    {
+        for (auto l : lines)
+            if (l.getTopLeft().getDistanceFrom (r.getTopLeft()) < 0.01f
+                && std::abs (l.getWidth() - r.getWidth()) < 0.01f && std::abs (l.getHeight() - r.getHeight()) < 0.01f)
+                return true;
+
+        return false;
+    };
+
+    const auto columnX = (float) (int) (table.headerRow.cells[0].x + table.headerRow.cells[0].width);
+    EXPECT_TRUE (drawn ({ 0.0f, headerBottom, 1.0f, bottom - headerBottom })) << "left edge";
+    EXPECT_TRUE (drawn ({ columnX, headerBottom, 1.0f, bottom - headerBottom })) << "between the columns";
+    EXPECT_TRUE (drawn ({ 599.0f, headerBottom, 1.0f, bottom - headerBottom })) << "right edge";
+    EXPECT_TRUE (drawn ({ 0.0f, (float) (int) (headerBottom + table.rows[0].rowHeight), 600.0f, 1.0f })) << "under the first row";
+    EXPECT_TRUE (drawn ({ 0.0f, top, 600.0f, table.headerRow.rowHeight })) << "the header band's outline";
+
+    // The header's text stands 20 - the font size higher than the cell's laid-out place: its
+    // first baseline is the table's top + 2 x 8 + 10 - (20 - 18).
+    const auto glyphs = page.glyphs();
+    ASSERT_FALSE (glyphs.empty());
+    EXPECT_FLOAT_EQ (glyphs.front().origin.y, top + 26.0f - (20.0f - style.fontSize));
+}
+
+TEST (MarkdownElementLayout, TheFooterMakesItsComponentWhenMeasuredAndPaintsTheMetadata)
+{
+    MarkdownRenderer renderer ({});
+    renderer.createFooter = true;
+    renderer.setText ("---\nkeywords: Page\nauthor: The team\nmodified: 2026-12-01\n---\n\nText.\n");
+
+    P::ContentFooter* footer = nullptr;
+
+    for (auto* e : renderer.getElements())
+        if (auto* f = dynamic_cast<P::ContentFooter*> (e))
+            footer = f;
+
+    ASSERT_NE (footer, nullptr);
+    ASSERT_EQ (footer->contentComponent, nullptr);
+
+    // Measuring makes the component, at the width and 8 lines high.
+    EXPECT_FLOAT_EQ (footer->getHeightForWidth (500.0f), 144.0f);
+    ASSERT_NE (footer->contentComponent, nullptr);
+    auto& content = *footer->contentComponent;
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 500, 144));
+
+    // The next button is as wide as the next page's title and 6 lines.
+    const auto& font = content.buttonLookAndFeel.font;
+    EXPECT_EQ (content.nextButton.getWidth(), (int) std::ceil (font.getStringWidthFloat (content.nextTitle)) + 6 * 18);
+    EXPECT_EQ (content.editButton.getWidth(), (int) std::ceil (font.getStringWidthFloat ("Edit on GitHub")) + 6 * 18);
+
+    // The element draws nothing; the component paints the separator and the metadata.
+    RecordingGraphics element (500, 144);
+    footer->draw (element.get(), { 0.0f, 0.0f, 500.0f, 144.0f });
+    EXPECT_TRUE (element.getFills().empty());
+
+    RecordingGraphics painted (500, 144);
+    content.paint (painted.get());
+
+    const auto separatorColour = renderer.getStyleData().textColour.withAlpha ((juce::uint8) 0x33);
+    bool separator = false;
+
+    for (const auto& f : painted.getFills())
+        if (f.kind == RecordedFill::Kind::rectangle && f.getFirstColour() == separatorColour)
+            separator = f.bounds == juce::Rectangle<float> (0.0f, 2.0f * 18.0f + 10.0f, 500.0f, 2.0f);
+
+    EXPECT_TRUE (separator);
+
+    int metadataGlyphs = 0;
+
+    for (const auto& f : painted.getFills())
+        if (f.kind == RecordedFill::Kind::glyph && f.getFirstColour() == juce::Colour (0xff808080))
+        {
+            ++metadataGlyphs;
+            EXPECT_GE (f.origin.x, 10.0f);
+            EXPECT_GT (f.origin.y, 2.0f * 18.0f + 10.0f + 2.0f + 6.0f + 10.0f);
+        }
+
+    EXPECT_GE (metadataGlyphs, juce::String ("Author:TheteamModified:2026-12-01").length());
+}
+
+} // namespace kobu::test
