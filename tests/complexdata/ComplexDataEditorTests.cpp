@@ -5,7 +5,7 @@
 #include "complexdata/FilterDataObject.h"
 #include "complexdata/SliderPackData.h"
 #include "complexdata/Table.h"
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"

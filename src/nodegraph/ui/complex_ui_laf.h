@@ -1,6 +1,6 @@
 #pragma once
 
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
 #include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/ComplexDataEditorPanel.h"
 
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/RingBufferDisplayFactory.h"
 #include "ui/widgets/SliderPack.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "core/effects/ProcessorFilterStatistics.h"
 #include "core/modules/Processor.h"
 #include "complexdata/ui/analyser_display.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "complexdata/FilterDataObject.h"
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
 
 #include <memory>

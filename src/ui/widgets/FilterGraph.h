@@ -2,16 +2,11 @@
 
 #include "complexdata/FilterDataObject.h"
 #include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/DefaultCurvePath.h"
 #include "ui/laf/PopupLookAndFeel.h"
 
 namespace kobu
 {
-
-/** The shared default style of the curves of the complex-data editors (filter graph, table
-    editor, envelope graphs): a light 1-pixel stroke, a faint frame around the curve's bounds,
-    a gradient fill and a soft glow. A path whose bounds are not finite draws nothing.
-*/
-void drawDefaultCurvePath (juce::Graphics& g, const juce::Path& p);
 
 /** Shows the magnitude response of one or more filters as one curve: the product of the
     responses of its bands, on a logarithmic frequency axis from fMin (20 Hz) to fMax (20 kHz)

@@ -2,7 +2,7 @@
 
 #include "complexdata/Table.h"
 #include "identifiers/StaticTypefaces.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 #include "ui/laf/PopupLookAndFeel.h"
 #include "update/FloatSanitizers.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "complexdata/ui/AudioDisplayComponent.h"
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
 #include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontend/controller/ControlledObject.h"
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "ui/midi/MidiFileDragAndDropper.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
 #include "ui/widgets/SliderPack.h"

@@ -16,10 +16,10 @@
 #include "ui/panels/MidiKeyboardPanel.h"
 #include "ui/panels/ProcessorPanels.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 #include "modules/modulators/LfoModulator.h"
 #include "modules/effects/PolyFilterEffect.h"
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "ui/panels/FilterGraphPanel.h"
 #include "core/effects/EffectProcessorChain.h"
 

@@ -7,7 +7,7 @@
 
 #include "complexdata/SliderPackData.h"
 #include "complexdata/Table.h"
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "ui/midi/MidiFileDragAndDropper.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"

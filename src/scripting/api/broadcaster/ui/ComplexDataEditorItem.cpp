@@ -3,7 +3,7 @@
 #include "complexdata/ExternalData.h"
 #include "complexdata/ExternalDataHolder.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/RingBufferDisplay.h"
 #include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
