@@ -1,4 +1,4 @@
-#include "modules/generators/wavetable/WavetableSound.h"
+#include "core/synth/WavetableSound.h"
 
 #include "identifiers/SharedIdentifiers.h"
 

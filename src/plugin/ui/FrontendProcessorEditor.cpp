@@ -23,10 +23,10 @@
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
-#include "ui/mpe/MPEPanel.h"
+#include "modules/modulators/ui/mpe/MPEPanel.h"
 #include "ui/widgets/KoComboBox.h"
-#include "ui/mpe/ModulationMatrixBasePanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "modules/modulators/ui/mpe/ModulationMatrixBasePanel.h"
+#include "plugin/ui/ProcessorPanels.h"
 
 namespace kobu
 {

@@ -7,8 +7,8 @@
 
 #include "complexdata/ui/ModPlotter.h"
 #include "complexdata/ui/analyser_display.h"
-#include "ui/mpe/MatrixContent.h"
-#include "ui/mpe/MatrixContentRow.h"
+#include "modules/modulators/ui/mpe/MatrixContent.h"
+#include "modules/modulators/ui/mpe/MatrixContentRow.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "support/ScriptControls.h"
 

@@ -12,7 +12,7 @@
 #include "modules/modulators/LfoModulator.h"
 #include "scripting/hardcoded/HardcodedScriptProcessor.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 
 namespace kobu::test
 {

@@ -11,7 +11,7 @@
 #include "ui/widgets/SampleDataImporter.h"
 #include "ui/panels/CustomSettingsWindow.h"
 #include "ui/panels/CustomSettingsWindowPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 #include "update/PresetHandler.h"
 

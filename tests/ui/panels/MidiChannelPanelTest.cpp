@@ -7,7 +7,7 @@
 #include "ui/panels/MidiChannelPanel.h"
 #include "ui/panels/MidiLearnPanel.h"
 #include "ui/panels/MidiSourcePanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include "../tiles/TileTestHelpers.h"

@@ -7,7 +7,7 @@
 #include "ui/midi/MidiOverlayFactory.h"
 #include "ui/midi/SimpleCCViewer.h"
 #include "ui/panels/MidiOverlayPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 
 namespace kobu::test

@@ -6,7 +6,7 @@
 #include "ui/widgets/Plotter.h"
 #include "modules/modulators/LfoModulator.h"
 #include "ui/panels/PlotterPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 
 namespace kobu::test
 {

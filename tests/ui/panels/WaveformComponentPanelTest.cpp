@@ -13,7 +13,7 @@
 #include "complexdata/ui/analyser_display.h"
 #include "support/RecordingGraphics.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/panels/WaveformComponentPanel.h"
 #include "update/events/KobuEventBuffer.h"
 

@@ -1,7 +1,7 @@
-#include "ui/panels/FilterDragOverlayPanel.h"
+#include "modules/effects/ui/FilterDragOverlayPanel.h"
 
 #include "frontend/controller/MainController.h"
-#include "ui/panels/FilterGraphPanel.h"
+#include "modules/effects/ui/FilterGraphPanel.h"
 
 namespace kobu
 {

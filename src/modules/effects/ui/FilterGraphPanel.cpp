@@ -1,4 +1,4 @@
-#include "ui/panels/FilterGraphPanel.h"
+#include "modules/effects/ui/FilterGraphPanel.h"
 
 #include "complexdata/ExternalDataHolder.h"
 #include "core/effects/ProcessorFilterStatistics.h"

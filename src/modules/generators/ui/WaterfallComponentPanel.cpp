@@ -1,4 +1,4 @@
-#include "ui/panels/WaterfallComponentPanel.h"
+#include "modules/generators/ui/WaterfallComponentPanel.h"
 
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"

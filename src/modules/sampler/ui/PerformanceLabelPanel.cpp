@@ -1,4 +1,4 @@
-#include "ui/panels/PerformanceLabelPanel.h"
+#include "modules/sampler/ui/PerformanceLabelPanel.h"
 
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"

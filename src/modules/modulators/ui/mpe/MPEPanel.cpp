@@ -1,4 +1,4 @@
-#include "ui/mpe/MPEPanel.h"
+#include "modules/modulators/ui/mpe/MPEPanel.h"
 
 #include "complexdata/Table.h"
 #include "complexdata/ui/TextClipboard.h"

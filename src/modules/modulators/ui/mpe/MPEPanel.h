@@ -5,9 +5,9 @@
 #include "ui/widgets/Plotter.h"
 #include "complexdata/ui/TableEditor.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "ui/mpe/MPEPanelFactory.h"
-#include "ui/mpe/MPEPanelLookAndFeel.h"
-#include "ui/mpe/MPEPanelModel.h"
+#include "modules/modulators/ui/mpe/MPEPanelFactory.h"
+#include "modules/modulators/ui/mpe/MPEPanelLookAndFeel.h"
+#include "modules/modulators/ui/mpe/MPEPanelModel.h"
 #include "ui/tiles/FloatingTileContent.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "ui/mpe/MPEPanelFactory.h"
+#include "modules/modulators/ui/mpe/MPEPanelFactory.h"
 
 #include "update/MarkdownLinkHelpers.h"
 

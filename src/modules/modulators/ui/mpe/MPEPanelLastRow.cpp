@@ -1,12 +1,12 @@
-#include "ui/mpe/MPEPanelLastRow.h"
+#include "modules/modulators/ui/mpe/MPEPanelLastRow.h"
 
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
 #include "update/DelayedFunctionCaller.h"
-#include "ui/mpe/MPEPanel.h"
-#include "ui/mpe/MPEPanelLookAndFeel.h"
+#include "modules/modulators/ui/mpe/MPEPanel.h"
+#include "modules/modulators/ui/mpe/MPEPanelLookAndFeel.h"
 
 namespace kobu
 {

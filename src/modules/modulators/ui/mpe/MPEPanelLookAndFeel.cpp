@@ -1,7 +1,7 @@
-#include "ui/mpe/MPEPanelLookAndFeel.h"
+#include "modules/modulators/ui/mpe/MPEPanelLookAndFeel.h"
 
 #include "identifiers/StaticTypefaces.h"
-#include "ui/mpe/MPEPanelFactory.h"
+#include "modules/modulators/ui/mpe/MPEPanelFactory.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "ui/mpe/MPEPanelModel.h"
+#include "modules/modulators/ui/mpe/MPEPanelModel.h"
 
 #include "complexdata/Table.h"
 #include "complexdata/ui/TextClipboard.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "frontend/controller/MainController.h"
-#include "ui/mpe/MPEPanel.h"
-#include "ui/mpe/MPEPanelLookAndFeel.h"
+#include "modules/modulators/ui/mpe/MPEPanel.h"
+#include "modules/modulators/ui/mpe/MPEPanelLookAndFeel.h"
 #include "update/PatternSearch.h"
 #include "update/PresetHandler.h"
 

@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/mpe/MPEPanelLastRow.h"
-#include "ui/mpe/MPEPanelRow.h"
+#include "modules/modulators/ui/mpe/MPEPanelLastRow.h"
+#include "modules/modulators/ui/mpe/MPEPanelRow.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "ui/mpe/MPEPanelRow.h"
+#include "modules/modulators/ui/mpe/MPEPanelRow.h"
 
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "ui/mpe/MPEPanel.h"
-#include "ui/mpe/MPEPanelFactory.h"
-#include "ui/mpe/MPEPanelLookAndFeel.h"
+#include "modules/modulators/ui/mpe/MPEPanel.h"
+#include "modules/modulators/ui/mpe/MPEPanelFactory.h"
+#include "modules/modulators/ui/mpe/MPEPanelLookAndFeel.h"
 
 #include <cmath>
 

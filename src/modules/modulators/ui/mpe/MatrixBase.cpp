@@ -1,4 +1,4 @@
-#include "ui/mpe/MatrixBase.h"
+#include "modules/modulators/ui/mpe/MatrixBase.h"
 
 #include "complexdata/ComplexDataBase64.h"
 #include "core/modulation/Modulation.h"

@@ -1,10 +1,10 @@
-#include "ui/mpe/MatrixContent.h"
+#include "modules/modulators/ui/mpe/MatrixContent.h"
 
 #include "frontend/controller/MainController.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Renderer.h"
-#include "ui/mpe/MatrixContentRow.h"
+#include "modules/modulators/ui/mpe/MatrixContentRow.h"
 
 namespace kobu
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/css/CSSRootComponent.h"
-#include "ui/mpe/MatrixBase.h"
+#include "modules/modulators/ui/mpe/MatrixBase.h"
 #include "ui/widgets/ScrollbarFader.h"
 #include "update/ValueTreeChildListeners.h"
 

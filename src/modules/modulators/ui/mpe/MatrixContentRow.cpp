@@ -1,4 +1,4 @@
-#include "ui/mpe/MatrixContentRow.h"
+#include "modules/modulators/ui/mpe/MatrixContentRow.h"
 
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"

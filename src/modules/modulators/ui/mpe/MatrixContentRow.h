@@ -2,7 +2,7 @@
 
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/ui/ModPlotter.h"
-#include "ui/mpe/MatrixContent.h"
+#include "modules/modulators/ui/mpe/MatrixContent.h"
 #include "update/ValueTreePropertyListeners.h"
 
 #include <map>

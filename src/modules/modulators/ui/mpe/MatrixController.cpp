@@ -1,4 +1,4 @@
-#include "ui/mpe/MatrixController.h"
+#include "modules/modulators/ui/mpe/MatrixController.h"
 
 #include "frontend/controller/MainController.h"
 #include "modules/generators/GlobalModulatorContainer.h"

@@ -2,7 +2,7 @@
 
 #include "ui/css/ComponentWithAutoTextSize.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
-#include "ui/mpe/MatrixContent.h"
+#include "modules/modulators/ui/mpe/MatrixContent.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "ui/mpe/ModulationMatrixBasePanel.h"
+#include "modules/modulators/ui/mpe/ModulationMatrixBasePanel.h"
 
 #include "modules/generators/GlobalModulatorContainer.h"
-#include "ui/mpe/ModulationMatrixControlPanel.h"
-#include "ui/mpe/ModulationMatrixPanel.h"
+#include "modules/modulators/ui/mpe/ModulationMatrixControlPanel.h"
+#include "modules/modulators/ui/mpe/ModulationMatrixPanel.h"
 
 #include <mutex>
 

@@ -1,9 +1,9 @@
-#include "ui/mpe/ModulationMatrixControlPanel.h"
+#include "modules/modulators/ui/mpe/ModulationMatrixControlPanel.h"
 
 #include "frontend/controller/MainController.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "ui/css/CSSRootComponent.h"
-#include "ui/mpe/MatrixController.h"
+#include "modules/modulators/ui/mpe/MatrixController.h"
 #include "ui/tiles/FloatingTile.h"
 
 namespace kobu

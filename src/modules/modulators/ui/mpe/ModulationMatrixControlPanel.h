@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/mpe/ModulationMatrixBasePanel.h"
+#include "modules/modulators/ui/mpe/ModulationMatrixBasePanel.h"
 
 namespace kobu
 {

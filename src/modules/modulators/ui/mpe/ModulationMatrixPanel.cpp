@@ -1,7 +1,7 @@
-#include "ui/mpe/ModulationMatrixPanel.h"
+#include "modules/modulators/ui/mpe/ModulationMatrixPanel.h"
 
-#include "ui/mpe/MatrixContent.h"
-#include "ui/mpe/SliderMatrix.h"
+#include "modules/modulators/ui/mpe/MatrixContent.h"
+#include "modules/modulators/ui/mpe/SliderMatrix.h"
 
 namespace kobu
 {

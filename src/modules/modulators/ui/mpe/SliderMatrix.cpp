@@ -1,4 +1,4 @@
-#include "ui/mpe/SliderMatrix.h"
+#include "modules/modulators/ui/mpe/SliderMatrix.h"
 
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/MatrixModulator.h"

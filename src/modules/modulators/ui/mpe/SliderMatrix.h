@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modules/generators/GlobalModulatorContainer.h"
-#include "ui/mpe/MatrixBase.h"
+#include "modules/modulators/ui/mpe/MatrixBase.h"
 #include "ui/widgets/ScrollbarFader.h"
 #include "update/ValueTreeChildListeners.h"
 #include "update/ValueTreePropertyListeners.h"
