@@ -134,6 +134,23 @@ TEST (AnalyserDisplay, TheGoniometerNodeDraws128PairsInItsSquareAndKeepsSixGener
     gon.setExternalData ({}, 0);
 }
 
+TEST (AnalyserDisplay, TheGoniometerNodeWithoutARingDrawsNothing)
+{
+    // Not the diagonals either: a display of 256 x 256 without a ring paints no pixel, and one
+    // whose ring goes stops drawing.
+    ui::simple_gon_display display;
+    EXPECT_FALSE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display)));
+
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    ring->setRingBufferSize (2, 1024);
+    display.setComplexDataUIBase (ring.get());
+    display.refreshNow();
+    EXPECT_TRUE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display))) << "the diagonals of a silent ring";
+
+    display.setComplexDataUIBase (nullptr);
+    EXPECT_FALSE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display)));
+}
+
 TEST (AnalyserDisplay, EachDisplayDrawsTheRingItShows)
 {
     // Analysers on their rings, fed a sine.
