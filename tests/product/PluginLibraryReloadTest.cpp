@@ -94,6 +94,30 @@ namespace libraryReload
         audio.join();
         return sounded;
     }
+
+    /** A round of a host: one instance made, run and deleted, then two at once, deleted in the
+        order they were made in even rounds and the other way in odd ones.
+    */
+    template <typename Instance, typename MakeInstance, typename SendNote>
+    void hostOneThenTwo (int round, MakeInstance&& makeInstance, SendNote&& sendNote)
+    {
+        {
+            auto instance = makeInstance();
+            ASSERT_TRUE (instance->isValid());
+            EXPECT_TRUE (runOnAnAudioThread<Instance> ({ instance.get() }, sendNote)) << "the instance sounds";
+        }
+
+        auto first = makeInstance();
+        auto second = makeInstance();
+        ASSERT_TRUE (first->isValid() && second->isValid());
+        EXPECT_TRUE (runOnAnAudioThread<Instance> ({ first.get(), second.get() }, sendNote)) << "the instances sound";
+
+        if (round % 2 == 0)
+            first.reset();
+
+        second.reset();
+        first.reset();
+    }
 } // namespace libraryReload
 
 TEST (PluginLibraryReload, TheLv2LibraryLoadsAndUnloadsTwiceAndDescribesThePluginEachTime)
@@ -167,7 +191,9 @@ TEST (PluginLibraryReload, Lv2InstancesAreMadeRunAndDeletedAsAHostDoesOneAtATime
     using namespace libraryReload;
     installSamples();
 
+    // Each instance loads the library and unloads it when it goes, as LV2 hosts do.
     const juce::File bundle (QUILLMERE_LV2_BUNDLE);
+    const auto makeInstance = [&] { return std::make_unique<Lv2DirectHost> (bundle, QUILLMERE_LV2_URI); };
     const auto sendNote = [] (Lv2DirectHost& h, int note, bool on)
     {
         h.sendMidi ({ (uint8_t) (on ? 0x90 : 0x80), (uint8_t) note, (uint8_t) (on ? 100 : 0) });
@@ -176,25 +202,7 @@ TEST (PluginLibraryReload, Lv2InstancesAreMadeRunAndDeletedAsAHostDoesOneAtATime
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE ("round " + std::to_string (round + 1));
-
-        // One instance: made, activated, run, deactivated and deleted (its library unloaded).
-        {
-            Lv2DirectHost instance (bundle, QUILLMERE_LV2_URI);
-            ASSERT_TRUE (instance.isValid());
-            EXPECT_TRUE (runOnAnAudioThread<Lv2DirectHost> ({ &instance }, sendNote)) << "the instance sounds";
-        }
-
-        // Two at once, deleted in the order they were made and, next round, the other way.
-        auto first = std::make_unique<Lv2DirectHost> (bundle, QUILLMERE_LV2_URI);
-        auto second = std::make_unique<Lv2DirectHost> (bundle, QUILLMERE_LV2_URI);
-        ASSERT_TRUE (first->isValid() && second->isValid());
-        EXPECT_TRUE (runOnAnAudioThread<Lv2DirectHost> ({ first.get(), second.get() }, sendNote)) << "the instances sound";
-
-        if (round % 2 == 0)
-            first.reset();
-
-        second.reset();
-        first.reset();
+        hostOneThenTwo<Lv2DirectHost> (round, makeInstance, sendNote);
     }
 }
 
@@ -205,7 +213,6 @@ TEST (PluginLibraryReload, Vst3InstancesAreMadeRunAndDeletedAsAHostDoesOneAtATim
 
     const auto library = findLibrary (juce::File (QUILLMERE_VST3_BUNDLE));
     ASSERT_TRUE (library.existsAsFile());
-
     const auto sendNote = [] (Vst3DirectHost& h, int note, bool on) { h.sendNote (note, on ? 0.8f : 0.0f); };
 
     for (int round = 0; round < 3; ++round)
@@ -215,23 +222,7 @@ TEST (PluginLibraryReload, Vst3InstancesAreMadeRunAndDeletedAsAHostDoesOneAtATim
         // The module is entered for the instances of a round and exited after them.
         Vst3Module module (library);
         ASSERT_NE (module.getFactory(), nullptr);
-
-        {
-            Vst3DirectHost instance (module);
-            ASSERT_TRUE (instance.isValid());
-            EXPECT_TRUE (runOnAnAudioThread<Vst3DirectHost> ({ &instance }, sendNote)) << "the instance sounds";
-        }
-
-        auto first = std::make_unique<Vst3DirectHost> (module);
-        auto second = std::make_unique<Vst3DirectHost> (module);
-        ASSERT_TRUE (first->isValid() && second->isValid());
-        EXPECT_TRUE (runOnAnAudioThread<Vst3DirectHost> ({ first.get(), second.get() }, sendNote)) << "the instances sound";
-
-        if (round % 2 == 0)
-            first.reset();
-
-        second.reset();
-        first.reset();
+        hostOneThenTwo<Vst3DirectHost> (round, [&] { return std::make_unique<Vst3DirectHost> (module); }, sendNote);
     }
 }
 

@@ -41,9 +41,38 @@ namespace vst3Host
 
     inline bool sameId (const Steinberg::TUID a, const Steinberg::TUID b)   { return std::memcmp (a, b, sizeof (Steinberg::TUID)) == 0; }
 
-    /** The host's context: its name, and no objects of its own to make. */
-    struct HostApplication final : public Vst::IHostApplication
+    /** An object of the host that answers for its own interface only and is never counted
+        (it lives as long as the host's use of it).
+    */
+    template <typename Interface>
+    struct HostObject : public Interface
     {
+        explicit HostObject (const Steinberg::TUID& ownId) : id (ownId) {}
+
+        tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
+        {
+            if (sameId (iid, Steinberg::FUnknown_iid) || sameId (iid, id))
+            {
+                *object = this;
+                return Steinberg::kResultOk;
+            }
+
+            *object = nullptr;
+            return Steinberg::kNoInterface;
+        }
+
+        uint32 PLUGIN_API addRef() override     { return 1; }
+        uint32 PLUGIN_API release() override    { return 1; }
+
+    private:
+        const Steinberg::TUID& id;
+    };
+
+    /** The host's context: its name, and no objects of its own to make. */
+    struct HostApplication final : public HostObject<Vst::IHostApplication>
+    {
+        HostApplication() : HostObject (Vst::IHostApplication_iid) {}
+
         tresult PLUGIN_API getName (Vst::String128 name) override
         {
             const char text[] = "quillmere tests";
@@ -59,26 +88,13 @@ namespace vst3Host
             *object = nullptr;
             return Steinberg::kResultFalse;
         }
-
-        tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
-        {
-            if (sameId (iid, Steinberg::FUnknown_iid) || sameId (iid, Vst::IHostApplication_iid))
-            {
-                *object = this;
-                return Steinberg::kResultOk;
-            }
-
-            *object = nullptr;
-            return Steinberg::kNoInterface;
-        }
-
-        uint32 PLUGIN_API addRef() override     { return 1; }
-        uint32 PLUGIN_API release() override    { return 1; }
     };
 
-    /** The events of one block. */
-    struct EventList final : public Vst::IEventList
+    /** The events of one block, as a host hands them to the processor. */
+    struct EventList final : public HostObject<Vst::IEventList>
     {
+        EventList() : HostObject (Vst::IEventList_iid) {}
+
         int32 PLUGIN_API getEventCount() override                       { return (int32) events.size(); }
 
         tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
@@ -91,21 +107,6 @@ namespace vst3Host
         }
 
         tresult PLUGIN_API addEvent (Vst::Event& e) override            { events.push_back (e); return Steinberg::kResultOk; }
-
-        tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
-        {
-            if (sameId (iid, Steinberg::FUnknown_iid) || sameId (iid, Vst::IEventList_iid))
-            {
-                *object = this;
-                return Steinberg::kResultOk;
-            }
-
-            *object = nullptr;
-            return Steinberg::kNoInterface;
-        }
-
-        uint32 PLUGIN_API addRef() override     { return 1; }
-        uint32 PLUGIN_API release() override    { return 1; }
 
         std::vector<Vst::Event> events;
     };
