@@ -6,6 +6,7 @@
 #include "nodegraph/analyse/ui/simple_gon_display.h"
 #include "nodegraph/analyse/ui/simple_osc_display.h"
 #include "support/ComponentImage.h"
+#include "support/PathLines.h"
 
 #include <gtest/gtest.h>
 
@@ -154,21 +155,7 @@ TEST (AnalyserDisplay, TheGoniometerNodeWithoutARingDrawsNothing)
 
 TEST (AnalyserDisplay, TheGridsLieWhereTheirAxesPutThem)
 {
-    const auto linesOf = [] (const juce::Path& p)
-    {
-        std::vector<juce::Line<float>> lines;
-        juce::Point<float> start;
-
-        for (juce::Path::Iterator i (p); i.next();)
-        {
-            if (i.elementType == juce::Path::Iterator::startNewSubPath)
-                start = { i.x1, i.y1 };
-            else if (i.elementType == juce::Path::Iterator::lineTo)
-                lines.push_back ({ start, { i.x1, i.y1 } });
-        }
-
-        return lines;
-    };
+    const auto linesOf = [] (const juce::Path& p) { return kobu::test::getLinesOf (p); };
 
     // The spectrum of a display 105 wide: 100 Hz, 1 kHz and 10 kHz, top to bottom.
     const auto spectrum = linesOf (ui::simple_fft_display::createGrid ({ 0.0f, 0.0f, 105.0f, 80.0f }));
