@@ -140,7 +140,6 @@ KobuJavascriptEngine::~KobuJavascriptEngine()
     releaseLastToFirst (data.callbacks);
     data.globals = nullptr;
     callbackSources.clear();
-    lastFoundWrapper = nullptr;
 
     // Reference counting frees no cycle: the containers of the cycles that scripts made, and
     // the root's own variables (a cycle may run through the root), are emptied first.
@@ -530,7 +529,7 @@ juce::String KobuJavascriptEngine::getHoverText (const juce::String& token)
     return {};
 }
 
-DebugableObjectBase* KobuJavascriptEngine::findDebugObject (const juce::String& token)
+ApiProviderBase::FoundObject KobuJavascriptEngine::findDebugObject (const juce::String& token)
 {
     if (token.isEmpty())
         return nullptr;
@@ -552,10 +551,7 @@ DebugableObjectBase* KobuJavascriptEngine::findDebugObject (const juce::String& 
             return d;
 
         if (auto* o = value.getDynamicObject())
-        {
-            lastFoundWrapper = std::make_unique<DynamicDebugableObjectWrapper> (o, token, token);
-            return lastFoundWrapper.get();
-        }
+            return FoundObject (std::make_unique<DynamicDebugableObjectWrapper> (o, token, token));
     }
     catch (const RootObject::Error&) {}
     catch (const juce::String&) {}
