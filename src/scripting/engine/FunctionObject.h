@@ -6,6 +6,7 @@
 #include "scripting/engine/Expression.h"
 #include "scripting/engine/LocalScopeCreator.h"
 
+#include <atomic>
 #include <vector>
 
 namespace kobu
@@ -62,6 +63,9 @@ public:
 
     /** Native code may not run a script function on the audio thread: a call allocates. */
     bool isRealtimeSafe() const override                 { return false; }
+
+    /** The function expressions of the code that hold this function (FunctionLiteral). */
+    int getNumCodeReferences() const noexcept override   { return numCodeReferences.load(); }
     juce::String getCallableName() const override        { return name; }
     juce::String getComment() const override             { return comment; }
 
@@ -105,6 +109,9 @@ public:
     juce::DynamicObject::Ptr createScope() override     { return new juce::DynamicObject(); }
 
     bool cycleCheckRunning = false;
+
+    /** Counted by the nodes of function expressions that hold the function. */
+    std::atomic<int> numCodeReferences { 0 };
 
     juce::String name;
     juce::String locationFile;
