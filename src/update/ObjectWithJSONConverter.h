@@ -9,7 +9,7 @@ namespace juce
 
     kobu::JSONWriter asks every object it meets whether it implements this interface and, when
     it does, lets the object write itself instead of writing its properties. Script function
-    objects write their source text this way.
+    objects write their source text this way, and nodes of a network their stored description.
 */
 class ObjectWithJSONConverter
 {

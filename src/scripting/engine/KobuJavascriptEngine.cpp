@@ -2,6 +2,7 @@
 
 #include "frontend/controller/KobuJavascriptPreprocessor.h"
 #include "frontend/controller/MainController.h"
+#include "nodegraph/NodeBase.h"
 #include "scripting/api/ApiClass.h"
 #include "scripting/api/DebugInformationBase.h"
 #include "scripting/api/DynamicDebugableObjectWrapper.h"
@@ -15,6 +16,7 @@
 #include "scripting/engine/RootObject.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/engine/ScriptLocation.h"
+#include "scripting/processors/NodeTreeJson.h"
 
 #include <new>
 #include <typeinfo>
@@ -82,6 +84,9 @@ KobuJavascriptEngine::KobuJavascriptEngine (JavascriptProcessor* owningProcessor
 {
     // Filled once per process, whichever thread builds the first engine.
     getBuiltInRootNames();
+
+    // Scripts write the nodes of networks they hold as JSON in their script form.
+    vantra::NodeBase::setScriptFormConverter (&vantra::nodeTreeToJsonObject);
 
     // The root sets its own properties: the global functions, the notification constants and
     // the built-in objects.
