@@ -82,6 +82,39 @@ var numRuns = 0;
     EXPECT_TRUE (channelIs (render(), 0, 0.125f));
 }
 
+TEST_F (ScriptEngineNetworks, ANodeWrittenAsJsonListsItsParametersFlatAndLeavesEmptyListsOut)
+{
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+const var m = n.createAndAdd("math.mul", "m", "half");
+const var nodeText = trace(m);
+const var rootText = trace(n.get("half"));
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    const auto node = juce::JSON::parse (get (*fx, "nodeText").toString());
+    ASSERT_TRUE (node.isObject()) << get (*fx, "nodeText").toString();
+    EXPECT_EQ (node["ID"].toString(), "m");
+    EXPECT_EQ (node["FactoryPath"].toString(), "math.mul");
+
+    // One object per parameter, straight in the list; no list of the node's other children.
+    ASSERT_TRUE (node["Parameters"].isArray()) << get (*fx, "nodeText").toString();
+    ASSERT_EQ (node["Parameters"].size(), 1);
+    EXPECT_EQ (node["Parameters"][0]["ID"].toString(), "Value");
+    EXPECT_FALSE (node.hasProperty ("Nodes")) << "a node without child nodes has no list of them";
+    EXPECT_FALSE (node.hasProperty ("Properties"));
+    EXPECT_FALSE (node.hasProperty ("Parameter"));
+
+    // The container lists its child nodes as objects of the same form.
+    const auto root = juce::JSON::parse (get (*fx, "rootText").toString());
+    ASSERT_TRUE (root["Nodes"].isArray()) << get (*fx, "rootText").toString();
+    ASSERT_EQ (root["Nodes"].size(), 1);
+    EXPECT_EQ (root["Nodes"][0]["ID"].toString(), "m");
+    EXPECT_EQ (root["Nodes"][0]["Parameters"][0]["ID"].toString(), "Value");
+}
+
 TEST_F (ScriptEngineNetworks, RootParametersThatAScriptAddsAreAttributesThatListenersHear)
 {
     // The network is active (with no parameter) before the script gives its root two.
