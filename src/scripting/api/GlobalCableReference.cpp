@@ -490,16 +490,4 @@ juce::Result GlobalCableReference::connectToModuleParameter (const juce::String&
     return juce::Result::ok();
 }
 
-void GlobalCableReference::reportSilently (const juce::String& message)
-{
-    const juce::SpinLock::ScopedLockType sl (silentReportLock);
-    lastSilentReport = message;
-}
-
-juce::String GlobalCableReference::getLastSilentReport() const
-{
-    const juce::SpinLock::ScopedLockType sl (silentReportLock);
-    return lastSilentReport;
-}
-
 } // namespace kobu::ScriptingObjects

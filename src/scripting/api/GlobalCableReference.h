@@ -100,9 +100,6 @@ public:
     */
     juce::Result connectToModuleParameter (const juce::String& moduleId, const juce::var& parameter, const juce::var& targetObject);
 
-    /** The message of the last silent report of a call on this reference (empty when none). */
-    juce::String getLastSilentReport() const;
-
     /** Lets the modulator of that id in a global modulator container drive the cable (or
         stops it). An unknown id, or a modulator that is not in a container, does nothing.
     */
@@ -120,7 +117,6 @@ private:
 
     juce::Result applyRange (const vantra::ParameterRange& newRange);
     void registerScriptMethods();
-    void reportSilently (const juce::String& message);
 
     vantra::routing::GlobalRoutingManager::Cable::Ptr cable;
     std::unique_ptr<DummyTarget> dummyTarget;
@@ -130,9 +126,6 @@ private:
     bool sendingData = false;
     MainController* mc = nullptr;
     juce::String scriptModuleId;
-
-    mutable juce::SpinLock silentReportLock;
-    juce::String lastSilentReport;
 };
 
 } // namespace kobu::ScriptingObjects
