@@ -74,10 +74,11 @@ public:
     const vantra::ParameterRange& getRange() const noexcept { return range; }
 
     //==============================================================================
-    /** A value callback: 911 (or true) calls it synchronously on the sending thread (only
-        realtime-safe functions; others are kept but never called), 912 and 913 (or false)
-        through the message thread with the latest value, and only when the value changed
-        (it starts from 0, so a cable still at 0 gives no call at registration).
+    /** A value callback. The mode is read as an integer: 911, or any other integer but 0, 912
+        and 913, calls it synchronously on the sending thread (only realtime-safe functions;
+        others are kept but never called); 912, 913 and 0 (false) through the message thread
+        with the latest value, and only when the value changed (it starts from 0, so a cable
+        still at 0 gives no call at registration).
     */
     void registerCallback (std::unique_ptr<RoutingScriptCallback> function, const juce::var& mode);
     void registerDataCallback (std::unique_ptr<RoutingScriptCallback> function);
