@@ -416,6 +416,10 @@ public:
     /** A script cannot put anything into a network's node list: nothing happens. */
     void setElement (int, const juce::var&) override            {}
 
+    /** The script debugger shows a network as a "DspNetwork" whose value is its id. */
+    juce::String getDebugName() const override                  { return "DspNetwork"; }
+    juce::String getDebugValue() const override                 { return networkTree["ID"].toString(); }
+
     //==============================================================================
     /** The root node's parameters as the hosting module's parameters. */
     struct NetworkParameterHandler

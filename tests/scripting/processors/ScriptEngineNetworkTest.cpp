@@ -145,6 +145,44 @@ const var a = n.createAndAdd("math.add", "7", "half");
     EXPECT_EQ (fx->getActiveNetwork()->getNumNodes(), 3);
 }
 
+TEST_F (ScriptEngineNetworks, TheWatchTableShowsANetworkByItsTypeAndId)
+{
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+const var list = [n];
+const var plain = { "a": 1 };
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    auto* engine = fx->getScriptEngine();
+    ASSERT_NE (engine, nullptr);
+
+    const auto entryOf = [engine] (const juce::String& name) -> DebugInformationBase::Ptr
+    {
+        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+            if (auto e = engine->getDebugEntry (i); e != nullptr && e->getNameText() == name)
+                return e;
+
+        return nullptr;
+    };
+
+    auto network = entryOf ("n");
+    ASSERT_NE (network, nullptr) << "the watch table lists the network";
+    EXPECT_EQ (network->getDataTypeText(), "DspNetwork");
+    EXPECT_EQ (network->getValueText(), "half") << "the id of the network";
+
+    auto list = entryOf ("list");
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getValueText(), "[DspNetwork]");
+
+    // Other objects keep the plain view.
+    auto plain = entryOf ("plain");
+    ASSERT_NE (plain, nullptr);
+    EXPECT_EQ (plain->getDataTypeText(), "Object");
+}
+
 TEST_F (ScriptEngineNetworks, ClearDeletesTheUnusedNodesUnderTheMessageManagersLock)
 {
     // A script clears its network on the scripting thread while the graph editor may paint
