@@ -134,6 +134,10 @@ const var a = n.createAndAdd("math.add", "7", "half");
         { "isDefined(n[3])", false },    // beyond the node list
         { "isDefined(n[-1])", false },
         { "isDefined(n[\"gian\"])", false },
+        { "n[1.7] == m", true },         // a number is truncated to its place
+        { "isDefined(n[undefined])", false },  // neither a number nor a text: no node, not the root
+        { "isDefined(n[{}])", false },
+        { "isDefined(n[m])", false },
     };
 
     for (const auto& c : cases)
