@@ -425,8 +425,8 @@ void MarkdownParser::parseTable()
             }
 
             parseCellText();
-            currentText.setFont (styleData.useSpecialBoldFont ? styleData.boldFont.withHeight (styleData.fontSize)
-                                                              : getBoldFont (bodyFont()));
+            // A style's own bold font is taken as it is, with its own height.
+            currentText.setFont (styleData.useSpecialBoldFont ? styleData.boldFont : getBoldFont (bodyFont()));
 
             if (currentText.getText().isNotEmpty())
             {

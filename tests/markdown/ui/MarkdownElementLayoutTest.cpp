@@ -286,6 +286,24 @@ TEST (MarkdownElementLayout, ATableIsFramedAndGivesItsHtmlAndTheWordTable)
     const auto glyphs = page.glyphs();
     ASSERT_FALSE (glyphs.empty());
     EXPECT_FLOAT_EQ (glyphs.front().origin.y, top + 26.0f - (20.0f - style.fontSize));
+
+    // The header is set in the bold version of the body font, or in a style's own bold font
+    // as it is (its own height); the body cells keep the body font.
+    for (const bool special : { false, true })
+    {
+        SCOPED_TRACE (special ? "special bold font" : "bold body font");
+        PaintedPage styled ("| Name | Value |\n| --- | --- |\n| gain | 0.5 |\n", 600.0f, [special] (MarkdownLayout::StyleData& s)
+        {
+            s.useSpecialBoldFont = special;
+            s.boldFont = s.boldFont.withHeight (30.0f);
+        });
+
+        auto& t = styled.get<P::MarkdownTable> (0);
+        const auto headerFont = t.headerRow.cells[0].content.getAttribute (0).font;
+        EXPECT_FLOAT_EQ (headerFont.getHeight(), special ? 30.0f : styled.renderer.getStyleData().fontSize);
+        EXPECT_TRUE (special || headerFont.getTypefaceStyle().contains ("Bold"));
+        EXPECT_FLOAT_EQ (t.rows[0].cells[0].content.getAttribute (0).font.getHeight(), styled.renderer.getStyleData().fontSize);
+    }
 }
 
 TEST (MarkdownElementLayout, TheFooterMakesItsComponentWhenMeasuredAndPaintsTheMetadata)
