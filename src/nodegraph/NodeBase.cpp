@@ -16,36 +16,6 @@ namespace vantra
 
 namespace NodeBaseHelpers
 {
-    /** The tree as a JSON object: its properties as members, its children as arrays under
-        their types (one array per type, in order).
-    */
-    juce::var treeToJSON (const juce::ValueTree& tree)
-    {
-        auto* o = new juce::DynamicObject();
-
-        for (int i = 0; i < tree.getNumProperties(); ++i)
-        {
-            const auto id = tree.getPropertyName (i);
-            o->setProperty (id, tree.getProperty (id));
-        }
-
-        for (const auto& child : tree)
-        {
-            const auto type = child.getType();
-            auto existing = o->getProperty (type);
-
-            if (! existing.isArray())
-            {
-                existing = juce::var (juce::Array<juce::var>());
-                o->setProperty (type, existing);
-            }
-
-            existing.getArray()->add (treeToJSON (child));
-        }
-
-        return juce::var (o);
-    }
-
     /** The first bypass connection of the node id, depth first in document order. */
     juce::ValueTree findBypassConnection (const juce::ValueTree& tree, const juce::String& nodeId)
     {
@@ -269,10 +239,37 @@ juce::var NodeBase::addModulationConnection (const juce::var&, Parameter*)
     return {};
 }
 
+namespace
+{
+    std::atomic<NodeBase::ScriptFormConverter>& scriptFormConverter() noexcept
+    {
+        static std::atomic<NodeBase::ScriptFormConverter> converter { nullptr };
+        return converter;
+    }
+}
+
+void NodeBase::setScriptFormConverter (ScriptFormConverter converter) noexcept
+{
+    scriptFormConverter().store (converter);
+}
+
 void NodeBase::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces)
 {
-    juce::JSON::writeToStream (out, NodeBaseHelpers::treeToJSON (nodeTree), allOnOneLine, maximumDecimalPlaces);
-    juce::ignoreUnused (indentLevel);
+    juce::var object;
+
+    if (auto convert = scriptFormConverter().load())
+        object = convert (nodeTree);
+
+    if (object.getDynamicObject() == nullptr)
+    {
+        auto* properties = new juce::DynamicObject();
+        object = juce::var (properties);
+
+        for (int i = 0; i < nodeTree.getNumProperties(); ++i)
+            properties->setProperty (nodeTree.getPropertyName (i), nodeTree.getProperty (nodeTree.getPropertyName (i)));
+    }
+
+    object.getDynamicObject()->writeAsJSON (out, indentLevel, allOnOneLine, maximumDecimalPlaces);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/parameter/Definition.h"
 #include "update/ValueTreeChildListeners.h"
+#include "update/ObjectWithJSONConverter.h"
 #include "update/ValueTreePropertyListeners.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -54,6 +55,7 @@ class DspNetwork;
     or lock.
 */
 class NodeBase : public juce::ReferenceCountedObject,
+                 public juce::ObjectWithJSONConverter,
                  public ParameterSourceObject,
                  public ScriptMethodTable::Owner
 {
@@ -162,8 +164,22 @@ public:
     virtual void setBypassed (bool shouldBeBypassed)        { bypassed.store (shouldBeBypassed, std::memory_order_relaxed); }
     bool isBypassed() const noexcept                        { return bypassed.load (std::memory_order_relaxed); }
 
-    /** Writes the node tree as a JSON object (properties as members, children as arrays). */
-    virtual void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces);
+    /** Writes the node's stored description as a JSON object in its script form: its
+        properties as members, a flat list "Parameters" of parameter objects and a list
+        "Nodes" of child node objects, each only when it is not empty. A script that writes a
+        node as JSON gets this text.
+
+        The script form is made by the script layer (which includes the node graph, not the
+        other way round): it installs its conversion with setScriptFormConverter(). Until then
+        a node writes its properties only.
+    */
+    void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
+
+    /** The conversion of a node's tree into its script form. */
+    using ScriptFormConverter = juce::var (*) (const juce::ValueTree& nodeTree);
+
+    /** Installs the conversion that writeAsJSON() uses (any thread; null: none). */
+    static void setScriptFormConverter (ScriptFormConverter converter) noexcept;
 
     virtual bool isPolyphonic() const                       { return false; }
 

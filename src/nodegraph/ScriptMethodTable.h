@@ -80,6 +80,13 @@ public:
         /** `owner[index] = value` in a script: nothing by default. */
         virtual void setElement (int index, const juce::var& value)         { juce::ignoreUnused (index, value); }
 
+        /** The type name and the value text that the script debugger's watch table shows
+            for the object ("DspNetwork" and the network's id). An owner without a debug name
+            (the default) is shown as a plain object.
+        */
+        virtual juce::String getDebugName() const                           { return {}; }
+        virtual juce::String getDebugValue() const                          { return {}; }
+
         /** The owner that a value holds, or null. */
         static Owner* fromVar (const juce::var& v) noexcept
         {

@@ -22,8 +22,10 @@ namespace kobu
 
     The consumer makes segments ready with reserve(), on its own thread (where it may allocate),
     best after each drain: it keeps at least the number given to the constructor ready, and as
-    many as the pushes linked since its last call, so that the room follows what the pushers
-    need. A push that finds no ready segment fails; a thread that may allocate pushes with
+    many as the busiest interval between two of its calls needed: the segments that the pushes
+    of that interval linked, and room for the pushes that found none (they are counted), so
+    that a load that returns finds its room ready from its second interval on. A push that
+    finds no ready segment fails; a thread that may allocate pushes with
     pushAllowingAllocation(), which then makes a segment itself.
 
     Elements that one thread pushes are popped in the order in which it pushed them; between
@@ -45,8 +47,10 @@ template <typename ElementType>
 class GrowingLockfreeQueue
 {
 public:
-    /** The most segments that wait ready at once. */
-    static constexpr int maxNumReadySegments = 32;
+    /** The most segments that wait ready at once: pushes beyond that room in one interval
+        fail (or allocate) however busy an interval was before.
+    */
+    static constexpr int maxNumReadySegments = 128;
 
     /** The most emptied segments that the consumer keeps for reuse. */
     static constexpr int maxNumIdleSegments = 256;
@@ -140,13 +144,17 @@ public:
     }
 
     /** Keeps segments ready for the pushes to come: at least the minimum (the constructor's
-        number when it is negative), and as many as were linked since the last call. Consumer
-        only (it may allocate).
+        number when it is negative), and as many as the busiest interval between two calls
+        needed (the segments it linked, and room for the pushes it refused). Consumer only (it
+        may allocate).
     */
     void reserve (int minNumReadySegments = -1)
     {
         const auto minimum = minNumReadySegments < 0 ? minReady : minNumReadySegments;
-        const auto numWanted = std::clamp (std::max (minimum, numLinked.exchange (0)), 0, maxNumReadySegments);
+        const auto numRefusedNow = numRefused.exchange (0);
+        const auto numNeeded = (size_t) numLinked.exchange (0) + (numRefusedNow + segmentCapacity - 1) / segmentCapacity;
+        busiestNumSegments = std::max (busiestNumSegments, (int) std::min<size_t> (numNeeded, (size_t) maxNumReadySegments));
+        const auto numWanted = std::clamp (std::max (minimum, busiestNumSegments), 0, maxNumReadySegments);
         int numReady = 0;
 
         for (auto& slot : ready)
@@ -201,6 +209,9 @@ public:
     }
 
     bool isEmpty() const noexcept       { return size() == 0; }
+
+    /** The pushes that found no room since the last reserve() (a snapshot). */
+    size_t getNumRefusedPushes() const noexcept     { return numRefused.load(); }
 
     /** The number of segments made so far. */
     int getNumSegments() const
@@ -257,6 +268,8 @@ private:
 
                 if (fresh == nullptr)
                 {
+                    // Counted, so that the next reserve() makes room for it.
+                    numRefused.fetch_add (1);
                     last->numPushers.fetch_sub (1);
                     return false;
                 }
@@ -327,11 +340,13 @@ private:
     std::atomic<Segment*> tail { nullptr };
     std::atomic<Segment*> ready[maxNumReadySegments] {};
     std::atomic<int> numLinked { 0 };
+    std::atomic<size_t> numRefused { 0 };
     std::atomic<std::ptrdiff_t> numElements { 0 };
 
     // The consumer's: the first segment, and the emptied ones that wait to be made ready.
     Segment* head = nullptr;
     std::vector<Segment*> idle;
+    int busiestNumSegments = 0;
 
     // Every segment, for its deletion with the queue.
     mutable std::mutex ownedLock;

@@ -355,6 +355,29 @@ TEST (NetworkFileProgram, GlobalSendsReceivesAndCablesConnectAsInThePlugIn)
     EXPECT_EQ (juce::JSON::parse (checked.output.trim())["errors"].size(), 0) << checked.output;
 }
 
+// The event data nodes of a file take the event table of the tool's routing manager, as they
+// take the plug-in's: the file checks clean and renders (with no notes the writer stores
+// nothing and the signal passes).
+TEST (NetworkFileProgram, EventDataNodesUseTheEventTableOfTheToolsRoutingManager)
+{
+    const auto network = juce::String (R"(<Network ID="events" CompileChannelAmount="2"><Node ID="events" FactoryPath="container.chain">)")
+                       + R"(<Nodes><Node ID="notes" FactoryPath="container.midichain"><Nodes>)"
+                       + R"(<Node ID="w" FactoryPath="routing.event_data_writer"/><Node ID="r" FactoryPath="routing.event_data_reader"/>)"
+                       + R"(</Nodes></Node></Nodes></Node></Network>)";
+
+    kobu::test::TemporaryFolder folder;
+    auto file = folder.getChildFile ("events.xml");
+    ASSERT_TRUE (file.replaceWithText (network));
+
+    const auto checked = runTool ({ "check", "--file", file.getFullPathName() });
+    EXPECT_EQ (checked.exitCode, 0) << checked.output;
+    EXPECT_EQ (juce::JSON::parse (checked.output.trim())["errors"].size(), 0) << checked.output;
+
+    const auto r = runTool ({ "render", "--file", file.getFullPathName(), "--input", writeInput (folder).getFullPathName(), "--tail", "0" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_NEAR ((double) juce::JSON::parse (r.output.trim())["peak"], 0.8, 1.0e-4) << r.output;
+}
+
 // A value that reaches one local cable of a group reaches the targets of the group's other
 // cables when the tool renders the file, as in the plug-in: the cables find each other through
 // the message thread once the network is built, and the tool lets that happen before it

@@ -15,6 +15,7 @@
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
@@ -218,6 +219,20 @@ public:
             lv2_atom_forge_pop (&forge, &frame);
         });
     }
+
+    /** A MIDI message at the start of the next block, as a host's track sends it. */
+    void sendMidi (std::vector<uint8_t> bytes)
+    {
+        pending.push_back ([this, bytes]
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_atom (&forge, (uint32_t) bytes.size(), map (LV2_MIDI__MidiEvent));
+            lv2_atom_forge_write (&forge, bytes.data(), (uint32_t) bytes.size());
+        });
+    }
+
+    /** The audio that the last run wrote into the first output channel. */
+    const std::vector<float>& getLeftOutput() const noexcept   { return audio[0]; }
 
     /** Runs one block with the messages given since the last one. */
     Output run()

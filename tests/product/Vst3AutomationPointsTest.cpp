@@ -13,6 +13,7 @@
 // samples of the blocks where they are to be heard.
 
 #include "HostedPluginTestHelpers.h"
+#include "Vst3DirectHost.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstevents.h>
@@ -95,23 +96,7 @@ namespace vst3AutomationPoints
         Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override   { return nullptr; }
     };
 
-    struct Events : public WithoutReferenceCounting<Vst::IEventList>
-    {
-        std::vector<Vst::Event> events;
-
-        int32 PLUGIN_API getEventCount() override           { return (int32) events.size(); }
-
-        tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
-        {
-            if (index < 0 || index >= (int32) events.size())
-                return Steinberg::kResultFalse;
-
-            e = events[(size_t) index];
-            return Steinberg::kResultTrue;
-        }
-
-        tresult PLUGIN_API addEvent (Vst::Event&) override  { return Steinberg::kResultFalse; }
-    };
+    using Events = vst3Host::EventList;
 
    #pragma GCC diagnostic pop
 

@@ -489,6 +489,31 @@ TEST_F (ScriptBroadcasterScriptTest, TheOfflineSourceSwitchesToRealtimeModeAlsoW
     EXPECT_FALSE ((bool) get ("lastState"));
 }
 
+TEST_F (ScriptBroadcasterScriptTest, TheOfflineSourceSendsOneArgumentAlsoToABroadcasterOfTwo)
+{
+    takeConsole();
+    run ("reg witnessCalls = 0;\nreg pairCalls = 0;\nreg pairSameFlags = 0;\n"
+         "inline function onWitness(v) { witnessCalls = witnessCalls + 1; }\n"
+         "inline function onPair(a, b) { pairCalls = pairCalls + 1; if (isDefined(b) && a == b) pairSameFlags = pairSameFlags + 1; }\n"
+         "var witness = Engine.createBroadcaster([\"isOffline\"]);\n"
+         "witness.addListener(0, \"witness\", onWitness);\n"
+         "witness.attachToNonRealtimeChange(\"offline\");\n"
+         "var pair = Engine.createBroadcaster([\"a\", \"b\"]);\n"
+         "pair.addListener(0, \"pair\", onPair);\n"
+         "pair.attachToNonRealtimeChange(\"offline\");");
+
+    EXPECT_TRUE (consoleContains ("it needs a single parameter (bool isNonRealtime)")) << "the argument count is reported";
+    EXPECT_EQ (broadcaster ("pair").getNumSources(), 1) << "and the source is attached all the same";
+
+    mc.setNonRealtime (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the offline switch", [this] { return (int) get ("witnessCalls") == 2; }));
+    mc.setNonRealtime (false);
+    ASSERT_TRUE (runMessageLoopUntil ("the switch back", [this] { return (int) get ("witnessCalls") == 3; }));
+
+    // The message is [isNonRealtime]: the flag is never repeated into the second argument.
+    EXPECT_EQ ((int) get ("pairSameFlags"), 0) << (int) get ("pairCalls") << " calls";
+}
+
 TEST_F (ScriptBroadcasterScriptTest, AModuleParameterSourceSendsTheStateAtAttachAndEveryChange)
 {
     auto* sine = ProcessorHelpers::getFirstProcessorWithId (mc.getMainSynthChain(), "Sine");

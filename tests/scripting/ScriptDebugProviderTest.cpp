@@ -3,6 +3,8 @@
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/api/DynamicDebugableObjectWrapper.h"
 #include "scripting/engine/DynamicObjectDebugInformation.h"
+#include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/LocalScopeCreator.h"
 #include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/ManualDebugObject.h"
 #include "scripting/engine/ManualEventObject.h"
@@ -117,14 +119,28 @@ TEST_F (ScriptDebugProviderTest, TheWatchListIsReadByIndex)
 
 TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
 {
-    run ("var plain = { a: 1, f: function() { return 2; } }; var n = 3; inline function twice(x) { return x * 2; }");
+    run ("var plain = { a: 1, f: function() { return 2; }, inner: { x: 1 } }; var n = 3; inline function twice(x) { return x * 2; }");
     rebuildWatchList();
 
     EXPECT_EQ (engine.findDebugObject (""), nullptr);
     EXPECT_EQ (engine.findDebugObject ("n"), nullptr) << "a number has no object";
     EXPECT_EQ (engine.findDebugObject ("1 +* ("), nullptr) << "a text that does not parse";
 
-    auto* wrapper = dynamic_cast<DynamicDebugableObjectWrapper*> (engine.findDebugObject ("plain"));
+    // A plain object that no watch entry names is evaluated: its view is made for the caller,
+    // who keeps it as long as it likes.
+    {
+        const auto first = engine.findDebugObject ("plain.inner");
+        const auto second = engine.findDebugObject ("plain.inner");
+        EXPECT_TRUE (first.isOwned());
+        EXPECT_NE (first.get(), second.get()) << "each caller gets a view of its own";
+        ASSERT_NE (first.get(), nullptr);
+        EXPECT_EQ (first->getObjectName().toString(), "plain.inner") << "named after the token";
+        EXPECT_EQ (first->getValueText(), "plain.inner");
+    }
+
+    const auto found = engine.findDebugObject ("plain");
+    EXPECT_FALSE (found.isOwned()) << "the watch entry's own view";
+    auto* wrapper = dynamic_cast<DynamicDebugableObjectWrapper*> (found.get());
     ASSERT_NE (wrapper, nullptr);
     EXPECT_EQ (wrapper->getObjectName().toString(), "plain");
     EXPECT_EQ (wrapper->getInstanceName().toString(), "plain");
@@ -133,19 +149,67 @@ TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
     juce::Array<juce::Identifier> constants, methods;
     wrapper->addConstantNames (constants);
     wrapper->addMethodNames (methods);
-    EXPECT_EQ (constants, juce::Array<juce::Identifier> ({ "a", "f" })) << "script functions are objects, not methods";
-    EXPECT_TRUE (methods.isEmpty());
+    EXPECT_EQ (constants, juce::Array<juce::Identifier> ({ "a", "inner" }));
+    EXPECT_EQ (methods, juce::Array<juce::Identifier> ({ "f" })) << "a script function is a function, as a native one is";
     EXPECT_EQ ((int) wrapper->getConstantValue (0), 1);
-    EXPECT_TRUE (wrapper->getConstantValue (2).isVoid());
+    EXPECT_TRUE (wrapper->getConstantValue (3).isVoid());
 
-    auto* function = engine.findDebugObject ("twice");
+    auto* function = engine.findDebugObject ("twice").get();
     ASSERT_NE (function, nullptr);
     EXPECT_EQ (function->getCategory(), "function");
 
     EXPECT_EQ (engine.findDebugObject ("event"), engine.findDebugObject ("event")) << "found by name in the watch list";
-    EXPECT_NE (dynamic_cast<ManualEventObject*> (engine.findDebugObject ("event")), nullptr);
-    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.findDebugObject ("Graphics")), nullptr);
-    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.findDebugObject ("g")), nullptr) << "by instance name";
+    EXPECT_NE (dynamic_cast<ManualEventObject*> (engine.findDebugObject ("event").get()), nullptr);
+    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.findDebugObject ("Graphics").get()), nullptr);
+    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.findDebugObject ("g").get()), nullptr) << "by instance name";
+}
+
+TEST_F (ScriptDebugProviderTest, AScriptFunctionShowsAsAFunctionWithItsCommentAndParameters)
+{
+    run ("/** Adds two values. */\nfunction f(p, q) { return p + q; }\nvar held = { g: function(a) { return a; } };");
+    rebuildWatchList();
+
+    DebugInformationBase::Ptr entry;
+
+    for (int i = 0; i < engine.getDebugEntryCount(); ++i)
+        if (auto e = engine.getDebugEntry (i); e->getNameText() == "f")
+            entry = e;
+
+    ASSERT_NE (entry, nullptr) << "the watch table lists the function";
+    EXPECT_EQ (entry->getTypeText(), "function");
+    EXPECT_EQ (entry->getNumChildElements(), 0) << "a function has no members to expand";
+
+    const auto found = engine.findDebugObject ("f");
+    EXPECT_FALSE (found.isOwned()) << "the function answers for itself";
+    auto* f = found.get();
+    ASSERT_NE (f, nullptr);
+    EXPECT_EQ (f->getObjectName().toString(), "Function");
+    EXPECT_EQ (f->getCategory(), "function");
+    EXPECT_EQ (f->getDisplayName(), "f(p, q)");
+    EXPECT_EQ (f->getValueText(), "");
+    EXPECT_EQ (f->getNumChildElements(), 0);
+    EXPECT_GT (f->getLocation().charNumber, 0) << "where it is defined";
+
+    const auto description = f->getDescription().getText();
+    EXPECT_TRUE (description.contains ("Adds two values.")) << description;
+    EXPECT_TRUE (description.contains ("p, q")) << description;
+
+    // A function held in an object is a function too, and it gives a fresh, empty scope and
+    // takes part in the reference-cycle check without walking anything.
+    auto* inner = dynamic_cast<RootObject::FunctionObject*> (get ("held").getProperty ("g", {}).getObject());
+    ASSERT_NE (inner, nullptr);
+    EXPECT_EQ (DebugInformation::getVarType (get ("held").getProperty ("g", {})), "function");
+    EXPECT_TRUE (inner->getDisplayName().endsWith ("(a)")) << inner->getDisplayName();
+
+    auto* scopeCreator = dynamic_cast<RootObject::LocalScopeCreator*> (inner);
+    ASSERT_NE (scopeCreator, nullptr);
+    EXPECT_EQ (scopeCreator->createScope()->getProperties().size(), 0);
+
+    auto* participant = dynamic_cast<KobuJavascriptEngine::CyclicReferenceCheckBase*> (inner);
+    ASSERT_NE (participant, nullptr);
+    KobuJavascriptEngine::CyclicReferenceCheckBase::CycleCheckState state;
+    participant->prepareCyclicCheck();
+    EXPECT_TRUE (participant->collectCyclicReferences (state, "held.g"));
 }
 
 TEST (DynamicDebugableObjectWrapper, SortsMethodsFromConstants)
@@ -310,7 +374,7 @@ TEST_F (ScriptDebugProviderTest, AnInlineFunctionDescribesItsParameters)
 {
     run ("inline function add(first, second) { return first + second; }");
 
-    auto* f = engine.findDebugObject ("add");
+    auto* f = engine.findDebugObject ("add").get();
     ASSERT_NE (f, nullptr);
     EXPECT_TRUE (f->getDescription().getText().endsWith ("\nParameters: first, second")) << f->getDescription().getText();
 }

@@ -96,6 +96,11 @@ TEST_F (ScriptWatchListTest, ListsEveryKindInOrderAndHidesTheBuiltInNames)
     root()->setProperty ("Engine", 1);
     root()->setProperty ("Content", 2);
 
+    // The globals listed are those of the object the root shows as "Globals", which a script
+    // processor attaches (the one its main controller shares).
+    juce::DynamicObject::Ptr shared (new juce::DynamicObject());
+    root()->setGlobalsObject (shared.get());
+
     run ("const var c = 1; reg r = 2; var v = 3; global g = 4;"
          "namespace N { reg a = 1; }"
          "inline function f1() { return 1; } inline function f2() { return 2; }"

@@ -25,16 +25,24 @@ TEST (GrowingLockfreeQueue, KeepsTheOrderAcrossSegmentsAndReusesTheEmptiedOnes)
     {
         SCOPED_TRACE (round);
 
-        // 4 + 3 + 3 fit into the ready room; the eleventh finds none.
-        for (int i = 0; i < 10; ++i)
+        // 4 + 3 + 3 fit into the ready room of the first round; the eleventh finds none. The
+        // room made ready after it holds the eleventh too.
+        const int numFitting = round == 0 ? 10 : 11;
+
+        for (int i = 0; i < numFitting; ++i)
             ASSERT_TRUE (queue.push (i)) << i;
 
-        EXPECT_FALSE (queue.push (10));
-        EXPECT_EQ (queue.size(), 10u);
+        if (round == 0)
+        {
+            EXPECT_FALSE (queue.push (10));
+            EXPECT_EQ (queue.getNumRefusedPushes(), 1u);
+        }
+
+        EXPECT_EQ (queue.size(), (size_t) numFitting);
 
         int value = -1;
 
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < numFitting; ++i)
         {
             ASSERT_TRUE (queue.pop (value));
             EXPECT_EQ (value, i);
@@ -43,9 +51,39 @@ TEST (GrowingLockfreeQueue, KeepsTheOrderAcrossSegmentsAndReusesTheEmptiedOnes)
         EXPECT_FALSE (queue.pop (value));
         EXPECT_TRUE (queue.isEmpty());
 
-        // The emptied segments are made ready again: no new ones are needed.
+        // The emptied segments are made ready again, and one more for the refused push; after
+        // that no new ones are needed.
         queue.reserve();
-        EXPECT_EQ (queue.getNumSegments(), 3);
+        EXPECT_EQ (queue.getNumSegments(), 4);
+        EXPECT_EQ (queue.getNumRefusedPushes(), 0u);
+    }
+}
+
+TEST (GrowingLockfreeQueue, TheReadyRoomKeepsWhatTheBusiestIntervalNeeded)
+{
+    // Segments of 2, one ready. A burst of 9 pushes fills 2 + 2 and refuses 5; the room made
+    // ready after it holds the whole burst, and stays ready through quieter intervals.
+    GrowingLockfreeQueue<int> queue (2, 2, 1);
+    const auto pushAndDrain = [&queue] (int n)
+    {
+        int numPushed = 0, value = 0;
+
+        for (int i = 0; i < n; ++i)
+            numPushed += queue.push (i) ? 1 : 0;
+
+        while (queue.pop (value)) {}
+        queue.reserve();
+        return numPushed;
+    };
+
+    EXPECT_EQ (pushAndDrain (9), 4);
+    EXPECT_EQ (pushAndDrain (1), 1);
+    EXPECT_EQ (pushAndDrain (1), 1);
+
+    {
+        ScopedAllocationCounter heapCalls;
+        EXPECT_EQ (pushAndDrain (9), 9);
+        EXPECT_EQ (heapCalls.getCount(), 0);
     }
 }
 

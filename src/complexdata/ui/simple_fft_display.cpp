@@ -157,6 +157,22 @@ juce::Path simple_fft_display::buildPath (const Helpers::FFT& p, const float* va
     return path;
 }
 
+juce::Path simple_fft_display::createGrid (juce::Rectangle<float> area)
+{
+    // The places of 100 Hz, 1 kHz and 10 kHz on the axis from 20 Hz to 20 kHz, each line from
+    // the top to the bottom, where they fall (not moved onto pixel columns).
+    juce::Path grid;
+
+    for (const double f : { 100.0, 1000.0, 10000.0 })
+    {
+        const auto gx = area.getX() + getXForFrequency (f, 0.0f, area.getWidth());
+        grid.startNewSubPath (gx, area.getY());
+        grid.lineTo (gx, area.getBottom());
+    }
+
+    return grid;
+}
+
 void simple_fft_display::paint (juce::Graphics& g)
 {
     auto* rb = getDataAs<kobu::SimpleRingBuffer>();
@@ -175,17 +191,7 @@ void simple_fft_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, c
     const auto area = bounds.toFloat();
     methods.drawAnalyserBackground (g, d, area, colours);
 
-    // One pixel column per line: the lines run through the pixel centres.
-    juce::Path grid;
-
-    for (const double f : { 100.0, 1000.0, 10000.0 })
-    {
-        const float gx = (float) juce::roundToInt (area.getX() + getXForFrequency (f, 0.0f, area.getWidth())) + 0.5f;
-        grid.startNewSubPath (gx, area.getY());
-        grid.lineTo (gx, area.getBottom());
-    }
-
-    methods.drawAnalyserGrid (g, d, grid, colours);
+    methods.drawAnalyserGrid (g, d, createGrid (area), colours);
 
     if (properties != nullptr && values.getNumChannels() > 0 && values.getNumSamples() > 0)
     {

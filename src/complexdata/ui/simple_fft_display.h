@@ -28,6 +28,11 @@ public:
                       const Helpers::FFT* properties, double sampleRate, const Colours& colours,
                       juce::Component& display);
 
+    /** The grid of the area: vertical lines across its height at 100 Hz, 1 kHz and 10 kHz
+        (x = (w - 5) x 0.23299, 0.56632 and 0.89966 + 2.5 from its left).
+    */
+    static juce::Path createGrid (juce::Rectangle<float> area);
+
     /** The x position of a frequency in an area of that x and width (20 Hz at 2.5, 20 kHz at
         x + w - 2.5).
     */

@@ -28,15 +28,20 @@ juce::Point<float> simple_gon_display::getPosition (float left, float right) noe
 
 void simple_gon_display::paint (juce::Graphics& g)
 {
-    draw (g, getLocalBounds(), shownValues, getColours(), *this, generations);
+    // The node's display has a background of its own; the drawing adds the stereo field.
+    const auto colours = getColours();
+    LookAndFeelMethods::getFor (this).drawAnalyserBackground (g, *this, getLocalBounds().toFloat(), colours);
+    draw (g, getLocalBounds(), shownValues, colours, *this, generations);
 }
 
 void simple_gon_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
                                const Colours& colours, juce::Component& display, Generations& generations)
 {
-    auto& methods = LookAndFeelMethods::getFor (&display);
+    // No ring, or none that could be read for this paint: nothing to show, not even the grid.
+    if (values.getNumChannels() == 0)
+        return;
 
-    methods.drawAnalyserBackground (g, display, bounds.toFloat(), colours);
+    auto& methods = LookAndFeelMethods::getFor (&display);
 
     const int w = bounds.getWidth(), h = bounds.getHeight();
     const int side = juce::jmin (w, h);

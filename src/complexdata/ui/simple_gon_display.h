@@ -43,9 +43,10 @@ public:
 
     const Generations& getGenerations() const noexcept     { return generations; }
 
-    /** Draws the stereo field of the two channels (nothing but the background and the
-        diagonals for fewer than two channels) into the bounds' largest centred square: the
-        diagonals, then a new generation of dots and the five before it.
+    /** Draws the stereo field of the two channels into the bounds' largest centred square:
+        the diagonals, then a new generation of dots and the five before it (only the
+        diagonals for a ring of one channel). Without values (no ring, or a ring that could not
+        be read) it draws nothing at all; the background is the caller's.
     */
     static void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
                       const Colours& colours, juce::Component& display, Generations& generations);

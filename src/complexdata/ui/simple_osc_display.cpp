@@ -88,6 +88,28 @@ int simple_osc_display::getNumSamplesToShow (const kobu::SimpleRingBuffer* ring,
     return n;
 }
 
+juce::Path simple_osc_display::createGrid (juce::Rectangle<float> area)
+{
+    // The centre lines of the upper and the lower half and the line between them, each from 2
+    // pixels inside the left edge to 2 inside the right one.
+    const auto h = area.getHeight();
+    const auto half = h / 2.0f;
+    const auto upper = half - 4.0f > 0.0f ? 2.0f + (half - 4.0f) / 2.0f : 2.0f;
+    const auto lower = h - half - 4.0f > 0.0f ? half + 2.0f + (h - half - 4.0f) / 2.0f : half + 2.0f;
+    const auto left = area.getX() + 2.0f;
+    const auto right = area.getX() + juce::jmax (2.0f, area.getWidth() - 2.0f);
+
+    juce::Path grid;
+
+    for (const auto y : { upper, lower, half })
+    {
+        grid.startNewSubPath (left, area.getY() + y);
+        grid.lineTo (right, area.getY() + y);
+    }
+
+    return grid;
+}
+
 void simple_osc_display::paint (juce::Graphics& g)
 {
     draw (g, getLocalBounds(), shownValues, getNumSamplesToShow (getDataAs<kobu::SimpleRingBuffer>(), shownValues), getColours(), *this);
@@ -96,23 +118,21 @@ void simple_osc_display::paint (juce::Graphics& g)
 void simple_osc_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
                                int numSamples, const Colours& colours, juce::Component& display)
 {
+    // No ring, or none that could be read for this paint: nothing is drawn.
+    if (values.getNumChannels() == 0)
+        return;
+
     auto& methods = LookAndFeelMethods::getFor (&display);
     auto& d = display;
 
     const auto b = bounds.toFloat();
     methods.drawAnalyserBackground (g, d, b, colours);
-
-    // The zero line through the centres of one pixel row.
-    juce::Path grid;
-    const float cy = (float) juce::roundToInt (b.getCentreY()) + 0.5f;
-    grid.startNewSubPath (b.getX(), cy);
-    grid.lineTo (b.getRight(), cy);
-    methods.drawAnalyserGrid (g, d, grid, colours);
+    methods.drawAnalyserGrid (g, d, createGrid (b), colours);
 
     const int numChannels = values.getNumChannels();
     const int n = juce::jmin (numSamples, values.getNumSamples());
 
-    if (numChannels == 0 || n <= 0)
+    if (n <= 0)
         return;
 
     juce::Path p;

@@ -19,10 +19,17 @@ public:
     void paint (juce::Graphics& g) override;
 
     /** Draws the first numSamples samples of the values into the area: one channel over the
-        whole height, or two, one above the other.
+        whole height, or two, one above the other, on the background and the grid. Without
+        values (no ring, or a ring that could not be read) it draws nothing at all.
     */
     static void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
                       int numSamples, const Colours& colours, juce::Component& display);
+
+    /** The grid of the area: three horizontal lines from x = 2 to max (2, w - 2), at the
+        centre of the upper half, at the centre of the lower half and between the halves (for
+        a height of 100: at 25, 75 and 50).
+    */
+    static juce::Path createGrid (juce::Rectangle<float> area);
 
     /** The samples of a copy of the ring that a drawing shows: the cycle a synchronised ring
         delivers, else all of them.

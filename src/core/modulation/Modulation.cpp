@@ -57,7 +57,7 @@ Modulation::Modulation (Mode initialMode)
 
 Modulation::~Modulation()
 {
-    display = nullptr;
+    setPlotter (nullptr);
     modeBroadcaster.removeAllListeners();
     intensityBroadcaster.removeAllListeners();
 }
@@ -102,10 +102,30 @@ float Modulation::getNeutralRawValue() const noexcept
 
 void Modulation::setPlotter (PlotterSink* newDisplay)
 {
-    display = newDisplay;
+    auto* oldDisplay = display.get();
+
+    // One modulation feeds a display: another one that fed it lets it go first.
+    if (newDisplay != nullptr && newDisplay != oldDisplay)
+        newDisplay->detachFromFeeder();
+
+    if (oldDisplay != nullptr && oldDisplay != newDisplay)
+        oldDisplay->detachCallback = nullptr;
+
+    {
+        // Waits for a push that is running: afterwards none reaches the old display.
+        const ReadWriteSpinLock::ScopedWriteLock sl (displayLock);
+        display = newDisplay;
+    }
 
     if (newDisplay == nullptr)
         return;
+
+    // A display that goes unlinks itself before it is destroyed.
+    newDisplay->detachCallback = [this] (PlotterSink& goingDisplay)
+    {
+        if (display.get() == &goingDisplay)
+            setPlotter (nullptr);
+    };
 
     // The display speaks the mode and the texts of the chain this modulation belongs to.
     std::function<juce::String (float)> valueToText;
@@ -120,6 +140,15 @@ void Modulation::setPlotter (PlotterSink* newDisplay)
 PlotterSink* Modulation::getPlotter() const noexcept
 {
     return display.get();
+}
+
+void Modulation::pushToPlotter (const float* values, int startIndex, int numValues) noexcept
+{
+    const ReadWriteSpinLock::ScopedTryReadLock sl (displayLock);
+
+    if (sl.isLocked())
+        if (auto* d = display.get())
+            d->pushValues (values, startIndex, numValues);
 }
 
 void Modulation::restoreModulationMode (const juce::ValueTree& v, Processor* parent)

@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "update/LambdaBroadcaster.h"
+#include "update/ReadWriteSpinLock.h"
 #include "update/RealtimeContext.h"
 
 #include <atomic>
@@ -92,11 +93,19 @@ public:
     /** The raw value that leaves a target unchanged in the current mode and bipolar state. */
     float getNeutralRawValue() const noexcept;
 
-    /** Links a display (a Plotter, or null to unlink); block computation feeds it. */
+    /** Links a display (a Plotter, or null to unlink); block computation feeds it. A display
+        fed by another modulation is taken from it. The link is changed under a lock that a
+        push holds, so once this returns no push of the old display runs. Message thread.
+    */
     void setPlotter (PlotterSink* display);
 
-    /** The linked display, or null. */
+    /** The linked display, or null. Message thread (the audio thread uses pushToPlotter()). */
     PlotterSink* getPlotter() const noexcept;
+
+    /** Hands computed values to the linked display, if any. Audio thread: one attempt at the
+        link's lock, which only a change of the link holds (the values are dropped then).
+    */
+    void pushToPlotter (const float* values, int startIndex, int numValues) noexcept KOBU_NONBLOCKING;
 
     LambdaBroadcaster<int>& getModeBroadcaster() noexcept       { return modeBroadcaster; }
     LambdaBroadcaster<float>& getIntensityBroadcaster() noexcept { return intensityBroadcaster; }
@@ -152,6 +161,7 @@ private:
     std::atomic<float> gainOrigin { 0.0f };
 
     juce::WeakReference<PlotterSink> display;
+    ReadWriteSpinLock displayLock;
 
     LambdaBroadcaster<int> modeBroadcaster;
     LambdaBroadcaster<float> intensityBroadcaster;

@@ -600,8 +600,7 @@ void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceI
         c->setDisplayValue (1, d);
 
         if (valuePointer != nullptr && k > 0 && c->shouldUpdateDisplay())
-            if (auto* plotter = c->getPlotter())
-                plotter->pushValues (valuePointer, i0, k);
+            c->pushToPlotter (valuePointer, i0, k);
     }
 
     c->setCurrentVoice (-1);
@@ -646,8 +645,7 @@ void ModulatorChain::ModulationBuffers::applyTimeVariant (TimeVariantModulator* 
     const float rawStartValue = scratch[startIndex];
 
     if (t->shouldUpdateDisplay())
-        if (auto* plotter = t->getPlotter())
-            plotter->pushValues (scratch, startIndex, numValues);
+        t->pushToPlotter (scratch, startIndex, numValues);
 
     t->combineComputedValues (target, startIndex, numValues);
     t->setLastBlockStartValue (target[startIndex]);
@@ -706,8 +704,7 @@ void ModulatorChain::ModulationBuffers::applyEnvelope (EnvelopeModulator* e, int
             e->setDisplayValue (1, scratch[startIndex]);
 
             if (e->shouldUpdateDisplay())
-                if (auto* plotter = e->getPlotter())
-                    plotter->pushValues (scratch, startIndex, numValues);
+                e->pushToPlotter (scratch, startIndex, numValues);
         }
 
         e->combineComputedValues (target, startIndex, numValues);

@@ -55,14 +55,8 @@ ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& registr
             if (text.isEmpty())
                 continue;
 
-            // A path of types ("Processor:Bypassed") names one place; a plain property name
-            // is captured wherever the state has it, under the path of types that leads there.
-            if (text.containsChar (':'))
-            {
-                fixedProperties.add ({ text, readPath (state, getPathTokens (text)) });
-                continue;
-            }
-
+            // Each entry is a property name (a ':' in it is part of the name): it is captured
+            // wherever the state has it, under the path of types that leads there.
             juce::NamedValueSet captured;
             removeAndRecordProperty (captured, {}, state.createCopy(), juce::Identifier (text));
 
@@ -290,32 +284,6 @@ void ModuleStateManager::applyPath (juce::ValueTree state, juce::StringArray tok
 
     for (auto child : state)
         applyPath (child, tokens, value, set);
-}
-
-juce::var ModuleStateManager::readPath (const juce::ValueTree& state, juce::StringArray tokens)
-{
-    if (tokens.size() == 2)
-    {
-        if (state.getType().toString() == tokens[0] && tokens[1].isNotEmpty())
-            return state.getProperty (juce::Identifier (tokens[1]));
-
-        return {};
-    }
-
-    if (tokens.size() < 2)
-        return {};
-
-    tokens.remove (0);
-
-    for (const auto& child : state)
-    {
-        const auto v = readPath (child, tokens);
-
-        if (! v.isVoid())
-            return v;
-    }
-
-    return {};
 }
 
 } // namespace kobu

@@ -86,9 +86,6 @@ public:
     /** Sets (or, without set, removes) one property found by path tokens. */
     static void applyPath (juce::ValueTree state, juce::StringArray tokens, const juce::var& value, bool set);
 
-    /** Reads one property found by path tokens (the first match); void when none. */
-    static juce::var readPath (const juce::ValueTree& state, juce::StringArray tokens);
-
 private:
     juce::ReferenceCountedArray<StoredModuleData> storedModules;
 

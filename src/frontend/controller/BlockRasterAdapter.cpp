@@ -27,7 +27,6 @@ BlockRasterAdapter::BlockRasterAdapter (MainController& owner)
     rebuiltMidi.ensureSize (rasterHelpers::midiScratchBytes);
     splitOutputMidi.ensureSize (rasterHelpers::midiScratchBytes);
     foreignMidi.ensureSize (rasterHelpers::midiScratchBytes);
-    waitingMidi.ensureSize (rasterHelpers::midiScratchBytes);
     hostMidiReserve.ensureSize (rasterHelpers::midiScratchBytes);
 }
 
@@ -42,7 +41,6 @@ void BlockRasterAdapter::prepare (int maxSamples)
     rebuiltMidi.ensureSize (rasterHelpers::midiScratchBytes);
     splitOutputMidi.ensureSize (rasterHelpers::midiScratchBytes);
     foreignMidi.ensureSize (rasterHelpers::midiScratchBytes);
-    waitingMidi.ensureSize (rasterHelpers::midiScratchBytes);
 
     if (hostMidiReserveLent)
     {
@@ -161,7 +159,9 @@ void BlockRasterAdapter::processRasteredBlock (juce::AudioBuffer<float>& buffer,
 
     if (numCarriedBefore == 0 && numSamples > 0 && numSamples % raster == 0)
     {
-        placeEventsOnRaster (midi, 0, numSamples);
+        if (! storedEvents.isEmpty())
+            rebuildMidi (midi, numSamples);
+
         mc.processAudioBlock (buffer, midi);
         return;
     }
@@ -189,7 +189,9 @@ void BlockRasterAdapter::processRasteredBlock (juce::AudioBuffer<float>& buffer,
     const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) maxNumChannels);
     juce::AudioBuffer<float> work (workBuffer.getArrayOfWritePointers(), numChannels, numToRender);
 
-    placeEventsOnRaster (midi, numCarriedBefore, numToRender);
+    // The host events keep their positions, none beyond the samples that reach the host now.
+    if ((! midi.isEmpty() && midi.getLastEventTime() > numNew) || ! storedEvents.isEmpty())
+        rebuildMidi (midi, numNew);
 
     mc.validLength = numNew;
     mc.processAudioBlock (work, midi);
@@ -215,11 +217,18 @@ void BlockRasterAdapter::absorbBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 {
     const auto numSamples = buffer.getNumSamples();
 
-    // The engine has rendered past this whole block: its events start the next rendered one.
-    CappedMidiAppender waiting (waitingMidi, rasterHelpers::midiScratchBytes);
-
+    // The engine has rendered past this whole block: its events wait for the next rendered
+    // one, at their positions, and that block's host events move by this block's length.
     for (const auto m : midi)
-        waiting.add (m.data, m.numBytes, 0);
+    {
+        const auto e = KobuEvent::fromRawMidi (m.data, m.numBytes, (double) m.samplePosition);
+
+        if (! e.isEmpty())
+            storedEvents.addEvent (e);
+    }
+
+    if (! midi.isEmpty())
+        shift = numSamples;
 
     midi.clear();
 
@@ -238,31 +247,21 @@ void BlockRasterAdapter::absorbBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     numCarried = remaining;
 }
 
-void BlockRasterAdapter::placeEventsOnRaster (juce::MidiBuffer& midi, int numCarriedBefore, int numToRender)
+void BlockRasterAdapter::rebuildMidi (juce::MidiBuffer& midi, int limit)
 {
-    if (midi.isEmpty() && waitingMidi.isEmpty())
-        return;
-
+    // Assembled apart and then copied over, so that the block's own events stay in the block
+    // also when it is a chunk of a split one.
     rebuiltMidi.clear();
-    CappedMidiAppender placed (rebuiltMidi, rasterHelpers::midiScratchBytes);
+    CappedMidiAppender rebuilt (rebuiltMidi, rasterHelpers::midiScratchBytes);
 
-    for (const auto m : waitingMidi)
-        placed.add (m.data, m.numBytes, 0);
+    for (const auto& e : storedEvents)
+        rebuilt.add (e.toMidiMessage(), e.getTimestamp());
 
-    waitingMidi.clear();
-    CappedMidiAppender waiting (waitingMidi, rasterHelpers::midiScratchBytes);
-
-    // The rendered block starts numCarriedBefore samples into the host block: an event there
-    // (or in the carried samples before it) starts at the first raster step at or after it.
     for (const auto m : midi)
-    {
-        const auto step = rasterHelpers::roundUpToRaster (juce::jmax (0, m.samplePosition - numCarriedBefore));
+        rebuilt.add (m.data, m.numBytes, juce::jmin (m.samplePosition + shift, limit));
 
-        if (step < numToRender)
-            placed.add (m.data, m.numBytes, step);
-        else
-            waiting.add (m.data, m.numBytes, 0);
-    }
+    storedEvents.clear();
+    shift = 0;
 
     CappedMidiAppender::copy (midi, rebuiltMidi, rasterHelpers::midiScratchBytes);
 }

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "update/RealtimeContext.h"
+#include "update/events/KobuEventBuffer.h"
 
 namespace kobu
 {
@@ -19,20 +20,21 @@ class MainController;
       own, writes what belongs to this block to the host and carries the rest (at most 7
       samples per channel) over to the start of the next block;
     - absorbs a block that the carried samples cover completely: it outputs them and keeps the
-      block's MIDI for the next rendered block.
+      block's events for the next rendered block.
 
     So the output stays continuous whatever the host's block sizes, and the engine never writes
     past the host's buffer.
 
-    Events follow the stream in the same way: an event starts at the first raster step at or
-    after its place in the stream (the engine moves events onto multiples of 8 within the block
-    it renders, and a step before the event would play it before it came). Inside the rendered
-    block that step lies at the event's position minus the carried samples, rounded up to a
-    multiple of 8; an event whose step lies beyond the rendered block, or that came in an
-    absorbed block, waits for the start of the next rendered block. So an event lands on the
-    same sample of the stream whatever the host's block sizes, and the engine's own rounding
-    finds every event on the raster already. Everything it needs is allocated by prepare(); the audio path
-    allocates nothing.
+    Events stay in the block the host delivered them in, at their positions there, and the
+    engine's raster puts them on its 8-sample steps: an event at t plays at t - (t mod 8), or 8
+    later when t mod 8 is 5 or more, moved back by 8 when that reaches the end of the block (so
+    up to 4 samples early, or 3 late, and never in a later block). A block rendered ahead takes
+    its host events at their positions too, capped at the samples that reach the host in it;
+    the events of an absorbed block wait, at their positions in it, for the next rendered
+    block, which takes its own host events moved by the absorbed block's length. So an event
+    lands within a few samples of its place, on the raster of the block that renders it; which
+    samples those are depends on how the host cuts the stream. Everything it needs is allocated
+    by prepare(); the audio path allocates nothing.
 
     The host's MIDI list receives MIDI on the audio thread (a rebuilt block's events, the output
     of a split block, the engine's MIDI output). A list that the host never sized would grow
@@ -75,10 +77,15 @@ public:
     /** The samples rendered ahead that the next block starts with (0 to 7). */
     int getNumCarriedSamples() const noexcept       { return numCarried; }
 
-    /** The events that wait for the start of the next rendered block: those of absorbed
-        blocks and those whose raster step lay beyond the block rendered last.
+    /** The events of absorbed blocks that wait for the next rendered block, sorted by their
+        positions in the blocks they came in (at most 256; later ones are dropped).
     */
-    int getNumWaitingEvents() const noexcept        { return waitingMidi.getNumEvents(); }
+    const KobuEventBuffer& getStoredEvents() const noexcept { return storedEvents; }
+
+    /** The length of the last absorbed block that had events: the next rendered block's host
+        events move by it (0 when no events wait).
+    */
+    int getShift() const noexcept                   { return shift; }
 
 private:
     /** True when the list surely has midiRoomBytes of room. */
@@ -90,14 +97,13 @@ private:
     /** Steps 2 to 4 for a block that is not longer than the prepared size. */
     void processRasteredBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
-    /** Puts the block's events on the raster of the block the engine renders now, which starts
-        numCarriedBefore samples into the host block and is numToRender samples long: the
-        waiting events at its start, then every host event at its raster step, or into the
-        waiting events when that lies beyond the block.
+    /** Replaces the block's MIDI by the stored events (at their positions) followed by the
+        host events moved by the shift and capped at the limit; empties the stored events and
+        sets the shift to 0.
     */
-    void placeEventsOnRaster (juce::MidiBuffer& midi, int numCarriedBefore, int numToRender);
+    void rebuildMidi (juce::MidiBuffer& midi, int limit);
 
-    /** Outputs carried samples of an absorbed block and keeps its MIDI. */
+    /** Outputs carried samples of an absorbed block and stores its events. */
     void absorbBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
     /** Gives the host's MIDI list the reserved storage unless it holds it (or more) already. */
@@ -105,7 +111,10 @@ private:
 
     MainController& mc;
 
-    juce::MidiBuffer chunkMidi, rebuiltMidi, splitOutputMidi, foreignMidi, waitingMidi;
+    juce::MidiBuffer chunkMidi, rebuiltMidi, splitOutputMidi, foreignMidi;
+
+    KobuEventBuffer storedEvents;
+    int shift = 0;
 
     // The storage that goes to the host's MIDI list, and the one the host's list holds now.
     juce::MidiBuffer hostMidiReserve;

@@ -34,9 +34,11 @@ class DebugRenderer;
     DebugRecordLists, which grow without allocating on the audio thread: an append there never
     allocates and never waits, and uses the room that the message thread made ready when
     logging started and after every flush (room for the records of the busiest interval
-    between two flushes, at least that of the constants below); other threads make more room
-    themselves. Only an audio thread that finds no room at all before the next flush drops a
-    record: the flush writes how many were dropped. String messages (never from the audio
+    between two flushes, those that found no room counted in, at least that of the constants
+    below); other threads make more room themselves. Only an audio thread that finds no room at
+    all before the next flush drops a record: the flush writes how many were dropped, and the
+    room made ready then holds them, so that the same load loses nothing in the intervals
+    after. String messages (never from the audio
     thread) are all kept, also while logging is off, until the first flush after a start.
 
     Logging counts as active while the logger is enabled and has written fewer than

@@ -15,10 +15,12 @@ namespace kobu
     and without waiting. On the audio thread it never allocates: it uses the room that the
     reader made ready (reserve(), which the logger calls when it starts and after every flush,
     on the message thread), and that room follows what the busiest interval between two
-    flushes needed. Any other thread makes more room itself when that is gone. So every record
-    is kept; only an audio thread that finds no room at all before the next flush drops a
-    record, and counts it. (The record's own members must copy without allocating: shared
-    strings, weak references made beforehand, plain values.)
+    flushes needed, the records that found no room in it included. Any other thread makes more
+    room itself when that is gone. So every record is kept; only an audio thread that finds no
+    room at all before the next flush drops a record, and counts it, and the room made ready
+    after that flush holds it: a load that stays as it is loses nothing from its second
+    interval on (up to the queue's most ready segments). (The record's own members must copy
+    without allocating: shared strings, weak references made beforehand, plain values.)
 
     The reader (the log's flush on the message thread) takes the records out, oldest first, and
     destroys them: the audio thread never does.
@@ -41,7 +43,7 @@ public:
     */
     bool add (const RecordType& r, bool mayAllocate)
     {
-        if (records.push (r) || (mayAllocate && records.pushAllowingAllocation (r)))
+        if (mayAllocate ? records.pushAllowingAllocation (r) : records.push (r))
             return true;
 
         numDropped.fetch_add (1, std::memory_order_relaxed);

@@ -86,8 +86,8 @@ void MarkdownParser::BulletPointList::draw (juce::Graphics& g, juce::Rectangle<f
         drawMarker (g, i, area, y, h);
         row.layout.draw (g, { area.getX(), y });
 
-        area.setY (y + h);
-        area.setHeight (juce::jmax (0.0f, area.getHeight() - h));
+        // The row took its gap and its height off the area; what is left lies below it.
+        area = { area.getX(), y + h, area.getWidth(), juce::jmax (0.0f, area.getHeight() - gap - h) };
     }
 }
 

@@ -379,7 +379,9 @@ MarkdownLink MarkdownParser::readCellImage()
     if (iterator.peek() != '!' || iterator.peekNext() != '[')
         return {};
 
-    // The image element is read for its link only; the rest of the cell up to its "|" follows.
+    // The image element is read for its link only. The cell ends with the image's markup: what
+    // follows it before the next "|" is read as the next cell (a blank there is an empty cell,
+    // which is dropped).
     std::unique_ptr<Element> e (parseImage());
     return static_cast<ImageElement*> (e.get())->imageURL;
 }
@@ -412,19 +414,21 @@ void MarkdownParser::parseTable()
             firstCell = false;
             currentFont = bodyFont();
             currentColour = styleData.textColour;
-            const auto image = readCellImage();
             resetCurrentBlock();
-            parseCellText();
-            currentText.setFont (styleData.useSpecialBoldFont ? styleData.boldFont.withHeight (styleData.fontSize)
-                                                              : getBoldFont (bodyFont()));
 
-            if (image.isValid())
+            if (const auto image = readCellImage(); image.isValid())
             {
                 Table::Cell cell;
                 cell.imageURL = image;
                 headerRow.cells.add (cell);
+                continue;
             }
-            else if (currentText.getText().trim().isNotEmpty())
+
+            parseCellText();
+            // A style's own bold font is taken as it is, with its own height.
+            currentText.setFont (styleData.useSpecialBoldFont ? styleData.boldFont : getBoldFont (bodyFont()));
+
+            if (currentText.getText().isNotEmpty())
             {
                 Table::Cell cell;
                 cell.content = currentText;
@@ -482,17 +486,19 @@ void MarkdownParser::parseTable()
 
             currentFont = bodyFont();
             currentColour = styleData.textColour;
-            const auto image = readCellImage();
             resetCurrentBlock();
-            parseCellText();
 
-            if (image.isValid())
+            if (const auto image = readCellImage(); image.isValid())
             {
                 Table::Cell cell;
                 cell.imageURL = image;
                 row.cells.add (cell);
+                continue;
             }
-            else if (currentText.getText().trim().isNotEmpty())
+
+            parseCellText();
+
+            if (currentText.getText().isNotEmpty())
             {
                 Table::Cell cell;
                 cell.content = currentText;

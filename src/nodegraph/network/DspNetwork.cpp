@@ -226,10 +226,18 @@ void DspNetwork::prepareToPlay (double sampleRate, double blockSizeToUse)
 
     const bool canPrepare = currentSpecs.numChannels > 0 && blockSize > 0;
 
-    // The event data nodes bind to the instance's event table when there is a manager.
+    // The event data nodes bind to the instance's event table when there is a manager: the
+    // main controller's once one was made, else the one a holder without a controller keeps
+    // (a tool's).
     {
         kobu::MainController* mc = h != nullptr ? h->getMainController() : nullptr;
-        auto* manager = mc != nullptr ? dynamic_cast<routing::GlobalRoutingManager*> (mc->getGlobalRoutingManager()) : nullptr;
+        routing::GlobalRoutingManager* manager = nullptr;
+
+        if (mc != nullptr)
+            manager = dynamic_cast<routing::GlobalRoutingManager*> (mc->getGlobalRoutingManager());
+        else if (h != nullptr)
+            manager = h->getGlobalRoutingManager();
+
         tempoSyncer.setEventDataStorage (manager != nullptr ? &manager->getEventDataStorage() : nullptr);
     }
 

@@ -405,8 +405,9 @@ public:
     bool isIndexable() const noexcept override                  { return true; }
 
     /** The place in the node list of the first node whose "ID" is the text; a number, or a
-        text that no node has as its id but that is a number, as that number; -1 for any
-        other text (no node).
+        text that no node has as its id but that is a number, as that number (truncated); -1
+        (no node) for any other text and for a value that is neither a number nor a text
+        (undefined, an object).
     */
     int getElementIndex (const juce::var& subscript) const override;
 
@@ -415,6 +416,10 @@ public:
 
     /** A script cannot put anything into a network's node list: nothing happens. */
     void setElement (int, const juce::var&) override            {}
+
+    /** The script debugger shows a network as a "DspNetwork" whose value is its id. */
+    juce::String getDebugName() const override                  { return "DspNetwork"; }
+    juce::String getDebugValue() const override                 { return networkTree["ID"].toString(); }
 
     //==============================================================================
     /** The root node's parameters as the hosting module's parameters. */

@@ -19,6 +19,7 @@
 #include "nodegraph/routing/Factory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 /*  Finding the network's nodes: by id, tree, path or as modulation sources, the sorted node
@@ -53,8 +54,16 @@ juce::var DspNetwork::get (const juce::var& idOrNode) const
 
 int DspNetwork::getElementIndex (const juce::var& subscript) const
 {
-    if (! subscript.isString())
+    // A number is a place (1.7 is place 1); a value that is no number and no text (undefined,
+    // an object) names no node, as it must not give the node at place 0, the root.
+    if (subscript.isInt() || subscript.isInt64() || subscript.isBool())
         return (int) subscript;
+
+    if (subscript.isDouble())
+        return std::isfinite ((double) subscript) && std::abs ((double) subscript) < 2147483648.0 ? (int) subscript : -1;
+
+    if (! subscript.isString())
+        return -1;
 
     const auto text = subscript.toString();
 

@@ -38,6 +38,9 @@ DspNetworkGraph::BreadcrumbButton::BreadcrumbButton (NodeBase& n, bool currentRo
     setTooltip ("Show " + n.getName() + " as root node");
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
+    // The graph keeps the keys; a crumb is used with the mouse.
+    setWantsKeyboardFocus (false);
+
     const auto font = kobu::StaticTypefaces::getDefaultFont (14.0f);
     setSize ((int) std::ceil (font.getStringWidthFloat (n.getName())) + 84, 32);
 }
@@ -123,6 +126,15 @@ void DspNetworkGraph::BreadcrumbButton::mouseUp (const juce::MouseEvent& e)
 {
     kobu::ZoomableViewport::checkDragScroll (e, true);
     juce::TextButton::mouseUp (e);
+
+    // Every release, also at the end of a drag that scrolled the view, shows the crumb's
+    // node as the root: after the mouse event returns, as an undoable and animated switch.
+    juce::MessageManager::callAsync ([graph = juce::Component::SafePointer<DspNetworkGraph> (findParentComponentOfClass<DspNetworkGraph>()),
+                                      n = node]
+    {
+        if (graph != nullptr)
+            graph->setCurrentRootNode (n.get(), true, true);
+    });
 }
 
 //==============================================================================
@@ -335,16 +347,7 @@ void DspNetworkGraph::rebuild()
 
         for (auto* n : path)
         {
-            auto* b = breadcrumbs.add (new BreadcrumbButton (*n, n == root));
-            b->onClick = [this, weak = juce::WeakReference<NodeBase> (n)]
-            {
-                juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<DspNetworkGraph> (this), weak]
-                {
-                    if (safe != nullptr)
-                        safe->setCurrentRootNode (weak.get(), true, true);
-                });
-            };
-            addAndMakeVisible (b);
+            addAndMakeVisible (breadcrumbs.add (new BreadcrumbButton (*n, n == root)));
         }
     }
 

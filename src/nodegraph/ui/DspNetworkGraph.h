@@ -81,6 +81,10 @@ public:
 
         /** A drag from the crumb scrolls the enclosing viewport near its edges. */
         void mouseDrag (const juce::MouseEvent& e) override;
+
+        /** Ends the drag's scrolling and posts the switch to the crumb's node as the root
+            (undoable, animated), wherever the mouse is released.
+        */
         void mouseUp (const juce::MouseEvent& e) override;
 
         const juce::Path& getNodeIcon() const noexcept      { return nodeIcon; }

@@ -6,6 +6,8 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstddef>
+#include <memory>
 
 namespace kobu
 {
@@ -20,6 +22,32 @@ class ApiProviderBase
 {
 public:
     class ApiComponentBase;
+
+    /** What findDebugObject found: an object that the provider holds (valid while its entries
+        stay as they are), or a view made for this question, which the result owns.
+    */
+    class FoundObject
+    {
+    public:
+        FoundObject() = default;
+        FoundObject (std::nullptr_t) noexcept {}
+        FoundObject (DebugableObjectBase* heldByProvider) noexcept : object (heldByProvider) {}
+        explicit FoundObject (std::unique_ptr<DebugableObjectBase> madeForCaller) noexcept
+            : owned (std::move (madeForCaller)), object (owned.get()) {}
+
+        DebugableObjectBase* get() const noexcept                       { return object; }
+        DebugableObjectBase* operator->() const noexcept                { return object; }
+        explicit operator bool() const noexcept                         { return object != nullptr; }
+        bool operator== (const DebugableObjectBase* other) const noexcept { return object == other; }
+        bool operator== (const FoundObject& other) const noexcept      { return object == other.object; }
+
+        /** True when the object was made for the caller (and goes with this result). */
+        bool isOwned() const noexcept                                   { return owned != nullptr; }
+
+    private:
+        std::unique_ptr<DebugableObjectBase> owned;
+        DebugableObjectBase* object = nullptr;
+    };
 
     /** What owns a provider (a script processor) and rebuilds it when its script is
         compiled: components that show the provider's entries register here and are told when
@@ -149,10 +177,10 @@ public:
     /** A short text about a token under the mouse; empty for none. */
     virtual juce::String getHoverText (const juce::String& token)      { juce::ignoreUnused (token); return {}; }
 
-    /** The debuggable object that a token names (findObjectByName here), or null. The object
-        belongs to the provider: the tools use it at once and never delete it.
+    /** The debuggable object that a token names (findObjectByName here), or none. An object
+        of the provider's is used at once; one made for the question is the caller's.
     */
-    virtual DebugableObjectBase* findDebugObject (const juce::String& token)  { return findObjectByName (token); }
+    virtual FoundObject findDebugObject (const juce::String& token)     { return findObjectByName (token); }
 
     /** The object of the first entry whose object's type name, or else its instance name,
         equals the token, passing over objects excluded from lookups; null for an empty token

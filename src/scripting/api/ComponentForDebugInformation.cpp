@@ -15,6 +15,14 @@ ComponentForDebugInformation::ComponentForDebugInformation (DebugableObjectBase*
 
 ComponentForDebugInformation::~ComponentForDebugInformation() = default;
 
+juce::ReadWriteLock& ComponentForDebugInformation::getDebugLock() noexcept
+{
+    if (auto* h = holder.get())
+        return h->getDebugLock();
+
+    return lock;
+}
+
 bool ComponentForDebugInformation::search()
 {
     if (object != nullptr)

@@ -34,6 +34,11 @@ public:
 
     DebugableObjectBase* getObject() const noexcept                 { return object.get(); }
 
+    /** The lock that guards the watched object's debug information while the viewer reads
+        it: the holder's, or the viewer's own when it has no holder (or the holder is gone).
+    */
+    juce::ReadWriteLock& getDebugLock() noexcept;
+
     /** The holder of the watched object's provider, while it lives. */
     ApiProviderBase::Holder* getHolder() const noexcept             { return holder.get(); }
     const juce::String& getSearchExpression() const noexcept        { return searchExpression; }

@@ -19,4 +19,16 @@ juce::Identifier ConstScriptingObject::getInstanceName() const
     return instanceName.isNull() ? getObjectName() : instanceName;
 }
 
+void ConstScriptingObject::reportSilently (const juce::String& message) const
+{
+    const juce::SpinLock::ScopedLockType sl (silentReportLock);
+    lastSilentReport = message;
+}
+
+juce::String ConstScriptingObject::getLastSilentReport() const
+{
+    const juce::SpinLock::ScopedLockType sl (silentReportLock);
+    return lastSilentReport;
+}
+
 } // namespace kobu

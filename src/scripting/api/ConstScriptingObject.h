@@ -46,11 +46,23 @@ public:
     /** True when the object exists and was not deleted. */
     bool ensureObjectExists() const                                 { return objectExists() && ! objectDeleted(); }
 
+    /** A silent error report of a method: the text is kept as the object's last report, but
+        neither thrown, printed nor logged (the product keeps these reports silent), so the
+        script goes on. Any thread.
+    */
+    void reportSilently (const juce::String& message) const;
+
+    /** The text of the last silent report of a method of this object (empty when none). */
+    juce::String getLastSilentReport() const;
+
 protected:
     void setInstanceName (const juce::Identifier& newName)          { instanceName = newName; }
 
 private:
     juce::Identifier instanceName;
+
+    mutable juce::SpinLock silentReportLock;
+    mutable juce::String lastSilentReport;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ConstScriptingObject)
     JUCE_DECLARE_NON_COPYABLE (ConstScriptingObject)

@@ -1,6 +1,7 @@
 #include "scripting/api/DebugInformation.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "nodegraph/ScriptMethodTable.h"
 #include "scripting/processors/VariantBuffer.h"
 
 namespace kobu
@@ -17,6 +18,13 @@ namespace
     {
         static DebugInformation::PopupCreators creators;
         return creators;
+    }
+
+    /** A network object that names itself for the debugger (a network), or null. */
+    const vantra::ScriptMethodTable::Owner* debugNamedOwner (const juce::var& value)
+    {
+        auto* o = vantra::ScriptMethodTable::Owner::fromVar (value);
+        return o != nullptr && o->getDebugName().isNotEmpty() ? o : nullptr;
     }
 
     juce::String elementText (const juce::var& value, int depth);
@@ -44,6 +52,9 @@ namespace
         if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
             return d->getDisplayName();
 
+        if (auto* o = debugNamedOwner (value))
+            return o->getDebugName();
+
         return value.toString();
     }
 
@@ -67,6 +78,9 @@ namespace
 
         if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
             return d->getDisplayName() + ": " + d->getValueText();
+
+        if (auto* o = debugNamedOwner (value))
+            return o->getDebugName() + ": " + o->getDebugValue();
 
         if (auto* o = value.getDynamicObject())
         {
@@ -194,6 +208,9 @@ juce::String DebugInformation::getVarType (const juce::var& value)
         if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
             return d->getCategory();
 
+        if (auto* o = debugNamedOwner (value))
+            return o->getDebugName();
+
         return "Object";
     }
 
@@ -208,6 +225,9 @@ juce::String DebugInformation::getTextForValue (const juce::var& value)
 {
     if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
         return d->getValueText();
+
+    if (auto* o = debugNamedOwner (value))
+        return o->getDebugValue();
 
     if (auto* b = juce::VariantBuffer::fromVar (value))
         return b->toDebugString();

@@ -96,18 +96,20 @@ public:
     static juce::String getTextForType (int kind);
 
     /** The type name of a value: "undefined", "Array", "bool", "int", "Buffer", the category
-        of a debuggable object or "Object", "double", "String", "function".
+        of a debuggable object, the debug name of a network object that has one
+        ("DspNetwork") or "Object", "double", "String", "function".
     */
     static juce::String getVarType (const juce::var& value);
 
-    /** The text of a value in the value column: a debuggable object's own text, a buffer's
-        debug text, an array as its first four elements ("[1, 2, 3, 4, (...)]" when there are
-        more), else the value as text.
+    /** The text of a value in the value column: a debuggable object's own text, a network
+        object's debug value (a network's id), a buffer's debug text, an array as its first
+        four elements ("[1, 2, 3, 4, (...)]" when there are more), else the value as text.
     */
     static juce::String getTextForValue (const juce::var& value);
 
-    /** The value as the JSON view shows it: buffers and debuggable objects become texts,
-        objects and arrays are copied with their members turned the same way.
+    /** The value as the JSON view shows it: buffers, debuggable objects and network objects
+        with a debug name become texts, objects and arrays are copied with their members
+        turned the same way.
     */
     static juce::var makeDisplayValue (const juce::var& value);
 

@@ -346,17 +346,10 @@ void GlobalCableReference::registerCallback (std::unique_ptr<RoutingScriptCallba
     if (function == nullptr)
         return;
 
-    bool sync;
-
-    if (mode.isInt() || mode.isInt64() || mode.isDouble())
-    {
-        const int m = (int) mode;
-        sync = m == SyncNotification || (m != AsyncNotification && m != AsyncHiPriorityNotification && (bool) mode);
-    }
-    else
-    {
-        sync = (bool) mode;
-    }
+    // The mode is an integer, as the engine reads modes: the notification constants, and any
+    // other number as a switch (anything but 0 is synchronous).
+    const int m = (int) mode;
+    const bool sync = m == SyncNotification || (m != AsyncNotification && m != AsyncHiPriorityNotification && m != 0);
 
     const bool neverCalled = sync && ! function->isRealtimeSafe();
     auto* c = callbacks.add (new Callback (*this, std::move (function), sync));
@@ -488,18 +481,6 @@ juce::Result GlobalCableReference::connectToModuleParameter (const juce::String&
 
     cable->addOwnedTarget (std::make_unique<ProcessorParameterTarget> (*module, index, r, smoothing));
     return juce::Result::ok();
-}
-
-void GlobalCableReference::reportSilently (const juce::String& message)
-{
-    const juce::SpinLock::ScopedLockType sl (silentReportLock);
-    lastSilentReport = message;
-}
-
-juce::String GlobalCableReference::getLastSilentReport() const
-{
-    const juce::SpinLock::ScopedLockType sl (silentReportLock);
-    return lastSilentReport;
 }
 
 } // namespace kobu::ScriptingObjects

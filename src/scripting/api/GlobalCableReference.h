@@ -74,10 +74,11 @@ public:
     const vantra::ParameterRange& getRange() const noexcept { return range; }
 
     //==============================================================================
-    /** A value callback: 911 (or true) calls it synchronously on the sending thread (only
-        realtime-safe functions; others are kept but never called), 912 and 913 (or false)
-        through the message thread with the latest value, and only when the value changed
-        (it starts from 0, so a cable still at 0 gives no call at registration).
+    /** A value callback. The mode is read as an integer: 911, or any other integer but 0, 912
+        and 913, calls it synchronously on the sending thread (only realtime-safe functions;
+        others are kept but never called); 912, 913 and 0 (false) through the message thread
+        with the latest value, and only when the value changed (it starts from 0, so a cable
+        still at 0 gives no call at registration).
     */
     void registerCallback (std::unique_ptr<RoutingScriptCallback> function, const juce::var& mode);
     void registerDataCallback (std::unique_ptr<RoutingScriptCallback> function);
@@ -100,9 +101,6 @@ public:
     */
     juce::Result connectToModuleParameter (const juce::String& moduleId, const juce::var& parameter, const juce::var& targetObject);
 
-    /** The message of the last silent report of a call on this reference (empty when none). */
-    juce::String getLastSilentReport() const;
-
     /** Lets the modulator of that id in a global modulator container drive the cable (or
         stops it). An unknown id, or a modulator that is not in a container, does nothing.
     */
@@ -120,7 +118,6 @@ private:
 
     juce::Result applyRange (const vantra::ParameterRange& newRange);
     void registerScriptMethods();
-    void reportSilently (const juce::String& message);
 
     vantra::routing::GlobalRoutingManager::Cable::Ptr cable;
     std::unique_ptr<DummyTarget> dummyTarget;
@@ -130,9 +127,6 @@ private:
     bool sendingData = false;
     MainController* mc = nullptr;
     juce::String scriptModuleId;
-
-    mutable juce::SpinLock silentReportLock;
-    juce::String lastSilentReport;
 };
 
 } // namespace kobu::ScriptingObjects

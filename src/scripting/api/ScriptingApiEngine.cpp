@@ -595,16 +595,4 @@ void Engine::playBuffer (const juce::var& buffers, const juce::var& stateFunctio
     previewHandler->play (buffers, stateFunction, sampleRate);
 }
 
-void Engine::reportSilently (const juce::String& text) const
-{
-    const juce::SpinLock::ScopedLockType sl (silentReportLock);
-    lastSilentReport = text;
-}
-
-juce::String Engine::getLastSilentReport() const
-{
-    const juce::SpinLock::ScopedLockType sl (silentReportLock);
-    return lastSilentReport;
-}
-
 } // namespace kobu::ScriptingApi

@@ -39,7 +39,7 @@ namespace kobu::ScriptingApi
     networks, made (with an empty root container) when it has none of that id yet, and made the
     active one. "getDspNetworkReference" (module id, network id) finds an existing network of
     another module of the tree. Neither stops the script: a failure is reported silently
-    (see reportSilently()) and gives an empty value.
+    (ConstScriptingObject::reportSilently()) and gives an empty value.
 
     The Engine also holds the pattern searcher of the script's callbacks on an audio thread
     (see ScriptRegex), made with it so that a search there allocates nothing.
@@ -75,15 +75,6 @@ public:
     /** The existing network of that id of the module with that id, or an empty value. */
     juce::var getDspNetworkReference (const juce::String& processorId, const juce::String& networkId);
 
-    /** A silent error report of a method: the text is composed and kept as the engine's last
-        one, but neither thrown, printed nor logged (the product keeps its methods' reports
-        silent); the script goes on.
-    */
-    void reportSilently (const juce::String& text) const;
-
-    /** The text of the last silent report of a method of this engine (empty when none). */
-    juce::String getLastSilentReport() const;
-
     //==============================================================================
     /** The preview of script buffers (see EnginePreviewHandler.h). */
     class PreviewHandler;
@@ -111,9 +102,6 @@ private:
     std::atomic<bool> audioThreadSearchInUse { false };
     std::unique_ptr<AudioRenderer> currentRenderer;
     std::unique_ptr<PreviewHandler> previewHandler;
-    mutable juce::SpinLock silentReportLock;
-    mutable juce::String lastSilentReport;
-
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };
 

@@ -166,9 +166,6 @@ Message::Message (ProcessorWithScriptingContent* processor)
     addConstant ("VolumeFade", 10);
     addConstant ("PitchFade", 11);
 
-    // The aftertouch number answers to its full name too.
-    addConstant ("AFTERTOUCH_CC", 129);
-
     using namespace messageMethods;
 
     // The methods are the same for every object of the class: registered once per process.

@@ -26,9 +26,9 @@ namespace kobu::ScriptingApi
     nothing.
 
     The constants are the controller numbers that "getControllerNumber" gives for pitch bend
-    ("PITCH_BEND_CC" 128) and aftertouch ("AFTERTOUC_CC" 129, so spelled, and, last in the
-    table, "AFTERTOUCH_CC" 129), and the event types "Empty" 0 to "AllNotesOff" 6,
-    "VolumeFade" 10 and "PitchFade" 11.
+    ("PITCH_BEND_CC" 128) and aftertouch ("AFTERTOUC_CC" 129, so spelled: scripts use that
+    name), and the event types "Empty" 0 to "AllNotesOff" 6, "VolumeFade" 10 and
+    "PitchFade" 11.
 
     The setters write the low 8 bits of their argument into the event's field, without a
     range check, except "setNoteNumber" (the low 8 bits, then at most 127), "setGain" (-100 to
@@ -50,7 +50,7 @@ namespace kobu::ScriptingApi
 class Message : public ConstScriptingObject
 {
 public:
-    static constexpr int numConstants = 12;
+    static constexpr int numConstants = 11;
     static constexpr int numNotes = 128;
 
     explicit Message (ProcessorWithScriptingContent* processor);

@@ -17,7 +17,7 @@ namespace
     GlobalServer* globalOf (ApiClass* o) { return serverOf (o).getGlobalServer(); }
 
     /** An error on the console that does not stop the script. */
-    void reportSilently (Server& s, const juce::String& text)
+    void reportOnConsole (Server& s, const juce::String& text)
     {
         if (auto* owner = s.getScriptProcessor() != nullptr ? s.getOwnerProcessor() : nullptr)
             owner->getMainController()->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, owner);
@@ -262,7 +262,7 @@ juce::var Server::downloadFile (const juce::String& urlText, const juce::var& pa
 
     if (file == nullptr)
     {
-        reportSilently (*this, "target file is not a file object");
+        reportOnConsole (*this, "target file is not a file object");
         return {};
     }
 
@@ -294,7 +294,7 @@ juce::var Server::downloadFile (const juce::String& urlText, const juce::var& pa
 
     if (file->getFile().isDirectory())
     {
-        reportSilently (*this, "target file is a directory");
+        reportOnConsole (*this, "target file is a directory");
         return {};
     }
 

@@ -63,9 +63,12 @@ WeakCallbackHolder::WeakCallbackHolder (ProcessorWithScriptingContent* processor
         callable = c;
         c->storeCapturedLocals (capturedValues, true);
 
-        // A function that only the handed-over value holds (an anonymous one) would go with
-        // that value: the holder keeps it.
-        if (callback.getObject()->getReferenceCount() == 1 && c->allowsStrongReference())
+        // A function that only the handed-over value holds (an anonymous one, which besides
+        // that is held by nothing but the code that defines it) would go with that value: the
+        // holder keeps it.
+        const auto numOwners = callback.getObject()->getReferenceCount() - c->getNumCodeReferences();
+
+        if (numOwners == 1 && c->allowsStrongReference())
             strongReference = callback;
     }
 }

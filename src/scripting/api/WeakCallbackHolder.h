@@ -64,6 +64,12 @@ public:
         /** Whether a holder may keep the callable alive. */
         virtual bool allowsStrongReference() const                          { return true; }
 
+        /** The references to the callable that the script's code itself holds (the node of a
+            function expression): they keep the callable while that code lives, but no script
+            value owns it through them.
+        */
+        virtual int getNumCodeReferences() const noexcept                   { return 0; }
+
         /** Hands captured values over (swap: the set takes them) or writes them back. */
         virtual void storeCapturedLocals (juce::NamedValueSet&, bool /*swap*/) {}
 

@@ -554,29 +554,7 @@ protected:
     /** True while the content lets the add methods work (onInit runs). */
     bool isContentInOnInit() const;
 
-    /** A silent script-error report: composed and kept as the component's last one, shown
-        nowhere (the product keeps it silent).
-    */
-    void reportSilently (const juce::String& message) const
-    {
-        const juce::SpinLock::ScopedLockType sl (silentReportLock);
-        lastSilentReport = message;
-    }
-
-public:
-    /** The message of the last silent report of a call on this component (empty when none). */
-    juce::String getLastSilentReport() const
-    {
-        const juce::SpinLock::ScopedLockType sl (silentReportLock);
-        return lastSilentReport;
-    }
-
-protected:
-
 private:
-    mutable juce::SpinLock silentReportLock;
-    mutable juce::String lastSilentReport;
-
     class AsyncControlCallbackSender;
     class AsyncValueUpdater;
     class GlobalCableConnection;

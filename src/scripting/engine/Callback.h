@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/api/DebugableObjectBase.h"
+#include "scripting/api/DebugableObject.h"
 #include "scripting/engine/LocalScopeCreator.h"
 
 namespace kobu
@@ -18,7 +18,7 @@ namespace kobu
     nothing for them once the locals have been declared.
 */
 class KobuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
-                                                   public DebugableObjectBase,
+                                                   public DebugableObject,
                                                    public LocalScopeCreator
 {
 public:

@@ -43,7 +43,17 @@ juce::var DynamicObjectDebugInformation::getValueCopy() const
 
 DebugableObjectBase* DynamicObjectDebugInformation::getObject()
 {
-    if (auto* o = getValueCopy().getDynamicObject())
+    const auto value = getValueCopy();
+
+    // An object that is debuggable itself (a script function) answers for itself; the
+    // wrapper is the view of a plain object.
+    if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
+    {
+        cachedWrapper.reset();
+        return d;
+    }
+
+    if (auto* o = value.getDynamicObject())
     {
         cachedWrapper = std::make_unique<DynamicDebugableObjectWrapper> (o, propertyName, propertyName);
         return cachedWrapper.get();

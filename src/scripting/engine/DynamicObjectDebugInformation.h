@@ -37,8 +37,9 @@ public:
     int getNumChildElements() const override;
     Ptr getChildElement (int index) override;
 
-    /** For a value that is a plain object: a debuggable view of it named after the property,
-        made anew on every call and kept until the next; otherwise null.
+    /** For a value that is a debuggable object (a script function): that object. For a value
+        that is a plain object: a debuggable view of it named after the property, made anew on
+        every call and kept until the next. Otherwise null.
     */
     DebugableObjectBase* getObject() override;
 

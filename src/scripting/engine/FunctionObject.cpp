@@ -1,5 +1,6 @@
 #include "scripting/engine/FunctionObject.h"
 
+#include "scripting/api/DebugInformation.h"
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/JavascriptNamespace.h"
@@ -243,6 +244,18 @@ juce::DynamicObject::Ptr RootObject::FunctionObject::clone()
 void RootObject::FunctionObject::writeAsJSON (juce::OutputStream& out, int, bool, int)
 {
     out << "function " << functionCode;
+}
+
+juce::AttributedString RootObject::FunctionObject::getDescription() const
+{
+    juce::AttributedString description;
+    DebugInformation::createFunctionDescription (description, comment, parameters);
+    return description;
+}
+
+bool RootObject::FunctionObject::collectCyclicReferences (CycleCheckState&, const juce::Identifier&)
+{
+    return true;
 }
 
 } // namespace kobu

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "scripting/api/DebugableObject.h"
 #include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/engine/Expression.h"
+#include "scripting/engine/LocalScopeCreator.h"
 
+#include <atomic>
 #include <vector>
-#include "update/json/ObjectWithJSONConverter.h"
 
 namespace kobu
 {
@@ -23,10 +26,15 @@ namespace kobu
     callbacks' parameters, its inline functions). Such a value can outlive its engine, for
     instance in the globals object that all scripts of a program share; once the engine has
     ended, a call of it is a script error at the call instead of a run over freed tables.
+
+    In the watch table a function shows as a "function" named with its parameter list, with no
+    members, and its description gives its comment and parameters.
 */
 class KobuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicObject,
-                                                          public juce::ObjectWithJSONConverter,
-                                                          public WeakCallbackHolder::CallableObject
+                                                          public DebugableObject,
+                                                          public WeakCallbackHolder::CallableObject,
+                                                          public KobuJavascriptEngine::CyclicReferenceCheckBase,
+                                                          public KobuJavascriptEngine::RootObject::LocalScopeCreator
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
@@ -55,6 +63,9 @@ public:
 
     /** Native code may not run a script function on the audio thread: a call allocates. */
     bool isRealtimeSafe() const override                 { return false; }
+
+    /** The function expressions of the code that hold this function (FunctionLiteral). */
+    int getNumCodeReferences() const noexcept override   { return numCodeReferences.load(); }
     juce::String getCallableName() const override        { return name; }
     juce::String getComment() const override             { return comment; }
 
@@ -74,6 +85,33 @@ public:
 
     /** Writes "function " followed by the source text. */
     void writeAsJSON (juce::OutputStream&, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
+
+    //==============================================================================
+    juce::Identifier getObjectName() const override     { return "Function"; }
+    juce::String getValueText() const override          { return {}; }
+    juce::String getDisplayName() const override        { return displayName; }
+    juce::String getCategory() const override           { return "function"; }
+    int getNumChildElements() const override            { return 0; }
+    Location getLocation() const override               { return { locationFile, locationOffset }; }
+
+    /** The comment written before the declaration and the parameter names. */
+    juce::AttributedString getDescription() const override;
+
+    //==============================================================================
+    void prepareCyclicCheck() override                  { cycleCheckRunning = true; }
+
+    /** A function holds no value that the check walks: its captured values are copies taken
+        when the function expression ran, and its body is code.
+    */
+    bool collectCyclicReferences (CycleCheckState&, const juce::Identifier&) override;
+
+    /** An empty object: a function keeps no locals between calls for a debugger to show. */
+    juce::DynamicObject::Ptr createScope() override     { return new juce::DynamicObject(); }
+
+    bool cycleCheckRunning = false;
+
+    /** Counted by the nodes of function expressions that hold the function. */
+    std::atomic<int> numCodeReferences { 0 };
 
     juce::String name;
     juce::String locationFile;

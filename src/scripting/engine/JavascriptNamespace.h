@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/api/DebugableObjectBase.h"
+#include "scripting/api/DebugableObject.h"
 #include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/engine/InlineFunction.h"
 #include "scripting/engine/OptimizationPass.h"
@@ -21,7 +21,7 @@ namespace kobu
     in that order; the entries read the values live and hold the namespace weakly.
 */
 class KobuJavascriptEngine::RootObject::JavascriptNamespace : public juce::ReferenceCountedObject,
-                                                               public DebugableObjectBase,
+                                                               public DebugableObject,
                                                                public KobuJavascriptEngine::CyclicReferenceCheckBase
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/KobuJavascriptPreprocessor.h"
 #include "frontend/controller/MainController.h"
+#include "nodegraph/NodeBase.h"
 #include "scripting/api/ApiClass.h"
 #include "scripting/api/DebugInformationBase.h"
 #include "scripting/api/DynamicDebugableObjectWrapper.h"
@@ -15,6 +16,7 @@
 #include "scripting/engine/RootObject.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/engine/ScriptLocation.h"
+#include "scripting/processors/NodeTreeJson.h"
 
 #include <new>
 #include <typeinfo>
@@ -83,6 +85,9 @@ KobuJavascriptEngine::KobuJavascriptEngine (JavascriptProcessor* owningProcessor
     // Filled once per process, whichever thread builds the first engine.
     getBuiltInRootNames();
 
+    // Scripts write the nodes of networks they hold as JSON in their script form.
+    vantra::NodeBase::setScriptFormConverter (&vantra::nodeTreeToJsonObject);
+
     // The root sets its own properties: the global functions, the notification constants and
     // the built-in objects.
 
@@ -140,7 +145,6 @@ KobuJavascriptEngine::~KobuJavascriptEngine()
     releaseLastToFirst (data.callbacks);
     data.globals = nullptr;
     callbackSources.clear();
-    lastFoundWrapper = nullptr;
 
     // Reference counting frees no cycle: the containers of the cycles that scripts made, and
     // the root's own variables (a cycle may run through the root), are emptied first.
@@ -530,7 +534,7 @@ juce::String KobuJavascriptEngine::getHoverText (const juce::String& token)
     return {};
 }
 
-DebugableObjectBase* KobuJavascriptEngine::findDebugObject (const juce::String& token)
+ApiProviderBase::FoundObject KobuJavascriptEngine::findDebugObject (const juce::String& token)
 {
     if (token.isEmpty())
         return nullptr;
@@ -552,10 +556,7 @@ DebugableObjectBase* KobuJavascriptEngine::findDebugObject (const juce::String& 
             return d;
 
         if (auto* o = value.getDynamicObject())
-        {
-            lastFoundWrapper = std::make_unique<DynamicDebugableObjectWrapper> (o, token, token);
-            return lastFoundWrapper.get();
-        }
+            return FoundObject (std::make_unique<DynamicDebugableObjectWrapper> (o, token, token));
     }
     catch (const RootObject::Error&) {}
     catch (const juce::String&) {}

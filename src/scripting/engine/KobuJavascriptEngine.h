@@ -12,7 +12,6 @@ namespace kobu
 {
 
 class ApiClass;
-class DynamicDebugableObjectWrapper;
 class JavascriptProcessor;
 class KobuJavascriptPreprocessor;
 class MainController;
@@ -242,10 +241,10 @@ public:
 
     /** The object of the watch entry of that name; else, by evaluating the token, the
         "Array" or "String" entry's object for an array or a string, a debuggable object
-        itself, or a view of a plain object named after the token. Such a view is kept by the
-        engine until the next call. Null for anything else and for errors.
+        itself, or a new view of a plain object named after the token, which the caller owns.
+        None for anything else and for errors.
     */
-    DebugableObjectBase* findDebugObject (const juce::String& token) override;
+    FoundObject findDebugObject (const juce::String& token) override;
 
 private:
     juce::ReferenceCountedObjectPtr<KobuJavascriptPreprocessor> preprocessor;
@@ -253,7 +252,6 @@ private:
     juce::ReferenceCountedObjectPtr<RootObject> root;
     juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointListeners;
     juce::Array<CallbackSource> callbackSources;
-    std::unique_ptr<DynamicDebugableObjectWrapper> lastFoundWrapper;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KobuJavascriptEngine)
     JUCE_DECLARE_NON_COPYABLE (KobuJavascriptEngine)

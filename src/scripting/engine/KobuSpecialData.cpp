@@ -119,7 +119,9 @@ void RootObject::KobuSpecialData::createDebugInformation (juce::DynamicObject* r
 
     if (rootObject != nullptr)
     {
-        if (auto* globalsObject = globals.get())
+        // The globals listed are those the root shows by the name Globals: the shared object
+        // once the processor attached it.
+        if (auto* globalsObject = rootObject->getProperty ("Globals").getDynamicObject())
             for (const auto& g : globalsObject->getProperties())
                 debugInformation.add (new DynamicObjectDebugInformation (globalsObject, g.name, DebugInformation::Globals));
 

@@ -5,6 +5,7 @@
 #include "scripting/engine/Assignment.h"
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/ExpressionList.h"
+#include "scripting/engine/FunctionLiteral.h"
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/LiteralValue.h"
@@ -71,8 +72,7 @@ RootObject::Expression::Ptr Parser::readArrowFunction (Expression::Ptr parameter
     auto target = std::make_unique<UnqualifiedName> (location, unusedArrowId);
     target->isDefinition = true;
 
-    return std::make_unique<Assignment> (location, std::move (target),
-                                         std::make_unique<LiteralValue> (location, juce::var (f.get())));
+    return std::make_unique<Assignment> (location, std::move (target), std::make_unique<FunctionLiteral> (location, *f));
 }
 
 RootObject::Expression::Ptr Parser::readFunctionLiteral (juce::Identifier& name)
@@ -105,7 +105,7 @@ RootObject::Expression::Ptr Parser::readFunctionLiteral (juce::Identifier& name)
     f->displayName = f->name + "(" + parameterNames.joinIntoString (", ") + ")";
     f->comment = std::exchange (lastComment, {});
 
-    return std::make_unique<LiteralValue> (loc, juce::var (f.get()));
+    return std::make_unique<FunctionLiteral> (loc, *f);
 }
 
 void Parser::readFunctionSignatureAndBody (FunctionObject& f, bool skipName)

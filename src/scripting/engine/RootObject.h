@@ -68,6 +68,7 @@ public:
     struct PostAssignment;
     struct ConditionalOp;
     struct LiteralValue;
+    struct FunctionLiteral;
     struct UnqualifiedName;
     struct ReturnStatement;
     struct IsDefinedTest;

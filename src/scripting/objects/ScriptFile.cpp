@@ -392,26 +392,14 @@ juce::File ScriptFile::getRedirectedFolder (const juce::File& folder)
 //==============================================================================
 juce::var ScriptFile::getChildFile (const juce::String& relativePath) const
 {
-    const auto child = FileHandlerBase::getChildFileSafely (f, relativePath);
-
-    if (child == juce::File())
-    {
-        reportScriptError ("The path leaves the folder: " + relativePath);
-        return {};
-    }
-
-    return newFile (child);
+    // Any path the script names, as juce::File reads it ("..", an absolute path, "~"): the
+    // script reaches every place through FileSystem and getParentDirectory() anyway.
+    return newFile (f.getChildFile (relativePath));
 }
 
 juce::var ScriptFile::createDirectory (const juce::String& relativePath) const
 {
-    const auto child = FileHandlerBase::getChildFileSafely (f, relativePath);
-
-    if (child == juce::File())
-    {
-        reportScriptError ("The path leaves the folder: " + relativePath);
-        return {};
-    }
+    const auto child = f.getChildFile (relativePath);
 
     if (! child.isDirectory())
         child.createDirectory();
@@ -421,15 +409,7 @@ juce::var ScriptFile::createDirectory (const juce::String& relativePath) const
 
 bool ScriptFile::rename (const juce::String& newName) const
 {
-    auto target = FileHandlerBase::getDirectChildSafely (f.getParentDirectory(), newName);
-
-    if (target == juce::File())
-    {
-        reportScriptError ("Illegal file name: " + newName);
-        return false;
-    }
-
-    return f.moveFileTo (target.withFileExtension (f.getFileExtension()));
+    return f.moveFileTo (f.getSiblingFile (newName).withFileExtension (f.getFileExtension()));
 }
 
 bool ScriptFile::isChildOf (const juce::var& other, bool checkSubfolders) const

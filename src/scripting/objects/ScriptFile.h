@@ -29,9 +29,10 @@ namespace kobu::ScriptingObjects
       cannot be opened;
     - "toString" (format): the constants "FullPath", "NoExtension", "Extension" and
       "Filename" (0 to 3), "" for any other value;
-    - paths from the script stay where the script asked for them: "getChildFile" and
-      "createDirectory" refuse a relative path that leaves the folder (an absolute one, or one
-      with ".."), giving an empty value; "rename" takes a plain name only;
+    - "getChildFile" and "createDirectory" take any path as juce::File::getChildFile reads it
+      (".." goes up, an absolute path or "~" starts afresh): a script reaches every place
+      through "FileSystem" and "getParentDirectory" anyway. "rename" moves the file to the
+      sibling of the new name, with the file's own extension;
     - "startAsProcess" and "show" start programs without a shell, so that no parameter text
       or file name can run a command.
 

@@ -219,10 +219,9 @@ double ScriptRoutingMatrix::getSourceGainValue (int channel) const
     if (m == nullptr || ! ensureObjectExists() || ! juce::isPositiveAndBelow (channel, m->getNumSourceChannels()))
         return 0.0;
 
-    if (m->getLock().isWriteLockedByCurrentThread())
-        return (double) m->getSourcePeak (channel);
-
-    const ReadWriteSpinLock::ScopedTryReadLock sl (m->getLock());
+    // 0.0 only while another thread writes the matrix: a reader beside this one never
+    // makes the level read give up, and the writing thread itself reads at once.
+    const ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (m->getLock());
     return sl.isLocked() ? (double) m->getSourcePeak (channel) : 0.0;
 }
 

@@ -79,7 +79,8 @@ juce::var ScriptThreadSafeStorage::load() const noexcept
 
 juce::var ScriptThreadSafeStorage::tryLoad (const juce::var& fallback) const noexcept
 {
-    const ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+    // Only a writer sends the fallback back: other readers never make a read give up.
+    const ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
     return sl.isLocked() ? value : fallback;
 }
 

@@ -17,8 +17,9 @@ namespace kobu::ScriptingObjects
     "storeWithCopy" a deep copy (a string as a new string).
 
     "load" waits (spinning, never sleeping) while another thread writes and returns the value;
-    "tryLoad" (fallback) returns the value when nobody writes, else the fallback at once, so
-    it suits the audio thread. A thread that is inside a write of its own reads at once. A
+    "tryLoad" (fallback) returns the value unless another thread is inside a write, when it
+    returns the fallback at once; other readers never make it give up, and it never waits for
+    a writer, so it suits the audio thread. A thread that is inside a write of its own reads at once. A
     reader's copy counts as a reference, so a value it read stays alive after the next
     write.
 */

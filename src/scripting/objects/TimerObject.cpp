@@ -135,9 +135,10 @@ juce::int64 TimerObject::getMilliSecondsSinceCounterReset() const noexcept
 
 void TimerObject::setTimerCallback (const juce::var& f)
 {
-    // An anonymous function, the usual timer callback, has nobody else to keep it.
+    // The function is held weakly: a function that the script drops stops the timer at its
+    // next tick. One that only the call handed over (an anonymous function) has nobody else
+    // to keep it, and the holder keeps that one itself.
     auto newCallback = std::make_unique<WeakCallbackHolder> (getScriptProcessor(), this, f, 0);
-    newCallback->keepCallableAlive();
     newCallback->setThisObject (this);
     newCallback->registerAsCallbackSource (this, "timerCallback");
 

@@ -20,8 +20,9 @@ namespace kobu::ScriptingObjects
     ("setTimerCallback") on the script thread pool. "startTimer" (milliseconds) refuses 10 ms
     or less with the script error "Go easy on the timer"; it also resets the counter
     ("resetCounter", "getMilliSecondsSinceCounterReset", which counts across the millisecond
-    counter's wrap). A tick that finds its function gone, or the script recompiled or ended,
-    stops the timer.
+    counter's wrap). The function is held weakly (an anonymous one that nothing else holds is
+    kept by the timer): a tick that finds its function gone, or the script recompiled or
+    ended, stops the timer.
 
     The timer stops when the script stops it, when the object goes and when its main
     controller shuts down (it is one of the controller's controlled objects), before any

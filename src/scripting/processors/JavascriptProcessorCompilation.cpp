@@ -335,8 +335,10 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
 
     registerApiObjects();
 
+    // Every script of the instance shares one globals object: `global` declarations and the
+    // name Globals both reach it (the root property alone would leave `global` on a private one).
     if (scriptController != nullptr)
-        engine.registerNativeObject ("Globals", scriptController->getGlobalVariableObject());
+        engine.getRootObject()->setGlobalsObject (scriptController->getGlobalVariableObject());
 
     double bufferMs = 0.0;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/engine/RootObject.h"
+#include "scripting/processors/NodeTreeJson.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -16,14 +17,3 @@ void collectInlineFunctionNames (int wantedNumParameters, const KobuJavascriptEn
                                  juce::StringArray& names);
 
 } // namespace kobu
-
-namespace vantra
-{
-
-/** A node's stored description as a script object: its properties, "Parameters" (an array
-    with an object per parameter, when it has any) and "Nodes" (an array with the object of
-    each child node, when it has any).
-*/
-juce::var nodeTreeToJsonObject (const juce::ValueTree& nodeTree);
-
-} // namespace vantra

@@ -15,8 +15,10 @@ class MainController;
     interface script's global look-and-feel object while there is one (Engine.
     createGlobalScriptLookAndFeel) and as the framework's global look-and-feel otherwise. It is
     made on the first request and kept by the controller (MainController::
-    setGlobalLookAndFeel()), so it lives as long as the instance. Without a controller the
-    framework's global look-and-feel, shared by the process. Message thread.
+    setGlobalLookAndFeel()), so it lives as long as the instance. It takes the global font that
+    a script sets (Engine.setGlobalFont) as its own, and the components on the screen that draw
+    with it are told when that font changes. Without a controller the framework's global
+    look-and-feel, shared by the process. Message thread.
 */
 class GlobalLookAndFeelProvider
 {
@@ -31,6 +33,9 @@ public:
 
 private:
     GlobalLookAndFeelProvider() = delete;
+
+    /** Tells every component on the screen that draws with the look-and-feel that it changed. */
+    static void refreshComponentsUsing (juce::LookAndFeel& laf);
 };
 
 } // namespace kobu

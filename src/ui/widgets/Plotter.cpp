@@ -7,6 +7,7 @@
 #include "update/FloatSanitizers.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace kobu
@@ -19,6 +20,8 @@ Plotter::Plotter (int numValuesToKeep, PooledUIUpdater* updater)
 {
     ring.calloc ((size_t) ringSize);
     refreshScratch.resize ((size_t) ringSize);
+    heldBackCapacity = juce::jmax (ringSize, maxHeldBackValues);
+    heldBack.calloc ((size_t) heldBackCapacity);
     valueToTextFunction = Table::defaultValueToText;
 
     setName ("Plotter");
@@ -32,6 +35,9 @@ Plotter::Plotter (int numValuesToKeep, PooledUIUpdater* updater)
 
 Plotter::~Plotter()
 {
+    // Before anything goes: the feeding modulation drops its link, waiting for a push that
+    // is running, so that no push reaches the ring while it is freed.
+    detachFromFeeder();
     stop();
 }
 
@@ -45,15 +51,57 @@ void Plotter::pushValues (const float* values, int startIndex, int count) noexce
     ReadWriteSpinLock::ScopedTryWriteLock sl (lock);
 
     if (! sl.isLocked())
+    {
+        holdBack (values + startIndex, count);
         return;
+    }
 
+    // Values held back before a clear or a new length belong to the ring that is gone.
+    if (dropHeldBack.exchange (false, std::memory_order_acquire))
+        numHeldBack = 0;
+
+    if (numHeldBack > 0)
+    {
+        writeToRing (heldBack.get(), numHeldBack);
+        numHeldBack = 0;
+    }
+
+    writeToRing (values + startIndex, count);
+}
+
+void Plotter::writeToRing (const float* values, int count) noexcept
+{
     auto pos = numPushed.load();
 
+    // More values than the ring holds: only the latest ringSize of them stay.
     // A modulator's NaN or infinity would poison the curve and the readout: drawn as 0.
-    for (int i = 0; i < count; ++i)
-        ring[(int) ((pos + i) % ringSize)] = FloatSanitizers::sanitizeFloatNumber (values[startIndex + i]);
+    for (int i = juce::jmax (0, count - ringSize); i < count; ++i)
+        ring[(int) ((pos + i) % ringSize)] = FloatSanitizers::sanitizeFloatNumber (values[i]);
 
     numPushed.store (pos + count);
+}
+
+void Plotter::holdBack (const float* values, int count) noexcept
+{
+    // Only the latest heldBackCapacity values can still show in the ring: older ones are
+    // superseded by them.
+    if (count >= heldBackCapacity)
+    {
+        numSuperseded.store (numSuperseded.load() + numHeldBack + (count - heldBackCapacity));
+        std::memcpy (heldBack.get(), values + (count - heldBackCapacity), sizeof (float) * (size_t) heldBackCapacity);
+        numHeldBack = heldBackCapacity;
+        return;
+    }
+
+    if (const auto overflow = numHeldBack + count - heldBackCapacity; overflow > 0)
+    {
+        std::memmove (heldBack.get(), heldBack.get() + overflow, sizeof (float) * (size_t) (numHeldBack - overflow));
+        numHeldBack -= overflow;
+        numSuperseded.store (numSuperseded.load() + overflow);
+    }
+
+    std::memcpy (heldBack.get() + numHeldBack, values, sizeof (float) * (size_t) count);
+    numHeldBack += count;
 }
 
 void Plotter::modulationLinked (int modulationMode, const std::function<juce::String (float)>& valueToText)
@@ -99,6 +147,7 @@ void Plotter::clear()
     ReadWriteSpinLock::ScopedWriteLock sl (lock);
     ring.clear ((size_t) ringSize);
     numPushed.store (0);
+    dropHeldBack.store (true, std::memory_order_release);
 }
 
 int Plotter::getNumValuesKept() const noexcept
@@ -121,6 +170,7 @@ void Plotter::setNumValuesKept (int numValues)
         std::swap (ring, newRing);
         ringSize = numValues;
         numPushed.store (0);
+        dropHeldBack.store (true, std::memory_order_release);
     }
 
     numPushedAtRefresh = -1;

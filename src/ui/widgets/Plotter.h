@@ -18,9 +18,12 @@ namespace kobu
 
     The audio thread appends the control-rate values of each block with pushValues(); the
     plotter keeps the latest ones in a ring allocated on the message thread, so pushing never
-    allocates. The writer claims the ring alone (one attempt at the write side of the lock): a
-    push that finds the ring being read (refreshed, looked at), resized or cleared is dropped,
-    and a reader never sees a half-written block.
+    allocates. The writer claims the ring alone (one attempt at the write side of the lock),
+    so a reader never sees a half-written block. A push that finds the ring being read
+    (refreshed, looked at) keeps its values in a buffer of the writer's own, made with the
+    plotter, and writes them ahead of the next block that gets the ring: no value is lost, the
+    latest ones only arrive one block later. Values that met a clear or a new length of the
+    ring are dropped with the old ring.
 
     At every tick of the interface updater that brought new values, the plotter copies the
     whole ring under one read and builds its curve from the copy (values 0 ... 1 from the
@@ -75,15 +78,24 @@ public:
 
     //==============================================================================
     /** Appends count values, starting at the start index of the values, when the ring can be
-        claimed at the first attempt; otherwise the block is dropped. No wait, no allocation.
+        claimed at the first attempt; otherwise the values are held back and written with the
+        next block that claims it (see the class comment). No wait, no allocation.
     */
     void pushValues (const float* values, int startIndex, int count) noexcept KOBU_NONBLOCKING override;
 
     /** Takes the linking modulation's mode and, when it has them, its texts. */
     void modulationLinked (int modulationMode, const std::function<juce::String (float)>& valueToText) override;
 
-    /** The number of values pushed since the plotter was made (or cleared). */
+    /** The number of values written into the ring since the plotter was made (or cleared);
+        held-back values count once they are written.
+    */
     int64_t getNumPushedValues() const noexcept         { return numPushed.load(); }
+
+    /** The number of held-back values that newer ones replaced before the ring was free
+        again (more values waited than the held-back buffer keeps); they would have been
+        overwritten in the ring as well.
+    */
+    int64_t getNumSupersededValues() const noexcept     { return numSuperseded.load(); }
 
     /** The value pushed n values ago (0 = the latest). */
     float getValueBefore (int n) const noexcept;
@@ -96,7 +108,7 @@ public:
     void clear();
 
     /** Holds the readers' side of the ring while it lives, so that several reads see one
-        state: the writer's pushes meanwhile are dropped. Message thread, briefly.
+        state: the writer's pushes meanwhile are held back. Message thread, briefly.
     */
     class ScopedReader
     {
@@ -174,10 +186,23 @@ private:
     void timerCallback() override;
     bool isVisibleColour (int colourId) const           { return ! findColour (colourId).isTransparent(); }
 
+    void writeToRing (const float* values, int count) noexcept;
+    void holdBack (const float* values, int count) noexcept;
+
     mutable ReadWriteSpinLock lock;
     juce::HeapBlock<float> ring;
     int ringSize;
     std::atomic<int64_t> numPushed { 0 };
+
+    /** The writer's own: values whose push found the ring claimed by a reader, oldest first
+        (at least as many as the longest length of the menu). dropHeldBack, set with a clear
+        or a new length, tells the writer to forget them.
+    */
+    static constexpr int maxHeldBackValues = 4 * valuesPerSecond;
+    juce::HeapBlock<float> heldBack;
+    int heldBackCapacity = 0, numHeldBack = 0;
+    std::atomic<bool> dropHeldBack { false };
+    std::atomic<int64_t> numSuperseded { 0 };
     int64_t numPushedAtRefresh = -1;
 
     std::vector<float> refreshScratch;

@@ -1,7 +1,9 @@
 // The plotter's audio side: pushes keep the newest values in order, wrap around the ring and
-// never touch the heap; a push that finds the ring being read is dropped, never waits.
+// never touch the heap; a push that finds the ring being read never waits: its values are
+// written with the next push.
 
 #include "ui/widgets/Plotter.h"
+#include "PlotterTestModulation.h"
 
 #include "support/AllocationCounter.h"
 
@@ -46,28 +48,68 @@ TEST (PlotterRealtime, PushesKeepTheNewestValuesInOrderWithoutTouchingTheHeap)
     EXPECT_EQ (latest[99], 63.0f);
 }
 
-TEST (PlotterRealtime, APushThatFindsTheRingBeingReadIsDroppedWithoutWaiting)
+TEST (PlotterRealtime, APushThatFindsTheRingBeingReadIsHeldBackWithoutWaiting)
 {
     Plotter plotter (16);
     const float values[] = { 0.25f, 0.5f, 0.75f };
 
     {
         Plotter::ScopedReader reading (plotter);
+        test::ScopedAllocationCounter allocations;
         ScopedRealtimeContext realtime;
         plotter.pushValues (values, 0, 3);
+
+        if (test::ScopedAllocationCounter::canCount())
+        {
+            EXPECT_EQ (allocations.getCount(), 0);
+        }
     }
 
-    EXPECT_EQ (plotter.getNumPushedValues(), 0) << "the block was dropped";
-    EXPECT_EQ (plotter.getValueBefore (0), 0.0f);
+    EXPECT_EQ (plotter.getNumPushedValues(), 0) << "not written while the ring was read";
 
+    // The next push that gets the ring writes the held-back values first.
     {
         ScopedRealtimeContext realtime;
         plotter.pushValues (values, 1, 2);
     }
 
-    EXPECT_EQ (plotter.getNumPushedValues(), 2);
+    EXPECT_EQ (plotter.getNumPushedValues(), 5);
+    EXPECT_EQ (plotter.getNumSupersededValues(), 0);
+
+    std::vector<float> latest (5);
+    ASSERT_EQ (plotter.copyLatestValues (latest.data(), 5), 5);
+    EXPECT_EQ (latest, (std::vector<float> { 0.25f, 0.5f, 0.75f, 0.5f, 0.75f }));
+
+    // Through the modulation that feeds it, as block computation pushes.
+    {
+        test::PlotterTestModulation modulation;
+        modulation.setPlotter (&plotter);
+
+        {
+            test::ScopedAllocationCounter allocations;
+            ScopedRealtimeContext realtime;
+            modulation.pushToPlotter (values, 0, 2);
+
+            if (test::ScopedAllocationCounter::canCount())
+            {
+                EXPECT_EQ (allocations.getCount(), 0);
+            }
+        }
+
+        EXPECT_EQ (plotter.getNumPushedValues(), 7);
+        EXPECT_EQ (plotter.getValueBefore (0), 0.5f);
+    }
+
+    // Values that met a clear went with the old ring.
+    {
+        Plotter::ScopedReader reading (plotter);
+        plotter.pushValues (values, 0, 1);
+    }
+
+    plotter.clear();
+    plotter.pushValues (values, 2, 1);
+    EXPECT_EQ (plotter.getNumPushedValues(), 1);
     EXPECT_EQ (plotter.getValueBefore (0), 0.75f);
-    EXPECT_EQ (plotter.getValueBefore (1), 0.5f);
 }
 
 } // namespace kobu

@@ -1,8 +1,10 @@
-// The plotter written on one thread while the message thread refreshes, paints, copies and
-// resizes it: the writer claims the ring alone, so a reader never sees a block half written
-// and a resize never meets a write. Run under ThreadSanitizer in the stress leg.
+// The plotter written on one thread while the message thread refreshes, paints, copies,
+// resizes and deletes it: the writer claims the ring alone, so a reader never sees a block
+// half written, a resize never meets a write and no value is lost; a plotter that goes is
+// unlinked from its modulation before it is freed. Run under ThreadSanitizer in the stress leg.
 
 #include "ui/widgets/Plotter.h"
+#include "PlotterTestModulation.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +24,15 @@ TEST (PlotterStress, PushesAgainstPaintsAndCopies)
     std::atomic<int> blocksPushed { 0 };
 
     // Every block holds one value, rising from block to block: a copy that mixes a new block
-    // into an old one shows as a fall. A block that meets a reader is dropped, and on a busy
-    // machine a reader can be held up inside the ring for all of them: the writer goes on until
-    // one was taken.
+    // into an old one shows as a fall. A block that meets a reader is held back and written
+    // with a later one; after the writer's last block one more, pushed when nobody reads,
+    // brings in what was held back. Every value is then in the ring or was superseded by
+    // newer ones while the ring was read.
     std::thread writer ([&]
     {
         std::vector<float> block (37);
 
-        for (int b = 1; b <= numBlocks || plotter.getNumPushedValues() == 0; ++b)
+        for (int b = 1; b <= numBlocks; ++b)
         {
             std::fill (block.begin(), block.end(), (float) b);
             plotter.pushValues (block.data(), 0, (int) block.size());
@@ -59,8 +62,52 @@ TEST (PlotterStress, PushesAgainstPaintsAndCopies)
     }
 
     writer.join();
-    EXPECT_GT (plotter.getNumPushedValues(), 0);
-    EXPECT_GE (plotter.getValueBefore (0), 1.0f);
+
+    const float last = (float) numBlocks + 1.0f;
+    plotter.pushValues (&last, 0, 1);
+
+    EXPECT_EQ (plotter.getNumPushedValues() + plotter.getNumSupersededValues(), (int64_t) numBlocks * 37 + 1);
+    ASSERT_EQ (plotter.copyLatestValues (copy.data(), (int) copy.size()), 512);
+    EXPECT_EQ (copy[511], last);
+
+    for (int i = 0; i < 511; ++i)
+        ASSERT_EQ (copy[(size_t) i], (float) (numBlocks - (510 - i) / 37)) << "the latest values in order, at " << i;
+}
+
+TEST (PlotterStress, PlottersGoWhileTheirModulationPushes)
+{
+    // A plotter tile closed while its modulator plays: the plotter unlinks itself, waiting
+    // for a push that is running, before any of it is freed.
+    test::PlotterTestModulation modulation;
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+    {
+        std::vector<float> block (32, 0.5f);
+
+        while (! done.load())
+            modulation.pushToPlotter (block.data(), 0, (int) block.size());
+    });
+
+    for (int round = 0; round < 100; ++round)
+    {
+        auto plotter = std::make_unique<Plotter> (64);
+        modulation.setPlotter (plotter.get());
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (plotter->getNumPushedValues() == 0)
+        {
+            ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "no value reached the plotter in round " << round;
+            std::this_thread::yield();
+        }
+
+        plotter.reset();
+        ASSERT_EQ (modulation.getPlotter(), nullptr) << "round " << round;
+    }
+
+    done.store (true);
+    audio.join();
 }
 
 TEST (PlotterStress, PushesAgainstTheMenusLengths)

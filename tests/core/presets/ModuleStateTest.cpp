@@ -23,7 +23,7 @@ TEST_F (ModuleStateTest, NothingRegisteredStoresNothing)
 
 TEST_F (ModuleStateTest, FixedPropertyKeepsItsRegisteredValue)
 {
-    registerSine (R"({ "ID": "Sine", "RemovedProperties": [ "Processor:Bypassed" ] })");
+    registerSine (R"({ "ID": "Sine", "RemovedProperties": [ "Bypassed" ] })");
 
     const auto saved = states().exportAsValueTree();
     ASSERT_EQ (saved.getNumChildren(), 1);
@@ -42,6 +42,22 @@ TEST_F (ModuleStateTest, FixedPropertyKeepsItsRegisteredValue)
     EXPECT_FALSE (sine->isBypassed());
     EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Gain), 0.125f);
     EXPECT_FALSE (sine->isRestoringModuleState());
+}
+
+TEST_F (ModuleStateTest, AnEntryWithAColonIsAPropertyNameAndCapturesNothing)
+{
+    // No property of the state is called "Processor:Bypassed": nothing is kept out.
+    registerSine (R"({ "ID": "Sine", "RemovedProperties": [ "Processor:Bypassed" ] })");
+    ASSERT_EQ (states().getNumStoredModules(), 1);
+    EXPECT_TRUE (states().getStoredModule (0)->fixedProperties.isEmpty());
+
+    auto saved = states().exportAsValueTree();
+    auto state = saved.getChild (0);
+    EXPECT_TRUE (state.hasProperty ("Bypassed")) << "the whole state travels";
+
+    state.setProperty ("Bypassed", true, nullptr);
+    states().restoreFromValueTree (saved);
+    EXPECT_TRUE (sine->isBypassed()) << "the preset's value is applied";
 }
 
 TEST_F (ModuleStateTest, FixedChildComesBackWhateverThePresetHolds)

@@ -45,10 +45,13 @@ TEST_F (BlockRaster, BlockCoveredByCarriedSamplesIsAbsorbedAndItsMidiWaits)
     EXPECT_EQ (synth->numRenderCalls.load(), callsBefore);
     EXPECT_EQ (absorbed, (std::vector<float> { 100.0f, 101.0f, 102.0f }));
     EXPECT_EQ (mc.getBlockRasterAdapter().getNumCarriedSamples(), 1);
-    EXPECT_EQ (mc.getBlockRasterAdapter().getNumWaitingEvents(), 1);
+    ASSERT_EQ (mc.getBlockRasterAdapter().getStoredEvents().getNumUsed(), 1);
+    EXPECT_EQ (mc.getBlockRasterAdapter().getStoredEvents().getEvent (0).getTimestamp(), 1);
+    EXPECT_EQ (mc.getBlockRasterAdapter().getShift(), 3);
 
-    // The waiting note starts the next rendered block; the host events follow at their raster
-    // steps in the stream.
+    // The stored note comes first in the next rendered block, at its position (1, on the
+    // raster 0); the block's own host events move by the absorbed block's length (16 + 3 = 19,
+    // on the raster 16).
     juce::MidiBuffer next;
     next.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 16);
     synth->numRecorded = 0;
@@ -58,15 +61,75 @@ TEST_F (BlockRaster, BlockCoveredByCarriedSamplesIsAbsorbedAndItsMidiWaits)
     EXPECT_EQ (synth->recorded[0].event.getNoteNumber(), 60);
     EXPECT_EQ (synth->recorded[1].event.getNoteNumber(), 62);
     EXPECT_EQ (synth->recorded[0].event.getTimestamp(), 0);
-    EXPECT_EQ (synth->recorded[1].event.getTimestamp(), 16);   // stream 119, rendered from 104
-    EXPECT_EQ (mc.getBlockRasterAdapter().getNumWaitingEvents(), 0);
+    EXPECT_EQ (synth->recorded[1].event.getTimestamp(), 16);
+    EXPECT_TRUE (mc.getBlockRasterAdapter().getStoredEvents().isEmpty());
+    EXPECT_EQ (mc.getBlockRasterAdapter().getShift(), 0);
 }
 
-TEST_F (BlockRaster, EveryEventStartsAtTheSameStreamPositionWhateverTheBlockSizes)
+TEST_F (BlockRaster, EventsPlayOnTheNearestRasterStepOfTheBlockTheyCameIn)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> blockSizes;               // the host blocks before the one with the events
+        int numSamples;                            // the block with the events
+        std::vector<int> positions, expected;      // in that block, and as the engine gets them
+    };
+
+    const Case cases[] = {
+        // A block of 64: t - (t mod 8), 8 more from t mod 8 = 5 on, back by 8 at the block's end.
+        { "a block of 64", {}, 64, { 3, 4, 5, 13, 61 }, { 0, 0, 8, 16, 56 } },
+        // 100 after 100: 4 samples carried, 96 rendered; positions kept, capped at the 96 new
+        // samples, and back by 8 at the end of the rendered block.
+        { "a block of 100 after 100", { 100 }, 100, { 3, 20, 21, 95, 99 }, { 0, 16, 24, 88, 88 } },
+        // 100 after 60: 4 carried, 96 new samples rendered; positions within them are kept.
+        { "a block of 100 after 60", { 60 }, 100, { 0, 60, 61 }, { 0, 56, 64 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MainController controller;
+        RampSynth ramp (&controller);
+        controller.setMainSynthChain (&ramp);
+        controller.prepareToPlay (44100.0, 104);
+
+        for (auto n : c.blockSizes)
+        {
+            juce::AudioBuffer<float> buffer (2, n);
+            juce::MidiBuffer none;
+            controller.getBlockRasterAdapter().processHostBlock (buffer, none);
+        }
+
+        juce::MidiBuffer midi;
+
+        for (size_t i = 0; i < c.positions.size(); ++i)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + (int) i, (juce::uint8) 100), c.positions[i]);
+
+        const auto callsBefore = ramp.numRenderCalls.load();
+        juce::AudioBuffer<float> buffer (2, c.numSamples);
+        controller.getBlockRasterAdapter().processHostBlock (buffer, midi);
+
+        EXPECT_EQ (ramp.numRenderCalls.load(), callsBefore + 1) << "one rendered block";
+        ASSERT_EQ (ramp.numRecorded, (int) c.expected.size());
+
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            EXPECT_EQ (ramp.recorded[i].event.getNoteNumber(), 60 + (int) i);
+            EXPECT_EQ (ramp.recorded[i].event.getTimestamp(), c.expected[i]) << "the note at " << c.positions[i];
+        }
+
+        controller.setMainSynthChain (nullptr);
+    }
+}
+
+TEST_F (BlockRaster, EveryEventReachesTheEngineOnceNearItsPlaceWhateverTheBlockSizes)
 {
     // Notes at places in the stream on and off the raster, near the ends of blocks of 8 and
-    // of 512, in one host block and in the next. Each must reach the engine at the first
-    // multiple of 8 at or after its place, however the host cuts the stream.
+    // of 512, in one host block and in the next. However the host cuts the stream, each one
+    // reaches the engine once, in order, at most 7 samples before its place (a step at the
+    // end of a block moves back) and at most 10 after it (up to 7 carried samples and a
+    // step of 3).
     const int places[] = { 0, 1, 4, 5, 7, 8, 13, 100, 505, 508, 511, 512, 517, 1020, 1024, 2047, 3001 };
     const std::vector<std::vector<int>> sequences { { 512 }, { 1 }, { 7 }, { 8 }, { 24 }, { 441 }, { 4096 },
                                                     { 1, 4096, 7, 512 }, { 3, 100, 5, 13 } };
@@ -99,8 +162,12 @@ TEST_F (BlockRaster, EveryEventStartsAtTheSameStreamPositionWhateverTheBlockSize
         for (size_t i = 0; i < std::size (places); ++i)
         {
             const auto& r = ramp.recorded[i];
+            const auto played = r.blockStart + r.event.getTimestamp();
             EXPECT_EQ (r.event.getNoteNumber(), places[i] % 128);
-            EXPECT_EQ (r.blockStart + r.event.getTimestamp(), (places[i] + 7) / 8 * 8) << "the note at " << places[i];
+            EXPECT_EQ (r.event.getTimestamp() % BlockRasterAdapter::raster, 0);
+            EXPECT_LT (r.event.getTimestamp(), r.blockLength);
+            EXPECT_GE (played, places[i] - 7) << "the note at " << places[i];
+            EXPECT_LE (played, places[i] + 10) << "the note at " << places[i];
         }
 
         controller.setMainSynthChain (nullptr);

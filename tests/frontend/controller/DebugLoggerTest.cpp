@@ -10,6 +10,7 @@
 #include "core/settings/KobuSettingsData.h"
 #include "frontend/controller/DebugLogger.h"
 
+#include "support/HostAudioThread.h"
 #include "support/MessageLoop.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -488,6 +489,62 @@ TEST_F (DebugLoggerTest, EveryRecordBetweenTwoFlushesIsKept)
     EXPECT_TRUE (text.contains ("message 0(CI: `"));
     EXPECT_TRUE (text.contains ("message 1499(CI: `"));
     EXPECT_FALSE (text.contains ("Dropped records"));
+}
+
+TEST_F (DebugLoggerTest, AnAudioThreadsSteadyLoadLosesNothingAfterItsFirstInterval)
+{
+    // 3,000 events in each interval between two flushes, sent by the audio callback on a
+    // registered audio thread (which never allocates room): more than the room made ready when
+    // logging starts. The first interval drops what found no room and says how many; the room
+    // made ready after it holds them, and the same load then loses nothing.
+    constexpr int numBlocks = 12, notesPerBlock = 250, numEvents = numBlocks * notesPerBlock;
+    constexpr int startRoom = DebugLogger::recordRoom * (1 + DebugLogger::numReadySegments);
+
+    logger.startLogging();
+    HostAudioThread audioThread;
+
+    const auto renderInterval = [&]
+    {
+        return audioThread.call ([&]
+        {
+            mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                juce::MidiBuffer midi;
+                midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
+
+                for (int n = 0; n < notesPerBlock; ++n)
+                    midi.addEvent (juce::MidiMessage::noteOn (1 + n % 16, n % 128, (juce::uint8) 100), n * 2);
+
+                juce::AudioBuffer<float> buffer (2, 512);
+                buffer.clear();
+                mc.processAudioBlock (buffer, midi);
+            }
+
+            mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+        });
+    };
+
+    int written = 0;
+
+    for (int interval = 0; interval < 4; ++interval)
+    {
+        SCOPED_TRACE ("interval " + juce::String (interval + 1));
+        ASSERT_TRUE (renderInterval());
+        logger.flush();
+
+        const auto text = readRecords().substring (written);
+        written += text.length();
+
+        const auto numDropped = interval == 0 ? numEvents - startRoom : 0;
+        EXPECT_EQ (countOccurrences (text, "**NoteOn**"), numEvents - numDropped);
+
+        if (numDropped > 0)
+            EXPECT_TRUE (text.contains ("**Dropped records** Event: `" + juce::String (numDropped) + "`")) << text.getLastCharacters (300);
+        else
+            EXPECT_FALSE (text.contains ("Dropped records"));
+    }
 }
 
 TEST_F (DebugLoggerTest, ParameterChangesOfTheInterfaceKeepTheLatestValue)

@@ -192,6 +192,26 @@ TEST (MarkdownElementLayout, ListRowsAreTenPixelsApartBehindABulletOrABoldNumber
     for (const auto& f : bullets.graphics->getFills())
         EXPECT_NE (f.kind, RecordedFill::Kind::path) << "a dot at " << f.bounds.toString();
 
+    // Drawn into an area that ends 4 pixels below the first row, the second row's gap is what
+    // is left of the area: each row takes its gap and its height off the area.
+    {
+        const auto firstRowBottom = 8.0f + 10.0f + list.rows.getReference (0).layout.getHeight();
+        RecordingGraphics shortArea (600, (int) std::ceil (firstRowBottom + 4.0f));
+        list.draw (shortArea.get(), { 0.0f, 0.0f, 600.0f, firstRowBottom + 4.0f });
+
+        std::vector<float> shortBaselines;
+
+        for (const auto& f : shortArea.getFills())
+            if (f.kind == RecordedFill::Kind::glyph && f.getFirstColour() == style.textColour && f.origin.x >= indent
+                && std::find (shortBaselines.begin(), shortBaselines.end(), f.origin.y) == shortBaselines.end())
+                shortBaselines.push_back (f.origin.y);
+
+        std::sort (shortBaselines.begin(), shortBaselines.end());
+        ASSERT_EQ (shortBaselines.size(), 2u);
+        EXPECT_FLOAT_EQ (shortBaselines[0], 8.0f + 10.0f);
+        EXPECT_FLOAT_EQ (shortBaselines[1], firstRowBottom + 4.0f);
+    }
+
     // A search finds a word of the second row where that row lies, behind the indent.
     list.searchInContent ("second");
     ASSERT_EQ (list.searchResults.getNumRectangles(), 1);
@@ -266,6 +286,24 @@ TEST (MarkdownElementLayout, ATableIsFramedAndGivesItsHtmlAndTheWordTable)
     const auto glyphs = page.glyphs();
     ASSERT_FALSE (glyphs.empty());
     EXPECT_FLOAT_EQ (glyphs.front().origin.y, top + 26.0f - (20.0f - style.fontSize));
+
+    // The header is set in the bold version of the body font, or in a style's own bold font
+    // as it is (its own height); the body cells keep the body font.
+    for (const bool special : { false, true })
+    {
+        SCOPED_TRACE (special ? "special bold font" : "bold body font");
+        PaintedPage styled ("| Name | Value |\n| --- | --- |\n| gain | 0.5 |\n", 600.0f, [special] (MarkdownLayout::StyleData& s)
+        {
+            s.useSpecialBoldFont = special;
+            s.boldFont = s.boldFont.withHeight (30.0f);
+        });
+
+        auto& t = styled.get<P::MarkdownTable> (0);
+        const auto headerFont = t.headerRow.cells[0].content.getAttribute (0).font;
+        EXPECT_FLOAT_EQ (headerFont.getHeight(), special ? 30.0f : styled.renderer.getStyleData().fontSize);
+        EXPECT_TRUE (special || headerFont.getTypefaceStyle().contains ("Bold"));
+        EXPECT_FLOAT_EQ (t.rows[0].cells[0].content.getAttribute (0).font.getHeight(), styled.renderer.getStyleData().fontSize);
+    }
 }
 
 TEST (MarkdownElementLayout, TheFooterMakesItsComponentWhenMeasuredAndPaintsTheMetadata)

@@ -461,6 +461,44 @@ TEST (MarkdownParser, TableImageCells)
     EXPECT_FALSE (html.contains ("a.png")) << "header cells show no image in HTML";
 }
 
+TEST (MarkdownParser, TableCellsEndWithAnImageAndOnlyEmptyOnesAreDropped)
+{
+    // The cells of the table's only body row, as "text" or "[image link]".
+    struct Case { const char* name; const char* row; std::vector<juce::String> cells; };
+
+    const Case cases[] = {
+        { "plain cells", "| x | y |", { "x ", "y " } },
+        { "an empty cell is dropped", "| x |  | y |", { "x ", "y " } },
+        { "a cell of a blank is kept", "| x |   | y |", { "x ", " ", "y " } },
+        { "an image alone", "| ![i](/b.png) | y |", { "[/b.png]", "y " } },
+        { "text after an image is a cell of its own", "| ![i](/b.png) caption | y |", { "[/b.png]", "caption ", "y " } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MarkdownParser parser ("| A | B |\n| --- | --- |\n" + juce::String (c.row) + "\n");
+        parser.parse();
+        ASSERT_TRUE (parser.getParseResult().wasOk()) << parser.getParseResult().getErrorMessage();
+
+        auto* table = dynamic_cast<P::MarkdownTable*> (parser.getElement (0));
+        ASSERT_NE (table, nullptr);
+        ASSERT_EQ (table->rows.size(), 1);
+
+        std::vector<juce::String> cells;
+
+        for (const auto& cell : table->rows[0].cells)
+            cells.push_back (cell.imageURL.isValid() ? "[" + cell.imageURL.toString (MarkdownLink::UrlWithAnchor) + "]"
+                                                     : cell.content.getText());
+
+        EXPECT_EQ (cells, c.cells);
+
+        // Every kept cell takes the width value of its position (the third has none).
+        for (int i = 0; i < table->rows[0].cells.size(); ++i)
+            EXPECT_EQ (table->rows[0].cells[i].widthSpec, i < 2 ? 5 : 0) << i;
+    }
+}
+
 namespace markdownParserTests
 {
     /** The tokens of a block's code as its component's tokeniser reads them: text and type. */

@@ -6,10 +6,12 @@
 #include "complexdata/ui/simple_gon_display.h"
 #include "complexdata/ui/simple_osc_display.h"
 #include "support/ComponentImage.h"
+#include "support/PathLines.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace vantra::analyse_tests
 {
@@ -134,6 +136,53 @@ TEST (AnalyserDisplay, TheGoniometerNodeDraws128PairsInItsSquareAndKeepsSixGener
     gon.setExternalData ({}, 0);
 }
 
+TEST (AnalyserDisplay, TheGoniometerNodeWithoutARingDrawsNothing)
+{
+    // Not the diagonals either: a display of 256 x 256 without a ring paints no pixel, and one
+    // whose ring goes stops drawing.
+    ui::simple_gon_display display;
+    EXPECT_FALSE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display)));
+
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    ring->setRingBufferSize (2, 1024);
+    display.setComplexDataUIBase (ring.get());
+    display.refreshNow();
+    EXPECT_TRUE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display))) << "the diagonals of a silent ring";
+
+    display.setComplexDataUIBase (nullptr);
+    EXPECT_FALSE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display)));
+}
+
+TEST (AnalyserDisplay, TheGridsLieWhereTheirAxesPutThem)
+{
+    const auto linesOf = [] (const juce::Path& p) { return kobu::test::getLinesOf (p); };
+
+    // The spectrum of a display 105 wide: 100 Hz, 1 kHz and 10 kHz, top to bottom.
+    const auto spectrum = linesOf (ui::simple_fft_display::createGrid ({ 0.0f, 0.0f, 105.0f, 80.0f }));
+    const float xs[] = { 25.799f, 59.132f, 92.466f };
+    ASSERT_EQ (spectrum.size(), 3u);
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR (spectrum[i].getStartX(), xs[i], 0.0005f) << i;
+        EXPECT_EQ (spectrum[i].getStartX(), spectrum[i].getEndX());
+        EXPECT_EQ (spectrum[i].getStartY(), 0.0f);
+        EXPECT_EQ (spectrum[i].getEndY(), 80.0f);
+    }
+
+    // The oscilloscope of a display 100 high: the centres of the halves and the line between.
+    const auto waveform = linesOf (ui::simple_osc_display::createGrid ({ 0.0f, 0.0f, 300.0f, 100.0f }));
+    const float ys[] = { 25.0f, 75.0f, 50.0f };
+    ASSERT_EQ (waveform.size(), 3u);
+
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (waveform[i], juce::Line<float> (2.0f, ys[i], 298.0f, ys[i])) << i;
+
+    // Without a ring the oscilloscope draws nothing either.
+    ui::simple_osc_display oscilloscope;
+    EXPECT_FALSE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (oscilloscope)));
+}
+
 TEST (AnalyserDisplay, EachDisplayDrawsTheRingItShows)
 {
     // Analysers on their rings, fed a sine.
@@ -181,7 +230,9 @@ TEST (AnalyserDisplay, EachDisplayDrawsTheRingItShows)
             EXPECT_GT (displays[i]->getShownValues().getNumSamples(), 0);
 
             const auto image = kobu::test::paintIntoImage (*displays[i]);
-            EXPECT_GT (kobu::test::maxBrightness (image, displays[i]->getLocalBounds().reduced (4)), 0.85f) << "the white trace (the line colour is white at 0xe6)";
+            // The white lines (the line colour is white at 0xe6); the spectrum's grid lines lie
+            // between pixel columns and spread over two.
+            EXPECT_GT (kobu::test::maxBrightness (image, displays[i]->getLocalBounds().reduced (4)), i == 0 ? 0.7f : 0.85f) << "the white lines";
         }
     }
 

@@ -225,3 +225,71 @@ TEST (GraphRootNavigation, ARootSwitchIsAnnouncedMarkedOnTheNetworkAndFocusesThe
 }
 
 } // namespace vantra
+
+namespace vantra
+{
+
+TEST (GraphRootNavigation, ReleasingACrumbShowsItsNodeAsTheRoot)
+{
+    NavigationFixture f;
+    ASSERT_NE (f.container, nullptr);
+
+    const auto release = [&] (int crumbIndex, juce::Point<int> inViewport, bool dragFirst)
+    {
+        auto* crumb = f.graph->getBreadcrumbButton (crumbIndex);
+        const auto now = juce::Time::getCurrentTime();
+        const auto event = [&] (juce::Point<float> p)
+        {
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
+                                     1.0f, 0.0f, 0.0f, 0.0f, 0.0f, crumb, crumb, now, crumb->getLocalBounds().getCentre().toFloat(),
+                                     now, 1, dragFirst);
+        };
+
+        static_cast<juce::Component*> (crumb)->mouseDown (event (crumb->getLocalBounds().getCentre().toFloat()));
+
+        const auto e = event (crumb->getLocalPoint (&f.viewport, inViewport).toFloat());
+
+        if (dragFirst)
+            crumb->mouseDrag (e);
+
+        crumb->mouseUp (e);
+    };
+
+    const struct
+    {
+        const char* name;
+        bool awayFromTheCrumb;
+    } cases[] = {
+        { "a click on the network's crumb", false },
+        { "a drag from it released far away", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        f.graph->setCurrentRootNode (f.container, false, false);
+        f.graph->getRootUndoManager().clearUndoHistory();
+        ASSERT_EQ (f.graph->getNumBreadcrumbButtons(), 2);
+
+        // The crumb of the shown root changes nothing and records nothing.
+        const auto shownCrumb = f.graph->getBreadcrumbButton (1)->getBoundsInParent().getCentre();
+        release (1, f.viewport.getLocalPoint (f.graph, shownCrumb), false);
+        kobu::test::dispatchPendingMessages();
+        EXPECT_FALSE (f.graph->getRootUndoManager().canUndo());
+        EXPECT_EQ (f.graph->getDisplayedRoot(), f.container);
+
+        const auto rootCrumb = f.viewport.getLocalPoint (f.graph, f.graph->getBreadcrumbButton (0)->getBoundsInParent().getCentre());
+        release (0, c.awayFromTheCrumb ? juce::Point<int> (700, 500) : rootCrumb, c.awayFromTheCrumb);
+        EXPECT_EQ (f.graph->getDisplayedRoot(), f.container) << "switched after the mouse event";
+
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the network's root shown", [&]
+        {
+            return f.graph->getDisplayedRoot() == f.net.network.getRootNode() && ! f.viewport.hasSwapSnapshot();
+        }));
+
+        EXPECT_EQ (f.graph->getRootUndoManager().getUndoDescription(), "show " + f.net.network.getValueTree()["ID"].toString() + " as root");
+        EXPECT_EQ (f.graph->getNumBreadcrumbButtons(), 0);
+    }
+}
+
+} // namespace vantra

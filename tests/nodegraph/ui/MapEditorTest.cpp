@@ -8,6 +8,8 @@
 #include "nodegraph/ui/map_editor.h"
 #include "TestParameterSource.h"
 
+#include "support/PathLines.h"
+
 #include <gtest/gtest.h>
 
 namespace vantra::math_tests
@@ -25,22 +27,8 @@ namespace mapeditortest
         }
     };
 
-    /** The lines of a path after its two corner points: pairs of (start, end). */
-    std::vector<std::pair<juce::Point<float>, juce::Point<float>>> linesOf (const juce::Path& p)
-    {
-        std::vector<std::pair<juce::Point<float>, juce::Point<float>>> lines;
-        juce::Point<float> start;
-
-        for (juce::Path::Iterator it (p); it.next();)
-        {
-            if (it.elementType == juce::Path::Iterator::startNewSubPath)
-                start = { it.x1, it.y1 };
-            else if (it.elementType == juce::Path::Iterator::lineTo)
-                lines.push_back ({ start, { it.x1, it.y1 } });
-        }
-
-        return lines;
-    }
+    /** The lines of a path (after its two corner points, which draw none). */
+    std::vector<juce::Line<float>> linesOf (const juce::Path& p)   { return kobu::test::getLinesOf (p); }
 } // namespace mapeditortest
 
 using namespace mapeditortest;
@@ -57,15 +45,15 @@ TEST (MapEditor, DrawsTheRangesAsLinesBetweenTheAxes)
     ASSERT_EQ (lines.size(), 2u);
 
     // Defaults: the starts along the bottom, the ends along the top.
-    EXPECT_EQ (lines[0].first, juce::Point<float> (0.0f, 1.0f));
-    EXPECT_EQ (lines[0].second, juce::Point<float> (1.0f, 1.0f));
-    EXPECT_EQ (lines[1].first, juce::Point<float> (0.0f, 0.0f));
-    EXPECT_EQ (lines[1].second, juce::Point<float> (1.0f, 0.0f));
+    EXPECT_EQ (lines[0].getStart(), juce::Point<float> (0.0f, 1.0f));
+    EXPECT_EQ (lines[0].getEnd(), juce::Point<float> (1.0f, 1.0f));
+    EXPECT_EQ (lines[1].getStart(), juce::Point<float> (0.0f, 0.0f));
+    EXPECT_EQ (lines[1].getEnd(), juce::Point<float> (1.0f, 0.0f));
 
     auto dashed = linesOf (editor.dashedPath);
     ASSERT_EQ (dashed.size(), 1u);
-    EXPECT_EQ (dashed[0].first.y, 0.5f);
-    EXPECT_EQ (dashed[0].second.y, 0.5f);
+    EXPECT_EQ (dashed[0].getStart().y, 0.5f);
+    EXPECT_EQ (dashed[0].getEnd().y, 0.5f);
 
     source.values[0] = 0.25;
     source.values[1] = 0.75;
@@ -75,10 +63,10 @@ TEST (MapEditor, DrawsTheRangesAsLinesBetweenTheAxes)
     juce::Path changed;
     editor.rebuildPath (changed);
     lines = linesOf (changed);
-    EXPECT_EQ (lines[0].first.y, 0.75f);
-    EXPECT_EQ (lines[0].second.y, 0.0f);
-    EXPECT_EQ (lines[1].first.y, 0.25f);
-    EXPECT_EQ (lines[1].second.y, 1.0f);
+    EXPECT_EQ (lines[0].getStart().y, 0.75f);
+    EXPECT_EQ (lines[0].getEnd().y, 0.0f);
+    EXPECT_EQ (lines[1].getStart().y, 0.25f);
+    EXPECT_EQ (lines[1].getEnd().y, 1.0f);
 }
 
 TEST (MapEditor, IsTheEditorOfMapNodes)

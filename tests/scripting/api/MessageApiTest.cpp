@@ -39,13 +39,13 @@ namespace
 
 class MessageApiTest : public ScriptEventTest {};
 
-TEST_F (MessageApiTest, TheTableHoldsTwelveConstantsAndThirtyNineMethodsWithOrWithoutAProcessor)
+TEST_F (MessageApiTest, TheTableHoldsElevenConstantsAndThirtyNineMethodsWithOrWithoutAProcessor)
 {
     const juce::ReferenceCountedObjectPtr<ScriptingApi::Message> bare (new ScriptingApi::Message (nullptr));
 
     for (auto* m : { &message(), bare.get() })
     {
-        EXPECT_EQ (m->getNumConstants(), 12);
+        EXPECT_EQ (m->getNumConstants(), 11);
 
         const auto count = countMethods (*m);
         EXPECT_EQ (count.total, 39);
@@ -59,7 +59,7 @@ TEST_F (MessageApiTest, TheTableHoldsTwelveConstantsAndThirtyNineMethodsWithOrWi
     const Case constants[] = {
         { "PITCH_BEND_CC", 128 }, { "AFTERTOUC_CC", 129 }, { "Empty", 0 }, { "NoteOn", 1 }, { "NoteOff", 2 },
         { "Controller", 3 }, { "PitchBend", 4 }, { "Aftertouch", 5 }, { "AllNotesOff", 6 }, { "VolumeFade", 10 },
-        { "PitchFade", 11 }, { "AFTERTOUCH_CC", 129 },
+        { "PitchFade", 11 },
     };
 
     for (int i = 0; i < (int) std::size (constants); ++i)
@@ -69,24 +69,27 @@ TEST_F (MessageApiTest, TheTableHoldsTwelveConstantsAndThirtyNineMethodsWithOrWi
     }
 
     for (int type = 7; type <= 9; ++type)
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 11; ++i)
             EXPECT_NE ((int) bare->getConstantValue (i), type) << "no constant for the type " << type;
 }
 
-TEST_F (MessageApiTest, AScriptNamesTheAftertouchNumberEitherWay)
+TEST_F (MessageApiTest, AScriptNamesTheAftertouchNumberAsSpelled)
 {
-    setCallback (Callback::onInit, "const var spelled = Message.AFTERTOUCH_CC;\n"
-                                   "const var shortened = Message.AFTERTOUC_CC;\n"
+    setCallback (Callback::onInit, "const var shortened = Message.AFTERTOUC_CC;\n"
                                    "var result;\nvar action = function() {};\n");
     const auto r = compile();
     ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
-
-    EXPECT_EQ ((int) get ("spelled"), 129);
     EXPECT_EQ ((int) get ("shortened"), 129);
 
-    // An aftertouch event reports that controller number to either name.
+    // An aftertouch event reports that controller number.
     KobuEvent aftertouch (KobuEvent::Type::Aftertouch, 1, 60, 40);
-    EXPECT_TRUE ((bool) evalWithEvent ("Message.getControllerNumber() == Message.AFTERTOUCH_CC", nullptr, &aftertouch));
+    EXPECT_TRUE ((bool) evalWithEvent ("Message.getControllerNumber() == Message.AFTERTOUC_CC", nullptr, &aftertouch));
+
+    // The constant has no other name.
+    setCallback (Callback::onInit, "const var spelled = Message.AFTERTOUCH_CC;\n");
+    const auto other = compile();
+    EXPECT_TRUE (other.r.failed());
+    EXPECT_TRUE (other.r.getErrorMessage().contains ("AFTERTOUCH_CC")) << other.r.getErrorMessage();
 }
 
 TEST_F (MessageApiTest, SettersWriteTheirFieldsWidthsAndTheGettersReadThem)

@@ -224,6 +224,34 @@ TEST_F (ScriptGlobalRoutingTest, CablesAreSharedByEveryReferenceAndTakeScriptCal
     EXPECT_DOUBLE_EQ ((double) eval ("c.getValue()"), 20.0 + 19980.0 * 0.75);
 }
 
+// The notification mode is read as an integer: the constants, and any other number as a
+// switch. A synchronous inline callback is called at once with the cable's present value; an
+// asynchronous one not before the next tick (it goes again before any tick).
+TEST_F (ScriptGlobalRoutingTest, TheNotificationModeIsReadAsAnInteger)
+{
+    struct Case { const char* mode; bool synchronous; };
+
+    const Case cases[] = {
+        { "SyncNotification", true },   { "AsyncNotification", false }, { "AsyncHiPriorityNotification", false },
+        { "true", true },               { "false", false },             { "2", true },
+        { "0", false },                 { "0.5", false },               { "\"911\"", true },
+        { "\"912\"", false },
+    };
+
+    run ("var heard = 0;\n"
+         "inline function onValue(v) { heard = heard + 1; }\n"
+         "const var modes = rm.getCable(\"modes\");\n"
+         "modes.setValue(0.3);\n");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        run (juce::String ("heard = 0; modes.registerCallback(onValue, ") + c.mode + ");");
+        EXPECT_EQ ((int) eval ("heard"), c.synchronous ? 1 : 0);
+        EXPECT_TRUE ((bool) eval ("modes.deregisterCallback(onValue)"));
+    }
+}
+
 TEST_F (ScriptGlobalRoutingTest, AsynchronousCallbacksHearOnlyChangedValues)
 {
     run ("var heard = [];\n"

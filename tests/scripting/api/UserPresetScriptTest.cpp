@@ -812,6 +812,15 @@ TEST_F (UserPresetScriptTest, ModuleStatesAreRegisteredReplacedAndCleared)
     EXPECT_TRUE (fixed.contains ("Processor:Bypassed")) << fixed.joinIntoString (", ");
     EXPECT_FALSE (fixed.contains ("Processor:ID")) << fixed.joinIntoString (", ");
 
+    // An entry is a property name, also when it holds ':': "Processor:Bypassed" names none.
+    run ("Engine.addModuleStateToUserPreset({ \"ID\": \"Sine\", \"RemovedProperties\": [\"Processor:Bypassed\"] });");
+    ASSERT_EQ (ids(), juce::StringArray ({ "Script", "Sine" }));
+    EXPECT_TRUE (states.getStoredModule (1)->fixedProperties.isEmpty()) << "nothing is captured";
+
+    run ("Engine.addModuleStateToUserPreset({ \"ID\": \"Sine\", \"RemovedProperties\": [\"ID\", \"Bypassed\", \"\"] });\n"
+         "Engine.addModuleStateToUserPreset(\"Script\");");
+    ASSERT_EQ (ids(), juce::StringArray ({ "Sine", "Script" }));
+
     // The fixed property stays out of the preset; the module's id travels.
     const auto withModules = savePreset ("Modules", 0.5);
     const auto modules = UserPresetHelpers::readPresetFile (withModules).getChildWithName ("Modules");

@@ -1,7 +1,7 @@
 // The script object "File": names, hashes, safe writes (a failed write leaves the old file, a
 // place that holds no regular file keeps what it holds),
-// the encrypted object format, renames, permissions, folder relations, paths from the script
-// that would leave their folder, and files shown or started without a shell.
+// the encrypted object format, renames, permissions, folder relations, child paths that go up or
+// start afresh, and files shown or started without a shell.
 
 #include "../ScriptTestHelpers.h"
 
@@ -264,10 +264,14 @@ TEST_F (ScriptFileTest, RenamesMovesAndPermissions)
 
     root()->setProperty ("b", file ("b.txt"));
 
-    for (auto* name : { "../up", "sub/x", "", ".." })
-        EXPECT_FALSE ((bool) evaluate ("b.rename(\"" + juce::String (name) + "\")")) << name;
-
-    EXPECT_TRUE (folder.getChildFile ("b.txt").existsAsFile());
+    // The new name is a sibling's name as juce::File reads it: one with a folder in it moves
+    // the file into that folder, with its own extension.
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory().wasOk());
+    root()->setProperty ("moved", file ("b.txt"));
+    EXPECT_TRUE ((bool) evaluate ("moved.rename(\"sub/x\")"));
+    EXPECT_TRUE (folder.getChildFile ("sub/x.txt").existsAsFile());
+    EXPECT_FALSE ((bool) evaluate ("moved.rename(\"y\")")) << "the object keeps its old path, where nothing is now";
+    ASSERT_TRUE (folder.getChildFile ("sub/x.txt").moveFileTo (folder.getChildFile ("b.txt")));
 
     const auto f = folder.getChildFile ("b.txt");
     ::chmod (f.getFullPathName().toRawUTF8(), 04644);
@@ -288,7 +292,7 @@ TEST_F (ScriptFileTest, RenamesMovesAndPermissions)
     EXPECT_FALSE ((bool) evaluate ("b.deleteFileOrDirectory()"));
 }
 
-TEST_F (ScriptFileTest, FolderRelationsAndPathsThatWouldLeaveTheFolder)
+TEST_F (ScriptFileTest, FolderRelationsAndChildPathsThatGoAnywhere)
 {
     run ("var sub = dir.createDirectory(\"x/y\"); var child = sub.getChildFile(\"f.txt\");");
     EXPECT_TRUE (folder.getChildFile ("x/y").isDirectory());
@@ -307,13 +311,30 @@ TEST_F (ScriptFileTest, FolderRelationsAndPathsThatWouldLeaveTheFolder)
     for (const auto& c : cases)
         EXPECT_EQ ((bool) evaluate (c.expression), c.expected) << c.expression;
 
-    for (auto* path : { "../outside", "/etc/passwd", "a/../../b", "~/x" })
+    // A child path is read as juce::File reads it: ".." goes up, an absolute path or "~"
+    // starts afresh. The same places as getParentDirectory() and FileSystem reach.
+    struct PathCase { const char* path; juce::File expected; };
+
+    const PathCase paths[] = {
+        { "../Other/x.wav", folder.getFolder().getParentDirectory().getChildFile ("Other/x.wav") },
+        { "a/../../b",      folder.getFolder().getParentDirectory().getChildFile ("b") },
+        { "/etc/passwd",    juce::File ("/etc/passwd") },
+        { "~/x",            juce::File ("~/x") },
+    };
+
+    for (const auto& c : paths)
     {
-        EXPECT_TRUE (evaluate ("dir.getChildFile(\"" + juce::String (path) + "\")").isVoid()) << path;
-        EXPECT_TRUE (evaluate ("dir.createDirectory(\"" + juce::String (path) + "\")").isVoid()) << path;
+        const auto child = evaluate ("dir.getChildFile(\"" + juce::String (c.path) + "\")");
+        ASSERT_NE (ScriptFile::fromVar (child), nullptr) << c.path;
+        EXPECT_EQ (ScriptFile::fromVar (child)->getFile(), c.expected) << c.path;
     }
 
-    EXPECT_FALSE (folder.getFolder().getParentDirectory().getChildFile ("outside").exists());
+    EXPECT_TRUE ((bool) evaluate ("dir.getChildFile(\"../Other\").isSameFileAs(dir.getParentDirectory().getChildFile(\"Other\"))"));
+
+    // createDirectory makes the child of such a path too.
+    run ("var up = sub.createDirectory(\"../made\");");
+    EXPECT_TRUE (folder.getChildFile ("x/made").isDirectory());
+    EXPECT_EQ (ScriptFile::fromVar (get ("up"))->getFile(), folder.getChildFile ("x/made"));
     EXPECT_EQ (evaluate ("child.getRelativePathFrom(dir)").toString(), "x/y/f.txt");
     EXPECT_EQ (evaluate ("child.getRelativePathFrom(5)").toString(), "");
 

@@ -84,6 +84,28 @@ TEST_F (TimerObjectTest, ATimerWithoutAFunctionOrScriptStopsAtItsNextTick)
     EXPECT_EQ ((int) get ("ticks"), 0) << "the new script's counter was never called";
 }
 
+TEST_F (TimerObjectTest, TheTimerHoldsItsFunctionWeaklyAndStopsOnceTheScriptDroppedIt)
+{
+    // A function that only the timer was given stays: nothing else could keep it.
+    run ("timer.setTimerCallback(function() { ticks++; });\ntimer.startTimer(20);");
+    ASSERT_TRUE (runMessageLoopUntil ("a tick of the anonymous function", [this] { return (int) get ("ticks") >= 2; }));
+    EXPECT_TRUE ((bool) eval ("timer.isTimerRunning()"));
+    run ("timer.stopTimer(); ticks = 0;");
+    waitForScriptThread();
+
+    // A function that the script holds elsewhere, and then lets go of, is not kept by the timer.
+    run ("var f = function() { ticks++; };\ntimer.setTimerCallback(f);\nf = undefined;\nticks = 0;\ntimer.startTimer(20);");
+    ASSERT_TRUE (runMessageLoopUntil ("the timer to stop itself", [this] { return ! (bool) get ("timer.isTimerRunning()"); }));
+    waitForScriptThread();
+    EXPECT_EQ ((int) get ("ticks"), 0) << "the dropped function never ran";
+
+    // While the script keeps it, it ticks.
+    run ("var g = function() { ticks++; };\ntimer.setTimerCallback(g);\ntimer.startTimer(20);");
+    ASSERT_TRUE (runMessageLoopUntil ("ticks of the kept function", [this] { return (int) get ("ticks") >= 2; }));
+    EXPECT_TRUE ((bool) eval ("timer.isTimerRunning()"));
+    run ("timer.stopTimer();");
+}
+
 TEST_F (TimerObjectTest, TheDebugViewShowsTheCounterAndTheCallback)
 {
     run ("timer.setTimerCallback(function() { ticks++; });");

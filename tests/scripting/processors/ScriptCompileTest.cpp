@@ -4,6 +4,7 @@
 #include "ScriptProcessorTestHelpers.h"
 
 #include "core/presets/UserPresetHandler.h"
+#include "scripting/engine/DynamicObjectDebugInformation.h"
 #include "support/RunningAudio.h"
 
 #include <functional>
@@ -239,6 +240,48 @@ TEST_F (ScriptProcessorTest, TheEngineKnowsTheCommonObjectsAndTheGlobals)
     EXPECT_EQ ((int) get ("numControls"), 0);
     EXPECT_TRUE (get ("factory").isObject());
     EXPECT_TRUE (get ("libraries").isString());
+}
+
+TEST_F (ScriptProcessorTest, GlobalVariablesAreSharedByEveryScriptOfTheController)
+{
+    auto* other = addScriptProcessor ("Other");
+
+    setCallback (Callback::onInit, "global shared = 42;");
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_EQ ((int) mc.getGlobalVariableObject()->getProperty ("shared"), 42) << "the controller's globals hold it";
+
+    // A name that a global of another script holds is that global; a script's own `global`
+    // declaration stores into the same object.
+    setCallback (Callback::onInit, "var r = shared;\nglobal fromOther = r + 1;", other);
+    const auto r = compile (other);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    EXPECT_EQ ((int) get ("r", other), 42) << "the second script reads what the first declared";
+    EXPECT_EQ ((int) get ("Globals.fromOther"), 43);
+    EXPECT_EQ ((int) get ("fromOther"), 43);
+
+    // The watch table of either script lists the shared globals, read from the controller's object.
+    for (auto* p : { script, other })
+    {
+        auto* engine = p->getScriptEngine();
+        juce::StringArray globals;
+
+        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+        {
+            auto entry = engine->getDebugEntry (i);
+
+            if (entry->getType() == DebugInformation::Globals)
+            {
+                globals.add (entry->getNameText() + "=" + entry->getValueText());
+
+                auto* d = dynamic_cast<DynamicObjectDebugInformation*> (entry.get());
+                EXPECT_TRUE (d != nullptr && d->object.get() == mc.getGlobalVariableObject()) << entry->getNameText();
+            }
+        }
+
+        const auto* expected = p == script ? "shared=42" : "shared=42 fromOther=43";
+        EXPECT_EQ (globals.joinIntoString (" "), expected) << "the first script's list was built when it compiled";
+    }
 }
 
 TEST_F (ScriptProcessorTest, TextProcessorsRewriteWhatIsRunAndStored)

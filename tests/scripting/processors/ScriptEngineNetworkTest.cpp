@@ -82,6 +82,39 @@ var numRuns = 0;
     EXPECT_TRUE (channelIs (render(), 0, 0.125f));
 }
 
+TEST_F (ScriptEngineNetworks, ANodeWrittenAsJsonListsItsParametersFlatAndLeavesEmptyListsOut)
+{
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+const var m = n.createAndAdd("math.mul", "m", "half");
+const var nodeText = trace(m);
+const var rootText = trace(n.get("half"));
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    const auto node = juce::JSON::parse (get (*fx, "nodeText").toString());
+    ASSERT_TRUE (node.isObject()) << get (*fx, "nodeText").toString();
+    EXPECT_EQ (node["ID"].toString(), "m");
+    EXPECT_EQ (node["FactoryPath"].toString(), "math.mul");
+
+    // One object per parameter, straight in the list; no list of the node's other children.
+    ASSERT_TRUE (node["Parameters"].isArray()) << get (*fx, "nodeText").toString();
+    ASSERT_EQ (node["Parameters"].size(), 1);
+    EXPECT_EQ (node["Parameters"][0]["ID"].toString(), "Value");
+    EXPECT_FALSE (node.hasProperty ("Nodes")) << "a node without child nodes has no list of them";
+    EXPECT_FALSE (node.hasProperty ("Properties"));
+    EXPECT_FALSE (node.hasProperty ("Parameter"));
+
+    // The container lists its child nodes as objects of the same form.
+    const auto root = juce::JSON::parse (get (*fx, "rootText").toString());
+    ASSERT_TRUE (root["Nodes"].isArray()) << get (*fx, "rootText").toString();
+    ASSERT_EQ (root["Nodes"].size(), 1);
+    EXPECT_EQ (root["Nodes"][0]["ID"].toString(), "m");
+    EXPECT_EQ (root["Nodes"][0]["Parameters"][0]["ID"].toString(), "Value");
+}
+
 TEST_F (ScriptEngineNetworks, RootParametersThatAScriptAddsAreAttributesThatListenersHear)
 {
     // The network is active (with no parameter) before the script gives its root two.
@@ -134,6 +167,10 @@ const var a = n.createAndAdd("math.add", "7", "half");
         { "isDefined(n[3])", false },    // beyond the node list
         { "isDefined(n[-1])", false },
         { "isDefined(n[\"gian\"])", false },
+        { "n[1.7] == m", true },         // a number is truncated to its place
+        { "isDefined(n[undefined])", false },  // neither a number nor a text: no node, not the root
+        { "isDefined(n[{}])", false },
+        { "isDefined(n[m])", false },
     };
 
     for (const auto& c : cases)
@@ -143,6 +180,44 @@ const var a = n.createAndAdd("math.add", "7", "half");
     get (*fx, "n[1] = 5");
     EXPECT_TRUE ((bool) get (*fx, "n[1] == m"));
     EXPECT_EQ (fx->getActiveNetwork()->getNumNodes(), 3);
+}
+
+TEST_F (ScriptEngineNetworks, TheWatchTableShowsANetworkByItsTypeAndId)
+{
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+const var list = [n];
+const var plain = { "a": 1 };
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    auto* engine = fx->getScriptEngine();
+    ASSERT_NE (engine, nullptr);
+
+    const auto entryOf = [engine] (const juce::String& name) -> DebugInformationBase::Ptr
+    {
+        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+            if (auto e = engine->getDebugEntry (i); e != nullptr && e->getNameText() == name)
+                return e;
+
+        return nullptr;
+    };
+
+    auto network = entryOf ("n");
+    ASSERT_NE (network, nullptr) << "the watch table lists the network";
+    EXPECT_EQ (network->getDataTypeText(), "DspNetwork");
+    EXPECT_EQ (network->getValueText(), "half") << "the id of the network";
+
+    auto list = entryOf ("list");
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getValueText(), "[DspNetwork]");
+
+    // Other objects keep the plain view.
+    auto plain = entryOf ("plain");
+    ASSERT_NE (plain, nullptr);
+    EXPECT_EQ (plain->getDataTypeText(), "Object");
 }
 
 TEST_F (ScriptEngineNetworks, ClearDeletesTheUnusedNodesUnderTheMessageManagersLock)

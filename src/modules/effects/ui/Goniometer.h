@@ -8,7 +8,7 @@ namespace kobu
 
 /** The stereo field of an analyser's ring: 128 sample pairs as dots, the side signal across
     and the mid signal up, with the dots of the five paints before fading (the goniometer
-    node's drawing).
+    node's drawing), on the display's background; without a ring only the background.
 */
 class Goniometer : public AudioAnalyserComponent
 {

@@ -106,11 +106,14 @@ bool ScriptBroadcaster::AudioThreadValues::publish (const juce::var& arguments, 
 
     if (keep)
     {
+        // Values that wait untaken are replaced by these: their request for a delivery passes
+        // on to them. (When the taker takes them in the meantime, these carry a request of
+        // their own values, a later message, which asks for no second delivery of theirs.)
+        const auto asks = (changed && lastSentIsCurrent) || deliverUnchanged;
+        buffer.deliveryAsked = asks || (lastPublishedAskedDelivery && slot.hasNewValue());
         buffer.number = ++lastMessageNumber;
+        lastPublishedAskedDelivery = buffer.deliveryAsked;
         slot.publish();
-
-        if ((changed && lastSentIsCurrent) || deliverUnchanged)
-            deliveryAsked.store (true, std::memory_order_release);
     }
 
     sending.store (false, std::memory_order_release);
@@ -127,16 +130,17 @@ bool ScriptBroadcaster::AudioThreadValues::takeInto (juce::Array<juce::var>& las
 bool ScriptBroadcaster::AudioThreadValues::takeInto (juce::Array<juce::var>& lastValues, bool mayAllocate,
                                                      bool& took, juce::uint64& messageNumber)
 {
-    // Asked before taking: a send between the two is taken here and asks again, which at worst
-    // delivers the same values once more.
-    auto deliver = deliveryAsked.exchange (false, std::memory_order_acq_rel);
+    // The request for a delivery comes with the values it belongs to, so that each message
+    // that the slot holds is delivered once.
     auto* newest = slot.take();
     took = newest != nullptr;
 
     if (newest == nullptr)
-        return deliver;
+        return false;
 
     messageNumber = newest->number;
+    auto deliver = newest->deliveryAsked;
+    newest->deliveryAsked = false;
     auto& values = newest->values;
 
     if (mayAllocate && lastValues.size() < values.size())

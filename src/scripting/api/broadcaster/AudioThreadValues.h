@@ -83,11 +83,18 @@ struct ScriptBroadcaster::AudioThreadValues
     juce::Array<juce::Array<juce::var>> takeQueued (bool& lastIsCurrent, juce::Array<juce::uint64>& messageNumbers);
 
 private:
-    /** Values in the slot, with the number of the message they are. */
+    /** Values in the slot, with the number of the message they are and whether they must be
+        delivered even if the taker finds no change. The request travels with the values it
+        belongs to: a taker that takes them takes it too, and one that finds the slot empty
+        finds no request (a flag of its own, read apart from the values, could be read before
+        a send and its values taken after it, and then ask a later taker to deliver the same
+        values once more).
+    */
     struct NumberedValues
     {
         juce::Array<juce::var> values;
         juce::uint64 number = 0;
+        bool deliveryAsked = false;
     };
 
     LatestValueSlot<NumberedValues> slot;
@@ -99,9 +106,6 @@ private:
     std::array<juce::uint64, queueCapacity> numbersOfQueued {};
     std::atomic<juce::uint32> queueHead { 0 }, queueTail { 0 };
 
-    /** Set after a publish that must be delivered even if the taker finds no change. */
-    std::atomic<bool> deliveryAsked { false };
-
     std::atomic<bool> sending { false };
     std::atomic<juce::uint32> otherWrites { 0 };
 
@@ -109,6 +113,7 @@ private:
     juce::Array<juce::var> lastSent;
     juce::uint32 otherWritesSeen = 0;
     juce::uint64 lastMessageNumber = 0;
+    bool lastPublishedAskedDelivery = false;
 
     JUCE_DECLARE_NON_COPYABLE (AudioThreadValues)
 };

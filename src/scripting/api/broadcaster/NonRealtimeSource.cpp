@@ -8,7 +8,9 @@ namespace kobu::ScriptingObjects
 {
 
 ScriptBroadcaster::NonRealtimeSource::NonRealtimeSource (ScriptBroadcaster& owner, const juce::var& metadataValue)
-    : ListenerBase (metadataValue), broadcaster (&owner)
+    : ListenerBase (metadataValue), broadcaster (&owner),
+      realtimeMessage (juce::Array<juce::var> { false }),
+      nonRealtimeMessage (juce::Array<juce::var> { true })
 {
 }
 
@@ -52,7 +54,7 @@ void ScriptBroadcaster::NonRealtimeSource::attach (ScriptBroadcaster& owner, con
 void ScriptBroadcaster::NonRealtimeSource::onNonRealtimeChange (NonRealtimeSource& source, bool isNonRealtime)
 {
     if (auto* b = source.broadcaster.get())
-        b->sendMessageInternal (juce::var (isNonRealtime), true); // one argument: no array to make here
+        b->sendMessageInternal (isNonRealtime ? source.nonRealtimeMessage : source.realtimeMessage, true);
 }
 
 juce::Array<juce::var> ScriptBroadcaster::NonRealtimeSource::createChildArray() const

@@ -6,7 +6,8 @@ namespace kobu::ScriptingObjects
 {
 
 /** A source that sends [true] when the engine switches to offline rendering and [false] when it
-    switches back, synchronously on the thread that applies the switch. Attaching it puts the
+    switches back (one argument, whatever the number of the broadcaster's arguments),
+    synchronously on the thread that applies the switch. Attaching it puts the
     broadcaster into realtime mode; a target added before that is no inline function is
     reported, and called all the same.
 */
@@ -25,6 +26,11 @@ struct ScriptBroadcaster::NonRealtimeSource : public ListenerBase
 
     juce::WeakReference<ScriptBroadcaster> broadcaster;
     MainController* mc = nullptr;
+
+    /** The two messages, [false] and [true]: made when the source is made, so that a switch
+        on the audio thread sends one without allocating. Never changed afterwards.
+    */
+    const juce::var realtimeMessage, nonRealtimeMessage;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (NonRealtimeSource)
 };

@@ -18,22 +18,22 @@ void DebugInformation::installPopupCreators()
 {
     PopupCreators creators;
 
-    // The graph follows its value, and after a recompile the row of the same expression,
-    // when the requester lies in the panel of the script processor whose value it shows.
+    // The graph belongs to the module panel that asks for it: it follows its value, and after
+    // a recompile the row of the same expression, through the panel's script processor. A
+    // requester outside any module panel gets no graph (the main controller keeps no
+    // component of its own that could stand for a panel here).
     creators.createGraphViewer = [] (juce::Component* requester, DebugInformationBase& row, const juce::String& name,
                                      std::function<juce::var()> readValue) -> juce::Component*
     {
-        ApiProviderBase::Holder* holder = nullptr;
+        PanelWithProcessorConnection* panel = nullptr;
 
-        for (auto* c = requester; c != nullptr; c = c->getParentComponent())
-        {
-            if (auto* panel = dynamic_cast<PanelWithProcessorConnection*> (c))
-            {
-                holder = dynamic_cast<ApiProviderBase::Holder*> (panel->getConnectedProcessor());
-                break;
-            }
-        }
+        for (auto* c = requester; c != nullptr && panel == nullptr; c = c->getParentComponent())
+            panel = dynamic_cast<PanelWithProcessorConnection*> (c);
 
+        if (panel == nullptr)
+            return nullptr;
+
+        auto* holder = dynamic_cast<ApiProviderBase::Holder*> (panel->getConnectedProcessor());
         return new BufferViewer (name, std::move (readValue), &row, holder);
     };
 

@@ -81,13 +81,20 @@ bool ScriptedLookAndFeel::Laf::hasObject()
     return hold.isLocked() && get() != nullptr;
 }
 
-juce::Font ScriptedLookAndFeel::Laf::getScriptFont()
+juce::Font ScriptedLookAndFeel::Laf::getScriptFont (float heightOfGlobalFont)
 {
-    const DrawingReadHold hold (getMainController());
+    {
+        const DrawingReadHold hold (getMainController());
 
-    if (hold.isLocked())
-        if (auto* o = get())
-            return o->getGlobalFont();
+        if (hold.isLocked())
+            if (auto* o = get())
+                return o->getGlobalFont();
+    }
+
+    // Without an object this draws as the interface's global look-and-feel: the global font
+    // that a script set (Engine.setGlobalFont), at the height that look gives the text.
+    if (getGlobalFont().has_value())
+        return getTextFont (heightOfGlobalFont);
 
     return StaticTypefaces::getDefaultFont (14.0f);
 }
@@ -789,11 +796,11 @@ void ScriptedLookAndFeel::Laf::paintBlackKey (const CustomKeyboardState* state, 
 }
 
 //==============================================================================
-juce::Font ScriptedLookAndFeel::Laf::getTextButtonFont (juce::TextButton&, int)    { return getScriptFont(); }
-juce::Font ScriptedLookAndFeel::Laf::getAlertWindowTitleFont()                     { return getScriptFont(); }
-juce::Font ScriptedLookAndFeel::Laf::getAlertWindowMessageFont()                   { return getScriptFont(); }
-juce::Font ScriptedLookAndFeel::Laf::getAlertWindowFont()                          { return getScriptFont(); }
-juce::Font ScriptedLookAndFeel::Laf::getPopupMenuFont()                            { return getScriptFont(); }
-juce::Font ScriptedLookAndFeel::Laf::getComboBoxFont (juce::ComboBox&)             { return getScriptFont(); }
+juce::Font ScriptedLookAndFeel::Laf::getTextButtonFont (juce::TextButton&, int)    { return getScriptFont (14.0f); }
+juce::Font ScriptedLookAndFeel::Laf::getAlertWindowTitleFont()                     { return getScriptFont (17.0f); }
+juce::Font ScriptedLookAndFeel::Laf::getAlertWindowMessageFont()                   { return getScriptFont (14.0f); }
+juce::Font ScriptedLookAndFeel::Laf::getAlertWindowFont()                          { return getScriptFont (14.0f); }
+juce::Font ScriptedLookAndFeel::Laf::getPopupMenuFont()                            { return getScriptFont (14.0f); }
+juce::Font ScriptedLookAndFeel::Laf::getComboBoxFont (juce::ComboBox&)             { return getScriptFont (13.0f); }
 
 } // namespace kobu::ScriptingObjects

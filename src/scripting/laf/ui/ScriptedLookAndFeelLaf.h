@@ -356,7 +356,10 @@ public:
     void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area) override;
 
     //==============================================================================
-    /** The object's font ("setGlobalFont"), else the default font at height 14. */
+    /** The object's font ("setGlobalFont"); without an object the global font of the
+        interface when one was set (GlobalKobuLookAndFeel::setGlobalFont(), at the height that
+        look gives each of these texts), else the default font at height 14.
+    */
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
@@ -404,7 +407,7 @@ private:
     */
     juce::var createPathObject (const juce::Path& p);
     void dropPendingRemovals();
-    juce::Font getScriptFont();
+    juce::Font getScriptFont (float heightOfGlobalFont);
 
     juce::Array<WatchedComponent> watched;
     juce::Array<WatchedComponent> pendingRemovals;   // deleted while the drawing lock was busy

@@ -45,7 +45,7 @@ struct PresetFuzzInstrument
         midi.setPendingLearnTarget (sine, ModulatorSynth::Balance, { -100.0, 100.0 });
         midi.completeMidiLearn ({ -1, 7 });
 
-        mc.getModuleStateManager().addModule (juce::JSON::parse (R"({ "ID": "Sine", "RemovedProperties": [ "Processor:Bypassed" ] })"));
+        mc.getModuleStateManager().addModule (juce::JSON::parse (R"({ "ID": "Sine", "RemovedProperties": [ "Bypassed" ] })"));
         root->getMacroControlData (0)->addParameter (sine, ModulatorSynth::Gain, "Gain", {}, { 0.0, 1.0 }, false, false,
                                                      juce::dontSendNotification);
     }

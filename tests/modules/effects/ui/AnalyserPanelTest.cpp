@@ -14,6 +14,7 @@
 #include "modules/effects/ui/Goniometer.h"
 #include "modules/effects/ui/Oscilloscope.h"
 #include "modules/modulators/LfoModulator.h"
+#include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 
 namespace kobu::test
@@ -262,6 +263,41 @@ TEST_F (AnalyserPanelTest, TheThreeDisplaysDrawTheAnalysersRing)
         EXPECT_GT (display->getShownValues().getNumSamples(), 0);
         EXPECT_MATCHES_REFERENCE_IMAGES (*panel, c.name);
     }
+}
+
+TEST_F (AnalyserPanelTest, AGoniometerWithoutARingShowsItsBackgroundAlone)
+{
+    // The panel's goniometer on the analyser's ring draws its diagonals and dots; once the
+    // ring is gone, nothing but the panel's background (no grid).
+    const juce::Colour background (0xff1b1d21);
+    setColours (background, juce::Colour (0xff7fb8ff), juce::Colour (0xffe8f0ff));
+    analyser->setAttribute (AnalyserEffect::PreviewType, 2.0f, dispatch::dontDispatch);
+    feedSignal();
+
+    auto* display = show (0, 256, 256);
+    ASSERT_NE (dynamic_cast<Goniometer*> (display), nullptr);
+
+    const auto countOtherThanBackground = [&]
+    {
+        const auto image = paintIntoImage (*display);
+        int n = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += image.getPixelAt (x, y) != background ? 1 : 0;
+
+        return n;
+    };
+
+    EXPECT_GT (countOtherThanBackground(), 256) << "the diagonals and the dots";
+
+    display->setComplexDataUIBase (nullptr);
+    EXPECT_EQ (countOtherThanBackground(), 0);
+
+    // Made without one, likewise.
+    Goniometer alone (analyser);
+    alone.setSize (256, 256);
+    EXPECT_FALSE (isPaintedIn (paintIntoImage (alone))) << "its own background is transparent";
 }
 
 TEST_F (AnalyserPanelTest, AnLfosDisplayBufferShowsItsWaveInTheWaveformTile)

@@ -151,11 +151,21 @@ TEST (BufferViewerTest, TheCornerAndThePlotShareTheBounds)
     EXPECT_EQ (viewer.getChildComponent (1)->getBounds(), juce::Rectangle<int> (0, 0, 15, 12));
 }
 
-// The graph of a script's variable, opened from its watch-table row as the editor opens it:
-// plotting reads the script's value and never changes it.
+// The graph of a script's variable, opened from its watch-table row as the editor opens it
+// (from inside a module panel): plotting reads the script's value and never changes it.
 class BufferViewerScriptTest : public ScriptTest
 {
 protected:
+    /** A module panel with nothing connected, where the watch table sits. */
+    struct WatchTablePanel : public PanelWithProcessorConnection
+    {
+        explicit WatchTablePanel (MainController* mc) : PanelWithProcessorConnection (mc, nullptr) {}
+
+        juce::Identifier getTypeId() const override                 { return "WatchTablePanel"; }
+        juce::Component* createContentComponent (int) override      { return nullptr; }
+        void fillModuleList (juce::StringArray&) override           {}
+    };
+
     void SetUp() override       { DebugInformation::installPopupCreators(); }
     void TearDown() override    { DebugInformation::setPopupCreators ({}); }
 
@@ -165,6 +175,8 @@ protected:
         data.createDebugInformation (root());
 
         juce::Component requester;
+        WatchTablePanel panel (&mc);
+        panel.addAndMakeVisible (requester);
         const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                       &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
 
@@ -175,6 +187,8 @@ protected:
         ADD_FAILURE() << "no watch-table row of " << variable;
         return {};
     }
+
+    MainController mc;
 };
 
 TEST_F (BufferViewerScriptTest, PlottingLeavesTheScriptsValueAsItWas)

@@ -3,6 +3,8 @@
 
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/ui/BufferViewer.h"
+#include "frontend/controller/MainController.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
 #include "ui/widgets/JSONEditor.h"
 #include "scripting/processors/VariantBuffer.h"
 
@@ -46,6 +48,16 @@ namespace
         juce::MouseEvent event { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                  &component, &component, juce::Time(), {}, juce::Time(), 1, false };
     };
+
+    /** A module panel that shows nothing: the watch table sits in one. */
+    struct WatchTablePanel : public PanelWithProcessorConnection
+    {
+        explicit WatchTablePanel (MainController* mc) : PanelWithProcessorConnection (mc, nullptr) {}
+
+        juce::Identifier getTypeId() const override                 { return "WatchTablePanel"; }
+        juce::Component* createContentComponent (int) override      { return nullptr; }
+        void fillModuleList (juce::StringArray&) override           {}
+    };
 }
 
 class DebugPopupComponentTest : public ::testing::Test
@@ -54,13 +66,22 @@ protected:
     void SetUp() override       { DebugInformation::installPopupCreators(); }
     void TearDown() override    { DebugInformation::setPopupCreators ({}); }
 
-    /** The popup of a watch-table row that reads *value. */
-    std::unique_ptr<juce::Component> popupOf (std::shared_ptr<juce::var> value)
+    /** The popup of a watch-table row that reads *value, asked for from inside a module panel
+        or from a component outside any.
+    */
+    std::unique_ptr<juce::Component> popupOf (std::shared_ptr<juce::var> value, bool insidePanel = true)
     {
         Click click;
+        WatchTablePanel panel (&mc);
+
+        if (insidePanel)
+            panel.addAndMakeVisible (click.component);
+
         DebugInformationBase::Ptr entry (new LambdaValueInformation ([value] { return *value; }, "v", "Ns", 1, {}));
         return std::unique_ptr<juce::Component> (entry->createPopupComponent (click.event, &click.component));
     }
+
+    MainController mc;
 };
 
 TEST_F (DebugPopupComponentTest, NumericValuesOpenALiveGraphAndObjectsAJsonView)
@@ -84,6 +105,17 @@ TEST_F (DebugPopupComponentTest, NumericValuesOpenALiveGraphAndObjectsAJsonView)
     }
 
     EXPECT_EQ (popupOf (std::make_shared<juce::var> (5)), nullptr) << "a plain number has no popup";
+}
+
+TEST_F (DebugPopupComponentTest, OutsideAModulePanelAGraphableValueGetsNoPopup)
+{
+    for (const auto& value : { list ({ 1, 2.5 }), buffer ({ 0.5f }) })
+        EXPECT_EQ (popupOf (std::make_shared<juce::var> (value), false), nullptr) << value.toString();
+
+    // Objects and arrays of other values still open their JSON view anywhere.
+    auto json = popupOf (std::make_shared<juce::var> (list ({ "a" })), false);
+    ASSERT_NE (json, nullptr);
+    EXPECT_EQ (json->getName(), "Show Array: Ns.v");
 }
 
 TEST_F (DebugPopupComponentTest, TheJsonViewShowsTheDisplayValue)

@@ -9,8 +9,12 @@
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/SliderWrapper.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
+#include "ui/panels/ExpansionEditBar.h"
+#include "ui/tiles/FloatingTile.h"
 
 #include "support/ComponentImage.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
 #include <thread>
@@ -412,6 +416,48 @@ TEST_F (ScriptContentComponentTest, TheGlobalFontOfAScriptIsTheFontOfTheWidgets)
         return numDifferentPixels (serifButton, paintIntoImage (*widget ("B"))) > 0;
     }));
     EXPECT_EQ (shown->getLookAndFeel().getPopupMenuFont().getTypefaceName(), "Liberation Mono");
+}
+
+TEST_F (ScriptContentComponentTest, TheGlobalFontOfAScriptReachesTheInstancesGlobalLook)
+{
+    // The knobs' automation and MIDI-learn menus and the expansion selector draw with the
+    // instance's global look-and-feel, not the widgets' own: a script's global font reaches
+    // it, and the selector on the screen shows its text in it.
+    build ("const var k = Content.addKnob(\"K\", 0, 0);\n");
+
+    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "Spacer"})"));
+    ExpansionEditBar bar (&tile);
+    bar.setSize (400, 28);
+    bar.addToDesktop (0);
+
+    auto& selector = bar.getSelector();
+    const auto menuFont = [&] { return GlobalLookAndFeelProvider::getPopupMenuLookAndFeel (*widget ("K"), &mc).getPopupMenuFont(); };
+    const auto selectorTextFont = [&]
+    {
+        for (auto* c : selector.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (c))
+                return label->getFont().getTypefaceName();
+
+        return juce::String();
+    };
+
+    ASSERT_NE (&GlobalLookAndFeelProvider::getPopupMenuLookAndFeel (*widget ("K"), &mc), &widget ("K")->getLookAndFeel());
+    EXPECT_EQ (menuFont().getTypefaceName(), "Lato");
+
+    ASSERT_TRUE (run ("Engine.setGlobalFont(\"DejaVu Serif\");").wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ("the selector to show its text in the new font", [&] { return selectorTextFont() == "DejaVu Serif"; }))
+        << selectorTextFont();
+
+    EXPECT_EQ (menuFont().getTypefaceName(), "DejaVu Serif");
+    EXPECT_EQ (menuFont().getHeight(), 14.0f);
+    EXPECT_EQ (selector.getLookAndFeel().getComboBoxFont (selector).getTypefaceName(), "DejaVu Serif");
+
+    // A later font replaces it; the framework's default typeface for no name.
+    ASSERT_TRUE (run ("Engine.setGlobalFont(\"Liberation Mono\");").wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ("the second font", [&] { return menuFont().getTypefaceName() == "Liberation Mono"; }));
+    EXPECT_TRUE (runMessageLoopUntil ("the selector's text in it", [&] { return selectorTextFont() == "Liberation Mono"; }));
+
+    bar.removeFromDesktop();
 }
 
 TEST_F (ScriptContentComponentTest, TheRebuildingVeilShowsWhileARebuildIsPending)

@@ -1,6 +1,8 @@
 // The live table of a record stack: its size and columns, which rows are in use, how changed
 // values flash and fade, what it keeps after the stack is cleared or gone, and what it paints.
 
+#include "../../processors/ScriptProcessorTestHelpers.h"
+
 #include "scripting/api/DebugInformation.h"
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/objects/fixobj/Factory.h"
@@ -270,6 +272,56 @@ TEST_F (FixObjectStackViewerTest, TheWatchTablePopupOfAStackIsItsViewer)
     Stack::setViewerCreator (nullptr);
     EXPECT_EQ (std::unique_ptr<juce::Component> (entry->createPopupComponent (click, &requester)), nullptr);
     DebugInformation::setPopupCreators (interfaceCreators);
+}
+
+// The viewer of a script's stack, opened from its watch-table row, after the script was
+// compiled again: it shows the new script's stack of the same name.
+TEST_F (ScriptProcessorTest, AStackViewerFindsTheStackOfTheRecompiledScript)
+{
+    Stack::installViewerCreator();
+
+    const auto compileWith = [this] (int value)
+    {
+        setCallback (Callback::onInit, "const var f = Engine.createFixObjectFactory({ x: 0 });\n"
+                                       "const var s = f.createStack(4);\n"
+                                       "const var r = f.create();\n"
+                                       "r.x = " + juce::String (value) + ";\n"
+                                       "s.insert(r);\n");
+        const auto result = compile();
+        ASSERT_TRUE (result.r.wasOk()) << result.r.getErrorMessage();
+    };
+
+    compileWith (5);
+
+    juce::Component requester;
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
+
+    auto* engine = script->getScriptEngine();
+    std::unique_ptr<juce::Component> popup;
+
+    for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+        if (auto entry = engine->getDebugEntry (i); entry->getNameText() == "s")
+            popup.reset (entry->createPopupComponent (click, &requester));
+
+    auto* viewer = dynamic_cast<Stack::Viewer*> (popup.get());
+    ASSERT_NE (viewer, nullptr) << "the popup of the stack's row";
+
+    // It reads under the lock of the processor's debug information, which a compile holds
+    // while it replaces the entries.
+    EXPECT_EQ (&viewer->getDebugLock(), &script->getDebugLock());
+
+    viewer->timerCallback();
+    ASSERT_TRUE (viewer->rows[0]->inUse);
+    EXPECT_EQ ((int) viewer->rows[0]->values[0], 5);
+
+    compileWith (9);
+    viewer->timerCallback();
+    EXPECT_TRUE (viewer->rows[0]->inUse);
+    EXPECT_EQ ((int) viewer->rows[0]->values[0], 9) << "the new script's stack";
+
+    popup.reset();
+    Stack::setViewerCreator (nullptr);
 }
 
 } // namespace kobu::test

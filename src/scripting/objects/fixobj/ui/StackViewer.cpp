@@ -15,8 +15,8 @@ void Stack::installViewerCreator()
 }
 
 Stack::Viewer::Viewer (Stack& stack, PooledUIUpdater* updater)
-    : SimpleTimer (updater, true),
-      object (&stack)
+    : ComponentForDebugInformation (&stack, dynamic_cast<ApiProviderBase::Holder*> (stack.getScriptProcessor())),
+      SimpleTimer (updater, true)
 {
     setName ("FixObjectStack Viewer");
 
@@ -48,9 +48,12 @@ Stack::Viewer::~Viewer()
 
 void Stack::Viewer::timerCallback()
 {
-    const juce::ScopedReadLock sl (lock);
+    // A recompiled script has a new stack under the same expression.
+    search();
 
-    auto* stack = dynamic_cast<Stack*> (object.get());
+    const juce::ScopedReadLock sl (getDebugLock());
+
+    auto* stack = dynamic_cast<Stack*> (getObject());
 
     if (stack == nullptr)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/api/ComponentForDebugInformation.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "update/PooledUIUpdater.h"
 
@@ -13,13 +14,16 @@ namespace kobu::fixobj
     flashing briefly.
 
     Each tick of the pooled updater reads the rows in use from the stack's memory (under the
-    viewer's read lock) and repaints: a value that changed flashes at full strength, one that
-    stays the same fades by 0.05 per tick. Rows that are not in use keep the values they
-    showed last. Once the stack is gone a tick changes nothing and paints nothing.
+    read side of the lock that guards the script processor's debug information) and repaints:
+    a value that changed flashes at full strength, one that stays the same fades by 0.05 per
+    tick. Rows that are not in use keep the values they showed last. When the script was
+    compiled again, a tick first finds the stack of the same watch-table expression in the new
+    script; while there is none it changes nothing and paints nothing.
 
     Message thread only.
 */
 class Stack::Viewer : public juce::Component,
+                      public ComponentForDebugInformation,
                       public PooledUIUpdater::SimpleTimer
 {
 public:
@@ -59,9 +63,6 @@ public:
     juce::OwnedArray<Row> rows;
 
 private:
-    juce::WeakReference<DebugableObjectBase> object;
-    juce::ReadWriteLock lock;
-
     JUCE_DECLARE_NON_COPYABLE (Viewer)
 };
 
