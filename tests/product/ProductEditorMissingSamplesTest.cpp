@@ -10,7 +10,7 @@
 #include "plugin/ui/DeactiveOverlay.h"
 #include "plugin/ui/FrontendProcessorEditor.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
-#include "ui/tiles/panels/InterfaceContentPanel.h"
+#include "scripting/components/ui/InterfaceContentPanel.h"
 #include "ProductHomeTest.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/widgets/SampleDataImporter.h"

@@ -16,7 +16,7 @@
 #include "ui/panels/MatrixPeakMeter.h"
 #include "ui/panels/MidiChannelPanel.h"
 #include "ui/panels/MidiKeyboardPanel.h"
-#include "ui/panels/MidiLearnPanel.h"
+#include "scripting/components/ui/MidiLearnPanel.h"
 #include "ui/panels/MidiOverlayPanel.h"
 #include "ui/panels/MidiSourcePanel.h"
 #include "modules/sampler/ui/PerformanceLabelPanel.h"

@@ -1,4 +1,4 @@
-#include "scripting/api/ui/InsertTextInCodeEditor.h"
+#include "markdown/ui/codeeditor/InsertTextInCodeEditor.h"
 
 #include "markdown/ui/codeeditor/FullEditor.h"
 

@@ -1,6 +1,6 @@
-#include "ui/widgets/BorderPanel.h"
+#include "scripting/components/ui/BorderPanel.h"
 
-#include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/Renderer.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
@@ -113,9 +113,8 @@ bool BorderPanel::usesStyleSheet()
     auto* laf = &getLookAndFeel();
 
     // A scripted look-and-feel that styles with CSS hands over its style-sheet part.
-    if (auto* scripted = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (laf))
-        if (auto* css = scripted->getStyleSheetLookAndFeel())
-            laf = css;
+    if (auto* css = ScriptedLookAndFeelFactory::getStyleSheetPart (*laf))
+        laf = css;
 
     return dynamic_cast<simple_css::StyleSheetLookAndFeel*> (laf) != nullptr;
 }

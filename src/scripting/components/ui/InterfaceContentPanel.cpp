@@ -1,4 +1,4 @@
-#include "ui/tiles/panels/InterfaceContentPanel.h"
+#include "scripting/components/ui/InterfaceContentPanel.h"
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
@@ -136,3 +136,10 @@ void InterfaceContentPanel::processorDeleted (Processor*)
 }
 
 } // namespace kobu
+
+// The tile registry's row "InterfacePanel" makes the panel through the creator that this
+// installs; src/CMakeLists.txt keeps this file in every program.
+extern "C" const bool kobuInterfacePanelInstalled;
+const bool kobuInterfacePanelInstalled = kobu::FloatingTileContent::Factory::registerContentType (
+    kobu::InterfaceContentPanel::getPanelTypeId(),
+    [] (kobu::FloatingTile* tile) -> std::unique_ptr<juce::Component> { return std::make_unique<kobu::InterfaceContentPanel> (tile); });

@@ -1,4 +1,4 @@
-#include "ui/panels/MidiLearnPanel.h"
+#include "scripting/components/ui/MidiLearnPanel.h"
 
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ScriptComponent.h"

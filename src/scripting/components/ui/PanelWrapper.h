@@ -3,7 +3,7 @@
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ChildPanelWidget.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
-#include "ui/widgets/BorderPanel.h"
+#include "scripting/components/ui/BorderPanel.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
 {

@@ -13,7 +13,7 @@
 #include "ui/widgets/MatrixSliderDrag.h"
 #include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoSlider.h"
-#include "ui/widgets/BorderPanel.h"
+#include "scripting/components/ui/BorderPanel.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"

@@ -11,6 +11,7 @@
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "ui/tiles/ScriptInterfaceMarker.h"
 #include "update/SafeChangeBroadcaster.h"
 
 #include <atomic>
@@ -64,7 +65,8 @@ class ScriptContentComponent : public juce::Component,
                                public ScreenshotListener,
                                public juce::DragAndDropContainer,
                                public juce::DragAndDropTarget,
-                               public simple_css::CSSRootComponent
+                               public simple_css::CSSRootComponent,
+                               public ScriptInterfaceMarker
 {
 public:
     using Content = ScriptingApi::Content;

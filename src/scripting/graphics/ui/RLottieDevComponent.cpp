@@ -1,4 +1,4 @@
-#include "ui/widgets/RLottieDevComponent.h"
+#include "scripting/graphics/ui/RLottieDevComponent.h"
 
 #include "frontend/controller/RLottieManager.h"
 

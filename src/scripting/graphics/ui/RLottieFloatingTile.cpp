@@ -1,4 +1,4 @@
-#include "ui/tiles/panels/RLottieFloatingTile.h"
+#include "scripting/graphics/ui/RLottieFloatingTile.h"
 
 #include "frontend/controller/MainController.h"
 
@@ -25,3 +25,10 @@ void RLottieFloatingTile::resized()
 }
 
 } // namespace kobu
+
+// The tile registry's row "RLottieDevPanel" makes the panel through the creator that this
+// installs; src/CMakeLists.txt keeps this file in every program.
+extern "C" const bool kobuRLottieDevPanelInstalled;
+const bool kobuRLottieDevPanelInstalled = kobu::FloatingTileContent::Factory::registerContentType (
+    kobu::RLottieFloatingTile::getPanelTypeId(),
+    [] (kobu::FloatingTile* tile) -> std::unique_ptr<juce::Component> { return std::make_unique<kobu::RLottieFloatingTile> (tile); });

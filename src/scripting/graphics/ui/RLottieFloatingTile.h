@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/tiles/FloatingTileContent.h"
-#include "ui/widgets/RLottieDevComponent.h"
+#include "scripting/graphics/ui/RLottieDevComponent.h"
 
 namespace kobu
 {
