@@ -510,8 +510,10 @@ TEST_F (ScriptBroadcasterScriptTest, TheOfflineSourceSendsOneArgumentAlsoToABroa
     mc.setNonRealtime (false);
     ASSERT_TRUE (runMessageLoopUntil ("the switch back", [this] { return (int) get ("witnessCalls") == 3; }));
 
-    // The message is [isNonRealtime]: the flag is never repeated into the second argument.
+    // The message is [isNonRealtime]: the flag is never repeated into the second argument,
+    // which stays void, so that the pair's listener is never called.
     EXPECT_EQ ((int) get ("pairSameFlags"), 0) << (int) get ("pairCalls") << " calls";
+    EXPECT_EQ ((int) get ("pairCalls"), 0) << "a message with a void value is not delivered";
 }
 
 TEST_F (ScriptBroadcasterScriptTest, AModuleParameterSourceSendsTheStateAtAttachAndEveryChange)

@@ -88,10 +88,9 @@ ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& registr
             if (typeText.isEmpty())
                 continue;
 
-            const auto child = state.getChildWithName (juce::Identifier (typeText));
-
-            if (child.isValid())
-                fixedChildren.add (child.createCopy());
+            // A type that the state lacks keeps its place in the list as an invalid tree,
+            // which removes and adds nothing when presets are saved and loaded.
+            fixedChildren.add (state.getChildWithName (juce::Identifier (typeText)).createCopy());
         }
     }
 }
@@ -108,6 +107,9 @@ void ModuleStateManager::StoredModuleData::stripFixedParts (juce::ValueTree& sta
 
     for (const auto& child : fixedChildren)
     {
+        if (! child.isValid())
+            continue;
+
         const auto existing = state.getChildWithName (child.getType());
 
         if (existing.isValid())
@@ -121,7 +123,8 @@ void ModuleStateManager::StoredModuleData::applyFixedParts (juce::ValueTree& sta
         applyPath (state, getPathTokens (p.path), p.value, true);
 
     for (const auto& child : fixedChildren)
-        state.addChild (child.createCopy(), -1, nullptr);
+        if (child.isValid())
+            state.addChild (child.createCopy(), -1, nullptr);
 }
 
 //==============================================================================

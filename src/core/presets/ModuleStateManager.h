@@ -29,10 +29,11 @@ public:
         using Ptr = juce::ReferenceCountedObjectPtr<StoredModuleData>;
 
         /** Reads a registration: the module's id as a text, or an object with "ID",
-            "RemovedProperties" (an array of property names, captured wherever the state has
-            them, or of paths) and "RemovedChildElements" (an array of child types). The fixed
-            values are taken from the module's current state; the module's own "ID" is never
-            fixed.
+            "RemovedProperties" (an array of property names, each captured wherever the state
+            has it, under the path of tree types that leads there) and "RemovedChildElements"
+            (an array of child types). The fixed values are taken from the module's current
+            state; the module's own "ID" is never fixed. A child type that the state lacks
+            stands in fixedChildren as an invalid tree.
         */
         StoredModuleData (const juce::var& registration, MainController* mc);
         ~StoredModuleData() override;

@@ -61,6 +61,23 @@ namespace samplerSoundHelpers
 
         return "{PROJECT_FOLDER}" + reference;
     }
+
+    /** Tells the console and the debug log of a sample whose file name resolves to no file
+        (a plain name such as "Kick.wav", or a path that leaves the sample folder): its sound
+        stays missing and plays nothing.
+    */
+    void reportUnresolvedFileName (MainController* mc, const Processor* sampler, const juce::String& fileName)
+    {
+        if (mc == nullptr)
+            return;
+
+        const auto message = (sampler != nullptr ? sampler->getId() + ": " : juce::String())
+                             + "the sample file name \"" + fileName + "\" names no file (write \"{PROJECT_FOLDER}\" "
+                             + "before a path in the sample folder, or an absolute path)";
+
+        mc->getConsoleHandler().addConsoleMessage (message, MainController::CodeHandler::Error, sampler);
+        mc->getDebugLogger().logMessage (message);
+    }
 }
 
 //==============================================================================
@@ -155,8 +172,13 @@ void ModulatorSamplerSound::addStreamingSoundForFile (const juce::ValueTree& fil
 
     auto fileName = fileTree.getProperty (SamplePropertyIds::FileName).toString();
 
+    // In a monolith map the name only tells the samples apart: an absolute path, or a plain
+    // name that would resolve to nothing (and so hash like every other one), becomes a
+    // project reference.
     if (monolith != nullptr && isAbsolutePathOnAnyPlatform (fileName))
         fileName = makeMonolithReference (fileName);
+    else if (monolith != nullptr && fileName.isNotEmpty() && ! fileName.startsWithChar ('{'))
+        fileName = "{PROJECT_FOLDER}" + fileName;
 
     const PoolHelpers::Reference ref (getMainController(), fileName, FileHandlerBase::Samples);
 
@@ -194,7 +216,14 @@ void ModulatorSamplerSound::addStreamingSoundForFile (const juce::ValueTree& fil
     if (monolith == nullptr)
     {
         created = new StreamingSamplerSound (ref.getFile(), p);
-        created->setFileNameText (ref.getReferenceString());
+
+        // A name that resolves to no file keeps its text, so that the missing sample shows
+        // (and is selected) by the name the map gives it.
+        const bool unresolved = ref.getMode() == PoolHelpers::Reference::Invalid && fileName.isNotEmpty();
+        created->setFileNameText (unresolved && ref.getReferenceString().isEmpty() ? fileName : ref.getReferenceString());
+
+        if (unresolved)
+            samplerSoundHelpers::reportUnresolvedFileName (getMainController(), sampler.get(), fileName);
     }
     else if (sampleIndex < 0)
     {

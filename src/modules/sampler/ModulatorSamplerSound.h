@@ -29,7 +29,9 @@ class Processor;
 
     Streaming sounds are shared through the sound pool: two samples naming one file (or one
     sample of one monolith microphone) play from one streaming sound. The sample tree receives
-    "Duplicate" = true when its streaming sound was shared.
+    "Duplicate" = true when its streaming sound was shared. A "FileName" that names no file
+    (a plain "Kick.wav" rather than "{PROJECT_FOLDER}Kick.wav" or an absolute path) is never
+    shared: its sound stays missing under that name, and the console says so.
 
     Voices read the gain and the pitch factor atomically; the other fields are plain and only
     change while no voice plays the sound.

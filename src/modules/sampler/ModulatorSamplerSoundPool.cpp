@@ -126,7 +126,10 @@ ModulatorSamplerSoundPool::Lookup ModulatorSamplerSoundPool::findSharedSound (co
 {
     Lookup result;
 
-    if (! allowDuplicateSamples.load())
+    // A reference that names no file (a plain file name, a path that leaves its folder) is no
+    // key: every text of it hashes alike or says nothing of the sample, so each such sample
+    // keeps a sound of its own.
+    if (! allowDuplicateSamples.load() || r.getMode() == PoolHelpers::Reference::Invalid)
         return result;
 
     const auto hash = r.getHashCode();

@@ -69,7 +69,8 @@ public:
 
     //==============================================================================
     /** Looks for a sound to share: the first entry of the reference's hash registered under an
-        equal key. Nothing is found while duplicates are not allowed.
+        equal key. Nothing is found while duplicates are not allowed, nor for a reference that
+        names no file (mode Invalid).
     */
     Lookup findSharedSound (const PoolHelpers::Reference& r, const SoundKey& key) const;
 

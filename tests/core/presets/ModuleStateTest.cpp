@@ -65,11 +65,20 @@ TEST_F (ModuleStateTest, FixedChildComesBackWhateverThePresetHolds)
     const auto registered = sine->storeAsValueTree().getChildWithName ("RoutingMatrix").createCopy();
     ASSERT_TRUE (registered.isValid());
 
-    registerSine (R"({ "ID": "Sine", "RemovedChildElements": [ "RoutingMatrix" ] })");
+    // A type that the state lacks keeps its place in the request as an invalid tree, which
+    // removes and adds nothing.
+    registerSine (R"({ "ID": "Sine", "RemovedChildElements": [ "Missing", "RoutingMatrix", "" ] })");
+
+    const auto& fixed = states().getStoredModule (0)->fixedChildren;
+    ASSERT_EQ (fixed.size(), 2) << "the empty type is skipped";
+    EXPECT_FALSE (fixed[0].isValid()) << "the missing type";
+    EXPECT_EQ (toXml (fixed[1]), toXml (registered));
 
     auto saved = states().exportAsValueTree();
     auto state = saved.getChild (0);
     EXPECT_FALSE (state.getChildWithName ("RoutingMatrix").isValid());
+    EXPECT_EQ (state.getNumChildren(), sine->storeAsValueTree().getNumChildren() - 2)
+        << "only the fixed child and the editor states stay out";
 
     auto other = registered.createCopy();
     other.setProperty ("NumSourceChannels", 4, nullptr);
@@ -78,6 +87,7 @@ TEST_F (ModuleStateTest, FixedChildComesBackWhateverThePresetHolds)
     states().restoreFromValueTree (saved);
 
     EXPECT_EQ (toXml (sine->storeAsValueTree().getChildWithName ("RoutingMatrix")), toXml (registered));
+    EXPECT_FALSE (sine->storeAsValueTree().getChildWithName ("Missing").isValid());
 }
 
 TEST_F (ModuleStateTest, StateOfAnotherTypeOrAnUnregisteredIdIsNotApplied)

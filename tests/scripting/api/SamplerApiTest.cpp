@@ -777,4 +777,93 @@ TEST_F (SamplerApi, ASoundInAMonolithIsSelectedByTheNameTheMonolithRecords)
     EXPECT_EQ (selectedRoots ("Renamed"), "");
 }
 
+//==============================================================================
+// A sample's "FileName" is "{PROJECT_FOLDER}" and a path in the sample folder, or an absolute
+// path. A plain name ("a.wav") names no file: each such sample keeps a missing sound of its
+// own under the name it was given, and the console says which name failed, rather than every
+// such sample of the map playing one shared sound. In a monolith map a plain name is only the
+// name of a record, and each sample plays its own part of the monolith.
+TEST_F (SamplerApi, SamplesNamedByAPlainFileNameKeepSoundsOfTheirOwn)
+{
+    addSampleFile ("a.wav");
+    mc.getConsoleHandler().takeMessages ([] (const CodeHandler::ConsoleMessage&) {});
+
+    const auto description = [] (const char* fileName, int key)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("FileName", fileName);
+        o->setProperty ("LoKey", key);
+        o->setProperty ("HiKey", key);
+        o->setProperty ("Root", key);
+        return juce::var (o);
+    };
+
+    api->loadSampleMapFromJSON (juce::var (juce::Array<juce::var> { description ("{PROJECT_FOLDER}a.wav", 60),
+                                                                    description ("a.wav", 61), description ("b.wav", 62) }));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 3);
+
+    const auto mic = [this] (int i) { return sampler->getSamplerSound (i)->getReferenceToSound (0); };
+    ASSERT_TRUE (mic (0) != nullptr && mic (1) != nullptr && mic (2) != nullptr);
+    EXPECT_FALSE (mic (0)->isMissing());
+
+    for (int i : { 1, 2 })
+    {
+        SCOPED_TRACE (i);
+        EXPECT_TRUE (mic (i)->isMissing());
+        EXPECT_NE (mic (i), mic (0));
+        EXPECT_FALSE ((bool) sampler->getSamplerSound (i)->getData()["Duplicate"]);
+    }
+
+    EXPECT_NE (mic (1), mic (2)) << "two names that resolve to nothing are not one sample";
+    EXPECT_EQ (sampler->getSamplerSound (2)->getPropertyAsText ("FileName"), "b.wav");
+    EXPECT_EQ (api->createSelection ("b\\.wav").getArray()->size(), 1);
+
+    juce::StringArray errors;
+    mc.getConsoleHandler().takeMessages ([&errors] (const CodeHandler::ConsoleMessage& m)
+    {
+        if (m.level == CodeHandler::Error)
+            errors.add (m.text);
+    });
+
+    ASSERT_EQ (errors.size(), 2) << errors.joinIntoString ("\n");
+    EXPECT_TRUE (errors[0].contains ("\"a.wav\"") && errors[0].contains ("{PROJECT_FOLDER}")) << errors[0];
+    EXPECT_TRUE (errors[1].contains ("\"b.wav\"")) << errors[1];
+
+    // A preset that holds a monolith map whose samples go by plain names.
+    const auto bytes = mavo::test::encode (mavo::test::makeSignal ("noise", 1, 8000));
+    ASSERT_TRUE (sampleFolder.getChildFile ("Keys.ch1").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    juce::ValueTree monolith ("samplemap");
+    monolith.setProperty ("ID", "Keys", nullptr);
+    monolith.setProperty ("SaveMode", 2, nullptr);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::ValueTree s ("sample");
+        s.setProperty ("FileName", i == 0 ? "Soft_C3" : "Loud_C3", nullptr);
+        s.setProperty ("MonolithOffset", i * 4000, nullptr);
+        s.setProperty ("MonolithLength", 4000 - i * 1000, nullptr);
+        s.setProperty ("LoKey", 60 + i, nullptr);
+        s.setProperty ("HiKey", 60 + i, nullptr);
+        s.setProperty ("Root", 60 + i, nullptr);
+        monolith.appendChild (s, nullptr);
+    }
+
+    auto state = sampler->storeAsValueTree();
+    state.removeChild (state.getChildWithName ("samplemap"), nullptr);
+    state.appendChild (monolith, nullptr);
+    sampler->restoreFromValueTree (state);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the monolith map to load", [this] { return sampler->getCurrentSampleMapId() == "Keys"; }));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 2) << mc.getCurrentOverlayMessage();
+    ASSERT_NE (mic (0), mic (1));
+    EXPECT_EQ (mic (0)->getSampleLength(), 4000);
+    EXPECT_EQ (mic (1)->getSampleLength(), 3000);
+    EXPECT_EQ (api->createSelection ("Loud").getArray()->size(), 1);
+
+    int monolithErrors = 0;
+    mc.getConsoleHandler().takeMessages ([&monolithErrors] (const CodeHandler::ConsoleMessage& m) { monolithErrors += m.level == CodeHandler::Error; });
+    EXPECT_EQ (monolithErrors, 0) << "a plain name is a monolith's record";
+}
+
 } // namespace kobu::test

@@ -282,6 +282,14 @@ TEST_F (ScriptProcessorTest, GlobalVariablesAreSharedByEveryScriptOfTheControlle
         const auto* expected = p == script ? "shared=42" : "shared=42 fromOther=43";
         EXPECT_EQ (globals.joinIntoString (" "), expected) << "the first script's list was built when it compiled";
     }
+
+    // A declaration stores its value each time it runs, also one without a value: declaring
+    // the shared name again without one leaves undefined in it for every script.
+    setCallback (Callback::onInit, "global shared;\nvar again = shared;", other);
+    ASSERT_TRUE (compile (other).r.wasOk());
+    EXPECT_TRUE (get ("again", other).isUndefined());
+    EXPECT_TRUE (mc.getGlobalVariableObject()->getProperty ("shared").isUndefined());
+    EXPECT_TRUE (mc.getGlobalVariableObject()->hasProperty ("shared"));
 }
 
 TEST_F (ScriptProcessorTest, TextProcessorsRewriteWhatIsRunAndStored)
