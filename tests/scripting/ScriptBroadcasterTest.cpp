@@ -419,6 +419,21 @@ protected:
         ASSERT_TRUE (held.wait (10000)) << "the script thread never took the gate";
     }
 
+    /** Queues a task and waits until the script thread has run it, and so every task queued
+        before it: a wrong extra delivery shows up before what follows. False after ten seconds.
+    */
+    [[nodiscard]] bool runATaskAfterTheQueuedOnes()
+    {
+        held.reset();
+        onOtherThread ([this]
+        {
+            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                                  [this] (Processor*) { held.signal(); return juce::Result::ok(); });
+        });
+
+        return held.wait (10000);
+    }
+
     /** Runs the function on a thread that the engine does not know, which queues its tasks. */
     static void onOtherThread (const std::function<void()>& f)
     {
@@ -462,13 +477,7 @@ TEST_F (ScriptBroadcasterAsyncTest, AsyncSendsFromTheAudioThreadMergeIntoOneDeli
 
         // A task queued after the deliveries runs after them: a wrong extra delivery would
         // show up before the comparison.
-        held.reset();
-        onOtherThread ([this]
-        {
-            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
-                                                  [this] (Processor*) { held.signal(); return juce::Result::ok(); });
-        });
-        ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
+        ASSERT_TRUE (runATaskAfterTheQueuedOnes()) << "the script thread never ran the last task";
 
         EXPECT_EQ (t->get(), expected) << "queue " << (int) queue;
     }
@@ -682,13 +691,7 @@ TEST_F (ScriptBroadcasterAsyncTest, AsyncSendsOnTheAudioThreadAllocateNothingAnd
         release.signal();
 
         // A task from another thread wakes the script thread and runs after the delivery.
-        held.reset();
-        onOtherThread ([this]
-        {
-            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
-                                                  [this] (Processor*) { held.signal(); return juce::Result::ok(); });
-        });
-        ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
+        ASSERT_TRUE (runATaskAfterTheQueuedOnes()) << "the script thread never ran the last task";
         ASSERT_TRUE (waitUntil ("the delivery", [&] { return ! t->get().empty(); }));
 
         const std::vector<juce::String> expected = queue ? std::vector<juce::String> { "1,10", "2,20", "3,30" }
@@ -735,13 +738,7 @@ TEST_F (ScriptBroadcasterAsyncTest, QueuedSendsOfTheAudioThreadBeyondTheQueuesRo
 
     ASSERT_TRUE (waitUntil ("every delivery", [&] { return t->get().size() >= expected.size(); }));
 
-    held.reset();
-    onOtherThread ([this]
-    {
-        mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
-                                              [this] (Processor*) { held.signal(); return juce::Result::ok(); });
-    });
-    ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
+    ASSERT_TRUE (runATaskAfterTheQueuedOnes()) << "the script thread never ran the last task";
 
     EXPECT_EQ (t->get(), expected);
     EXPECT_EQ (b->getLastValues(), juce::Array<juce::var> ({ numSends, numSends * 10 }));
@@ -820,13 +817,7 @@ TEST_F (ScriptBroadcasterAsyncTest, AnAudioThreadSendWhoseDeliveryThePoolDropsIs
             ASSERT_TRUE (waitUntil ("the delivery", [&] { return ! t->get().empty(); }));
 
             // A task queued after the delivery runs after it: a second one would show up first.
-            held.reset();
-            onOtherThread ([this]
-            {
-                mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
-                                                      [this] (Processor*) { held.signal(); return juce::Result::ok(); });
-            });
-            ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
+            ASSERT_TRUE (runATaskAfterTheQueuedOnes()) << "the script thread never ran the last task";
 
             EXPECT_EQ (t->get(), expected);
         }
