@@ -1,4 +1,5 @@
 #include "markdown/ui/MarkdownParser.h"
+#include "markdown/ui/MarkdownDatabaseHolder.h"
 
 #include <string>
 
@@ -263,7 +264,7 @@ void MarkdownParser::parseLink()
 
     HyperLink h;
     h.valid = true;
-    h.url = MarkdownLink ({}, target);
+    h.url = MarkdownLink (databaseHolder != nullptr ? databaseHolder->getSourceFolder() : juce::File(), target);
     h.displayString = linkText;
     h.urlRange = { currentText.getText().length(), currentText.getText().length() + linkText.length() };
 

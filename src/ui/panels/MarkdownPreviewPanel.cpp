@@ -39,23 +39,23 @@ namespace markdownPreviewPanelHelpers
         return index >= FloatingTileContent::numPropertyIds && index < MarkdownPreviewPanel::numMarkdownPanelPropertyIds;
     }
 
-    /** The documentation of each main controller: its holder and the preview built last.
+    /** The preview that a panel of each main controller built last.
 
         A controller has no place for it, so the entries are kept here, each with a weak
         reference to its controller; the entries of controllers that are gone are dropped at
-        the next look-up and all of them when JUCE shuts down.
+        the next look-up and all of them when JUCE shuts down. The documentation the previews
+        show is the controller's own (ProjectDocDatabaseHolder::getFor()).
     */
-    class Documentation : public juce::DeletedAtShutdown
+    class Previews : public juce::DeletedAtShutdown
     {
     public:
         struct Entry
         {
             juce::WeakReference<MainController> controller;
-            std::unique_ptr<ProjectDocDatabaseHolder> holder;
             juce::Component::SafePointer<KobuMarkdownPreview> currentPreview;
         };
 
-        ~Documentation() override
+        ~Previews() override
         {
             entries.clear();
             instance = nullptr;
@@ -64,29 +64,22 @@ namespace markdownPreviewPanelHelpers
         static Entry& getEntry (MainController& mc)
         {
             if (instance == nullptr)
-                instance = new Documentation();
+                instance = new Previews();
 
             auto& entries = instance->entries;
-
-            // A controller that is gone leaves an entry whose weak reference reads null; a new
-            // controller at the same address must not find the old holder.
-            std::erase_if (entries, [] (const std::unique_ptr<Entry>& e) { return e->controller.get() == nullptr; });
+            std::erase_if (entries, [] (const Entry& e) { return e.controller.get() == nullptr; });
 
             for (auto& e : entries)
-                if (e->controller.get() == &mc)
-                    return *e;
+                if (e.controller.get() == &mc)
+                    return e;
 
-            auto e = std::make_unique<Entry>();
-            e->controller = &mc;
-            e->holder = std::make_unique<ProjectDocDatabaseHolder> (&mc);
-            e->holder->rebuildDatabase();
-            entries.push_back (std::move (e));
-            return *entries.back();
+            entries.push_back ({ &mc, nullptr });
+            return entries.back();
         }
 
     private:
-        std::vector<std::unique_ptr<Entry>> entries;
-        static inline Documentation* instance = nullptr;
+        std::vector<Entry> entries;
+        static inline Previews* instance = nullptr;
     };
 } // namespace markdownPreviewPanelHelpers
 
@@ -112,12 +105,12 @@ juce::Identifier MarkdownPreviewPanel::getPanelId()
 
 MarkdownDatabaseHolder& MarkdownPreviewPanel::getDocumentationHolder (MainController& mc)
 {
-    return *markdownPreviewPanelHelpers::Documentation::getEntry (mc).holder;
+    return ProjectDocDatabaseHolder::getFor (mc);
 }
 
 KobuMarkdownPreview* MarkdownPreviewPanel::getCurrentPreview (MainController& mc)
 {
-    return markdownPreviewPanelHelpers::Documentation::getEntry (mc).currentPreview.getComponent();
+    return markdownPreviewPanelHelpers::Previews::getEntry (mc).currentPreview.getComponent();
 }
 
 //==============================================================================
@@ -208,8 +201,8 @@ void MarkdownPreviewPanel::initPanel()
     if (mc == nullptr)
         return;
 
-    auto& entry = markdownPreviewPanelHelpers::Documentation::getEntry (*mc);
-    auto& holder = *entry.holder;
+    auto& entry = markdownPreviewPanelHelpers::Previews::getEntry (*mc);
+    auto& holder = ProjectDocDatabaseHolder::getFor (*mc);
 
     preview = std::make_unique<KobuMarkdownPreview> (holder);
     addAndMakeVisible (*preview);
