@@ -1,6 +1,7 @@
 #include "ui/panels/MarkdownPreviewPanel.h"
 
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/PerControllerObjects.h"
 #include "markdown/ui/DocUpdater.h"
 #include "markdown/ui/ProjectDocDatabaseHolder.h"
 #include "ui/tiles/FloatingTile.h"
@@ -39,48 +40,16 @@ namespace markdownPreviewPanelHelpers
         return index >= FloatingTileContent::numPropertyIds && index < MarkdownPreviewPanel::numMarkdownPanelPropertyIds;
     }
 
-    /** The preview that a panel of each main controller built last.
-
-        A controller has no place for it, so the entries are kept here, each with a weak
-        reference to its controller; the entries of controllers that are gone are dropped at
-        the next look-up and all of them when JUCE shuts down. The documentation the previews
-        show is the controller's own (ProjectDocDatabaseHolder::getFor()).
-    */
-    class Previews : public juce::DeletedAtShutdown
+    /** The preview that a panel of a main controller built last. */
+    struct CurrentPreview
     {
-    public:
-        struct Entry
-        {
-            juce::WeakReference<MainController> controller;
-            juce::Component::SafePointer<KobuMarkdownPreview> currentPreview;
-        };
-
-        ~Previews() override
-        {
-            entries.clear();
-            instance = nullptr;
-        }
-
-        static Entry& getEntry (MainController& mc)
-        {
-            if (instance == nullptr)
-                instance = new Previews();
-
-            auto& entries = instance->entries;
-            std::erase_if (entries, [] (const Entry& e) { return e.controller.get() == nullptr; });
-
-            for (auto& e : entries)
-                if (e.controller.get() == &mc)
-                    return e;
-
-            entries.push_back ({ &mc, nullptr });
-            return entries.back();
-        }
-
-    private:
-        std::vector<Entry> entries;
-        static inline Previews* instance = nullptr;
+        juce::Component::SafePointer<KobuMarkdownPreview> preview;
     };
+
+    CurrentPreview& getCurrentPreviewOf (MainController& mc)
+    {
+        return PerControllerObjects<CurrentPreview>::getFor (mc, [] { return std::make_unique<CurrentPreview>(); });
+    }
 } // namespace markdownPreviewPanelHelpers
 
 //==============================================================================
@@ -110,7 +79,7 @@ MarkdownDatabaseHolder& MarkdownPreviewPanel::getDocumentationHolder (MainContro
 
 KobuMarkdownPreview* MarkdownPreviewPanel::getCurrentPreview (MainController& mc)
 {
-    return markdownPreviewPanelHelpers::Previews::getEntry (mc).currentPreview.getComponent();
+    return markdownPreviewPanelHelpers::getCurrentPreviewOf (mc).preview.getComponent();
 }
 
 //==============================================================================
@@ -201,7 +170,6 @@ void MarkdownPreviewPanel::initPanel()
     if (mc == nullptr)
         return;
 
-    auto& entry = markdownPreviewPanelHelpers::Previews::getEntry (*mc);
     auto& holder = ProjectDocDatabaseHolder::getFor (*mc);
 
     preview = std::make_unique<KobuMarkdownPreview> (holder);
@@ -230,7 +198,7 @@ void MarkdownPreviewPanel::initPanel()
     preview->renderer.setStyleData (style);
     preview->internalComponent.styleData = style;
 
-    entry.currentPreview = preview.get();
+    markdownPreviewPanelHelpers::getCurrentPreviewOf (*mc).preview = preview.get();
 
     if (customContent.isNotEmpty())
     {
