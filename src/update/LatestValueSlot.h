@@ -61,6 +61,32 @@ public:
         writeIndex = (uint8_t) (middle.exchange ((uint8_t) (writeIndex | freshBit), std::memory_order_acq_rel) & indexMask);
     }
 
+    /** Publishes as publish() does, after the function has finished the writer's buffer
+        knowing whether the value replaces one that the reader has not taken: finish (buffer,
+        replacesUntaken). The answer holds at the moment of the exchange: when the reader takes
+        the old value in between, the function is called again with false (so it may be called
+        more than once, and must only set what it decides).
+    */
+    template <typename FinishFunction>
+    void publishReplacing (FinishFunction&& finish) noexcept KOBU_NONBLOCKING
+    {
+        auto current = middle.load (std::memory_order_acquire);
+
+        for (;;)
+        {
+            finish (buffers[(size_t) writeIndex], (current & freshBit) != 0);
+
+            // Only the reader changes the middle besides the writer, and only to take a fresh
+            // value: a second try finds it taken and succeeds.
+            if (middle.compare_exchange_strong (current, (uint8_t) (writeIndex | freshBit),
+                                                std::memory_order_acq_rel, std::memory_order_acquire))
+            {
+                writeIndex = (uint8_t) (current & indexMask);
+                return;
+            }
+        }
+    }
+
     //==============================================================================
     /** True when a value was published since the reader's last take (any thread may ask). */
     bool hasNewValue() const noexcept                           { return (middle.load (std::memory_order_acquire) & freshBit) != 0; }

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -418,6 +419,21 @@ protected:
         ASSERT_TRUE (held.wait (10000)) << "the script thread never took the gate";
     }
 
+    /** Queues a task and waits until the script thread has run it, and so every task queued
+        before it: a wrong extra delivery shows up before what follows. False after ten seconds.
+    */
+    [[nodiscard]] bool runATaskAfterTheQueuedOnes()
+    {
+        held.reset();
+        onOtherThread ([this]
+        {
+            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                                  [this] (Processor*) { held.signal(); return juce::Result::ok(); });
+        });
+
+        return held.wait (10000);
+    }
+
     /** Runs the function on a thread that the engine does not know, which queues its tasks. */
     static void onOtherThread (const std::function<void()>& f)
     {
@@ -461,13 +477,7 @@ TEST_F (ScriptBroadcasterAsyncTest, AsyncSendsFromTheAudioThreadMergeIntoOneDeli
 
         // A task queued after the deliveries runs after them: a wrong extra delivery would
         // show up before the comparison.
-        held.reset();
-        onOtherThread ([this]
-        {
-            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
-                                                  [this] (Processor*) { held.signal(); return juce::Result::ok(); });
-        });
-        ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
+        ASSERT_TRUE (runATaskAfterTheQueuedOnes()) << "the script thread never ran the last task";
 
         EXPECT_EQ (t->get(), expected) << "queue " << (int) queue;
     }
@@ -681,13 +691,7 @@ TEST_F (ScriptBroadcasterAsyncTest, AsyncSendsOnTheAudioThreadAllocateNothingAnd
         release.signal();
 
         // A task from another thread wakes the script thread and runs after the delivery.
-        held.reset();
-        onOtherThread ([this]
-        {
-            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
-                                                  [this] (Processor*) { held.signal(); return juce::Result::ok(); });
-        });
-        ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
+        ASSERT_TRUE (runATaskAfterTheQueuedOnes()) << "the script thread never ran the last task";
         ASSERT_TRUE (waitUntil ("the delivery", [&] { return ! t->get().empty(); }));
 
         const std::vector<juce::String> expected = queue ? std::vector<juce::String> { "1,10", "2,20", "3,30" }
@@ -734,16 +738,90 @@ TEST_F (ScriptBroadcasterAsyncTest, QueuedSendsOfTheAudioThreadBeyondTheQueuesRo
 
     ASSERT_TRUE (waitUntil ("every delivery", [&] { return t->get().size() >= expected.size(); }));
 
-    held.reset();
-    onOtherThread ([this]
-    {
-        mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
-                                              [this] (Processor*) { held.signal(); return juce::Result::ok(); });
-    });
-    ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
+    ASSERT_TRUE (runATaskAfterTheQueuedOnes()) << "the script thread never ran the last task";
 
     EXPECT_EQ (t->get(), expected);
     EXPECT_EQ (b->getLastValues(), juce::Array<juce::var> ({ numSends, numSends * 10 }));
+}
+
+
+TEST_F (ScriptBroadcasterAsyncTest, AnAudioThreadSendWhoseDeliveryThePoolDropsIsDeliveredByTheNextSend)
+{
+    // The pool drops the delivery that an audio-thread send queues: while it sleeps, or when
+    // the audio threads' lane is full. The message waits in the broadcaster, and the next send
+    // delivers: a later one of the audio thread (which supersedes it), or one of the same
+    // values from another thread (which delivers it, once).
+    enum class Drop { whileThePoolSleeps, whenTheLaneIsFull };
+    enum class Next { theAudioThreadSendsAnother, anotherThreadSendsTheSame };
+
+    for (auto drop : { Drop::whileThePoolSleeps, Drop::whenTheLaneIsFull })
+    {
+        for (auto next : { Next::theAudioThreadSendsAnother, Next::anotherThreadSendsTheSame })
+        {
+            SCOPED_TRACE (juce::String (drop == Drop::whileThePoolSleeps ? "sleeping" : "full lane")
+                          + (next == Next::theAudioThreadSendsAnother ? ", another audio send" : ", the same from another thread"));
+
+            ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&processor, names ({ "a", "b" })));
+            auto* t = new RecordingTarget();
+            b->addTarget (t);
+
+            auto& pool = mc.getJavascriptThreadPool();
+            std::optional<JavascriptThreadPool::ScopedSleeper> sleeper;
+            std::atomic<int> numFillersRun { 0 };
+            HostAudioThread audioThread;
+
+            const auto sendFromTheAudioThread = [&] (const juce::var& message, bool fillTheLaneFirst)
+            {
+                return audioThread.call ([&]
+                {
+                    mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+
+                    if (fillTheLaneFirst)
+                        for (int i = 0; i < JavascriptThreadPool::audioThreadLaneCapacity; ++i)
+                            pool.addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                          [&numFillersRun] (Processor*) { numFillersRun.fetch_add (1); return juce::Result::ok(); });
+
+                    b->sendMessageInternal (message, false);
+                    mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+                });
+            };
+
+            held.reset();
+            release.reset();
+
+            if (drop == Drop::whileThePoolSleeps)
+                sleeper.emplace (pool);
+            else
+                holdScriptThread();
+
+            ASSERT_TRUE (sendFromTheAudioThread (list ({ 1, 10 }), drop == Drop::whenTheLaneIsFull));
+
+            if (drop == Drop::whileThePoolSleeps)
+            {
+                sleeper.reset();
+            }
+            else
+            {
+                release.signal();
+                ASSERT_TRUE (waitUntil ("the lane to be emptied", [&] { return numFillersRun.load() == JavascriptThreadPool::audioThreadLaneCapacity; }));
+            }
+
+            EXPECT_TRUE (t->get().empty()) << "its delivery was dropped";
+
+            if (next == Next::theAudioThreadSendsAnother)
+                ASSERT_TRUE (sendFromTheAudioThread (list ({ 2, 20 }), false));
+            else
+                onOtherThread ([&] { b->sendMessageInternal (list ({ 1, 10 }), false); });
+
+            const std::vector<juce::String> expected { next == Next::theAudioThreadSendsAnother ? "2,20" : "1,10" };
+            ASSERT_TRUE (waitUntil ("the delivery", [&] { return ! t->get().empty(); }));
+
+            // A task queued after the delivery runs after it: a second one would show up first.
+            ASSERT_TRUE (runATaskAfterTheQueuedOnes()) << "the script thread never ran the last task";
+
+            EXPECT_EQ (t->get(), expected);
+        }
+    }
 }
 
 } // namespace kobu::test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kobu::test
 {
 
@@ -38,6 +40,46 @@ TEST (LatestValueSlot, TheReaderTakesTheNewestValuePublishedSinceItsLastTake)
     taken = slot.take();
     ASSERT_NE (taken, nullptr);
     EXPECT_EQ (*taken, 3);
+}
+
+TEST (LatestValueSlot, APublishKnowsWhetherItReplacesAValueThatWasNotTakenAtTheMomentItDoes)
+{
+    // The values count how many requests they carry: one of their own, and those of values
+    // that they replace before the reader takes them. Every request reaches the reader once.
+    LatestValueSlot<int> slot;
+    int numFinishes = 0;
+
+    const auto publish = [&] (const std::function<void()>& whileFinishing)
+    {
+        slot.publishReplacing ([&] (int& requests, bool replacesUntaken)
+        {
+            ++numFinishes;
+
+            if (whileFinishing != nullptr && numFinishes == 1)
+                whileFinishing();
+
+            requests = 1 + (replacesUntaken ? 1 : 0);
+        });
+    };
+
+    publish (nullptr);
+    numFinishes = 0;
+    publish (nullptr);
+    EXPECT_EQ (numFinishes, 1);
+    ASSERT_TRUE (slot.hasNewValue());
+
+    int taken = 0;
+    taken += *slot.take();
+    EXPECT_EQ (taken, 2) << "the second carries the first one's request";
+
+    // The reader takes the first value while the second is being finished: the second then
+    // carries only its own request.
+    publish (nullptr);
+    numFinishes = 0;
+    publish ([&] { taken += *slot.take(); });
+    EXPECT_EQ (numFinishes, 2) << "finished again once the first value was taken";
+    taken += *slot.take();
+    EXPECT_EQ (taken, 4) << "no request reaches the reader twice";
 }
 
 TEST (LatestValueSlot, AnArrayIsFilledInPlaceAndComesBackAsTheReaderLeftIt)

@@ -127,7 +127,7 @@ void ModPlotter::paint (juce::Graphics& g)
         methods->drawAnalyserBackground (g, *this, getLocalBounds().toFloat(), colours);
 
         if (! curve.isEmpty())
-            methods->drawAnalyserPath (g, *this, curve, true, colours);
+            methods->drawAnalyserPath (g, *this, curve, colours);
 
         return;
     }

@@ -44,22 +44,13 @@ void analyser_display::LookAndFeelMethods::drawAnalyserBackground (juce::Graphic
 }
 
 void analyser_display::LookAndFeelMethods::drawAnalyserPath (juce::Graphics& g, juce::Component&, const juce::Path& p,
-                                                             bool isFilled, const Colours& colours)
+                                                             const Colours& colours)
 {
     if (p.isEmpty() || g.getClipBounds().isEmpty())
         return;
 
-    // A filled outline gets no line around it; an open line (an oscilloscope's) has no
-    // inside to fill and is drawn as a 1-pixel line.
-    if (isFilled)
-    {
-        g.setColour (colours.fill);
-        g.fillPath (p);
-        return;
-    }
-
-    g.setColour (colours.line);
-    g.strokePath (p, juce::PathStrokeType (1.0f));
+    g.setColour (colours.fill);
+    g.fillPath (p);
 }
 
 void analyser_display::LookAndFeelMethods::drawGonioMeterDots (juce::Graphics& g, juce::Component&, const juce::RectangleList<float>& dots,

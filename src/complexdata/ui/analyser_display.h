@@ -63,12 +63,12 @@ public:
         virtual void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
                                              const Colours& colours);
 
-        /** The values: a closed outline is filled with the fill colour (no line around it),
-            an open line stroked 1 pixel wide in the line colour; nothing for an empty path or
-            clip region.
+        /** The values: the path filled with the fill colour (an open one as if closed, so
+            that an oscilloscope's waveform fills the area between it and its centre line); no
+            line around it, and nothing for an empty path or clip region.
         */
         virtual void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p,
-                                       bool isFilled, const Colours& colours);
+                                       const Colours& colours);
 
         /** The goniometer's dots in the fill colour made opaque; older generations (history
             index 1 ... 5) fade (alpha 0.5, 0.3, 0.2, 0.1, 0.05).

@@ -197,7 +197,7 @@ void simple_fft_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, c
     {
         const int numValues = juce::jmin (values.getNumSamples(), properties->getFrameSize (values.getNumSamples()));
         const auto path = buildPath (*properties, values.getReadPointer (0), numValues, sampleRate, area);
-        methods.drawAnalyserPath (g, d, path, true, colours);
+        methods.drawAnalyserPath (g, d, path, colours);
     }
 
     g.setColour (juce::Colour (0xff717171));

@@ -149,7 +149,7 @@ void simple_osc_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, c
         p.addPath (buildWaveform (values.getReadPointer (1), n, { b.getX() + 2.0f, b.getY() + half + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - half - 4.0f) }));
     }
 
-    methods.drawAnalyserPath (g, d, p, false, colours);
+    methods.drawAnalyserPath (g, d, p, colours);
 }
 
 } // namespace vantra::analyse::ui

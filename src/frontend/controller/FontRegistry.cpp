@@ -118,8 +118,10 @@ float FontRegistry::getStringWidth (const juce::String& text, const juce::String
 
 juce::Font FontRegistry::getFontFromString (const juce::String& fontName, float fontSize) const
 {
+    // The global font's typeface and style, at the size asked for: a paint routine that sets
+    // "Default" at 48 draws (and measures) at 48, not at the global font's own size.
     if (fontName == "Default")
-        return getGlobalFont();
+        return getGlobalFont().withHeight (fontSize);
 
     const juce::ScopedReadLock sl (fontLock);
 

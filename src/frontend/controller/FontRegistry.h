@@ -56,9 +56,9 @@ public:
     */
     float getStringWidth (const juce::String& text, const juce::String& fontName, float fontSize, float spacing = 0.0f) const;
 
-    /** The font of a name at the size: "Default" is the global font; a registered id is its
-        font; otherwise " Bold" and " Italic" are taken off the name as styles and the rest is
-        a registered key or a family name.
+    /** The font of a name at the size: "Default" is the global font (at that size); a
+        registered id is its font; otherwise " Bold" and " Italic" are taken off the name as
+        styles and the rest is a registered key or a family name.
     */
     juce::Font getFontFromString (const juce::String& fontName, float fontSize) const;
 
@@ -68,7 +68,9 @@ public:
     */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) const;
 
-    /** The font built-in widgets use; "Default" in getFontFromString(). */
+    /** The font built-in widgets use; "Default" in getFontFromString() (there at the size
+        asked for).
+    */
     juce::Font getGlobalFont() const;
 
     /** Replaces the global font (a script's Engine.setGlobalFont): the interfaces' global

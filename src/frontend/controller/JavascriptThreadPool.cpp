@@ -364,33 +364,30 @@ void JavascriptThreadPool::publishFailure (const juce::Result& r, Processor* p)
 }
 
 //==============================================================================
-void JavascriptThreadPool::addTask (TaskType type, Processor* p, const TaskFunction& f)
+bool JavascriptThreadPool::addTask (TaskType type, Processor* p, const TaskFunction& f)
 {
     TaskFunction copy (f);
-    addTask (type, p, std::move (copy));
+    return addTask (type, p, std::move (copy));
 }
 
-void JavascriptThreadPool::addTask (TaskType type, Processor* p, TaskFunction&& f)
+bool JavascriptThreadPool::addTask (TaskType type, Processor* p, TaskFunction&& f)
 {
     if (! isQueuedType (type) || ! runFlag.load())
-        return;
+        return false;
 
     // A script held at a breakpoint takes no callbacks: they would run inside it.
     if (type != TaskType::Compilation && sleeping.load())
-        return;
+        return false;
 
-    addTaskInternal (Task (type, p, std::move (f)));
+    return addTaskInternal (Task (type, p, std::move (f)));
 }
 
-void JavascriptThreadPool::addTaskInternal (Task&& t)
+bool JavascriptThreadPool::addTaskInternal (Task&& t)
 {
     auto* mc = getMainController();
 
     if (mc == nullptr)
-    {
-        pushToQueue (std::move (t), true);
-        return;
-    }
+        return pushToQueue (std::move (t), true);
 
     const auto lowPriority = t.type == TaskType::LowPriorityCallbackExecution
                           || t.type == TaskType::DeferredPanelRepaintJob
@@ -401,11 +398,13 @@ void JavascriptThreadPool::addTaskInternal (Task&& t)
         case TargetThread::AudioThread:
         {
             // Into the preallocated lane; the wake-up never waits.
-            if (! audioThreadTasks.push (std::move (t)))
+            const auto queued = audioThreadTasks.push (std::move (t));
+
+            if (! queued)
                 droppedAudioTasks.fetch_add (1);
 
             wakeUpSignal.post();
-            return;
+            return queued;
         }
 
         case TargetThread::MessageThread:
@@ -413,31 +412,28 @@ void JavascriptThreadPool::addTaskInternal (Task&& t)
             if (! mc->getKillStateHandler().isAudioRunning())
             {
                 runAtOnce (t);
-                return;
+                return true;
             }
 
-            pushToQueue (std::move (t), true);
-            return;
+            return pushToQueue (std::move (t), true);
         }
 
         case TargetThread::SampleLoadingThread:
         {
             if (lowPriority)
-                pushToQueue (std::move (t), true);
-            else
-                runAtOnce (t);
+                return pushToQueue (std::move (t), true);
 
-            return;
+            runAtOnce (t);
+            return true;
         }
 
         case TargetThread::ScriptingThread:
         {
-            if (! lowPriority || (int) t.type == currentTaskType.load())
-                runAtOnce (t);
-            else
-                pushToQueue (std::move (t), true);
+            if (lowPriority && (int) t.type != currentTaskType.load())
+                return pushToQueue (std::move (t), true);
 
-            return;
+            runAtOnce (t);
+            return true;
         }
 
         case TargetThread::AudioExportThread:
@@ -445,29 +441,32 @@ void JavascriptThreadPool::addTaskInternal (Task&& t)
         case TargetThread::Free:
         case TargetThread::numTargetThreads:
         default:
-            pushToQueue (std::move (t), true);
-            return;
+            return pushToQueue (std::move (t), true);
     }
 }
 
-void JavascriptThreadPool::pushToQueue (Task&& t, bool wakeThread)
+bool JavascriptThreadPool::pushToQueue (Task&& t, bool wakeThread)
 {
+    bool queued = false;
+
     if (t.type == TaskType::Compilation)
     {
         SuspendHelpers::ScopedTicket ticket (getMainController());
-        compileTasks.push (QueuedTask (std::move (t), std::move (ticket)));
+        queued = compileTasks.push (QueuedTask (std::move (t), std::move (ticket)));
     }
     else if (t.type == TaskType::HiPriorityCallbackExecution)
     {
-        highPriorityTasks.push (QueuedTask (std::move (t), {}));
+        queued = highPriorityTasks.push (QueuedTask (std::move (t), {}));
     }
     else
     {
-        lowPriorityTasks.push (QueuedTask (std::move (t), {}));
+        queued = lowPriorityTasks.push (QueuedTask (std::move (t), {}));
     }
 
     if (wakeThread)
         wakeUpSignal.post();
+
+    return queued;
 }
 
 void JavascriptThreadPool::takeOverAudioThreadTasks()

@@ -195,9 +195,12 @@ public:
     ~JavascriptThreadPool() override;
 
     //==============================================================================
-    /** Runs the task at once or queues it, as the calling thread allows (see the class). */
-    void addTask (TaskType type, Processor* p, const TaskFunction& f);
-    void addTask (TaskType type, Processor* p, TaskFunction&& f);
+    /** Runs the task at once or queues it, as the calling thread allows (see the class). False
+        when the task was dropped instead: a kind that no queue takes, a pool that is no longer
+        active or sleeps (for every kind but compilations), or a full lane of an audio thread.
+    */
+    bool addTask (TaskType type, Processor* p, const TaskFunction& f);
+    bool addTask (TaskType type, Processor* p, TaskFunction&& f);
 
     /** Queues the panel for a repaint by the next full pass (see the class) and wakes the
         thread. Any thread, the audio thread included: nothing allocates, locks or waits. A
@@ -385,9 +388,9 @@ private:
 
     static bool isQueuedType (TaskType type) noexcept;
 
-    void addTaskInternal (Task&& t);
+    bool addTaskInternal (Task&& t);
     void stopWorker();
-    void pushToQueue (Task&& t, bool wakeThread);
+    bool pushToQueue (Task&& t, bool wakeThread);
 
     /** Moves the tasks of the audio threads' lane into the queues and reports drops. */
     void takeOverAudioThreadTasks();

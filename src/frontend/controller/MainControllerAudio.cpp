@@ -379,8 +379,9 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     DebugLogger::ScopedPerformanceWarning performanceScope (getMainSynthChain(), DebugLogger::Location::MainRenderCallback);
     const juce::ScopedNoDenormals noDenormals;
 
-    // While logging: the callback's count and the host's rate and block size.
-    debugLogger.beginAudioBlock (hostSampleRate.load(), hostBlockSize.load());
+    // While logging: the callback's count, the host's rate and the engine's block length (that
+    // of the block before this one, which the length of this block replaces further down).
+    debugLogger.beginAudioBlock (hostSampleRate.load(), currentBlockLength.load());
 
     killStateHandler.initAudioThreadId();
 

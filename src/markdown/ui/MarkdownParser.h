@@ -468,6 +468,9 @@ protected:
         and a line of a hundred thousand links took seconds.
     */
     std::wstring unstyledTail;
+
+    /** Set when the last line read ended at a line break right after a word. */
+    bool softBreakPending = false;
     juce::Array<HyperLink> currentLinks;
     juce::OwnedArray<LinkResolver> linkResolvers;
 
@@ -500,6 +503,11 @@ private:
     void toggleCode();
     void parseLink();
     void parseInline (bool stopBeforeLineEnd);
+
+    /** Before a further line of a paragraph or a numbered item: a space when the line before
+        ended in a word at its line break.
+    */
+    void appendSoftBreak();
     void appendText (const juce::String& text);
     void appendUnstyled (const juce::String& text);
     void flushUnstyledTail();

@@ -29,6 +29,7 @@ void MarkdownParser::resetCurrentBlock()
     currentText.setJustification (juce::Justification::left);
     currentText.setWordWrap (juce::AttributedString::byWord);
     currentLinks.clearQuick();
+    softBreakPending = false;
 }
 
 void MarkdownParser::skipMarker()
@@ -233,6 +234,7 @@ void MarkdownParser::parseEnumerationList()
 
         do
         {
+            appendSoftBreak();
             parseLine();
         }
         while (! iterator.isAtEnd() && ! markdownParserHelpers::endsParagraph (iterator.peek()));
@@ -343,6 +345,7 @@ void MarkdownParser::parseText()
 
     do
     {
+        appendSoftBreak();
         parseLine();
     }
     while (! markdownParserHelpers::endsParagraph (iterator.peek()));

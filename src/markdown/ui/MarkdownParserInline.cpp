@@ -1,4 +1,5 @@
 #include "markdown/ui/MarkdownParser.h"
+#include "markdown/ui/MarkdownDatabaseHolder.h"
 
 #include <string>
 
@@ -42,6 +43,17 @@ void MarkdownParser::flushUnstyledTail()
     unstyledTail.clear();
 }
 
+void MarkdownParser::appendSoftBreak()
+{
+    // A line break inside a block is no break in the text: the words on either side of it
+    // stay apart, as typed, by one space. A line that ends in a blank (or in two, the forced
+    // line break) or a next line that starts with one needs none.
+    if (softBreakPending && ! juce::CharacterFunctions::isWhitespace (iterator.peek()))
+        appendText (" ");
+
+    softBreakPending = false;
+}
+
 void MarkdownParser::parseLine()      { parseInline (false); }
 void MarkdownParser::parseCellText()  { parseInline (true); }
 
@@ -65,6 +77,11 @@ void MarkdownParser::parseInline (bool stopBeforeLineEnd)
         pending.clear();
     };
 
+    // The last character read on this line: a line that ends in a word is joined to the
+    // next line of its block by a space (see appendSoftBreak()).
+    juce::juce_wchar lastOnLine = 0;
+    softBreakPending = false;
+
     for (;;)
     {
         const auto c = iterator.peek();
@@ -75,12 +92,16 @@ void MarkdownParser::parseInline (bool stopBeforeLineEnd)
         if (c == '\n' || c == '\r')
         {
             if (! stopBeforeLineEnd)
+            {
                 iterator.next();
+                softBreakPending = lastOnLine != 0 && ! juce::CharacterFunctions::isWhitespace (lastOnLine);
+            }
 
             break;
         }
 
         iterator.next();
+        lastOnLine = c;
 
         if (c == '|')
         {
@@ -243,7 +264,7 @@ void MarkdownParser::parseLink()
 
     HyperLink h;
     h.valid = true;
-    h.url = MarkdownLink ({}, target);
+    h.url = MarkdownLink (databaseHolder != nullptr ? databaseHolder->getSourceFolder() : juce::File(), target);
     h.displayString = linkText;
     h.urlRange = { currentText.getText().length(), currentText.getText().length() + linkText.length() };
 

@@ -2,6 +2,8 @@
 
 #include "markdown/ui/DatabaseCrawler.h"
 #include "markdown/ui/MarkdownContentProcessor.h"
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/PerControllerObjects.h"
 #include "resources/handlers/FrontendHandler.h"
 
 namespace kobu
@@ -13,6 +15,18 @@ ProjectDocDatabaseHolder::ProjectDocDatabaseHolder (MainController* controller)
 }
 
 ProjectDocDatabaseHolder::~ProjectDocDatabaseHolder() = default;
+
+ProjectDocDatabaseHolder& ProjectDocDatabaseHolder::getFor (MainController& mc)
+{
+    // A controller has no place for it (it is an engine object, the documentation belongs to
+    // the interface).
+    return PerControllerObjects<ProjectDocDatabaseHolder>::getFor (mc, [&mc]
+    {
+        auto holder = std::make_unique<ProjectDocDatabaseHolder> (&mc);
+        holder->rebuildDatabase();
+        return holder;
+    });
+}
 
 juce::File ProjectDocDatabaseHolder::getCacheFolder() const
 {

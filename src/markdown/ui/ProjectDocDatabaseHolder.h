@@ -10,7 +10,9 @@ namespace kobu
     "images.dat" in the "Documentation" folder of the application data folder, never built from
     markdown sources, and refreshed from the documentation server that serverURL names.
 
-    The markdown preview creates one per instance, sets serverURL and rebuilds it once.
+    Each main controller has one, made and rebuilt on the first request with getFor(): the
+    markdown preview shows it (and sets serverURL), and the help of the nodes in the graph
+    editor resolves the links of node comments against it.
 */
 class ProjectDocDatabaseHolder : public MarkdownDatabaseHolder,
                                  public ControlledObject
@@ -18,6 +20,11 @@ class ProjectDocDatabaseHolder : public MarkdownDatabaseHolder,
 public:
     explicit ProjectDocDatabaseHolder (MainController* controller);
     ~ProjectDocDatabaseHolder() override;
+
+    /** The documentation of a main controller, made (and rebuilt) on the first call and kept
+        until the controller is gone or JUCE shuts down. Message thread only.
+    */
+    static ProjectDocDatabaseHolder& getFor (MainController& mc);
 
     /** The documentation server (empty until the preview sets it). */
     juce::URL getDocumentationBaseUrl() const override      { return serverURL; }

@@ -119,6 +119,7 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
 
 DspNetwork::~DspNetwork()
 {
+    unusedNodeRelease.cancelPendingUpdate();
     modulationProperties = nullptr;
     stopTimer();
 

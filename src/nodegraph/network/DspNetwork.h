@@ -10,6 +10,7 @@
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/modulation/ParameterInitData.h"
 #include "nodegraph/modulation/ParameterProperties.h"
+#include "update/PooledUIUpdater.h"
 #include "update/ValueTreeChildListeners.h"
 #include "update/ValueTreePropertyListeners.h"
 
@@ -177,8 +178,11 @@ public:
         tree is not in a network tree. Each node leaves the node list and is deleted under the
         message manager's lock, so that the graph editor never reads or paints a node while it
         goes: the calling thread takes the lock unless it holds it already (the message
-        thread); the audio thread, which never waits, and a thread asked to stop while it
-        waits hand the node to the message thread.
+        thread). The audio thread (a script's MIDI callback may clear its network) neither
+        waits, nor allocates, nor frees, nor touches the node list: it sets one atomic flag, and
+        the message thread deletes the nodes that are unused by then at its next poll; a
+        thread asked to stop while it waits for the lock leaves its nodes to the message
+        thread the same way. (Emptying the tree is a tree edit on the calling thread.)
     */
     void clear (bool removeNodesFromSignalChain, bool removeUnusedNodes);
 
@@ -487,6 +491,24 @@ private:
     */
     void deleteUnderMessageLock (NodeBase* node);
 
+    /** True on a thread that the main controller runs audio on. Wait-free. */
+    bool isOnAudioThread() const noexcept;
+
+    /** Deletes every node of the list (but the root) whose tree is not in a network tree, on
+        the message thread: what a clear on a thread that could not take the lock asked for.
+    */
+    void releaseUnusedNodes();
+
+    /** The hand-over of a clear to the message thread: the trigger is one atomic flag (it
+        neither locks, nor allocates, nor posts a message), and a message-thread timer polls it.
+    */
+    struct UnusedNodeRelease : public kobu::LockfreeAsyncUpdater
+    {
+        explicit UnusedNodeRelease (DspNetwork& n) : network (n) {}
+        void handleAsyncUpdate() override      { network.releaseUnusedNodes(); }
+        DspNetwork& network;
+    };
+
     juce::var createFromJSONAtDepth (const juce::var& data, const juce::var& parent, int depth);
     void timerCallback() override;
 
@@ -533,6 +555,9 @@ private:
     NetworkParameterHandler parameterHandler { *this };
     std::unique_ptr<DynamicParameterModulationProperties> modulationProperties;
     ScriptMethodTable scriptMethods { "DspNetwork", 2 };
+
+    // Last, so that its poll stops before anything else of the network goes.
+    UnusedNodeRelease unusedNodeRelease { *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetwork)
     JUCE_DECLARE_NON_COPYABLE (DspNetwork)

@@ -229,15 +229,46 @@ void DspNetwork::clear (bool removeNodesFromSignalChain, bool removeUnusedNodes)
         rootTree.getOrCreateChildWithName ("Parameters", um).removeAllChildren (um);
     }
 
-    if (removeUnusedNodes)
-    {
-        for (int i = nodes.size(); --i >= 0;)
-        {
-            auto* n = nodes.getObjectPointerUnchecked (i);
+    if (! removeUnusedNodes)
+        return;
 
-            if (n != root.get() && ! Parameter::isInNetworkTree (n->getValueTree()))
-                deleteUnderMessageLock (n);
-        }
+    // The audio thread never waits for the lock and never frees, and the node list is the
+    // message thread's to change: it only asks, and the message thread deletes.
+    if (isOnAudioThread())
+    {
+        unusedNodeRelease.triggerAsyncUpdate();
+        return;
+    }
+
+    for (int i = nodes.size(); --i >= 0;)
+    {
+        auto* n = nodes.getObjectPointerUnchecked (i);
+
+        if (n != root.get() && ! Parameter::isInNetworkTree (n->getValueTree()))
+            deleteUnderMessageLock (n);
+    }
+}
+
+bool DspNetwork::isOnAudioThread() const noexcept
+{
+    auto* h = holder.get();
+    auto* mc = h != nullptr ? h->getMainController() : nullptr;
+    return mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId());
+}
+
+void DspNetwork::releaseUnusedNodes()
+{
+    for (int i = nodes.size(); --i >= 0;)
+    {
+        // A node that goes may take others with it.
+        if (i >= nodes.size())
+            continue;
+
+        auto* n = nodes.getObjectPointerUnchecked (i);
+
+        // The node leaves the list before it goes.
+        if (n != root.get() && ! Parameter::isInNetworkTree (n->getValueTree()))
+            nodes.removeAndReturn (i);
     }
 }
 
@@ -245,7 +276,7 @@ void DspNetwork::deleteUnderMessageLock (NodeBase* node)
 {
     // The graph editor reads the node list and paints the nodes on the message thread: a node
     // leaves the list and goes while no paint can reach it.
-    const auto takeOut = [this, node] { return nodes.removeAndReturn (nodes.indexOf (node)); };
+    const auto takeOut = [this, node] { nodes.removeAndReturn (nodes.indexOf (node)); };
 
     // The message thread, or a thread that holds the lock already, deletes at once; so does a
     // program without a message manager, which has no editor.
@@ -257,22 +288,8 @@ void DspNetwork::deleteUnderMessageLock (NodeBase* node)
         return;
     }
 
-    // The audio thread never waits for the lock, and a thread that is asked to stop while it
-    // waits gives up: the message thread lets the node go then.
-    const auto handOver = [&takeOut]
-    {
-        juce::MessageManager::callAsync ([released = takeOut()]() mutable { released = nullptr; });
-    };
-
-    auto* h = holder.get();
-    auto* mc = h != nullptr ? h->getMainController() : nullptr;
-
-    if (mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
-    {
-        handOver();
-        return;
-    }
-
+    // A thread that is asked to stop while it waits gives up: the node stays in the list, and
+    // the message thread lets it go.
     auto* thread = juce::Thread::getCurrentThread();
 
     for (;;)
@@ -287,7 +304,7 @@ void DspNetwork::deleteUnderMessageLock (NodeBase* node)
 
         if (thread != nullptr && thread->threadShouldExit())
         {
-            handOver();
+            unusedNodeRelease.triggerAsyncUpdate();
             return;
         }
     }

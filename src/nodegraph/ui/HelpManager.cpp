@@ -2,6 +2,7 @@
 #include "nodegraph/ui/PropertyHelpers.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "markdown/ui/ProjectDocDatabaseHolder.h"
 #include "nodegraph/container/SerialNode.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/NodeComponent.h"
@@ -116,7 +117,13 @@ void HelpManager::commentChanged (const juce::String& newComment)
 
     if (lastText.isNotEmpty())
     {
+        // The links of a comment are made against the documentation of the node's main
+        // controller and resolved in it, as in the documentation preview.
         renderer = std::make_unique<kobu::MarkdownRenderer> (lastText);
+
+        if (auto* mc = getMainController())
+            renderer->databaseHolder = &kobu::ProjectDocDatabaseHolder::getFor (*mc);
+
         renderer->setStyleData (getStyle());
         newHeight = renderer->getHeightForWidth (newWidth);
     }

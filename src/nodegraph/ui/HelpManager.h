@@ -19,9 +19,11 @@ namespace vantra
     It follows both properties asynchronously on the message thread (a loaded comment is
     rendered once the first delivery arrived). The help is as wide as the comment's widest
     line in the default font at height 14, plus 10, at most 300, and as high as the rendered
-    markdown at that width. A collapsed help shows only its comment button, which reads the
-    comment's first line (with " [...] (click to show full content)" when there are more) and
-    expands the help when clicked.
+    markdown at that width. Its links are made against the documentation of the node's main
+    controller (ProjectDocDatabaseHolder::getFor()), the one the documentation preview shows.
+    A collapsed help shows only its comment button, which reads the comment's first line
+    (with " [...] (click to show full content)" when there are more) and expands the help
+    when clicked.
 
     The interface keeps one help manager per node in the shared Registry, so that every
     component and layout pass that shows a node sees the same one:

@@ -385,7 +385,7 @@ void complex_ui_laf::drawAnalyserBackground (juce::Graphics& g, juce::Component&
     drawPanel (g, area);
 }
 
-void complex_ui_laf::drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, bool, const DisplayColours&)
+void complex_ui_laf::drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, const DisplayColours&)
 {
     const auto c = getNodeColour (display);
     excludeFrame (g, display);
@@ -423,7 +423,7 @@ void complex_ui_laf::drawAhdsrPath (juce::Graphics& g, kobu::AhdsrGraph& graph, 
         return;
     }
 
-    drawAnalyserPath (g, graph, p, true, {});
+    drawAnalyserPath (g, graph, p, {});
 }
 
 void complex_ui_laf::drawAhdsrBall (juce::Graphics& g, kobu::AhdsrGraph& graph, juce::Point<float> p)

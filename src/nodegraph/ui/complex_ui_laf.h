@@ -114,7 +114,7 @@ public:
     using DisplayColours = analyse::ui::analyser_display::Colours;
 
     void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area, const DisplayColours&) override;
-    void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, bool isFilled, const DisplayColours&) override;
+    void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, const DisplayColours&) override;
     void drawGonioMeterDots (juce::Graphics& g, juce::Component& display, const juce::RectangleList<float>& dots,
                              int historyIndex, const DisplayColours&) override;
     void drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid, const DisplayColours&) override;

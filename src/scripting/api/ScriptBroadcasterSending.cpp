@@ -70,6 +70,8 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& arguments, bool is
     for (int i = 0; i < numArguments; ++i)
         newValues.add (getArgument (arguments, i));
 
+    bool onlyTakenValuesToDeliver = false;
+
     {
         // Comparing and storing is one step per sender; what the audio thread sent before
         // comes first.
@@ -82,19 +84,37 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& arguments, bool is
             changed |= isChange (newValues.getReference (i), juce::isPositiveAndBelow (i, lastValues.size()) ? lastValues.getReference (i) : juce::var());
 
         if (! changed && ! enableQueue && ! resendInProgress)
-            return;
+        {
+            // Nothing of this message to deliver. Values that the audio thread sent and that
+            // were taken just now are delivered all the same: by the delivery that their send
+            // queued, or, where the pool dropped that, by one queued below.
+            if (! undeliveredChange || bypassed)
+                return;
 
-        lastValues.swapWith (newValues);
-        audioThreadValues->noteOtherWrite();
+            onlyTakenValuesToDeliver = true;
+        }
+        else
+        {
+            lastValues.swapWith (newValues);
+            audioThreadValues->noteOtherWrite();
 
-        // A synchronous delivery follows at once; an asynchronous one is queued, or waits
-        // already (perhaps one that the audio thread queued, which delivers only a change).
-        if (! bypassed)
-            undeliveredChange = ! sync;
+            // A synchronous delivery follows at once; an asynchronous one is queued, or waits
+            // already (perhaps one that the audio thread queued, which delivers only a change).
+            if (! bypassed)
+                undeliveredChange = ! sync;
+        }
     }
 
     if (bypassed)
         return;
+
+    if (onlyTakenValuesToDeliver)
+    {
+        // The delivery that an audio-thread send queues: it delivers what is owed, once, also
+        // when another one that waits already has delivered it.
+        queueAudioThreadDelivery();
+        return;
+    }
 
     if (sync)
     {
@@ -185,10 +205,9 @@ void ScriptBroadcaster::queueAudioThreadDelivery() KOBU_NONBLOCKING
 
     auto* token = asyncToken.get();
     token->incReferenceCount();
-    const auto droppedBefore = pool->getNumDroppedAudioThreadTasks();
 
-    pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, getOwnerProcessor(),
-                   [token] (Processor*) -> juce::Result
+    const auto queued = pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, getOwnerProcessor(),
+                                       [token] (Processor*) -> juce::Result
     {
         const juce::ReferenceCountedObjectPtr<AsyncToken> held (token);
         token->decReferenceCountWithoutDeleting();
@@ -201,9 +220,11 @@ void ScriptBroadcaster::queueAudioThreadDelivery() KOBU_NONBLOCKING
         return b->deliverNewestValues (false);
     });
 
-    // A full lane dropped the task: the values stay in the slot, and the next send, or any
-    // other writer, takes them.
-    if (pool->getNumDroppedAudioThreadTasks() > droppedBefore)
+    // The pool dropped the task (a full lane, a pool that sleeps or has stopped): the values
+    // stay in the slot, and the next send, which queues a delivery of its own, or any other
+    // writer takes them. (The pool says so itself: the count of dropped tasks, which any audio
+    // thread adds to and the script thread resets, cannot tell which send it was.)
+    if (! queued)
     {
         token->decReferenceCountWithoutDeleting();
         asyncPending.store (false);
@@ -313,8 +334,8 @@ void ScriptBroadcaster::queueAsyncDelivery()
     else if (asyncPending.exchange (true))
         return;
 
-    pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, getOwnerProcessor(),
-                   [weakThis, ownValues, useOwnValues] (Processor*) -> juce::Result
+    const auto queued = pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, getOwnerProcessor(),
+                                       [weakThis, ownValues, useOwnValues] (Processor*) -> juce::Result
     {
         auto* b = weakThis.get();
 
@@ -323,6 +344,10 @@ void ScriptBroadcaster::queueAsyncDelivery()
 
         return useOwnValues ? b->dispatchToTargets (ownValues) : b->deliverNewestValues (true);
     });
+
+    // A dropped task leaves no delivery waiting: the next send queues one again.
+    if (! queued && ! useOwnValues)
+        asyncPending.store (false);
 }
 
 bool ScriptBroadcaster::hasUndefinedValue (const juce::Array<juce::var>& values) const

@@ -103,7 +103,7 @@ void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
     const auto path = vantra::analyse::ui::simple_fft_display::buildPath (*properties, shownValues.getReadPointer (0), numValues,
                                                                          getSampleRate(), getLocalBounds().toFloat());
 
-    LookAndFeelMethods::getFor (this).drawAnalyserPath (g, *this, path, true, getColours());
+    LookAndFeelMethods::getFor (this).drawAnalyserPath (g, *this, path, getColours());
 }
 
 //==============================================================================

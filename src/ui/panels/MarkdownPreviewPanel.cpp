@@ -1,6 +1,7 @@
 #include "ui/panels/MarkdownPreviewPanel.h"
 
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/PerControllerObjects.h"
 #include "markdown/ui/DocUpdater.h"
 #include "markdown/ui/ProjectDocDatabaseHolder.h"
 #include "ui/tiles/FloatingTile.h"
@@ -39,55 +40,16 @@ namespace markdownPreviewPanelHelpers
         return index >= FloatingTileContent::numPropertyIds && index < MarkdownPreviewPanel::numMarkdownPanelPropertyIds;
     }
 
-    /** The documentation of each main controller: its holder and the preview built last.
-
-        A controller has no place for it, so the entries are kept here, each with a weak
-        reference to its controller; the entries of controllers that are gone are dropped at
-        the next look-up and all of them when JUCE shuts down.
-    */
-    class Documentation : public juce::DeletedAtShutdown
+    /** The preview that a panel of a main controller built last. */
+    struct CurrentPreview
     {
-    public:
-        struct Entry
-        {
-            juce::WeakReference<MainController> controller;
-            std::unique_ptr<ProjectDocDatabaseHolder> holder;
-            juce::Component::SafePointer<KobuMarkdownPreview> currentPreview;
-        };
-
-        ~Documentation() override
-        {
-            entries.clear();
-            instance = nullptr;
-        }
-
-        static Entry& getEntry (MainController& mc)
-        {
-            if (instance == nullptr)
-                instance = new Documentation();
-
-            auto& entries = instance->entries;
-
-            // A controller that is gone leaves an entry whose weak reference reads null; a new
-            // controller at the same address must not find the old holder.
-            std::erase_if (entries, [] (const std::unique_ptr<Entry>& e) { return e->controller.get() == nullptr; });
-
-            for (auto& e : entries)
-                if (e->controller.get() == &mc)
-                    return *e;
-
-            auto e = std::make_unique<Entry>();
-            e->controller = &mc;
-            e->holder = std::make_unique<ProjectDocDatabaseHolder> (&mc);
-            e->holder->rebuildDatabase();
-            entries.push_back (std::move (e));
-            return *entries.back();
-        }
-
-    private:
-        std::vector<std::unique_ptr<Entry>> entries;
-        static inline Documentation* instance = nullptr;
+        juce::Component::SafePointer<KobuMarkdownPreview> preview;
     };
+
+    CurrentPreview& getCurrentPreviewOf (MainController& mc)
+    {
+        return PerControllerObjects<CurrentPreview>::getFor (mc, [] { return std::make_unique<CurrentPreview>(); });
+    }
 } // namespace markdownPreviewPanelHelpers
 
 //==============================================================================
@@ -112,12 +74,12 @@ juce::Identifier MarkdownPreviewPanel::getPanelId()
 
 MarkdownDatabaseHolder& MarkdownPreviewPanel::getDocumentationHolder (MainController& mc)
 {
-    return *markdownPreviewPanelHelpers::Documentation::getEntry (mc).holder;
+    return ProjectDocDatabaseHolder::getFor (mc);
 }
 
 KobuMarkdownPreview* MarkdownPreviewPanel::getCurrentPreview (MainController& mc)
 {
-    return markdownPreviewPanelHelpers::Documentation::getEntry (mc).currentPreview.getComponent();
+    return markdownPreviewPanelHelpers::getCurrentPreviewOf (mc).preview.getComponent();
 }
 
 //==============================================================================
@@ -208,8 +170,7 @@ void MarkdownPreviewPanel::initPanel()
     if (mc == nullptr)
         return;
 
-    auto& entry = markdownPreviewPanelHelpers::Documentation::getEntry (*mc);
-    auto& holder = *entry.holder;
+    auto& holder = ProjectDocDatabaseHolder::getFor (*mc);
 
     preview = std::make_unique<KobuMarkdownPreview> (holder);
     addAndMakeVisible (*preview);
@@ -237,7 +198,7 @@ void MarkdownPreviewPanel::initPanel()
     preview->renderer.setStyleData (style);
     preview->internalComponent.styleData = style;
 
-    entry.currentPreview = preview.get();
+    markdownPreviewPanelHelpers::getCurrentPreviewOf (*mc).preview = preview.get();
 
     if (customContent.isNotEmpty())
     {

@@ -308,7 +308,7 @@ void Plotter::paint (juce::Graphics& g)
 
     if (methods != nullptr)
     {
-        methods->drawAnalyserPath (g, *this, curve, true, colours);
+        methods->drawAnalyserPath (g, *this, curve, colours);
     }
     else if (! curve.isEmpty())
     {

@@ -109,14 +109,14 @@ protected:
         return text.fromFirstOccurrenceOf ("Sandboxed: ** No**  \n\n", false, false);
     }
 
-    void renderBlock (std::initializer_list<juce::MidiMessage> events = {})
+    void renderBlock (std::initializer_list<juce::MidiMessage> events = {}, int numSamples = 512)
     {
         juce::MidiBuffer midi;
 
         for (const auto& m : events)
             midi.addEvent (m, 0);
 
-        juce::AudioBuffer<float> buffer (2, 512);
+        juce::AudioBuffer<float> buffer (2, numSamples);
         buffer.clear();
         midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
         mc.processAudioBlock (buffer, midi);
@@ -265,6 +265,9 @@ TEST_F (DebugLoggerTest, SamplesBeyond32AreClicksOrBursts)
 
 TEST_F (DebugLoggerTest, TheAudioCallbackLogsSettingsEventsAndLockedBlocks)
 {
+    // The audio runs before logging starts: the first block after the start logs the host's
+    // rate and the engine's block length, each after -1.
+    renderBlock();
     logger.startLogging();
     renderBlock();
 
@@ -287,6 +290,17 @@ TEST_F (DebugLoggerTest, TheAudioCallbackLogsSettingsEventsAndLockedBlocks)
     ASSERT_GE (events.size(), numEventsBefore + 1);
     EXPECT_TRUE (events.getLast().toString (-1).startsWith ("**NoteOn** CI: `"));
     EXPECT_TRUE (events.getLast().toString (-1).contains ("V1: `C3`, V2: `100`"));
+
+    // A block of another length is the engine's block length from then on: the block after it
+    // logs the change.
+    renderBlock ({}, 256);
+    EXPECT_EQ (logger.getPendingAudioSettingChanges().size(), 2);
+    renderBlock ({}, 256);
+    const auto resized = logger.getPendingAudioSettingChanges();
+    ASSERT_EQ (resized.size(), 3);
+    EXPECT_EQ (resized[2].settingType, (int) DebugLogger::FailureType::BufferSizeChange);
+    EXPECT_EQ (resized[2].oldValue, 512.0);
+    EXPECT_EQ (resized[2].newValue, 256.0);
 
     // A block that finds the audio lock taken is a priority inversion of the previous
     // callback; the trace the message thread left when it took the lock follows it once.

@@ -131,9 +131,12 @@ TEST_F (FontRegistry, FontsFromNamesWithStyleTexts)
     mc.addCustomTypeface (serif, "Title Bold");
     mc.addCustomTypeface (mono, "Body");
 
-    // "Default" is the global font, whatever is registered.
+    // "Default" is the global font at the size asked for, whatever is registered.
     mc.setGlobalFont (juce::Font (mono).withHeight (17.0f));
-    EXPECT_EQ (mc.getFontFromString ("Default", 30.0f), mc.getGlobalFont());
+    const auto globalAt30 = mc.getFontFromString ("Default", 30.0f);
+    EXPECT_EQ (globalAt30, mc.getGlobalFont().withHeight (30.0f));
+    EXPECT_EQ (globalAt30.getTypefacePtr(), mono);
+    EXPECT_FLOAT_EQ (globalAt30.getHeight(), 30.0f);
 
     // A registered id is used whole, style text and all.
     const auto title = mc.getFontFromString ("Title Bold", 20.0f);

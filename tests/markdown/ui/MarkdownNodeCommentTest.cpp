@@ -1,7 +1,7 @@
 // Node comments drawn by the markdown renderer: the cases of the small renderer that node help
 // used before, in the markdown dialect. Where the dialect reads a comment differently, the
 // case says how (a "#" directly before a word is a headline; each list is one element; lines
-// of a paragraph are joined as written; a numbered item goes on over the lines that follow it
+// of a paragraph are joined by a space; a numbered item goes on over the lines that follow it
 // until an empty line or a line that starts another block, and a code fence is none).
 
 #include "markdown/ui/MarkdownElements.h"

@@ -214,10 +214,32 @@ TEST (MarkdownParser, LinkVariants)
     }
 }
 
-TEST (MarkdownParser, ParagraphLinesTouch)
+TEST (MarkdownParser, TheLinesOfAParagraphStayApartByOneSpace)
 {
-    Parsed p ("first\nsecond\n");
-    EXPECT_EQ (p.get<P::TextBlock> (0).content.getText(), "firstsecond");
+    struct Case { const char* text; const char* shown; };
+
+    const Case cases[] = {
+        { "first\nsecond\n",          "first second" },
+        { "first \nsecond",            "first second" },    // the blank that was typed is enough
+        { "first\n second",            "first second" },
+        { "first  \nsecond",           "first\nsecond" },   // two blanks: the forced line break
+        { "*first*\n**second**",       "first second" },
+        { "a [link](x)\nafter",        "a link after" },
+        { "ends|dropped\nnext",        "endsdropped next" }, // "|" is no line break
+        { "one\ntwo\r\nthree",        "one two three" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Parsed p (c.text);
+        ASSERT_EQ (kindsOf (p.parser), "P") << c.text;
+        EXPECT_EQ (p.get<P::TextBlock> (0).content.getText(), juce::String (c.shown)) << c.text;
+    }
+
+    // A numbered item that goes on over the next line, too.
+    Parsed list ("1. an item\nthat goes on\n2. next\n");
+    ASSERT_EQ (kindsOf (list.parser), "N");
+    EXPECT_EQ (list.get<P::EnumerationList> (0).rows.getReference (0).content.getText(), "an item that goes on");
 }
 
 TEST (MarkdownParser, ElementMeasures)

@@ -231,8 +231,10 @@ TEST (AnalyserDisplay, EachDisplayDrawsTheRingItShows)
 
             const auto image = kobu::test::paintIntoImage (*displays[i]);
             // The white lines (the line colour is white at 0xe6); the spectrum's grid lines lie
-            // between pixel columns and spread over two.
-            EXPECT_GT (kobu::test::maxBrightness (image, displays[i]->getLocalBounds().reduced (4)), i == 0 ? 0.7f : 0.85f) << "the white lines";
+            // between pixel columns and spread over two, the oscilloscope's lie on the borders
+            // of pixel rows (at 50, 100 and 150) and spread over two rows each.
+            const float brightest[] = { 0.7f, 0.44f, 0.85f };
+            EXPECT_GT (kobu::test::maxBrightness (image, displays[i]->getLocalBounds().reduced (4)), brightest[i]) << "the white lines";
         }
     }
 
@@ -243,6 +245,40 @@ TEST (AnalyserDisplay, EachDisplayDrawsTheRingItShows)
 
     for (auto* a : analysers)
         a->setExternalData ({}, 0);
+}
+
+TEST (AnalyserDisplay, TheOscilloscopeFillsItsWaveformDownToTheCentreLineInTheFillColour)
+{
+    // A ring of one channel holding 0.5: the waveform runs at a quarter of the height (y = 51
+    // in the area 2, 2, 508, 196), and the area between it and the centre line (y = 100) is
+    // filled in the fill colour, with no line around it (the line colour is the grid's).
+    analyse_base<Helpers::Oscilloscope> osc;
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    osc.setExternalData (brel::ExternalData (ring.get()), 0);
+    osc.prepare ({ 44100.0, 8192, 1, nullptr });
+
+    std::vector<float> level (8192, 0.5f);
+    float* channels[] = { level.data() };
+    ProcessData d;
+    d.channels = channels;
+    d.numChannels = 1;
+    d.numSamples = 8192;
+    osc.process (d);
+
+    const juce::Colour fill (0xffd02020), line (0xff20d020);
+    ui::simple_osc_display display;
+    display.setColour (ui::analyser_display::fillColourId, fill);
+    display.setColour (ui::analyser_display::lineColourId, line);
+    display.setComplexDataUIBase (ring.get());
+    display.refreshNow();
+
+    const auto image = kobu::test::paintIntoImage (display);
+    EXPECT_EQ (image.getPixelAt (256, 75), fill) << "between the waveform and the centre line";
+    EXPECT_EQ (image.getPixelAt (20, 60), fill);
+    EXPECT_FALSE (image.getPixelAt (256, 30).isOpaque()) << "above the waveform";
+    EXPECT_FALSE (image.getPixelAt (256, 120).isOpaque()) << "below the centre line";
+
+    osc.setExternalData ({}, 0);
 }
 
 TEST (AnalyserDisplay, TheOscilloscopeOfASynchronisedRingDrawsTheOneCycleAcrossItsWidth)
@@ -264,7 +300,9 @@ TEST (AnalyserDisplay, TheOscilloscopeOfASynchronisedRingDrawsTheOneCycleAcrossI
     d.numChannels = 1;
     d.numSamples = 8192;
 
+    // The waveform is filled in the fill colour, here an opaque one.
     ui::simple_osc_display display;
+    display.setColour (ui::analyser_display::fillColourId, juce::Colours::white);
     display.setComplexDataUIBase (ring.get());
 
     // The peaks' band at the top: on the left, where the cycle rises, and on the right.

@@ -3,13 +3,22 @@
 
 #include "NodeBoxTestNodes.h"
 
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
+#include "markdown/ui/MarkdownElements.h"
+#include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/HelpManager.h"
 #include "nodegraph/ui/NodeComponent.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "scripting/processors/ScriptEffects.h"
 #include "support/ComponentImage.h"
+#include "ui/panels/MarkdownPreviewPanel.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace vantra
 {
@@ -194,6 +203,120 @@ TEST (NodeHelp, TheCommentButtonExpandsACollapsedHelp)
     help.getCommentButton().triggerClick();
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the click", [&] { return ! help.isCommentCollapsed(); }));
     EXPECT_FALSE (help.getCommentButton().isVisible());
+}
+
+//==============================================================================
+/** A script effect of an instrument whose network holds one commented node, shown in the
+    graph editor.
+*/
+class NodeHelpInAnInstrument : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        graph.reset();
+        fx.reset();
+        kobu::test::dispatchPendingMessages();
+        mc.getJavascriptThreadPool().cancelAndStop();
+    }
+
+    /** The help of the network's node "m" once it has rendered the comment. */
+    HelpManager* showComment (const juce::String& comment)
+    {
+        graph.reset();
+        fx.reset();
+        fx = std::make_unique<kobu::JavascriptMasterEffect> (&mc, "Script FX");
+        auto* network = fx->addNetwork (juce::ValueTree::fromXml (R"(
+<Network ID="help">
+  <Node ID="help" FactoryPath="container.chain">
+    <Nodes><Node ID="m" FactoryPath="math.mul"/></Nodes>
+  </Node>
+</Network>)"));
+
+        if (network == nullptr || network->getNodeWithId ("m") == nullptr)
+        {
+            ADD_FAILURE() << "no network";
+            return nullptr;
+        }
+
+        auto* node = network->getNodeWithId ("m");
+        node->getValueTree().setProperty ("Comment", comment, nullptr);
+        graph = std::make_unique<DspNetworkGraph> (*network, &updater);
+        graph->resizeNodes();
+
+        juce::SharedResourcePointer<HelpManager::Registry> helps;
+        auto& help = helps->getFor (*node);
+
+        if (! kobu::test::runMessageLoopUntil ("the help to render the comment",
+                                               [&] { return help.getComment() == comment && help.getRenderer() != nullptr; }))
+            return nullptr;
+
+        return &help;
+    }
+
+    /** The help drawn into a fixed area, so that two comments compare pixel for pixel. */
+    static juce::Image paintHelp (HelpManager& help)
+    {
+        juce::Image image (juce::Image::ARGB, 330, 80, true);
+        juce::Graphics g (image);
+        help.render (g, image.getBounds().toFloat());
+        return image;
+    }
+
+    NodePropertyRegistry::ScopedReference registry;
+    kobu::MainController mc;
+    kobu::PooledUIUpdater updater;
+    std::unique_ptr<kobu::JavascriptMasterEffect> fx;
+    std::unique_ptr<DspNetworkGraph> graph;
+};
+
+TEST_F (NodeHelpInAnInstrument, ALineBreakInsideAParagraphShowsAsASpace)
+{
+    // A comment typed over two lines reads as the same words as the comment on one line: the
+    // help shows "node with", not "nodewith".
+    auto* broken = showComment ("A node\nwith help");
+    ASSERT_NE (broken, nullptr);
+    ASSERT_EQ (broken->getRenderer()->getNumElements(), 1);
+    EXPECT_EQ (broken->getRenderer()->getElement (0)->getTextToCopy(), "A node with help");
+    const auto twoLines = paintHelp (*broken);
+
+    auto* joined = showComment ("A node with help");
+    ASSERT_NE (joined, nullptr);
+    const auto oneLine = paintHelp (*joined);
+
+    ASSERT_TRUE (kobu::test::isPaintedIn (oneLine, { 20, 10, 300, 60 }));
+    int differing = 0;
+
+    for (int y = 0; y < oneLine.getHeight(); ++y)
+        for (int x = 0; x < oneLine.getWidth(); ++x)
+            differing += twoLines.getPixelAt (x, y) != oneLine.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0) << "the two comments are painted alike";
+}
+
+TEST_F (NodeHelpInAnInstrument, TheLinksOfACommentResolveInTheInstrumentsDocumentation)
+{
+    // A page of the instrument's documentation, and a comment that links to it.
+    const auto docs = kobu::FrontendHandler::getAppDataDirectory().getChildFile ("Documentation");
+    ASSERT_TRUE (docs.getChildFile ("guide").createDirectory().wasOk());
+    ASSERT_TRUE (docs.getChildFile ("guide/filters.md").replaceWithText ("# Filters\nHow the filters work."));
+
+    auto* help = showComment ("See [the filters](/guide/filters) first.");
+    ASSERT_NE (help, nullptr);
+    auto* renderer = help->getRenderer();
+    EXPECT_EQ (renderer->databaseHolder, &kobu::MarkdownPreviewPanel::getDocumentationHolder (mc))
+        << "the renderer has the documentation of the node's main controller, which its preview shows";
+
+    ASSERT_EQ (renderer->getNumElements(), 1);
+    const auto& links = renderer->getElement (0)->hyperLinks;
+    ASSERT_EQ (links.size(), 1);
+    EXPECT_EQ (links[0].url.getType(), kobu::MarkdownLink::PageFile);
+    EXPECT_EQ (links[0].url.toString (kobu::MarkdownLink::FileContent), "# Filters\nHow the filters work.");
+
+    // A link to a page that the documentation lacks stays unresolved.
+    help = showComment ("See [nothing](/guide/missing).");
+    ASSERT_NE (help, nullptr);
+    EXPECT_EQ (help->getRenderer()->getElement (0)->hyperLinks[0].url.getType(), kobu::MarkdownLink::UnresolvedPage);
 }
 
 } // namespace vantra

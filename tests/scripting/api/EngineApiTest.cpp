@@ -575,12 +575,14 @@ TEST_F (ScriptApiObjectTest, LatencyFontAndTimeOutSettings)
     EXPECT_EQ (mc.getReportedLatencySamples(), 128);
     EXPECT_EQ ((int) eval ("Engine.getLatencySamples()"), 128);
 
-    // An empty name is the default typeface at 13; "Default" keeps the font as it is.
+    // An empty name is the default typeface at 13; "Default" keeps the typeface at 14, the
+    // height of every font that a name sets.
     run ("Engine.setGlobalFont('');");
     EXPECT_EQ (mc.getGlobalFont().getHeight(), 13.0f);
     EXPECT_EQ (mc.getGlobalFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
     run ("Engine.setGlobalFont('Default');");
-    EXPECT_EQ (mc.getGlobalFont().getHeight(), 13.0f);
+    EXPECT_EQ (mc.getGlobalFont().getHeight(), 14.0f);
+    EXPECT_EQ (mc.getGlobalFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
 
     // The running evaluation's deadline moves by the milliseconds.
     auto* root = script->getScriptEngine()->getRootObject();

@@ -1,7 +1,8 @@
 // What a panel's paint routine draws, painted as the panel shows it: text shadows grown and
 // shrunk by their spread (drop and inner), the repaint marker's translucent fill of another hue
 // each paint, multi-line text wrapped at its width (and nothing from a start beyond the right
-// edge), and the frames of a filmstrip picked by the y offset.
+// edge), text in the "Default" font at the size the routine sets, and the frames of a filmstrip
+// picked by the y offset.
 
 #include "../components/ComponentTestHelpers.h"
 
@@ -9,6 +10,7 @@
 #include "scripting/graphics/DrawActions.h"
 #include "support/TemporaryFolder.h"
 
+#include <map>
 #include <set>
 
 namespace kobu::test
@@ -177,6 +179,45 @@ TEST_F (PaintRoutineDrawActions, MultiLineTextWrapsAtItsWidthAndAStartBeyondTheR
             EXPECT_EQ (countInkBands (image), c.lines) << c.name;
         }
     }
+}
+
+// "Default" is the global font at the size the routine asks for: the cap height of an "H"
+// drawn in it grows with the size (about 0.7 of it), and the text is as wide as
+// g.getStringWidth() measured it at that size.
+TEST_F (PaintRoutineDrawActions, TheDefaultFontTakesTheSizeTheRoutineSets)
+{
+    makePanel ("g.setColour(0xFFFFFFFF); g.setFont(\"Default\", arg);\n"
+               "g.drawAlignedText(\"HHH\", [10, 0, 280, 100], \"left\");\n"
+               "measured = g.getStringWidth(\"HHH\");",
+               "var measured = 0;\n");
+
+    const auto inkBounds = [] (const juce::Image& image)
+    {
+        juce::Rectangle<int> ink;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 128)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+        return ink;
+    };
+
+    std::map<int, juce::Rectangle<int>> inks;
+
+    for (const int size : { 12, 24, 48 })
+    {
+        const auto image = paintWith (size);
+        const auto ink = inkBounds (image);
+        inks[size] = ink;
+
+        EXPECT_NEAR ((float) ink.getHeight(), 0.7f * (float) size, 0.15f * (float) size) << size << " px: the cap height";
+        EXPECT_NEAR ((float) ink.getRight() - 10.0f, (float) (double) eval ("measured"), 2.0f + 0.12f * (float) size)
+            << size << " px: drawn as wide as measured";
+    }
+
+    EXPECT_NEAR ((float) inks[48].getHeight() / (float) inks[24].getHeight(), 2.0f, 0.2f);
+    EXPECT_NEAR ((float) inks[24].getHeight() / (float) inks[12].getHeight(), 2.0f, 0.3f);
 }
 
 // drawImage maps the image's width onto the area, so the area's height in image pixels is the

@@ -156,7 +156,7 @@ void WaveformComponent::paint (juce::Graphics& g)
         const vantra::analyse::ui::analyser_display::Colours colours { findColour (backgroundColourId), findColour (pathColourId),
                                                                        findColour (secondPathColourId) };
         displayMethods->drawAnalyserBackground (g, *this, getLocalBounds().toFloat(), colours);
-        displayMethods->drawAnalyserPath (g, *this, waveformPath, true, colours);
+        displayMethods->drawAnalyserPath (g, *this, waveformPath, colours);
         return;
     }
 

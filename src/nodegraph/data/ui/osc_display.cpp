@@ -99,7 +99,7 @@ void OscillatorDisplayProvider::osc_display::paint (juce::Graphics& g)
     const auto bounds = path.getBounds();
 
     if (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
-        methods.drawAnalyserPath (g, *this, path, true, colours);
+        methods.drawAnalyserPath (g, *this, path, colours);
 }
 
 } // namespace kobu

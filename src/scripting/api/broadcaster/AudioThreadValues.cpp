@@ -107,13 +107,21 @@ bool ScriptBroadcaster::AudioThreadValues::publish (const juce::var& arguments, 
     if (keep)
     {
         // Values that wait untaken are replaced by these: their request for a delivery passes
-        // on to them. (When the taker takes them in the meantime, these carry a request of
-        // their own values, a later message, which asks for no second delivery of theirs.)
+        // on to them. Whether they are still untaken is decided at the exchange itself: values
+        // that the taker takes a moment before have had their delivery, and these then carry
+        // only their own request (else the same values could be delivered twice).
         const auto asks = (changed && lastSentIsCurrent) || deliverUnchanged;
-        buffer.deliveryAsked = asks || (lastPublishedAskedDelivery && slot.hasNewValue());
+        const auto inheritable = lastPublishedAskedDelivery;
+        bool asked = asks;
+
         buffer.number = ++lastMessageNumber;
-        lastPublishedAskedDelivery = buffer.deliveryAsked;
-        slot.publish();
+        slot.publishReplacing ([asks, inheritable, &asked] (NumberedValues& b, bool replacesUntaken)
+        {
+            asked = asks || (inheritable && replacesUntaken);
+            b.deliveryAsked = asked;
+        });
+
+        lastPublishedAskedDelivery = asked;
     }
 
     sending.store (false, std::memory_order_release);

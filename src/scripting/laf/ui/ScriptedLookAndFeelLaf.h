@@ -287,15 +287,15 @@ public:
     //==============================================================================
     /** The analyser displays: "drawAnalyserBackground", "drawAnalyserPath" and
         "drawAnalyserGrid". Without a function: the background filled with the background
-        colour, a filled path filled with the fill colour (an open line stroked 1 pixel wide
-        in it), the grid stroked 1 pixel wide in the line colour. The goniometer's dots are
+        colour, the path filled with the fill colour, the grid stroked 1 pixel wide in the
+        line colour. The goniometer's dots are
         never drawn by script: the fill colour with the alpha of their age (1, 0.5, 0.3, 0.2,
         0.1, 0.05).
     */
     using AnalyserColours = vantra::analyse::ui::analyser_display::Colours;
     void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
                                  const AnalyserColours& colours) override;
-    void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, bool isFilled,
+    void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p,
                            const AnalyserColours& colours) override;
     void drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid,
                            const AnalyserColours& colours) override;

@@ -315,7 +315,7 @@ void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, juce::
     g.fillRect (area);
 }
 
-void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, bool isFilled,
+void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p,
                                                  const AnalyserColours& colours)
 {
     static const juce::Identifier name ("drawAnalyserPath");
@@ -337,13 +337,7 @@ void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, juce::Compon
         return;
 
     g.setColour (colours.fill);
-
-    // A filled outline gets no line around it; an open line (an oscilloscope's) has no
-    // inside to fill and is drawn as a line of the same colour.
-    if (isFilled)
-        g.fillPath (p);
-    else
-        g.strokePath (p, juce::PathStrokeType (1.0f));
+    g.fillPath (p);
 }
 
 void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid,

@@ -562,7 +562,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheScriptLookAndFeelDra
         juce::Graphics g (image);
         methods.drawAnalyserBackground (g, scripted, { 0.0f, 0.0f, 40.0f, 3.0f }, colours);
         methods.drawAnalyserGrid (g, scripted, grid, colours);
-        methods.drawAnalyserPath (g, scripted, square, true, colours);
+        methods.drawAnalyserPath (g, scripted, square, colours);
     }
 
     scripted.setLookAndFeel (nullptr);

@@ -20,7 +20,10 @@ namespace
 {
     struct FFTWindow
     {
-        explicit FFTWindow (const juce::String& setUp)
+        /** The FFT after the set-up code, a process() of the expression (the sine buffer b)
+            and the code afterwards.
+        */
+        explicit FFTWindow (const juce::String& setUp, const juce::String& processed = "b", const juce::String& afterwards = {})
         {
             p.compile ("");
             fft = new ScriptFFT (&p);
@@ -31,7 +34,7 @@ namespace
             const auto r = p.getScriptEngine()->execute (
                 setUp + "fft.setMagnitudeFunction(function(m, o) {}, false); fft.prepare(512, 1);"
                 "var b = Buffer.create(22050); for (i = 0; i < 22050; i++) b[i] = Math.sin(i * 0.3);"
-                "fft.process(b);");
+                "fft.process(" + processed + ");" + afterwards);
             EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
 
             window = std::make_unique<ScriptFFT::FFTDebugComponent> (*fft, nullptr);
@@ -63,17 +66,20 @@ TEST (FFTDebugComponent, SaysSoWhileTheSpectrumIsOff)
 
 TEST (FFTDebugComponent, ShowsTheInputAboveTheOutput)
 {
-    struct Case { const char* setUp; bool lowerHalfPainted; };
+    struct Case { const char* setUp; const char* processed; const char* afterwards; bool lowerHalfPainted; };
 
     const Case cases[] = {
-        { "fft.setEnableSpectrum2D(true);",                               true },   // the input fills it all
-        { "fft.setEnableSpectrum2D(true); fft.setEnableInverseFFT(true);", true },   // the output below
+        { "fft.setEnableSpectrum2D(true);",                               "b",   "", true },   // the input fills it all
+        { "fft.setEnableSpectrum2D(true); fft.setEnableInverseFFT(true);", "b",   "", true },   // the output below
+        // An array without the inverse makes no output image: the inverse turned on after it
+        // leaves the lower half empty.
+        { "fft.setEnableSpectrum2D(true);", "[b]", "fft.setEnableInverseFFT(true);", false },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.setUp);
-        FFTWindow w (c.setUp);
+        SCOPED_TRACE (juce::String (c.setUp) + " " + c.processed + " " + c.afterwards);
+        FFTWindow w (c.setUp, c.processed, c.afterwards);
         ASSERT_TRUE (w.fft->getInputSpectrum().isValid());
 
         const auto image = paintIntoImage (*w.window);
