@@ -25,18 +25,13 @@ juce::Point<float> GoniometerBase::getDotPosition (float left, float right) noex
 
 void GoniometerBase::drawGoniometer (juce::Graphics& g)
 {
-    auto* c = getComponent();
+    const ScopedDrawingLock lock (*this);
 
-    if (rb == nullptr || c == nullptr)
-        return;
-
-    // Painting never waits for a resize, and a resize never waits for painting.
-    ReadWriteSpinLock::ScopedTryReadLock lock (rb->getDataLock());
-
-    if (! lock.isLocked() || shownValues.getNumChannels() == 0)
+    if (! lock.canDraw())
         return;
 
     auto& methods = getLookAndFeelMethods();
+    auto* c = getComponent();
 
     const int w = c->getWidth(), h = c->getHeight();
     const int side = juce::jmin (w, h);

@@ -131,19 +131,13 @@ juce::Path OscilloscopeBase::createWaveformPath (const juce::AudioSampleBuffer& 
 
 void OscilloscopeBase::drawWaveform (juce::Graphics& g)
 {
-    auto* c = getComponent();
+    const ScopedDrawingLock lock (*this);
 
-    if (rb == nullptr || c == nullptr)
-        return;
-
-    // Painting never waits for a resize, and a resize never waits for painting.
-    ReadWriteSpinLock::ScopedTryReadLock lock (rb->getDataLock());
-
-    if (! lock.isLocked() || shownValues.getNumChannels() == 0)
+    if (! lock.canDraw())
         return;
 
     auto& methods = getLookAndFeelMethods();
-    const auto bounds = c->getLocalBounds().toFloat();
+    const auto bounds = getComponent()->getLocalBounds().toFloat();
 
     methods.drawAnalyserBackground (g, *this, bounds);
     methods.drawAnalyserGrid (g, *this, createGrid (bounds));

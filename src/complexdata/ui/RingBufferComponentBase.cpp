@@ -80,6 +80,24 @@ void RingBufferComponentBase::repaintDisplay()
         c->repaint();
 }
 
+RingBufferComponentBase::ScopedDrawingLock::ScopedDrawingLock (const RingBufferComponentBase& displayToDraw) noexcept
+    : display (displayToDraw),
+      state (displayToDraw.rb != nullptr ? displayToDraw.rb->getDataLock().tryEnterRead() : ReadWriteSpinLock::ReadState::failed)
+{
+}
+
+RingBufferComponentBase::ScopedDrawingLock::~ScopedDrawingLock() noexcept
+{
+    if (state == ReadWriteSpinLock::ReadState::counted)
+        display.rb->getDataLock().exitRead();
+}
+
+bool RingBufferComponentBase::ScopedDrawingLock::canDraw() const noexcept
+{
+    return state != ReadWriteSpinLock::ReadState::failed && display.getComponent() != nullptr
+            && display.shownValues.getNumChannels() > 0;
+}
+
 juce::Colour RingBufferComponentBase::getColourForAnalyserBase (int colourId) const
 {
     switch (colourId)

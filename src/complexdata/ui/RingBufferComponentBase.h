@@ -146,6 +146,28 @@ public:
     }
 
 protected:
+    /** One attempt, without waiting, at the read side of the shown ring's data lock, held for
+        a drawing while it lives: painting never waits for a resize on another thread, and a
+        resize never waits for painting.
+    */
+    class ScopedDrawingLock
+    {
+    public:
+        explicit ScopedDrawingLock (const RingBufferComponentBase& displayToDraw) noexcept;
+        ~ScopedDrawingLock() noexcept;
+
+        /** True when the display can draw: it is a component, shows a ring that no other
+            thread holds for a resize, and has a copy of it.
+        */
+        bool canDraw() const noexcept;
+
+    private:
+        const RingBufferComponentBase& display;
+        const ReadWriteSpinLock::ReadState state;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedDrawingLock)
+    };
+
     /** Stops following the ring and lets it go, without a refresh. The concrete displays call
         it first in their destructors: after it no event reaches the display.
     */
