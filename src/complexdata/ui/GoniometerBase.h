@@ -32,7 +32,7 @@ public:
 
     /** Without a ring, or while the ring's data lock is taken for a resize, nothing; else the
         diagonals of the square, then a new generation of dots and the five before it (only the
-        diagonals for a ring of one channel), through the display's LookAndFeelMethods. The
+        diagonals for a ring of one channel, or one that no writer has sized yet), through the display's LookAndFeelMethods. The
         background is the display's.
     */
     void drawGoniometer (juce::Graphics& g);

@@ -23,8 +23,8 @@ public:
     void refresh() override;
 
     /** Without a ring, or while the ring's data lock is taken for a resize, nothing; else the
-        background over the component, the grid and the waveform of the copy, through the
-        display's LookAndFeelMethods. The lock is only tried, never waited for.
+        background over the component, the grid and the waveform of the copy (none for a ring
+        that no writer has sized yet), through the display's LookAndFeelMethods. The lock is only tried, never waited for.
     */
     void drawWaveform (juce::Graphics& g);
 

@@ -67,11 +67,15 @@ void RingBufferComponentBase::onComplexDataEvent (ComplexDataUIUpdaterBase::Even
 
 bool RingBufferComponentBase::copyRingBuffer()
 {
-    if (rb != nullptr && rb->read (shownValues) >= 0)
-        return true;
+    if (rb == nullptr)
+    {
+        shownValues.setSize (0, 0);
+        return false;
+    }
 
-    shownValues.setSize (0, 0);
-    return false;
+    // A read that meets a resize on another thread copies nothing: the display keeps showing
+    // its previous copy until the resize's own event brings the new ring.
+    return rb->read (shownValues) >= 0;
 }
 
 void RingBufferComponentBase::repaintDisplay()
@@ -94,8 +98,7 @@ RingBufferComponentBase::ScopedDrawingLock::~ScopedDrawingLock() noexcept
 
 bool RingBufferComponentBase::ScopedDrawingLock::canDraw() const noexcept
 {
-    return state != ReadWriteSpinLock::ReadState::failed && display.getComponent() != nullptr
-            && display.shownValues.getNumChannels() > 0;
+    return state != ReadWriteSpinLock::ReadState::failed && display.getComponent() != nullptr;
 }
 
 juce::Colour RingBufferComponentBase::getColourForAnalyserBase (int colourId) const

@@ -156,8 +156,9 @@ protected:
         explicit ScopedDrawingLock (const RingBufferComponentBase& displayToDraw) noexcept;
         ~ScopedDrawingLock() noexcept;
 
-        /** True when the display can draw: it is a component, shows a ring that no other
-            thread holds for a resize, and has a copy of it.
+        /** True when the display can draw: it is a component and shows a ring that no other
+            thread holds for a resize (a ring no writer has sized yet included: its drawing has
+            no samples to show).
         */
         bool canDraw() const noexcept;
 
@@ -174,8 +175,9 @@ protected:
     void detachFromRingBuffer();
 
     /** Copies the ring into the display's copy (in time order, see SimpleRingBuffer::read()).
-        Without a ring, or while a resize runs (its own event brings the new ring), the copy is
-        emptied and false returned.
+        Without a ring the copy is emptied and false returned; while a resize runs on another
+        thread the previous copy stays (the resize's own event brings the new ring) and false
+        is returned.
     */
     bool copyRingBuffer();
 

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace kobu
 {
@@ -106,6 +107,7 @@ TEST (RingBufferDisplayStress, PaintingDrawsNothingWhileAnotherThreadHoldsTheRin
     vantra::analyse::ui::simple_osc_display scope;
     vantra::analyse::ui::simple_gon_display goniometer;
     juce::Component* displays[] = { &scope, &goniometer };
+    RingBufferComponentBase* ringDisplays[] = { &scope, &goniometer };
 
     scope.setComplexDataUIBase (ring.get());
     goniometer.setComplexDataUIBase (ring.get());
@@ -113,6 +115,26 @@ TEST (RingBufferDisplayStress, PaintingDrawsNothingWhileAnotherThreadHoldsTheRin
 
     for (auto* d : displays)
         ASSERT_TRUE (test::isPaintedIn (test::paintIntoImage (*d))) << "the grid of a silent ring";
+
+    // A mono signal at 0.8, shown by both: the scope's fill above its centre line, the
+    // goniometer's dots high on its vertical centre line. No grid, to see the signal alone.
+    std::vector<float> signal (1024, 0.8f);
+    const float* channels[] = { signal.data(), signal.data() };
+    ring->write (channels, 2, 1024);
+
+    const juce::Point<int> signalPixels[] = { { 150, 30 }, { 128, 13 } };
+
+    for (auto* d : displays)
+    {
+        d->setColour (RingBufferComponentBase::itemColour1, juce::Colours::white);
+        d->setColour (RingBufferComponentBase::itemColour2, juce::Colours::transparentBlack);
+    }
+
+    for (auto* d : ringDisplays)
+        d->refresh();
+
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE (test::isPaintedIn (test::paintIntoImage (*displays[i]), { signalPixels[i].x, signalPixels[i].y, 1, 1 })) << i;
 
     // Another thread takes the ring's write side, as a resize does, and keeps it until told.
     std::atomic<bool> held { false }, release { false };
@@ -130,11 +152,16 @@ TEST (RingBufferDisplayStress, PaintingDrawsNothingWhileAnotherThreadHoldsTheRin
     for (auto* d : displays)
         EXPECT_FALSE (test::isPaintedIn (test::paintIntoImage (*d))) << "the paint is skipped, without waiting";
 
+    // A refresh meanwhile cannot read the ring: the displays keep what they showed.
+    for (auto* d : ringDisplays)
+        d->refresh();
+
     release.store (true);
     writer.join();
 
-    for (auto* d : displays)
-        EXPECT_TRUE (test::isPaintedIn (test::paintIntoImage (*d))) << "and draws again once the ring is free";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE (test::isPaintedIn (test::paintIntoImage (*displays[i]), { signalPixels[i].x, signalPixels[i].y, 1, 1 }))
+            << "display " << i << " draws its previous copy again once the ring is free";
 }
 
 } // namespace kobu

@@ -263,4 +263,39 @@ TEST (RingBufferDisplay, AGoniometerOfFewerThan128SamplesPutsEveryDotAtTheFirstP
         ASSERT_EQ (dots.getRectangle (i), juce::Rectangle<float> (128.0f, 0.0f, 2.0f, 2.0f)) << i;
 }
 
+TEST (RingBufferDisplay, ARingThatNoWriterHasSizedYetShowsTheGrid)
+{
+    // A plain ring stays empty (no channels) until its writer sizes it: the oscilloscope draws
+    // its background and grid, the goniometer its diagonals, neither any signal.
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ASSERT_EQ (ring->getNumChannels(), 0);
+
+    vantra::analyse::ui::simple_osc_display scope;
+    vantra::analyse::ui::simple_gon_display goniometer;
+    scope.setSize (300, 100);
+
+    struct Case { juce::Component* display; juce::Rectangle<int> gridPixel, emptyPixel; };
+    const Case cases[] = {
+        { &scope,      { 150, 50, 1, 1 },   { 150, 40, 1, 1 } },     // the divider between the halves
+        { &goniometer, { 128, 128, 1, 1 },  { 128, 60, 1, 1 } },     // the crossing of the diagonals
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.display->getWidth());
+        c.display->setColour (RingBufferComponentBase::bgColour, juce::Colours::transparentBlack);
+        c.display->setColour (RingBufferComponentBase::itemColour1, juce::Colours::white);
+        c.display->setColour (RingBufferComponentBase::itemColour2, juce::Colours::white);
+        dynamic_cast<RingBufferComponentBase*> (c.display)->setComplexDataUIBase (ring.get());
+
+        const auto image = test::paintIntoImage (*c.display);
+        EXPECT_TRUE (test::isPaintedIn (image, c.gridPixel)) << "the grid";
+        EXPECT_FALSE (test::isPaintedIn (image, c.emptyPixel)) << "and nothing else";
+    }
+
+    // With a background of its own the scope fills it as well.
+    scope.setColour (RingBufferComponentBase::bgColour, juce::Colours::darkgrey);
+    EXPECT_EQ (test::paintIntoImage (scope).getPixelAt (5, 40), juce::Colours::darkgrey);
+}
+
 } // namespace kobu

@@ -16,10 +16,9 @@ Oscilloscope::~Oscilloscope()
 
 void Oscilloscope::paint (juce::Graphics& g)
 {
-    // Without a ring (or one that cannot be read for this paint) the drawing draws nothing:
-    // the background alone fills the bounds, which a panel with an opaque background makes
-    // opaque.
-    if (rb == nullptr || shownValues.getNumChannels() == 0)
+    // Without a ring the drawing draws nothing: the background alone fills the bounds, which
+    // a panel with an opaque background makes opaque.
+    if (rb == nullptr)
     {
         getLookAndFeelMethods().drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
         return;
