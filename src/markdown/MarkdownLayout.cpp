@@ -155,7 +155,8 @@ juce::Font MarkdownLayout::getGlyphFont (const juce::Font& runFont)
 }
 
 MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
-                                const StringWidthFunction& widthFunction, bool allGlyphsInNormalText)
+                                const StringWidthFunction& widthFunction, bool allGlyphsInNormalText,
+                                LongWords longWords)
     : stringWidthFunction (widthFunction),
       measuresWithFont (! widthFunction)
 {
@@ -174,6 +175,19 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
 
     float x = 0.0f, y = 0.0f;
     bool breakFlag = false;
+
+    // Whether the line holds a visible glyph yet: a word is broken only after one, so that
+    // every line takes at least one character.
+    bool lineHasInk = false;
+    const auto breakLongWords = longWords == LongWords::breakAtWidth;
+
+    const auto startNewLine = [&] (const juce::Font& runFont)
+    {
+        y += runFont.getHeight() * 1.5f;
+        x = 2.0f;
+        breakFlag = false;
+        lineHasInk = false;
+    };
 
     std::vector<juce::juce_wchar> characters;
     juce::Array<int> glyphNumbers;
@@ -257,13 +271,19 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
 
                 if (x + wordWidth > usableWidth || c == '\n')
                 {
-                    y += runFont.getHeight() * 1.5f;
-                    x = 2.0f;
-                    breakFlag = false;
+                    startNewLine (runFont);
 
                     if (c == '\n')
                         continue;
                 }
+            }
+
+            if (! whitespace)
+            {
+                if (breakLongWords && lineHasInk && x + advance > usableWidth)
+                    startNewLine (runFont);
+
+                lineHasInk = true;
             }
 
             runGlyphs.add (juce::PositionedGlyph (glyphFont, c, glyphNumbers[i], x, y, advance, whitespace));
@@ -366,6 +386,30 @@ float MarkdownLayout::getHeight() const noexcept
         return 0.0f;
 
     return juce::jmax (0.0f, glyphBounds.getBottom()) - juce::jmin (0.0f, glyphBounds.getY());
+}
+
+float MarkdownLayout::getInkRight() const
+{
+    auto right = 0.0f;
+
+    const auto addGlyphs = [&right] (const juce::GlyphArrangement& glyphs)
+    {
+        if (glyphs.getNumGlyphs() > 0)
+            if (const auto box = glyphs.getBoundingBox (0, -1, false); ! box.isEmpty())
+                right = juce::jmax (right, box.getRight());
+    };
+
+    addGlyphs (normalText);
+    addGlyphs (codeText);
+
+    for (const auto& l : linkTexts)
+        addGlyphs (l);
+
+    for (const auto* boxes : { &codeBoxes, &linkBoxes })
+        if (! boxes->isEmpty())
+            right = juce::jmax (right, boxes->getBounds().getRight());
+
+    return right;
 }
 
 void MarkdownLayout::drawGlyphs (juce::Graphics& g, const juce::GlyphArrangement& constGlyphs)
