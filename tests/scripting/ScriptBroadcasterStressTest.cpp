@@ -309,6 +309,117 @@ TEST (ScriptBroadcasterStress, AudioThreadSendsAreDeliveredOrSupersededWhileAnot
     }
 }
 
+// The audio thread sends 1 ... 2000 while another thread puts the script thread pool to sleep
+// and wakes it again (a script at a breakpoint), so that the pool drops many of the deliveries
+// that the sends queue, and a reader reads the values. Every send's value is delivered or
+// superseded by a later one that is: the targets never get a value older than one they had
+// (nor, with the queue on, one twice), and the last send, which the pool drops, arrives
+// without another send once the pool wakes.
+TEST (ScriptBroadcasterStress, AudioThreadSendsWhoseDeliveriesThePoolDropsArriveAfterTheDrop)
+{
+    constexpr int numSends = 2000;
+
+    for (auto queue : { false, true })
+    {
+        SCOPED_TRACE (queue ? "queued" : "asynchronous");
+
+        MainController mc;
+        ScriptTestProcessor processor (&mc);
+        ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, juce::Array<juce::var> { "value" }));
+        auto* target = new NewestValueTarget();
+        broadcaster->addTarget (target);
+        broadcaster->setEnableQueue (queue);
+
+        auto& pool = mc.getJavascriptThreadPool();
+        std::atomic<bool> sending { true }, holdAsleep { false }, asleep { false };
+        std::atomic<int> olderReads { 0 };
+
+        // Sleeps and wakes the pool while the audio thread sends; at the end it keeps it
+        // asleep until told.
+        std::thread sleeper ([&]
+        {
+            while (sending.load() || holdAsleep.load())
+            {
+                JavascriptThreadPool::ScopedSleeper sleeping (pool);
+                asleep.store (true);
+
+                do
+                    std::this_thread::yield();
+                while (holdAsleep.load());
+
+                asleep.store (false);
+            }
+        });
+
+        std::thread reader ([&]
+        {
+            int newestRead = 0;
+
+            while (sending.load())
+            {
+                const auto read = (int) broadcaster->getDotProperty ("value");
+                olderReads.fetch_add (read < newestRead ? 1 : 0);
+                newestRead = juce::jmax (newestRead, read);
+            }
+        });
+
+        juce::Array<juce::var> messages;
+
+        for (int i = 1; i <= numSends; ++i)
+            messages.add (i);
+
+        HostAudioThread audioThread;
+
+        ASSERT_TRUE (audioThread.call ([&]
+        {
+            mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+
+            for (int i = 1; i < numSends; ++i)
+            {
+                broadcaster->sendMessageInternal (messages.getReference (i - 1), false);
+
+                if (i % 16 == 0)
+                    std::this_thread::yield();
+            }
+        }));
+
+        // Deliveries were dropped while the pool slept: they arrive all the same.
+        EXPECT_TRUE (target->waitFor (numSends - 1)) << "a send before the last never arrived: the newest value is " << target->newest.load();
+
+        // The last send while the pool sleeps: its delivery is dropped.
+        holdAsleep.store (true);
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! asleep.load() && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::yield();
+
+        ASSERT_TRUE (asleep.load()) << "the pool never went to sleep";
+
+        ASSERT_TRUE (audioThread.call ([&]
+        {
+            broadcaster->sendMessageInternal (messages.getReference (numSends - 1), false);
+            mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+        }));
+
+        sending.store (false);
+        reader.join();
+        holdAsleep.store (false);
+        sleeper.join();
+
+        EXPECT_TRUE (target->waitFor (numSends)) << "the last send never arrived: the newest value is " << target->newest.load();
+        EXPECT_EQ (target->older.load(), 0) << "a target got a value older than one it had";
+        EXPECT_EQ (olderReads.load(), 0) << "a reader saw a value older than one it had read";
+
+        if (queue)
+        {
+            EXPECT_EQ (target->repeated.load(), 0) << "a value came twice";
+        }
+
+        EXPECT_EQ ((int) broadcaster->getLastValues()[0], numSends);
+        ASSERT_TRUE (waitForTheScriptThread (mc));
+    }
+}
+
 TEST (ScriptBroadcasterStress, TargetsComeAndGoOnTheScriptThreadWhileOthersSend)
 {
     for (auto realtime : { false, true })
