@@ -3,6 +3,7 @@
 #include "identifiers/StaticTypefaces.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace kobu
@@ -388,28 +389,47 @@ float MarkdownLayout::getHeight() const noexcept
     return juce::jmax (0.0f, glyphBounds.getBottom()) - juce::jmin (0.0f, glyphBounds.getY());
 }
 
-float MarkdownLayout::getInkRight() const
+float MarkdownLayout::getWidestLine() const
 {
-    auto right = 0.0f;
+    // Per line (its glyphs share their baseline): the left of its first glyph that is not a
+    // blank, and the right edge of what it draws.
+    std::map<float, juce::Range<float>> lines;
 
-    const auto addGlyphs = [&right] (const juce::GlyphArrangement& glyphs)
+    const auto addGlyphs = [&lines] (const juce::GlyphArrangement& constGlyphs, float boxMargin)
     {
-        if (glyphs.getNumGlyphs() > 0)
-            if (const auto box = glyphs.getBoundingBox (0, -1, false); ! box.isEmpty())
-                right = juce::jmax (right, box.getRight());
+        // JUCE 7 has no const access to a single glyph; the glyphs are only read here.
+        auto& glyphs = const_cast<juce::GlyphArrangement&> (constGlyphs);
+
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        {
+            const auto& glyph = glyphs.getGlyph (i);
+
+            if (glyph.isWhitespace())
+                continue;
+
+            const juce::Range<float> ink (glyph.getLeft(), glyph.getRight() + boxMargin);
+            const auto [line, isNew] = lines.try_emplace (glyph.getBaselineY(), ink);
+
+            if (! isNew)
+                line->second = line->second.getUnionWith (ink);
+        }
     };
 
-    addGlyphs (normalText);
-    addGlyphs (codeText);
+    // The box behind a code or link glyph reaches 2 pixels beyond its advance.
+    addGlyphs (normalText, 0.0f);
+    addGlyphs (codeText, 2.0f);
 
     for (const auto& l : linkTexts)
-        addGlyphs (l);
+        addGlyphs (l, 2.0f);
 
-    for (const auto* boxes : { &codeBoxes, &linkBoxes })
-        if (! boxes->isEmpty())
-            right = juce::jmax (right, boxes->getBounds().getRight());
+    // A line below the first begins where the blank before its word broke it, or where that
+    // word itself went to it (at x = 2, the blank staying behind): measured the second way.
+    auto widest = 0.0f;
 
-    return right;
+    for (const auto& [baseline, ink] : lines)
+        widest = juce::jmax (widest, baseline > 0.0f ? ink.getEnd() - (ink.getStart() - 2.0f) : ink.getEnd());
+
+    return widest;
 }
 
 void MarkdownLayout::drawGlyphs (juce::Graphics& g, const juce::GlyphArrangement& constGlyphs)

@@ -146,10 +146,13 @@ public:
     /** From the smaller of 0 and the top of the glyphs to the larger of 0 and their bottom. */
     float getHeight() const noexcept;
 
-    /** The right edge of what the layout draws: its glyphs but the blanks, and the boxes
-        behind code and links (0 for an empty layout).
+    /** The room that the widest line needs from the layout's left edge: the right edge of what
+        it draws (its glyphs but the blanks, and the boxes behind code and links), where a line
+        after the first counts from its first glyph that is not a blank, placed at x = 2, as a
+        word that wraps is. Laid out 1 pixel wide, a text breaks at every blank, and this is
+        the room of its longest word (0 for an empty layout).
     */
-    float getInkRight() const;
+    float getWidestLine() const;
 
     /** Draws the boxes and the glyphs in the style's colours. */
     void draw (juce::Graphics& g) const;

@@ -16,6 +16,7 @@ void MarkdownParser::MarkdownTable::measureColumns()
     columnNeeds.clearQuick();
 
     // Laid out 1 pixel wide, a text breaks at every blank: its widest line is its longest word.
+    // Set on one line, its widest line is all of it.
     const auto measure = [this] (const Cell& cell)
     {
         if (cell.content.getText().isEmpty())
@@ -24,7 +25,7 @@ void MarkdownParser::MarkdownTable::measureColumns()
         const auto inset = 2.0f * cellInset;
         const MarkdownLayout words (cell.content, 1.0f, parent->stringWidthFunction, false);
         const MarkdownLayout line (cell.content, 1.0e7f, parent->stringWidthFunction, false);
-        return ColumnNeeds { words.getInkRight() + inset, line.getInkRight() + inset };
+        return ColumnNeeds { words.getWidestLine() + inset, line.getWidestLine() + inset };
     };
 
     const auto addRow = [&] (const Row& row)

@@ -393,6 +393,34 @@ TEST (MarkdownElementLayout, ATableCellsTextStaysInItsColumn)
     }
 }
 
+TEST (MarkdownElementLayout, ATableWhoseLaterWordsFitKeepsItsWeights)
+{
+    // The longest word of a cell comes after a blank, and the column is wide enough for it on
+    // a line of its own, with less than a blank to spare: the word wraps and fits, so the
+    // columns keep the widths of their weights. (The blank it wrapped at stays on the line
+    // before it.)
+    const juce::String word ("Supercalifragilistic");
+    const PaintedPage alone ("| A | B |\n| --- | --- |\n| " + word + " | b |\n", 2000.0f);
+    const auto& aloneCell = alone.get<P::MarkdownTable> (0).rows.getReference (0).cells.getReference (0);
+    const auto wordRight = getDrawnExtent (aloneCell).getEnd() - aloneCell.x;
+
+    const auto column = wordRight + P::MarkdownTable::cellInset + 1.0f;
+    PaintedPage page ("| A | B |\n| --- | --- |\n| x " + word + " | b |\n", 2.0f * column);
+    const auto& table = page.get<P::MarkdownTable> (0);
+    const auto& row = table.rows.getReference (0);
+
+    EXPECT_NEAR (row.cells[0].width, column, 0.01f);
+    EXPECT_NEAR (row.cells[1].width, column, 0.01f);
+
+    const auto outside = findCellsOutsideTheirColumns (table);
+    EXPECT_TRUE (outside.isEmpty()) << outside.joinIntoString ("\n");
+
+    // A line of text and the next one 1.5 font heights below it; a third would add another 1.5.
+    const auto fontSize = page.renderer.getStyleData().fontSize;
+    EXPECT_GT (row.rowHeight, 2.0f * fontSize + 2.0f * P::MarkdownTable::cellInset) << "the word goes on the second line";
+    EXPECT_LT (row.rowHeight, 3.5f * fontSize + 2.0f * P::MarkdownTable::cellInset) << "and there whole";
+}
+
 TEST (MarkdownElementLayout, TheFooterMakesItsComponentWhenMeasuredAndPaintsTheMetadata)
 {
     MarkdownRenderer renderer ({});
