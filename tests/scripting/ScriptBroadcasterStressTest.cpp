@@ -12,9 +12,9 @@
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ScriptCallListener.h"
 #include "support/HostAudioThread.h"
+#include "support/MessageLoop.h"
 
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -437,21 +437,6 @@ TEST (ScriptBroadcasterStress, ABroadcasterThatGoesWhileItsDroppedDeliveryWaitsI
         std::atomic<int>& deleted;
     };
 
-    const auto waitUntil = [] (const std::function<bool()>& condition)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-
-            std::this_thread::yield();
-        }
-
-        return true;
-    };
-
     for (auto queue : { false, true })
     {
         SCOPED_TRACE (queue ? "queued" : "asynchronous");
@@ -477,14 +462,14 @@ TEST (ScriptBroadcasterStress, ABroadcasterThatGoesWhileItsDroppedDeliveryWaitsI
         };
 
         ASSERT_TRUE (sendFromTheAudioThread (1));
-        ASSERT_TRUE (waitUntil ([&] { return calls.load() == 1; })) << "the first send never arrived";
+        ASSERT_TRUE (waitUntil ("the first send", [&] { return calls.load() == 1; }));
 
         {
             const JavascriptThreadPool::ScopedSleeper sleeping (pool);
             ASSERT_TRUE (sendFromTheAudioThread (2));
 
             // The pool's passes try it and drop it again while it sleeps: it waits between them.
-            ASSERT_TRUE (waitUntil ([&] { return pool.getNumWaitingRetries() == 1; })) << "the dropped delivery does not wait";
+            ASSERT_TRUE (waitUntil ("the dropped delivery to wait for another try", [&] { return pool.getNumWaitingRetries() == 1; }));
 
             const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
             broadcaster = nullptr;
@@ -493,7 +478,7 @@ TEST (ScriptBroadcasterStress, ABroadcasterThatGoesWhileItsDroppedDeliveryWaitsI
         EXPECT_EQ (deleted.load(), 1) << "the broadcaster went with its target";
 
         // Awake, the next full pass takes the waiting sender and finds its broadcaster gone.
-        EXPECT_TRUE (waitUntil ([&] { return pool.getNumWaitingRetries() == 0; })) << "the try never came";
+        EXPECT_TRUE (waitUntil ("the pool to try it again", [&] { return pool.getNumWaitingRetries() == 0; }));
         ASSERT_TRUE (waitForTheScriptThread (mc));
         EXPECT_EQ (calls.load(), 1) << "a broadcaster that had gone delivered";
     }
