@@ -421,6 +421,11 @@ private:
     */
     void queueAudioThreadDelivery() KOBU_NONBLOCKING;
 
+    /** The same from any thread; on the script thread the pool runs the delivery at once
+        (which allocates and locks), so that only the audio thread's entry carries the mark.
+    */
+    void queueDeliveryOfAudioThreadValues();
+
     /** With the write side held: takes what the audio thread sent into the last values. */
     void takeAudioThreadValues (bool mayAllocate);
 
@@ -460,7 +465,7 @@ private:
         void retryDroppedTask() override
         {
             if (auto* b = owner.load())
-                b->queueAudioThreadDelivery();
+                b->queueDeliveryOfAudioThreadValues();
         }
 
         std::atomic<ScriptBroadcaster*> owner { nullptr };

@@ -112,7 +112,7 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& arguments, bool is
     {
         // The delivery that an audio-thread send queues: it delivers what is owed, once, also
         // when another one that waits already has delivered it.
-        queueAudioThreadDelivery();
+        queueDeliveryOfAudioThreadValues();
         return;
     }
 
@@ -187,6 +187,11 @@ void ScriptBroadcaster::sendAsyncFromAudioThread (const juce::var& arguments) KO
 }
 
 void ScriptBroadcaster::queueAudioThreadDelivery() KOBU_NONBLOCKING
+{
+    queueDeliveryOfAudioThreadValues();
+}
+
+void ScriptBroadcaster::queueDeliveryOfAudioThreadValues()
 {
     // A delivery that waits takes these values too. A bypassed broadcaster queues one as well:
     // it takes the values into the last ones and delivers nothing.
