@@ -1,5 +1,7 @@
 #include "scripting/components/UndoableTableSelection.h"
 
+#include "scripting/components/ScriptedViewport.h"
+
 namespace kobu
 {
 

@@ -2,7 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "scripting/components/ScriptedViewport.h"
+#include "scripting/components/ScriptingApiContent.h"
 
 namespace kobu
 {

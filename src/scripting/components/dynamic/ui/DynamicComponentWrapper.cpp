@@ -37,8 +37,8 @@ void DynamicComponentWrapper::WrapperComponent::onDataChange (WrapperComponent& 
     w.resized();
 }
 
-DynamicComponentWrapper::DynamicComponentWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+DynamicComponentWrapper::DynamicComponentWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto component = std::make_unique<WrapperComponent>();
     auto* wc = component.get();
