@@ -720,7 +720,9 @@ ScriptCreatedComponentWrapper::callPopupTextFunction (const juce::var& function,
         return result;
     }
 
-    const juce::var::NativeFunctionArgs args (juce::var (getScriptComponent()), arguments, numArguments);
+    // The arguments refer to the this-object: it must live as long as they do.
+    const juce::var thisObject (getScriptComponent());
+    const juce::var::NativeFunctionArgs args (thisObject, arguments, numArguments);
     juce::var value;
     juce::String error;
 
