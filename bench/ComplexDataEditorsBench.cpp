@@ -15,7 +15,7 @@
 //   build/bench/kobu_benchmarks --benchmark_filter='Thumbnail|FilterCurve'
 
 #include "complexdata/FilterDataObject.h"
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
 
 #include "BesideCounters.h"

@@ -6,7 +6,7 @@
 //
 //   build/bench/kobu_benchmarks --benchmark_filter=OverlayBackground
 
-#include "frontend/ui/DeactiveOverlay.h"
+#include "plugin/ui/DeactiveOverlay.h"
 
 #include "BesideCounters.h"
 

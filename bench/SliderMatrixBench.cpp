@@ -13,7 +13,7 @@
 #include "modules/generators/SineSynth.h"
 #include "modules/modulators/MatrixModulator.h"
 #include "modules/modulators/TimeVariantModulators.h"
-#include "ui/mpe/SliderMatrix.h"
+#include "modules/modulators/ui/mpe/SliderMatrix.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "BesideCounters.h"
 
 #include "identifiers/SharedIdentifiers.h"
-#include "modules/generators/wavetable/WavetableSound.h"
+#include "core/synth/WavetableSound.h"
 #include "ui/panels/WaterfallComponent.h"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,8 @@
 //
 //   build/bench/kobu_benchmarks --benchmark_filter='WebSocketBuffers|DataViewerPaint'
 
-#include "tools/ui/ZoomableDataViewer.h"
+#include "ui/viewers/ZoomableDataViewer.h"
+#include "scripting/processors/VariantBuffer.h"
 #include "tools/webview/WebViewTCPServer.h"
 
 #include <benchmark/benchmark.h>

@@ -17,13 +17,21 @@
 #   cycle    two top-level folders of src/ include each other through their base and engine
 #            files. Files of the GUI layer may include anything below them, so their includes
 #            make no cycle: the GUI layer sits above every engine folder.
+#   order    a file of a top-level folder of src/ (of any layer, its ui/ subfolders included)
+#            includes a file of a top-level folder that the folder order puts above its own, or
+#            a top-level folder is missing from the order. The order is the numbered list of
+#            docs/framework.md ("The order of the folders"), lowest first: a folder includes
+#            only the folders before it, but for the pairs that the list after it names
+#            ("- `a <-> b`: reason"), which include each other.
 #
 # Violations that exist are listed in cmake/LayerAllowList.txt, which may only shrink: a new
 # violation fails configuring, an entry that matches nothing any more is reported so that it
 # can be deleted.
 #
 # Run on another tree (the test of this check does):
-#   cmake -DKOBU_LAYER_SOURCE_DIR=<src> -DKOBU_LAYER_ALLOW_LIST=<file> -P KobuCheckLayers.cmake
+#   cmake -DKOBU_LAYER_SOURCE_DIR=<src> -DKOBU_LAYER_ALLOW_LIST=<file> [-DKOBU_LAYER_FOLDER_ORDER=<page>]
+#         -P KobuCheckLayers.cmake
+# (without a page of the folder order, the order rule is not checked).
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     cmake_minimum_required(VERSION 3.22)
@@ -133,13 +141,61 @@ function(_kobu_layers_read_allow_list path out_entries)
     set(${out_entries} "${entries}" PARENT_SCOPE)
 endfunction()
 
+# Reads the folder order of a page: the numbered items "N. `folder`" of its section "The order
+# of the folders", lowest first, and the pairs that it names ("- `a <-> b`"), sorted "a <-> b".
+function(_kobu_layers_read_order path out_folders out_pairs)
+    if(NOT EXISTS "${path}")
+        message(FATAL_ERROR "Layer check: the page of the folder order '${path}' does not exist.")
+    endif()
+    file(STRINGS "${path}" lines)
+    set(folders)
+    set(pairs)
+    set(inside OFF)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^#+[ \t]")
+            if(line MATCHES "^#+[ \t]+The order of the folders")
+                set(inside ON)
+            else()
+                set(inside OFF)
+            endif()
+            continue()
+        endif()
+        if(NOT inside)
+            continue()
+        endif()
+        if(line MATCHES "^[0-9]+\\.[ \t]+`([A-Za-z0-9_]+)`")
+            list(APPEND folders "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^[-*][ \t]+`([A-Za-z0-9_]+)[ \t]*<->[ \t]*([A-Za-z0-9_]+)`")
+            set(pair "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+            list(SORT pair)
+            list(JOIN pair " <-> " pair)
+            list(APPEND pairs "${pair}")
+        endif()
+    endforeach()
+    if(NOT folders)
+        message(FATAL_ERROR
+            "Layer check: no folder order in ${path}:\n"
+            "  it needs a section \"The order of the folders\" with a numbered item \"N. `folder`\" "
+            "for each top-level folder of src/, lowest first.")
+    endif()
+    set(${out_folders} "${folders}" PARENT_SCOPE)
+    set(${out_pairs} "${pairs}" PARENT_SCOPE)
+endfunction()
+
 function(kobu_check_layers_in src_dir allow_list)
+    # An optional third argument: the page of the folder order.
+    set(order_page "${ARGV2}")
     get_filename_component(src_dir "${src_dir}" ABSOLUTE)
     if(NOT IS_DIRECTORY "${src_dir}")
         message(FATAL_ERROR "Layer check: the source folder '${src_dir}' does not exist.")
     endif()
     _kobu_layers_read_folders("${src_dir}" base_folders engine_folders)
     _kobu_layers_read_allow_list("${allow_list}" allowed)
+    set(order)
+    set(order_pairs)
+    if(order_page)
+        _kobu_layers_read_order("${order_page}" order order_pairs)
+    endif()
 
     file(GLOB_RECURSE files RELATIVE "${src_dir}" LIST_DIRECTORIES false
          "${src_dir}/*.h" "${src_dir}/*.hpp" "${src_dir}/*.cpp" "${src_dir}/*.c"
@@ -191,6 +247,7 @@ function(kobu_check_layers_in src_dir allow_list)
 
     # Pass 2: the rules.
     set(violations)
+    set(missing_folders)
     set(matched)
     set(directions)
     foreach(file IN LISTS files)
@@ -239,9 +296,28 @@ function(kobu_check_layers_in src_dir allow_list)
                 endif()
             endif()
 
+            # The folder order: every layer's includes of another top-level folder.
+            set(target_top "${top_${target_id}}")
+            if(order AND NOT target_top STREQUAL top AND NOT target_top STREQUAL "" AND NOT top STREQUAL "")
+                list(FIND order "${top}" own_position)
+                list(FIND order "${target_top}" target_position)
+                if(own_position LESS 0)
+                    list(APPEND missing_folders "${top}")
+                elseif(target_position LESS 0)
+                    list(APPEND missing_folders "${target_top}")
+                elseif(target_position GREATER own_position)
+                    set(pair "${top}" "${target_top}")
+                    list(SORT pair)
+                    list(JOIN pair " <-> " pair)
+                    if(NOT pair IN_LIST order_pairs)
+                        list(APPEND violations
+                             "order: ${file} includes \"${include}\" of src/${target_top}, which the folder order puts above src/${top}")
+                    endif()
+                endif()
+            endif()
+
             # Record the folder pair and one example of each direction; the GUI layer's
             # includes point down and make no cycle.
-            set(target_top "${top_${target_id}}")
             if(NOT layer STREQUAL "ui" AND NOT target_top STREQUAL top
                AND NOT target_top STREQUAL "" AND NOT top STREQUAL "")
                 string(MAKE_C_IDENTIFIER "${top}__${target_top}" direction)
@@ -272,6 +348,23 @@ function(kobu_check_layers_in src_dir allow_list)
         endif()
     endforeach()
 
+    # Top-level folders that the order does not list.
+    if(order)
+        foreach(file IN LISTS files)
+            string(MAKE_C_IDENTIFIER "${file}" id)
+            if(NOT top_${id} STREQUAL "")
+                list(APPEND missing_folders "${top_${id}}")
+            endif()
+        endforeach()
+        list(REMOVE_DUPLICATES missing_folders)
+        foreach(folder IN LISTS missing_folders)
+            if(NOT folder IN_LIST order)
+                list(APPEND violations
+                     "order: src/${folder} is not in the folder order of ${order_page}")
+            endif()
+        endforeach()
+    endif()
+
     # Entries that match nothing any more.
     set(stale)
     foreach(entry IN LISTS allowed)
@@ -293,8 +386,10 @@ function(kobu_check_layers_in src_dir allow_list)
             "Layer check: includes that cross the folder layers (see cmake/KobuCheckLayers.cmake):\n"
             "  ${violation_text}\n"
             "Include only the layers below (base <- engine <- ui), reach GUI classes through "
-            "interfaces that live in the engine, and add no include cycle between the base and "
-            "engine files of two top-level folders of src/. The "
+            "interfaces that live in the engine, add no include cycle between the base and "
+            "engine files of two top-level folders of src/, and include only the top-level "
+            "folders that the folder order of docs/framework.md puts below your own (a higher "
+            "one is reached through an interface that the lower folder owns). The "
             "allow-list ${allow_list} holds the violations that exist and may only shrink.")
     endif()
 endfunction()
@@ -304,9 +399,10 @@ endfunction()
 # test of this check.
 function(kobu_check_layers)
     set(allow_list "${CMAKE_SOURCE_DIR}/cmake/LayerAllowList.txt")
+    set(order_page "${CMAKE_SOURCE_DIR}/docs/framework.md")
     set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                 "${allow_list}" "${CMAKE_SOURCE_DIR}/src/CMakeLists.txt")
-    kobu_check_layers_in("${CMAKE_SOURCE_DIR}/src" "${allow_list}")
+                 "${allow_list}" "${order_page}" "${CMAKE_SOURCE_DIR}/src/CMakeLists.txt")
+    kobu_check_layers_in("${CMAKE_SOURCE_DIR}/src" "${allow_list}" "${order_page}")
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
@@ -314,5 +410,5 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         message(FATAL_ERROR
             "Usage: cmake -DKOBU_LAYER_SOURCE_DIR=<src> -DKOBU_LAYER_ALLOW_LIST=<file> -P ${CMAKE_CURRENT_LIST_FILE}")
     endif()
-    kobu_check_layers_in("${KOBU_LAYER_SOURCE_DIR}" "${KOBU_LAYER_ALLOW_LIST}")
+    kobu_check_layers_in("${KOBU_LAYER_SOURCE_DIR}" "${KOBU_LAYER_ALLOW_LIST}" "${KOBU_LAYER_FOLDER_ORDER}")
 endif()

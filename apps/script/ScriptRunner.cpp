@@ -3,7 +3,7 @@
 #include "../common/CommandLine.h"
 #include "../common/ToolMessages.h"
 
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/GrowthLimits.h"

@@ -10,9 +10,10 @@ namespace kobu
 /** Makes a ring buffer's property object for a class index (SimpleRingBuffer::PropertyObject::
     getClassIndex()): updatePropertyObject() asks here for the kind its writer requested.
 
-    The modulation plot (1000) is known here. The other kinds live with their nodes (analysers,
-    envelopes, the oscillator display), which this folder does not know: each lists its class
-    from its own source file, when the program starts, by initialising a global with add().
+    The modulation plot (1000) is known here. The other kinds live in files of their own (the
+    analysers beside this one, the envelopes and the oscillator display with their nodes, which
+    this folder does not know): each lists its class from its own source file, when the program
+    starts, by initialising a global with add().
     Such a global is named with C linkage and listed in src/CMakeLists.txt, which tells the
     linker to keep the file in every program that links the engine: a file of a static library
     that no code calls would otherwise be left out, and its kind with it.

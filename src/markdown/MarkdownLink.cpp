@@ -1,6 +1,6 @@
 #include "markdown/MarkdownLink.h"
 
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 
 namespace kobu
 {

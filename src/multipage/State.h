@@ -3,7 +3,6 @@
 #include "update/LambdaBroadcaster.h"
 #include "multipage/Asset.h"
 #include "multipage/MessageType.h"
-#include "scripting/api/ApiProviderBase.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -48,7 +47,6 @@ namespace kobu::multipage
     @endcode
 */
 class State : public juce::Thread,
-              public ApiProviderBase::Holder,
               public juce::ReferenceCountedObject
 {
 public:
@@ -226,8 +224,6 @@ public:
 
     /** Sends a line to the event log, from any thread (asynchronous off the message thread). */
     void log (MessageType type, const juce::String& text);
-
-    ApiProviderBase* getProviderBase() override               { return nullptr; }
 
     /** A sandboxed state's dialogs change nothing outside it: they make no folders and
         download nothing (for descriptions that are only being checked). Off by default.

@@ -7,6 +7,7 @@
 #include "plugin/MessageLockedTeardown.h"
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "plugin/PluginParameterAudioProcessor.h"
+#include "resources/handlers/SampleInstallationTarget.h"
 #include "frontend/controller/MainController.h"
 #include "update/LambdaBroadcaster.h"
 
@@ -45,7 +46,8 @@ class FrontendProcessor : private MessageLockedTeardown,
                           public MainController,
                           public OverlayMessageBroadcaster,
                           public AudioProcessorDriver,
-                          public HostParameterList
+                          public HostParameterList,
+                          public SampleInstallationTarget
 {
 public:
     FrontendProcessor (const juce::ValueTree& presetTree,
@@ -137,7 +139,7 @@ public:
         sample installer once it has extracted the sample archive. Message thread.
     */
     bool areSamplesInstalled() const noexcept           { return samplesInstalled; }
-    void setSamplesInstalled (bool areInstalled) noexcept { samplesInstalled = areInstalled; }
+    void setSamplesInstalled (bool areInstalled) noexcept override { samplesInstalled = areInstalled; }
 
     //==============================================================================
     // The interface size

@@ -19,6 +19,7 @@ KobuPluginParameterBase::KobuPluginParameterBase (MainController* mc, int index)
 KobuPluginParameterBase::~KobuPluginParameterBase()
 {
     masterReference.clear();
+    clearLinks();
     cancelPendingUpdate();
 }
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "core/presets/CustomAutomationData.h"
+#include "frontend/controller/LinkableHostParameter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -43,6 +44,7 @@ namespace kobu
     value and confirmHostValueIfDue() once it may post a message (not on an audio thread).
 */
 class KobuPluginParameterBase : public ControlledObject,
+                                public LinkableHostParameter,
                                 public dispatch::ListenerOwner,
                                 private juce::AsyncUpdater
 {
@@ -50,14 +52,8 @@ public:
     KobuPluginParameterBase (MainController* mc, int parameterIndex);
     ~KobuPluginParameterBase() override;
 
-    /** 1 for a custom automation parameter, 2 for a scripted control parameter. */
-    virtual int getParameterType() const = 0;
-
     /** The range that values are normalised with. */
     virtual juce::NormalisableRange<float> getParameterRange() const = 0;
-
-    /** The index of the backing data (a custom automation slot's index). */
-    virtual int getDataIndex() const = 0;
 
     virtual ValueToTextConverter getValueToTextConverter() const = 0;
     virtual juce::String getParameterName() const = 0;
@@ -103,8 +99,7 @@ public:
     */
     void takeValueAsKnownToHost()                           { lastValue.store (getNormalisedValue()); }
 
-    /** Set by the interface widget bound to the same target: false while a macro drives it. */
-    void setFreeOfMacroControl (bool isFree) noexcept       { freeOfMacroControl.store (isFree); }
+    void setFreeOfMacroControl (bool isFree) noexcept override  { freeOfMacroControl.store (isFree); }
     bool isFreeOfMacroControl() const noexcept              { return freeOfMacroControl.load(); }
 
     /** -1, 0 or 1 as a's parameter index is below, equal to or above b's. */

@@ -1,6 +1,7 @@
 # Tests the folder-layer check (cmake/KobuCheckLayers.cmake): each rule on a small scratch tree,
-# then a copy of the real src/, which passes unchanged and is refused once a base-layer folder of
-# src/core includes src/modules.
+# then a copy of the real src/ with the folder order of docs/framework.md, which passes unchanged
+# and is refused once a base-layer folder includes src/modules, or a folder includes one that the
+# order puts above it.
 #
 #   cmake -DKOBU_REPOSITORY=<repository> -DKOBU_LAYER_TEST_DIR=<scratch folder> -P LayerCheckTest.cmake
 
@@ -16,12 +17,18 @@ set(failures)
 file(REMOVE_RECURSE "${KOBU_LAYER_TEST_DIR}")
 file(MAKE_DIRECTORY "${KOBU_LAYER_TEST_DIR}")
 
-# Runs the check on <tree>/src with <tree>/LayerAllowList.txt.
+# Runs the check on <tree>/src with <tree>/LayerAllowList.txt, and with the folder order of
+# <tree>/framework.md when the tree has one.
 function(run_check tree out_result out_output)
+    set(order_argument)
+    if(EXISTS "${tree}/framework.md")
+        set(order_argument "-DKOBU_LAYER_FOLDER_ORDER=${tree}/framework.md")
+    endif()
     execute_process(
         COMMAND "${CMAKE_COMMAND}"
                 "-DKOBU_LAYER_SOURCE_DIR=${tree}/src"
                 "-DKOBU_LAYER_ALLOW_LIST=${tree}/LayerAllowList.txt"
+                ${order_argument}
                 -P "${check_script}"
         RESULT_VARIABLE result
         OUTPUT_VARIABLE output
@@ -167,36 +174,122 @@ file(APPEND "${tree}/src/ui/widgets/Dialogs.h" "#include \"nodegraph/graph/Node.
 run_check("${tree}" result output)
 expect(editor_and_toolkit_no_cycle pass "" "${result}" "${output}")
 
+# --- The folder order, on scratch trees -------------------------------------------------------
+
+# A page with the scratch tree's folders in order, lowest first: update, core, modules,
+# nodegraph, ui; <text> is added inside the section (after the list).
+function(write_order_page tree text)
+    file(WRITE "${tree}/framework.md" "# The framework
+
+## Layout
+
+1. `core`: a numbered item outside the section counts for nothing.
+
+## The order of the folders
+
+Lowest first.
+
+1. `update`: the base.
+2. `core`: the module tree.
+3. `modules`: the modules.
+4. `nodegraph`: the node graph.
+5. `ui`: the interface.
+${text}
+## Notes
+
+- `ui <-> update`: a pair outside the section counts for nothing.
+")
+endfunction()
+
+# order_case(<name> <file> <line appended to it> <text of the page> <pass|refuse> <output text>)
+function(order_case name file line page_text expected text)
+    set(tree "${KOBU_LAYER_TEST_DIR}/${name}")
+    make_scratch_tree("${tree}")
+    write_order_page("${tree}" "${page_text}")
+    if(NOT file STREQUAL "")
+        file(APPEND "${tree}/src/${file}" "${line}\n")
+    endif()
+    run_check("${tree}" result output)
+    expect("${name}" "${expected}" "${text}" "${result}" "${output}")
+    set(failures ${failures} PARENT_SCOPE)
+endfunction()
+
+set(node "#include \"nodegraph/graph/Node.h\"")
+set(editor "#include \"nodegraph/ui/NodeEditor.h\"")
+
+order_case(order_clean_tree "" "" "" pass "")
+order_case(order_includes_lower_folder nodegraph/graph/Node.h "#include \"modules/effects/Delay.h\"" "" pass "")
+order_case(order_includes_higher_folder modules/effects/Delay.h "${node}" "" refuse
+    "order: modules/effects/Delay.h includes \"nodegraph/graph/Node.h\" of src/nodegraph, which the folder order puts above src/modules")
+# A file of an engine folder's ui/ subfolder (the GUI layer, which the cycle rule leaves out)
+# is held to the order as well.
+order_case(order_gui_file_includes_higher_folder modules/effects/ui/DelayEditor.h "${editor}" "" refuse
+    "order: modules/effects/ui/DelayEditor.h includes \"nodegraph/ui/NodeEditor.h\" of src/nodegraph")
+order_case(order_named_pair modules/effects/Delay.h "${node}"
+    "\nA pair that remains:\n\n- `nodegraph <-> modules`: a reason.\n" pass "")
+# The page names "ui <-> update" under another heading: no pair of the order.
+order_case(order_pair_named_outside_section update/Updater.h "#include \"ui/widgets/Dialogs.h\"" "" refuse
+    "order: update/Updater.h includes \"ui/widgets/Dialogs.h\" of src/ui, which the folder order puts above src/update")
+
+# A folder that the order does not list, and a page without an order.
+set(tree "${KOBU_LAYER_TEST_DIR}/order_folder_missing")
+make_scratch_tree("${tree}")
+write_order_page("${tree}" "")
+file(WRITE "${tree}/src/streaming/Reader.h" "#pragma once\n#include \"update/Updater.h\"\n")
+run_check("${tree}" result output)
+expect(order_folder_missing refuse "order: src/streaming is not in the folder order" "${result}" "${output}")
+
+set(tree "${KOBU_LAYER_TEST_DIR}/order_page_without_order")
+make_scratch_tree("${tree}")
+file(WRITE "${tree}/framework.md" "# The framework\n\n## Layout\n\n1. `update`: no order here.\n")
+run_check("${tree}" result output)
+expect(order_page_without_order refuse "Layer check: no folder order in" "${result}" "${output}")
+
 # --- A copy of the real tree --------------------------------------------------------------
 
 set(real "${KOBU_LAYER_TEST_DIR}/real")
 file(COPY "${KOBU_REPOSITORY}/src" DESTINATION "${real}")
 file(COPY "${KOBU_REPOSITORY}/cmake/LayerAllowList.txt" DESTINATION "${real}")
+file(COPY "${KOBU_REPOSITORY}/docs/framework.md" DESTINATION "${real}")
 
 run_check("${real}" result output)
 expect(real_tree_unchanged pass "" "${result}" "${output}")
 
-# A header of a base-layer folder of src/core, and a header of src/modules.
-file(STRINGS "${real}/src/CMakeLists.txt" base_lines REGEX "kobu_add_folder\\(kobu_base core/")
-set(core_header)
+# A header of src/modules, and headers below it: of a base-layer folder, and of the GUI layer of
+# src/complexdata, which the order puts before src/modules.
+file(GLOB_RECURSE modules_headers RELATIVE "${real}/src" "${real}/src/modules/*.h")
+file(STRINGS "${real}/src/CMakeLists.txt" base_lines REGEX "kobu_add_folder\\(kobu_base ")
+set(base_header)
 foreach(base_line IN LISTS base_lines)
-    if(base_line MATCHES "kobu_add_folder\\(kobu_base (core/[^ )]+)\\)")
+    if(base_line MATCHES "kobu_add_folder\\(kobu_base ([^ )]+)\\)")
         file(GLOB headers RELATIVE "${real}/src" "${real}/src/${CMAKE_MATCH_1}/*.h")
         if(headers)
-            list(GET headers 0 core_header)
+            list(GET headers 0 base_header)
             break()
         endif()
     endif()
 endforeach()
-file(GLOB_RECURSE modules_headers RELATIVE "${real}/src" "${real}/src/modules/*.h")
-if(NOT core_header OR NOT modules_headers)
-    list(APPEND failures "real_tree: needs a header in a base-layer folder of src/core and one in src/modules")
+file(GLOB complexdata_gui_headers RELATIVE "${real}/src" "${real}/src/complexdata/ui/*.h")
+if(NOT base_header OR NOT modules_headers OR NOT complexdata_gui_headers)
+    list(APPEND failures "real_tree: needs a header in a base-layer folder, one in src/modules and one in src/complexdata/ui")
 else()
     list(GET modules_headers 0 modules_header)
-    file(APPEND "${real}/src/${core_header}" "\n#include \"${modules_header}\"\n")
-    run_check("${real}" result output)
-    expect(real_tree_core_includes_modules refuse
-        "layer: base file ${core_header} includes \"${modules_header}\" of the engine layer"
+    list(GET complexdata_gui_headers 0 complexdata_gui_header)
+
+    set(tree "${KOBU_LAYER_TEST_DIR}/real_base")
+    file(COPY "${real}/" DESTINATION "${tree}")
+    file(APPEND "${tree}/src/${base_header}" "\n#include \"${modules_header}\"\n")
+    run_check("${tree}" result output)
+    expect(real_tree_base_includes_modules refuse
+        "layer: base file ${base_header} includes \"${modules_header}\" of the engine layer"
+        "${result}" "${output}")
+
+    set(tree "${KOBU_LAYER_TEST_DIR}/real_order")
+    file(COPY "${real}/" DESTINATION "${tree}")
+    file(APPEND "${tree}/src/${complexdata_gui_header}" "\n#include \"${modules_header}\"\n")
+    run_check("${tree}" result output)
+    expect(real_tree_breaks_the_order refuse
+        "order: ${complexdata_gui_header} includes \"${modules_header}\" of src/modules, which the folder order puts above src/complexdata"
         "${result}" "${output}")
 endif()
 

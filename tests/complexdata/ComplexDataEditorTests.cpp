@@ -5,9 +5,9 @@
 #include "complexdata/FilterDataObject.h"
 #include "complexdata/SliderPackData.h"
 #include "complexdata/Table.h"
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 
 #include <gtest/gtest.h>

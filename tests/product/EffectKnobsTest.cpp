@@ -13,7 +13,7 @@
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
-#include "ui/tiles/panels/InterfaceContentPanel.h"
+#include "scripting/components/ui/InterfaceContentPanel.h"
 #include "ui/widgets/KoSlider.h"
 #include "ProductHomeTest.h"
 

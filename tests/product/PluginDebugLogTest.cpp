@@ -8,7 +8,7 @@
 #include "plugin/FrontendProcessor.h"
 #include "plugin/PluginCreation.h"
 #include "frontend/controller/DebugLogger.h"
-#include "frontend/ui/DebugLoggerComponent.h"
+#include "plugin/ui/DebugLoggerComponent.h"
 #include "plugin/ui/FrontendProcessorEditor.h"
 #include "ProductHomeTest.h"
 #include "support/MessageLoop.h"

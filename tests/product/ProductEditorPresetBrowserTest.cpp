@@ -16,7 +16,7 @@
 #include "ui/presetbrowser/PresetBrowserModalWindow.h"
 #include "ui/presetbrowser/PresetBrowserPanel.h"
 #include "ui/tiles/FloatingTile.h"
-#include "ui/tiles/panels/InterfaceContentPanel.h"
+#include "scripting/components/ui/InterfaceContentPanel.h"
 #include "ProductHomeTest.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingGraphics.h"

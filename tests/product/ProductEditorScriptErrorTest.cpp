@@ -7,7 +7,7 @@
 #include "plugin/FrontendProcessor.h"
 #include "plugin/PluginCreation.h"
 #include "plugin/ui/FrontendProcessorEditor.h"
-#include "frontend/ui/ScriptErrorOverlay.h"
+#include "plugin/ui/ScriptErrorOverlay.h"
 #include "resources/zstd/ZCompressor.h"
 #include "ProductHomeTest.h"
 #include "support/MessageLoop.h"

@@ -21,7 +21,7 @@
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
-#include "ui/tiles/panels/InterfaceContentPanel.h"
+#include "scripting/components/ui/InterfaceContentPanel.h"
 #include "ui/widgets/KoSlider.h"
 #include "ProductHomeTest.h"
 #include "support/SourceTree.h"

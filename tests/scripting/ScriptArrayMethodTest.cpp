@@ -7,7 +7,7 @@
 
 #include "support/AllocationCounter.h"
 
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "scripting/engine/ArrayClass.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"

@@ -3,7 +3,7 @@
 
 #include "ScriptTestHelpers.h"
 
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "scripting/engine/StringClass.h"
 
 namespace kobu::test

@@ -1,6 +1,6 @@
 #include "complexdata/ui/DefaultCellColours.h"
 
-#include "ui/laf/PopupLookAndFeel.h"
+#include "identifiers/KobuColourIds.h"
 
 namespace kobu
 {

@@ -3,7 +3,7 @@
 #include "complexdata/ModPlotterPropertyObject.h"
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/ui/RingBufferDisplayFactory.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 
 #include <cmath>
 

@@ -1,7 +1,6 @@
 #include "complexdata/ui/TableEditor.h"
 
-#include "complexdata/ui/FilterGraph.h"
-
+#include "complexdata/ui/DefaultCurvePath.h"
 #include "identifiers/StaticTypefaces.h"
 
 #include <cmath>

@@ -53,6 +53,15 @@ public:
     /** Ends learn mode (set (nullptr)). */
     void clear()                                                { set (nullptr); }
 
+    /** Binds the waiting component to a parameter of a module and ends learn mode: it loses
+        its control callback and takes the parameter's id as its "text", the range ("min",
+        "max"; a slider also the middle position of a skewed range; a combo box no items), the
+        value, and the ids in "processorId" and "parameterId". False (nothing changes) when no
+        component waits.
+    */
+    bool learn (const juce::String& processorId, const juce::String& parameterId, float value,
+                const juce::NormalisableRange<double>& range);
+
     /** Told the new target, synchronously on the message thread, after every change. */
     LambdaBroadcaster<ScriptComponent*> broadcaster;
 

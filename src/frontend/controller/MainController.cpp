@@ -15,9 +15,7 @@ namespace kobu
 
 MainController::MainController()
     : BufferPreview (*this),
-      TempoListenerRegistry (*this),
-      learnTarget (std::make_unique<LearnTarget>()),
-      scriptComponentSelection (std::make_unique<ScriptComponentSelection>())
+      TempoListenerRegistry (*this)
 {
     globalUIUpdater.startTimer (PooledUIUpdater::defaultIntervalMilliseconds);
 
@@ -55,7 +53,7 @@ MainController::~MainController()
 
     // The interface's look-and-feel lets go of the script objects it drew with, under the
     // script pool's drawing lock: it goes while the pool is there.
-    globalLookAndFeel.reset();
+    releaseGlobalLookAndFeel();
 
     // The global script look-and-feel object takes the script pool's drawing lock when it
     // goes: it goes while the pool is there.
@@ -67,6 +65,11 @@ MainController::~MainController()
     sampleManager.reset();
     javascriptThreadPool.reset();
     globalUIUpdater.stopTimer();
+
+    // What the members declared last held goes first, while every service that it
+    // unregisters from still exists: the preset services, then the objects of the instance.
+    presetServices.reset();
+    releaseInstanceObjects();
 }
 
 void MainController::shutdown()

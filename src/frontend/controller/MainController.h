@@ -13,9 +13,12 @@
 #include "frontend/controller/BufferPreview.h"
 #include "frontend/controller/CodeHandler.h"
 #include "frontend/controller/ControlledObjectRegistry.h"
+#include "frontend/controller/CurrentControllerRegistry.h"
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/FontRegistry.h"
 #include "frontend/controller/GlobalAsyncModuleHandler.h"
+#include "frontend/controller/HostConnection.h"
+#include "frontend/controller/InstanceObjects.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/LockFreeDispatcher.h"
 #include "frontend/controller/MasterClock.h"
@@ -64,8 +67,6 @@ class MidiControllerAutomationHandler;
 class ModuleStateManager;
 class MacroControlBroadcaster;
 class JavascriptThreadPool;
-class LearnTarget;
-class ScriptComponentSelection;
 
 /** The owner of every engine service of one plug-in instance; every module holds a plain
     pointer to it.
@@ -79,7 +80,8 @@ class ScriptComponentSelection;
     module states. Its bases hold the script compile broadcaster, the fonts, what the sound
     generators read, the automation switches, the objects that scripts share, the buffer
     preview, the tempo listeners, the processing specs, the audio callback's state and MIDI,
-    and the processing switches.
+    and the processing switches, what it asks of a hosting plug-in processor and the objects
+    of the instance that it keeps for their users.
 
     The controller is built and destroyed on the message thread. The front-end processor
     derives from it and supplies the root of the module tree.
@@ -96,6 +98,9 @@ class MainController : public GlobalScriptCompileBroadcaster,
                        public AudioCallbackMidi,
                        public ProcessingSwitches,
                        public ControlledObjectRegistry,
+                       public HostConnection,
+                       public InstanceObjects,
+                       public CurrentControllerRegistry,
                        private juce::Timer
 {
 public:
@@ -178,20 +183,6 @@ public:
     /** The periodic saver of module states; the plug-in never starts it. */
     AutoSaver& getAutoSaver() noexcept                              { return autoSaver; }
 
-    //==============================================================================
-    /** The instance's global routing manager, kept here for the controller's whole life once
-        its first user made it (vantra::routing::GlobalRoutingManager::getOrCreate); null
-        before.
-    */
-    juce::ReferenceCountedObject* getGlobalRoutingManager() const noexcept  { return globalRoutingManager.get(); }
-    void setGlobalRoutingManager (juce::ReferenceCountedObject* manager)    { globalRoutingManager = manager; }
-
-    /** The instance's neural networks (a kobu::NeuralNetwork::Holder), kept here once their
-        first user made them (NeuralNetwork::Holder::getOrCreate); null before.
-    */
-    juce::ReferenceCountedObject* getNeuralNetworks() const noexcept        { return neuralNetworks.get(); }
-    void setNeuralNetworks (juce::ReferenceCountedObject* networks)         { neuralNetworks = networks; }
-
     /** Brings every sound generator of the tree back to a clean state after the tree changed
         (the master effects return to their own bypass state with no tail pending, and each
         generator's soft bypass follows its bypass state), then asks the next block to end
@@ -239,18 +230,6 @@ public:
 
     KillStateHandler& getKillStateHandler() noexcept                { return killStateHandler; }
     const KillStateHandler& getKillStateHandler() const noexcept    { return killStateHandler; }
-
-    /** Stops or resumes the host's calls of the audio callback where a plug-in processor hosts
-        the controller (a plug-in suspends itself while its samples are missing). Unlike
-        setProcessingSuspended() this is not counted: the last call holds.
-    */
-    virtual void setHostProcessingSuspended (bool /*shouldBeSuspended*/)     {}
-
-    /** The latency in samples that the plug-in reports to its host (what scripts set). A plug-in
-        processor passes a change on to the host; without one the value is only kept.
-    */
-    virtual void setReportedLatencySamples (int numSamples)         { reportedLatencySamples.store (numSamples); }
-    virtual int getReportedLatencySamples() const                   { return reportedLatencySamples.load(); }
 
     /** The undo manager of control changes (complex data gets it); changes within one 500 ms
         tick of the controller's timer form one undo step.
@@ -351,16 +330,6 @@ public:
     juce::WeakReference<RLottieManager> getRLottieManager();
 
     //==============================================================================
-    /** The script component waiting to be bound to a parameter (see LearnTarget). Message
-        thread.
-    */
-    LearnTarget& getLearnTarget() noexcept                          { return *learnTarget; }
-
-    /** The interface components that the developer selected (see ScriptComponentSelection).
-        Message thread.
-    */
-    ScriptComponentSelection& getScriptComponentSelection() noexcept { return *scriptComponentSelection; }
-
     // User presets, automation and module states (their classes live in core/presets/), and
     // the load of a stored module tree.
 
@@ -415,26 +384,6 @@ public:
     void startScriptCompilation (Processor* module);
 
     //==============================================================================
-    /** The controller constructed last in this process (null once it is destroyed). With
-        several instances it names one of them: what belongs to one instance (a dialog's or a
-        menu's look) is found through that instance's own controller, not through this.
-        Message thread.
-    */
-    static MainController* getCurrentMainController() noexcept;
-
-    /** The instance's look-and-feel for what the framework shows beside a widget's own look
-        (the automation menus of bound widgets, the expansion selector): made by the interface
-        side on first use (GlobalLookAndFeelProvider) and released with the controller, while
-        the script pool still exists. Message thread.
-    */
-    void setGlobalLookAndFeel (std::shared_ptr<juce::LookAndFeel> newLookAndFeel)  { globalLookAndFeel = std::move (newLookAndFeel); }
-    juce::LookAndFeel* getGlobalLookAndFeel() const noexcept                    { return globalLookAndFeel.get(); }
-
-    /** Forgets the values that the host set and that wait for the script thread to be applied.
-        The front end's host parameters hold them; a controller without a host has none.
-    */
-    virtual void discardPendingHostValues()                         {}
-
     /** A restored state or a user preset replaces the instance's values now, and is the latest
         word on each (docs/hosts-and-formats.md): the host's sets from before it belong to the
         values it replaces. Their values that wait for the script thread are forgotten, and the
@@ -454,9 +403,6 @@ protected:
         threads. Calling it again does nothing.
     */
     void shutdown();
-
-    /** The host processor side of the controller, when it has one (the front end). */
-    virtual juce::AudioProcessor* getHostProcessor() noexcept       { return nullptr; }
 
 private:
     friend class kobu::BlockRasterAdapter;
@@ -528,15 +474,6 @@ private:
     PluginBypassHandler pluginBypassHandler { this };
     AutoSaver autoSaver { this };
 
-    // The global routing manager (see the public section).
-    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingManager;
-    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> neuralNetworks;
-    std::unique_ptr<LearnTarget> learnTarget;
-    std::unique_ptr<ScriptComponentSelection> scriptComponentSelection;
-
-    // The interface's global look-and-feel (see the public section).
-    std::shared_ptr<juce::LookAndFeel> globalLookAndFeel;
-
     // User presets, automation and module states (see the public section). Declared last:
     // these services go first, while everything they unregister from still exists.
     struct PresetServices;
@@ -550,7 +487,6 @@ private:
     std::unique_ptr<PresetServices, PresetServicesDeleter> presetServices;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
-    std::atomic<int> reportedLatencySamples { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (MainController)
 };

@@ -3,27 +3,17 @@
 namespace kobu
 {
 
-namespace sharedServiceHelpers
-{
-    static std::atomic<MainController*> currentMainController { nullptr };
-}
-
 //==============================================================================
-MainController* MainController::getCurrentMainController() noexcept
-{
-    return sharedServiceHelpers::currentMainController.load();
-}
-
 void MainController::setAsCurrentMainController() noexcept
 {
-    sharedServiceHelpers::currentMainController.store (this);
+    setCurrentMainController (this);
 }
 
 void MainController::clearCurrentMainController() noexcept
 {
     // Whichever controller it names: with several instances, the one built last is named, and
     // a controller that goes leaves none.
-    sharedServiceHelpers::currentMainController.store (nullptr);
+    setCurrentMainController (nullptr);
 }
 
 void MainController::resetSharedScriptServices()

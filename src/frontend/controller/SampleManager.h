@@ -6,7 +6,7 @@
 
 #include "update/Dispatchable.h"
 #include "frontend/controller/MultithreadedQueue.h"
-#include "frontend/controller/SampleThreadPool.h"
+#include "streaming/loader/SampleThreadPool.h"
 #include "frontend/controller/SuspendHelpers.h"
 #include "update/threading/RecursivePriorityMutex.h"
 

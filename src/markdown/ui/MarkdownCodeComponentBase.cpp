@@ -2,7 +2,7 @@
 
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownRenderer.h"
-#include "scripting/api/ui/JavascriptTokeniser.h"
+#include "ui/widgets/JavascriptTokeniser.h"
 #include "ui/css/LanguageManager.h"
 
 namespace kobu

@@ -1,6 +1,6 @@
 #include "markdown/ui/MarkdownContentFooter.h"
 
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 #include "update/SystemOpener.h"
 
 namespace kobu

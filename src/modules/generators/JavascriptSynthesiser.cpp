@@ -2,6 +2,7 @@
 
 #include "core/modulation/ModulatedNetworkProcessing.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/MainController.h"
 #include "modules/generators/ExtraModulationChains.h"
 #include "modules/modulators/VantraVoiceKiller.h"
 #include "update/threading/LockHelpers.h"

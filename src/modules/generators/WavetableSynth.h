@@ -7,7 +7,7 @@
 #include "core/synth/ScriptableWavetableSynth.h"
 #include "modules/generators/wavetable/WavetableCycleSet.h"
 #include "modules/generators/wavetable/WavetableResynthesisOptions.h"
-#include "modules/generators/wavetable/WavetableSound.h"
+#include "core/synth/WavetableSound.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/synth/ModulatorSynthVoice.h"
-#include "frontend/controller/SampleThreadPool.h"
+#include "streaming/loader/SampleThreadPool.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "streaming/loader/StreamingSamplerVoice.h"
 

@@ -118,7 +118,8 @@ namespace dialogHelpers
 Dialog::Dialog (const juce::var& d, State& s)
     : simple_css::HeaderContentFooter (dialogHelpers::readUseViewport (d)),
       description (d),
-      state (&s)
+      state (&s),
+      stateReference (s)
 {
     s.addDialog (*this);
 

@@ -117,7 +117,7 @@ public:
     juce::var exportAsJSON() const override;
 
     //==========================================================================================
-    State& getState() const                            { return *state; }
+    State& getState() const                            { return stateReference; }
     juce::UndoManager& getUndoManager() noexcept       { return undoManager; }
     const MarkdownLayout::StyleData& getStyleData() const noexcept  { return styleData; }
     const juce::ReferenceCountedArray<PageInfo>& getPageInfos() const noexcept { return pageInfos; }
@@ -183,6 +183,10 @@ private:
     juce::var cssVariables;
     juce::ReferenceCountedArray<PageInfo> pageInfos;
     juce::WeakReference<State> state;
+
+    // The state as getState() gives it, to the callers that ask while it lives (a reference,
+    // which the optimiser knows is never null where it inlines the state's functions).
+    State& stateReference;
     bool finished = false;
     std::function<void()> pendingFinish;
     juce::WeakReference<PageBase> currentErrorPage;

@@ -9,6 +9,8 @@
 #include "networks/compiled/ToneNetwork.h"
 #include "networks/compiled/WidthNetwork.h"
 #include "networks/compiled/WobbleNetwork.h"
+#include "nodegraph/dll/FactoryBase.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "nodegraph/wrap/illegal_poly.h"
 #include "nodegraph/wrap/node.h"
 
@@ -88,3 +90,20 @@ std::unique_ptr<vantra::dll::FactoryBase> createNetworkFactory()
 }
 
 } // namespace project
+
+// The product's file handler finds the compiled networks through these functions (see
+// kobu::FrontendHandler::CompiledNetworks); src/CMakeLists.txt keeps this file in every program.
+extern "C" const bool kobuCompiledNetworksInstalled;
+const bool kobuCompiledNetworksInstalled = kobu::FrontendHandler::installCompiledNetworks ({
+    [] (kobu::FrontendHandler::NetworkFactoryCreator creator) { project::setNetworkFactoryCreator (std::move (creator)); },
+    []() -> kobu::FrontendHandler::NetworkFactoryCreator { return [] { return project::createStaticNetworkFactory(); }; },
+    []
+    {
+        juce::StringArray ids;
+
+        if (auto factory = project::createNetworkFactory())
+            for (int i = 0; i < factory->getNumEntries(); ++i)
+                ids.add (factory->getEntryId (i));
+
+        return ids;
+    } });

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "nodegraph/dsp/NoteEvent.h"
-#include "nodegraph/analyse/FFT.h"
-#include "nodegraph/analyse/GonioMeter.h"
-#include "nodegraph/analyse/Oscilloscope.h"
+#include "complexdata/FFT.h"
+#include "complexdata/GonioMeter.h"
+#include "complexdata/Oscilloscope.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/data/DisplayBufferBase.h"
 

@@ -115,6 +115,12 @@ public:
         juce::ignoreUnused (node, shouldAdd);
     }
 
+    /** The names of the script functions that a node's "Callback" property may name: the
+        inline functions of one argument of the holder's compiled script (none without one, or
+        while it does not compile). The holder of a script module answers them.
+    */
+    virtual juce::StringArray getNodeCallbackNames()                { return {}; }
+
     /** A script asked one of the module's networks for a node that could not be made (the
         message names the factory path): a module with a console writes it there as an error
         of the module. Nothing by default.

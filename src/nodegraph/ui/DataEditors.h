@@ -18,11 +18,11 @@
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/SliderPackData.h"
 #include "complexdata/Table.h"
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/RingBufferDisplay.h"
 #include "complexdata/ui/XYZMultiChannelAudioBufferEditor.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 
 namespace vantra::data::ui

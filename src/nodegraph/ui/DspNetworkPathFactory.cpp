@@ -1,6 +1,6 @@
 #include "nodegraph/ui/DspNetworkPathFactory.h"
 
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 
 namespace vantra
 {

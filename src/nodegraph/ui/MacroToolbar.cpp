@@ -1,6 +1,6 @@
 #include "nodegraph/ui/MacroToolbar.h"
 
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/ui/ContainerParameterComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"

@@ -1,6 +1,6 @@
 #include "nodegraph/ui/NodeComponentFactory.h"
 
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 
 #include <cmath>
 

@@ -5,12 +5,7 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/ui/PropertyHelpers.h"
-#include "scripting/engine/KobuJavascriptEngine.h"
-#include "scripting/engine/RootObject.h"
-#include "scripting/processors/JavascriptProcessor.h"
-#include "update/threading/LockHelpers.h"
 
-#include <optional>
 
 namespace vantra
 {
@@ -108,20 +103,7 @@ juce::StringArray NodePropertyComponent::getCallbackNames (NodeBase* node)
 {
     auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
     auto* holder = network != nullptr ? network->getHolder() : nullptr;
-    auto* script = dynamic_cast<kobu::JavascriptProcessor*> (holder);
-
-    if (holder == nullptr || script == nullptr || ! script->isCompiledOK())
-        return {};
-
-    // A compile replaces the engine under the script lock.
-    std::optional<kobu::LockHelpers::ScopedLock> scriptLock;
-
-    if (auto* mc = holder->getMainController())
-        scriptLock.emplace (mc->getEngineLocks(), kobu::LockHelpers::Type::ScriptLock);
-
-    auto* engine = script->getScriptEngine();
-    auto* root = engine != nullptr ? engine->getRootObject() : nullptr;
-    return root != nullptr ? root->getInlineFunctionNames (1) : juce::StringArray();
+    return holder != nullptr ? holder->getNodeCallbackNames() : juce::StringArray();
 }
 
 } // namespace vantra

@@ -17,9 +17,6 @@
 #include "nodegraph/ui/MacroPropertyEditor.h"
 #include "ui/widgets/ZoomableViewport.h"
 #include "nodegraph/ui/RangeComponent.h"
-#include "scripting/components/ScriptComboBox.h"
-#include "scripting/components/ScriptComponent.h"
-#include "scripting/components/ScriptSlider.h"
 
 #include <cmath>
 
@@ -552,8 +549,6 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
 
 bool ParameterSlider::learnIntoWaitingComponent()
 {
-    using Content = kobu::ScriptingApi::Content;
-
     auto* n = node.get();
     auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
     auto* host = network != nullptr ? dynamic_cast<kobu::Processor*> (network->getHolder()) : nullptr;
@@ -561,39 +556,10 @@ bool ParameterSlider::learnIntoWaitingComponent()
     if (! learnable || host == nullptr || host->getMainController() == nullptr)
         return false;
 
-    auto& learnTarget = host->getMainController()->getLearnTarget();
-    Content::ScriptComponent::Ptr target (learnTarget.get());
-
-    if (target == nullptr)
-        return false;
-
     // What the component learns: the hosting module's id, the parameter's id and value and
     // its range; no suffix and no items.
-    const auto processorId = host->getId();
-    const auto parameterId = getName();
-    const auto value = (float) getValue();
-    const auto range = RangeHelpers::getDoubleRange (parameterTree).range;
-    const juce::StringArray items;
-
-    target->setControlCallback (juce::var());
-
-    if (dynamic_cast<Content::ScriptComboBox*> (target.get()) != nullptr)
-        target->setScriptObjectPropertyWithChangeMessage ("items", items.joinIntoString ("\n"));
-
-    target->setScriptObjectPropertyWithChangeMessage ("text", parameterId);
-    target->setScriptObjectPropertyWithChangeMessage ("min", range.start);
-    target->setScriptObjectPropertyWithChangeMessage ("max", range.end);
-
-    if (dynamic_cast<Content::ScriptSlider*> (target.get()) != nullptr && range.skew != 1.0)
-        target->setScriptObjectPropertyWithChangeMessage ("middlePosition",
-                                                          range.start + (range.end - range.start) * std::pow (0.5, 1.0 / range.skew));
-
-    target->setValue (value);
-    target->setScriptObjectPropertyWithChangeMessage ("processorId", processorId);
-    target->setScriptObjectPropertyWithChangeMessage ("parameterId", parameterId);
-
-    learnTarget.clear();
-    return true;
+    return host->getMainController()->getLearnTarget().learn (host->getId(), getName(), (float) getValue(),
+                                                              RangeHelpers::getDoubleRange (parameterTree).range);
 }
 
 void ParameterSlider::mouseDrag (const juce::MouseEvent& e)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 #include "nodegraph/envelope/ui/AhdsrGraph.h"
 #include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
 #include "ui/laf/VantraComboBoxLookAndFeel.h"

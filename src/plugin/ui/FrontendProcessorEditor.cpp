@@ -2,12 +2,12 @@
 
 #include "plugin/FrontendProcessor.h"
 #include "frontend/OpenFileLimit.h"
-#include "frontend/ui/DebugLoggerComponent.h"
-#include "frontend/ui/DeactiveOverlay.h"
+#include "plugin/ui/DebugLoggerComponent.h"
+#include "plugin/ui/DeactiveOverlay.h"
 #include "frontend/ui/InterfaceErrorEditor.h"
-#include "frontend/ui/ScriptErrorOverlay.h"
+#include "plugin/ui/ScriptErrorOverlay.h"
 #include "complexdata/ui/ModPlotter.h"
-#include "complexdata/ui/WaveformComponent.h"
+#include "core/modulation/ui/WaveformComponent.h"
 #include "modules/effects/ui/AudioAnalyserComponent.h"
 #include "modules/modulators/ui/ModulatorPanels.h"
 #include "modules/sampler/ModulatorSampler.h"
@@ -23,10 +23,10 @@
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
-#include "ui/mpe/MPEPanel.h"
+#include "modules/modulators/ui/mpe/MPEPanel.h"
 #include "ui/widgets/KoComboBox.h"
-#include "ui/mpe/ModulationMatrixBasePanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "modules/modulators/ui/mpe/ModulationMatrixBasePanel.h"
+#include "plugin/ui/ProcessorPanels.h"
 
 namespace kobu
 {

@@ -3,8 +3,6 @@
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
-#include "networks/compiled/Factory.h"
-#include "nodegraph/dll/FactoryBase.h"
 #include "resources/pools/PoolCollection.h"
 #include "resources/pools/PooledAudioFileDataProvider.h"
 #include "update/PresetHandler.h"
@@ -24,6 +22,12 @@ namespace FrontendHandlerHelpers
             folder.createDirectory();
 
         return folder;
+    }
+
+    FrontendHandler::CompiledNetworks& getCompiledNetworks()
+    {
+        static FrontendHandler::CompiledNetworks functions;
+        return functions;
     }
 } // namespace FrontendHandlerHelpers
 
@@ -73,14 +77,14 @@ juce::ValueTree FrontendHandler::getEmbeddedNetwork (const juce::String& id)
         if (child.getProperty ("ID").toString() == id)
             return child;
 
-    auto factory = project::createNetworkFactory();
+    const auto& compiled = FrontendHandlerHelpers::getCompiledNetworks();
 
-    if (factory == nullptr)
+    if (compiled.getInstalledIds == nullptr)
         return {};
 
-    for (int i = 0; i < factory->getNumEntries(); ++i)
+    for (const auto& entryId : compiled.getInstalledIds())
     {
-        if (factory->getEntryId (i) == id)
+        if (entryId == id)
         {
             juce::ValueTree network ("Network");
             network.setProperty ("ID", id, nullptr);
@@ -99,12 +103,20 @@ juce::ValueTree FrontendHandler::getEmbeddedNetwork (const juce::String& id)
 
 FrontendHandler::NetworkFactoryCreator FrontendHandler::getProductNetworkFactoryCreator()
 {
-    return [] { return project::createStaticNetworkFactory(); };
+    const auto& compiled = FrontendHandlerHelpers::getCompiledNetworks();
+    return compiled.getProductCreator != nullptr ? compiled.getProductCreator() : NetworkFactoryCreator();
 }
 
 void FrontendHandler::setNetworkFactoryCreator (NetworkFactoryCreator creator)
 {
-    project::setNetworkFactoryCreator (std::move (creator));
+    if (const auto& compiled = FrontendHandlerHelpers::getCompiledNetworks(); compiled.setCreator != nullptr)
+        compiled.setCreator (std::move (creator));
+}
+
+bool FrontendHandler::installCompiledNetworks (const CompiledNetworks& functions) noexcept
+{
+    FrontendHandlerHelpers::getCompiledNetworks() = functions;
+    return true;
 }
 
 //==============================================================================

@@ -131,6 +131,28 @@ public:
     /** The creator of the product's factory of compiled networks. */
     static NetworkFactoryCreator getProductNetworkFactoryCreator();
 
+    /** How the handler reaches the compiled networks, which are built in a folder above this
+        one: that folder installs these functions when the program starts (networks/compiled/
+        Factory.cpp, kept in every program by src/CMakeLists.txt). Without them no compiled
+        network is known and installing a creator does nothing.
+    */
+    struct CompiledNetworks
+    {
+        /** Installs the creator of the factory that the network slots take. */
+        void (*setCreator) (NetworkFactoryCreator creator) = nullptr;
+
+        /** The creator of the product's own factory. */
+        NetworkFactoryCreator (*getProductCreator)() = nullptr;
+
+        /** The entry ids of a new factory from the installed creator (none without one). */
+        juce::StringArray (*getInstalledIds)() = nullptr;
+    };
+
+    /** Installs the functions; returns true, so that a source file can install them by
+        initialising a global.
+    */
+    static bool installCompiledNetworks (const CompiledNetworks& functions) noexcept;
+
 private:
     juce::ValueTree networks;
     std::atomic<bool> samplesFound { true };

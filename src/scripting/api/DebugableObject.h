@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/ObjectWithJSONConverter.h"
+#include "update/json/ObjectWithJSONConverter.h"
 #include "scripting/api/DebugableObjectBase.h"
 
 namespace kobu

@@ -1,6 +1,6 @@
 #include "scripting/api/GlobalCableReference.h"
 
-#include "core/json/ValueStream.h"
+#include "update/json/ValueStream.h"
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"

@@ -3,7 +3,7 @@
 
 #include "scripting/components/ScriptComponent.h"
 
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "core/modulation/Modulation.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/HostSetOrder.h"

@@ -4,7 +4,7 @@
 #include "scripting/components/ScriptDynamicContainer.h"
 
 #include "complexdata/ComplexDataBase64.h"
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"

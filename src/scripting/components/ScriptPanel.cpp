@@ -5,7 +5,6 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/engine/ColourValueFromVar.h"
-#include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/components/UndoableControlEvent.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptRectangle.h"
@@ -397,18 +396,17 @@ juce::Result ScriptPanel::runPaintRoutine()
 
     auto* processor = getScriptProcessor();
     auto* jp = dynamic_cast<JavascriptProcessor*> (processor);
-    auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
 
-    if (engine == nullptr || ! panelLiterals::isCallableRoutine (paintRoutine))
+    if (jp == nullptr || jp->getScriptEngine() == nullptr || ! panelLiterals::isCallableRoutine (paintRoutine))
         return juce::Result::ok();
 
     const ScriptEngineGuard::ScopedScriptRun running (processor->getEngineGuard());
-    engine->setMaximumExecutionTime (juce::RelativeTime::seconds (5.0));
 
     const juce::var args[] = { graphics };
     juce::String error;
     numPaintCalls.fetch_add (1);
-    engine->invokeScriptFunction (paintRoutine, juce::var::NativeFunctionArgs (juce::var (this), args, 1), &error);
+    jp->invokeScriptFunction (paintRoutine, juce::var::NativeFunctionArgs (juce::var (this), args, 1),
+                              juce::RelativeTime::seconds (5.0), &error);
 
     if (error.isEmpty())
     {

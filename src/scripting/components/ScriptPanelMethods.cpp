@@ -7,7 +7,6 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/engine/ColourValueFromVar.h"
-#include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/components/UndoableControlEvent.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptRectangle.h"

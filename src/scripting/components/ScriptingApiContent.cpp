@@ -10,7 +10,7 @@
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptMultipageDialog.h"
-#include "frontend/controller/ScriptWebView.h"
+#include "scripting/components/ScriptWebView.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/PathObject.h"

@@ -5,7 +5,7 @@
 
 #include "scripting/components/ScriptingApiContent.h"
 
-#include "frontend/controller/ScriptWebView.h"
+#include "scripting/components/ScriptWebView.h"
 #include "scripting/components/ScriptAudioWaveform.h"
 #include "scripting/components/ScriptButton.h"
 #include "scripting/components/ScriptComboBox.h"

@@ -16,7 +16,7 @@
 #include "scripting/components/ScriptImage.h"
 #include "scripting/components/ScriptFloatingTile.h"
 #include "scripting/components/ScriptMultipageDialog.h"
-#include "frontend/controller/ScriptWebView.h"
+#include "scripting/components/ScriptWebView.h"
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"

@@ -1,6 +1,6 @@
 #include "scripting/engine/BuiltInFunctions.h"
 
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/Error.h"

@@ -5,7 +5,7 @@
 #include "scripting/objects/ScriptFile.h"
 
 #include "complexdata/ComplexDataBase64.h"
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "frontend/controller/MainController.h"
 #include "resources/handlers/FileHandlerBase.h"
 #include "resources/pools/PoolReference.h"

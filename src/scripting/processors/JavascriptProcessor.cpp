@@ -721,4 +721,29 @@ void JavascriptProcessor::extendTimeLimit (juce::int64 milliseconds)
             root->setTimeLimit (root->getTimeLimit() + milliseconds);
 }
 
+bool JavascriptProcessor::invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
+                                                juce::RelativeTime timeAllowed, juce::String* errorText)
+{
+    auto* engine = getScriptEngine();
+
+    if (engine == nullptr)
+        return false;
+
+    engine->setMaximumExecutionTime (timeAllowed);
+    engine->invokeScriptFunction (function, args, errorText);
+    return true;
+}
+
+bool JavascriptProcessor::invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
+                                                juce::var& result, juce::String* errorText)
+{
+    auto* engine = getScriptEngine();
+
+    if (engine == nullptr)
+        return false;
+
+    result = engine->invokeScriptFunction (function, args, errorText);
+    return true;
+}
+
 } // namespace kobu

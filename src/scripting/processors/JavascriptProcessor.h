@@ -178,6 +178,22 @@ public:
     */
     void extendTimeLimit (juce::int64 milliseconds);
 
+    /** Runs a function of the current script with the arguments, allowed the time given, every
+        failure caught (KobuJavascriptEngine::invokeScriptFunction(): its text goes to errorText
+        when one is given, which is empty after a success). False, with nothing run, before the
+        first engine was built. What the script's interface components run (a panel's paint
+        routine) goes through here, so that they need not know the engine.
+    */
+    bool invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
+                               juce::RelativeTime timeAllowed, juce::String* errorText = nullptr);
+
+    /** The same within the time that the engine allows at present, the function's result into
+        result (void after a failure). What a widget asks of the script while it draws (the
+        text of a value popup) goes through here.
+    */
+    bool invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
+                               juce::var& result, juce::String* errorText = nullptr);
+
     /** Builds a fresh engine for the script, dropping the previous one first (a compilation
         starts so); objects that hold functions of the old script find its engine gone.
     */

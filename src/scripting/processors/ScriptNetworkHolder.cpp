@@ -5,6 +5,10 @@
 #include "frontend/controller/MainController.h"
 #include "networks/hosts/FrontendHostFactory.h"
 #include "nodegraph/core/OpaqueNode.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/engine/RootObject.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "update/threading/LockHelpers.h"
 #include "update/threading/ScopedEngineLock.h"
 
 #include <optional>
@@ -82,6 +86,24 @@ void ScriptNetworkHolder::updateModulationProperties (const vantra::modulation::
 {
     if (extraModulationTargets != nullptr)
         extraModulationTargets->updateModulationProperties (properties, getInitData);
+}
+
+juce::StringArray ScriptNetworkHolder::getNodeCallbackNames()
+{
+    auto* script = dynamic_cast<JavascriptProcessor*> (this);
+
+    if (script == nullptr || ! script->isCompiledOK())
+        return {};
+
+    // A compile replaces the engine under the script lock.
+    std::optional<LockHelpers::ScopedLock> scriptLock;
+
+    if (auto* mc = static_cast<vantra::DspNetwork::Holder*> (this)->getMainController())
+        scriptLock.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+    auto* engine = script->getScriptEngine();
+    auto* root = engine != nullptr ? engine->getRootObject() : nullptr;
+    return root != nullptr ? root->getInlineFunctionNames (1) : juce::StringArray();
 }
 
 void ScriptNetworkHolder::activeNetworkChanged()

@@ -64,6 +64,11 @@ public:
     /** The console of the module's main controller, as an error of the module. */
     void reportNodeCreationFailure (const juce::String& message) override;
 
+    /** The inline functions of one argument of the module's script, while it compiled (read
+        under the script lock, under which a compile replaces the engine).
+    */
+    juce::StringArray getNodeCallbackNames() override;
+
     int getHostBlockSize() const override                       { return module != nullptr ? module->getLargestBlockSize() : 0; }
     ModulatorChainList* getModulationChainList() override      { return chains; }
 

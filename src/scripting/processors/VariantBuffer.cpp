@@ -551,3 +551,10 @@ const NamedValueSet& VariantBuffer::getBufferMethods()
 }
 
 } // namespace juce
+
+// The web views' WebSocket server makes the buffers of the pages' binary messages through the
+// creator that this installs (see kobu::WebViewBuffer); src/CMakeLists.txt keeps this file in
+// every program.
+extern "C" const bool kobuWebViewBufferCreatorInstalled;
+const bool kobuWebViewBufferCreatorInstalled = kobu::WebViewBuffer::installCreator (
+    [] (int numSamples) -> juce::ReferenceCountedObject* { return new juce::VariantBuffer (numSamples); });

@@ -2,6 +2,7 @@
 
 #include "complexdata/SharedSampleBlock.h"
 #include "nodegraph/ScriptMethodTable.h"
+#include "tools/webview/WebViewBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -31,7 +32,8 @@ namespace juce
 */
 class VariantBuffer : public ReferenceCountedObject,
                       public vantra::ScriptMethodTable::FloatBuffer,
-                      public kobu::SharedSampleBlock
+                      public kobu::SharedSampleBlock,
+                      public kobu::WebViewBuffer
 {
 public:
     using Ptr = ReferenceCountedObjectPtr<VariantBuffer>;
@@ -78,6 +80,11 @@ public:
     float* getChannelData() noexcept override       { return getWritePointer(); }
     int getNumSamples() const noexcept override     { return size(); }
     void markAsNotClear() noexcept override         { isClear = false; }
+
+    // What a web view's WebSocket sends of the buffer, or fills with what a page sent.
+    int getNumWebViewSamples() const noexcept override          { return size(); }
+    const float* getWebViewSamples() const noexcept override    { return getReadPointer(); }
+    float* getWebViewSamplesToWrite() noexcept override         { return getWritePointer(); }
 
     /** Resizes the buffer (cleared). At another size it owns its samples afterwards; at its
         own size it keeps the memory it has (and the owner of that memory).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/SampleThreadPool.h"
+#include "streaming/loader/SampleThreadPool.h"
 #include "update/RealtimeContext.h"
 #include "streaming/loader/StreamingSamplerSound.h"
 

@@ -1,6 +1,6 @@
 #include "tools/webview/WebViewPageCalls.h"
 
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 
 #include <stdexcept>
 

@@ -144,10 +144,10 @@ void WebViewData::TCPServer::sendText (const juce::Identifier& id, const juce::S
     enqueue (d);
 }
 
-void WebViewData::TCPServer::sendBuffer (const juce::Identifier& id, const juce::VariantBuffer& buffer)
+void WebViewData::TCPServer::sendBuffer (const juce::Identifier& id, const WebViewBuffer& buffer)
 {
     Data::Ptr d = new Data (id);
-    d->writeMessage (false, buffer.getReadPointer(), (size_t) buffer.size() * sizeof (float));
+    d->writeMessage (false, buffer.getWebViewSamples(), (size_t) buffer.getNumWebViewSamples() * sizeof (float));
     enqueue (d);
 }
 
@@ -171,9 +171,11 @@ void WebViewData::TCPServer::enqueue (Data::Ptr message)
     communicationThread.notify();
 }
 
-void WebViewData::TCPServer::addBuffer (uint8_t index, juce::VariantBuffer::Ptr buffer)
+void WebViewData::TCPServer::addBuffer (uint8_t index, WebViewBuffer::Ptr buffer)
 {
-    if (buffer == nullptr)
+    auto* samples = WebViewBuffer::fromObject (buffer.get());
+
+    if (samples == nullptr)
         return;
 
     const juce::ScopedLock sl (clientLock);
@@ -184,7 +186,8 @@ void WebViewData::TCPServer::addBuffer (uint8_t index, juce::VariantBuffer::Ptr 
         {
             // The frame keeps its size, so the slot sends at most as many samples as before.
             slot->buffer = buffer;
-            slot->numSamples = juce::jmin (slot->numSamples, buffer->size());
+            slot->samples = samples;
+            slot->numSamples = juce::jmin (slot->numSamples, samples->getNumWebViewSamples());
             slot->dirty = true;
             communicationThread.notify();
             return;
@@ -194,9 +197,10 @@ void WebViewData::TCPServer::addBuffer (uint8_t index, juce::VariantBuffer::Ptr 
     auto slot = std::make_unique<BufferSlot>();
     slot->index = index;
     slot->buffer = buffer;
-    slot->numSamples = buffer->size();
+    slot->samples = samples;
+    slot->numSamples = samples->getNumWebViewSamples();
     slot->frame = new Data (juce::Identifier (juce::String ((int) index)));
-    slot->frame->writeMessage (false, buffer->getReadPointer(), (size_t) buffer->size() * sizeof (float));
+    slot->frame->writeMessage (false, samples->getWebViewSamples(), (size_t) samples->getNumWebViewSamples() * sizeof (float));
     slot->dirty = true;
     bufferSlots.push_back (std::move (slot));
     communicationThread.notify();
@@ -349,15 +353,20 @@ WebViewData::TCPServer::DecodeResult WebViewData::TCPServer::decodeFrames (const
             else
             {
                 const auto numSamples = (int) (payload.size() / 4);
-                m.buffer = new juce::VariantBuffer (numSamples);
+                m.buffer = WebViewBuffer::create (numSamples);
 
-                for (int i = 0; i < numSamples; ++i)
+                if (auto* samples = WebViewBuffer::fromObject (m.buffer.get()))
                 {
-                    auto* p = reinterpret_cast<const uint8_t*> (payload.data()) + 4 * i;
-                    const uint32_t bits = (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
-                    float f;
-                    std::memcpy (&f, &bits, sizeof (f));
-                    m.buffer->getWritePointer()[i] = f;
+                    auto* dest = samples->getWebViewSamplesToWrite();
+
+                    for (int i = 0; i < numSamples; ++i)
+                    {
+                        auto* p = reinterpret_cast<const uint8_t*> (payload.data()) + 4 * i;
+                        const uint32_t bits = (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+                        float f;
+                        std::memcpy (&f, &bits, sizeof (f));
+                        dest[i] = f;
+                    }
                 }
             }
 
@@ -607,7 +616,7 @@ void WebViewData::TCPServer::CommunicationThread::run()
                 {
                     // The frame's bytes are overwritten in place: no allocation per send.
                     auto* dest = const_cast<char*> (static_cast<const char*> (frame.getData())) + slot->frame->dataOffset;
-                    std::memcpy (dest, slot->buffer->getReadPointer(), (size_t) slot->numSamples * sizeof (float));
+                    std::memcpy (dest, slot->samples->getWebViewSamples(), (size_t) slot->numSamples * sizeof (float));
                 }
 
                 s.sendToClients (frame.getData(), frame.getDataSize());

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "tools/webview/WebViewBuffer.h"
 #include "tools/webview/WebViewData.h"
-
-#include "scripting/processors/VariantBuffer.h"
 
 #include <juce_core/juce_core.h>
 
@@ -60,7 +59,8 @@ public:
     {
         int numSamples = 0;
         Data::Ptr frame;
-        juce::VariantBuffer::Ptr buffer;
+        WebViewBuffer::Ptr buffer;
+        WebViewBuffer* samples = nullptr;
         std::atomic<bool> dirty { false };
         uint8_t index = 0;
     };
@@ -70,7 +70,7 @@ public:
     {
         juce::Result result = juce::Result::ok();
         std::string text;
-        juce::VariantBuffer::Ptr buffer;
+        WebViewBuffer::Ptr buffer;
 
         /** The message as a script value: the buffer, the parsed JSON of a text starting with
             "{" (void when it is no valid JSON) or the text.
@@ -108,12 +108,15 @@ public:
     int getNumClients() const;
 
     void sendText (const juce::Identifier& id, const juce::String& text);
-    void sendBuffer (const juce::Identifier& id, const juce::VariantBuffer& buffer);
+    void sendBuffer (const juce::Identifier& id, const WebViewBuffer& buffer);
 
     /** Queues the message; a waiting message with the same id is replaced in place. */
     void enqueue (Data::Ptr message);
 
-    void addBuffer (uint8_t index, juce::VariantBuffer::Ptr buffer);
+    /** Shares a buffer under the index (replacing the one it had): a counted object that is a
+        WebViewBuffer; anything else is ignored.
+    */
+    void addBuffer (uint8_t index, WebViewBuffer::Ptr buffer);
     void updateBuffer (uint8_t index);
     void setMessageCallback (const CallbackFunction& callback);
 

@@ -2,8 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
-#include "scripting/api/engine/ScriptedLookAndFeel.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 
 namespace kobu
 {
@@ -23,9 +22,8 @@ std::unique_ptr<juce::LookAndFeel> AlertWindowLookAndFeel::createForDialog (Main
 {
     // The interface script's global look-and-feel draws what it defines of the dialog (the
     // message's icon and style, buttons, the box) and leaves the rest to the framework.
-    if (mc != nullptr)
-        if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
-            return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+    if (auto scripted = ScriptedLookAndFeelFactory::createIfTheScriptMadeOne (mc))
+        return scripted;
 
     return std::make_unique<AlertWindowLookAndFeel>();
 }

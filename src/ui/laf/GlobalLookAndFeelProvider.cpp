@@ -1,8 +1,7 @@
 #include "ui/laf/GlobalLookAndFeelProvider.h"
 
 #include "frontend/controller/MainController.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 
@@ -20,7 +19,11 @@ juce::LookAndFeel& GlobalLookAndFeelProvider::getFor (MainController* mc)
     if (auto* existing = mc->getGlobalLookAndFeel())
         return *existing;
 
-    auto laf = std::make_shared<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+    std::shared_ptr<GlobalKobuLookAndFeel> laf = ScriptedLookAndFeelFactory::create (mc);
+
+    if (laf == nullptr)
+        laf = std::make_shared<GlobalKobuLookAndFeel>();
+
     auto& result = *laf;
     mc->setGlobalLookAndFeel (std::move (laf));
 
@@ -71,9 +74,8 @@ juce::LookAndFeel& GlobalLookAndFeelProvider::getPopupMenuLookAndFeel (juce::Com
     if (dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&own) != nullptr)
         return own;
 
-    if (auto* scripted = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (&own))
-        if (auto* named = scripted->getStyleSheetLookAndFeel())
-            return *named;
+    if (auto* named = ScriptedLookAndFeelFactory::getStyleSheetPart (own))
+        return *named;
 
     return getFor (mc);
 }

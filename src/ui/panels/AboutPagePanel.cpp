@@ -4,7 +4,7 @@
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FileHandlerBase.h"
 #include "resources/pools/PoolReference.h"
-#include "scripting/api/engine/EngineHostQueries.h"
+#include "frontend/util/BuildDate.h"
 
 #include <kobu_product_settings.h>
 
@@ -63,7 +63,7 @@ juce::Identifier AboutPagePanel::getPanelId()
 
 juce::String AboutPagePanel::getBuildDate()
 {
-    return ScriptingApi::EngineHostQueries::formatBuildDate (__DATE__);
+    return BuildDate::fromCompilerDate (__DATE__);
 }
 
 //==============================================================================

@@ -1,9 +1,9 @@
 #include "ui/panels/ComplexDataEditorPanel.h"
 
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/RingBufferDisplayFactory.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "complexdata/ui/XYZMultiChannelAudioBufferEditor.h"
 #include "complexdata/MultiChannelAudioBuffer.h"

@@ -8,8 +8,7 @@
 #include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FileHandlerBase.h"
 #include "resources/pools/PoolReference.h"
-#include "scripting/api/engine/ScriptedLookAndFeel.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 
 namespace kobu
 {
@@ -21,8 +20,8 @@ namespace customKeyboardHelpers
     */
     std::unique_ptr<juce::LookAndFeel> createKeyboardLookAndFeel (MainController* mc)
     {
-        if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
-            return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+        if (auto scripted = ScriptedLookAndFeelFactory::createIfTheScriptMadeOne (mc))
+            return scripted;
 
         return std::make_unique<CustomKeyboardLookAndFeel>();
     }

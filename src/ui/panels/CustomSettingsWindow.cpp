@@ -11,9 +11,8 @@
 #include "update/threading/RecursivePriorityMutex.h"
 #include "identifiers/StaticTypefaces.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "resources/ui/SampleDataImporter.h"
-#include "scripting/api/engine/ScriptedLookAndFeel.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/widgets/SampleDataImporter.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 #include "ui/laf/BlackTextButtonLookAndFeel.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "update/PresetHandler.h"
@@ -117,8 +116,7 @@ CustomSettingsWindow::CustomSettingsWindow (MainController* mc, bool buildMenus)
         rebuildMenus();
 
     // The interface script's look-and-feel draws the controls when it made one.
-    if (mc != nullptr && dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
-        scriptLaf = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+    scriptLaf = ScriptedLookAndFeelFactory::createIfTheScriptMadeOne (mc);
 
     juce::LookAndFeel* look = scriptLaf != nullptr ? scriptLaf.get() : static_cast<juce::LookAndFeel*> (laf.get());
 

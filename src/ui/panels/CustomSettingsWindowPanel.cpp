@@ -2,8 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
-#include "scripting/api/engine/ScriptedLookAndFeel.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 #include "ui/tiles/FloatingTile.h"
 
 namespace kobu
@@ -47,9 +46,9 @@ CustomSettingsWindowPanel::CustomSettingsWindowPanel (FloatingTile* parentTile)
 
     if (auto* mc = getMainController())
     {
-        if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+        if (auto scripted = ScriptedLookAndFeelFactory::createIfTheScriptMadeOne (mc))
         {
-            scriptLaf = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+            scriptLaf = std::move (scripted);
             viewport->setLookAndFeel (scriptLaf.get());
         }
     }

@@ -1,6 +1,6 @@
 #include "ui/panels/ExpansionPathFactory.h"
 
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 
 namespace kobu
 {

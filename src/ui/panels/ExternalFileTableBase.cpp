@@ -1,6 +1,6 @@
 #include "ui/panels/ExternalFileTableBase.h"
 
-#include "scripting/api/ui/InsertTextInCodeEditor.h"
+#include "markdown/ui/codeeditor/InsertTextInCodeEditor.h"
 
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"

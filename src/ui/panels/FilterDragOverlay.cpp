@@ -1,7 +1,7 @@
 #include "ui/panels/FilterDragOverlay.h"
 
-#include "nodegraph/analyse/FFT.h"
-#include "nodegraph/analyse/ui/simple_fft_display.h"
+#include "complexdata/FFT.h"
+#include "complexdata/ui/simple_fft_display.h"
 #include "ui/laf/PopupMenuAtComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "core/effects/ProcessorFilterStatistics.h"
 #include "core/modules/Processor.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 #include "ui/laf/PathFactory.h"
 #include "ui/laf/PopupLookAndFeel.h"
 

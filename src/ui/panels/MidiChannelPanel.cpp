@@ -3,8 +3,7 @@
 #include "update/events/MidiChannelFilterData.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
-#include "scripting/api/engine/ScriptedLookAndFeel.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 
 namespace kobu
 {
@@ -43,9 +42,9 @@ MidiChannelPanel::MidiChannelPanel (FloatingTile* parentTile)
 
     if (auto* mc = getMainController())
     {
-        if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+        if (auto scripted = ScriptedLookAndFeelFactory::createIfTheScriptMadeOne (mc))
         {
-            scriptLookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+            scriptLookAndFeel = std::move (scripted);
             viewport->setLookAndFeel (scriptLookAndFeel.get());
             channelList->setLookAndFeel (scriptLookAndFeel.get());
         }

@@ -1,6 +1,6 @@
 #include "ui/panels/MidiOverlayPanel.h"
 
-#include "core/midi/ui/MidiOverlayFactory.h"
+#include "ui/midi/MidiOverlayFactory.h"
 
 namespace kobu
 {

@@ -2,8 +2,7 @@
 
 #include "core/settings/GlobalSettingManager.h"
 #include "frontend/controller/MainController.h"
-#include "scripting/api/engine/ScriptedLookAndFeel.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 
 namespace kobu
 {
@@ -39,9 +38,9 @@ MidiSourcePanel::MidiSourcePanel (FloatingTile* parentTile)
 
     if (auto* mc = getMainController())
     {
-        if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+        if (auto scripted = ScriptedLookAndFeelFactory::createIfTheScriptMadeOne (mc))
         {
-            scriptLookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+            scriptLookAndFeel = std::move (scripted);
             viewport->setLookAndFeel (scriptLookAndFeel.get());
             deviceList->setLookAndFeel (scriptLookAndFeel.get());
         }

@@ -1,6 +1,6 @@
 #include "ui/panels/PlotterPanel.h"
 
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 #include "core/modulation/Modulation.h"
 #include "frontend/controller/MainController.h"
 

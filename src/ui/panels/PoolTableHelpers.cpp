@@ -3,7 +3,7 @@
 #include "complexdata/ui/KobuAudioThumbnail.h"
 #include "core/midi/KobuMidiSequence.h"
 #include "identifiers/SharedIdentifiers.h"
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 #include "resources/pools/PoolHelpers.h"
 
 namespace kobu::PoolTableHelpers

@@ -5,7 +5,7 @@
 #include "frontend/controller/MainController.h"
 #include "resources/pools/PoolReference.h"
 #include "identifiers/StaticTypefaces.h"
-#include "modules/generators/wavetable/WavetableSound.h"
+#include "core/synth/WavetableSound.h"
 
 #include <cmath>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "complexdata/ui/WaveformComponent.h"
+#include "core/modulation/ui/WaveformComponent.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
 
 namespace kobu

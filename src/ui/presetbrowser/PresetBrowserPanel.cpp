@@ -1,8 +1,7 @@
 #include "ui/presetbrowser/PresetBrowserPanel.h"
 
 #include "frontend/controller/MainController.h"
-#include "scripting/api/engine/ScriptedLookAndFeel.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include <mutex>
@@ -56,9 +55,9 @@ PresetBrowserPanel::PresetBrowserPanel (FloatingTile* parentTile)
 
     // Under an interface script's global look-and-feel the browser draws with it: its paint
     // functions draw what they define, and the options' colours and font land in it.
-    if (mc != nullptr && dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+    if (auto scripted = ScriptedLookAndFeelFactory::createIfTheScriptMadeOne (mc))
     {
-        scriptLookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+        scriptLookAndFeel = std::move (scripted);
         presetBrowser->setLookAndFeel (scriptLookAndFeel.get());
     }
 }

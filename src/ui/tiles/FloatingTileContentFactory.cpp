@@ -10,9 +10,7 @@
 #include "ui/tiles/ResizableFloatingTileContainer.h"
 #include "ui/tiles/SpacerPanel.h"
 #include "ui/tiles/VisibilityToggleBar.h"
-#include "ui/tiles/panels/InterfaceContentPanel.h"
 #include "ui/tiles/panels/Note.h"
-#include "ui/tiles/panels/RLottieFloatingTile.h"
 
 #include <array>
 #include <optional>
@@ -96,7 +94,7 @@ namespace panelFactoryHelpers
             { VerticalTile::getPanelTypeId(), Factory::VerticalTile, create<VerticalTile>, false },
             { FloatingTabComponent::getPanelTypeId(), Factory::Tabs, create<FloatingTabComponent>, false },
             { Note::getPanelTypeId(), Factory::Note, create<Note>, false },
-            { RLottieFloatingTile::getPanelTypeId(), Factory::RLottieDevPanel, create<RLottieFloatingTile>, false },
+            elsewhere ("RLottieDevPanel", Factory::RLottieDevPanel),
             elsewhere ("ExpansionEditBar", Factory::ExpansionEditBar),
             elsewhere ("ImagePool", Factory::ImagePool),
             elsewhere ("MidiFilePool", Factory::MidiFilePool),
@@ -146,7 +144,7 @@ namespace panelFactoryHelpers
     const std::vector<Row>& getLastRows()
     {
         static const std::vector<Row> rows {
-            { InterfaceContentPanel::getPanelTypeId(), Factory::InterfacePanel, create<InterfaceContentPanel>, false },
+            elsewhere ("InterfacePanel", Factory::InterfacePanel),
             elsewhere ("SampleMapBrowser", Factory::SampleMapBrowser, { 0xf7000000, std::nullopt, 0xff90ffb1, std::nullopt, std::nullopt }),
             { Factory::getSamplerConnectorId(), Factory::SamplerConnector, createElsewhere (Factory::getSamplerConnectorId()), true },
             elsewhere ("TableEditor", Factory::TableEditor),

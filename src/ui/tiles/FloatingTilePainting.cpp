@@ -1,12 +1,12 @@
 #include "ui/tiles/FloatingTile.h"
 
 #include "identifiers/StaticTypefaces.h"
-#include "scripting/components/ui/ScriptContentComponent.h"
 #include "ui/tiles/EmptyComponent.h"
 #include "ui/tiles/FloatingTabComponent.h"
 #include "ui/tiles/FloatingTileContainer.h"
 #include "ui/tiles/FloatingTilePopup.h"
 #include "ui/tiles/ResizableFloatingTileContainer.h"
+#include "ui/tiles/ScriptInterfaceMarker.h"
 
 #include <cmath>
 
@@ -19,7 +19,7 @@ namespace floatingTileHelpers
 {
     bool liesInScriptContent (const juce::Component& c)
     {
-        return c.findParentComponentOfClass<ScriptContentComponent>() != nullptr;
+        return c.findParentComponentOfClass<ScriptInterfaceMarker>() != nullptr;
     }
 }
 

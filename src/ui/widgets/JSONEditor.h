@@ -2,7 +2,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include "scripting/api/ui/JavascriptTokeniser.h"
+#include "ui/widgets/JavascriptTokeniser.h"
 
 #include <functional>
 #include <memory>

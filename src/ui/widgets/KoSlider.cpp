@@ -3,11 +3,11 @@
 #include "ui/widgets/KoSliderHoverPopup.h"
 #include "ui/laf/ExplicitColours.h"
 
+#include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/MatrixIds.h"
 #include "core/modulation/Modulator.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
-#include "modules/generators/GlobalModulatorContainer.h"
 
 #include <cmath>
 
@@ -16,13 +16,16 @@ namespace kobu
 
 namespace
 {
-    GlobalModulatorContainer* findFirstGlobalModulatorContainer (Processor* root)
+    /** The first module of the tree that is a source of global modulation (the global
+        modulator container), in the order of the walk.
+    */
+    GlobalModulationLinks* findFirstGlobalModulationSource (Processor* root)
     {
         ProcessorHelpers::ProcessorList list;
-        ProcessorHelpers::collectAllOfType<GlobalModulatorContainer> (list, root);
+        ProcessorHelpers::collectAllOfType<GlobalModulationLinks> (list, root);
 
         for (auto& p : list)
-            if (auto* c = dynamic_cast<GlobalModulatorContainer*> (p.get()))
+            if (auto* c = dynamic_cast<GlobalModulationLinks*> (p.get()); c != nullptr && c->isGlobalModulationSource())
                 return c;
 
         return nullptr;
@@ -409,7 +412,7 @@ KoSlider::DropState KoSlider::getDropState (const juce::var& dragDescription) co
 
     auto* p = getProcessor();
     auto* mc = p != nullptr ? p->getMainController() : nullptr;
-    auto* container = mc != nullptr ? findFirstGlobalModulatorContainer (mc->getMainSynthChain()) : nullptr;
+    auto* container = mc != nullptr ? findFirstGlobalModulationSource (mc->getMainSynthChain()) : nullptr;
 
     if (container == nullptr)
         return noDrop;
@@ -417,18 +420,18 @@ KoSlider::DropState KoSlider::getDropState (const juce::var& dragDescription) co
     const auto sourceIndex = (int) dragDescription.getProperty ("SourceIndex", -1);
     const auto targetId = getMatrixTargetId();
 
-    for (const auto& c : container->getRuntimeSource().getMatrixData())
+    for (const auto& c : container->getMatrixConnectionData())
         if (c[MatrixIds::TargetId].toString() == targetId && (int) c[MatrixIds::SourceIndex] == sourceIndex)
             return connectedAlready;
 
     return canDrop;
 }
 
-GlobalModulatorContainer* KoSlider::getGlobalModulatorContainer() const
+GlobalModulationLinks* KoSlider::getGlobalModulationSource() const
 {
     auto* p = getProcessor();
     auto* mc = p != nullptr ? p->getMainController() : nullptr;
-    return mc != nullptr ? findFirstGlobalModulatorContainer (mc->getMainSynthChain()) : nullptr;
+    return mc != nullptr ? findFirstGlobalModulationSource (mc->getMainSynthChain()) : nullptr;
 }
 
 bool KoSlider::isModulationDropTarget (const juce::var& dragDescription)
@@ -438,12 +441,13 @@ bool KoSlider::isModulationDropTarget (const juce::var& dragDescription)
     if (state == noDrop)
         return false;
 
-    if (auto* container = getGlobalModulatorContainer())
-        container->getMatrixDragBroadcaster()->sendMessage (juce::sendNotificationAsync,
-                                                            (int) dragDescription.getProperty ("SourceIndex", -1),
-                                                            getMatrixTargetId(),
-                                                            state == canDrop ? GlobalModulatorContainer::DragAction::Hover
-                                                                             : GlobalModulatorContainer::DragAction::DisabledHover);
+    if (auto* container = getGlobalModulationSource())
+        if (auto* drags = container->getMatrixDragBroadcaster())
+            drags->sendMessage (juce::sendNotificationAsync,
+                                (int) dragDescription.getProperty ("SourceIndex", -1),
+                                getMatrixTargetId(),
+                                state == canDrop ? GlobalModulationLinks::MatrixDragAction::Hover
+                                                 : GlobalModulationLinks::MatrixDragAction::DisabledHover);
     return state == canDrop;
 }
 
@@ -477,9 +481,10 @@ void KoSlider::itemDropped (const SourceDetails& details)
 
     const auto sourceIndex = (int) details.description.getProperty ("SourceIndex", -1);
 
-    if (auto* container = getGlobalModulatorContainer())
-        container->getMatrixDragBroadcaster()->sendMessage (juce::sendNotificationAsync, sourceIndex, getMatrixTargetId(),
-                                                            GlobalModulatorContainer::DragAction::Drop);
+    if (auto* container = getGlobalModulationSource())
+        if (auto* drags = container->getMatrixDragBroadcaster())
+            drags->sendMessage (juce::sendNotificationAsync, sourceIndex, getMatrixTargetId(),
+                                GlobalModulationLinks::MatrixDragAction::Drop);
 
     p->addMatrixConnection (getParameter(), sourceIndex);
     showModHoverPopup (true);
@@ -562,13 +567,13 @@ void KoSlider::showModHoverPopup (bool shouldShow)
     if (! shouldShow)
         return;
 
-    auto* container = getGlobalModulatorContainer();
+    auto* container = getGlobalModulationSource();
 
     if (container == nullptr)
         return;
 
     const auto targetId = getMatrixTargetId();
-    const auto matrixData = container->getRuntimeSource().getMatrixData();
+    const auto matrixData = container->getMatrixConnectionData();
 
     // Without a target id every connection is shown.
     juce::Array<int> indexes;
@@ -580,7 +585,7 @@ void KoSlider::showModHoverPopup (bool shouldShow)
     juce::StringArray sourceList, names;
 
     if (! indexes.isEmpty())
-        MatrixIds::Helpers::fillModSourceList (container->getMainController(), sourceList);
+        MatrixIds::Helpers::fillModSourceList (getProcessor()->getMainController(), sourceList);
 
     for (auto index : indexes)
         names.add (juce::isPositiveAndBelow (index, sourceList.size()) ? sourceList[index] : juce::String());
@@ -588,9 +593,11 @@ void KoSlider::showModHoverPopup (bool shouldShow)
     if (auto* popup = openHoverPopup (matrixData, targetId, indexes, names))
     {
         // A drag of a source starting, or a script selecting one, closes it.
-        auto* selection = container->getMatrixSelectionBroadcaster();
-        selection->pruneInvalidListeners();
-        selection->addListener (*popup, [] (HoverPopup& hp, int) { hp.closeOnSourceChange(); }, false);
+        if (auto* selection = container->getMatrixSelectionBroadcaster())
+        {
+            selection->pruneInvalidListeners();
+            selection->addListener (*popup, [] (HoverPopup& hp, int) { hp.closeOnSourceChange(); }, false);
+        }
     }
 }
 

@@ -12,7 +12,7 @@
 namespace kobu
 {
 
-class GlobalModulatorContainer;
+class GlobalModulationLinks;
 
 /**
     The framework's slider for module attributes: a juce::Slider bound to one attribute of
@@ -193,7 +193,10 @@ private:
     /** Whether the updater has a query function: only then is modulation shown and dropped. */
     bool showsModulation() const;
     DropState getDropState (const juce::var& dragDescription) const;
-    GlobalModulatorContainer* getGlobalModulatorContainer() const;
+    /** The first source of global modulation of the slider's module tree (the global
+        modulator container), or null.
+    */
+    GlobalModulationLinks* getGlobalModulationSource() const;
 
     ValueTextSource::Ptr valueTextSource;
     std::unique_ptr<juce::Component> currentPopup;

@@ -5,14 +5,10 @@
 #include "identifiers/SharedIdentifiers.h"
 #include "core/modulation/MatrixIds.h"
 #include "core/modulation/ui/IntensityTextConverter.h"
-#include "core/presets/ModuleTreeWalk.h"
-#include "modules/modulators/MatrixModulator.h"
-#include "scripting/components/ScriptSlider.h"
-#include "scripting/components/ScriptSliderMultiMatrixModulatorConnection.h"
-#include "scripting/components/ScriptingApiContent.h"
-#include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
+
+#include <atomic>
 
 namespace kobu
 {
@@ -172,47 +168,20 @@ float KoSlider::HoverPopup::getLowerLimit (int row) const
     return (int) c[MatrixIds::Mode] != 0 ? -1.0f : 0.0f;
 }
 
-namespace
+namespace koSliderHoverPopupHelpers
 {
-    using ScriptSlider = ScriptingApi::Content::ScriptSlider;
-
-    /** The script slider at the index of the interface of a script processor, or null. */
-    ScriptSlider* getScriptSliderOf (Processor* module, int index)
+    std::atomic<KoSlider::HoverPopup::IntensityRangeFinder>& getIntensityRangeFinder() noexcept
     {
-        auto* holder = dynamic_cast<ProcessorWithScriptingContent*> (module);
-        auto* content = holder != nullptr ? holder->getScriptingContent() : nullptr;
-        return content != nullptr ? dynamic_cast<ScriptSlider*> (content->getComponent (index)) : nullptr;
+        static std::atomic<KoSlider::HoverPopup::IntensityRangeFinder> finder { nullptr };
+        return finder;
     }
+} // namespace koSliderHoverPopupHelpers
 
-    /** The matrix modulator that serves a matrix target for a slider: the slider's own module
-        when it is one, else the one linked to the script control of the slider, else the first
-        of the module tree that carries the target id.
-    */
-    MatrixModulator* findMatrixModulator (Processor* module, int attributeIndex, const juce::String& targetId)
-    {
-        if (auto* m = dynamic_cast<MatrixModulator*> (module))
-            return m;
-
-        if (auto* scriptSlider = getScriptSliderOf (module, attributeIndex))
-        {
-            if (auto* connection = dynamic_cast<ScriptSlider::MultiMatrixModulatorConnection*> (scriptSlider->getMatrixConnection()))
-                if (auto* m = dynamic_cast<MatrixModulator*> (connection->getModulators().getFirst()))
-                    return m;
-        }
-
-        auto* mc = module != nullptr ? module->getMainController() : nullptr;
-
-        if (mc == nullptr)
-            return nullptr;
-
-        // The walk collects the modules under the iterator lock.
-        for (const auto& p : ModuleTreeWalk::collect (mc->getMainSynthChain()))
-            if (auto* m = dynamic_cast<MatrixModulator*> (p.get()); m != nullptr && m->getTargetId() == targetId)
-                return m;
-
-        return nullptr;
-    }
-} // namespace
+bool KoSlider::HoverPopup::installIntensityRangeFinder (IntensityRangeFinder finder) noexcept
+{
+    koSliderHoverPopupHelpers::getIntensityRangeFinder().store (finder);
+    return true;
+}
 
 void KoSlider::HoverPopup::rebuildValues()
 {
@@ -228,8 +197,10 @@ void KoSlider::HoverPopup::rebuildValues()
     // modulator that serves it; a control of an interface script in those that its own
     // matrix connection gives for each source.
     const bool matrixTarget = module != nullptr && MatrixIds::Helpers::getTargetState (module->getMainController(), targetId) == 1;
-    auto* matrixModulator = matrixTarget ? findMatrixModulator (module, attributeIndex, targetId) : nullptr;
-    auto* scriptSlider = ! matrixTarget ? getScriptSliderOf (module, attributeIndex) : nullptr;
+    std::vector<ProcessorRangeReference> ranges;
+    auto* finder = koSliderHoverPopupHelpers::getIntensityRangeFinder().load();
+    const bool rangesFound = finder != nullptr && finder (module, attributeIndex, targetId, matrixTarget, sourceIndexes, ranges)
+                              && ranges.size() == (size_t) sourceIndexes.size();
 
     for (int i = 0; i < sourceIndexes.size(); ++i)
     {
@@ -248,16 +219,9 @@ void KoSlider::HoverPopup::rebuildValues()
             cd.targetRange = r.range.range;
         };
 
-        if (matrixModulator != nullptr)
+        if (rangesFound)
         {
-            fromRangeReference (matrixModulator->getRangeReference());
-        }
-        else if (scriptSlider != nullptr)
-        {
-            if (auto* connection = scriptSlider->getMatrixConnection())
-                fromRangeReference (connection->getTargetData (sourceIndexes[i]));
-            else
-                fromRangeReference (ProcessorRangeReference());
+            fromRangeReference (ranges[(size_t) i]);
         }
         else if (s != nullptr && ! matrixTarget)
         {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/modulation/ProcessorRangeReference.h"
 #include "ui/widgets/KoSlider.h"
+
+#include <vector>
 
 namespace kobu
 {
@@ -78,6 +81,25 @@ public:
                 const juce::Array<int>& sourceIndexes, const juce::StringArray& sourceNames,
                 const HoverPopupLookandFeel::PositionData& positionData);
     ~HoverPopup() override;
+
+    /** Finds the range references that a popup's rows show their intensities in when the
+        slider's own attribute does not give them: for a matrix target the range of the matrix
+        modulator that serves it, for a control of an interface script each source's range of
+        the control's matrix connection. Those live in folders above the toolkit, one of which
+        installs the finder when the program starts (modules/modulators/ui/
+        MatrixIntensityRanges.cpp, kept in every program by src/CMakeLists.txt).
+
+        The finder answers false when neither serves the slider's module and attribute; else
+        true with one reference per source index, in their order.
+    */
+    using IntensityRangeFinder = bool (*) (Processor* module, int attributeIndex, const juce::String& targetId,
+                                           bool isMatrixTarget, const juce::Array<int>& sourceIndexes,
+                                           std::vector<ProcessorRangeReference>& ranges);
+
+    /** Installs the finder; returns true, so that a source file can install it by
+        initialising a global.
+    */
+    static bool installIntensityRangeFinder (IntensityRangeFinder finder) noexcept;
 
     /** The connection of the source to the target, invalid when there is none. */
     juce::ValueTree getConnection (int sourceIndex) const;

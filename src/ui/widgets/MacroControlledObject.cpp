@@ -4,19 +4,42 @@
 #include "core/presets/FrontInterface.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/presets/UserPresetHandler.h"
-#include "plugin/PluginParameters.h"
+#include "frontend/controller/LinkableHostParameter.h"
 #include "frontend/controller/MainController.h"
 #include "ui/laf/ExplicitColours.h"
 #include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/laf/PopupMenuAtComponent.h"
 #include "ui/widgets/NumberTagScriptLookAndFeel.h"
 
+#include <atomic>
 #include <typeinfo>
 #include <unordered_map>
 
 namespace kobu
 {
 
+namespace macroControlledObjectHelpers
+{
+    std::atomic<MacroControlledObject::ModulationPopupData::Creator>& getModulationPopupCreator()
+    {
+        static std::atomic<MacroControlledObject::ModulationPopupData::Creator> creator { nullptr };
+        return creator;
+    }
+} // namespace macroControlledObjectHelpers
+
+//==============================================================================
+bool MacroControlledObject::ModulationPopupData::installCreator (Creator creator) noexcept
+{
+    macroControlledObjectHelpers::getModulationPopupCreator().store (creator);
+    return true;
+}
+
+MacroControlledObject::ModulationPopupData::Ptr MacroControlledObject::ModulationPopupData::createForTarget (Processor* module,
+                                                                                                            const juce::String& targetId)
+{
+    auto* creator = macroControlledObjectHelpers::getModulationPopupCreator().load();
+    return creator != nullptr ? creator (module, targetId) : nullptr;
+}
 
 //==============================================================================
 MacroControlledObject::UndoableControlEvent::UndoableControlEvent (Processor* p, int index, float oldV, float newV)
@@ -270,12 +293,12 @@ void MacroControlledObject::refreshHostParameterLink()
         host->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 }
 
-KobuPluginParameterBase* MacroControlledObject::asPluginParameter (juce::AudioProcessorParameter* hp)
+LinkableHostParameter* MacroControlledObject::asPluginParameter (juce::AudioProcessorParameter* hp)
 {
     struct Cast
     {
         const std::type_info* type;
-        KobuPluginParameterBase* result;
+        LinkableHostParameter* result;
     };
 
     static thread_local std::unordered_map<const juce::AudioProcessorParameter*, Cast> casts;
@@ -291,12 +314,12 @@ KobuPluginParameterBase* MacroControlledObject::asPluginParameter (juce::AudioPr
     if (casts.size() >= 4096)
         casts.clear();
 
-    auto* result = dynamic_cast<KobuPluginParameterBase*> (hp);
+    auto* result = dynamic_cast<LinkableHostParameter*> (hp);
     casts[hp] = { &type, result };
     return result;
 }
 
-KobuPluginParameterBase* MacroControlledObject::getConnectedParameter() const noexcept
+LinkableHostParameter* MacroControlledObject::getConnectedParameter() const noexcept
 {
     return connectedParameter.get();
 }

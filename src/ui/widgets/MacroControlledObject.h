@@ -12,7 +12,7 @@
 namespace kobu
 {
 
-class KobuPluginParameterBase;
+class LinkableHostParameter;
 class MainController;
 class NumberTagScriptLookAndFeel;
 
@@ -74,6 +74,20 @@ public:
 
         /** True when the chosen id was one of its own. */
         virtual bool handleResult (MacroControlledObject& widget, int chosenId) = 0;
+
+        /** Makes the popup of a modulation target in the tree of a module, or null. */
+        using Creator = Ptr (*) (Processor* module, const juce::String& targetId);
+
+        /** Installs the creator; returns true, so that a source file can install it by
+            initialising a global. The folder that knows the tree's modulation sources
+            installs it when the program starts (modules/generators/ui/
+            GlobalContainerMatrixModulationPopup.cpp, kept in every program by
+            src/CMakeLists.txt).
+        */
+        static bool installCreator (Creator creator) noexcept;
+
+        /** The installed creator's popup of the target, or null (also without a creator). */
+        static Ptr createForTarget (Processor* module, const juce::String& targetId);
     };
 
     //==============================================================================
@@ -157,7 +171,7 @@ public:
     void refreshHostParameterLink();
 
     /** The linked host parameter, or null. */
-    KobuPluginParameterBase* getConnectedParameter() const noexcept;
+    LinkableHostParameter* getConnectedParameter() const noexcept;
 
     /** The plug-in parameter of ours that a host parameter is, or null (for null as well).
 
@@ -167,7 +181,7 @@ public:
         thread: a parameter made later at the same address is cast again unless it is of the
         same class, which gives the same answer. The table is dropped when it grows large.
     */
-    static KobuPluginParameterBase* asPluginParameter (juce::AudioProcessorParameter* hostParameter);
+    static LinkableHostParameter* asPluginParameter (juce::AudioProcessorParameter* hostParameter);
 
     /** The linked host parameter as the host sees it, or null. */
     juce::AudioProcessorParameter* getConnectedHostParameter() const noexcept;
@@ -265,8 +279,8 @@ private:
     int macroIndex = -1;
     juce::String name;
     bool enabled = true;
-    juce::WeakReference<KobuPluginParameterBase> connectedParameter;
-    juce::WeakReference<KobuPluginParameterBase> gestureParameter;
+    juce::WeakReference<LinkableHostParameter> connectedParameter;
+    juce::WeakReference<LinkableHostParameter> gestureParameter;
 
     JUCE_DECLARE_NON_COPYABLE (MacroControlledObject)
 };

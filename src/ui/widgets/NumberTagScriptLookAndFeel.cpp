@@ -1,6 +1,6 @@
 #include "ui/widgets/NumberTagScriptLookAndFeel.h"
 
-#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,7 +31,7 @@ NumberTagScriptLookAndFeel::Ptr NumberTagScriptLookAndFeel::getFor (MainControll
 
 NumberTagScriptLookAndFeel::NumberTagScriptLookAndFeel (MainController& mc)
     : mainController (mc),
-      lookAndFeel (std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (&mc))
+      lookAndFeel (ScriptedLookAndFeelFactory::create (&mc))
 {
     numberTagScriptLookAndFeelHelpers::getLiving().push_back (this);
 }

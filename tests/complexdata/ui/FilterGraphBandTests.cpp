@@ -2,7 +2,7 @@
 // (flat until fed, fed only with new coefficients, each at its own sample rate), bands that
 // follow a filter data object, the axis, the tooltip and the bypass.
 
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "ui/css/ComponentSelectors.h"
 
 #include <gtest/gtest.h>

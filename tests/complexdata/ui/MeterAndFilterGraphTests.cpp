@@ -1,7 +1,7 @@
 // The level meter's bars by type and the filter graph's axes, flat curve, grid and look.
 
 #include "complexdata/FilterDataObject.h"
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/VuMeter.h"
 
 #include "support/ComponentImage.h"

@@ -2,7 +2,7 @@
 // never touch the heap; a push that finds the ring being read never waits: its values are
 // written with the next push.
 
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 #include "PlotterTestModulation.h"
 
 #include "support/AllocationCounter.h"

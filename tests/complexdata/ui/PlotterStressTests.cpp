@@ -3,7 +3,7 @@
 // half written, a resize never meets a write and no value is lost; a plotter that goes is
 // unlinked from its modulation before it is freed. Run under ThreadSanitizer in the stress leg.
 
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 #include "PlotterTestModulation.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the labels and the read-out of the value under the mouse (pinned by a left click), the
 // refresh at the interface updater's ticks, and how it looks.
 
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"

@@ -3,7 +3,7 @@
 // gesture; and it draws bipolar bars from the middle.
 
 #include "complexdata/SliderPackData.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 
 #include "complexdata/ui/DarkBackdrop.h"
 #include "complexdata/ui/EditorMouse.h"

@@ -4,7 +4,7 @@
 
 #include "complexdata/SliderPackData.h"
 #include "complexdata/SimpleRingBuffer.h"
-#include "complexdata/ui/WaveformComponent.h"
+#include "core/modulation/ui/WaveformComponent.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // button, and the darkened, blurred picture of what it covers.
 
 #include "plugin/FrontendProcessor.h"
-#include "frontend/ui/DeactiveOverlay.h"
+#include "plugin/ui/DeactiveOverlay.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "resources/ui/SampleDataImporter.h"
+#include "ui/widgets/SampleDataImporter.h"
 
 #include "../FrontendTestHelpers.h"
 #include "../../resources/PoolTestHelpers.h"

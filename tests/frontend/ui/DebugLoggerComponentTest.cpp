@@ -4,7 +4,7 @@
 
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/ui/DebugLoggerComponent.h"
+#include "plugin/ui/DebugLoggerComponent.h"
 
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"

@@ -8,7 +8,7 @@
 #include "plugin/FrontendProcessor.h"
 #include "plugin/ui/FrontendProcessorEditor.h"
 #include "frontend/OpenFileLimit.h"
-#include "frontend/ui/DebugLoggerComponent.h"
+#include "plugin/ui/DebugLoggerComponent.h"
 #include "complexdata/ModPlotterPropertyObject.h"
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/ui/ModPlotter.h"

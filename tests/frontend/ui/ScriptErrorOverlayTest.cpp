@@ -4,7 +4,7 @@
 // the text out over the button on a darkened, blurred picture of what it covers.
 
 #include "plugin/FrontendProcessor.h"
-#include "frontend/ui/ScriptErrorOverlay.h"
+#include "plugin/ui/ScriptErrorOverlay.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/SnippetDocument.h"
 

@@ -3,7 +3,7 @@
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownParser.h"
 #include "support/TemporaryFolder.h"
-#include "scripting/api/ui/JavascriptTokeniser.h"
+#include "ui/widgets/JavascriptTokeniser.h"
 #include "ui/css/LanguageManager.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "complexdata/RingBufferPropertyObjectRegistry.h"
 #include "complexdata/SimpleRingBuffer.h"
 #include "modules/effects/AnalyserEffect.h"
-#include "nodegraph/analyse/FFT.h"
-#include "nodegraph/analyse/Oscilloscope.h"
+#include "complexdata/FFT.h"
+#include "complexdata/Oscilloscope.h"
 
 namespace kobu::test
 {

@@ -2,9 +2,9 @@
 // envelope, the goniometer's placement, and what each draws of the ring it shows.
 
 #include "nodegraph/analyse/analyse_base.h"
-#include "nodegraph/analyse/ui/simple_fft_display.h"
-#include "nodegraph/analyse/ui/simple_gon_display.h"
-#include "nodegraph/analyse/ui/simple_osc_display.h"
+#include "complexdata/ui/simple_fft_display.h"
+#include "complexdata/ui/simple_gon_display.h"
+#include "complexdata/ui/simple_osc_display.h"
 #include "support/ComponentImage.h"
 #include "support/PathLines.h"
 

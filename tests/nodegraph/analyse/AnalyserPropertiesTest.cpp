@@ -2,9 +2,9 @@
 // limits, the frames its transform accumulates and their decay; the oscilloscope's and the
 // goniometer's channel and length limits.
 
-#include "nodegraph/analyse/FFT.h"
-#include "nodegraph/analyse/GonioMeter.h"
-#include "nodegraph/analyse/Oscilloscope.h"
+#include "complexdata/FFT.h"
+#include "complexdata/GonioMeter.h"
+#include "complexdata/Oscilloscope.h"
 
 #include <gtest/gtest.h>
 

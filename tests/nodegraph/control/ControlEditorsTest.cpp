@@ -12,7 +12,7 @@
 #include "nodegraph/control/ui/converter_editor.h"
 #include "nodegraph/control/ui/duplilogic_editor.h"
 #include "nodegraph/control/ui/TransportDisplay.h"
-#include "core/midi/ui/MidiPlayerBaseType.h"
+#include "ui/midi/MidiPlayerBaseType.h"
 #include "ui/laf/PathFactory.h"
 #include "nodegraph/control/ui/file_analyser_editor.h"
 #include "nodegraph/control/ui/input_toggle_editor.h"

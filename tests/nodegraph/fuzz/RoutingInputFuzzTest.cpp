@@ -6,7 +6,7 @@
 // sanitizer builds, without a memory error).
 
 #include "core/effects/dynamic_matrix.h"
-#include "core/json/ValueStream.h"
+#include "update/json/ValueStream.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 // KOBU_ROUTING_INPUT_FUZZER, this file also provides the entry point of a libFuzzer binary.
 
 #include "core/effects/dynamic_matrix.h"
-#include "core/json/ValueStream.h"
+#include "update/json/ValueStream.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"

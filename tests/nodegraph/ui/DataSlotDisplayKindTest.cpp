@@ -4,7 +4,7 @@
 // tiles only; a slot of a plain ring keeps its own typed display, also in its big popup.
 
 #include "nodegraph/data/SlotTestNode.h"
-#include "nodegraph/analyse/FFT.h"
+#include "complexdata/FFT.h"
 #include "nodegraph/analyse/Factory.h"
 #include "nodegraph/analyse/analyse_base.h"
 #include "nodegraph/analyse/ui/AnalyserEditors.h"

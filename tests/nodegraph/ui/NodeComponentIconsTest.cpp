@@ -2,7 +2,7 @@
 // theirs, the rest are told apart, unknown names give nothing, and only the documented
 // icons are described.
 
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 #include "nodegraph/ui/NodeComponentFactory.h"
 
 #include <gtest/gtest.h>

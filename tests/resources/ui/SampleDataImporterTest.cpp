@@ -3,7 +3,7 @@
 
 #include "../PoolTestHelpers.h"
 
-#include "resources/ui/SampleDataImporter.h"
+#include "ui/widgets/SampleDataImporter.h"
 #include "streaming/codec/ArchiveTestHelpers.h"
 #include "support/ReferenceImage.h"
 #include "ui/widgets/ModalBaseWindow.h"

@@ -5,7 +5,7 @@
 
 #include "ComponentTestHelpers.h"
 
-#include "frontend/controller/ScriptWebView.h"
+#include "scripting/components/ScriptWebView.h"
 #include "scripting/objects/ScriptFile.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"

@@ -6,7 +6,7 @@
 #include "../ScriptTestHelpers.h"
 #include "../ScriptTestProcessor.h"
 
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "nodegraph/core/NumberFormatting.h"
 #include "scripting/api/DebugInformationBase.h"
 #include "scripting/api/ScriptingApiEngine.h"

@@ -1,4 +1,4 @@
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "scripting/graphics/ScriptRectangle.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // its threads read from and write to a client. Run clean under ThreadSanitizer.
 
 #include "tools/webview/WebViewPageCalls.h"
+#include "scripting/processors/VariantBuffer.h"
 #include "tools/webview/WebViewTCPServer.h"
 
 #include "support/MessageLoop.h"

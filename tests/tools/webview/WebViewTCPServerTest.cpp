@@ -1,3 +1,4 @@
+#include "scripting/processors/VariantBuffer.h"
 #include "tools/webview/WebViewTCPServer.h"
 
 #include "support/MessageLoop.h"

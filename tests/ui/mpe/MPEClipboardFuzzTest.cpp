@@ -5,7 +5,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/MPEModulator.h"
-#include "ui/mpe/MPEPanelModel.h"
+#include "modules/modulators/ui/mpe/MPEPanelModel.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "complexdata/Table.h"
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/MPEModulator.h"
-#include "ui/mpe/MPEPanelModel.h"
+#include "modules/modulators/ui/mpe/MPEPanelModel.h"
 
 #include <cstddef>
 #include <cstdint>

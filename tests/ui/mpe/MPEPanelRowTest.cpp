@@ -4,9 +4,9 @@
 
 #include "MPEPanelTestHelpers.h"
 
-#include "ui/mpe/MPEPanelFactory.h"
-#include "ui/mpe/MPEPanelLookAndFeel.h"
-#include "ui/mpe/MPEPanelRow.h"
+#include "modules/modulators/ui/mpe/MPEPanelFactory.h"
+#include "modules/modulators/ui/mpe/MPEPanelLookAndFeel.h"
+#include "modules/modulators/ui/mpe/MPEPanelRow.h"
 
 namespace kobu::test
 {

@@ -5,7 +5,7 @@
 #include "MPEPanelTestHelpers.h"
 
 #include "complexdata/Table.h"
-#include "ui/mpe/MPEPanelModel.h"
+#include "modules/modulators/ui/mpe/MPEPanelModel.h"
 
 #include <atomic>
 #include <thread>

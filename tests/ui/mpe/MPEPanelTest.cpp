@@ -4,7 +4,7 @@
 #include "MPEPanelTestHelpers.h"
 
 #include "complexdata/Table.h"
-#include "ui/mpe/MPEPanelModel.h"
+#include "modules/modulators/ui/mpe/MPEPanelModel.h"
 
 #include "support/ReferenceImage.h"
 #include "support/RunningAudio.h"

@@ -9,7 +9,7 @@
 #include "frontend/controller/MainController.h"
 #include "modules/generators/SineSynth.h"
 #include "modules/modulators/MPEModulator.h"
-#include "ui/mpe/MPEPanel.h"
+#include "modules/modulators/ui/mpe/MPEPanel.h"
 #include "ui/tiles/FloatingTile.h"
 #include "update/PresetHandler.h"
 

@@ -5,7 +5,7 @@
 #include "MatrixTestHelpers.h"
 
 #include "../widgets/WidgetTestHelpers.h"
-#include "ui/mpe/MatrixController.h"
+#include "modules/modulators/ui/mpe/MatrixController.h"
 
 namespace kobu::test
 {

@@ -6,10 +6,10 @@
 
 #include "support/ReferenceImage.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
-#include "ui/mpe/MatrixContent.h"
-#include "ui/mpe/MatrixContentRow.h"
-#include "ui/mpe/ModulationMatrixControlPanel.h"
-#include "ui/mpe/SliderMatrix.h"
+#include "modules/modulators/ui/mpe/MatrixContent.h"
+#include "modules/modulators/ui/mpe/MatrixContentRow.h"
+#include "modules/modulators/ui/mpe/ModulationMatrixControlPanel.h"
+#include "modules/modulators/ui/mpe/SliderMatrix.h"
 
 namespace kobu::test
 {

@@ -5,10 +5,10 @@
 
 #include "MatrixTestHelpers.h"
 
-#include "ui/mpe/MatrixController.h"
-#include "ui/mpe/ModulationMatrixControlPanel.h"
-#include "ui/mpe/ModulationMatrixPanel.h"
-#include "ui/mpe/SliderMatrix.h"
+#include "modules/modulators/ui/mpe/MatrixController.h"
+#include "modules/modulators/ui/mpe/ModulationMatrixControlPanel.h"
+#include "modules/modulators/ui/mpe/ModulationMatrixPanel.h"
+#include "modules/modulators/ui/mpe/SliderMatrix.h"
 #include "ui/tiles/FloatingTile.h"
 
 namespace kobu::test

@@ -4,7 +4,7 @@
 
 #include "MatrixTestHelpers.h"
 
-#include "ui/mpe/SliderMatrix.h"
+#include "modules/modulators/ui/mpe/SliderMatrix.h"
 
 namespace kobu::test
 {

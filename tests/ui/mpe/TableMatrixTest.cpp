@@ -6,9 +6,9 @@
 #include "MatrixTestHelpers.h"
 
 #include "complexdata/ui/ModPlotter.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
-#include "ui/mpe/MatrixContent.h"
-#include "ui/mpe/MatrixContentRow.h"
+#include "complexdata/ui/analyser_display.h"
+#include "modules/modulators/ui/mpe/MatrixContent.h"
+#include "modules/modulators/ui/mpe/MatrixContentRow.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "support/ScriptControls.h"
 

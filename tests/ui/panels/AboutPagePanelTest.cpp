@@ -9,7 +9,7 @@
 #include "resources/pools/SharedPool.h"
 #include "resources/zstd/ZCompressor.h"
 #include "ui/panels/AboutPagePanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 
 #include "../tiles/TileTestHelpers.h"
 #include "support/ComponentImage.h"

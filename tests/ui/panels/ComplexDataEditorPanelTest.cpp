@@ -3,7 +3,7 @@
 
 #include "ProcessorPanelTestHelpers.h"
 
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/XYZMultiChannelAudioBufferEditor.h"
@@ -12,7 +12,7 @@
 #include "modules/modulators/LfoModulator.h"
 #include "scripting/hardcoded/HardcodedScriptProcessor.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 
 namespace kobu::test
 {

@@ -8,10 +8,10 @@
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/SampleManager.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "resources/ui/SampleDataImporter.h"
+#include "ui/widgets/SampleDataImporter.h"
 #include "ui/panels/CustomSettingsWindow.h"
 #include "ui/panels/CustomSettingsWindowPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 #include "update/PresetHandler.h"
 

@@ -10,7 +10,7 @@
 #include "ui/panels/ExpansionEditBar.h"
 #include "ui/panels/ExpansionEditPopup.h"
 #include "ui/panels/ExpansionHandlerPopup.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
 

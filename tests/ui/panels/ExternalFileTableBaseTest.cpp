@@ -9,7 +9,7 @@
 #include "support/FakeOpener.h"
 #include "support/ReferenceImage.h"
 #include "ui/panels/ExternalFileTableBase.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include <gtest/gtest.h>

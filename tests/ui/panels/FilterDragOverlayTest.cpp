@@ -8,8 +8,8 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "modules/effects/CurveEq.h"
 #include "support/ReferenceImage.h"
-#include "ui/panels/FilterDragOverlayPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "modules/effects/ui/FilterDragOverlayPanel.h"
+#include "plugin/ui/ProcessorPanels.h"
 
 namespace kobu::test
 {

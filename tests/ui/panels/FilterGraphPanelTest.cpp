@@ -9,8 +9,8 @@
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/PolyFilterEffect.h"
 #include "support/ReferenceImage.h"
-#include "ui/panels/FilterGraphPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "modules/effects/ui/FilterGraphPanel.h"
+#include "plugin/ui/ProcessorPanels.h"
 
 namespace kobu::test
 {

@@ -5,7 +5,7 @@
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "ui/panels/GlobalConnectorPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 
 namespace kobu::test
 {

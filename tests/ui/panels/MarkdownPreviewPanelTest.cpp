@@ -14,7 +14,7 @@
 #include "ui/panels/MarkdownPreviewPanel.h"
 #include "ui/tiles/ComponentWithBackendConnection.h"
 #include "ui/tiles/FloatingTabComponent.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTileContainer.h"
 

@@ -6,7 +6,7 @@
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 #include "ui/panels/MatrixPeakMeter.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 
 namespace kobu::test
 {

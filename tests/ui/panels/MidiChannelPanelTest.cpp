@@ -5,9 +5,9 @@
 #include "ui/panels/ActivityLedPanel.h"
 #include "ui/panels/FrontendMacroPanel.h"
 #include "ui/panels/MidiChannelPanel.h"
-#include "ui/panels/MidiLearnPanel.h"
+#include "scripting/components/ui/MidiLearnPanel.h"
 #include "ui/panels/MidiSourcePanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include "../tiles/TileTestHelpers.h"

@@ -6,7 +6,7 @@
 #include "ui/panels/CustomKeyboard.h"
 #include "ui/panels/MPEKeyboard.h"
 #include "ui/panels/MidiKeyboardPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include "support/MessageLoop.h"

@@ -3,7 +3,7 @@
 // removing every mapping of a parameter.
 
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "ui/panels/MidiLearnPanel.h"
+#include "scripting/components/ui/MidiLearnPanel.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include "../tiles/TileTestHelpers.h"

@@ -3,11 +3,11 @@
 
 #include "../../core/midi/MidiPlayerTestHelpers.h"
 
-#include "core/midi/ui/MidiLooper.h"
-#include "core/midi/ui/MidiOverlayFactory.h"
-#include "core/midi/ui/SimpleCCViewer.h"
+#include "ui/midi/MidiLooper.h"
+#include "ui/midi/MidiOverlayFactory.h"
+#include "ui/midi/SimpleCCViewer.h"
 #include "ui/panels/MidiOverlayPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 
 namespace kobu::test

@@ -3,7 +3,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
-#include "ui/panels/PerformanceLabelPanel.h"
+#include "modules/sampler/ui/PerformanceLabelPanel.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include "../tiles/TileTestHelpers.h"

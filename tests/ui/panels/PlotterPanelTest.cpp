@@ -3,10 +3,10 @@
 
 #include "ProcessorPanelTestHelpers.h"
 
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 #include "modules/modulators/LfoModulator.h"
 #include "ui/panels/PlotterPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 
 namespace kobu::test
 {

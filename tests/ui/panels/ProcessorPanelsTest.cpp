@@ -7,7 +7,7 @@
 #include "frontend/controller/MainController.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
 #include "ui/tiles/PlaceholderPanel.h"

@@ -3,7 +3,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/panels/TooltipPanel.h"
 #include "ui/tiles/ResizableFloatingTileContainer.h"
 

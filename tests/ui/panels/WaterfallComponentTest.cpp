@@ -8,11 +8,11 @@
 #include "frontend/controller/GlobalAsyncModuleHandler.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "modules/generators/WavetableSynth.h"
-#include "modules/generators/wavetable/WavetableSound.h"
+#include "core/synth/WavetableSound.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
-#include "ui/panels/ProcessorPanels.h"
-#include "ui/panels/WaterfallComponentPanel.h"
+#include "plugin/ui/ProcessorPanels.h"
+#include "modules/generators/ui/WaterfallComponentPanel.h"
 
 #include <algorithm>
 #include <cmath>

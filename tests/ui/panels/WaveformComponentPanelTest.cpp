@@ -10,10 +10,10 @@
 #include "modules/modulators/LfoModulator.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 #include "support/RecordingGraphics.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/panels/WaveformComponentPanel.h"
 #include "update/events/KobuEventBuffer.h"
 

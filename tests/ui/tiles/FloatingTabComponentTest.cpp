@@ -15,7 +15,7 @@
 #include "core/midi/MidiProcessorChain.h"
 #include "scripting/hardcoded/HardcodedScriptProcessor.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 

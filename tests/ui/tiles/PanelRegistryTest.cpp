@@ -8,9 +8,9 @@
 #include "ui/tiles/ResizableFloatingTileContainer.h"
 #include "ui/tiles/SpacerPanel.h"
 #include "ui/tiles/VisibilityToggleBar.h"
-#include "ui/tiles/panels/InterfaceContentPanel.h"
+#include "scripting/components/ui/InterfaceContentPanel.h"
 #include "ui/tiles/panels/Note.h"
-#include "ui/tiles/panels/RLottieFloatingTile.h"
+#include "scripting/graphics/ui/RLottieFloatingTile.h"
 
 #include "TileTestHelpers.h"
 

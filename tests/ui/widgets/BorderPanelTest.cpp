@@ -7,7 +7,7 @@
 #include "support/ReferenceImage.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
-#include "ui/widgets/BorderPanel.h"
+#include "scripting/components/ui/BorderPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "markdown/ui/preview/PreviewTopbar.h"
 
-#include "markdown/MarkdownLinkHelpers.h"
+#include "update/MarkdownLinkHelpers.h"
 #include "markdown/ui/preview/MarkdownPreview.h"
 
 namespace kobu

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "complexdata/ui/ComplexDataEditorComponent.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
 

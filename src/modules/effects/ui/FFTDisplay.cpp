@@ -2,7 +2,7 @@
 
 #include "complexdata/SimpleRingBuffer.h"
 #include "core/modules/Processor.h"
-#include "nodegraph/analyse/ui/simple_fft_display.h"
+#include "complexdata/ui/simple_fft_display.h"
 
 namespace kobu
 {

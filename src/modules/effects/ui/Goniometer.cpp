@@ -1,6 +1,6 @@
 #include "modules/effects/ui/Goniometer.h"
 
-#include "nodegraph/analyse/ui/simple_gon_display.h"
+#include "complexdata/ui/simple_gon_display.h"
 
 namespace kobu
 {

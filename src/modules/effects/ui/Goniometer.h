@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modules/effects/ui/AudioAnalyserComponent.h"
-#include "nodegraph/analyse/ui/simple_gon_display.h"
+#include "complexdata/ui/simple_gon_display.h"
 
 namespace kobu
 {

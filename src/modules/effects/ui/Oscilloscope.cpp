@@ -1,7 +1,7 @@
 #include "modules/effects/ui/Oscilloscope.h"
 
 #include "complexdata/SimpleRingBuffer.h"
-#include "nodegraph/analyse/ui/simple_osc_display.h"
+#include "complexdata/ui/simple_osc_display.h"
 
 namespace kobu
 {

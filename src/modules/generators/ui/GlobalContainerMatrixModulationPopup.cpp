@@ -80,3 +80,10 @@ bool GlobalContainerMatrixModulationPopup::handleResult (MacroControlledObject& 
 }
 
 } // namespace kobu
+
+// Script sliders (whose wrappers cannot see this folder) make their popups through the creator
+// that this installs (MacroControlledObject::ModulationPopupData::createForTarget()); kept in
+// every program by src/CMakeLists.txt.
+extern "C" const bool kobuMatrixModulationPopupInstalled;
+const bool kobuMatrixModulationPopupInstalled = kobu::MacroControlledObject::ModulationPopupData::installCreator (
+    [] (kobu::Processor* module, const juce::String& targetId) { return kobu::GlobalContainerMatrixModulationPopup::create (module, targetId); });

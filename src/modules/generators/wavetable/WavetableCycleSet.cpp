@@ -1,7 +1,7 @@
 #include "modules/generators/wavetable/WavetableCycleSet.h"
 
 #include "identifiers/SharedIdentifiers.h"
-#include "modules/generators/wavetable/WavetableSound.h"
+#include "core/synth/WavetableSound.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>

@@ -3,9 +3,9 @@
 // The display editors of the analyser nodes: the display-buffer slot editor over each
 // analyser's display.
 
-#include "nodegraph/analyse/ui/simple_fft_display.h"
-#include "nodegraph/analyse/ui/simple_gon_display.h"
-#include "nodegraph/analyse/ui/simple_osc_display.h"
+#include "complexdata/ui/simple_fft_display.h"
+#include "complexdata/ui/simple_gon_display.h"
+#include "complexdata/ui/simple_osc_display.h"
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/ui/DataEditorT.h"
 

@@ -4,9 +4,9 @@
 
 #include "nodegraph/analyse/Factory.h"
 
-#include "nodegraph/analyse/FFT.h"
-#include "nodegraph/analyse/GonioMeter.h"
-#include "nodegraph/analyse/Oscilloscope.h"
+#include "complexdata/FFT.h"
+#include "complexdata/GonioMeter.h"
+#include "complexdata/Oscilloscope.h"
 #include "nodegraph/analyse/ui/AnalyserEditors.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/ui/DataEditors.h"

@@ -1,6 +1,6 @@
 #include "nodegraph/control/ui/TransportDisplay.h"
 
-#include "core/midi/ui/MidiPlayerBaseType.h"
+#include "ui/midi/MidiPlayerBaseType.h"
 #include "ui/laf/PathFactory.h"
 
 #include "nodegraph/NodeBase.h"

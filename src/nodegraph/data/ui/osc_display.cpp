@@ -1,6 +1,6 @@
 #include "nodegraph/data/ui/osc_display.h"
 
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 
 namespace kobu
 {

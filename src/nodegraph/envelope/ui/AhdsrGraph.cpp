@@ -1,6 +1,6 @@
 #include "nodegraph/envelope/ui/AhdsrGraph.h"
 
-#include "complexdata/ui/FilterGraph.h"
+#include "ui/widgets/FilterGraph.h"
 #include "nodegraph/data/AhdsrRingBufferProperties.h"
 
 #include <cmath>

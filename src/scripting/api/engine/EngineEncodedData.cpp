@@ -1,7 +1,7 @@
 #include "scripting/api/engine/EngineEncodedData.h"
 
 #include "complexdata/ComplexDataBase64.h"
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "resources/zstd/ZCompressor.h"
 #include "scripting/api/DesktopServices.h"
 #include "update/JSONReader.h"

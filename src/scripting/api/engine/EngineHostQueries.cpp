@@ -2,6 +2,7 @@
 
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/util/BuildDate.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
@@ -33,14 +34,7 @@ namespace
 
 juce::String EngineHostQueries::formatBuildDate (const char* compilerDate)
 {
-    // The compiler writes "Mmm dd yyyy" with a blank before a one-digit day.
-    auto parts = juce::StringArray::fromTokens (juce::String (compilerDate), " ", "");
-    parts.removeEmptyStrings();
-
-    if (parts.size() != 3)
-        return juce::String (compilerDate);
-
-    return juce::String (parts[1].getIntValue()) + " " + parts[0] + " " + parts[2];
+    return BuildDate::fromCompilerDate (compilerDate);
 }
 
 juce::var EngineHostQueries::getProjectInfo (ApiClass*)

@@ -1,7 +1,7 @@
 #include "scripting/api/engine/EngineTextHelpers.h"
 
 #include "complexdata/ValueToTextConverter.h"
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "frontend/controller/MainController.h"
 #include "resources/handlers/FileHandlerBase.h"
 #include "resources/handlers/FrontendHandler.h"

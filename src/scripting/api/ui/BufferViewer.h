@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scripting/api/ApiProviderBase.h"
-#include "tools/ui/ZoomableDataViewer.h"
+#include "ui/viewers/ZoomableDataViewer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scripting/components/ScriptPanel.h"
-#include "ui/widgets/BorderPanel.h"
+#include "scripting/components/ui/BorderPanel.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
 {

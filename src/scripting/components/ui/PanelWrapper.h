@@ -3,7 +3,7 @@
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ChildPanelWidget.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
-#include "ui/widgets/BorderPanel.h"
+#include "scripting/components/ui/BorderPanel.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
 {
@@ -35,7 +35,7 @@ class PanelWrapper : public ScriptCreatedComponentWrapper,
 public:
     using ScriptPanel = ScriptingApi::Content::ScriptPanel;
 
-    PanelWrapper (ScriptContentComponent& content, int componentIndex);
+    PanelWrapper (Holder& holder, int componentIndex);
     ~PanelWrapper() override;
 
     void updateWidget() override                                    {}

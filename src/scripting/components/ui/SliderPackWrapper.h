@@ -1,6 +1,6 @@
 #pragma once
 
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "scripting/components/ScriptSliderPack.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 
@@ -24,7 +24,7 @@ class SliderPackWrapper : public ScriptCreatedComponentWrapper
 public:
     using ScriptSliderPack = ScriptingApi::Content::ScriptSliderPack;
 
-    SliderPackWrapper (ScriptContentComponent& content, int componentIndex);
+    SliderPackWrapper (Holder& holder, int componentIndex);
     ~SliderPackWrapper() override;
 
     /** Applies the colours. */

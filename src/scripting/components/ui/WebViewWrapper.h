@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/ScriptWebView.h"
+#include "scripting/components/ScriptWebView.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 #include "tools/webview/ui/WebViewWrapper.h"
@@ -28,7 +28,7 @@ class WebViewWrapper : public ScriptCreatedComponentWrapper,
 public:
     using ScriptWebView = ScriptingApi::Content::ScriptWebView;
 
-    WebViewWrapper (ScriptContentComponent& content, int componentIndex);
+    WebViewWrapper (Holder& holder, int componentIndex);
     ~WebViewWrapper() override;
 
     void onInterfaceRebuilt() override;

@@ -1,9 +1,10 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
 #include "scripting/laf/ui/ScriptedLookAndFeelLafHelpers.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 
 #include "complexdata/SliderPackData.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/api/ApiClass.h"
@@ -804,3 +805,21 @@ juce::Font ScriptedLookAndFeel::Laf::getPopupMenuFont()                         
 juce::Font ScriptedLookAndFeel::Laf::getComboBoxFont (juce::ComboBox&)             { return getScriptFont (13.0f); }
 
 } // namespace kobu::ScriptingObjects
+
+// The toolkit makes scripted look-and-feels through these functions (see
+// kobu::ScriptedLookAndFeelFactory); src/CMakeLists.txt keeps this file in every program.
+extern "C" const bool kobuScriptedLookAndFeelFactoryInstalled;
+const bool kobuScriptedLookAndFeelFactoryInstalled = kobu::ScriptedLookAndFeelFactory::install ({
+    [] (kobu::MainController* mc) -> std::unique_ptr<kobu::GlobalKobuLookAndFeel>
+    {
+        return std::make_unique<kobu::ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+    },
+    [] (kobu::MainController* mc)
+    {
+        return dynamic_cast<kobu::ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr;
+    },
+    [] (juce::LookAndFeel& laf) -> juce::LookAndFeel*
+    {
+        auto* scripted = dynamic_cast<kobu::ScriptingObjects::ScriptedLookAndFeel::LafBase*> (&laf);
+        return scripted != nullptr ? scripted->getStyleSheetLookAndFeel() : nullptr;
+    } });

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "frontend/controller/ControlledObject.h"
-#include "complexdata/ui/FilterGraph.h"
-#include "core/midi/ui/MidiFileDragAndDropper.h"
+#include "ui/widgets/FilterGraph.h"
+#include "ui/midi/MidiFileDragAndDropper.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "frontend/ui/CustomKeyboardLookAndFeel.h"
-#include "nodegraph/analyse/ui/analyser_display.h"
+#include "complexdata/ui/analyser_display.h"
 #include "nodegraph/envelope/ui/AhdsrGraph.h"
 #include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
 #include "scripting/components/ui/ScriptTableListBoxModel.h"

@@ -6,7 +6,7 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelLafHelpers.h"
 
 #include "complexdata/SliderPackData.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/api/ApiClass.h"

@@ -1,6 +1,7 @@
 #include "scripting/objects/ui/FFTDebugComponent.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingObjects
 {

@@ -2,7 +2,7 @@
 
 #include "scripting/objects/ScriptSliderPackData.h"
 
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 
 namespace kobu::ScriptingObjects
 {

@@ -2,7 +2,7 @@
 // "record" a circle of diameter 1 around the centre of the unit square; names are slugs, and an
 // unknown name gives an empty path. The three icons drawn as a player's buttons show them.
 
-#include "core/midi/ui/MidiPlayerBaseType.h"
+#include "ui/midi/MidiPlayerBaseType.h"
 #include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "../EffectModuleTestHelpers.h"
 
 #include "complexdata/SimpleRingBuffer.h"
-#include "complexdata/ui/WaveformComponent.h"
+#include "core/modulation/ui/WaveformComponent.h"
 #include "modules/effects/AnalyserEffect.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/SlotFX.h"

@@ -11,7 +11,7 @@
 
 #include "modules/generators/wavetable/WavetableBank.h"
 #include "modules/generators/wavetable/WavetableCycleSet.h"
-#include "modules/generators/wavetable/WavetableSound.h"
+#include "core/synth/WavetableSound.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "WavetableTestHelpers.h"
 
 #include "modules/generators/wavetable/WavetableBank.h"
-#include "modules/generators/wavetable/WavetableSound.h"
+#include "core/synth/WavetableSound.h"
 
 #include <gtest/gtest.h>
 

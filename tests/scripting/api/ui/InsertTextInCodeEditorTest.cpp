@@ -1,7 +1,7 @@
 // Tools put text into the code editor nearest to them: one they sit in, else one among their
 // direct children.
 
-#include "scripting/api/ui/InsertTextInCodeEditor.h"
+#include "markdown/ui/codeeditor/InsertTextInCodeEditor.h"
 
 #include "markdown/ui/codeeditor/FullEditor.h"
 

@@ -1,7 +1,7 @@
 // The script tokeniser of the code editors: token boundaries and types, letters of any script
 // in every locale, and the colouring of scoped statements.
 
-#include "scripting/api/ui/JavascriptTokeniser.h"
+#include "ui/widgets/JavascriptTokeniser.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "complexdata/SliderPackData.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "scripting/components/ui/AudioWaveformWrapper.h"
 #include "scripting/components/ui/SliderPackWrapper.h"
 #include "support/ReferenceImage.h"

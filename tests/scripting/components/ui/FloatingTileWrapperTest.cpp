@@ -14,13 +14,13 @@
 #include "ui/tiles/panels/Note.h"
 #include "ui/panels/KeyboardBase.h"
 #include "ui/panels/MidiKeyboardPanel.h"
-#include "ui/panels/ProcessorPanels.h"
+#include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
-#include "complexdata/ui/Plotter.h"
+#include "ui/widgets/Plotter.h"
 #include "modules/modulators/LfoModulator.h"
 #include "modules/effects/PolyFilterEffect.h"
-#include "complexdata/ui/FilterGraph.h"
-#include "ui/panels/FilterGraphPanel.h"
+#include "ui/widgets/FilterGraph.h"
+#include "modules/effects/ui/FilterGraphPanel.h"
 #include "core/effects/EffectProcessorChain.h"
 
 namespace kobu::test

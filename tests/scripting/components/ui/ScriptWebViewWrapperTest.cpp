@@ -5,7 +5,7 @@
 
 #include "WrapperTestHelpers.h"
 
-#include "frontend/controller/ScriptWebView.h"
+#include "scripting/components/ScriptWebView.h"
 #include "scripting/components/ui/WebViewWrapper.h"
 
 #include <memory>

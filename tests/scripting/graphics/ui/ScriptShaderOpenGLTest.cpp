@@ -5,7 +5,7 @@
 #include "scripting/graphics/ui/ScriptShaderRenderer.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
-#include "ui/widgets/BorderPanel.h"
+#include "scripting/components/ui/BorderPanel.h"
 
 #include <juce_opengl/juce_opengl.h>
 

@@ -7,13 +7,13 @@
 
 #include "identifiers/SharedIdentifiers.h"
 #include "modules/generators/WavetableSynth.h"
-#include "modules/generators/wavetable/WavetableSound.h"
+#include "core/synth/WavetableSound.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 #include "ui/panels/WaterfallComponent.h"
-#include "ui/panels/WaterfallComponentPanel.h"
+#include "modules/generators/ui/WaterfallComponentPanel.h"
 
 #include <cmath>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "frontend/controller/ControlledObject.h"
 #include "scripting/api/ScriptBroadcaster.h"
-#include "tools/ui/ComponentWithPreferredSize.h"
+#include "ui/viewers/ComponentWithPreferredSize.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

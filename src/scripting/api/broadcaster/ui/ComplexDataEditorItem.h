@@ -1,7 +1,7 @@
 #pragma once
 
 #include "complexdata/ui/ComplexDataEditorComponent.h"
-#include "tools/ui/ComponentWithPreferredSize.h"
+#include "ui/viewers/ComponentWithPreferredSize.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

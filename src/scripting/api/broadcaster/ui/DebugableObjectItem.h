@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scripting/api/DebugableObjectBase.h"
-#include "tools/ui/ComponentWithPreferredSize.h"
+#include "ui/viewers/ComponentWithPreferredSize.h"
 #include "ui/laf/KobuShapeButton.h"
 #include "ui/laf/PathFactory.h"
 

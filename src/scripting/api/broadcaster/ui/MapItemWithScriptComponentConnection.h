@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/ui/ComponentWithPreferredSize.h"
+#include "ui/viewers/ComponentWithPreferredSize.h"
 #include "scripting/components/ScriptComponent.h"
 #include "update/PooledUIUpdater.h"
 

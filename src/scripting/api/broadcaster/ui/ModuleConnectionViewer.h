@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/modules/Processor.h"
-#include "tools/ui/ComponentWithPreferredSize.h"
+#include "ui/viewers/ComponentWithPreferredSize.h"
 #include "update/PooledUIUpdater.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

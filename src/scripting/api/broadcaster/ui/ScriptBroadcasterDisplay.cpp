@@ -1,6 +1,6 @@
 #include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/api/broadcaster/DelayedItem.h"

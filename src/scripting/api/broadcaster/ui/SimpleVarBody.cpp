@@ -1,6 +1,6 @@
 #include "scripting/api/broadcaster/ui/SimpleVarBody.h"
 
-#include "core/json/JSONWriter.h"
+#include "update/json/JSONWriter.h"
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/api/DebugableObjectBase.h"
 #include "ui/tiles/FloatingTile.h"

@@ -5,7 +5,7 @@
 #include "complexdata/SliderPackData.h"
 #include "complexdata/Table.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
-#include "complexdata/ui/SliderPack.h"
+#include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "scripting/components/dynamic/ComplexDataHandler.h"

@@ -2,6 +2,7 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/core/NumberFormatting.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::fixobj
 {

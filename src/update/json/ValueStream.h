@@ -1,0 +1,62 @@
+#pragma once
+
+#include "update/json/ObjectWithJSONConverter.h"
+
+namespace kobu
+{
+
+/** Values in JUCE's binary value-stream form (juce::var::writeToStream), extended so that
+    objects travel too: the form in which script values go through global cable data.
+
+    Every value is a JUCE compressed integer (the number of bytes that follow) and, unless it
+    is void, a marker byte and its data. Numbers, texts, booleans, undefined, binary blocks and
+    arrays are written exactly as juce::var writes them, so juce::var::readFromStream reads
+    such a stream back. An object that implements juce::ObjectWithJSONConverter is asked to
+    write itself (its type byte, then what the reader of that type takes back); a dynamic
+    object that writes nothing of its own is written with type 1: its property count, then
+    each name as a text and each value in this form. Such an object goes into a frame of its
+    own: the count (which includes the marker), the marker objectMarker and the bytes.
+
+    @code
+    juce::MemoryOutputStream out;
+    ValueStream::write (out, value);                      // a failed result names the reason
+    juce::var back;
+    ValueStream::read (out.getData(), out.getDataSize(), back);
+    @endcode
+
+    Objects of other kinds, and objects that write nothing, are written as void. Values nest
+    at most maxDepth levels: a deeper (or cyclic) value is refused instead of recursing
+    without end.
+
+    Reading takes nothing on trust: a count that points past the end of the data, a marker or
+    an object type it does not know, or nesting beyond maxDepth fails the read, which then
+    gives void. So bytes that some other writer put into a block are refused, never read
+    beyond their end, and never make the reader allocate more than the block holds.
+*/
+class ValueStream
+{
+public:
+    static constexpr int maxDepth = 256;
+
+    /** The marker byte of an object's frame (after JUCE's own markers 1 to 9). */
+    static constexpr uint8_t objectMarker = 10;
+
+    /** The type byte of a dynamic object's form. */
+    static constexpr uint8_t dynamicObjectType = 1;
+
+    /** Appends the value; a failure says why it could not be written (the stream then holds
+        part of it).
+    */
+    static juce::Result write (juce::OutputStream& out, const juce::var& value);
+
+    /** Reads one value from the start of the data; a failure (with the value void) says why
+        the data is not a value of this form. Bytes after the value are ignored.
+    */
+    static juce::Result read (const void* data, size_t numBytes, juce::var& value);
+
+private:
+    struct Writer;
+    struct Reader;
+};
+
+} // namespace kobu
