@@ -7,6 +7,7 @@
 // Counters (per iteration): "oursNs", "juceNs" and "ratio" (ours over JUCE's).
 
 #include "scripting/components/dynamic/Data.h"
+#include "scripting/components/dynamic/ui/Factory.h"
 #include "scripting/components/dynamic/ui/Root.h"
 
 #include <benchmark/benchmark.h>
@@ -68,7 +69,7 @@ void BM_DynamicContainerBesideJuceComponents (benchmark::State& state)
             const auto start = Clock::now();
 
             dyncomp::Data::Ptr data (new dyncomp::Data (nullptr, description, { 0, 0, 600, 300 }));
-            dyncomp::Root root (data, data->dataTree);
+            dyncomp::Root root (data, data->dataTree, new dyncomp::Factory());
             root.setSize (600, 300);
 
             // The children arrive from the message loop, their bounds with the next delivery.

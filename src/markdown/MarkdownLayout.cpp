@@ -3,6 +3,7 @@
 #include "identifiers/StaticTypefaces.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace kobu
@@ -155,7 +156,8 @@ juce::Font MarkdownLayout::getGlyphFont (const juce::Font& runFont)
 }
 
 MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
-                                const StringWidthFunction& widthFunction, bool allGlyphsInNormalText)
+                                const StringWidthFunction& widthFunction, bool allGlyphsInNormalText,
+                                LongWords longWords)
     : stringWidthFunction (widthFunction),
       measuresWithFont (! widthFunction)
 {
@@ -174,6 +176,19 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
 
     float x = 0.0f, y = 0.0f;
     bool breakFlag = false;
+
+    // Whether the line holds a visible glyph yet: a word is broken only after one, so that
+    // every line takes at least one character.
+    bool lineHasInk = false;
+    const auto breakLongWords = longWords == LongWords::breakAtWidth;
+
+    const auto startNewLine = [&] (const juce::Font& runFont)
+    {
+        y += runFont.getHeight() * 1.5f;
+        x = 2.0f;
+        breakFlag = false;
+        lineHasInk = false;
+    };
 
     std::vector<juce::juce_wchar> characters;
     juce::Array<int> glyphNumbers;
@@ -257,13 +272,19 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
 
                 if (x + wordWidth > usableWidth || c == '\n')
                 {
-                    y += runFont.getHeight() * 1.5f;
-                    x = 2.0f;
-                    breakFlag = false;
+                    startNewLine (runFont);
 
                     if (c == '\n')
                         continue;
                 }
+            }
+
+            if (! whitespace)
+            {
+                if (breakLongWords && lineHasInk && x + advance > usableWidth)
+                    startNewLine (runFont);
+
+                lineHasInk = true;
             }
 
             runGlyphs.add (juce::PositionedGlyph (glyphFont, c, glyphNumbers[i], x, y, advance, whitespace));
@@ -366,6 +387,49 @@ float MarkdownLayout::getHeight() const noexcept
         return 0.0f;
 
     return juce::jmax (0.0f, glyphBounds.getBottom()) - juce::jmin (0.0f, glyphBounds.getY());
+}
+
+float MarkdownLayout::getWidestLine() const
+{
+    // Per line (its glyphs share their baseline): the left of its first glyph that is not a
+    // blank, and the right edge of what it draws.
+    std::map<float, juce::Range<float>> lines;
+
+    const auto addGlyphs = [&lines] (const juce::GlyphArrangement& constGlyphs, float boxMargin)
+    {
+        // JUCE 7 has no const access to a single glyph; the glyphs are only read here.
+        auto& glyphs = const_cast<juce::GlyphArrangement&> (constGlyphs);
+
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        {
+            const auto& glyph = glyphs.getGlyph (i);
+
+            if (glyph.isWhitespace())
+                continue;
+
+            const juce::Range<float> ink (glyph.getLeft(), glyph.getRight() + boxMargin);
+            const auto [line, isNew] = lines.try_emplace (glyph.getBaselineY(), ink);
+
+            if (! isNew)
+                line->second = line->second.getUnionWith (ink);
+        }
+    };
+
+    // The box behind a code or link glyph reaches 2 pixels beyond its advance.
+    addGlyphs (normalText, 0.0f);
+    addGlyphs (codeText, 2.0f);
+
+    for (const auto& l : linkTexts)
+        addGlyphs (l, 2.0f);
+
+    // A line below the first begins where the blank before its word broke it, or where that
+    // word itself went to it (at x = 2, the blank staying behind): measured the second way.
+    auto widest = 0.0f;
+
+    for (const auto& [baseline, ink] : lines)
+        widest = juce::jmax (widest, baseline > 0.0f ? ink.getEnd() - (ink.getStart() - 2.0f) : ink.getEnd());
+
+    return widest;
 }
 
 void MarkdownLayout::drawGlyphs (juce::Graphics& g, const juce::GlyphArrangement& constGlyphs)

@@ -29,7 +29,10 @@ namespace kobu
     Wrapping: every run starts 2 pixels after the end of the previous one (the first at x = 2),
     also when it begins with a punctuation mark; a line feed always starts a new line; after the first whitespace of a line, a word that would end
     beyond width + 1 moves whole to the next line, which starts at x = 2 and lies 1.5 times
-    the height of the run's font below. A first word wider than the width overflows.
+    the height of the run's font below. A first word wider than the width overflows, unless
+    the layout is made with LongWords::breakAtWidth (a table cell, whose text must stay in its
+    column): such a word goes on on the next line where its next character would end beyond
+    width + 1.
 */
 class MarkdownLayout
 {
@@ -116,13 +119,21 @@ public:
         juce::Rectangle<float> area;
     };
 
+    /** What becomes of a word that is wider than a whole line. */
+    enum class LongWords
+    {
+        overflow,       ///< it stays on its line and runs past the width
+        breakAtWidth    ///< it goes on on the next line before a character that would pass the width
+    };
+
     /** Lays the text out at the width (nothing at width 0). With allGlyphsInNormalText every
         glyph goes into normalText in text order, so that the n-th glyph belongs to the n-th
         laid-out character; boxes and link areas are recorded either way.
     */
     MarkdownLayout (const juce::AttributedString& text, float width,
                     const StringWidthFunction& stringWidthFunction = {},
-                    bool allGlyphsInNormalText = false);
+                    bool allGlyphsInNormalText = false,
+                    LongWords longWords = LongWords::overflow);
 
     MarkdownLayout (const MarkdownLayout&) = default;
     MarkdownLayout (MarkdownLayout&&) = default;
@@ -134,6 +145,14 @@ public:
 
     /** From the smaller of 0 and the top of the glyphs to the larger of 0 and their bottom. */
     float getHeight() const noexcept;
+
+    /** The room that the widest line needs from the layout's left edge: the right edge of what
+        it draws (its glyphs but the blanks, and the boxes behind code and links), where a line
+        after the first counts from its first glyph that is not a blank, placed at x = 2, as a
+        word that wraps is. Laid out 1 pixel wide, a text breaks at every blank, and this is
+        the room of its longest word (0 for an empty layout).
+    */
+    float getWidestLine() const;
 
     /** Draws the boxes and the glyphs in the style's colours. */
     void draw (juce::Graphics& g) const;

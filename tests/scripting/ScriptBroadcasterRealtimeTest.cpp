@@ -1,11 +1,14 @@
 // A broadcaster in realtime mode sending from the audio thread: once the thread has sent, a
 // synchronous send to inline functions makes no heap call (and, in the build with
 // RealtimeSanitizer, neither allocates, locks nor waits), and neither does one that finds
-// another thread delivering, whose values the script thread delivers after that thread.
+// another thread delivering, whose values the script thread delivers after that thread, nor
+// an asynchronous send whose delivery the sleeping script thread pool drops, which arrives
+// once the pool wakes.
 
 #include "ScriptTestProcessor.h"
 #include "ScriptThreadTestHelpers.h"
 
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "update/RealtimeContext.h"
 #include "scripting/api/ScriptBroadcaster.h"
@@ -156,6 +159,80 @@ TEST (ScriptBroadcasterRealtime, ASendThatFindsAnotherThreadInsideLeavesItsValue
 
     ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
     ASSERT_TRUE (waitForTheScriptThread (mc));
+}
+
+TEST (ScriptBroadcasterRealtime, AnAsyncSendWhoseDeliveryThePoolDropsWaitsWithoutTouchingTheHeap)
+{
+    /** Keeps the newest value; any thread. */
+    struct NewestTarget : public ScriptBroadcaster::TargetBase
+    {
+        juce::Result callSync (const juce::Array<juce::var>& arguments) override
+        {
+            newest.store ((int) arguments[0]);
+            return juce::Result::ok();
+        }
+
+        std::atomic<int> newest { 0 };
+    };
+
+    for (auto queue : { false, true })
+    {
+        SCOPED_TRACE (queue ? "queued" : "merged");
+
+        MainController mc;
+        ScriptTestProcessor processor (&mc);
+        ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, juce::Array<juce::var> { "value" }));
+        auto* target = new NewestTarget();
+        broadcaster->addTarget (target);
+        broadcaster->setEnableQueue (queue);
+
+        const juce::var first (1), dropped (2);
+        HostAudioThread audioThread;
+
+        // The thread's first send through the script thread's lane may allocate.
+        ASSERT_TRUE (audioThread.call ([&]
+        {
+            mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+            broadcaster->sendMessageInternal (first, false);
+        }));
+
+        ASSERT_TRUE (waitForTheScriptThread (mc));
+        ASSERT_EQ (target->newest.load(), 1);
+
+        int numHeapCalls = -1;
+
+        {
+            // A script waits at a breakpoint: the pool drops the send's delivery.
+            const JavascriptThreadPool::ScopedSleeper sleeping (mc.getJavascriptThreadPool());
+
+            ASSERT_TRUE (audioThread.call ([&]
+            {
+                ScopedAllocationCounter heapCalls;
+
+                {
+                    ScopedRealtimeContext realtime;
+                    broadcaster->sendMessageInternal (dropped, false);
+                }
+
+                numHeapCalls = heapCalls.getCount();
+            }));
+        }
+
+        if (ScopedAllocationCounter::canCount())
+        {
+            EXPECT_EQ (numHeapCalls, 0);
+        }
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        while (target->newest.load() != 2 && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+
+        EXPECT_EQ (target->newest.load(), 2) << "the dropped send never arrived";
+
+        ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
+        ASSERT_TRUE (waitForTheScriptThread (mc));
+    }
 }
 
 } // namespace kobu::test

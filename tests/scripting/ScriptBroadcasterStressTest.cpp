@@ -7,10 +7,12 @@
 #include "ScriptTestProcessor.h"
 #include "ScriptThreadTestHelpers.h"
 
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ScriptCallListener.h"
 #include "support/HostAudioThread.h"
+#include "support/MessageLoop.h"
 
 #include <atomic>
 #include <mutex>
@@ -306,6 +308,179 @@ TEST (ScriptBroadcasterStress, AudioThreadSendsAreDeliveredOrSupersededWhileAnot
             EXPECT_EQ ((int) broadcaster->getLastValues()[0], numSends);
             ASSERT_TRUE (waitForTheScriptThread (mc));
         }
+    }
+}
+
+// The audio thread sends 1 ... 1999 while another thread puts the script thread pool to sleep
+// and wakes it again (a script at a breakpoint), so that the pool drops many of the deliveries
+// that the sends queue, and a reader reads the values. Every send's value is delivered or
+// superseded by a later one that is: the targets never get a value older than one they had
+// (nor, with the queue on, one twice), and once the pool stays awake the newest arrives
+// without another send. The last send, 2000, comes while the pool sleeps: its delivery is
+// dropped, and it arrives once the pool wakes.
+TEST (ScriptBroadcasterStress, AudioThreadSendsWhoseDeliveriesThePoolDropsArriveAfterTheDrop)
+{
+    constexpr int numSends = 2000;
+
+    for (auto queue : { false, true })
+    {
+        SCOPED_TRACE (queue ? "queued" : "asynchronous");
+
+        MainController mc;
+        ScriptTestProcessor processor (&mc);
+        ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, juce::Array<juce::var> { "value" }));
+        auto* target = new NewestValueTarget();
+        broadcaster->addTarget (target);
+        broadcaster->setEnableQueue (queue);
+
+        auto& pool = mc.getJavascriptThreadPool();
+        std::atomic<bool> reading { true }, toggling { true };
+        std::atomic<int> olderReads { 0 };
+
+        // Sleeps and wakes the pool while the audio thread sends, and leaves it awake when told.
+        std::thread sleeper ([&]
+        {
+            while (toggling.load())
+            {
+                const JavascriptThreadPool::ScopedSleeper sleeping (pool);
+                std::this_thread::yield();
+            }
+        });
+
+        std::thread reader ([&]
+        {
+            int newestRead = 0;
+
+            while (reading.load())
+            {
+                const auto read = (int) broadcaster->getDotProperty ("value");
+                olderReads.fetch_add (read < newestRead ? 1 : 0);
+                newestRead = juce::jmax (newestRead, read);
+            }
+        });
+
+        juce::Array<juce::var> messages;
+
+        for (int i = 1; i <= numSends; ++i)
+            messages.add (i);
+
+        HostAudioThread audioThread;
+
+        ASSERT_TRUE (audioThread.call ([&]
+        {
+            mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+
+            for (int i = 1; i < numSends; ++i)
+            {
+                broadcaster->sendMessageInternal (messages.getReference (i - 1), false);
+
+                if (i % 16 == 0)
+                    std::this_thread::yield();
+            }
+        }));
+
+        // Deliveries were dropped while the pool slept: once it stays awake they arrive all
+        // the same.
+        toggling.store (false);
+        sleeper.join();
+
+        EXPECT_TRUE (target->waitFor (numSends - 1)) << "a send before the last never arrived: the newest value is " << target->newest.load();
+
+        {
+            // The last send while the pool sleeps: its delivery is dropped.
+            const JavascriptThreadPool::ScopedSleeper sleeping (pool);
+
+            ASSERT_TRUE (audioThread.call ([&]
+            {
+                broadcaster->sendMessageInternal (messages.getReference (numSends - 1), false);
+                mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+            }));
+        }
+
+        EXPECT_TRUE (target->waitFor (numSends)) << "the last send never arrived: the newest value is " << target->newest.load();
+
+        reading.store (false);
+        reader.join();
+
+        EXPECT_EQ (target->older.load(), 0) << "a target got a value older than one it had";
+        EXPECT_EQ (olderReads.load(), 0) << "a reader saw a value older than one it had read";
+
+        if (queue)
+        {
+            EXPECT_EQ (target->repeated.load(), 0) << "a value came twice";
+        }
+
+        EXPECT_EQ ((int) broadcaster->getLastValues()[0], numSends);
+        ASSERT_TRUE (waitForTheScriptThread (mc));
+    }
+}
+
+// A broadcaster whose dropped delivery waits in the pool for another try goes away (under the
+// script lock, as scripts' objects do) while the pool sleeps. The pool's later tries find it
+// gone: its target gets nothing more, and nothing of the broadcaster is touched (a dangling
+// sender here would crash the host).
+TEST (ScriptBroadcasterStress, ABroadcasterThatGoesWhileItsDroppedDeliveryWaitsIsNotTouched)
+{
+    /** Counts its calls and its deletion; any thread. */
+    struct CountingTarget : public ScriptBroadcaster::TargetBase
+    {
+        CountingTarget (std::atomic<int>& c, std::atomic<int>& d) : TargetBase ({}, {}, "counting"), calls (c), deleted (d) {}
+        ~CountingTarget() override    { deleted.fetch_add (1); }
+
+        juce::Result callSync (const juce::Array<juce::var>&) override
+        {
+            calls.fetch_add (1);
+            return juce::Result::ok();
+        }
+
+        std::atomic<int>& calls;
+        std::atomic<int>& deleted;
+    };
+
+    for (auto queue : { false, true })
+    {
+        SCOPED_TRACE (queue ? "queued" : "asynchronous");
+
+        MainController mc;
+        ScriptTestProcessor processor (&mc);
+        auto& pool = mc.getJavascriptThreadPool();
+        std::atomic<int> calls { 0 }, deleted { 0 };
+
+        ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, juce::Array<juce::var> { "value" }));
+        broadcaster->addTarget (new CountingTarget (calls, deleted));
+        broadcaster->setEnableQueue (queue);
+
+        HostAudioThread audioThread;
+        const auto sendFromTheAudioThread = [&] (int value)
+        {
+            return audioThread.call ([&]
+            {
+                mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+                broadcaster->sendMessageInternal (value, false);
+                mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+            });
+        };
+
+        ASSERT_TRUE (sendFromTheAudioThread (1));
+        ASSERT_TRUE (waitUntil ("the first send", [&] { return calls.load() == 1; }));
+
+        {
+            const JavascriptThreadPool::ScopedSleeper sleeping (pool);
+            ASSERT_TRUE (sendFromTheAudioThread (2));
+
+            // The pool's passes try it and drop it again while it sleeps: it waits between them.
+            ASSERT_TRUE (waitUntil ("the dropped delivery to wait for another try", [&] { return pool.getNumWaitingRetries() == 1; }));
+
+            const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+            broadcaster = nullptr;
+        }
+
+        EXPECT_EQ (deleted.load(), 1) << "the broadcaster went with its target";
+
+        // Awake, the next full pass takes the waiting sender and finds its broadcaster gone.
+        EXPECT_TRUE (waitUntil ("the pool to try it again", [&] { return pool.getNumWaitingRetries() == 0; }));
+        ASSERT_TRUE (waitForTheScriptThread (mc));
+        EXPECT_EQ (calls.load(), 1) << "a broadcaster that had gone delivered";
     }
 }
 

@@ -745,81 +745,125 @@ TEST_F (ScriptBroadcasterAsyncTest, QueuedSendsOfTheAudioThreadBeyondTheQueuesRo
 }
 
 
-TEST_F (ScriptBroadcasterAsyncTest, AnAudioThreadSendWhoseDeliveryThePoolDropsIsDeliveredByTheNextSend)
+TEST_F (ScriptBroadcasterAsyncTest, AnAudioThreadSendWhoseDeliveryThePoolDropsIsDeliveredAfterTheDrop)
 {
-    // The pool drops the delivery that an audio-thread send queues: while it sleeps, or when
-    // the audio threads' lane is full. The message waits in the broadcaster, and the next send
-    // delivers: a later one of the audio thread (which supersedes it), or one of the same
-    // values from another thread (which delivers it, once).
+    // The pool drops the delivery that an audio-thread send queues: while it sleeps at a
+    // breakpoint, or when the audio threads' lane is full. The message waits in the
+    // broadcaster, and is delivered once the drop is over, without another send. A send that
+    // comes first delivers it instead: a later one of the audio thread (which supersedes it),
+    // or one of the same values from another thread (which delivers it, once).
     enum class Drop { whileThePoolSleeps, whenTheLaneIsFull };
-    enum class Next { theAudioThreadSendsAnother, anotherThreadSendsTheSame };
+    enum class Next { nothing, theAudioThreadSendsAnother, anotherThreadSendsTheSame };
+
+    struct Case
+    {
+        Drop drop;
+        bool queue;
+        Next next;
+    };
+
+    std::vector<Case> cases;
 
     for (auto drop : { Drop::whileThePoolSleeps, Drop::whenTheLaneIsFull })
     {
-        for (auto next : { Next::theAudioThreadSendsAnother, Next::anotherThreadSendsTheSame })
+        for (auto queue : { false, true })
+            cases.push_back ({ drop, queue, Next::nothing });
+
+        cases.push_back ({ drop, false, Next::theAudioThreadSendsAnother });
+        cases.push_back ({ drop, false, Next::anotherThreadSendsTheSame });
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.drop == Drop::whileThePoolSleeps ? "sleeping" : "full lane")
+                      + (c.queue ? ", queued" : "")
+                      + (c.next == Next::nothing ? ", no further send"
+                                                 : (c.next == Next::theAudioThreadSendsAnother ? ", another audio send" : ", the same from another thread")));
+
+        ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&processor, names ({ "a", "b" })));
+        auto* t = new RecordingTarget();
+        b->addTarget (t);
+        b->setEnableQueue (c.queue);
+
+        auto& pool = mc.getJavascriptThreadPool();
+        std::optional<JavascriptThreadPool::ScopedSleeper> sleeper;
+        std::atomic<int> numFillersRun { 0 };
+        HostAudioThread audioThread;
+
+        const auto sendFromTheAudioThread = [&] (const juce::var& message, bool fillTheLaneFirst)
         {
-            SCOPED_TRACE (juce::String (drop == Drop::whileThePoolSleeps ? "sleeping" : "full lane")
-                          + (next == Next::theAudioThreadSendsAnother ? ", another audio send" : ", the same from another thread"));
-
-            ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&processor, names ({ "a", "b" })));
-            auto* t = new RecordingTarget();
-            b->addTarget (t);
-
-            auto& pool = mc.getJavascriptThreadPool();
-            std::optional<JavascriptThreadPool::ScopedSleeper> sleeper;
-            std::atomic<int> numFillersRun { 0 };
-            HostAudioThread audioThread;
-
-            const auto sendFromTheAudioThread = [&] (const juce::var& message, bool fillTheLaneFirst)
+            return audioThread.call ([&]
             {
-                return audioThread.call ([&]
-                {
-                    mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+                mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
 
-                    if (fillTheLaneFirst)
-                        for (int i = 0; i < JavascriptThreadPool::audioThreadLaneCapacity; ++i)
-                            pool.addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
-                                          [&numFillersRun] (Processor*) { numFillersRun.fetch_add (1); return juce::Result::ok(); });
+                if (fillTheLaneFirst)
+                    for (int i = 0; i < JavascriptThreadPool::audioThreadLaneCapacity; ++i)
+                        pool.addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                      [&numFillersRun] (Processor*) { numFillersRun.fetch_add (1); return juce::Result::ok(); });
 
-                    b->sendMessageInternal (message, false);
-                    mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
-                });
-            };
+                b->sendMessageInternal (message, false);
+                mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+            });
+        };
 
-            held.reset();
-            release.reset();
+        held.reset();
+        release.reset();
 
-            if (drop == Drop::whileThePoolSleeps)
-                sleeper.emplace (pool);
-            else
-                holdScriptThread();
+        if (c.drop == Drop::whileThePoolSleeps)
+            sleeper.emplace (pool);
+        else
+            holdScriptThread();
 
-            ASSERT_TRUE (sendFromTheAudioThread (list ({ 1, 10 }), drop == Drop::whenTheLaneIsFull));
+        ASSERT_TRUE (sendFromTheAudioThread (list ({ 1, 10 }), c.drop == Drop::whenTheLaneIsFull));
 
-            if (drop == Drop::whileThePoolSleeps)
-            {
-                sleeper.reset();
-            }
-            else
-            {
-                release.signal();
-                ASSERT_TRUE (waitUntil ("the lane to be emptied", [&] { return numFillersRun.load() == JavascriptThreadPool::audioThreadLaneCapacity; }));
-            }
+        // With the script thread held, no pass has taken it yet (a sleeping pool's passes
+        // take it and drop it again).
+        if (c.drop == Drop::whenTheLaneIsFull)
+        {
+            EXPECT_EQ (pool.getNumWaitingRetries(), 1) << "its delivery was dropped and waits for another try";
+        }
 
-            EXPECT_TRUE (t->get().empty()) << "its delivery was dropped";
+        EXPECT_TRUE (t->get().empty()) << "delivered while the pool could not take it";
 
-            if (next == Next::theAudioThreadSendsAnother)
-                ASSERT_TRUE (sendFromTheAudioThread (list ({ 2, 20 }), false));
-            else
-                onOtherThread ([&] { b->sendMessageInternal (list ({ 1, 10 }), false); });
+        if (c.drop == Drop::whileThePoolSleeps)
+            sleeper.reset();
+        else
+            release.signal();
 
-            const std::vector<juce::String> expected { next == Next::theAudioThreadSendsAnother ? "2,20" : "1,10" };
-            ASSERT_TRUE (waitUntil ("the delivery", [&] { return ! t->get().empty(); }));
+        if (c.next == Next::theAudioThreadSendsAnother)
+        {
+            ASSERT_TRUE (sendFromTheAudioThread (list ({ 2, 20 }), false));
+        }
+        else if (c.next == Next::anotherThreadSendsTheSame)
+        {
+            onOtherThread ([&] { b->sendMessageInternal (list ({ 1, 10 }), false); });
+        }
 
-            // A task queued after the delivery runs after it: a second one would show up first.
-            ASSERT_TRUE (runATaskAfterTheQueuedOnes()) << "the script thread never ran the last task";
+        const auto last = c.next == Next::theAudioThreadSendsAnother ? juce::String ("2,20") : juce::String ("1,10");
+        ASSERT_TRUE (waitUntil ("the delivery of " + last.toStdString(), [&] { return ! t->get().empty() && t->get().back() == last; }));
 
-            EXPECT_EQ (t->get(), expected);
+        if (c.drop == Drop::whenTheLaneIsFull)
+        {
+            ASSERT_TRUE (waitUntil ("the lane to be emptied", [&] { return numFillersRun.load() == JavascriptThreadPool::audioThreadLaneCapacity; }));
+        }
+
+        // A task queued after the delivery runs after it: a second one would show up first.
+        ASSERT_TRUE (runATaskAfterTheQueuedOnes()) << "the script thread never ran the last task";
+        ASSERT_TRUE (waitUntil ("the retry to be taken", [&] { return pool.getNumWaitingRetries() == 0; }));
+        ASSERT_TRUE (runATaskAfterTheQueuedOnes()) << "the script thread never ran the last task";
+
+        // The dropped message comes once; a later audio send may come before it was retried,
+        // and then supersedes it.
+        const auto got = t->get();
+
+        if (c.next == Next::theAudioThreadSendsAnother)
+        {
+            EXPECT_TRUE (got == std::vector<juce::String> ({ "2,20" }) || got == std::vector<juce::String> ({ "1,10", "2,20" }))
+                << juce::StringArray (got.data(), (int) got.size()).joinIntoString (" ");
+        }
+        else
+        {
+            EXPECT_EQ (got, std::vector<juce::String> { "1,10" });
         }
     }
 }

@@ -549,6 +549,66 @@ void JavascriptThreadPool::runPendingPanelRepaints (bool discard)
     }
 }
 
+//==============================================================================
+bool JavascriptThreadPool::addRetryOfDroppedTask (DroppedTaskRetry* retry) noexcept
+{
+    if (retry == nullptr || ! runFlag.load())
+        return false;
+
+    // One entry per sender: its next try hands over whatever waits by then.
+    if (retry->retryQueued.exchange (true))
+        return true;
+
+    // The sender holds a reference: counting up and down here never deletes.
+    retry->incReferenceCount();
+
+    if (droppedTaskRetries.push (retry))
+        return true;
+
+    retry->decReferenceCountWithoutDeleting();
+    retry->retryQueued.store (false);
+    droppedRetries.fetch_add (1);
+    return false;
+}
+
+void JavascriptThreadPool::runRetriesOfDroppedTasks (bool discard)
+{
+    if (const auto numDropped = droppedRetries.exchange (0); numDropped > 0 && ! discard)
+        reportFailure (juce::Result::fail (juce::String (numDropped) + " dropped script tasks from the audio thread could not wait "
+                                           "for another try: more than " + juce::String (droppedTaskRetryCapacity) + " were waiting"), nullptr);
+
+    // A pool that no longer runs would only drop them again: they wait.
+    if (droppedTaskRetries.isEmpty() || (! discard && ! runFlag.load()))
+        return;
+
+    // Senders go away under the script lock, as panels do.
+    std::optional<LockHelpers::ScopedLock> sl;
+
+    if (auto* mc = getMainController(); mc != nullptr && ! discard)
+    {
+        sl.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+        if (sl->isRefused())
+            return;
+    }
+
+    // Only the ones waiting now: a task dropped again here waits for the next pass.
+    for (auto n = droppedTaskRetries.size(); n > 0; --n)
+    {
+        DroppedTaskRetry* entry = nullptr;
+
+        if (! droppedTaskRetries.pop (entry))
+            break;
+
+        const juce::ReferenceCountedObjectPtr<DroppedTaskRetry> retry (entry);
+        entry->decReferenceCountWithoutDeleting();
+        retry->retryQueued.store (false);
+
+        if (! discard)
+            retry->retryDroppedTask();
+    }
+}
+
 juce::Result JavascriptThreadPool::runQueuedTask (Task& t, ProcessorList* compiledProcessors, bool* lostItsProcessor)
 {
     Task::Run run;
@@ -647,6 +707,10 @@ juce::Result JavascriptThreadPool::runPendingTasks (PassKind kind, ProcessorList
         return result;
 
     const auto fullPass = kind == PassKind::LowPriorityCallback;
+
+    // Tasks that audio threads could not hand over before are handed over again.
+    if (fullPass && ! isWorkerAskedToExit())
+        runRetriesOfDroppedTasks (false);
 
     // A failed last compilation or high-priority task leaves the rest of the high-priority
     // tasks queued; the low-priority tasks go, and in a full pass the pending panel repaints
@@ -761,6 +825,7 @@ void JavascriptThreadPool::cancelAndStop()
     highPriorityTasks.callForEachElement ({});
     runPendingPanelRepaints (true);
     droppedPanelRepaints.store (0);
+    runRetriesOfDroppedTasks (true);
 }
 
 //==============================================================================

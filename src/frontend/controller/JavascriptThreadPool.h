@@ -77,6 +77,14 @@ class Processor;
     A full queue drops the request and counts it; the next pass reports the count once, and a
     later request of the same panel arrives as usual.
 
+    A task that an audio thread hands over and the pool drops (its lane is full, the pool
+    sleeps at a breakpoint) can be tried again: the sender passes a DroppedTaskRetry to
+    addRetryOfDroppedTask(), which waits, without allocating or locking, in a queue of fixed
+    capacity (each object once), and the next full pass of the worker asks it under the
+    script lock to hand its task over again. One that is dropped once more waits for the next
+    pass: the worker passes at least every 500 ms. So whatever the task was to deliver arrives
+    after the drop, without another send.
+
     The pool also owns the mutex that stands for the engine's ScriptLock and registers it with
     the controller's locks; a task runs under the ScriptLock.
 */
@@ -147,6 +155,25 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (RepaintablePanel)
     };
 
+    /** What a sender whose task the pool dropped leaves for another try (see the class):
+        reference-counted, so that it lives while it waits.
+    */
+    class DroppedTaskRetry : public juce::ReferenceCountedObject
+    {
+    public:
+        /** Called by the pool on its own thread, in a full pass, under the script lock: hands
+            the dropped task over again (addTask() there runs it at once).
+        */
+        virtual void retryDroppedTask() = 0;
+
+    private:
+        friend class JavascriptThreadPool;
+        std::atomic<bool> retryQueued { false };
+    };
+
+    /** The senders that can wait for another try at once. */
+    static constexpr int droppedTaskRetryCapacity = 1024;
+
     /** A module whose tasks are safe against its deletion on another thread.
 
         Each task of the module holds the module's guard, a small object that outlives the
@@ -208,6 +235,16 @@ public:
         request dropped.
     */
     bool addPendingPanelRepaint (RepaintablePanel* panel) noexcept KOBU_NONBLOCKING;
+
+    /** Keeps the sender, with a reference, for another try of its task in the next full pass
+        (see the class). Any thread, the audio thread included: nothing allocates, locks or
+        waits. A sender that waits already is not queued again. False when the queue was full
+        (the drop is counted and reported by the next full pass) or the pool no longer runs.
+    */
+    bool addRetryOfDroppedTask (DroppedTaskRetry* retry) noexcept KOBU_NONBLOCKING;
+
+    /** The senders waiting for another try. */
+    int getNumWaitingRetries() const noexcept       { return (int) droppedTaskRetries.size(); }
 
     /** Repaint requests dropped because the queue was full, and not yet reported. */
     int getNumDroppedPanelRepaints() const noexcept { return droppedPanelRepaints.load(); }
@@ -403,6 +440,11 @@ private:
     */
     void runPendingPanelRepaints (bool discard);
 
+    /** The retry stage of a full pass: asks each sender that waits for another try to hand its
+        task over again, or, with discard, releases them all.
+    */
+    void runRetriesOfDroppedTasks (bool discard);
+
     /** Runs a task that was queued: "Invalid function call" without a function. */
     juce::Result runQueuedTask (Task& t, ProcessorList* compiledProcessors = nullptr, bool* lostItsProcessor = nullptr);
 
@@ -426,6 +468,8 @@ private:
     LockfreeQueue<Task> audioThreadTasks { (size_t) audioThreadLaneCapacity };
     LockfreeQueue<juce::WeakReference<RepaintablePanel>> pendingPanelRepaints { (size_t) pendingPanelRepaintCapacity };
     std::atomic<int> droppedPanelRepaints { 0 };
+    LockfreeQueue<DroppedTaskRetry*> droppedTaskRetries { (size_t) droppedTaskRetryCapacity };
+    std::atomic<int> droppedRetries { 0 };
 
     std::atomic<int> numTasksRun[(int) TaskType::numTaskTypes];
     std::atomic<int> droppedAudioTasks { 0 };

@@ -11,6 +11,124 @@ MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser* p, int line, const
     hyperLinks.clearQuick();
 }
 
+void MarkdownParser::MarkdownTable::measureColumns()
+{
+    columnNeeds.clearQuick();
+
+    // Laid out 1 pixel wide, a text breaks at every blank: its widest line is its longest word.
+    // Set on one line, its widest line is all of it.
+    const auto measure = [this] (const Cell& cell)
+    {
+        if (cell.content.getText().isEmpty())
+            return ColumnNeeds();
+
+        const auto inset = 2.0f * cellInset;
+        const MarkdownLayout words (cell.content, 1.0f, parent->stringWidthFunction, false);
+        const MarkdownLayout line (cell.content, 1.0e7f, parent->stringWidthFunction, false);
+        return ColumnNeeds { words.getWidestLine() + inset, line.getWidestLine() + inset };
+    };
+
+    const auto addRow = [&] (const Row& row)
+    {
+        for (int i = 0; i < row.cells.size(); ++i)
+        {
+            const auto needs = measure (row.cells.getReference (i));
+
+            while (columnNeeds.size() <= i)
+                columnNeeds.add ({});
+
+            auto& column = columnNeeds.getReference (i);
+            column.least = juce::jmax (column.least, needs.least);
+            column.oneLine = juce::jmax (column.oneLine, needs.oneLine);
+        }
+    };
+
+    addRow (headerRow);
+
+    for (const auto& r : rows)
+        addRow (r);
+}
+
+juce::Array<float> MarkdownParser::MarkdownTable::getColumnWidths (const Row& row, float width) const
+{
+    juce::Array<float> widths;
+    const auto totalLength = (float) row.totalLength;
+
+    for (const auto& cell : row.cells)
+    {
+        if (cell.widthSpec > 100000)
+            widths.add ((float) (cell.widthSpec - 100000));
+        else if (totalLength >= 1.0f)
+            widths.add ((float) cell.widthSpec / totalLength * width);
+        else
+            widths.add (0.0f);
+    }
+
+    // Only weighted columns give and take room: a fixed width is kept, and a column without a
+    // weight has none to show its text in.
+    const auto isWeighted = [&row] (int i)
+    {
+        const auto spec = row.cells.getReference (i).widthSpec;
+        return spec >= 1 && spec <= 100000;
+    };
+
+    const auto needs = [this] (int i)
+    {
+        return juce::isPositiveAndBelow (i, columnNeeds.size()) ? columnNeeds.getReference (i) : ColumnNeeds();
+    };
+
+    juce::Array<float> shortfalls;
+    auto totalShortfall = 0.0f;
+
+    for (int i = 0; i < widths.size(); ++i)
+    {
+        const auto shortfall = isWeighted (i) ? juce::jmax (0.0f, needs (i).least - widths[i]) : 0.0f;
+        shortfalls.add (shortfall);
+        totalShortfall += shortfall;
+    }
+
+    if (totalShortfall <= 0.0f)
+        return widths;
+
+    // The others give up room in proportion to what they hold beyond their text on one line,
+    // then beyond their longest word.
+    auto given = 0.0f;
+
+    for (const auto keepsOneLine : { true, false })
+    {
+        const auto spareOf = [&] (int i)
+        {
+            if (! isWeighted (i) || shortfalls[i] > 0.0f)
+                return 0.0f;
+
+            return juce::jmax (0.0f, widths[i] - (keepsOneLine ? juce::jmax (needs (i).oneLine, needs (i).least) : needs (i).least));
+        };
+
+        auto totalSpare = 0.0f;
+
+        for (int i = 0; i < widths.size(); ++i)
+            totalSpare += spareOf (i);
+
+        if (totalSpare <= 0.0f)
+            continue;
+
+        const auto taken = juce::jmin (totalShortfall - given, totalSpare);
+
+        for (int i = 0; i < widths.size(); ++i)
+            widths.getReference (i) -= taken * spareOf (i) / totalSpare;
+
+        given += taken;
+
+        if (given >= totalShortfall)
+            break;
+    }
+
+    for (int i = 0; i < widths.size(); ++i)
+        widths.getReference (i) += shortfalls[i] * given / totalShortfall;
+
+    return widths;
+}
+
 void MarkdownParser::MarkdownTable::layoutRow (Row& row, float& y, float width)
 {
     row.rowHeight = 0.0f;
@@ -23,21 +141,17 @@ void MarkdownParser::MarkdownTable::layoutRow (Row& row, float& y, float width)
         if (c.widthSpec <= 100000)
             row.totalLength += c.widthSpec;
 
-    const auto totalLength = (float) row.totalLength;
-
+    const auto columnWidths = getColumnWidths (row, width);
     float x = 0.0f;
 
-    for (auto& cell : row.cells)
+    for (int i = 0; i < row.cells.size(); ++i)
     {
-        float columnWidth = 0.0f;
+        auto& cell = row.cells.getReference (i);
+        const auto columnWidth = columnWidths[i];
 
-        if (cell.widthSpec > 100000)
-            columnWidth = (float) (cell.widthSpec - 100000);
-        else if (totalLength >= 1.0f)
-            columnWidth = (float) cell.widthSpec / totalLength * width;
-
+        // A word wider than the cell goes on on the next line rather than into the next column.
         const auto contentWidth = juce::jmax (0.0f, columnWidth - 2.0f * cellInset);
-        cell.layout = MarkdownLayout (cell.content, contentWidth, parent->stringWidthFunction, false);
+        cell.layout = MarkdownLayout (cell.content, contentWidth, parent->stringWidthFunction, false, MarkdownLayout::LongWords::breakAtWidth);
         cell.layout.styleData = style();
         auto h = cell.layout.getHeight();
 
@@ -76,6 +190,7 @@ float MarkdownParser::MarkdownTable::getHeightForWidth (float width)
     layoutWidth = width;
     layoutHeight = 20.0f;
     hyperLinks.clearQuick();
+    measureColumns();
     float y = 0.0f;
 
     auto addRow = [&] (Row& r)

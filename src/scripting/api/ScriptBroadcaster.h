@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "update/LambdaBroadcaster.h"
 #include "update/ReadWriteSpinLock.h"
 #include "update/RealtimeContext.h"
@@ -43,7 +44,9 @@ namespace kobu::ScriptingObjects
     values into a lock-free slot (AudioThreadValues) and queues the delivery, which takes them
     into the last values on the script thread; a realtime send there tries the write side and,
     when another thread is inside, leaves its values in the same slot for a delivery on the
-    script thread after it. Every writer takes what waits in the slot first, so no
+    script thread after it. Where the pool drops such a delivery (its audio lane is full, it
+    sleeps at a breakpoint), it tries again in its next pass, so that the values arrive without
+    another send. Every writer takes what waits in the slot first, so no
     audio-thread message is lost or goes under a later write; until then readers see the
     values before it. The realtime path, and a delivery of realtime mode on the script thread,
     hold the write side while they call the targets, so that the targets get the values in the
@@ -418,6 +421,11 @@ private:
     */
     void queueAudioThreadDelivery() KOBU_NONBLOCKING;
 
+    /** The same from any thread; on the script thread the pool runs the delivery at once
+        (which allocates and locks), so that only the audio thread's entry carries the mark.
+    */
+    void queueDeliveryOfAudioThreadValues();
+
     /** With the write side held: takes what the audio thread sent into the last values. */
     void takeAudioThreadValues (bool mayAllocate);
 
@@ -448,10 +456,18 @@ private:
 
     /** What a delivery task from the audio thread holds: the task is a plain pointer to it
         (small enough for the task function to keep in place, so making it allocates nothing),
-        with a reference taken for it; the broadcaster clears the owner when it goes.
+        with a reference taken for it; the broadcaster clears the owner when it goes. Where the
+        pool drops the task, the token waits in the pool for another try, which queues the
+        delivery again.
     */
-    struct AsyncToken : public juce::ReferenceCountedObject
+    struct AsyncToken : public JavascriptThreadPool::DroppedTaskRetry
     {
+        void retryDroppedTask() override
+        {
+            if (auto* b = owner.load())
+                b->queueDeliveryOfAudioThreadValues();
+        }
+
         std::atomic<ScriptBroadcaster*> owner { nullptr };
     };
 

@@ -112,7 +112,7 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& arguments, bool is
     {
         // The delivery that an audio-thread send queues: it delivers what is owed, once, also
         // when another one that waits already has delivered it.
-        queueAudioThreadDelivery();
+        queueDeliveryOfAudioThreadValues();
         return;
     }
 
@@ -188,6 +188,11 @@ void ScriptBroadcaster::sendAsyncFromAudioThread (const juce::var& arguments) KO
 
 void ScriptBroadcaster::queueAudioThreadDelivery() KOBU_NONBLOCKING
 {
+    queueDeliveryOfAudioThreadValues();
+}
+
+void ScriptBroadcaster::queueDeliveryOfAudioThreadValues()
+{
     // A delivery that waits takes these values too. A bypassed broadcaster queues one as well:
     // it takes the values into the last ones and delivers nothing.
     if (asyncPending.exchange (true))
@@ -220,14 +225,16 @@ void ScriptBroadcaster::queueAudioThreadDelivery() KOBU_NONBLOCKING
         return b->deliverNewestValues (false);
     });
 
-    // The pool dropped the task (a full lane, a pool that sleeps or has stopped): the values
-    // stay in the slot, and the next send, which queues a delivery of its own, or any other
-    // writer takes them. (The pool says so itself: the count of dropped tasks, which any audio
-    // thread adds to and the script thread resets, cannot tell which send it was.)
+    // The pool dropped the task (a full lane, a pool that sleeps at a breakpoint): the values
+    // stay in the slot, and the token waits in the pool, which tries again in its next full
+    // pass (and again after that while it drops the task), so that they are delivered without
+    // another send. A send or another writer before then takes them as usual; the delivery
+    // of the try then finds nothing owed and delivers nothing.
     if (! queued)
     {
         token->decReferenceCountWithoutDeleting();
         asyncPending.store (false);
+        pool->addRetryOfDroppedTask (token);
     }
 }
 

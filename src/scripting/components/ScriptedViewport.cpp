@@ -211,8 +211,16 @@ void ScriptedViewport::setValue (juce::var newValue)
         const auto oldColumn = oldCell != nullptr ? (int) (*oldCell)[0] : -1;
         const auto oldRow = oldCell != nullptr ? (int) (*oldCell)[1] : -1;
 
-        auto selection = std::make_unique<UndoableTableSelection> (*this, oldColumn, oldRow, (int) cell->getReference (0),
-                                                                   (int) cell->getReference (1));
+        // The action may outlive the viewport in the undo history: it asks for the model
+        // through a weak reference, which answers null once the viewport is gone.
+        auto findModel = [weakThis = juce::WeakReference<ScriptedViewport> (this)]() -> ScriptTableListModel*
+        {
+            auto* viewport = weakThis.get();
+            return viewport != nullptr ? viewport->getTableModel() : nullptr;
+        };
+
+        auto selection = std::make_unique<UndoableTableSelection> (std::move (findModel), oldColumn, oldRow,
+                                                                   (int) cell->getReference (0), (int) cell->getReference (1));
         auto* mc = getMainControllerOfComponent();
 
         if ((bool) getPropertyValue ("useUndoManager") && mc != nullptr)

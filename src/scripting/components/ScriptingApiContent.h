@@ -12,6 +12,7 @@
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/components/ScreenshotListener.h"
 #include "scripting/components/ScriptKeyPress.h"
+#include "scripting/components/TextInputDataBase.h"
 #include "scripting/objects/ValueTreeUpdateWatcher.h"
 
 #include <atomic>
@@ -88,28 +89,8 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
     using ComponentPtr = juce::ReferenceCountedObjectPtr<ScriptComponent>;
 
-    //==============================================================================
     /** The request of a modal text input, sent to the interface that shows the content. */
-    class TextInputDataBase : public juce::ReferenceCountedObject
-    {
-    public:
-        using Ptr = juce::ReferenceCountedObjectPtr<TextInputDataBase>;
-
-        explicit TextInputDataBase (const juce::String& parentId) : parentComponentId (parentId) {}
-        ~TextInputDataBase() override = default;
-
-        /** The "parentComponent" of the request's properties (empty for the content itself). */
-        const juce::String parentComponentId;
-
-        /** True once the input was answered (or given up): it is never shown again. Message
-            thread.
-        */
-        bool isDone() const noexcept                                { return done; }
-        void markDone() noexcept                                    { done = true; }
-
-    private:
-        bool done = false;
-    };
+    using TextInputDataBase = ScriptingApi::TextInputDataBase;
 
     //==============================================================================
     /** An object that shows the content (the interface component): it hears when the

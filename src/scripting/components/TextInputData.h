@@ -1,10 +1,15 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 #include "frontend/controller/ControlledObject.h"
-#include "scripting/components/ScriptingApiContent.h"
+#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/components/TextInputDataBase.h"
 
 namespace kobu
 {
+
+class ProcessorWithScriptingContent;
 
 /** A script's request of a modal text input (Content.showModalTextInput): the properties the
     script gave, the alignment and font of the editor, and the function that the interface
@@ -13,7 +18,7 @@ namespace kobu
     The content fills it and sends it on its text-input broadcaster; the interface that shows
     the content opens the editor and answers through the callback.
 */
-class TextInputData : public ScriptingApi::Content::TextInputDataBase,
+class TextInputData : public ScriptingApi::TextInputDataBase,
                       public ControlledObject
 {
 public:

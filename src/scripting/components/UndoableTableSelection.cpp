@@ -3,15 +3,14 @@
 namespace kobu
 {
 
-UndoableTableSelection::UndoableTableSelection (ScriptedViewport& v, int oc, int orow, int nc, int nrow)
-    : oldColumn (oc), oldRow (orow), newColumn (nc), newRow (nrow), viewport (&v)
+UndoableTableSelection::UndoableTableSelection (ModelFinder finder, int oc, int orow, int nc, int nrow)
+    : oldColumn (oc), oldRow (orow), newColumn (nc), newRow (nrow), findModel (std::move (finder))
 {
 }
 
 bool UndoableTableSelection::perform()
 {
-    auto* v = viewport.get();
-    auto* model = v != nullptr ? v->getTableModel() : nullptr;
+    auto* model = findModel != nullptr ? findModel() : nullptr;
 
     if (model == nullptr)
         return false;
@@ -22,8 +21,7 @@ bool UndoableTableSelection::perform()
 
 bool UndoableTableSelection::undo()
 {
-    auto* v = viewport.get();
-    auto* model = v != nullptr ? v->getTableModel() : nullptr;
+    auto* model = findModel != nullptr ? findModel() : nullptr;
 
     if (model == nullptr || (oldColumn == -1 && oldRow == -1))
         return false;

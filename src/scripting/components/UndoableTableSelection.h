@@ -2,7 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "scripting/components/ScriptedViewport.h"
+#include "scripting/components/ScriptTableListModel.h"
+
+#include <functional>
 
 namespace kobu
 {
@@ -12,22 +14,24 @@ namespace kobu
 
     Performing sends the table callback a "SetValue" event for the new cell, undoing an "Undo"
     event for the cell selected before (columns are zero-based here, the events carry column
-    ids). Nothing is undone when there was no cell before (-1, -1). The viewport is held
-    weakly: once it is gone, both do nothing and report failure.
+    ids). Nothing is undone when there was no cell before (-1, -1). The action finds the table's
+    model each time through the function it is handed (the viewport's model, which the viewport
+    answers while it lives): once that answers null, both do nothing and report failure.
 */
 class UndoableTableSelection : public juce::UndoableAction
 {
 public:
-    using ScriptedViewport = ScriptingApi::Content::ScriptedViewport;
+    /** Answers the model of the table, or null when there is none any more. */
+    using ModelFinder = std::function<ScriptTableListModel*()>;
 
-    UndoableTableSelection (ScriptedViewport& viewport, int oldColumn, int oldRow, int newColumn, int newRow);
+    UndoableTableSelection (ModelFinder findModel, int oldColumn, int oldRow, int newColumn, int newRow);
 
     bool perform() override;
     bool undo() override;
 
 private:
     const int oldColumn, oldRow, newColumn, newRow;
-    juce::WeakReference<ScriptedViewport> viewport;
+    ModelFinder findModel;
 
     JUCE_DECLARE_NON_COPYABLE (UndoableTableSelection)
 };

@@ -433,12 +433,15 @@ juce::var RootObject::ArrayClass::callForEach (const ArrayArgs& a, const Scope& 
                                     : inlineFunction != nullptr ? juce::jmin (3, inlineFunction->getNumParameters())
                                     : 1;
 
+    // The callback's arguments refer to their this-object: it lives as long as they do.
+    const auto callbackThis = arrayArgument (a, 1);
+
     static const juce::Identifier thisId ("this");
     juce::DynamicObject::Ptr scopeObject (new juce::DynamicObject());
-    scopeObject->setProperty (thisId, arrayArgument (a, 1));
+    scopeObject->setProperty (thisId, callbackThis);
 
     juce::var arguments[3] = { {}, {}, a.thisObject };
-    const juce::var::NativeFunctionArgs callbackArgs (arrayArgument (a, 1), arguments, numCallbackArguments);
+    const juce::var::NativeFunctionArgs callbackArgs (callbackThis, arguments, numCallbackArguments);
     juce::var result;
 
     const auto size = a.thisObject.size();

@@ -734,4 +734,16 @@ bool JavascriptProcessor::invokeScriptFunction (const juce::var& function, const
     return true;
 }
 
+bool JavascriptProcessor::invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
+                                                juce::var& result, juce::String* errorText)
+{
+    auto* engine = getScriptEngine();
+
+    if (engine == nullptr)
+        return false;
+
+    result = engine->invokeScriptFunction (function, args, errorText);
+    return true;
+}
+
 } // namespace kobu

@@ -187,6 +187,13 @@ public:
     bool invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
                                juce::RelativeTime timeAllowed, juce::String* errorText = nullptr);
 
+    /** The same within the time that the engine allows at present, the function's result into
+        result (void after a failure). What a widget asks of the script while it draws (the
+        text of a value popup) goes through here.
+    */
+    bool invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
+                               juce::var& result, juce::String* errorText = nullptr);
+
     /** Builds a fresh engine for the script, dropping the previous one first (a compilation
         starts so); objects that hold functions of the old script find its engine gone.
     */

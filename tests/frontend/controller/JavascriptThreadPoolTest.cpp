@@ -1,6 +1,6 @@
 // The scripting thread's pool: the order and failure rules of a pass, which thread runs a task,
-// the audio threads' lane (a wake-up that never waits, bounded, overflow reported), shutting down, and the
-// breakpoint sleeper.
+// the audio threads' lane (a wake-up that never waits, bounded, overflow reported), the other
+// tries of tasks that it dropped, shutting down, and the breakpoint sleeper.
 
 #include "ControllerTestHelpers.h"
 
@@ -600,6 +600,105 @@ TEST (JavascriptThreadPool, AFullRepaintQueueDropsCountsAndReportsOnce)
     EXPECT_TRUE (own.addPendingPanelRepaint (panels.back().get()));
     runFullPass (own);
     EXPECT_EQ (panels.back()->numRepaints, 1);
+    EXPECT_EQ (mc.getConsoleHandler().getNumWaitingMessages(), messagesBefore + 1);
+}
+
+namespace
+{
+    /** Counts its tries; a try may hand the task to a pool that drops it again. */
+    struct CountingRetry : public Pool::DroppedTaskRetry
+    {
+        void retryDroppedTask() override
+        {
+            ++numTries;
+
+            if (dropAgain != nullptr)
+                dropAgain->addRetryOfDroppedTask (this);
+        }
+
+        int numTries = 0;
+        Pool* dropAgain = nullptr;
+    };
+}
+
+TEST (JavascriptThreadPool, ADroppedTaskIsTriedAgainByTheNextFullPassOncePerSender)
+{
+    Pool pool (nullptr);
+    const juce::ReferenceCountedObjectPtr<CountingRetry> first (new CountingRetry()), second (new CountingRetry());
+
+    EXPECT_TRUE (pool.addRetryOfDroppedTask (first.get()));
+    EXPECT_TRUE (pool.addRetryOfDroppedTask (first.get()));
+    EXPECT_TRUE (pool.addRetryOfDroppedTask (second.get()));
+    EXPECT_EQ (pool.getNumWaitingRetries(), 2) << "a sender that waits is not queued twice";
+    EXPECT_EQ (first->getReferenceCount(), 2) << "the pool keeps the sender while it waits";
+
+    Pool::ProcessorList compiled;
+
+    for (auto kind : { PassKind::Compilation, PassKind::CompilationOnly, PassKind::HighPriorityCallback })
+    {
+        pool.runPendingTasks (kind, compiled);
+        EXPECT_EQ (first->numTries + second->numTries, 0) << "only a full pass tries again";
+    }
+
+    // A try that the pool drops once more waits for the next pass rather than being tried
+    // again and again within this one.
+    first->dropAgain = &pool;
+    runFullPass (pool);
+    EXPECT_EQ (first->numTries, 1);
+    EXPECT_EQ (second->numTries, 1);
+    EXPECT_EQ (second->getReferenceCount(), 1) << "a sender that was tried is let go";
+    EXPECT_EQ (pool.getNumWaitingRetries(), 1);
+
+    first->dropAgain = nullptr;
+    runFullPass (pool);
+    EXPECT_EQ (first->numTries, 2);
+    EXPECT_EQ (pool.getNumWaitingRetries(), 0);
+
+    // Stopping lets the waiting senders go without trying them; a stopped pool takes none.
+    EXPECT_TRUE (pool.addRetryOfDroppedTask (second.get()));
+    pool.cancelAndStop();
+    EXPECT_EQ (pool.getNumWaitingRetries(), 0);
+    EXPECT_EQ (second->numTries, 1);
+    EXPECT_EQ (second->getReferenceCount(), 1);
+
+    pool.deactivate();
+    EXPECT_FALSE (pool.addRetryOfDroppedTask (second.get()));
+}
+
+TEST (JavascriptThreadPool, AFullRetryQueueRefusesCountsAndReportsOnce)
+{
+    MainController mc;
+    auto& own = mc.getJavascriptThreadPool();
+    own.cancelAndStop();        // the test runs the passes
+
+    std::vector<juce::ReferenceCountedObjectPtr<CountingRetry>> senders;
+
+    for (int i = 0; i < Pool::droppedTaskRetryCapacity + 2; ++i)
+        senders.push_back (new CountingRetry());
+
+    int numAccepted = 0;
+
+    HostAudioThread audioThread;
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        for (auto& r : senders)
+            numAccepted += own.addRetryOfDroppedTask (r.get()) ? 1 : 0;
+    }));
+
+    EXPECT_EQ (numAccepted, Pool::droppedTaskRetryCapacity);
+    EXPECT_EQ (senders.back()->getReferenceCount(), 1) << "a refused sender is not kept";
+
+    const auto messagesBefore = mc.getConsoleHandler().getNumWaitingMessages();
+    runFullPass (own);
+
+    EXPECT_EQ (mc.getConsoleHandler().getNumWaitingMessages(), messagesBefore + 1) << "one report for the refusals";
+    EXPECT_EQ (senders.front()->numTries, 1);
+    EXPECT_EQ (senders.back()->numTries, 0);
+
+    // A refused sender is not marked as waiting: its next drop waits for a try.
+    EXPECT_TRUE (own.addRetryOfDroppedTask (senders.back().get()));
+    runFullPass (own);
+    EXPECT_EQ (senders.back()->numTries, 1);
     EXPECT_EQ (mc.getConsoleHandler().getNumWaitingMessages(), messagesBefore + 1);
 }
 

@@ -4,7 +4,9 @@
 
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownRenderer.h"
+#include "markdown/ui/MarkdownTableCells.h"
 #include "support/RecordingGraphics.h"
+#include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,119 @@ TEST (MarkdownElementLayout, ATableIsFramedAndGivesItsHtmlAndTheWordTable)
         EXPECT_TRUE (special || headerFont.getTypefaceStyle().contains ("Bold"));
         EXPECT_FLOAT_EQ (t.rows[0].cells[0].content.getAttribute (0).font.getHeight(), styled.renderer.getStyleData().fontSize);
     }
+}
+
+TEST (MarkdownElementLayout, ATableCellsTextStaysInItsColumn)
+{
+    // The separator's weights hold while the text fits. A column too narrow for a word takes
+    // room from the others (first what they hold beyond one line of text); where there is not
+    // room enough, or the column's width is fixed, the word goes on on the next line.
+    enum class Widths { asWeighted, widened, kept };
+
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        float width;
+        Widths widths;
+        std::vector<float> expectedWidths;  // of the first body row, where they are known
+    };
+
+    const juce::String contentTable ("| Type | Items | Size |\n| ===== | == | == |\n"
+                                     "| **AdditionalSourceCode** | 2 | `0.0 MB` |\n| **AudioFiles** | 1 | `1.5 MB` |\n");
+
+    const Case cases[] = {
+        { "text that fits", "| Name | Value |\n| --- | --- |\n| gain | 0.5 |\n", 600.0f, Widths::asWeighted, { 300.0f, 300.0f } },
+        { "a long word widens its column", contentTable.toRawUTF8(), 330.0f, Widths::widened, {} },
+        { "no room to widen", "| A | B |\n| --- | --- |\n| Supercalifragilisticexpialidocious | Antidisestablishmentarianism |\n",
+          200.0f, Widths::asWeighted, { 100.0f, 100.0f } },
+        { "a fixed column", "| A | B |\n| :90 | --- |\n| Supercalifragilisticexpialidocious | b |\n", 400.0f, Widths::kept, { 90.0f, 400.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PaintedPage page (c.text, c.width);
+        auto& table = page.get<P::MarkdownTable> (0);
+        ASSERT_FALSE (table.rows.isEmpty());
+        const auto& row = table.rows.getReference (0);
+
+        const auto outside = findCellsOutsideTheirColumns (table);
+        EXPECT_TRUE (outside.isEmpty()) << outside.joinIntoString ("\n");
+
+        // Weighted columns share the table's width (a fixed one comes on top of it).
+        if (c.widths != Widths::kept)
+        {
+            auto total = 0.0f;
+
+            for (const auto& cell : row.cells)
+                total += cell.width;
+
+            EXPECT_NEAR (total, c.width, 0.01f) << "the columns fill the table";
+        }
+
+        for (size_t i = 0; i < c.expectedWidths.size(); ++i)
+            EXPECT_NEAR (row.cells[(int) i].width, c.expectedWidths[i], 0.01f) << "column " << i;
+
+        // The header's columns line up with the body's.
+        for (int i = 0; i < juce::jmin (row.cells.size(), table.headerRow.cells.size()); ++i)
+            EXPECT_FLOAT_EQ (table.headerRow.cells[i].width, row.cells[i].width) << "column " << i;
+
+        if (c.widths == Widths::widened)
+        {
+            EXPECT_GT (row.cells[0].width, 7.0f / 15.0f * 330.0f) << "wider than its weight";
+            EXPECT_FLOAT_EQ (row.rowHeight, table.rows[1].rowHeight) << "the long word stays on one line";
+        }
+        else if (c.widths == Widths::kept || std::string (c.name) == "no room to widen")
+        {
+            EXPECT_GT (row.rowHeight, 2.0f * page.renderer.getStyleData().fontSize + 16.0f) << "the word goes on on further lines";
+        }
+    }
+
+    // As it looks: the content table at 330 pixels, and words too long for a narrow table.
+    for (const auto& [text, width, name] : { std::tuple<juce::String, float, std::string> { contentTable, 330.0f, "markdown-table-long-word.png" },
+                                             { cases[2].text, 200.0f, "markdown-table-broken-words.png" } })
+    {
+        MarkdownRenderer renderer ({});
+        renderer.setText (text);
+        const auto height = renderer.getHeightForWidth (width);
+        juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (height), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (renderer.getStyleData().bgColour);
+            renderer.draw (g, {}, { 0.0f, 0.0f, width, height });
+        }
+
+        EXPECT_TRUE (matchesReferenceImage (image, name));
+    }
+}
+
+TEST (MarkdownElementLayout, ATableWhoseLaterWordsFitKeepsItsWeights)
+{
+    // The longest word of a cell comes after a blank, and the column is wide enough for it on
+    // a line of its own, with less than a blank to spare: the word wraps and fits, so the
+    // columns keep the widths of their weights. (The blank it wrapped at stays on the line
+    // before it.)
+    const juce::String word ("Supercalifragilistic");
+    const PaintedPage alone ("| A | B |\n| --- | --- |\n| " + word + " | b |\n", 2000.0f);
+    const auto& aloneCell = alone.get<P::MarkdownTable> (0).rows.getReference (0).cells.getReference (0);
+    const auto wordRight = getDrawnExtent (aloneCell).getEnd() - aloneCell.x;
+
+    const auto column = wordRight + P::MarkdownTable::cellInset + 1.0f;
+    PaintedPage page ("| A | B |\n| --- | --- |\n| x " + word + " | b |\n", 2.0f * column);
+    const auto& table = page.get<P::MarkdownTable> (0);
+    const auto& row = table.rows.getReference (0);
+
+    EXPECT_NEAR (row.cells[0].width, column, 0.01f);
+    EXPECT_NEAR (row.cells[1].width, column, 0.01f);
+
+    const auto outside = findCellsOutsideTheirColumns (table);
+    EXPECT_TRUE (outside.isEmpty()) << outside.joinIntoString ("\n");
+
+    // A line of text and the next one 1.5 font heights below it; a third would add another 1.5.
+    const auto fontSize = page.renderer.getStyleData().fontSize;
+    EXPECT_GT (row.rowHeight, 2.0f * fontSize + 2.0f * P::MarkdownTable::cellInset) << "the word goes on the second line";
+    EXPECT_LT (row.rowHeight, 3.5f * fontSize + 2.0f * P::MarkdownTable::cellInset) << "and there whole";
 }
 
 TEST (MarkdownElementLayout, TheFooterMakesItsComponentWhenMeasuredAndPaintsTheMetadata)

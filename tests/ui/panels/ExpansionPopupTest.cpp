@@ -4,6 +4,8 @@
 #include "resources/PoolTestHelpers.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "markdown/ui/MarkdownTableCells.h"
+#include "support/ReferenceImage.h"
 
 #include "ui/panels/ExpansionEditBar.h"
 #include "ui/panels/ExpansionEditPopup.h"
@@ -177,6 +179,34 @@ TEST_F (ExpansionPopupTest, TheEditPopupEditsTheCurrentExpansionsInfoAndCountsIt
     mc->getControlUndoManager()->undo();
     EXPECT_EQ (alpha->getProperty ("Name").toString(), "Alpha");
     EXPECT_EQ (folder.getChildFile ("expansion_info.xml").loadFileAsString().contains ("Renamed"), false) << "no file is written";
+}
+
+TEST_F (ExpansionPopupTest, TheEditPopupsContentTableKeepsEachTextInItsColumn)
+{
+    addExpansion ("Alpha");
+    scan();
+    handler().setCurrentExpansion (handler().getExpansion (0), juce::sendNotificationSync);
+
+    ExpansionEditPopup popup (mc.get());
+    popup.initialise();
+    ASSERT_EQ (popup.getWidth(), 350);
+
+    MarkdownParser::MarkdownTable* table = nullptr;
+
+    for (auto* e : popup.getRenderer().getElements())
+        if (auto* t = dynamic_cast<MarkdownParser::MarkdownTable*> (e))
+            table = t;
+
+    ASSERT_NE (table, nullptr);
+    ASSERT_EQ (table->rows.size(), 5);
+    EXPECT_EQ (table->rows[0].cells[0].content.getText().trim(), "AdditionalSourceCode");
+
+    // "AdditionalSourceCode" is wider than its column's share of the 330 pixels: the column
+    // widens, and no text runs into the "Items" column or out of the table.
+    const auto outside = findCellsOutsideTheirColumns (*table);
+    EXPECT_TRUE (outside.isEmpty()) << outside.joinIntoString ("\n");
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (popup, "expansion-edit-popup");
 }
 
 TEST_F (ExpansionPopupTest, TheEditPopupNamesTheExpansionTypeInLatoBold)

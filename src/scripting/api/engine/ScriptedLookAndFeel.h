@@ -20,7 +20,7 @@ class LookAndFeel;
 
 namespace kobu
 {
-class ScriptContentComponent;
+namespace simple_css { class CSSRootComponent; }
 }
 
 namespace kobu::ScriptingObjects
@@ -80,7 +80,7 @@ public:
         Message thread.
     */
     static std::shared_ptr<juce::LookAndFeel> createCombinedLaf (ScriptingApi::Content::ScriptComponent* component,
-                                                                 ScriptContentComponent* content,
+                                                                 simple_css::CSSRootComponent* styleSheetRoot,
                                                                  juce::Component* widget);
 
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptedLookAndFeel>;

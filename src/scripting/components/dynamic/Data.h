@@ -133,8 +133,9 @@ public:
     juce::ValueTree dataTree;
     juce::ValueTree valuesTree;
 
-    /** The widget factory of the interface side: made by the first widget tree that is built
-        for this model (the engine knows only the type names).
+    /** The widget creator of the interface side (a dyncomp::Base::WidgetCreator): the one that
+        the first widget tree built for this model came with (the engine knows only the type
+        names).
     */
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> factory;
 

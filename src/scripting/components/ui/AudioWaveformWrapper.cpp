@@ -19,8 +19,8 @@ void AudioWaveformWrapper::setSamplerDisplayCreator (SamplerDisplayCreator creat
     audioWaveformSamplerCreator() = std::move (creator);
 }
 
-AudioWaveformWrapper::AudioWaveformWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+AudioWaveformWrapper::AudioWaveformWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto* w = getScriptWaveform();
     auto* module = w != nullptr ? w->getConnectedProcessor() : nullptr;

@@ -58,7 +58,7 @@ public:
     /** Installed once by the sampler's interface side. Message thread. */
     static void setSamplerDisplayCreator (SamplerDisplayCreator creator);
 
-    AudioWaveformWrapper (ScriptContentComponent& content, int componentIndex);
+    AudioWaveformWrapper (Holder& holder, int componentIndex);
     ~AudioWaveformWrapper() override;
 
     void updateWidget() override                            {}

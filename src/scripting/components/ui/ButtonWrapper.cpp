@@ -10,8 +10,8 @@ namespace kobu::ScriptCreatedComponentWrappers
 
 using ScriptComponent = ScriptingApi::Content::ScriptComponent;
 
-ButtonWrapper::ButtonWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+ButtonWrapper::ButtonWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto* sb = getScriptButton();
     const auto name = sb != nullptr ? sb->getName().toString() : juce::String();

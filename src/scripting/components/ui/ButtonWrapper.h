@@ -34,7 +34,7 @@ public:
     */
     using FilmstripOwner = std::unique_ptr<FilmstripLookAndFeel>;
 
-    ButtonWrapper (ScriptContentComponent& content, int componentIndex);
+    ButtonWrapper (Holder& holder, int componentIndex);
     ~ButtonWrapper() override;
 
     void updateWidget() override;

@@ -10,8 +10,8 @@ namespace kobu::ScriptCreatedComponentWrappers
 
 using ScriptComponent = ScriptingApi::Content::ScriptComponent;
 
-ComboBoxWrapper::ComboBoxWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+ComboBoxWrapper::ComboBoxWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto* sc = getScriptComboBox();
     const auto name = sc != nullptr ? sc->getName().toString() : juce::String();

@@ -25,7 +25,7 @@ class ComboBoxWrapper : public ScriptCreatedComponentWrapper,
 public:
     using ScriptComboBox = ScriptingApi::Content::ScriptComboBox;
 
-    ComboBoxWrapper (ScriptContentComponent& content, int componentIndex);
+    ComboBoxWrapper (Holder& holder, int componentIndex);
     ~ComboBoxWrapper() override;
 
     /** Nothing: applying every property builds the whole state. */

@@ -4,18 +4,17 @@
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
-#include "scripting/components/ui/ScriptContentComponent.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
 {
 
 using ScriptComponent = ScriptingApi::Content::ScriptComponent;
 
-FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+FloatingTileWrapper::FloatingTileWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto* st = getScriptTile();
-    auto* processor = content.getScriptProcessor();
+    auto* processor = holder.getScriptProcessor();
     auto* mc = processor != nullptr ? processor->getMainController() : nullptr;
 
     auto tile = std::make_unique<FloatingTile> (mc, nullptr, juce::var());
@@ -33,7 +32,7 @@ FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int i
 
     // The panel is built while the tile already sits in the interface: panels that look for
     // the interface's processor find it above them.
-    content.addChildComponent (widget.get());
+    holder.getWidgetContainer().addChildComponent (widget.get());
 
     applyAllProperties();
     built = true;

@@ -22,7 +22,7 @@ class FloatingTileWrapper : public ScriptCreatedComponentWrapper
 public:
     using ScriptFloatingTile = ScriptingApi::Content::ScriptFloatingTile;
 
-    FloatingTileWrapper (ScriptContentComponent& content, int componentIndex);
+    FloatingTileWrapper (Holder& holder, int componentIndex);
     ~FloatingTileWrapper() override;
 
     void updateWidget() override                                    {}

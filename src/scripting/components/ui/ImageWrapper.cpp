@@ -5,8 +5,8 @@
 namespace kobu::ScriptCreatedComponentWrappers
 {
 
-ImageWrapper::ImageWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+ImageWrapper::ImageWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto image = std::make_unique<ImageComponentWithMouseCallback>();
 

@@ -19,7 +19,7 @@ class ImageWrapper : public ScriptCreatedComponentWrapper
 public:
     using ScriptImage = ScriptingApi::Content::ScriptImage;
 
-    ImageWrapper (ScriptContentComponent& content, int componentIndex);
+    ImageWrapper (Holder& holder, int componentIndex);
 
     void updateWidget() override;
     void updateWidgetProperty (int propertyIndex, const juce::var& newValue) override;

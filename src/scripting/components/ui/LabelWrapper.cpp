@@ -52,8 +52,8 @@ void LabelWrapper::ValueChecker::timerCallback()
 }
 
 //==============================================================================
-LabelWrapper::LabelWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+LabelWrapper::LabelWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto* sl = getScriptLabel();
 

@@ -44,7 +44,7 @@ public:
     };
 
     //==============================================================================
-    LabelWrapper (ScriptContentComponent& content, int componentIndex);
+    LabelWrapper (Holder& holder, int componentIndex);
     ~LabelWrapper() override;
 
     /** Tooltip, font, colours and editability. */

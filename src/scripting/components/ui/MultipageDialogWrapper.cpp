@@ -3,8 +3,8 @@
 namespace kobu::ScriptCreatedComponentWrappers
 {
 
-MultipageDialogWrapper::MultipageDialogWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+MultipageDialogWrapper::MultipageDialogWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     if (auto* d = dynamic_cast<ScriptMultipageDialog*> (getScriptComponent()))
     {

@@ -20,7 +20,7 @@ class MultipageDialogWrapper : public ScriptCreatedComponentWrapper
 public:
     using ScriptMultipageDialog = ScriptingApi::Content::ScriptMultipageDialog;
 
-    MultipageDialogWrapper (ScriptContentComponent& content, int componentIndex);
+    MultipageDialogWrapper (Holder& holder, int componentIndex);
     ~MultipageDialogWrapper() override;
 
     void updateWidget() override                            {}

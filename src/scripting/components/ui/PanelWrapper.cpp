@@ -1,6 +1,6 @@
 #include "scripting/components/ui/PanelWrapper.h"
 
-#include "scripting/components/ui/ScriptContentComponent.h"
+#include "scripting/components/ui/ScriptModalOverlay.h"
 #include "scripting/engine/ColourValueFromVar.h"
 
 #include <functional>
@@ -20,8 +20,8 @@ namespace
 } // namespace
 
 //==============================================================================
-PanelWrapper::PanelWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+PanelWrapper::PanelWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     // The engine has no windows: external file drags of panels start here.
     static const bool dragHandlerInstalled = []
@@ -187,7 +187,7 @@ void PanelWrapper::updateWidgetValue (const juce::var&)
 
 void PanelWrapper::updateModalPopup (BorderPanel& bp, ScriptPanel& sp)
 {
-    auto& overlay = getContentComponent().getPopupOverlay();
+    auto& overlay = getHolder().getPopupOverlay();
     const auto isShownOnVeil = overlay.getPopupComponent() == &bp;
 
     if (! sp.isShowing (true))

@@ -35,7 +35,7 @@ class PanelWrapper : public ScriptCreatedComponentWrapper,
 public:
     using ScriptPanel = ScriptingApi::Content::ScriptPanel;
 
-    PanelWrapper (ScriptContentComponent& content, int componentIndex);
+    PanelWrapper (Holder& holder, int componentIndex);
     ~PanelWrapper() override;
 
     void updateWidget() override                                    {}

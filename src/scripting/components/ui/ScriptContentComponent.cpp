@@ -6,6 +6,7 @@
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/TextInputData.h"
+#include "scripting/components/ui/BuiltInWrapperCreators.h"
 #include "scripting/components/ui/ComponentDragInfo.h"
 #include "scripting/components/ui/ControlledDataProvider.h"
 #include "update/threading/LockHelpers.h"
@@ -64,55 +65,6 @@ void ScriptContentComponent::ContentRebuildNotifier::handleAsyncUpdate()
 }
 
 //==============================================================================
-ScriptContentComponent::ModalOverlay::ModalOverlay()
-    : juce::Component ("ModalOverlay")
-{
-    setVisible (false);
-}
-
-void ScriptContentComponent::ModalOverlay::showPopup (juce::Component& popupWidget, std::function<void()> onClose)
-{
-    if (popupComponent != nullptr && popupComponent.getComponent() != &popupWidget)
-        closePopup();
-
-    popupComponent = &popupWidget;
-    closeFunction = std::move (onClose);
-
-    if (auto* parent = getParentComponent())
-        setBounds (parent->getLocalBounds());
-
-    setVisible (true);
-    toFront (false);
-
-    // The popup sits above the veil in the same parent.
-    if (popupWidget.getParentComponent() == getParentComponent())
-        popupWidget.toFront (false);
-
-    popupWidget.setVisible (true);
-}
-
-void ScriptContentComponent::ModalOverlay::closePopup()
-{
-    auto f = std::move (closeFunction);
-    closeFunction = nullptr;
-
-    setVisible (false);
-
-    if (auto* c = popupComponent.getComponent())
-        c->setVisible (false);
-
-    popupComponent = nullptr;
-
-    if (f)
-        f();
-}
-
-void ScriptContentComponent::ModalOverlay::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0x99000000));
-}
-
-//==============================================================================
 ScriptContentComponent::ScriptContentComponent (Processor* scriptProcessor)
     : juce::Component ("Content"),
       scriptingProcessor (dynamic_cast<ProcessorWithScriptingContent*> (scriptProcessor)),
@@ -141,7 +93,7 @@ ScriptContentComponent::ScriptContentComponent (Processor* scriptProcessor)
             c.repaint();
         }, false);
     }
-    ScriptCreatedComponentWrapper::installBuiltInCreators();
+    BuiltInWrapperCreators::install();
 
     auto* c = scriptingProcessor != nullptr ? scriptingProcessor->getScriptingContent() : nullptr;
 

@@ -7,6 +7,7 @@
 #include "scripting/components/ScreenshotListener.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
+#include "scripting/components/ui/ScriptModalOverlay.h"
 #include "scripting/components/ui/ScriptTextInputPopup.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "ui/css/CSSRootComponent.h"
@@ -66,7 +67,8 @@ class ScriptContentComponent : public juce::Component,
                                public juce::DragAndDropContainer,
                                public juce::DragAndDropTarget,
                                public simple_css::CSSRootComponent,
-                               public ScriptInterfaceMarker
+                               public ScriptInterfaceMarker,
+                               public ScriptCreatedComponentWrapper::Holder
 {
 public:
     using Content = ScriptingApi::Content;
@@ -91,17 +93,17 @@ public:
     /** Moves the widget of the wrapper into the widget that its "parentComponent" names
         (or back into this component for an empty name), at the property bounds.
     */
-    void updateParentComponent (ScriptCreatedComponentWrapper* wrapper);
+    void updateParentComponent (ScriptCreatedComponentWrapper* wrapper) override;
 
     //==============================================================================
     /** The script processor, or null when it is gone. */
-    Processor* getScriptProcessor() const noexcept;
+    Processor* getScriptProcessor() const noexcept override;
 
     /** The content shown, or null. */
-    Content* getContent() const noexcept                            { return content.get(); }
+    Content* getContent() const noexcept override                   { return content.get(); }
 
     /** The look of the value popups of the current build (null before the first build). */
-    ScriptCreatedComponentWrapper::ValuePopup::Properties* getValuePopupProperties() const noexcept { return popupProperties.get(); }
+    ScriptValuePopupProperties* getValuePopupProperties() const noexcept override { return popupProperties.get(); }
 
     int getNumWrappers() const noexcept                             { return wrappers.size(); }
     ScriptCreatedComponentWrapper* getWrapper (int index) const     { return wrappers[index]; }
@@ -110,7 +112,7 @@ public:
     juce::Component* getWidgetFor (const juce::Identifier& componentName) const;
 
     /** The lock of the content's property trees (null before the first build). */
-    std::shared_ptr<juce::CriticalSection> getSharedPropertyLock() const noexcept { return propertyLock; }
+    std::shared_ptr<juce::CriticalSection> getSharedPropertyLock() const noexcept override { return propertyLock; }
 
     /** How many builds of the interface have run (setNewContent() with a content). */
     int getNumBuilds() const noexcept                               { return numBuilds; }
@@ -124,36 +126,14 @@ public:
     ScriptTextInputPopup* getTextInputEditor() const noexcept       { return textInputEditor.get(); }
 
     //==============================================================================
-    /** The veil behind a modal popup panel: it darkens the interface (0x99000000) and a
-        click on it closes the popup. Hidden while no popup shows; it always covers the
-        whole content component.
-    */
-    class ModalOverlay : public juce::Component
-    {
-    public:
-        ModalOverlay();
+    /** The veil behind a modal popup panel (see ScriptModalOverlay). */
+    using ModalOverlay = ScriptModalOverlay;
 
-        /** Shows the veil with the popup's widget on top of it; onClose runs when a click on
-            the veil closes the popup (it tells the popup's owner that it is gone).
-        */
-        void showPopup (juce::Component& popupWidget, std::function<void()> onClose);
+    ModalOverlay& getPopupOverlay() noexcept override               { return popupOverlay; }
 
-        /** Hides the veil and the popup's widget and calls the close function once. */
-        void closePopup();
-
-        juce::Component* getPopupComponent() const noexcept         { return popupComponent.getComponent(); }
-
-        void paint (juce::Graphics& g) override;
-        void mouseDown (const juce::MouseEvent&) override           { closePopup(); }
-
-    private:
-        juce::Component::SafePointer<juce::Component> popupComponent;
-        std::function<void()> closeFunction;
-
-        JUCE_DECLARE_NON_COPYABLE (ModalOverlay)
-    };
-
-    ModalOverlay& getPopupOverlay() noexcept                        { return popupOverlay; }
+    /** The wrappers' widgets and value popups lie in this component, which is their CSS root. */
+    juce::Component& getWidgetContainer() noexcept override         { return *this; }
+    simple_css::CSSRootComponent& getStyleSheetRoot() noexcept override { return *this; }
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
@@ -299,7 +279,7 @@ private:
     std::shared_ptr<juce::CriticalSection> propertyLock;
     juce::OwnedArray<ScriptCreatedComponentWrapper> wrappers;
     juce::ReferenceCountedArray<ScriptComponent> listenedComponents;
-    ScriptCreatedComponentWrapper::ValuePopup::Properties::Ptr popupProperties;
+    ScriptValuePopupProperties::Ptr popupProperties;
     int numBuilds = 0;
 
     // Created on the thread of the script's request, deleted on the message thread only.

@@ -4,28 +4,13 @@
 
 #include "frontend/controller/MainController.h"
 #include "update/threading/LockHelpers.h"
-#include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/components/ui/AdditionalMouseCallback.h"
-#include "scripting/components/ui/ScriptContentComponent.h"
-#include "scripting/components/dynamic/ui/DynamicComponentWrapper.h"
+#include "scripting/components/ui/ScriptModalOverlay.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
-#include "scripting/components/ui/ImageWrapper.h"
-#include "scripting/components/ui/FloatingTileWrapper.h"
-#include "scripting/components/ui/MultipageDialogWrapper.h"
-#include "scripting/components/ui/WebViewWrapper.h"
-#include "scripting/components/ui/PanelWrapper.h"
-#include "scripting/components/ui/SliderWrapper.h"
-#include "scripting/components/ui/ButtonWrapper.h"
-#include "scripting/components/ui/ComboBoxWrapper.h"
-#include "scripting/components/ui/LabelWrapper.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelCombinedLaf.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
-#include "scripting/components/ui/AudioWaveformWrapper.h"
-#include "scripting/components/ui/SliderPackWrapper.h"
-#include "scripting/components/ui/TableWrapper.h"
-#include "scripting/components/ui/ViewportWrapper.h"
 #include "ui/widgets/MacroControlledObject.h"
 
 #include <map>
@@ -50,13 +35,13 @@ namespace wrapperHelpers
 
     std::atomic<int> numWidgetsInitialised { 0 };
 
-    ScriptingApi::Content::ScriptComponent* findComponent (ScriptContentComponent& c, int index)
+    ScriptingApi::Content::ScriptComponent* findComponent (ScriptCreatedComponentWrapper::Holder& c, int index)
     {
         auto* content = c.getContent();
         return content != nullptr ? content->getComponent (index) : nullptr;
     }
 
-    UpdateDispatcher* findDispatcher (ScriptContentComponent& c)
+    UpdateDispatcher* findDispatcher (ScriptCreatedComponentWrapper::Holder& c)
     {
         auto* content = c.getContent();
         return content != nullptr ? content->getUpdateDispatcher() : nullptr;
@@ -68,7 +53,7 @@ namespace wrapperHelpers
     class PlaceholderWrapper : public ScriptCreatedComponentWrapper
     {
     public:
-        PlaceholderWrapper (ScriptContentComponent& c, int index)
+        PlaceholderWrapper (ScriptCreatedComponentWrapper::Holder& c, int index)
             : ScriptCreatedComponentWrapper (c, index)
         {
             auto* sc = getScriptComponent();
@@ -89,44 +74,6 @@ void ScriptCreatedComponentWrapper::registerCreator (const juce::Identifier& com
     r.creators[componentType.toString()] = std::move (creator);
 }
 
-void ScriptCreatedComponentWrapper::installBuiltInCreators()
-{
-    static std::once_flag once;
-
-    std::call_once (once, []
-    {
-        // One line per wrapper kind.
-        registerCreator ("ScriptSlider", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::SliderWrapper> (c, index); });
-        registerCreator ("ScriptButton", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::ButtonWrapper> (c, index); });
-        registerCreator ("ScriptLabel", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::LabelWrapper> (c, index); });
-        registerCreator ("ScriptComboBox", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::ComboBoxWrapper> (c, index); });
-        registerCreator ("ScriptPanel", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::PanelWrapper> (c, index); });
-        registerCreator ("ScriptSliderPack", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::SliderPackWrapper> (c, index); });
-        registerCreator ("ScriptTable", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::TableWrapper> (c, index); });
-        registerCreator ("ScriptAudioWaveform", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::AudioWaveformWrapper> (c, index); });
-        registerCreator ("ScriptedViewport", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::ViewportWrapper> (c, index); });
-        registerCreator ("ScriptImage", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::ImageWrapper> (c, index); });
-        registerCreator ("ScriptFloatingTile", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::FloatingTileWrapper> (c, index); });
-        registerCreator ("ScriptWebView", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::WebViewWrapper> (c, index); });
-        registerCreator ("ScriptMultipageDialog", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::MultipageDialogWrapper> (c, index); });
-        registerCreator ("ScriptDynamicContainer", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
-                         { return std::make_unique<ScriptCreatedComponentWrappers::DynamicComponentWrapper> (c, index); });
-    });
-}
-
 bool ScriptCreatedComponentWrapper::hasCreator (const juce::Identifier& componentType)
 {
     auto& r = wrapperHelpers::getRegistry();
@@ -134,9 +81,9 @@ bool ScriptCreatedComponentWrapper::hasCreator (const juce::Identifier& componen
     return r.creators.find (componentType.toString()) != r.creators.end();
 }
 
-std::unique_ptr<ScriptCreatedComponentWrapper> ScriptCreatedComponentWrapper::create (ScriptContentComponent& content, int componentIndex)
+std::unique_ptr<ScriptCreatedComponentWrapper> ScriptCreatedComponentWrapper::create (Holder& holder, int componentIndex)
 {
-    auto* sc = wrapperHelpers::findComponent (content, componentIndex);
+    auto* sc = wrapperHelpers::findComponent (holder, componentIndex);
 
     if (sc == nullptr)
         return {};
@@ -155,10 +102,10 @@ std::unique_ptr<ScriptCreatedComponentWrapper> ScriptCreatedComponentWrapper::cr
     std::unique_ptr<ScriptCreatedComponentWrapper> w;
 
     if (creator)
-        w = creator (content, componentIndex);
+        w = creator (holder, componentIndex);
 
     if (w == nullptr)
-        w = std::make_unique<wrapperHelpers::PlaceholderWrapper> (content, componentIndex);
+        w = std::make_unique<wrapperHelpers::PlaceholderWrapper> (holder, componentIndex);
 
     // Complete now: it hears of changes from here on, and shows what changed meanwhile.
     w->attachToComponent();
@@ -187,17 +134,17 @@ void ScriptCreatedComponentWrapper::ValuePopupHandler::timerCallback()
         popup->setVisible (false);
     }
 
-    // The popup lives in the content component; it goes once it has faded.
+    // The popup lives in the holder's component; it goes once it has faded.
     parent.currentValuePopup.reset();
     stopTimer();
 }
 
 //==============================================================================
-ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (ScriptContentComponent& content, int index)
-    : AsyncValueTreePropertyListener ({}, wrapperHelpers::findDispatcher (content)),
-      contentComponent (content),
-      propertyLock (content.getSharedPropertyLock()),
-      scriptComponent (wrapperHelpers::findComponent (content, index)),
+ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (Holder& h, int index)
+    : AsyncValueTreePropertyListener ({}, wrapperHelpers::findDispatcher (h)),
+      holder (h),
+      propertyLock (h.getSharedPropertyLock()),
+      scriptComponent (wrapperHelpers::findComponent (h, index)),
       componentIndex (index)
 {
     if (propertyLock == nullptr)
@@ -275,7 +222,7 @@ ScriptCreatedComponentWrapper::~ScriptCreatedComponentWrapper()
 
 Processor* ScriptCreatedComponentWrapper::getProcessor() const
 {
-    return contentComponent.getScriptProcessor();
+    return holder.getScriptProcessor();
 }
 
 //==============================================================================
@@ -321,7 +268,7 @@ void ScriptCreatedComponentWrapper::updateLocalLookAndFeel()
     if (widget == nullptr || scriptComponent == nullptr)
         return;
 
-    auto laf = ScriptingObjects::ScriptedLookAndFeel::createCombinedLaf (scriptComponent.get(), &getContentComponent(),
+    auto laf = ScriptingObjects::ScriptedLookAndFeel::createCombinedLaf (scriptComponent.get(), &holder.getStyleSheetRoot(),
                                                                          widget.get());
 
     if (laf == nullptr)
@@ -379,7 +326,7 @@ void ScriptCreatedComponentWrapper::updateWidgetProperty (int index, const juce:
             break;
 
         case ScriptComponent::parentComponent:
-            contentComponent.updateParentComponent (this);
+            holder.updateParentComponent (this);
             break;
 
         default:
@@ -391,7 +338,7 @@ void ScriptCreatedComponentWrapper::valueTreeParentChanged (juce::ValueTree&)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        contentComponent.updateParentComponent (this);
+        holder.updateParentComponent (this);
         return;
     }
 
@@ -400,7 +347,7 @@ void ScriptCreatedComponentWrapper::valueTreeParentChanged (juce::ValueTree&)
     juce::MessageManager::callAsync ([safe]
     {
         if (auto* w = safe.get())
-            w->getContentComponent().updateParentComponent (w);
+            w->getHolder().updateParentComponent (w);
     });
 }
 
@@ -739,14 +686,14 @@ int ScriptCreatedComponentWrapper::getCursorIndexFromName (const juce::String& n
 //==============================================================================
 void ScriptCreatedComponentWrapper::openValuePopup()
 {
-    if (widget == nullptr || widget->findParentComponentOfClass<ScriptContentComponent>() == nullptr)
+    if (widget == nullptr || widget->findParentComponentOfClass<Holder>() == nullptr)
         return;
 
     auto popup = std::make_unique<ValuePopup> (*this);
     popup->refreshText();
 
     currentValuePopup = std::move (popup);
-    contentComponent.addAndMakeVisible (*currentValuePopup);
+    holder.getWidgetContainer().addAndMakeVisible (*currentValuePopup);
     currentValuePopup->setAlwaysOnTop (true);
     moveValuePopup();
 }
@@ -773,17 +720,16 @@ ScriptCreatedComponentWrapper::callPopupTextFunction (const juce::var& function,
         return result;
     }
 
-    if (auto* engine = jp->getScriptEngine())
-    {
-        const juce::var::NativeFunctionArgs args (juce::var (getScriptComponent()), arguments, numArguments);
-        juce::String error;
-        const auto value = engine->invokeScriptFunction (function, args, &error);
+    // The arguments refer to the this-object: it must live as long as they do.
+    const juce::var thisObject (getScriptComponent());
+    const juce::var::NativeFunctionArgs args (thisObject, arguments, numArguments);
+    juce::var value;
+    juce::String error;
 
-        if (error.isEmpty())
-        {
-            result.called = true;
-            result.text = value.toString();
-        }
+    if (jp->invokeScriptFunction (function, args, value, &error) && error.isEmpty())
+    {
+        result.called = true;
+        result.text = value.toString();
     }
 
     return result;
@@ -794,7 +740,7 @@ void ScriptCreatedComponentWrapper::moveValuePopup()
     if (currentValuePopup == nullptr || widget == nullptr)
         return;
 
-    const auto bounds = contentComponent.getLocalArea (widget->getParentComponent(), widget->getBounds());
+    const auto bounds = holder.getWidgetContainer().getLocalArea (widget->getParentComponent(), widget->getBounds());
     auto topLeft = getValuePopupLocation (bounds);
 
     if (currentValuePopup->isTransformed())

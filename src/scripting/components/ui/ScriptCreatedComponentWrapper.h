@@ -11,7 +11,11 @@
 namespace kobu
 {
 
-class ScriptContentComponent;
+namespace simple_css { class CSSRootComponent; }
+
+class Processor;
+class ScriptModalOverlay;
+class ScriptValuePopupProperties;
 
 //==============================================================================
 /**
@@ -19,10 +23,12 @@ class ScriptContentComponent;
     component as a live widget while the interface is open.
 
     A script component is only a model (a property tree, a value, callbacks). While the
-    interface is shown, the ScriptContentComponent makes one wrapper per component; the wrapper
+    interface is shown, its Holder (the ScriptContentComponent) makes one wrapper per
+    component; the wrapper
     owns the widget (a KoSlider, a KoToggleButton ...), keeps it in step with the component's
     properties, value, z-level, parent and focus, and hands the user's gestures back to the
-    component. It lives exactly as long as the content component's current build.
+    component. It lives exactly as long as the holder's current build, and knows the holder
+    only through the Holder interface.
 
     Property changes, made on any thread, are queued once per tree and id and applied on the
     message thread by the content's update dispatcher (30 ms): asyncPropertyChanged() finds
@@ -30,15 +36,15 @@ class ScriptContentComponent;
     "enabled", the position and size, "automationID" and "parentComponent"; a concrete wrapper
     calls the base first and then handles its own indexes.
 
-    Wrappers are made by type: the content component asks the registry for the creator of a
+    Wrappers are made by type: the holder asks the registry for the creator of a
     component's "type" (registerCreator()). The interface side installs the creators of the
-    built-in kinds once (installBuiltInCreators()); a kind without a creator is shown by an
+    built-in kinds once (BuiltInWrapperCreators); a kind without a creator is shown by an
     empty placeholder widget that still follows position, visibility and parent.
 
     @code
-    // in installBuiltInCreators(), one line per kind:
-    registerCreator ("ScriptButton", [] (ScriptContentComponent& c, int index)
-                     { return std::make_unique<ScriptCreatedComponentWrappers::ButtonWrapper> (c, index); });
+    // a creator of one kind, as BuiltInWrapperCreators registers them:
+    ScriptCreatedComponentWrapper::registerCreator ("ScriptButton", [] (ScriptCreatedComponentWrapper::Holder& h, int index)
+        { return std::make_unique<ScriptCreatedComponentWrappers::ButtonWrapper> (h, index); });
     @endcode
 
     A component's mouse-listener entries (broadcasters attached to its mouse events or context
@@ -58,8 +64,45 @@ public:
     class ValuePopup;
     class AdditionalMouseCallback;
 
-    /** Makes the wrapper of the content's component at that index. */
-    using Creator = std::function<std::unique_ptr<ScriptCreatedComponentWrapper> (ScriptContentComponent&, int componentIndex)>;
+    //==============================================================================
+    /** What holds the wrappers of a script interface and shows their widgets (the
+        ScriptContentComponent implements it): everything a wrapper asks of its holder.
+        Message thread.
+    */
+    class Holder
+    {
+    public:
+        virtual ~Holder() = default;
+
+        /** The content whose components the wrappers show, or null. */
+        virtual ScriptingApi::Content* getContent() const noexcept = 0;
+
+        /** The script processor of the content, or null when it is gone. */
+        virtual Processor* getScriptProcessor() const noexcept = 0;
+
+        /** The lock of the content's property trees (null before the first build). */
+        virtual std::shared_ptr<juce::CriticalSection> getSharedPropertyLock() const noexcept = 0;
+
+        /** Moves the wrapper's widget into the widget that its "parentComponent" names (or
+            back into the holder's component for an empty name), at the property bounds.
+        */
+        virtual void updateParentComponent (ScriptCreatedComponentWrapper* wrapper) = 0;
+
+        /** The look of the value popups of the current build (null before the first build). */
+        virtual ScriptValuePopupProperties* getValuePopupProperties() const noexcept = 0;
+
+        /** The veil over the interface on which popup panels show. */
+        virtual ScriptModalOverlay& getPopupOverlay() noexcept = 0;
+
+        /** The component that the widgets and the value popups lie in. */
+        virtual juce::Component& getWidgetContainer() noexcept = 0;
+
+        /** The CSS root of the widgets' style sheets. */
+        virtual simple_css::CSSRootComponent& getStyleSheetRoot() noexcept = 0;
+    };
+
+    /** Makes the wrapper of the holder's component at that index. */
+    using Creator = std::function<std::unique_ptr<ScriptCreatedComponentWrapper> (Holder&, int componentIndex)>;
 
     //==============================================================================
     /** Hides and deletes the value popup when it fires (started when a gesture ends). */
@@ -79,27 +122,24 @@ public:
     */
     static void registerCreator (const juce::Identifier& componentType, Creator creator);
 
-    /** The creators of the built-in wrapper kinds; only the first call registers them. */
-    static void installBuiltInCreators();
-
     /** True when a creator is registered for the type. */
     static bool hasCreator (const juce::Identifier& componentType);
 
-    /** The wrapper of the content's component at that index: made by the creator of its
+    /** The wrapper of the holder's component at that index: made by the creator of its
         type, or a placeholder for a type without one. Null when there is no such component.
     */
-    static std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& content, int componentIndex);
+    static std::unique_ptr<ScriptCreatedComponentWrapper> create (Holder& holder, int componentIndex);
 
     //==============================================================================
-    /** Listens to the property tree of the content's component at the index (through the
+    /** Listens to the property tree of the holder's component at the index (through the
         content's update dispatcher), to its fade and repaint broadcasters and its z-level.
         The widget does not exist yet.
     */
-    ScriptCreatedComponentWrapper (ScriptContentComponent& content, int componentIndex);
+    ScriptCreatedComponentWrapper (Holder& holder, int componentIndex);
     ~ScriptCreatedComponentWrapper() override;
 
     //==============================================================================
-    /** Called on every wrapper after the content component finished building the interface. */
+    /** Called on every wrapper after the holder finished building the interface. */
     virtual void onInterfaceRebuilt()                               {}
 
     /** Re-applies the complete component state to the widget. */
@@ -117,7 +157,7 @@ public:
     /** Shows a new value of the component. */
     virtual void updateWidgetValue (const juce::var& newValue)     { juce::ignoreUnused (newValue); }
 
-    /** The popup's top-left corner for the widget's bounds in the content component. */
+    /** The popup's top-left corner for the widget's bounds in the holder's component. */
     virtual juce::Point<int> getValuePopupLocation (juce::Rectangle<int> widgetBounds) const;
 
     /** The text that the value popup shows. */
@@ -141,7 +181,7 @@ public:
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
     //==============================================================================
-    /** Shows a new value popup over the content component (replacing an open one). */
+    /** Shows a new value popup over the holder's component (replacing an open one). */
     void openValuePopup();
 
     /** Moves the popup to the place that getValuePopupLocation() gives. */
@@ -154,7 +194,7 @@ public:
     juce::Component* getComponent() const noexcept                  { return widget.get(); }
     ScriptComponent* getScriptComponent() const noexcept            { return scriptComponent.get(); }
     int getComponentIndex() const noexcept                          { return componentIndex; }
-    ScriptContentComponent& getContentComponent() const noexcept    { return contentComponent; }
+    Holder& getHolder() const noexcept                              { return holder; }
 
     /** The processor of the content (the interface script processor), or null. */
     Processor* getProcessor() const;
@@ -266,7 +306,7 @@ private:
     void updatePseudoStateAndRepaint();
     void updateAutomationId (const juce::var& newValue);
 
-    ScriptContentComponent& contentComponent;
+    Holder& holder;
     std::shared_ptr<juce::CriticalSection> propertyLock;
     bool hasFocus = false;
     bool listensToKeys = false;

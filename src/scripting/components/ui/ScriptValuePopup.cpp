@@ -1,96 +1,11 @@
 #include "scripting/components/ui/ScriptValuePopup.h"
 
-#include "frontend/controller/MainController.h"
-#include "scripting/components/ui/ScriptContentComponent.h"
-#include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 
 #include <cmath>
 
 namespace kobu
 {
-
-//==============================================================================
-ScriptCreatedComponentWrapper::ValuePopup::Properties::Properties (MainController* mc)
-    : mainController (mc)
-{
-    for (const auto& id : getPropertyIds())
-        values.set (id, getDefaultValue (id));
-
-    restoreFromObject ({});
-}
-
-const juce::Array<juce::Identifier>& ScriptCreatedComponentWrapper::ValuePopup::Properties::getPropertyIds()
-{
-    static const juce::Array<juce::Identifier> ids { "fontName", "fontSize", "borderSize", "borderRadius", "margin",
-                                                     "bgColour", "itemColour", "itemColour2", "textColour" };
-    return ids;
-}
-
-juce::var ScriptCreatedComponentWrapper::ValuePopup::Properties::getDefaultValue (const juce::Identifier& id)
-{
-    static const juce::NamedValueSet defaults = []
-    {
-        juce::NamedValueSet d;
-        d.set ("fontName", "Default");
-        d.set ("fontSize", 14.0);
-        d.set ("borderSize", 2.0);
-        d.set ("borderRadius", 2.0);
-        d.set ("margin", 3.0);
-        d.set ("bgColour", (juce::int64) 0xFFFFFFFF);
-        d.set ("itemColour", (juce::int64) 0xAA222222);
-        d.set ("itemColour2", (juce::int64) 0xAA222222);
-        d.set ("textColour", (juce::int64) 0xFFFFFFFF);
-        return d;
-    }();
-
-    return defaults[id];
-}
-
-void ScriptCreatedComponentWrapper::ValuePopup::Properties::restoreFromObject (const juce::var& data)
-{
-    for (const auto& id : getPropertyIds())
-        values.set (id, data.hasProperty (id) ? data[id] : getDefaultValue (id));
-
-    const auto name = values["fontName"].toString();
-    const auto size = getFloat ("fontSize");
-
-    if (mainController != nullptr)
-        font = mainController->getFontFromString (name, size).withHeight (size);
-    else
-        font = juce::Font (size);
-}
-
-juce::var ScriptCreatedComponentWrapper::ValuePopup::Properties::getProperty (const juce::Identifier& id) const
-{
-    return values[id];
-}
-
-float ScriptCreatedComponentWrapper::ValuePopup::Properties::getFloat (const juce::Identifier& id) const
-{
-    const auto v = (float) (double) values[id];
-    return std::isfinite (v) ? v : 0.0f;
-}
-
-juce::Colour ScriptCreatedComponentWrapper::ValuePopup::Properties::getColour (const juce::Identifier& id) const
-{
-    return juce::Colour (getColourValueFromVar (values[id]));
-}
-
-juce::Rectangle<float> ScriptCreatedComponentWrapper::ValuePopup::Properties::getGeometry() const
-{
-    return { getFloat ("borderRadius"), getFloat ("borderSize"), getFloat ("margin"), 0.0f };
-}
-
-float ScriptCreatedComponentWrapper::ValuePopup::Properties::getTextWidth (const juce::String& t) const
-{
-    const auto name = values["fontName"].toString();
-
-    if (mainController != nullptr && name != "Default" && mainController->findCustomTypeface (name) != nullptr)
-        return mainController->getStringWidth (t, name, font.getHeight());
-
-    return font.getStringWidthFloat (t);
-}
 
 //==============================================================================
 ScriptCreatedComponentWrapper::ValuePopup::ValuePopup (ScriptCreatedComponentWrapper& parent)
@@ -110,7 +25,7 @@ ScriptCreatedComponentWrapper::ValuePopup::~ValuePopup()
 
 ScriptCreatedComponentWrapper::ValuePopup::Properties* ScriptCreatedComponentWrapper::ValuePopup::getProperties() const
 {
-    return parentWrapper.getContentComponent().getValuePopupProperties();
+    return parentWrapper.getHolder().getValuePopupProperties();
 }
 
 void ScriptCreatedComponentWrapper::ValuePopup::setColours (juce::Colour item, juce::Colour item2, juce::Colour t, juce::Colour border)

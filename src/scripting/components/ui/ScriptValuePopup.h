@@ -3,11 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
+#include "scripting/components/ui/ScriptValuePopupProperties.h"
 
 namespace kobu
 {
-
-class MainController;
 
 //==============================================================================
 /**
@@ -26,53 +25,8 @@ class ScriptCreatedComponentWrapper::ValuePopup : public juce::Component,
                                                   private juce::Timer
 {
 public:
-    //==============================================================================
-    /** The look of the value popups of one interface, made from the content's value-popup
-        data ("fontName", "fontSize", "borderSize", "borderRadius", "margin", "bgColour",
-        "itemColour", "itemColour2", "textColour"); a name the data does not hold keeps its
-        default. Shared by the content component and its popups.
-    */
-    class Properties : public juce::ReferenceCountedObject
-    {
-    public:
-        using Ptr = juce::ReferenceCountedObjectPtr<Properties>;
-
-        /** The nine defaults, and the font of "Default" at 14 (without a controller: the
-            framework's default font).
-        */
-        explicit Properties (MainController* mc);
-
-        /** Each property from the object, else its default; then the font from "fontName"
-            and "fontSize".
-        */
-        void restoreFromObject (const juce::var& data);
-
-        /** The property of that name (void for other names). */
-        juce::var getProperty (const juce::Identifier& id) const;
-
-        /** The names in order. */
-        static const juce::Array<juce::Identifier>& getPropertyIds();
-
-        /** The default of a property (void for other names). */
-        static juce::var getDefaultValue (const juce::Identifier& id);
-
-        /** ("borderRadius", "borderSize", "margin"). */
-        juce::Rectangle<float> getGeometry() const;
-
-        float getFloat (const juce::Identifier& id) const;
-        juce::Colour getColour (const juce::Identifier& id) const;
-
-        /** The text's width in the font (measured by the controller's font registry when the
-            font is one of its names).
-        */
-        float getTextWidth (const juce::String& text) const;
-
-        juce::Font font;
-
-    private:
-        MainController* mainController;
-        juce::NamedValueSet values;
-    };
+    /** The look of the value popups of one interface (see ScriptValuePopupProperties). */
+    using Properties = ScriptValuePopupProperties;
 
     //==============================================================================
     /** A look-and-feel that draws value popups from its style sheet (a script's CSS look).

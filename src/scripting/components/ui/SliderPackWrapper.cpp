@@ -5,8 +5,8 @@
 namespace kobu::ScriptCreatedComponentWrappers
 {
 
-SliderPackWrapper::SliderPackWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+SliderPackWrapper::SliderPackWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto* shown = getScriptSliderPack();
     auto editor = std::make_unique<SliderPack> (shown != nullptr ? shown->getSliderPackData() : nullptr);

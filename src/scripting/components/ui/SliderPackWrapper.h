@@ -24,7 +24,7 @@ class SliderPackWrapper : public ScriptCreatedComponentWrapper
 public:
     using ScriptSliderPack = ScriptingApi::Content::ScriptSliderPack;
 
-    SliderPackWrapper (ScriptContentComponent& content, int componentIndex);
+    SliderPackWrapper (Holder& holder, int componentIndex);
     ~SliderPackWrapper() override;
 
     /** Applies the colours. */

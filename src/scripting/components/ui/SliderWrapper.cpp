@@ -1,7 +1,6 @@
 #include "scripting/components/ui/SliderWrapper.h"
 
 #include "scripting/components/ui/CommonWidgetProperties.h"
-#include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "frontend/controller/MainController.h"
 #include "update/threading/LockHelpers.h"
@@ -100,8 +99,8 @@ namespace sliderWrapperHelpers
 }
 
 //==============================================================================
-SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+SliderWrapper::SliderWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto* ss = getScriptSlider();
     const auto name = ss != nullptr ? ss->getName().toString() : juce::String();

@@ -30,7 +30,7 @@ class SliderWrapper : public ScriptCreatedComponentWrapper,
 public:
     using ScriptSlider = ScriptingApi::Content::ScriptSlider;
 
-    SliderWrapper (ScriptContentComponent& content, int componentIndex);
+    SliderWrapper (Holder& holder, int componentIndex);
     ~SliderWrapper() override;
 
     void updateWidget() override;

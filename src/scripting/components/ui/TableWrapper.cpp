@@ -9,8 +9,8 @@
 namespace kobu::ScriptCreatedComponentWrappers
 {
 
-TableWrapper::TableWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+TableWrapper::TableWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto* st = getScriptTable();
     auto* module = getProcessor();

@@ -30,7 +30,7 @@ class TableWrapper : public ScriptCreatedComponentWrapper,
 public:
     using ScriptTable = ScriptingApi::Content::ScriptTable;
 
-    TableWrapper (ScriptContentComponent& content, int componentIndex);
+    TableWrapper (Holder& holder, int componentIndex);
     ~TableWrapper() override;
 
     void updateWidget() override                            {}

@@ -191,8 +191,8 @@ void ViewportWrapper::ColumnListBoxModel::returnKeyPressed (int lastRowSelected)
 }
 
 //==============================================================================
-ViewportWrapper::ViewportWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+ViewportWrapper::ViewportWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto* vp = getScriptViewport();
 

@@ -101,7 +101,7 @@ public:
         int hoverRow = -1;
     };
 
-    ViewportWrapper (ScriptContentComponent& content, int componentIndex);
+    ViewportWrapper (Holder& holder, int componentIndex);
     ~ViewportWrapper() override;
 
     void updateWidget() override;

@@ -2,7 +2,6 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
-#include "scripting/components/ui/ScriptContentComponent.h"
 
 #include <mutex>
 
@@ -26,8 +25,8 @@ void WebViewWrapper::setNativeViewFactory (WebViewNativeView::Factory factory)
     webViewWrapperHelpers::getFactory() = std::move (factory);
 }
 
-WebViewWrapper::WebViewWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+WebViewWrapper::WebViewWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     WebViewNativeView::Factory factory;
 
@@ -47,7 +46,7 @@ WebViewWrapper::WebViewWrapper (ScriptContentComponent& content, int index)
     widget->addComponentListener (this);
     applyAllProperties();
 
-    auto* processor = content.getScriptProcessor();
+    auto* processor = holder.getScriptProcessor();
 
     if (auto* mc = processor != nullptr ? processor->getMainController() : nullptr)
     {
@@ -57,7 +56,7 @@ WebViewWrapper::WebViewWrapper (ScriptContentComponent& content, int index)
             settings->addScaleFactorListener (this);
     }
 
-    if (auto* parent = content.getParentComponent())
+    if (auto* parent = holder.getWidgetContainer().getParentComponent())
     {
         viewport = dynamic_cast<ZoomableViewport*> (parent);
 

@@ -28,7 +28,7 @@ class WebViewWrapper : public ScriptCreatedComponentWrapper,
 public:
     using ScriptWebView = ScriptingApi::Content::ScriptWebView;
 
-    WebViewWrapper (ScriptContentComponent& content, int componentIndex);
+    WebViewWrapper (Holder& holder, int componentIndex);
     ~WebViewWrapper() override;
 
     void onInterfaceRebuilt() override;

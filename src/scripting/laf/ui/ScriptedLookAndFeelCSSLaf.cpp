@@ -3,7 +3,6 @@
 #include "complexdata/ValueToTextConverter.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "frontend/controller/MainController.h"
-#include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
@@ -119,10 +118,10 @@ namespace cssLafHelpers
 } // namespace cssLafHelpers
 
 //==============================================================================
-ScriptedLookAndFeel::CSSLaf::CSSLaf (ScriptedLookAndFeel* object, ScriptContentComponent* content,
+ScriptedLookAndFeel::CSSLaf::CSSLaf (ScriptedLookAndFeel* object, simple_css::CSSRootComponent* styleSheetRoot,
                                     juce::Component* widget, const juce::ValueTree& data,
                                     const juce::ValueTree& sheetProperties)
-    : simple_css::StyleSheetLookAndFeel (*content),
+    : simple_css::StyleSheetLookAndFeel (*styleSheetRoot),
       parent (object),
       component (widget),
       dataTree (data),

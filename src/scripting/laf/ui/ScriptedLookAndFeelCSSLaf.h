@@ -16,7 +16,6 @@
 
 namespace kobu
 {
-class ScriptContentComponent;
 }
 
 namespace kobu::ScriptingObjects
@@ -60,8 +59,10 @@ class ScriptedLookAndFeel::CSSLaf : public simple_css::StyleSheetLookAndFeel,
                                     public ScriptCreatedComponentWrapper::ValuePopup::StyleSheetLook
 {
 public:
-    /** The content and the widget must not be null; the object may be. */
-    CSSLaf (ScriptedLookAndFeel* object, ScriptContentComponent* content, juce::Component* widget,
+    /** The style-sheet root (the content component) and the widget must not be null; the
+        object may be.
+    */
+    CSSLaf (ScriptedLookAndFeel* object, simple_css::CSSRootComponent* styleSheetRoot, juce::Component* widget,
             const juce::ValueTree& dataTree, const juce::ValueTree& styleSheetProperties);
     ~CSSLaf() override;
 

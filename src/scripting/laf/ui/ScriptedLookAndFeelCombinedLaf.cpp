@@ -5,11 +5,11 @@
 namespace kobu::ScriptingObjects
 {
 
-ScriptedLookAndFeel::CombinedLaf::CombinedLaf (ScriptedLookAndFeel* object, ScriptContentComponent* content,
+ScriptedLookAndFeel::CombinedLaf::CombinedLaf (ScriptedLookAndFeel* object, simple_css::CSSRootComponent* styleSheetRoot,
                                                juce::Component* widget, const juce::ValueTree& dataTree,
                                                const juce::ValueTree& styleSheetProperties)
     : LocalLaf (object),
-      cssLaf (object, content, widget, dataTree, styleSheetProperties)
+      cssLaf (object, styleSheetRoot, widget, dataTree, styleSheetProperties)
 {
 }
 
@@ -401,7 +401,7 @@ void ScriptedLookAndFeel::CombinedLaf::drawThumbnailText (juce::Graphics& g, Kob
 
 //==============================================================================
 std::shared_ptr<juce::LookAndFeel> ScriptedLookAndFeel::createCombinedLaf (ScriptingApi::Content::ScriptComponent* component,
-                                                                          ScriptContentComponent* content,
+                                                                          simple_css::CSSRootComponent* styleSheetRoot,
                                                                           juce::Component* widget)
 {
     if (component == nullptr)
@@ -412,7 +412,7 @@ std::shared_ptr<juce::LookAndFeel> ScriptedLookAndFeel::createCombinedLaf (Scrip
     if (object == nullptr)
         return nullptr;
 
-    if (object->getStyleSheetCode().isEmpty() || content == nullptr || widget == nullptr)
+    if (object->getStyleSheetCode().isEmpty() || styleSheetRoot == nullptr || widget == nullptr)
         return std::make_unique<LocalLaf> (object);
 
     component->prepareForStyleSheets();
@@ -421,9 +421,9 @@ std::shared_ptr<juce::LookAndFeel> ScriptedLookAndFeel::createCombinedLaf (Scrip
     const auto sheetProperties = component->getStyleSheetProperties();
 
     if (object->hasRegisteredFunctions())
-        return std::make_unique<CombinedLaf> (object, content, widget, dataTree, sheetProperties);
+        return std::make_unique<CombinedLaf> (object, styleSheetRoot, widget, dataTree, sheetProperties);
 
-    return std::make_unique<CSSLaf> (object, content, widget, dataTree, sheetProperties);
+    return std::make_unique<CSSLaf> (object, styleSheetRoot, widget, dataTree, sheetProperties);
 }
 
 } // namespace kobu::ScriptingObjects

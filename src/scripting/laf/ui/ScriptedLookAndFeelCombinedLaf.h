@@ -31,7 +31,7 @@ class ScriptedLookAndFeel::CombinedLaf : public ScriptedLookAndFeel::LocalLaf,
 {
 public:
     /** As CSSLaf's constructor; the object must not be null. */
-    CombinedLaf (ScriptedLookAndFeel* object, ScriptContentComponent* content, juce::Component* widget,
+    CombinedLaf (ScriptedLookAndFeel* object, simple_css::CSSRootComponent* styleSheetRoot, juce::Component* widget,
                  const juce::ValueTree& dataTree, const juce::ValueTree& styleSheetProperties);
     ~CombinedLaf() override;
 

@@ -2,7 +2,6 @@
 
 #include "identifiers/SharedIdentifiers.h"
 #include "scripting/components/dynamic/ComponentPropertyDefaults.h"
-#include "scripting/components/dynamic/ui/Factory.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
@@ -49,6 +48,11 @@ namespace
         return id == C::bgColour || id == C::itemColour || id == C::itemColour2 || id == C::textColour;
     }
 } // namespace
+
+const Base::WidgetCreator* Base::WidgetCreator::of (const Data& data)
+{
+    return dynamic_cast<const WidgetCreator*> (data.factory.get());
+}
 
 Base::Base (Data::Ptr d, const juce::ValueTree& node)
     : data (std::move (d)),
@@ -172,8 +176,12 @@ void Base::onChildChange (const juce::ValueTree& child, bool wasAdded)
     if (id.isNotEmpty() && child.hasProperty (C::defaultValue) && ! valueTree.hasProperty (juce::Identifier (id)))
         valueTree.setProperty (juce::Identifier (id), child[C::defaultValue], nullptr);
 
-    auto* factory = Factory::getOrCreate (*data);
-    Base::Ptr widget (factory->create (data, child));
+    auto* creator = WidgetCreator::of (*data);
+
+    if (creator == nullptr)
+        return;
+
+    Base::Ptr widget (creator->create (data, child));
 
     if (widget == nullptr)
         return;

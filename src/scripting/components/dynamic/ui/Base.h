@@ -25,7 +25,7 @@ namespace kobu::dyncomp
 
     A widget follows its node of the model: it takes its bounds, visibility, enablement, CSS
     classes, inline style and colours from the node's properties, makes and removes the widgets
-    of the node's children through the model's factory, shows the value that the values tree
+    of the node's children through the model's WidgetCreator, shows the value that the values tree
     holds under the node's "id" (updateValue()) and obeys the refresh requests sent for its
     node. Position, children and value arrive from the message loop after construction.
 
@@ -39,6 +39,25 @@ class Base : public juce::Component,
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Base>;
+
+    //==============================================================================
+    /** Makes the widget of a node. The model holds one (Data::factory), installed by the Root
+        of the first widget tree built for it; every widget makes the widgets of its node's
+        children through it, and a model without one gets no child widgets.
+    */
+    class WidgetCreator : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<WidgetCreator>;
+
+        ~WidgetCreator() override = default;
+
+        /** The new widget of the node, or null when the node names no widget type. */
+        virtual Base* create (Data::Ptr data, const juce::ValueTree& node) const = 0;
+
+        /** The creator that the model holds, or null. */
+        static const WidgetCreator* of (const Data& data);
+    };
 
     Base (Data::Ptr data, const juce::ValueTree& node);
     ~Base() override;

@@ -1,5 +1,6 @@
 #include "scripting/components/dynamic/ui/DynamicComponentWrapper.h"
 
+#include "scripting/components/dynamic/ui/Factory.h"
 #include "ui/css/ComponentSelectors.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
@@ -23,7 +24,7 @@ void DynamicComponentWrapper::WrapperComponent::onDataChange (WrapperComponent& 
 {
     if (newData != nullptr)
     {
-        auto newRoot = std::make_unique<dyncomp::Root> (newData, newData->dataTree);
+        auto newRoot = std::make_unique<dyncomp::Root> (newData, newData->dataTree, new dyncomp::Factory());
         simple_css::setCustomTypeProperty (newRoot.get(), simple_css::Selector (simple_css::ElementType::Body));
         simple_css::setInlineStyle (newRoot.get(), "background-color:transparent;");
         w.root = std::move (newRoot);
@@ -37,8 +38,8 @@ void DynamicComponentWrapper::WrapperComponent::onDataChange (WrapperComponent& 
     w.resized();
 }
 
-DynamicComponentWrapper::DynamicComponentWrapper (ScriptContentComponent& content, int index)
-    : ScriptCreatedComponentWrapper (content, index)
+DynamicComponentWrapper::DynamicComponentWrapper (Holder& holder, int index)
+    : ScriptCreatedComponentWrapper (holder, index)
 {
     auto component = std::make_unique<WrapperComponent>();
     auto* wc = component.get();

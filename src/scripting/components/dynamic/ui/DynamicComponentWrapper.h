@@ -35,7 +35,7 @@ public:
         JUCE_DECLARE_NON_COPYABLE (WrapperComponent)
     };
 
-    DynamicComponentWrapper (ScriptContentComponent& content, int index);
+    DynamicComponentWrapper (Holder& holder, int index);
     ~DynamicComponentWrapper() override;
 
     void updateWidget() override                        {}

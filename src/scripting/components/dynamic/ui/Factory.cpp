@@ -40,16 +40,6 @@ Factory::Factory()
     registerType ("AudioFile", createDynamicWidget<ComplexDataEditor<MultiChannelAudioBufferDisplay>>);
 }
 
-Factory* Factory::getOrCreate (Data& data)
-{
-    if (auto* f = dynamic_cast<Factory*> (data.factory.get()))
-        return f;
-
-    auto* f = new Factory();
-    data.factory = f;
-    return f;
-}
-
 void Factory::registerType (const juce::Identifier& type, Creator create)
 {
     entries.push_back ({ type, std::move (create) });

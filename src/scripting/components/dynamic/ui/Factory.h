@@ -13,9 +13,10 @@ namespace kobu::dyncomp
     (markdown), "FloatingTile" (a tile layout), "Table", "SliderPack" and "AudioFile". A type that matches none exactly (case included) makes no
     widget.
 
-    One factory serves one model; the first widget tree built for the model makes it.
+    It is the widget creator of the script interface's dynamic containers: their wrapper builds
+    every widget tree with one, and the model keeps the one of its first tree (see Root).
 */
-class Factory : public juce::ReferenceCountedObject
+class Factory : public Base::WidgetCreator
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Factory>;
@@ -23,13 +24,10 @@ public:
 
     Factory();
 
-    /** The factory of the model, made on first use. */
-    static Factory* getOrCreate (Data& data);
-
     void registerType (const juce::Identifier& type, Creator create);
 
     /** The new widget of the node, or null for an unknown type. */
-    Base* create (Data::Ptr data, const juce::ValueTree& node) const;
+    Base* create (Data::Ptr data, const juce::ValueTree& node) const override;
 
     juce::StringArray getTypeNames() const;
 

@@ -6,8 +6,22 @@
 namespace kobu::dyncomp
 {
 
-Root::Root (Data::Ptr d, const juce::ValueTree& node)
-    : Base (std::move (d), node)
+namespace
+{
+    /** The model, holding a creator before the first widget asks it for a child. */
+    Data::Ptr withWidgetCreator (Data::Ptr data, Base::WidgetCreator::Ptr creator)
+    {
+        jassert (creator != nullptr);
+
+        if (Base::WidgetCreator::of (*data) == nullptr)
+            data->factory = creator.get();
+
+        return data;
+    }
+} // namespace
+
+Root::Root (Data::Ptr d, const juce::ValueTree& node, WidgetCreator::Ptr creator)
+    : Base (withWidgetCreator (std::move (d), std::move (creator)), node)
 {
 }
 

@@ -7,11 +7,14 @@ namespace kobu::dyncomp
 
 /** The top widget of a dynamic container, built on the root node of the model: it holds the
     widgets of the top-level components and paints its CSS background ("body").
+
+    A tree is built with the creator of its widgets: a model that has no creator yet keeps the
+    one of its first tree, so every tree of the model makes its widgets through that one.
 */
 class Root : public Base
 {
 public:
-    Root (Data::Ptr data, const juce::ValueTree& node);
+    Root (Data::Ptr data, const juce::ValueTree& node, WidgetCreator::Ptr creator);
     ~Root() override;
 
     void updateValue (const juce::var&) override                        {}

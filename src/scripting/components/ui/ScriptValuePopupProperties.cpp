@@ -1,0 +1,92 @@
+#include "scripting/components/ui/ScriptValuePopupProperties.h"
+
+#include "frontend/controller/MainController.h"
+#include "scripting/engine/ColourValueFromVar.h"
+
+#include <cmath>
+
+namespace kobu
+{
+
+ScriptValuePopupProperties::ScriptValuePopupProperties (MainController* mc)
+    : mainController (mc)
+{
+    for (const auto& id : getPropertyIds())
+        values.set (id, getDefaultValue (id));
+
+    restoreFromObject ({});
+}
+
+const juce::Array<juce::Identifier>& ScriptValuePopupProperties::getPropertyIds()
+{
+    static const juce::Array<juce::Identifier> ids { "fontName", "fontSize", "borderSize", "borderRadius", "margin",
+                                                     "bgColour", "itemColour", "itemColour2", "textColour" };
+    return ids;
+}
+
+juce::var ScriptValuePopupProperties::getDefaultValue (const juce::Identifier& id)
+{
+    static const juce::NamedValueSet defaults = []
+    {
+        juce::NamedValueSet d;
+        d.set ("fontName", "Default");
+        d.set ("fontSize", 14.0);
+        d.set ("borderSize", 2.0);
+        d.set ("borderRadius", 2.0);
+        d.set ("margin", 3.0);
+        d.set ("bgColour", (juce::int64) 0xFFFFFFFF);
+        d.set ("itemColour", (juce::int64) 0xAA222222);
+        d.set ("itemColour2", (juce::int64) 0xAA222222);
+        d.set ("textColour", (juce::int64) 0xFFFFFFFF);
+        return d;
+    }();
+
+    return defaults[id];
+}
+
+void ScriptValuePopupProperties::restoreFromObject (const juce::var& data)
+{
+    for (const auto& id : getPropertyIds())
+        values.set (id, data.hasProperty (id) ? data[id] : getDefaultValue (id));
+
+    const auto name = values["fontName"].toString();
+    const auto size = getFloat ("fontSize");
+
+    if (mainController != nullptr)
+        font = mainController->getFontFromString (name, size).withHeight (size);
+    else
+        font = juce::Font (size);
+}
+
+juce::var ScriptValuePopupProperties::getProperty (const juce::Identifier& id) const
+{
+    return values[id];
+}
+
+float ScriptValuePopupProperties::getFloat (const juce::Identifier& id) const
+{
+    const auto v = (float) (double) values[id];
+    return std::isfinite (v) ? v : 0.0f;
+}
+
+juce::Colour ScriptValuePopupProperties::getColour (const juce::Identifier& id) const
+{
+    return juce::Colour (getColourValueFromVar (values[id]));
+}
+
+juce::Rectangle<float> ScriptValuePopupProperties::getGeometry() const
+{
+    return { getFloat ("borderRadius"), getFloat ("borderSize"), getFloat ("margin"), 0.0f };
+}
+
+float ScriptValuePopupProperties::getTextWidth (const juce::String& t) const
+{
+    const auto name = values["fontName"].toString();
+
+    if (mainController != nullptr && name != "Default" && mainController->findCustomTypeface (name) != nullptr)
+        return mainController->getStringWidth (t, name, font.getHeight());
+
+    return font.getStringWidthFloat (t);
+}
+
+} // namespace kobu
