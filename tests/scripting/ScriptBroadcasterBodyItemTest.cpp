@@ -486,8 +486,9 @@ TEST_F (ScriptBroadcasterBodyItemTest, AComplexDataSourceShowsTheEditorOfEachDat
     ASSERT_NE (item, nullptr);
     EXPECT_EQ (item->getPreferredWidth(), 200);
     EXPECT_EQ (item->getPreferredHeight(), 100);
-    ASSERT_NE (dynamic_cast<TableEditor*> (item->getEditor()), nullptr);
-    EXPECT_EQ (item->getEditor()->getComplexData(), table);
+    auto* tableEditor = dynamic_cast<TableEditor*> (item->getEditor());
+    ASSERT_NE (tableEditor, nullptr);
+    EXPECT_EQ (tableEditor->getComplexData(), table);
     EXPECT_EQ (item->getEditor()->getBounds(), item->getLocalBounds());
 
     auto child = [] (const char* module, const char* type, int index)

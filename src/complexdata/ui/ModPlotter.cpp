@@ -3,7 +3,6 @@
 #include "complexdata/ModPlotterPropertyObject.h"
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/ui/RingBufferDisplayFactory.h"
-#include "complexdata/ui/analyser_display.h"
 
 #include <cmath>
 
@@ -27,7 +26,22 @@ ModPlotter::ModPlotter()
     setSize (defaultWidth, defaultHeight);
 }
 
-ModPlotter::~ModPlotter() = default;
+ModPlotter::~ModPlotter()
+{
+    detachFromRingBuffer();
+    setLookAndFeel (nullptr);
+}
+
+juce::Colour ModPlotter::getColourForAnalyserBase (int colourId) const
+{
+    switch (colourId)
+    {
+        case bgColour:      return findColour (backgroundColour);
+        case itemColour1:   return findColour (curveColour);
+        case itemColour2:   return findColour (gridColour);
+        default:            return juce::Colour (0x00000000);
+    }
+}
 
 void ModPlotter::registerAsDefaultDisplay()
 {
@@ -36,18 +50,13 @@ void ModPlotter::registerAsDefaultDisplay()
         RingBufferDisplayFactory::registerDefaultDisplay (kind, [] { return std::make_unique<ModPlotter>(); });
 }
 
-void ModPlotter::refreshContent()
+void ModPlotter::refresh()
 {
-    auto* rb = getDataAs<SimpleRingBuffer>();
-
-    if (rb == nullptr)
-        return;
-
     // -1: a resize is running; its own event brings the new ring.
-    if (rb->read (shownValues) < 0 || shownValues.getNumChannels() == 0)
-        return;
+    if (rb != nullptr && rb->read (shownValues) >= 0 && shownValues.getNumChannels() > 0)
+        buildCurve (shownValues.getReadPointer (0), shownValues.getNumSamples(), rb->isCleared());
 
-    buildCurve (shownValues.getReadPointer (0), shownValues.getNumSamples(), rb->isCleared());
+    repaint();
 }
 
 void ModPlotter::buildCurve (const float* values, int numValues, bool isClear)
@@ -116,29 +125,9 @@ void ModPlotter::buildCurve (const float* values, int numValues, bool isClear)
 
 void ModPlotter::paint (juce::Graphics& g)
 {
-    // The component's look-and-feel is held weakly, so it is asked rather than the editor's
-    // pointer (setEditorLookAndFeel() sets both).
-    using Methods = vantra::analyse::ui::analyser_display::LookAndFeelMethods;
-
-    if (auto* methods = dynamic_cast<Methods*> (&getLookAndFeel()))
-    {
-        const vantra::analyse::ui::analyser_display::Colours colours { findColour (backgroundColour), findColour (curveColour),
-                                                                      findColour (curveColour) };
-        methods->drawAnalyserBackground (g, *this, getLocalBounds().toFloat(), colours);
-
-        if (! curve.isEmpty())
-            methods->drawAnalyserPath (g, *this, curve, colours);
-
-        return;
-    }
-
-    g.fillAll (findColour (backgroundColour));
-
-    if (! curve.isEmpty() && ! g.getClipBounds().isEmpty())
-    {
-        g.setColour (findColour (curveColour));
-        g.fillPath (curve);
-    }
+    auto& methods = getLookAndFeelMethods();
+    methods.drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
+    methods.drawAnalyserPath (g, *this, curve);
 }
 
 } // namespace kobu

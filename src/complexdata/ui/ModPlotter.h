@@ -1,7 +1,7 @@
 #pragma once
 
-#include "complexdata/ui/ComplexDataEditorComponent.h"
 #include "complexdata/ui/ComponentWithDefinedSize.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -17,12 +17,12 @@ namespace kobu
     Owners may fix the range and the polarity (fixedRange, range, bipolar): a fixed range
     clamps the values into it. Values that are not normal numbers count as 0.
 
-    Colours: 0 the background (0x4c000000), 1 the curve (0xff999999), 2 the grid (0x4c000000).
-    A look-and-feel that draws ring-buffer displays (the analyser displays' drawing methods)
-    draws the background and the curve instead, with these colours (the curve's as fill and
-    line).
+    Colours: 0 the background (0x4c000000), 1 the curve (0xff999999), 2 the grid (0x4c000000),
+    which the ring displays' colour ids 12, 13 and 14 name. The plotter draws through the
+    ring displays' LookAndFeelMethods: the background, then the curve.
 */
-class ModPlotter : public ComplexDataEditorComponent,
+class ModPlotter : public juce::Component,
+                   public RingBufferComponentBase,
                    public ComponentWithDefinedSize
 {
 public:
@@ -38,6 +38,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** Colours 0, 1 and 2 for bgColour, itemColour1 and itemColour2; transparent otherwise. */
+    juce::Colour getColourForAnalyserBase (int colourId) const override;
+
+    /** Builds the curve from a copy of the ring (when there is a ring) and repaints. */
+    void refresh() override;
+
     /** The outline of the values last copied from the ring (closed along the bottom). */
     const juce::Path& getCurve() const noexcept             { return curve; }
 
@@ -51,18 +57,11 @@ public:
     */
     static void registerAsDefaultDisplay();
 
-    /** Copies the ring now (as an event would). */
-    void refreshNow()                                       { refreshContent(); repaint(); }
-
     bool bipolar = false;
     juce::Range<float> range { 0.0f, 1.0f };
     bool fixedRange = false;
 
-protected:
-    void refreshContent() override;
-
 private:
-    juce::AudioSampleBuffer shownValues;
     juce::Path curve;
 
     JUCE_DECLARE_NON_COPYABLE (ModPlotter)

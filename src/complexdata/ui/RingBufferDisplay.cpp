@@ -10,26 +10,21 @@ RingBufferDisplay::RingBufferDisplay()
     setSize (defaultWidth, defaultHeight);
 }
 
-RingBufferDisplay::~RingBufferDisplay() = default;
-
-void RingBufferDisplay::refreshContent()
+RingBufferDisplay::~RingBufferDisplay()
 {
-    auto* rb = getDataAs<SimpleRingBuffer>();
+    detachFromRingBuffer();
+    setLookAndFeel (nullptr);
+}
 
-    if (rb == nullptr)
-    {
-        shownValues.setSize (0, 0);
-        return;
-    }
-
-    // -1: a resize is running; the next event brings the new ring.
-    if (rb->read (shownValues) < 0)
-        shownValues.setSize (0, 0);
+void RingBufferDisplay::refresh()
+{
+    copyRingBuffer();
+    repaint();
 }
 
 void RingBufferDisplay::paint (juce::Graphics& g)
 {
-    if (getDataAs<SimpleRingBuffer>() == nullptr)
+    if (rb == nullptr)
         return;
 
     const int numSamples = shownValues.getNumSamples();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -11,10 +11,11 @@ namespace kobu
     bottom to 1 at the top.
 
     This is the display of a ring buffer whose property object brings no display of its own.
-    At every event of the buffer (the buffer is its own first listener, so its ring is up to
-    date) the display copies the ring on the message thread and repaints.
+    At every event of the buffer the display copies the ring on the message thread and
+    repaints.
 */
-class RingBufferDisplay : public ComplexDataEditorComponent
+class RingBufferDisplay : public juce::Component,
+                          public RingBufferComponentBase
 {
 public:
     static constexpr int defaultWidth = 256;
@@ -25,14 +26,11 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    /** The copy of the ring the display draws (empty without a buffer). */
-    const juce::AudioSampleBuffer& getShownValues() const noexcept { return shownValues; }
+    /** Copies the ring (empty without one) and repaints. */
+    void refresh() override;
 
-protected:
-    void refreshContent() override;
 
 private:
-    juce::AudioSampleBuffer shownValues;
 
     JUCE_DECLARE_NON_COPYABLE (RingBufferDisplay)
 };

@@ -380,32 +380,43 @@ void complex_ui_laf::drawFilterGridLines (juce::Graphics& g, kobu::FilterGraph& 
 }
 
 //==============================================================================
-void complex_ui_laf::drawAnalyserBackground (juce::Graphics& g, juce::Component&, juce::Rectangle<float> area, const DisplayColours&)
+void complex_ui_laf::drawAnalyserBackground (juce::Graphics& g, RingDisplay&, juce::Rectangle<float> area)
 {
     drawPanel (g, area);
 }
 
-void complex_ui_laf::drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, const DisplayColours&)
+void complex_ui_laf::drawAnalyserPath (juce::Graphics& g, RingDisplay& display, const juce::Path& p)
 {
-    const auto c = getNodeColour (display);
-    excludeFrame (g, display);
-    g.setColour (c.withAlpha ((juce::uint8) 0x1a));
+    auto* c = display.getComponent();
+
+    if (c == nullptr)
+        return;
+
+    const auto colour = getNodeColour (*c);
+    excludeFrame (g, *c);
+    g.setColour (colour.withAlpha ((juce::uint8) 0x1a));
     g.fillPath (p);
-    g.setColour (c);
+    g.setColour (colour);
     g.strokePath (p, juce::PathStrokeType (1.0f));
 }
 
-void complex_ui_laf::drawGonioMeterDots (juce::Graphics& g, juce::Component& display, const juce::RectangleList<float>& dots,
-                                         int historyIndex, const DisplayColours&)
+void complex_ui_laf::drawGonioMeterDots (juce::Graphics& g, RingDisplay& display, const juce::RectangleList<float>& dots,
+                                         int historyIndex)
 {
-    g.setColour (getNodeColour (display).withAlpha ((juce::uint8) juce::roundToInt (255.0f * getLayerAlpha (historyIndex))));
-    g.fillRectList (dots);
+    if (auto* c = display.getComponent())
+    {
+        g.setColour (getNodeColour (*c).withAlpha ((juce::uint8) juce::roundToInt (255.0f * getLayerAlpha (historyIndex))));
+        g.fillRectList (dots);
+    }
 }
 
-void complex_ui_laf::drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid, const DisplayColours&)
+void complex_ui_laf::drawAnalyserGrid (juce::Graphics& g, RingDisplay& display, const juce::Path& grid)
 {
-    g.setColour (whiteWith (0x0d));
-    g.strokePath (grid, juce::PathStrokeType (1.0f / getApproximateScale (display)));
+    if (auto* c = display.getComponent())
+    {
+        g.setColour (whiteWith (0x0d));
+        g.strokePath (grid, juce::PathStrokeType (1.0f / getApproximateScale (*c)));
+    }
 }
 
 //==============================================================================
@@ -423,7 +434,7 @@ void complex_ui_laf::drawAhdsrPath (juce::Graphics& g, kobu::AhdsrGraph& graph, 
         return;
     }
 
-    drawAnalyserPath (g, graph, p, {});
+    drawAnalyserPath (g, graph, p);
 }
 
 void complex_ui_laf::drawAhdsrBall (juce::Graphics& g, kobu::AhdsrGraph& graph, juce::Point<float> p)

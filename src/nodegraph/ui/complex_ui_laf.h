@@ -4,7 +4,7 @@
 #include "complexdata/ui/KobuAudioThumbnail.h"
 #include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
-#include "complexdata/ui/analyser_display.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 #include "nodegraph/envelope/ui/AhdsrGraph.h"
 #include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
 #include "ui/laf/VantraComboBoxLookAndFeel.h"
@@ -29,7 +29,7 @@ class complex_ui_laf : public kobu::VantraComboBoxLookAndFeel,
                        public kobu::SliderPack::LookAndFeelMethods,
                        public kobu::KobuAudioThumbnail::LookAndFeelMethods,
                        public kobu::FilterGraph::LookAndFeelMethods,
-                       public analyse::ui::analyser_display::LookAndFeelMethods,
+                       public kobu::RingBufferComponentBase::LookAndFeelMethods,
                        public kobu::AhdsrGraph::LookAndFeelMethods,
                        public envelope::ui::flex_ahdsr_graph::LookAndFeelMethods
 {
@@ -111,13 +111,13 @@ public:
     void drawFilterGridLines (juce::Graphics& g, kobu::FilterGraph& graph, const juce::Path& p) override;
 
     //==============================================================================
-    using DisplayColours = analyse::ui::analyser_display::Colours;
+    using RingDisplay = kobu::RingBufferComponentBase;
 
-    void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area, const DisplayColours&) override;
-    void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, const DisplayColours&) override;
-    void drawGonioMeterDots (juce::Graphics& g, juce::Component& display, const juce::RectangleList<float>& dots,
-                             int historyIndex, const DisplayColours&) override;
-    void drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid, const DisplayColours&) override;
+    void drawAnalyserBackground (juce::Graphics& g, RingDisplay& display, juce::Rectangle<float> area) override;
+    void drawAnalyserPath (juce::Graphics& g, RingDisplay& display, const juce::Path& p) override;
+    void drawGonioMeterDots (juce::Graphics& g, RingDisplay& display, const juce::RectangleList<float>& dots,
+                             int historyIndex) override;
+    void drawAnalyserGrid (juce::Graphics& g, RingDisplay& display, const juce::Path& grid) override;
 
     //==============================================================================
     void drawAhdsrBackground (juce::Graphics& g, kobu::AhdsrGraph& graph) override;

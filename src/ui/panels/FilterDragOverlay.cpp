@@ -1,7 +1,6 @@
 #include "ui/panels/FilterDragOverlay.h"
 
 #include "complexdata/FFT.h"
-#include "complexdata/ui/simple_fft_display.h"
 #include "ui/laf/PopupMenuAtComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 
@@ -51,16 +50,21 @@ void FilterDragOverlay::LookAndFeelMethods::drawFilterDragHandle (juce::Graphics
 
 //==============================================================================
 FilterDragOverlay::FFTDisplay::FFTDisplay (FilterDragOverlay& owner)
-    : analyser_display (0, 0),
-      parentOverlay (owner)
+    : parentOverlay (owner)
 {
-    setColour (backgroundColourId, juce::Colour (0x00000000));
-    setColour (fillColourId, juce::Colour (0x99ffffff));
-    setColour (lineColourId, juce::Colour (0x33ffffff));
+    setColour (bgColour, juce::Colour (0x00000000));
+    setColour (itemColour1, juce::Colour (0x99ffffff));
+    setColour (itemColour2, juce::Colour (0x33ffffff));
     setInterceptsMouseClicks (false, false);
 }
 
-double FilterDragOverlay::FFTDisplay::getSampleRate() const
+FilterDragOverlay::FFTDisplay::~FFTDisplay()
+{
+    detachFromRingBuffer();
+    setLookAndFeel (nullptr);
+}
+
+double FilterDragOverlay::FFTDisplay::getSamplerate() const
 {
     if (auto* p = parentOverlay.getProcessor(); p != nullptr && p->getSampleRate() > 0.0)
         return p->getSampleRate();
@@ -86,24 +90,17 @@ namespace filterDragOverlayHelpers
 
 bool FilterDragOverlay::FFTDisplay::isShowingSpectrum() const
 {
-    return filterDragOverlayHelpers::getShownSpectrum (parentOverlay, getDataAs<SimpleRingBuffer>(), shownValues) != nullptr;
+    return filterDragOverlayHelpers::getShownSpectrum (parentOverlay, getRingBuffer(), shownValues) != nullptr;
 }
 
 void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
 {
-    const auto* properties = filterDragOverlayHelpers::getShownSpectrum (parentOverlay, getDataAs<SimpleRingBuffer>(), shownValues);
-
-    if (properties == nullptr)
+    if (! isShowingSpectrum())
         return;
-
-    const int numValues = juce::jmin (shownValues.getNumSamples(), properties->getFrameSize (shownValues.getNumSamples()));
 
     // The fft node's outline on the same axis as the curve (20 Hz at 2.5 pixels, 20 kHz at
     // the width less 2.5).
-    const auto path = vantra::analyse::ui::simple_fft_display::buildPath (*properties, shownValues.getReadPointer (0), numValues,
-                                                                         getSampleRate(), getLocalBounds().toFloat());
-
-    LookAndFeelMethods::getFor (this).drawAnalyserPath (g, *this, path, getColours());
+    getLookAndFeelMethods().drawAnalyserPath (g, *this, createSpectrumPath (getLocalBounds().toFloat()));
 }
 
 //==============================================================================

@@ -3,7 +3,7 @@
 #include "ui/widgets/FilterGraph.h"
 #include "core/effects/ProcessorFilterStatistics.h"
 #include "core/modules/Processor.h"
-#include "complexdata/ui/analyser_display.h"
+#include "complexdata/ui/FFTDisplayBase.h"
 #include "ui/laf/PathFactory.h"
 #include "ui/laf/PopupLookAndFeel.h"
 
@@ -46,15 +46,22 @@ public:
         axis (both have the same bounds) as a filled outline in colour 13 with a line of
         0x33ffffff, while the ring is active and the module is alive and not bypassed.
     */
-    class FFTDisplay : public vantra::analyse::ui::analyser_display
+    class FFTDisplay : public FFTDisplayBase,
+                       public juce::Component
     {
     public:
         explicit FFTDisplay (FilterDragOverlay& owner);
+        ~FFTDisplay() override;
 
         void paint (juce::Graphics& g) override;
 
         /** The module's sample rate; 44100 once it is gone (or before it has one). */
-        double getSampleRate() const;
+        double getSamplerate() const override;
+
+        /** Colours 12, 13 and 14 of the component (0x00000000, 0x99ffffff, 0x33ffffff until
+            set).
+        */
+        juce::Colour getColourForAnalyserBase (int colourId) const override  { return getComponentColourOrBase (colourId); }
 
         /** Whether paint() draws a spectrum now. */
         bool isShowingSpectrum() const;

@@ -2,7 +2,6 @@
 
 #include "complexdata/Table.h"
 #include "identifiers/StaticTypefaces.h"
-#include "complexdata/ui/analyser_display.h"
 #include "ui/laf/PopupLookAndFeel.h"
 #include "update/FloatSanitizers.h"
 
@@ -39,6 +38,19 @@ Plotter::~Plotter()
     // is running, so that no push reaches the ring while it is freed.
     detachFromFeeder();
     stop();
+    detachFromRingBuffer();
+    setLookAndFeel (nullptr);
+}
+
+juce::Colour Plotter::getColourForAnalyserBase (int colourId) const
+{
+    switch (colourId)
+    {
+        case bgColour:      return findColour (backgroundColour);
+        case itemColour1:   return findColour (pathColour);
+        case itemColour2:   return findColour (pathColour2);
+        default:            return juce::Colour (0x00000000);
+    }
 }
 
 //==============================================================================
@@ -285,13 +297,10 @@ void Plotter::paint (juce::Graphics& g)
 
     // A look-and-feel that draws ring-buffer displays (a script's, handed down by its tile)
     // draws the background and the curve, with the plotter's colours.
-    using Methods = vantra::analyse::ui::analyser_display::LookAndFeelMethods;
-    auto* methods = dynamic_cast<Methods*> (&getLookAndFeel());
-    const vantra::analyse::ui::analyser_display::Colours colours { findColour (backgroundColour), findColour (pathColour),
-                                                                  findColour (pathColour2) };
+    auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
 
     if (methods != nullptr)
-        methods->drawAnalyserBackground (g, *this, getLocalBounds().toFloat(), colours);
+        methods->drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
     else if (isVisibleColour (backgroundColour))
         g.fillAll (findColour (backgroundColour));
 
@@ -308,7 +317,7 @@ void Plotter::paint (juce::Graphics& g)
 
     if (methods != nullptr)
     {
-        methods->drawAnalyserPath (g, *this, curve, colours);
+        methods->drawAnalyserPath (g, *this, curve);
     }
     else if (! curve.isEmpty())
     {

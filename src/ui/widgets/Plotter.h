@@ -5,6 +5,7 @@
 #include "update/ReadWriteSpinLock.h"
 #include "update/RealtimeContext.h"
 #include "complexdata/PlotterSink.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 #include "update/PooledUIUpdater.h"
 
 #include <atomic>
@@ -40,11 +41,12 @@ namespace kobu
     Colours: 0x100 the background (0x00000000), 1 the top of the curve's gradient and the box
     behind the read-out (0x88ffffff), 2 the bottom of the gradient (0x44ffffff), 3 the labels,
     the centre line and the read-out's text (0xffffffff). A colour with alpha 0 is not drawn.
-    A look-and-feel that draws ring-buffer displays (the analyser displays' drawing methods,
-    as a script's look-and-feel does) draws the background and the curve instead, given the
-    colours 0x100, 1 and 2.
+    A component look-and-feel that draws ring-buffer displays (RingBufferComponentBase's
+    LookAndFeelMethods, as a script's look-and-feel does) draws the background and the curve
+    instead, given the colours 0x100, 1 and 2 as bgColour, itemColour1 and itemColour2.
 */
 class Plotter : public juce::Component,
+                public RingBufferComponentBase,
                 public PlotterSink,
                 public juce::SettableTooltipClient,
                 private PooledUIUpdater::SimpleTimer
@@ -128,7 +130,12 @@ public:
 
     //==============================================================================
     /** Builds the curve from the ring unless frozen, and repaints. Message thread. */
-    void refresh();
+    void refresh() override;
+
+    /** Colours 0x100, 1 and 2 for bgColour, itemColour1 and itemColour2; transparent
+        otherwise.
+    */
+    juce::Colour getColourForAnalyserBase (int colourId) const override;
 
     /** The curve last built, closed along the bottom edge. */
     const juce::Path& getCurve() const noexcept         { return curve; }

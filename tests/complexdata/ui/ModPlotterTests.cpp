@@ -134,7 +134,7 @@ TEST (ModPlotter, PlainRingsShowItOnceRegisteredAndFollowTheirWrites)
     plotter->setSize (260, 80);
     plotter->setComplexDataUIBase (ring.get());
     ring->writeConstant (0.5, ModPlotterPropertyObject::defaultLength);
-    plotter->refreshNow();
+    plotter->refresh();
     EXPECT_FLOAT_EQ (modPlotterYAt (plotter->getCurve(), 130.0f), 40.0f);
 
     plotter->setComplexDataUIBase (nullptr);

@@ -85,7 +85,7 @@ TEST (AnalyserDisplay, TheGoniometerPutsMonoUprightAndOppositePhasesFlat)
                            Case { 1.0f, -1.0f, { 0.0f, 0.5f } }, Case { -1.0f, 1.0f, { 1.0f, 0.5f } },
                            Case { 0.25f, 0.25f, { 0.5f, 0.25f } }, Case { -0.25f, -0.25f, { 0.5f, 0.75f } } })
     {
-        const auto p = ui::simple_gon_display::getPosition (c.l, c.r);
+        const auto p = ui::simple_gon_display::getDotPosition (c.l, c.r);
         EXPECT_FLOAT_EQ (p.x, c.expected.x) << c.l << " " << c.r;
         EXPECT_FLOAT_EQ (p.y, c.expected.y) << c.l << " " << c.r;
     }
@@ -109,11 +109,11 @@ TEST (AnalyserDisplay, TheGoniometerNodeDraws128PairsInItsSquareAndKeepsSixGener
 
     ui::simple_gon_display display;
     display.setComplexDataUIBase (ring.get());
-    display.refreshNow();
+    display.refresh();
     ASSERT_GE (display.getShownValues().getNumSamples(), 128);
 
     const auto image = kobu::test::paintIntoImage (display);
-    const auto& newest = display.getGenerations().get (0);
+    const auto& newest = display.getGeneration (0);
     ASSERT_EQ (newest.getNumRectangles(), 128);
     EXPECT_EQ (newest.getRectangle (0), juce::Rectangle<float> (0.0f, 128.0f, 2.0f, 2.0f));
 
@@ -126,12 +126,12 @@ TEST (AnalyserDisplay, TheGoniometerNodeDraws128PairsInItsSquareAndKeepsSixGener
         kobu::test::paintIntoImage (display);
 
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ (display.getGenerations().get (k).getNumRectangles(), 128) << k;
+        EXPECT_EQ (display.getGeneration (k).getNumRectangles(), 128) << k;
 
     // A display not square: the dots use the largest centred square (x0 = 22 in 300 x 256).
     display.setSize (300, 256);
     kobu::test::paintIntoImage (display);
-    EXPECT_EQ (display.getGenerations().get (0).getRectangle (0), juce::Rectangle<float> (22.0f, 128.0f, 2.0f, 2.0f));
+    EXPECT_EQ (display.getGeneration (0).getRectangle (0), juce::Rectangle<float> (22.0f, 128.0f, 2.0f, 2.0f));
 
     gon.setExternalData ({}, 0);
 }
@@ -146,7 +146,7 @@ TEST (AnalyserDisplay, TheGoniometerNodeWithoutARingDrawsNothing)
     kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
     ring->setRingBufferSize (2, 1024);
     display.setComplexDataUIBase (ring.get());
-    display.refreshNow();
+    display.refresh();
     EXPECT_TRUE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display))) << "the diagonals of a silent ring";
 
     display.setComplexDataUIBase (nullptr);
@@ -158,7 +158,7 @@ TEST (AnalyserDisplay, TheGridsLieWhereTheirAxesPutThem)
     const auto linesOf = [] (const juce::Path& p) { return kobu::test::getLinesOf (p); };
 
     // The spectrum of a display 105 wide: 100 Hz, 1 kHz and 10 kHz, top to bottom.
-    const auto spectrum = linesOf (ui::simple_fft_display::createGrid ({ 0.0f, 0.0f, 105.0f, 80.0f }));
+    const auto spectrum = linesOf (ui::simple_fft_display::createGrid (105.0f, 80.0f));
     const float xs[] = { 25.799f, 59.132f, 92.466f };
     ASSERT_EQ (spectrum.size(), 3u);
 
@@ -220,21 +220,22 @@ TEST (AnalyserDisplay, EachDisplayDrawsTheRingItShows)
     ui::simple_osc_display oscDisplay;
     ui::simple_gon_display gonDisplay;
     {
-        ui::analyser_display* displays[] = { &fftDisplay, &oscDisplay, &gonDisplay };
+        kobu::RingBufferComponentBase* displays[] = { &fftDisplay, &oscDisplay, &gonDisplay };
+        juce::Component* components[] = { &fftDisplay, &oscDisplay, &gonDisplay };
 
         for (int i = 0; i < 3; ++i)
         {
             SCOPED_TRACE (i);
             displays[i]->setComplexDataUIBase (rings[i].get());
-            displays[i]->refreshNow();
+            displays[i]->refresh();
             EXPECT_GT (displays[i]->getShownValues().getNumSamples(), 0);
 
-            const auto image = kobu::test::paintIntoImage (*displays[i]);
+            const auto image = kobu::test::paintIntoImage (*components[i]);
             // The white lines (the line colour is white at 0xe6); the spectrum's grid lines lie
             // between pixel columns and spread over two, the oscilloscope's lie on the borders
             // of pixel rows (at 50, 100 and 150) and spread over two rows each.
             const float brightest[] = { 0.7f, 0.44f, 0.85f };
-            EXPECT_GT (kobu::test::maxBrightness (image, displays[i]->getLocalBounds().reduced (4)), brightest[i]) << "the white lines";
+            EXPECT_GT (kobu::test::maxBrightness (image, components[i]->getLocalBounds().reduced (4)), brightest[i]) << "the white lines";
         }
     }
 
@@ -267,10 +268,10 @@ TEST (AnalyserDisplay, TheOscilloscopeFillsItsWaveformDownToTheCentreLineInTheFi
 
     const juce::Colour fill (0xffd02020), line (0xff20d020);
     ui::simple_osc_display display;
-    display.setColour (ui::analyser_display::fillColourId, fill);
-    display.setColour (ui::analyser_display::lineColourId, line);
+    display.setColour (kobu::RingBufferComponentBase::itemColour1, fill);
+    display.setColour (kobu::RingBufferComponentBase::itemColour2, line);
     display.setComplexDataUIBase (ring.get());
-    display.refreshNow();
+    display.refresh();
 
     const auto image = kobu::test::paintIntoImage (display);
     EXPECT_EQ (image.getPixelAt (256, 75), fill) << "between the waveform and the centre line";
@@ -302,7 +303,7 @@ TEST (AnalyserDisplay, TheOscilloscopeOfASynchronisedRingDrawsTheOneCycleAcrossI
 
     // The waveform is filled in the fill colour, here an opaque one.
     ui::simple_osc_display display;
-    display.setColour (ui::analyser_display::fillColourId, juce::Colours::white);
+    display.setColour (kobu::RingBufferComponentBase::itemColour1, juce::Colours::white);
     display.setComplexDataUIBase (ring.get());
 
     // The peaks' band at the top: on the left, where the cycle rises, and on the right.
@@ -318,7 +319,7 @@ TEST (AnalyserDisplay, TheOscilloscopeOfASynchronisedRingDrawsTheOneCycleAcrossI
         ring->setSyncPeriod (c.period);
         ring->resetSyncPositions();
         osc.process (d);
-        display.refreshNow();
+        display.refresh();
 
         const auto image = kobu::test::paintIntoImage (display);
         EXPECT_GT (kobu::test::maxBrightness (image, topLeft), 0.5f);

@@ -231,6 +231,8 @@ TEST (DataEditorLook, DisplayLayersFillAtTheirAlpha)
     complex_ui_laf laf;
     NodeStandIn node (0xffffffffu);
     node.setSize (8, 8);
+    analyse::ui::simple_gon_display display;
+    node.addAndMakeVisible (display);
     juce::RectangleList<float> dots;
     dots.add ({ 0.0f, 0.0f, 8.0f, 8.0f });
 
@@ -241,7 +243,7 @@ TEST (DataEditorLook, DisplayLayersFillAtTheirAlpha)
 
         {
             juce::Graphics g (image);
-            laf.drawGonioMeterDots (g, node, dots, c.layer, {});
+            laf.drawGonioMeterDots (g, display, dots, c.layer);
         }
 
         EXPECT_NEAR (image.getPixelAt (4, 4).getAlpha(), c.alpha, 1);

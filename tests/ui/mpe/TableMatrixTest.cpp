@@ -6,7 +6,7 @@
 #include "MatrixTestHelpers.h"
 
 #include "complexdata/ui/ModPlotter.h"
-#include "complexdata/ui/analyser_display.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 #include "modules/modulators/ui/mpe/MatrixContent.h"
 #include "modules/modulators/ui/mpe/MatrixContentRow.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -355,18 +355,16 @@ TEST_F (TableMatrixTest, AMatrixModulatorTargetGivesTheRowItsPlotterBuffer)
 
 TEST_F (TableMatrixTest, ARingBufferLookAndFeelOfTheTableDrawsTheRowsModulationPlotter)
 {
-    using Methods = vantra::analyse::ui::analyser_display::LookAndFeelMethods;
-    using Colours = vantra::analyse::ui::analyser_display::Colours;
+    using Methods = RingBufferComponentBase::LookAndFeelMethods;
 
     // Draws ring-buffer displays, and keeps which component it drew a background for, in what.
     struct RingLookAndFeel : public juce::LookAndFeel_V4,
                              public Methods
     {
-        void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
-                                     const Colours& colours) override
+        void drawAnalyserBackground (juce::Graphics& g, RingBufferComponentBase& display, juce::Rectangle<float> area) override
         {
-            drawn.push_back ({ &display, colours.background });
-            Methods::drawAnalyserBackground (g, display, area, colours);
+            drawn.push_back ({ display.getComponent(), display.getColourForAnalyserBase (RingBufferComponentBase::bgColour) });
+            Methods::drawAnalyserBackground (g, display, area);
         }
 
         std::vector<std::pair<juce::Component*, juce::Colour>> drawn;
@@ -386,7 +384,9 @@ TEST_F (TableMatrixTest, ARingBufferLookAndFeelOfTheTableDrawsTheRowsModulationP
     deliver();
 
     ASSERT_EQ (plainTable->getNumRows(), 1);
-    EXPECT_EQ (plainTable->getRow (0)->plotter.getEditorLookAndFeel(), nullptr);
+    auto& plainPlotter = plainTable->getRow (0)->plotter;
+    EXPECT_EQ (plainPlotter.getEditorLookAndFeel(), plainPlotter.getOwnedLookAndFeel()) << "its own default";
+    EXPECT_NE (dynamic_cast<RingBufferComponentBase::DefaultLookAndFeel*> (plainPlotter.getEditorLookAndFeel()), nullptr);
 
     ASSERT_EQ (table->getNumRows(), 1);
     auto& row = *table->getRow (0);

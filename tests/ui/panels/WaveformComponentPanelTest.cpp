@@ -10,7 +10,7 @@
 #include "modules/modulators/LfoModulator.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
-#include "complexdata/ui/analyser_display.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 #include "support/RecordingGraphics.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
 #include "plugin/ui/ProcessorPanels.h"
@@ -239,7 +239,7 @@ TEST_F (WaveformComponentPanelTest, TheShapeEffectsShowTheirTransferCurves)
 TEST_F (WaveformComponentPanelTest, ALookAndFeelOfTheAnalyserDisplaysFillsTheWaveWithoutAnOutline)
 {
     struct AnalyserLookAndFeel : public juce::LookAndFeel_V4,
-                                 public vantra::analyse::ui::analyser_display::LookAndFeelMethods
+                                 public RingBufferComponentBase::LookAndFeelMethods
     {
     };
 
@@ -253,11 +253,11 @@ TEST_F (WaveformComponentPanelTest, ALookAndFeelOfTheAnalyserDisplaysFillsTheWav
     c->setColour (WaveformComponent::pathColourId, juce::Colour (0xff2080c0));
     c->setColour (WaveformComponent::secondPathColourId, juce::Colour (0xffc04020));
     AnalyserLookAndFeel laf;
-    c->setLookAndFeel (&laf);
+    c->setSpecialLookAndFeel (&laf, false);
 
     RecordingGraphics g (c->getWidth(), c->getHeight());
     c->paint (g.get());
-    c->setLookAndFeel (nullptr);
+    c->setSpecialLookAndFeel (nullptr, false);
 
     EXPECT_TRUE (g.usedColour (juce::Colour (0xff2080c0))) << "the wave filled in colour 13";
     EXPECT_FALSE (g.usedColour (juce::Colour (0xffc04020))) << "no outline in colour 14";

@@ -3,28 +3,10 @@
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/ui/RingBufferDisplayFactory.h"
 #include "core/modules/Processor.h"
-#include "complexdata/ui/analyser_display.h"
 
 namespace kobu
 {
 
-void WaveformComponent::LookAndFeelMethods::drawAnalyserBackground (juce::Graphics& g, juce::Component& display,
-                                                                    juce::Rectangle<float> area)
-{
-    g.setColour (display.findColour (backgroundColourId));
-    g.fillRect (area);
-}
-
-void WaveformComponent::LookAndFeelMethods::drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p)
-{
-    if (p.isEmpty())
-        return;
-
-    g.setColour (display.findColour (pathColourId));
-    g.fillPath (p);
-}
-
-//==============================================================================
 WaveformComponent::WaveformComponent (Processor* module, int tableIndex)
     : WaveformComponent (dynamic_cast<WaveformBroadcaster*> (module), tableIndex)
 {
@@ -51,8 +33,23 @@ WaveformComponent::WaveformComponent (WaveformBroadcaster* b, int tableIndex)
 
 WaveformComponent::~WaveformComponent()
 {
+    detachFromRingBuffer();
+
     if (auto* b = sourceBroadcaster.get())
         b->removeWaveformListener (this);
+
+    setLookAndFeel (nullptr);
+}
+
+juce::Colour WaveformComponent::getColourForAnalyserBase (int colourId) const
+{
+    switch (colourId)
+    {
+        case bgColour:
+        case itemColour1:
+        case itemColour2:   return findColour (colourId);
+        default:            return juce::Colour (0x00000000);
+    }
 }
 
 void WaveformComponent::setWaveData (const float* values, int numValues, float gain)
@@ -111,12 +108,13 @@ void WaveformComponent::refreshPath()
     repaint();
 }
 
-void WaveformComponent::refreshContent()
+void WaveformComponent::refresh()
 {
-    auto* rb = getDataAs<SimpleRingBuffer>();
-
     if (rb == nullptr)
+    {
+        repaint();
         return;
+    }
 
     // Shown a ring of a broadcaster, the component draws with that broadcaster's value
     // mapper and interpolation; it does not register with it, the ring's events redraw it.
@@ -143,30 +141,10 @@ void WaveformComponent::registerAsRingDisplay()
 
 void WaveformComponent::paint (juce::Graphics& g)
 {
-    // The ring-buffer displays' drawing (a script's look-and-feel restyles every display
-    // through it), with this component's own colours.
-    using DisplayMethods = vantra::analyse::ui::analyser_display::LookAndFeelMethods;
-    DisplayMethods* displayMethods = dynamic_cast<DisplayMethods*> (getEditorLookAndFeel());
-
-    if (displayMethods == nullptr)
-        displayMethods = dynamic_cast<DisplayMethods*> (&getLookAndFeel());
-
-    if (displayMethods != nullptr)
-    {
-        const vantra::analyse::ui::analyser_display::Colours colours { findColour (backgroundColourId), findColour (pathColourId),
-                                                                       findColour (secondPathColourId) };
-        displayMethods->drawAnalyserBackground (g, *this, getLocalBounds().toFloat(), colours);
-        displayMethods->drawAnalyserPath (g, *this, waveformPath, colours);
-        return;
-    }
-
-    auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
-
-    if (methods == nullptr)
-        methods = &defaultMethods;
-
-    methods->drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
-    methods->drawAnalyserPath (g, *this, waveformPath);
+    // The ring displays' drawing: a script's look-and-feel restyles every display through it.
+    auto& methods = getLookAndFeelMethods();
+    methods.drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
+    methods.drawAnalyserPath (g, *this, waveformPath);
 }
 
 void WaveformComponent::resized()

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 
 #include "core/modulation/WaveformBroadcaster.h"
 
@@ -21,14 +21,14 @@ class Processor;
     A module that is no broadcaster, or a table of no values, leaves only the background.
 
     Colours: backgroundColourId (12, transparent), pathColourId (13, 0x80ffffff) and
-    secondPathColourId (14, white). Drawing goes through the analyser displays' methods when
-    the editor's or the component's look-and-feel implements them (a script's look-and-feel
-    does), with the three colours of the component; else through LookAndFeelMethods (the
-    component's look-and-feel when it implements them, else the defaults). Shown a display
-    buffer, the component draws the buffer's first channel at gain 1. The component is buffered as
-    an image and repainted only when its path is rebuilt. Message thread.
+    secondPathColourId (14, white), the ring displays' colour ids. It draws through the ring
+    displays' LookAndFeelMethods (a script's look-and-feel implements them): the background,
+    then the path. Shown a display buffer, the component draws the buffer's first channel at
+    gain 1. The component is buffered as an image and repainted only when its path is rebuilt.
+    Message thread.
 */
-class WaveformComponent : public ComplexDataEditorComponent,
+class WaveformComponent : public juce::Component,
+                          public RingBufferComponentBase,
                           public WaveformBroadcaster::DisplayListener
 {
 public:
@@ -37,21 +37,9 @@ public:
 
     enum ColourIds
     {
-        backgroundColourId = 12,
-        pathColourId = 13,
-        secondPathColourId = 14
-    };
-
-    /** The drawing of the display; the defaults fill the background with colour 12 and the
-        path with colour 13.
-    */
-    class LookAndFeelMethods
-    {
-    public:
-        virtual ~LookAndFeelMethods() = default;
-
-        virtual void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area);
-        virtual void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p);
+        backgroundColourId = bgColour,
+        pathColourId = itemColour1,
+        secondPathColourId = itemColour2
     };
 
     /** The module may be null, or publish no wave; a table index of -1 shows table 0. */
@@ -67,6 +55,14 @@ public:
     /** Builds the path again from the current table and repaints. */
     void refreshPath();
 
+    /** The component's own colours 12, 13 and 14. */
+    juce::Colour getColourForAnalyserBase (int colourId) const override;
+
+    /** Takes the first channel of the display buffer shown (if any) as the table. A component
+        made without a broadcaster takes the one that the ring shows.
+    */
+    void refresh() override;
+
     int getWaveIndex() const override                       { return waveIndex; }
     void setWaveData (const float* values, int numValues, float gain) override;
 
@@ -78,12 +74,6 @@ public:
     static void registerAsRingDisplay();
     WaveformBroadcaster* getBroadcaster() const noexcept    { return sourceBroadcaster.get(); }
 
-protected:
-    /** Takes the first channel of the display buffer shown (if any) as the table. A component
-        made without a broadcaster takes the one that the ring shows.
-    */
-    void refreshContent() override;
-
 private:
     const int waveIndex;
     juce::AudioSampleBuffer ringValues;
@@ -94,7 +84,6 @@ private:
     float waveGain = 1.0f;
 
     juce::WeakReference<WaveformBroadcaster> sourceBroadcaster;
-    LookAndFeelMethods defaultMethods;
 
     JUCE_DECLARE_NON_COPYABLE (WaveformComponent)
 };

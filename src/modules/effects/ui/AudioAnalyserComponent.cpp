@@ -28,14 +28,6 @@ AudioAnalyserComponent::~AudioAnalyserComponent()
     stopTimer();
 }
 
-void AudioAnalyserComponent::refreshContent()
-{
-    auto* ring = getDataAs<SimpleRingBuffer>();
-
-    if (ring == nullptr || ring->read (shownValues) < 0)
-        shownValues.setSize (0, 0);
-}
-
 juce::Colour AudioAnalyserComponent::getColourForAnalyserBase (int colourId) const
 {
     if (auto* panel = findParentComponentOfClass<Panel>())
@@ -58,11 +50,6 @@ juce::Colour AudioAnalyserComponent::getColourForAnalyserBase (int colourId) con
         case itemColour2:       return juce::Colour (0xff555555);
         default:                return juce::Colours::transparentBlack;
     }
-}
-
-vantra::analyse::ui::analyser_display::Colours AudioAnalyserComponent::getAnalyserColours() const
-{
-    return { getColourForAnalyserBase (bgColour), getColourForAnalyserBase (itemColour1), getColourForAnalyserBase (itemColour2) };
 }
 
 //==============================================================================
@@ -115,20 +102,16 @@ std::unique_ptr<juce::Component> AudioAnalyserComponent::Panel::createDisplay (P
 
     if (auto* analyserEffect = dynamic_cast<AnalyserEffect*> (module))
     {
-        std::unique_ptr<AudioAnalyserComponent> display;
-
         switch (index)
         {
-            case 0: display = std::make_unique<Goniometer> (analyserEffect); break;
-            case 1: display = std::make_unique<Oscilloscope> (analyserEffect); break;
-            case 2: display = std::make_unique<FFTDisplay> (analyserEffect); break;
+            case 0: c = std::make_unique<Goniometer> (analyserEffect); break;
+            case 1: c = std::make_unique<Oscilloscope> (analyserEffect); break;
+            case 2: c = std::make_unique<FFTDisplay> (analyserEffect); break;
             default: break;
         }
 
-        if (display != nullptr)
+        if (auto* display = dynamic_cast<RingBufferComponentBase*> (c.get()))
             display->setComplexDataUIBase (analyserEffect->getAnalyserBuffer());
-
-        c = std::move (display);
     }
     else if (auto* holder = dynamic_cast<ProcessorWithExternalData*> (module);
              holder != nullptr && juce::isPositiveAndBelow (index, holder->getNumDataObjects (brel::ExternalData::DataType::DisplayBuffer)))

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "complexdata/ui/ComplexDataEditorComponent.h"
-#include "complexdata/ui/analyser_display.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
 
@@ -12,28 +11,27 @@ namespace kobu
 
 class Processor;
 
-/** The base of the analyser effect's displays (Goniometer, Oscilloscope, FFTDisplay): a
-    component that shows the ring buffer of an analyser module, copied at each of the ring's
-    events, and repaints every 30 ms.
+/** The component side of the analyser effect's displays (Goniometer, Oscilloscope,
+    FFTDisplay), each of which joins it with the ring drawing of its kind: it knows the analyser
+    module and repaints every 30 ms.
 
-    The drawing of each display is the node graph's analyser drawing of the same kind, with
-    the colours of getColourForAnalyserBase(): those of the nearest Panel above the display
-    (bgColour, itemColour1, itemColour2), or, outside a panel, the display's own background
-    (colour 12, transparent black) and grey items (0xff555555).
+    The displays draw with the colours of getColourForAnalyserBase(): those of the nearest
+    Panel above the display (bgColour, itemColour1, itemColour2), or, outside a panel, the
+    display's own background (colour 12, transparent black) and grey items (0xff555555).
 
-    Message thread. The display holds its module weakly and its ring through the editor base,
-    so deleting the module does not delete the display.
+    Message thread. The display holds its module weakly, so deleting the module does not delete
+    the display.
 */
-class AudioAnalyserComponent : public ComplexDataEditorComponent,
+class AudioAnalyserComponent : public juce::Component,
                                private juce::Timer
 {
 public:
     /** The colour ids that the drawing asks for. */
     enum ColourIds
     {
-        bgColour = 12,
-        itemColour1 = 13,
-        itemColour2 = 14
+        bgColour = RingBufferComponentBase::bgColour,
+        itemColour1 = RingBufferComponentBase::itemColour1,
+        itemColour2 = RingBufferComponentBase::itemColour2
     };
 
     static constexpr int refreshIntervalMs = 30;
@@ -46,17 +44,8 @@ public:
     */
     juce::Colour getColourForAnalyserBase (int colourId) const;
 
-    /** The three colours of the drawing. */
-    vantra::analyse::ui::analyser_display::Colours getAnalyserColours() const;
-
     /** The analyser module (null when it is gone). */
     Processor* getAnalyser() const noexcept                 { return analyser.get(); }
-
-    /** The last copy of the ring. */
-    const juce::AudioSampleBuffer& getShownValues() const noexcept { return shownValues; }
-
-    /** Copies the ring now (as its event would) and repaints. */
-    void refreshNow()                                       { refreshContent(); repaint(); }
 
     //==============================================================================
     /** The floating-tile panel "AudioAnalyser": shows one of the three displays ("Goniometer",
@@ -108,11 +97,6 @@ public:
 
         JUCE_DECLARE_NON_COPYABLE (Panel)
     };
-
-protected:
-    void refreshContent() override;
-
-    juce::AudioSampleBuffer shownValues;
 
 private:
     void timerCallback() override                           { repaint(); }

@@ -1,8 +1,6 @@
 #include "modules/effects/ui/FFTDisplay.h"
 
-#include "complexdata/SimpleRingBuffer.h"
 #include "core/modules/Processor.h"
-#include "complexdata/ui/simple_fft_display.h"
 
 namespace kobu
 {
@@ -12,7 +10,11 @@ FFTDisplay::FFTDisplay (Processor* analyserModule)
 {
 }
 
-FFTDisplay::~FFTDisplay() = default;
+FFTDisplay::~FFTDisplay()
+{
+    detachFromRingBuffer();
+    setLookAndFeel (nullptr);
+}
 
 double FFTDisplay::getSamplerate() const
 {
@@ -20,16 +22,6 @@ double FFTDisplay::getSamplerate() const
         return p->getSampleRate();
 
     return 44100.0;
-}
-
-void FFTDisplay::paint (juce::Graphics& g)
-{
-    namespace analyse = vantra::analyse;
-
-    auto* ring = getDataAs<SimpleRingBuffer>();
-    auto* properties = ring != nullptr ? dynamic_cast<const analyse::Helpers::FFT*> (ring->getPropertyObject()) : nullptr;
-
-    analyse::ui::simple_fft_display::draw (g, getLocalBounds(), shownValues, properties, getSamplerate(), getAnalyserColours(), *this);
 }
 
 } // namespace kobu

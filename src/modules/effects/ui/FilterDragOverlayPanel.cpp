@@ -81,7 +81,7 @@ juce::Component* FilterDragOverlay::Panel::createContentComponent (int)
     graph.setColour (FilterGraph::itemColour1, getColour (Ids::itemColour2));
 
     // The spectrum is filled with the third item colour.
-    overlay->getFFTDisplay().setColour (vantra::analyse::ui::analyser_display::fillColourId, getColour (Ids::itemColour3));
+    overlay->getFFTDisplay().setColour (RingBufferComponentBase::itemColour1, getColour (Ids::itemColour3));
 
     overlay->setOpaque (getColour (Ids::bgColour).isOpaque());
     overlay->font = getFont();

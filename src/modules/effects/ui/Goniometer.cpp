@@ -1,7 +1,5 @@
 #include "modules/effects/ui/Goniometer.h"
 
-#include "complexdata/ui/simple_gon_display.h"
-
 namespace kobu
 {
 
@@ -10,16 +8,18 @@ Goniometer::Goniometer (Processor* analyserModule)
 {
 }
 
-Goniometer::~Goniometer() = default;
+Goniometer::~Goniometer()
+{
+    detachFromRingBuffer();
+    setLookAndFeel (nullptr);
+}
 
 void Goniometer::paint (juce::Graphics& g)
 {
     // The background first: a panel with an opaque background makes the display opaque, so it
     // fills its bounds also when there is nothing to draw on them.
-    using Display = vantra::analyse::ui::simple_gon_display;
-    const auto colours = getAnalyserColours();
-    Display::LookAndFeelMethods::getFor (this).drawAnalyserBackground (g, *this, getLocalBounds().toFloat(), colours);
-    Display::draw (g, getLocalBounds(), shownValues, colours, *this, generations);
+    getLookAndFeelMethods().drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
+    drawGoniometer (g);
 }
 
 } // namespace kobu

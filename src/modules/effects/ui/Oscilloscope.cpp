@@ -1,8 +1,5 @@
 #include "modules/effects/ui/Oscilloscope.h"
 
-#include "complexdata/SimpleRingBuffer.h"
-#include "complexdata/ui/simple_osc_display.h"
-
 namespace kobu
 {
 
@@ -11,23 +8,23 @@ Oscilloscope::Oscilloscope (Processor* analyserModule)
 {
 }
 
-Oscilloscope::~Oscilloscope() = default;
+Oscilloscope::~Oscilloscope()
+{
+    detachFromRingBuffer();
+    setLookAndFeel (nullptr);
+}
 
 void Oscilloscope::paint (juce::Graphics& g)
 {
-    using Display = vantra::analyse::ui::simple_osc_display;
-    const auto colours = getAnalyserColours();
-
-    // Without a ring the drawing draws nothing: the background alone fills the bounds, which a
-    // panel with an opaque background makes opaque.
-    if (shownValues.getNumChannels() == 0)
+    // Without a ring the drawing draws nothing: the background alone fills the bounds, which
+    // a panel with an opaque background makes opaque.
+    if (rb == nullptr)
     {
-        Display::LookAndFeelMethods::getFor (this).drawAnalyserBackground (g, *this, getLocalBounds().toFloat(), colours);
+        getLookAndFeelMethods().drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
         return;
     }
 
-    Display::draw (g, getLocalBounds(), shownValues, Display::getNumSamplesToShow (getDataAs<SimpleRingBuffer>(), shownValues),
-                   colours, *this);
+    drawWaveform (g);
 }
 
 } // namespace kobu

@@ -1,7 +1,5 @@
 #include "nodegraph/data/ui/osc_display.h"
 
-#include "complexdata/ui/analyser_display.h"
-
 namespace kobu
 {
 
@@ -19,7 +17,23 @@ OscillatorDisplayProvider::osc_display::osc_display()
     setSize (fixedWidth, fixedHeight);
 }
 
-OscillatorDisplayProvider::osc_display::~osc_display() = default;
+OscillatorDisplayProvider::osc_display::~osc_display()
+{
+    detachFromRingBuffer();
+    setLookAndFeel (nullptr);
+}
+
+juce::Colour OscillatorDisplayProvider::osc_display::getColourForAnalyserBase (int colourId) const
+{
+    switch (colourId)
+    {
+        case bgColour:      return findColour (backgroundColourId);
+        case itemColour1:   return findColour (fillColourId);
+        case itemColour2:   return isColourSpecified (nodeColourId) ? findColour (nodeColourId).withAlpha (0.9f)
+                                                                    : findColour (lineColourId);
+        default:            return juce::Colour (0x00000000);
+    }
+}
 
 juce::Rectangle<int> OscillatorDisplayProvider::osc_display::getDrawingArea() const
 {
@@ -53,14 +67,9 @@ juce::Path OscillatorDisplayProvider::osc_display::createPath (const juce::Audio
     return p;
 }
 
-void OscillatorDisplayProvider::osc_display::refreshContent()
+void OscillatorDisplayProvider::osc_display::refresh()
 {
-    auto* rb = getDataAs<SimpleRingBuffer>();
-
-    // -1: a resize is running; the next event brings the new ring.
-    if (rb == nullptr || rb->read (shownValues) < 0)
-        shownValues.setSize (0, 0);
-
+    copyRingBuffer();
     rebuildPath();
 }
 
@@ -77,29 +86,23 @@ void OscillatorDisplayProvider::osc_display::resized()
 
 void OscillatorDisplayProvider::osc_display::paint (juce::Graphics& g)
 {
-    using Display = vantra::analyse::ui::analyser_display;
-
     // The look-and-feel the editor gives the display draws it (the node editor's panel, grid
     // and curve); without one the display's own colours do.
-    auto& methods = Display::LookAndFeelMethods::getFor (this);
-
-    const auto line = isColourSpecified (nodeColourId) ? findColour (nodeColourId).withAlpha (0.9f)
-                                                       : findColour (lineColourId);
-    const Display::Colours colours { findColour (backgroundColourId), findColour (fillColourId), line };
+    auto& methods = getLookAndFeelMethods();
 
     const auto area = getDrawingArea().toFloat();
     const auto background = area.expanded (3.0f);
     methods.drawAnalyserBackground (g, *this, background.withSize (juce::jmax (0.0f, background.getWidth()),
-                                                                    juce::jmax (0.0f, background.getHeight())), colours);
+                                                                    juce::jmax (0.0f, background.getHeight())));
 
     juce::Path grid;
     grid.addRectangle (area);
-    methods.drawAnalyserGrid (g, *this, grid, colours);
+    methods.drawAnalyserGrid (g, *this, grid);
 
     const auto bounds = path.getBounds();
 
     if (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
-        methods.drawAnalyserPath (g, *this, path, colours);
+        methods.drawAnalyserPath (g, *this, path);
 }
 
 } // namespace kobu

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "nodegraph/data/OscillatorDisplayProvider.h"
-#include "complexdata/ui/ComplexDataEditorComponent.h"
 #include "complexdata/ui/ComponentWithDefinedSize.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 
 namespace kobu
 {
@@ -14,15 +14,15 @@ namespace kobu
     ring (the node's display refresh) and every layout reads the ring again and rebuilds the
     path.
 
-    It draws through the analyser displays' drawing methods (analyser_display::LookAndFeelMethods)
-    of its look-and-feel: in a node's slot editor the node editor's panel, grid and curve. The
-    grid is the outline of the drawing area.
+    It draws through the ring displays' LookAndFeelMethods: in a node's slot editor the node
+    editor's panel, grid and curve. The grid is the outline of the drawing area.
 
-    Colours, for a look-and-feel without those methods: backgroundColourId, fillColourId (the
-    grid takes a fifth of its alpha) and lineColourId; the editor that embeds it gives it the
-    node's colour under its own id, which tints the outline.
+    Colours: backgroundColourId, fillColourId and lineColourId, which answer the ring displays'
+    ids 12, 13 and 14; the editor that embeds it gives it the node's colour under its own id,
+    which then takes the line's place.
 */
-class OscillatorDisplayProvider::osc_display : public ComplexDataEditorComponent,
+class OscillatorDisplayProvider::osc_display : public juce::Component,
+                                               public RingBufferComponentBase,
                                                public ComponentWithDefinedSize
 {
 public:
@@ -40,8 +40,6 @@ public:
     /** Where the wave is drawn: centred, min (width, 186) - 6 wide, height - 6 high, 3 from the top. */
     juce::Rectangle<int> getDrawingArea() const;
 
-    /** The values of the last read (one channel of the display's length, or empty). */
-    const juce::AudioSampleBuffer& getShownValues() const noexcept { return shownValues; }
 
     /** The path of the last read, scaled into the drawing area. */
     const juce::Path& getWavePath() const noexcept          { return path; }
@@ -54,13 +52,15 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-protected:
-    void refreshContent() override;
+    /** Reads the ring (empty without one) and rebuilds the path. */
+    void refresh() override;
+
+    /** The display's background, fill and line (or node) colour for 12, 13 and 14. */
+    juce::Colour getColourForAnalyserBase (int colourId) const override;
 
 private:
     void rebuildPath();
 
-    juce::AudioSampleBuffer shownValues;
     juce::Path path;
 
     JUCE_DECLARE_NON_COPYABLE (osc_display)

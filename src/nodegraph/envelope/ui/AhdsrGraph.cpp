@@ -21,7 +21,11 @@ AhdsrGraph::AhdsrGraph()
     setColour (lineColourId, juce::Colour (0x4cd3d3d3));
 }
 
-AhdsrGraph::~AhdsrGraph() = default;
+AhdsrGraph::~AhdsrGraph()
+{
+    detachFromRingBuffer();
+    setLookAndFeel (nullptr);
+}
 
 void AhdsrGraph::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
 {
@@ -35,13 +39,17 @@ void AhdsrGraph::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, j
         return;
     }
 
-    ComplexDataEditorComponent::onComplexDataEvent (type, value);
+    RingBufferComponentBase::onComplexDataEvent (type, value);
 }
 
-void AhdsrGraph::refreshContent()
+void AhdsrGraph::refresh()
 {
-    auto* rb = getDataAs<SimpleRingBuffer>();
+    readRing();
+    repaint();
+}
 
+void AhdsrGraph::readRing()
+{
     if (rb == nullptr || rb->read (shown) < 0 || shown.getNumChannels() < 1 || shown.getNumSamples() != numValues)
         return;
 
@@ -65,8 +73,6 @@ void AhdsrGraph::refreshContent()
 
         rebuildPaths();
     }
-
-    repaint();
 }
 
 void AhdsrGraph::resized()
@@ -140,7 +146,7 @@ void AhdsrGraph::paint (juce::Graphics& g)
 void AhdsrGraph::LookAndFeelMethods::drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph)
 {
     // The ring-buffer displays' background colour, which the graph leaves transparent.
-    g.setColour (juce::Colour (0x00000000));
+    g.setColour (graph.getColourForAnalyserBase (bgColour));
     g.fillRect (graph.getLocalBounds());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -19,7 +19,8 @@ namespace kobu
     values 0 ... 6 changed (or its size did); a display-index event moves the position.
     Message thread. No fixed size; buffered to an image.
 */
-class AhdsrGraph : public ComplexDataEditorComponent
+class AhdsrGraph : public RingBufferComponentBase,
+                   public juce::Component
 {
 public:
     /** The graph's own colours. Only lineColourId has a default (0x4cd3d3d3); the others are
@@ -43,7 +44,9 @@ public:
     public:
         virtual ~LookAndFeelMethods() = default;
 
-        /** Fills the bounds with the ring-buffer background, which is transparent. */
+        /** Fills the bounds with the ring-buffer background (bgColour of the ring displays,
+            transparent).
+        */
         virtual void drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph);
 
         /** The whole outline (not active): in the flat design the background, the fill
@@ -61,6 +64,9 @@ public:
     ~AhdsrGraph() override;
 
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+
+    /** Reads the ring and rebuilds the paths when the shape changed; repaints. */
+    void refresh() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -93,10 +99,8 @@ public:
     void setUseFlatDesign (bool shouldUseFlatDesign)       { useFlatDesign = shouldUseFlatDesign; repaint(); }
     bool isUsingFlatDesign() const noexcept                { return useFlatDesign; }
 
-protected:
-    void refreshContent() override;
-
 private:
+    void readRing();
     void rebuildPaths();
 
     juce::AudioSampleBuffer shown;

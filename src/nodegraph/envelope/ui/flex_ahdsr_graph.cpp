@@ -62,7 +62,11 @@ flex_ahdsr_graph::flex_ahdsr_graph()
     setColour (textColourId, juce::Colour (0xffffffff));
 }
 
-flex_ahdsr_graph::~flex_ahdsr_graph() = default;
+flex_ahdsr_graph::~flex_ahdsr_graph()
+{
+    detachFromRingBuffer();
+    setLookAndFeel (nullptr);
+}
 
 void flex_ahdsr_graph::onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType type, juce::var value)
 {
@@ -84,12 +88,12 @@ void flex_ahdsr_graph::onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::Event
         return;
     }
 
-    ComplexDataEditorComponent::onComplexDataEvent (type, value);
+    RingBufferComponentBase::onComplexDataEvent (type, value);
 }
 
 kobu::flex_ahdsr_base* flex_ahdsr_graph::getEnvelope() const
 {
-    auto* ring = getDataAs<kobu::SimpleRingBuffer>();
+    auto* ring = getRingBuffer();
     return ring != nullptr ? dynamic_cast<kobu::flex_ahdsr_base*> (ring->getCurrentWriter()) : nullptr;
 }
 
@@ -107,11 +111,17 @@ float flex_ahdsr_graph::getPathYAtX (const juce::Path& p, float x)
     return -1.0f;
 }
 
-void flex_ahdsr_graph::refreshContent()
+void flex_ahdsr_graph::refresh()
+{
+    layOut();
+    repaint();
+}
+
+void flex_ahdsr_graph::layOut()
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const float W = w - 20.0f, H = h - 20.0f;
-    auto* ring = getDataAs<kobu::SimpleRingBuffer>();
+    auto* ring = getRingBuffer();
 
     // Too small, or not a flexible envelope's buffer: the last layout stays.
     if (W < 1.0f || H < 1.0f || ring == nullptr || getEnvelope() == nullptr)
@@ -321,8 +331,7 @@ void flex_ahdsr_graph::refreshContent()
 
 void flex_ahdsr_graph::resized()
 {
-    refreshContent();
-    repaint();
+    refresh();
 }
 
 juce::Point<float> flex_ahdsr_graph::getDragPoint (Segment s) const noexcept

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodegraph/data/FlexAhdsrBase.h"
-#include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 
 #include <array>
 #include <vector>
@@ -24,7 +24,8 @@ namespace vantra::envelope::ui
     curvePointTolerance of its curve handle the curve, else (one-dimension drag) the time or
     the level, or both at once. Message thread.
 */
-class flex_ahdsr_graph : public kobu::ComplexDataEditorComponent
+class flex_ahdsr_graph : public kobu::RingBufferComponentBase,
+                         public juce::Component
 {
 public:
     enum Segment { None = 0, Attack, Hold, Decay, Sustain, Release };
@@ -170,16 +171,20 @@ public:
     float getCurvePointTolerance() const noexcept           { return curvePointTolerance; }
 
     /** Drags change either a segment's time or its level, not both (off until set). */
-    void setUseOneDimensionDrag (bool shouldUseOneDimension) { useOneDimensionDrag = shouldUseOneDimension; refreshContent(); repaint(); }
+    void setUseOneDimensionDrag (bool shouldUseOneDimension) { useOneDimensionDrag = shouldUseOneDimension; refresh(); }
     bool isUsingOneDimensionDrag() const noexcept           { return useOneDimensionDrag; }
 
     /** The y of the first segment of a path that spans x, or -1 when none does. */
     static float getPathYAtX (const juce::Path& p, float x);
 
-protected:
-    void refreshContent() override;
+    /** Lays the graph out again from the ring's values (when there are some) and repaints. */
+    void refresh() override;
+
+    /** Colours 12, 13 and 14 of the component. */
+    juce::Colour getColourForAnalyserBase (int colourId) const override  { return getComponentColourOrBase (colourId); }
 
 private:
+    void layOut();
     static constexpr int numSlots = 6;
 
     kobu::flex_ahdsr_base* getEnvelope() const;

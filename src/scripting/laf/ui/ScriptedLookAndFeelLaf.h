@@ -7,7 +7,7 @@
 #include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "frontend/ui/CustomKeyboardLookAndFeel.h"
-#include "complexdata/ui/analyser_display.h"
+#include "complexdata/ui/RingBufferComponentBase.h"
 #include "nodegraph/envelope/ui/AhdsrGraph.h"
 #include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
 #include "scripting/components/ui/ScriptTableListBoxModel.h"
@@ -60,7 +60,7 @@ class ScriptedLookAndFeel::Laf : public GlobalKobuLookAndFeel,
                                  public MidiFileDragAndDropper::LookAndFeelMethods,
                                  public AhdsrGraph::LookAndFeelMethods,
                                  public vantra::envelope::ui::flex_ahdsr_graph::LookAndFeelMethods,
-                                 public vantra::analyse::ui::analyser_display::LookAndFeelMethods,
+                                 public RingBufferComponentBase::LookAndFeelMethods,
                                  public MatrixPeakMeter::LookAndFeelMethods,
                                  public WaterfallComponent::LookAndFeelMethods,
                                  public ScriptTableListBoxModel::LookAndFeelMethods,
@@ -285,22 +285,17 @@ public:
     void drawFlexAhdsrText (juce::Graphics& g, FlexGraph& graph, const juce::String& text) override;
 
     //==============================================================================
-    /** The analyser displays: "drawAnalyserBackground", "drawAnalyserPath" and
-        "drawAnalyserGrid". Without a function: the background filled with the background
-        colour, the path filled with the fill colour, the grid stroked 1 pixel wide in the
-        line colour. The goniometer's dots are
-        never drawn by script: the fill colour with the alpha of their age (1, 0.5, 0.3, 0.2,
+    /** The ring-buffer displays: "drawAnalyserBackground", "drawAnalyserPath" and
+        "drawAnalyserGrid", each given the display's three colours (bgColour, itemColour1,
+        itemColour2). Without a function: the background filled with bgColour, the path filled
+        with itemColour1, the grid stroked 1 pixel wide in itemColour2. The goniometer's dots
+        are never drawn by script: itemColour1 with the alpha of their age (1, 0.5, 0.3, 0.2,
         0.1, 0.05).
     */
-    using AnalyserColours = vantra::analyse::ui::analyser_display::Colours;
-    void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
-                                 const AnalyserColours& colours) override;
-    void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p,
-                           const AnalyserColours& colours) override;
-    void drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid,
-                           const AnalyserColours& colours) override;
-    void drawGonioMeterDots (juce::Graphics& g, juce::Component& display, const juce::RectangleList<float>& dots,
-                             int historyIndex, const AnalyserColours& colours) override;
+    using RingDisplay = RingBufferComponentBase;
+    void drawAnalyserBackground (juce::Graphics& g, RingDisplay& display, juce::Rectangle<float> area) override;
+    void drawAnalyserPath (juce::Graphics& g, RingDisplay& display, const juce::Path& p) override;
+    void drawAnalyserGrid (juce::Graphics& g, RingDisplay& display, const juce::Path& grid) override;
 
     /** The matrix peak meter: "drawMatrixPeakMeter" with the peaks, else the meter's own drawing. */
     void drawMatrixPeakMeter (juce::Graphics& g, const float* peaks, const float* maxPeaks, int numChannels,

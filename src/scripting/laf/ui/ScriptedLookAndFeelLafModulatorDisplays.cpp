@@ -257,14 +257,13 @@ void ScriptedLookAndFeel::Laf::drawFlexAhdsrText (juce::Graphics& g, FlexGraph& 
 //==============================================================================
 namespace
 {
-    using ScriptedLafAnalyser = vantra::analyse::ui::analyser_display;
-
-    /** The id and, after the keys the caller adds, the display's three colours as it draws. */
-    void scriptedLafAnalyserColours (juce::DynamicObject& obj, const ScriptedLafAnalyser::Colours& colours)
+    /** After the keys the caller adds, the display's three colours as it draws. */
+    void scriptedLafAnalyserColours (juce::DynamicObject& obj, const RingBufferComponentBase& display)
     {
-        obj.setProperty (scriptedLafName ("bgColour"), (juce::int64) colours.background.getARGB());
-        obj.setProperty (scriptedLafName ("itemColour1"), (juce::int64) colours.fill.getARGB());
-        obj.setProperty (scriptedLafName ("itemColour2"), (juce::int64) colours.line.getARGB());
+        using Ids = RingBufferComponentBase::ColourId;
+        obj.setProperty (scriptedLafName ("bgColour"), (juce::int64) display.getColourForAnalyserBase (Ids::bgColour).getARGB());
+        obj.setProperty (scriptedLafName ("itemColour1"), (juce::int64) display.getColourForAnalyserBase (Ids::itemColour1).getARGB());
+        obj.setProperty (scriptedLafName ("itemColour2"), (juce::int64) display.getColourForAnalyserBase (Ids::itemColour2).getARGB());
     }
 
     /** The ID of the module that the nearest processor panel above the component shows. */
@@ -295,80 +294,61 @@ namespace
     }
 } // namespace
 
-void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
-                                                       const AnalyserColours& colours)
+void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, RingDisplay& display, juce::Rectangle<float> area)
 {
     static const juce::Identifier name ("drawAnalyserBackground");
 
-    if (functionDefined (name))
+    if (auto* c = display.getComponent(); c != nullptr && functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, display);
+        writeId (*obj, *c);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
-        scriptedLafAnalyserColours (*obj, colours);
+        scriptedLafAnalyserColours (*obj, display);
 
-        if (callWithGraphics (g, name, obj, &display))
+        if (callWithGraphics (g, name, obj, c))
             return;
     }
 
-    g.setColour (colours.background);
-    g.fillRect (area);
+    RingBufferComponentBase::LookAndFeelMethods::drawAnalyserBackground (g, display, area);
 }
 
-void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p,
-                                                 const AnalyserColours& colours)
+void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, RingDisplay& display, const juce::Path& p)
 {
     static const juce::Identifier name ("drawAnalyserPath");
 
-    if (functionDefined (name))
+    if (auto* c = display.getComponent(); c != nullptr && functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, display);
-        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (display));
+        writeId (*obj, *c);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (*c));
         obj->setProperty (scriptedLafName ("path"), createPathObject (p));
         obj->setProperty (scriptedLafName ("pathArea"), rectangleToScriptValue (p.getBounds()));
-        scriptedLafAnalyserColours (*obj, colours);
+        scriptedLafAnalyserColours (*obj, display);
 
-        if (callWithGraphics (g, name, obj, &display))
+        if (callWithGraphics (g, name, obj, c))
             return;
     }
 
-    if (p.isEmpty() || g.getClipBounds().isEmpty())
-        return;
-
-    g.setColour (colours.fill);
-    g.fillPath (p);
+    RingBufferComponentBase::LookAndFeelMethods::drawAnalyserPath (g, display, p);
 }
 
-void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid,
-                                                 const AnalyserColours& colours)
+void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, RingDisplay& display, const juce::Path& grid)
 {
     static const juce::Identifier name ("drawAnalyserGrid");
 
-    if (functionDefined (name))
+    if (auto* c = display.getComponent(); c != nullptr && functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, display);
-        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (display));
+        writeId (*obj, *c);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (*c));
         obj->setProperty (scriptedLafName ("grid"), createPathObject (grid));
-        scriptedLafAnalyserColours (*obj, colours);
+        scriptedLafAnalyserColours (*obj, display);
 
-        if (callWithGraphics (g, name, obj, &display))
+        if (callWithGraphics (g, name, obj, c))
             return;
     }
 
-    g.setColour (colours.line);
-    g.strokePath (grid, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-}
-
-void ScriptedLookAndFeel::Laf::drawGonioMeterDots (juce::Graphics& g, juce::Component&, const juce::RectangleList<float>& dots,
-                                                   int historyIndex, const AnalyserColours& colours)
-{
-    static constexpr float alphas[] = { 1.0f, 0.5f, 0.3f, 0.2f, 0.1f, 0.05f };
-    const auto alpha = alphas[juce::jlimit (0, 5, historyIndex)];
-
-    g.setColour (colours.fill.withAlpha ((juce::uint8) juce::roundToInt (alpha * 255.0f)));
-    g.fillRectList (dots);
+    RingBufferComponentBase::LookAndFeelMethods::drawAnalyserGrid (g, display, grid);
 }
 
 void ScriptedLookAndFeel::Laf::drawMatrixPeakMeter (juce::Graphics& g, const float* peaks, const float* maxPeaks, int numChannels,

@@ -66,10 +66,16 @@ protected:
         panel->setContentWithUndo (analyser, index);
         auto* display = dynamic_cast<AudioAnalyserComponent*> (panel->getContentComponent());
 
-        if (display != nullptr)
-            display->refreshNow();
+        if (auto* ring = ringDisplayOf (display))
+            ring->refresh();
 
         return display;
+    }
+
+    /** The ring-buffer part of a display. */
+    static RingBufferComponentBase* ringDisplayOf (juce::Component* display)
+    {
+        return dynamic_cast<RingBufferComponentBase*> (display);
     }
 
     AnalyserEffect* analyser = nullptr;
@@ -187,7 +193,8 @@ TEST_F (AnalyserPanelTest, MakesTheDisplayOfTheIndexOrNothing)
         auto* display = dynamic_cast<AudioAnalyserComponent*> (component.get());
         ASSERT_NE (display, nullptr);
         EXPECT_EQ (display->getAnalyser(), analyser);
-        EXPECT_EQ (display->getComplexData(), analyser->getAnalyserBuffer());
+        ASSERT_NE (ringDisplayOf (display), nullptr);
+        EXPECT_EQ (ringDisplayOf (display)->getComplexData(), analyser->getAnalyserBuffer());
 
         const bool isExpectedKind = (c.index == 0 && dynamic_cast<Goniometer*> (display) != nullptr)
                                     || (c.index == 1 && dynamic_cast<Oscilloscope*> (display) != nullptr)
@@ -223,10 +230,10 @@ TEST_F (AnalyserPanelTest, DisplaysTakeThePanelsColoursAndItsOpacity)
     auto* display = show (1, 300, 200);
     ASSERT_NE (display, nullptr);
     EXPECT_FALSE (display->isOpaque());
-    EXPECT_EQ (display->getColourForAnalyserBase (12), juce::Colour (0x80112233));
-    EXPECT_EQ (display->getColourForAnalyserBase (13), juce::Colour (0xff445566));
-    EXPECT_EQ (display->getColourForAnalyserBase (14), juce::Colour (0xff778899));
-    EXPECT_EQ (display->getColourForAnalyserBase (11), juce::Colours::transparentBlack);
+    EXPECT_EQ (ringDisplayOf (display)->getColourForAnalyserBase (12), juce::Colour (0x80112233));
+    EXPECT_EQ (ringDisplayOf (display)->getColourForAnalyserBase (13), juce::Colour (0xff445566));
+    EXPECT_EQ (ringDisplayOf (display)->getColourForAnalyserBase (14), juce::Colour (0xff778899));
+    EXPECT_EQ (ringDisplayOf (display)->getColourForAnalyserBase (11), juce::Colours::transparentBlack);
 
     setColours (juce::Colour (0xff112233), juce::Colour (0xff445566), juce::Colour (0xff778899));
     EXPECT_TRUE (show (1, 300, 200)->isOpaque());
@@ -260,7 +267,7 @@ TEST_F (AnalyserPanelTest, TheThreeDisplaysDrawTheAnalysersRing)
 
         auto* display = show (c.index, c.width, c.height);
         ASSERT_NE (display, nullptr);
-        EXPECT_GT (display->getShownValues().getNumSamples(), 0);
+        EXPECT_GT (ringDisplayOf (display)->getShownValues().getNumSamples(), 0);
         EXPECT_MATCHES_REFERENCE_IMAGES (*panel, c.name);
     }
 }
@@ -291,7 +298,7 @@ TEST_F (AnalyserPanelTest, AGoniometerWithoutARingShowsItsBackgroundAlone)
 
     EXPECT_GT (countOtherThanBackground(), 256) << "the diagonals and the dots";
 
-    display->setComplexDataUIBase (nullptr);
+    ringDisplayOf (display)->setComplexDataUIBase (nullptr);
     EXPECT_EQ (countOtherThanBackground(), 0);
 
     // Made without one, likewise.

@@ -9,7 +9,7 @@
 #include "core/modulation/ui/WaveformComponent.h"
 #include "modules/modulators/AhdsrEnvelope.h"
 #include "modules/modulators/ui/AhdsrEnvelopePanel.h"
-#include "complexdata/ui/analyser_display.h"
+#include "complexdata/ui/simple_gon_display.h"
 #include "complexdata/ui/simple_osc_display.h"
 #include "nodegraph/data/AhdsrRingBufferProperties.h"
 #include "nodegraph/data/FlexAhdsrBase.h"
@@ -439,34 +439,36 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AnalyserDisplaysHandBackgroundPathAndGr
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
-    using Osc = vantra::analyse::ui::simple_osc_display;
-    juce::Component display;
+    // An oscilloscope on a ring of a sine, given the script's look-and-feel as a tile hands it
+    // to its displays.
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ring->setRingBufferSize (1, 512);
+    std::vector<float> values ((size_t) ring->getRingBufferSize());
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = std::sin ((float) i * 0.2f) * 0.5f;
+
+    const float* channels[] = { values.data() };
+    ring->write (channels, 1, (int) values.size());
+
+    vantra::analyse::ui::simple_osc_display display;
     display.setComponentID ("Scope");
     display.setSize (200, 100);
-    display.setLookAndFeel (&laf);
+    display.setColour (RingBufferComponentBase::bgColour, juce::Colour (0xff333333));
+    display.setColour (RingBufferComponentBase::itemColour1, juce::Colour (0xb2ffffff));
+    display.setColour (RingBufferComponentBase::itemColour2, juce::Colours::white);
+    display.setComplexDataUIBase (ring.get());
+    display.setSpecialLookAndFeel (&laf, false);
 
-    juce::AudioSampleBuffer values (1, 64);
-
-    for (int i = 0; i < 64; ++i)
-        values.setSample (0, i, std::sin ((float) i * 0.2f) * 0.5f);
-
-    const vantra::analyse::ui::analyser_display::Colours colours { juce::Colour (0xff333333), juce::Colour (0xb2ffffff), juce::Colours::white };
-
-    // The display asks to fill only part of itself.
-    juce::Image image (juce::Image::ARGB, 200, 100, true);
-    {
-        juce::Graphics g (image);
-        Osc::draw (g, { 0, 0, 120, 100 }, values, 64, colours, display);
-    }
-
-    display.setLookAndFeel (nullptr);
+    const auto image = paintIntoImage (display);
+    display.setSpecialLookAndFeel (nullptr, false);
 
     EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xff102030u);
 
     auto* bg = seenVar ("background").getDynamicObject();
     ASSERT_NE (bg, nullptr);
     EXPECT_EQ (bg->getProperty ("id").toString(), "Scope");
-    EXPECT_EQ (juce::JSON::toString (bg->getProperty ("area"), true), "[0.0, 0.0, 120.0, 100.0]") << "the area the display asked to fill";
+    EXPECT_EQ (juce::JSON::toString (bg->getProperty ("area"), true), "[0.0, 0.0, 200.0, 100.0]") << "the display's bounds";
     EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), (juce::int64) 0xff333333);
     EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour1"), (juce::int64) 0xb2ffffff);
     EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour2"), (juce::int64) 0xffffffff);
@@ -497,9 +499,9 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AModulesWaveformIsDrawnByTheScriptsAnal
     wave.setSize (200, 100);
     ASSERT_FALSE (wave.getWaveformPath().isEmpty());
 
-    wave.setLookAndFeel (&laf);
+    wave.setSpecialLookAndFeel (&laf, false);
     const auto image = paintIntoImage (wave);
-    wave.setLookAndFeel (nullptr);
+    wave.setSpecialLookAndFeel (nullptr, false);
 
     EXPECT_EQ (image.getPixelAt (100, 10).getARGB(), 0xff102030u) << "the script's background";
     EXPECT_TRUE (seenVar ("background").isObject());
@@ -542,14 +544,20 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheScriptLookAndFeelDra
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
-    juce::Component scripted;
-    scripted.setSize (40, 40);
-    scripted.setLookAndFeel (&laf);
-    auto& methods = vantra::analyse::ui::analyser_display::LookAndFeelMethods::getFor (&scripted);
-    ASSERT_EQ (dynamic_cast<juce::LookAndFeel*> (&methods), &laf);
+    const juce::Colour background (0xff333333), fill (0xb220c040), line (0xffc02040);
+    vantra::analyse::ui::simple_gon_display scripted, plain;
 
-    const vantra::analyse::ui::analyser_display::Colours colours { juce::Colour (0xff333333), juce::Colour (0xb220c040),
-                                                                    juce::Colour (0xffc02040) };
+    for (auto* d : { &scripted, &plain })
+    {
+        d->setSize (40, 40);
+        d->setColour (RingBufferComponentBase::bgColour, background);
+        d->setColour (RingBufferComponentBase::itemColour1, fill);
+        d->setColour (RingBufferComponentBase::itemColour2, line);
+    }
+
+    scripted.setSpecialLookAndFeel (&laf, false);
+    auto& methods = scripted.getLookAndFeelMethods();
+    ASSERT_EQ (dynamic_cast<juce::LookAndFeel*> (&methods), &laf);
 
     juce::Path square;
     square.addRectangle (10.0f, 10.0f, 20.0f, 20.0f);
@@ -560,17 +568,15 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheScriptLookAndFeelDra
     juce::Image image (juce::Image::ARGB, 40, 40, true);
     {
         juce::Graphics g (image);
-        methods.drawAnalyserBackground (g, scripted, { 0.0f, 0.0f, 40.0f, 3.0f }, colours);
-        methods.drawAnalyserGrid (g, scripted, grid, colours);
-        methods.drawAnalyserPath (g, scripted, square, colours);
+        methods.drawAnalyserBackground (g, scripted, { 0.0f, 0.0f, 40.0f, 3.0f });
+        methods.drawAnalyserGrid (g, scripted, grid);
+        methods.drawAnalyserPath (g, scripted, square);
     }
-
-    scripted.setLookAndFeel (nullptr);
 
     juce::Image filled (juce::Image::ARGB, 40, 40, true);
     {
         juce::Graphics g (filled);
-        g.setColour (colours.fill);
+        g.setColour (fill);
         g.fillPath (square);
     }
 
@@ -589,7 +595,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheScriptLookAndFeelDra
         juce::Graphics g (dotImage);
         juce::RectangleList<float> dots;
         dots.add ({ 1.0f, 1.0f, 1.0f, 1.0f });
-        laf.drawGonioMeterDots (g, scripted, dots, c.historyIndex, colours);
+        methods.drawGonioMeterDots (g, scripted, dots, c.historyIndex);
 
         const auto dot = dotImage.getPixelAt (1, 1);
         EXPECT_EQ (dot.getAlpha(), c.alpha) << c.historyIndex;
@@ -598,10 +604,11 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheScriptLookAndFeelDra
         // A display without the script's look-and-feel keeps its own fading dots.
         juce::Image plainImage (juce::Image::ARGB, 4, 4, true);
         juce::Graphics pg (plainImage);
-        juce::Component plain;
-        vantra::analyse::ui::analyser_display::LookAndFeelMethods::getFor (&plain).drawGonioMeterDots (pg, plain, dots, c.historyIndex, colours);
+        plain.getLookAndFeelMethods().drawGonioMeterDots (pg, plain, dots, c.historyIndex);
         EXPECT_EQ (plainImage.getPixelAt (1, 1).getAlpha(), c.alpha) << c.historyIndex;
     }
+
+    scripted.setSpecialLookAndFeel (nullptr, false);
 }
 
 //==============================================================================

@@ -3,7 +3,6 @@
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/MatrixModulator.h"
-#include "complexdata/ui/analyser_display.h"
 #include "scripting/components/ScriptSliderMatrixConnectionBase.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/css/ComponentSelectors.h"
@@ -173,7 +172,7 @@ void MatrixContent::Row::updateFromProperty (const juce::Identifier& id, const j
         plotter.bipolar = m != 0;
         plotter.range = m == 0 ? juce::Range<float> (0.0f, 1.0f) : juce::Range<float> (-1.0f, 1.0f);
         plotter.fixedRange = true;
-        plotter.refreshNow();
+        plotter.refresh();
         IntensitySlider::updateFromConnection (&intensitySlider, true, data, true);
         updateTarget();
     }
@@ -328,7 +327,7 @@ void MatrixContent::Row::lookAndFeelChanged()
     // plotter as it is.
     auto& laf = getLookAndFeel();
 
-    if (dynamic_cast<vantra::analyse::ui::analyser_display::LookAndFeelMethods*> (&laf) != nullptr)
+    if (dynamic_cast<RingBufferComponentBase::LookAndFeelMethods*> (&laf) != nullptr)
     {
         plotter.setEditorLookAndFeel (&laf, false);
         plotter.setLookAndFeel (&laf);

@@ -20,10 +20,10 @@ ComplexDataEditorItem::ComplexDataEditorItem (ComplexDataUIBase* data) : editor 
         addAndMakeVisible (*editor);
 }
 
-std::unique_ptr<ComplexDataEditorComponent> ComplexDataEditorItem::createEditorFor (ComplexDataUIBase* data)
+std::unique_ptr<juce::Component> ComplexDataEditorItem::createEditorFor (ComplexDataUIBase* data)
 {
     using DataType = brel::ExternalData::DataType;
-    std::unique_ptr<ComplexDataEditorComponent> e;
+    std::unique_ptr<juce::Component> e;
 
     switch (brel::ExternalData::getDataTypeOf (data))
     {
@@ -36,7 +36,9 @@ std::unique_ptr<ComplexDataEditorComponent> ComplexDataEditorItem::createEditorF
         default:                            return {};
     }
 
-    e->setComplexDataUIBase (data);
+    if (auto* editorBase = dynamic_cast<ComplexDataUIBase::EditorBase*> (e.get()))
+        editorBase->setComplexDataUIBase (data);
+
     return e;
 }
 

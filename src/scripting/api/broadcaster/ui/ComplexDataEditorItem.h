@@ -1,6 +1,6 @@
 #pragma once
 
-#include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ComplexDataUIBase.h"
 #include "ui/viewers/ComponentWithPreferredSize.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,17 +28,18 @@ public:
     static ComponentWithPreferredSize* create (juce::Component* parent, const juce::var& child);
 
     /** A new default editor for the object's kind, showing it; null for none. */
-    static std::unique_ptr<ComplexDataEditorComponent> createEditorFor (ComplexDataUIBase* data);
+    static std::unique_ptr<juce::Component> createEditorFor (ComplexDataUIBase* data);
 
     int getPreferredWidth() const override                  { return 200; }
     int getPreferredHeight() const override                 { return 100; }
 
     void resized() override;
 
-    ComplexDataEditorComponent* getEditor() const noexcept  { return editor.get(); }
+    /** The editor (a component and a ComplexDataUIBase::EditorBase), or null. */
+    juce::Component* getEditor() const noexcept             { return editor.get(); }
 
 private:
-    std::unique_ptr<ComplexDataEditorComponent> editor;
+    std::unique_ptr<juce::Component> editor;
 };
 
 } // namespace kobu::ScriptingObjects
