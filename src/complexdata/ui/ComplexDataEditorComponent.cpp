@@ -1,5 +1,7 @@
 #include "complexdata/ui/ComplexDataEditorComponent.h"
 
+#include "update/SafeAsyncCall.h"
+
 namespace kobu
 {
 
@@ -32,26 +34,10 @@ void ComplexDataEditorComponent::setComplexDataUIBase (ComplexDataUIBase* newDat
 
 void ComplexDataEditorComponent::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        refresh();
-        return;
-    }
-
-    // One posted refresh at a time, however many events arrive before it runs.
-    if (refreshPosted.exchange (true))
-        return;
-
-    juce::WeakReference<ComplexDataEditorComponent> safeThis (this);
-
-    juce::MessageManager::callAsync ([safeThis]
-    {
-        if (auto* editor = safeThis.get())
-        {
-            editor->refreshPosted.store (false);
-            editor->refresh();
-        }
-    });
+    // Events of another thread (the synchronous event of a resize) post one refresh at a time:
+    // the refresh that is waiting shows whatever arrived before it runs.
+    SafeAsyncCall::callOnMessageThread (*this, &ComplexDataEditorComponent::refreshPosted,
+                                        [] (ComplexDataEditorComponent& c) { c.refresh(); });
 }
 
 void ComplexDataEditorComponent::refresh()

@@ -1,5 +1,7 @@
 #include "complexdata/ui/RingBufferComponentBase.h"
 
+#include "update/SafeAsyncCall.h"
+
 namespace kobu
 {
 
@@ -42,27 +44,10 @@ void RingBufferComponentBase::setComplexDataUIBase (ComplexDataUIBase* newData)
 
 void RingBufferComponentBase::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        refresh();
-        return;
-    }
-
     // Events of another thread (the synchronous event of a resize) post one refresh at a time:
     // the refresh that is waiting shows whatever arrived before it runs.
-    if (refreshPosted.exchange (true))
-        return;
-
-    juce::WeakReference<RingBufferComponentBase> safeThis (this);
-
-    juce::MessageManager::callAsync ([safeThis]
-    {
-        if (auto* display = safeThis.get())
-        {
-            display->refreshPosted.store (false);
-            display->refresh();
-        }
-    });
+    SafeAsyncCall::callOnMessageThread (*this, &RingBufferComponentBase::refreshPosted,
+                                        [] (RingBufferComponentBase& c) { c.refresh(); });
 }
 
 bool RingBufferComponentBase::copyRingBuffer()
