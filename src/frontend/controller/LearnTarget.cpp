@@ -42,12 +42,11 @@ bool LearnTarget::learn (const juce::String& processorId, const juce::String& pa
     if (target == nullptr)
         return false;
 
-    const juce::StringArray items;
-
     target->setControlCallback (juce::var());
 
+    // A parameter brings no item list: a combo box loses its items.
     if (dynamic_cast<Content::ScriptComboBox*> (target.get()) != nullptr)
-        target->setScriptObjectPropertyWithChangeMessage ("items", items.joinIntoString ("\n"));
+        target->setScriptObjectPropertyWithChangeMessage ("items", juce::String());
 
     target->setScriptObjectPropertyWithChangeMessage ("text", parameterId);
     target->setScriptObjectPropertyWithChangeMessage ("min", range.start);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/json/ObjectWithJSONConverter.h"
+#include "update/ObjectWithJSONConverter.h"
 #include "core/presets/UserPresetStateManager.h"
 #include "scripting/api/AssignableDotObject.h"
 #include "scripting/api/ConstScriptingObject.h"

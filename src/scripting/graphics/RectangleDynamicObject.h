@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/json/ObjectWithJSONConverter.h"
+#include "update/ObjectWithJSONConverter.h"
 #include "scripting/api/DebugableObjectBase.h"
 
 #include <juce_graphics/juce_graphics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/json/ObjectWithJSONConverter.h"
+#include "update/ObjectWithJSONConverter.h"
 
 namespace kobu
 {

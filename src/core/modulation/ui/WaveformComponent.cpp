@@ -122,11 +122,12 @@ void WaveformComponent::refresh()
         if (auto* props = dynamic_cast<WaveformBroadcaster::BroadcasterPropertyObject*> (rb->getPropertyObject()))
             sourceBroadcaster = props->getBroadcaster();
 
-    if (rb->read (ringValues) < 0 || ringValues.getNumChannels() < 1)
-        ringValues.setSize (1, 0);
+    // The table drawn is the base's copy of the ring.
+    if (rb->read (shownValues) < 0 || shownValues.getNumChannels() < 1)
+        shownValues.setSize (1, 0);
 
-    waveData = ringValues.getNumSamples() > 0 ? ringValues.getReadPointer (0) : nullptr;
-    waveLength = ringValues.getNumSamples();
+    waveData = shownValues.getNumSamples() > 0 ? shownValues.getReadPointer (0) : nullptr;
+    waveLength = shownValues.getNumSamples();
     waveGain = 1.0f;
     refreshPath();
 }

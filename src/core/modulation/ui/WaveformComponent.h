@@ -76,7 +76,6 @@ public:
 
 private:
     const int waveIndex;
-    juce::AudioSampleBuffer ringValues;
     juce::Path waveformPath;
 
     const float* waveData = nullptr;
