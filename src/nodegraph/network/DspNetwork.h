@@ -494,8 +494,9 @@ private:
     /** True on a thread that the main controller runs audio on. Wait-free. */
     bool isOnAudioThread() const noexcept;
 
-    /** Deletes every node of the list (but the root) whose tree is not in a network tree, on
-        the message thread: what a clear on a thread that could not take the lock asked for.
+    /** Deletes every node of the list (but the root) whose tree is not in a network tree, each
+        under the message manager's lock (deleteUnderMessageLock()): what a clear does, and, on
+        the message thread, what a clear on a thread that could not take the lock asked for.
     */
     void releaseUnusedNodes();
 

@@ -240,13 +240,7 @@ void DspNetwork::clear (bool removeNodesFromSignalChain, bool removeUnusedNodes)
         return;
     }
 
-    for (int i = nodes.size(); --i >= 0;)
-    {
-        auto* n = nodes.getObjectPointerUnchecked (i);
-
-        if (n != root.get() && ! Parameter::isInNetworkTree (n->getValueTree()))
-            deleteUnderMessageLock (n);
-    }
+    releaseUnusedNodes();
 }
 
 bool DspNetwork::isOnAudioThread() const noexcept
@@ -266,9 +260,8 @@ void DspNetwork::releaseUnusedNodes()
 
         auto* n = nodes.getObjectPointerUnchecked (i);
 
-        // The node leaves the list before it goes.
         if (n != root.get() && ! Parameter::isInNetworkTree (n->getValueTree()))
-            nodes.removeAndReturn (i);
+            deleteUnderMessageLock (n);
     }
 }
 
