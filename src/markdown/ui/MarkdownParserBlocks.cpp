@@ -397,6 +397,40 @@ void MarkdownParser::parseTable()
 
     auto atLineEnd = [this] { const auto c = iterator.peek(); return c == 0 || c == '\n' || c == '\r'; };
 
+    // One cell of a header or body row, up to its "|": an image, or text that is not empty. A
+    // header cell is set in the bold font (a style's own bold font as it is, with its own
+    // height); a body cell keeps its links.
+    auto readCell = [this] (Table::Row& row, bool isHeaderCell)
+    {
+        currentFont = bodyFont();
+        currentColour = styleData.textColour;
+        resetCurrentBlock();
+
+        if (const auto image = readCellImage(); image.isValid())
+        {
+            Table::Cell cell;
+            cell.imageURL = image;
+            row.cells.add (cell);
+            return;
+        }
+
+        parseCellText();
+
+        if (isHeaderCell)
+            currentText.setFont (styleData.useSpecialBoldFont ? styleData.boldFont : getBoldFont (bodyFont()));
+
+        if (currentText.getText().isEmpty())
+            return;
+
+        Table::Cell cell;
+        cell.content = currentText;
+
+        if (! isHeaderCell)
+            cell.cellLinks = currentLinks;
+
+        row.cells.add (cell);
+    };
+
     Table::Row headerRow;
     bool hasHeader = true;
 
@@ -415,28 +449,7 @@ void MarkdownParser::parseTable()
             }
 
             firstCell = false;
-            currentFont = bodyFont();
-            currentColour = styleData.textColour;
-            resetCurrentBlock();
-
-            if (const auto image = readCellImage(); image.isValid())
-            {
-                Table::Cell cell;
-                cell.imageURL = image;
-                headerRow.cells.add (cell);
-                continue;
-            }
-
-            parseCellText();
-            // A style's own bold font is taken as it is, with its own height.
-            currentText.setFont (styleData.useSpecialBoldFont ? styleData.boldFont : getBoldFont (bodyFont()));
-
-            if (currentText.getText().isNotEmpty())
-            {
-                Table::Cell cell;
-                cell.content = currentText;
-                headerRow.cells.add (cell);
-            }
+            readCell (headerRow, true);
         }
 
         if (hasHeader)
@@ -487,27 +500,7 @@ void MarkdownParser::parseTable()
             if (atLineEnd())
                 break;
 
-            currentFont = bodyFont();
-            currentColour = styleData.textColour;
-            resetCurrentBlock();
-
-            if (const auto image = readCellImage(); image.isValid())
-            {
-                Table::Cell cell;
-                cell.imageURL = image;
-                row.cells.add (cell);
-                continue;
-            }
-
-            parseCellText();
-
-            if (currentText.getText().isNotEmpty())
-            {
-                Table::Cell cell;
-                cell.content = currentText;
-                cell.cellLinks = currentLinks;
-                row.cells.add (cell);
-            }
+            readCell (row, false);
         }
 
         iterator.advance (1);
