@@ -26,8 +26,18 @@ int runDspScriptInput (const std::uint8_t* data, std::size_t size)
 {
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
 
-    // Debug builds load module libraries by default; the bytes must never open one.
-    DspFactoryRegistry::setModuleLibrariesAllowed (false);
+    // Debug builds load module libraries by default; the bytes must never open one. The switch
+    // is process-wide, so it goes back to what it was once the input has run: a test binary
+    // that runs this entry keeps loading libraries in its other tests.
+    struct LibrariesOffDuringTheRun
+    {
+        LibrariesOffDuringTheRun()      { DspFactoryRegistry::setModuleLibrariesAllowed (false); }
+        ~LibrariesOffDuringTheRun()     { DspFactoryRegistry::setModuleLibrariesAllowed (allowedBefore); }
+
+        const bool allowedBefore = DspFactoryRegistry::areModuleLibrariesAllowed();
+    };
+
+    const LibrariesOffDuringTheRun librariesOff;
 
     KobuJavascriptEngine engine;
     engine.setMaximumExecutionTime (juce::RelativeTime::milliseconds (50));
