@@ -132,6 +132,53 @@ bool isSameStandaloneImage (const juce::Image& a, const juce::Image& b)
     return shareOfDifferentPixels (a, b) <= 0.01;
 }
 
+/** Whether two looks of the editor show the very same pixels, outside an area that may move
+    by itself (the level meter, which follows the output). A window that paints nothing between
+    two looks gives the same pixels; one that is still painting a preset's parts (the label in
+    one paint, the knobs and choosers in the next) differs in some of them, which can be far
+    fewer than isSameStandaloneImage() lets pass.
+*/
+bool isUnchangedEditor (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> movingArea)
+{
+    if (a.getBounds() != b.getBounds() || a.getBounds().isEmpty())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! movingArea.contains (x, y) && a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+/** The bounds of a component of the interface as the product's module tree declares it. */
+juce::Rectangle<int> findStandaloneDeclaredBounds (const juce::String& id)
+{
+    const auto tree = juce::parseXML (juce::File (QUILLMERE_PRODUCT_DIR).getChildFile ("ModuleTree.xml"));
+
+    if (tree == nullptr)
+        return {};
+
+    std::function<juce::XmlElement* (juce::XmlElement&)> find = [&] (juce::XmlElement& parent) -> juce::XmlElement*
+    {
+        for (auto* child : parent.getChildIterator())
+        {
+            if (child->hasTagName ("Component") && child->getStringAttribute ("id") == id)
+                return child;
+
+            if (auto* found = find (*child))
+                return found;
+        }
+
+        return nullptr;
+    };
+
+    auto* c = find (*tree);
+    return c == nullptr ? juce::Rectangle<int>()
+                        : juce::Rectangle<int> (c->getIntAttribute ("x"), c->getIntAttribute ("y"),
+                                                c->getIntAttribute ("width"), c->getIntAttribute ("height"));
+}
+
 /** The standalone application started under the display, with its window found and its
     editor painted.
 */
@@ -173,6 +220,24 @@ protected:
 
         ASSERT_TRUE (app->isRunning()) << "the standalone ended at start-up";
         ASSERT_TRUE (painted) << "window " << (int) window << ", " << shot.getWidth() << " x " << shot.getHeight();
+
+        // The script's widgets are painted after the editor's background: the preset label
+        // shows its text (light on its dark ground) and nothing moves any more.
+        const auto label = findStandaloneDeclaredBounds ("PresetName");
+        ASSERT_FALSE (label.isEmpty());
+        ASSERT_FALSE (levelMeter.isEmpty());
+
+        ASSERT_TRUE (waitForSettledEditor ("the interface to show the preset label's text", [&]
+        {
+            const auto area = editorArea.getClippedImage (label);
+
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                    if (area.getPixelAt (x, y).getBrightness() > 0.5f)
+                        return true;
+
+            return false;
+        }));
     }
 
     void TearDown() override
@@ -240,6 +305,45 @@ protected:
         return true;
     }
 
+    /** Looks at the window until it shows what the condition asks and then stays exactly as
+        it is for a while (outside the level meter): the editor's parts may reach the window in
+        more than one paint (the script's widgets after the editor's background, a preset's
+        label in one paint and its knobs and choosers in the next), and a machine whose cores
+        are busy may let a look fall between two. Counts the looks, those that found no window
+        of the editor's size, and how much of the editor changed between the last two.
+    */
+    ::testing::AssertionResult waitForSettledEditor (const std::string& what, const std::function<bool()>& shows)
+    {
+        constexpr juce::uint32 settleMilliseconds = 300;
+        juce::Image previous;
+        juce::uint32 unchangedSince = 0;
+        looks = failedCaptures = 0;
+        lastEditorChange = -1.0;
+
+        return runMessageLoopUntil (what, [&]
+        {
+            ++looks;
+
+            if (! capture())
+            {
+                ++failedCaptures;
+                return false;
+            }
+
+            const auto now = juce::Time::getMillisecondCounter();
+            lastEditorChange = previous.isValid() ? shareOfDifferentPixels (editorArea, previous) : -1.0;
+
+            if (! shows() || ! previous.isValid() || ! isUnchangedEditor (editorArea, previous, levelMeter))
+            {
+                unchangedSince = now;
+                previous = editorArea.createCopy();
+                return false;
+            }
+
+            return now - unchangedSince >= settleMilliseconds;
+        });
+    }
+
     /** Where the mouse is, as a point of the editor (for the messages of a failed step). */
     juce::Point<int> pointerInEditor()
     {
@@ -277,35 +381,11 @@ protected:
     Window window = 0;
     juce::Image shot, editorArea;
     juce::Point<int> editorOrigin;
+    // The one part of the editor that moves by itself (it follows the output).
+    const juce::Rectangle<int> levelMeter = findStandaloneDeclaredBounds ("Level");
+    int looks = 0, failedCaptures = 0;
+    double lastEditorChange = -1.0;
 };
-
-/** The bounds of a component of the interface as the product's module tree declares it. */
-juce::Rectangle<int> findStandaloneDeclaredBounds (const juce::String& id)
-{
-    const auto tree = juce::parseXML (juce::File (QUILLMERE_PRODUCT_DIR).getChildFile ("ModuleTree.xml"));
-
-    if (tree == nullptr)
-        return {};
-
-    std::function<juce::XmlElement* (juce::XmlElement&)> find = [&] (juce::XmlElement& parent) -> juce::XmlElement*
-    {
-        for (auto* child : parent.getChildIterator())
-        {
-            if (child->hasTagName ("Component") && child->getStringAttribute ("id") == id)
-                return child;
-
-            if (auto* found = find (*child))
-                return found;
-        }
-
-        return nullptr;
-    };
-
-    auto* c = find (*tree);
-    return c == nullptr ? juce::Rectangle<int>()
-                        : juce::Rectangle<int> (c->getIntAttribute ("x"), c->getIntAttribute ("y"),
-                                                c->getIntAttribute ("width"), c->getIntAttribute ("height"));
-}
 
 TEST_F (StandaloneScreenshot, TheWindowShowsTheProductsEditorAsItsReferenceImageShowsIt)
 {
@@ -355,28 +435,13 @@ TEST_F (StandaloneScreenshot, ClickingTheNextPresetButtonStepsThroughTheShippedP
         ASSERT_TRUE (pointAt (next));
         click();
 
-        juce::Image previous;
-        int looks = 0, failedCaptures = 0;
-        double labelChange = 0.0, editorChange = -1.0;
-
-        const bool stepped = runMessageLoopUntil ("the preset label to show the next preset", [&]
+        // A step has come when the label shows another preset and the whole editor then stays
+        // as it is (the preset's networks and knobs are shown too).
+        double labelChange = 0.0;
+        const bool stepped = waitForSettledEditor ("the preset label to show the next preset", [&]
         {
-            ++looks;
-
-            if (! capture())
-            {
-                ++failedCaptures;
-                return false;
-            }
-
-            // The label shows another preset, and the whole editor stays as it is between two
-            // looks (the preset's networks and knobs are shown too).
             labelChange = shareOfDifferentPixels (editorArea.getClippedImage (label), labels.back());
-            editorChange = previous.isValid() ? shareOfDifferentPixels (editorArea, previous) : -1.0;
-            const bool settled = ! isSameStandaloneImage (editorArea.getClippedImage (label), labels.back())
-                                 && previous.isValid() && isSameStandaloneImage (editorArea, previous);
-            previous = editorArea.createCopy();
-            return settled;
+            return ! isSameStandaloneImage (editorArea.getClippedImage (label), labels.back());
         });
 
         // What a step that did not come looked like: whether the label stayed or the editor
@@ -393,7 +458,7 @@ TEST_F (StandaloneScreenshot, ClickingTheNextPresetButtonStepsThroughTheShippedP
         EXPECT_TRUE (stepped) << "the mouse at " << pointerInEditor().toString() << " of the editor, the button at " << next.toString()
             << ", the window " << shot.getWidth() << " x " << shot.getHeight() << ", the presets: " << listPresetFiles()
             << "; " << looks << " looks, " << failedCaptures << " without a window; at the last look the label differed from the one before the click in "
-            << labelChange << " of its pixels and the editor from the look before in " << editorChange << " of its pixels";
+            << labelChange << " of its pixels and the editor from the look before in " << lastEditorChange << " of its pixels";
 
         labels.push_back (editorArea.getClippedImage (label).createCopy());
         choosers.push_back (editorArea.getClippedImage (firstChooser).createCopy());
