@@ -211,14 +211,8 @@ void FFTDisplayBase::drawSpectrum (juce::Graphics& g)
     const auto w = (float) c->getWidth(), h = (float) c->getHeight();
 
     methods.drawAnalyserBackground (g, *this, { 0.0f, 0.0f, w, h });
-
-    juce::Path spectrum;
-
-    if (rb != nullptr)
-        spectrum = createSpectrumPath ({ 0.0f, 0.0f, w, h });
-
     methods.drawAnalyserGrid (g, *this, createGrid (w, h));
-    methods.drawAnalyserPath (g, *this, spectrum);
+    methods.drawAnalyserPath (g, *this, createSpectrumPath ({ 0.0f, 0.0f, w, h }));
 }
 
 } // namespace kobu

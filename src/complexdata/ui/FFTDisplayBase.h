@@ -33,7 +33,6 @@ public:
     */
     void drawSpectrum (juce::Graphics& g);
 
-
     /** The grid of a display w wide and h high: vertical lines from the top to the bottom at
         x = (w - 5) x f + 2.5 for f = 0.23299, 0.56632 and 0.89966 (100 Hz, 1 kHz, 10 kHz), in
         a path whose bounds are the display's (0, 0, w, h).

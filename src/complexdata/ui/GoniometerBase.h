@@ -32,11 +32,10 @@ public:
 
     /** Without a ring, or while the ring's data lock is taken for a resize, nothing; else the
         diagonals of the square, then a new generation of dots and the five before it (only the
-        diagonals for a ring of one channel, or one that no writer has sized yet), through the display's LookAndFeelMethods. The
-        background is the display's.
+        diagonals for a ring of one channel, or one that no writer has sized yet), through the
+        display's LookAndFeelMethods. The background is the display's.
     */
     void drawGoniometer (juce::Graphics& g);
-
 
     /** The slot of the newest generation (0 at construction, one step per drawing). */
     juce::uint32 getGenerationCounter() const noexcept     { return counter; }

@@ -24,10 +24,10 @@ public:
 
     /** Without a ring, or while the ring's data lock is taken for a resize, nothing; else the
         background over the component, the grid and the waveform of the copy (none for a ring
-        that no writer has sized yet), through the display's LookAndFeelMethods. The lock is only tried, never waited for.
+        that no writer has sized yet), through the display's LookAndFeelMethods. The lock is
+        only tried, never waited for.
     */
     void drawWaveform (juce::Graphics& g);
-
 
     /** The grid of the area: three horizontal lines from x = 2 to max (2, w - 2), at the
         centre of the upper half, at the centre of the lower half and between the halves (for

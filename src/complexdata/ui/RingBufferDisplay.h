@@ -29,9 +29,7 @@ public:
     /** Copies the ring (empty without one) and repaints. */
     void refresh() override;
 
-
 private:
-
     JUCE_DECLARE_NON_COPYABLE (RingBufferDisplay)
 };
 

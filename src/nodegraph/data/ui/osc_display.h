@@ -40,7 +40,6 @@ public:
     /** Where the wave is drawn: centred, min (width, 186) - 6 wide, height - 6 high, 3 from the top. */
     juce::Rectangle<int> getDrawingArea() const;
 
-
     /** The path of the last read, scaled into the drawing area. */
     const juce::Path& getWavePath() const noexcept          { return path; }
 

@@ -50,10 +50,10 @@ void AhdsrGraph::refresh()
 
 void AhdsrGraph::readRing()
 {
-    if (rb == nullptr || rb->read (shown) < 0 || shown.getNumChannels() < 1 || shown.getNumSamples() != numValues)
+    if (! copyRingBuffer() || shownValues.getNumChannels() < 1 || shownValues.getNumSamples() != numValues)
         return;
 
-    const float* v = shown.getReadPointer (0);
+    const float* v = shownValues.getReadPointer (0);
 
     // The first values always build the paths, even when they equal the initial state.
     bool changed = ! hasValues;

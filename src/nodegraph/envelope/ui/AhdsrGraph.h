@@ -103,7 +103,6 @@ private:
     void readRing();
     void rebuildPaths();
 
-    juce::AudioSampleBuffer shown;
     float values[9] {};
     float lastState[7] {};
     bool hasValues = false;

@@ -127,13 +127,12 @@ void flex_ahdsr_graph::layOut()
     if (W < 1.0f || H < 1.0f || ring == nullptr || getEnvelope() == nullptr)
         return;
 
-    juce::AudioSampleBuffer copy;
-
-    if (ring->read (copy) < 0 || copy.getNumChannels() < 1 || copy.getNumSamples() < kobu::flex_ahdsr_base::numDisplayValues)
+    if (ring->read (shownValues) < 0 || shownValues.getNumChannels() < 1
+        || shownValues.getNumSamples() < kobu::flex_ahdsr_base::numDisplayValues)
         return;
 
     for (int i = 0; i < kobu::flex_ahdsr_base::numDisplayValues; ++i)
-        parameters[(size_t) i] = copy.getSample (0, i);
+        parameters[(size_t) i] = shownValues.getSample (0, i);
 
     const auto& v = parameters;
     const double fA = widthShare (v[AttackMs]), fH = widthShare (v[HoldMs]), fD = widthShare (v[DecayMs]), fR = widthShare (v[ReleaseMs]);

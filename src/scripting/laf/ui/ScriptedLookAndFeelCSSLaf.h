@@ -14,10 +14,6 @@
 #include "ui/panels/FilterDragOverlay.h"
 #include "update/ValueTreePropertyListeners.h"
 
-namespace kobu
-{
-}
-
 namespace kobu::ScriptingObjects
 {
 
