@@ -24,10 +24,13 @@ namespace markdownLayoutHelpers
     /** Arrangements with fewer glyphs are drawn whole; longer ones only around the clip. */
     constexpr int glyphsDrawnWhole = 512;
 
+    /** How far the box behind a code or link glyph reaches beyond the glyph on either side. */
+    constexpr float boxMargin = 2.0f;
+
     juce::Rectangle<float> boxOf (const juce::PositionedGlyph& g, const juce::Font& font)
     {
-        return { g.getLeft() - 2.0f, g.getBaselineY() - font.getAscent(),
-                 juce::jmax (0.0f, g.getRight() - g.getLeft() + 4.0f), juce::jmax (0.0f, font.getHeight()) };
+        return { g.getLeft() - boxMargin, g.getBaselineY() - font.getAscent(),
+                 juce::jmax (0.0f, g.getRight() - g.getLeft() + 2.0f * boxMargin), juce::jmax (0.0f, font.getHeight()) };
     }
 
     juce::Rectangle<float> boundsOf (const juce::GlyphArrangement& glyphs)
@@ -415,12 +418,13 @@ float MarkdownLayout::getWidestLine() const
         }
     };
 
-    // The box behind a code or link glyph reaches 2 pixels beyond its advance.
+    // The box behind a code or link glyph reaches beyond its advance.
+    using markdownLayoutHelpers::boxMargin;
     addGlyphs (normalText, 0.0f);
-    addGlyphs (codeText, 2.0f);
+    addGlyphs (codeText, boxMargin);
 
     for (const auto& l : linkTexts)
-        addGlyphs (l, 2.0f);
+        addGlyphs (l, boxMargin);
 
     // A line below the first begins where the blank before its word broke it, or where that
     // word itself went to it (at x = 2, the blank staying behind): measured the second way.

@@ -7,6 +7,7 @@
 // The application runs on an X server of the test's own, which no other test's window shares.
 
 #include "../../apps/common/XWindowCapture.h"
+#include "support/ComponentImage.h"
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateXServer.h"
@@ -227,17 +228,8 @@ protected:
         ASSERT_FALSE (label.isEmpty());
         ASSERT_FALSE (levelMeter.isEmpty());
 
-        ASSERT_TRUE (waitForSettledEditor ("the interface to show the preset label's text", [&]
-        {
-            const auto area = editorArea.getClippedImage (label);
-
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int x = 0; x < area.getWidth(); ++x)
-                    if (area.getPixelAt (x, y).getBrightness() > 0.5f)
-                        return true;
-
-            return false;
-        }));
+        ASSERT_TRUE (waitForSettledEditor ("the interface to show the preset label's text",
+                                           [&] { return maxBrightness (editorArea, label) > 0.5f; }));
     }
 
     void TearDown() override
