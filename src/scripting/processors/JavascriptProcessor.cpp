@@ -724,14 +724,11 @@ void JavascriptProcessor::extendTimeLimit (juce::int64 milliseconds)
 bool JavascriptProcessor::invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
                                                 juce::RelativeTime timeAllowed, juce::String* errorText)
 {
-    auto* engine = getScriptEngine();
+    if (auto* engine = getScriptEngine())
+        engine->setMaximumExecutionTime (timeAllowed);
 
-    if (engine == nullptr)
-        return false;
-
-    engine->setMaximumExecutionTime (timeAllowed);
-    engine->invokeScriptFunction (function, args, errorText);
-    return true;
+    juce::var unusedResult;
+    return invokeScriptFunction (function, args, unusedResult, errorText);
 }
 
 bool JavascriptProcessor::invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
