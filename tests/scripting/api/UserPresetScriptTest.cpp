@@ -967,14 +967,20 @@ TEST_F (UserPresetScriptTest, EveryListedNameLoadsAsItStandsAPointInANameIsNoExt
     compileInterface ("");
 
     // "Warm 1" sits beside "Warm 1.5": a name whose point were taken for an extension would
-    // load the other preset.
-    const struct { const char* name; double knob; } cases[] =
+    // load the other preset; so do "Pad" and "Pad.preset v2", whose name holds the extension's
+    // text. Only the file's own ".preset" goes: a name that would still end in ".preset" keeps
+    // it, since a listed name ending so loads as it is written.
+    const struct { const char* name; const char* listed; double knob; } cases[] =
     {
-        { "Warm 1", 0.125 },
-        { "Warm 1.5", 0.25 },
-        { "Pad", 0.375 },
-        { "Pad.old", 0.5 },
-        { "Bank/Lead v2.1", 0.625 },
+        { "Warm 1", "Warm 1", 0.125 },
+        { "Warm 1.5", "Warm 1.5", 0.25 },
+        { "Pad", "Pad", 0.375 },
+        { "Pad.old", "Pad.old", 0.5 },
+        { "Bank/Lead v2.1", "Bank/Lead v2.1", 0.625 },
+        { "Pad.preset v2", "Pad.preset v2", 0.75 },
+        { "Old.presets/Lead", "Old.presets/Lead", 0.875 },
+        { "Kept.preset/Lead", "Kept.preset/Lead", 0.0625 },
+        { "Twice.preset", "Twice.preset.preset", 0.1875 },
     };
 
     for (const auto& c : cases)
@@ -987,9 +993,9 @@ TEST_F (UserPresetScriptTest, EveryListedNameLoadsAsItStandsAPointInANameIsNoExt
     for (const auto& c : cases)
     {
         setKnob (0.9);
-        run ("Engine.loadUserPreset(\"" + juce::String (c.name) + "\");");
+        run ("Engine.loadUserPreset(\"" + juce::String (c.listed) + "\");");
 
-        EXPECT_TRUE (list.getArray()->contains (juce::var (c.name))) << c.name;
+        EXPECT_TRUE (list.getArray()->contains (juce::var (c.listed))) << c.name;
         EXPECT_EQ (presets().getCurrentlyLoadedFile().getFullPathName(),
                    presetFolder.getChildFile (juce::String (c.name) + ".preset").getFullPathName()) << c.name;
         EXPECT_DOUBLE_EQ (knob(), c.knob) << c.name;
