@@ -181,11 +181,20 @@ TEST_F (ScriptBroadcasterScriptTest, SendsDeliverChangedDefinedValuesAndReportWr
     run ("bc.setBypassed(false, true, true);");
     EXPECT_EQ (text ("got.join(',')"), "1:2,3:4,5:6,9:10") << "no change of state, no resend";
 
-    // One value that is no array stands for both arguments: a valid send.
+    // One value that is no array is the message of a broadcaster of one argument only: for
+    // two it is reported, and goes on standing for both.
     takeConsole();
     run ("bc.sendMessage(11, true);");
     EXPECT_EQ (text ("got.join(',')"), "1:2,3:4,5:6,9:10,11:11");
-    EXPECT_TRUE (takeConsole().empty());
+    EXPECT_TRUE (consoleContains ("argument amount mismatch. Expected: 2"));
+
+    run ("var single = [];\n"
+         "var one = Engine.createBroadcaster({\"id\": \"one\", \"args\": [\"v\"]});\n"
+         "one.addListener(0, \"rec\", function(v) { single.push(v); });\n");
+    takeConsole();
+    run ("one.sendMessage(12, true); one.sendMessage([13], true);");
+    EXPECT_EQ (text ("single.join(',')"), "12,13");
+    EXPECT_TRUE (takeConsole().empty()) << "a value or an array of one: both valid";
 }
 
 TEST_F (ScriptBroadcasterScriptTest, ALateTargetGetsTheCurrentStateUnlessAValueIsUndefined)

@@ -109,6 +109,25 @@ TEST_P (ScriptInlineValueCallErrorTest, IsRefusedWithAScriptError)
 INSTANTIATE_TEST_SUITE_P (ThroughAValue, ScriptInlineValueCallErrorTest, ::testing::ValuesIn (inlineValueTable::errorCases),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+TEST_F (ScriptTest, ABodyWithoutReturnGivesVoidWhereItIsCalledByNameAndUndefinedThroughAValue)
+{
+    struct Case { const char* how; const char* code; const char* expected; };
+
+    const Case cases[] = {
+        { "a call written with the function's name", "var r = f(1);",                      "void " },
+        { "a call through a variable",               "var g = f; var r = g(1);",           "undefined undefined" },
+        { "a call through an object member",         "var o = {}; o.m = f; var r = o.m(1);", "undefined undefined" },
+        { "an array method's callback",              "var r = [1, 2].map(f)[1];",          "undefined undefined" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        run (juce::String ("inline function f(x) { local y = x; }\n") + c.code);
+        EXPECT_EQ (describe (get ("r")), std::string (c.expected));
+    }
+}
+
 TEST_F (ScriptTest, AParameterOutsideACallIsAnErrorAndACallThatFailsEndsCleanly)
 {
     run ("inline function f(a) { if (a > 1) return noSuchFunction(a); return a; }");

@@ -2,6 +2,8 @@
 
 #include "core/midi/MidiProcessorFactoryType.h"
 
+#include <algorithm>
+
 namespace kobu
 {
 
@@ -120,18 +122,54 @@ void MidiProcessorChain::addEventToBuffer (const KobuEvent& e) noexcept
         takeSlot ([] (const KobuEvent& stored) { return stored.isController() || stored.isPitchBend() || stored.isAftertouch(); });
 }
 
+namespace
+{
+    /** Where the first scheduled note-off and the last scheduled note-on of an event id lie
+        in the buffer (-1 for none); ignored events do not count.
+    */
+    struct ScheduledNote
+    {
+        ScheduledNote (const KobuEventBuffer& events, uint16_t eventId) noexcept
+        {
+            for (int i = 0; i < events.getNumUsed(); ++i)
+            {
+                const auto& e = events.getEvent (i);
+
+                if (e.getEventId() != eventId || e.isIgnored())
+                    continue;
+
+                if (e.isNoteOff() && noteOff < 0)
+                    noteOff = i;
+                else if (e.isNoteOn())
+                    noteOn = i;
+            }
+        }
+
+        int noteOff = -1, noteOn = -1;
+    };
+} // namespace
+
 bool MidiProcessorChain::setFutureEventTimestamp (uint16_t eventId, int timestamp) noexcept
 {
-    for (auto& e : futureEvents)
-    {
-        if (e.getEventId() == eventId)
-        {
-            e.setTimestamp (timestamp);
-            return true;
-        }
-    }
+    const ScheduledNote before (futureEvents, eventId);
 
-    return false;
+    if (before.noteOff < 0)
+        return false;
+
+    // A note-off never moves before its note-on: the note would start after its end and
+    // sound on.
+    if (before.noteOn >= 0)
+        timestamp = juce::jmax (timestamp, (int) futureEvents.getEvent (before.noteOn).getTimestamp());
+
+    futureEvents.getEvent (before.noteOff).setTimestamp (timestamp);
+    futureEvents.sortTimestamps();
+
+    // At the note-on's own time the note-off goes after it.
+    if (const ScheduledNote after (futureEvents, eventId); after.noteOff >= 0 && after.noteOn > after.noteOff)
+        std::rotate (&futureEvents.getEvent (after.noteOff), &futureEvents.getEvent (after.noteOff + 1),
+                     &futureEvents.getEvent (after.noteOn) + 1);
+
+    return true;
 }
 
 void MidiProcessorChain::addEventFromAnotherThread (const KobuEvent& e) noexcept

@@ -122,8 +122,10 @@ public:
 
     const KobuEventBuffer& getFutureEventBuffer() const noexcept { return futureEvents; }
 
-    /** Moves the first scheduled event of the id to the timestamp (clamped as by
-        KobuEvent::setTimestamp(), its flags kept); false when none has the id.
+    /** Moves the first scheduled note-off of the id to the timestamp (clamped as by
+        KobuEvent::setTimestamp(), its flags kept), though never before a scheduled note-on of
+        the same id, which stays ahead of it; false when no note-off has the id. A note-on of
+        the id is never moved: moved past its note-off, its note would never end.
     */
     bool setFutureEventTimestamp (uint16_t eventId, int timestamp) noexcept;
 

@@ -104,6 +104,14 @@ int JavascriptEnvelopeModulator::getNumParameters() const
            + ScriptModuleParameters::getNumParameters (getAttributeNetwork(), *const_cast<JavascriptEnvelopeModulator*> (this));
 }
 
+int JavascriptEnvelopeModulator::getNumAttributes() const
+{
+    auto& content = *const_cast<JavascriptEnvelopeModulator*> (this);
+
+    return numEnvelopeAttributes
+           + ScriptModuleParameters::getNumParameters (ScriptModuleParameters::getForwardingNetwork (getAttributeNetwork()), content);
+}
+
 int JavascriptEnvelopeModulator::getParameterIndex (const juce::String& name) const
 {
     if (name == "Monophonic")

@@ -466,6 +466,9 @@ void ScriptBroadcaster::sendCurrentStateToTarget (TargetBase* target)
 
     announceNewItem (target, false);
 
+    // The call sites that the engine records as sources send nothing of their own: a
+    // broadcaster that has only them hands a late target its last values, as one without
+    // sources does, or the target would start from nothing.
     if (! hasSourcesThatSend() || bypassed)
     {
         const auto values = getLastValues();

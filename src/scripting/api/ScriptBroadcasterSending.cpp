@@ -46,8 +46,12 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& arguments, bool is
 {
     const auto numArguments = defaultValues.size();
 
-    // A single value stands for every argument; an array must hold one value per argument.
-    if (auto* a = arguments.getArray(); a != nullptr && a->size() != numArguments)
+    // An array must hold one value per argument, and a single value is the message of a
+    // broadcaster with one argument. Any other message is reported and still goes on: a
+    // single value then stands for every argument, and a short array leaves void ones.
+    const auto* a = arguments.getArray();
+
+    if (a != nullptr ? a->size() != numArguments : numArguments != 1)
         reportScriptFailure ("argument amount mismatch. Expected: " + juce::String (numArguments));
 
     const auto sync = forceSync || isSync;

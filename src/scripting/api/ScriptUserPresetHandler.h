@@ -33,8 +33,8 @@ namespace kobu
       nothing;
     - "setCustomAutomation" (slots): the custom automation slots (see
       MainController::UserPresetHandler::CustomAutomationData), which need the custom data
-      model; a slot with a connection that cannot be made is reported and installs no list
-      at all (the slots before stay); "getAutomationIndex" (id), "setAutomationValue" (index or id, value) and
+      model; a slot with a connection that cannot be made is a script error at the call
+      and installs no list at all (the slots before stay); "getAutomationIndex" (id), "setAutomationValue" (index or id, value) and
       "createObjectForAutomationValues" () read and set them, "updateAutomationValues" (data,
       dispatch type, undo) sets several at once; "attachAutomationCallback" (id, f, dispatch
       type) calls f with (index, value) when a slot changes, "clearAttachedCallbacks" ()

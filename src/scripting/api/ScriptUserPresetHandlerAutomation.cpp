@@ -33,9 +33,12 @@ void ScriptUserPresetHandler::setCustomAutomation (const juce::var& slotDescript
         catch (const juce::String& error)
         {
             // A connection that cannot be made spoils the whole list: none is installed, and
-            // the slots that the handler holds stay as they are.
-            reportError (description["ID"].toString() + " - " + error);
-            return;
+            // the slots that the handler holds stay as they are. The script hears why, as an
+            // error at its call: a list that silently stayed out would leave the host and the
+            // script without their automation and nobody would know.
+            const auto message = description["ID"].toString() + " - " + error;
+            reportError (message);
+            throw message;
         }
 
         if (slot->errorText.isNotEmpty())
@@ -210,13 +213,16 @@ void ScriptUserPresetHandler::updateAutomationValues (const juce::var& data, int
     if (elements == nullptr)
         return;
 
-    // In slot order, so that a slot that drives another one is set before it.
-    auto sorted = *elements;
-    std::sort (sorted.begin(), sorted.end(), [h] (const juce::var& a, const juce::var& b)
+    // In slot order, so that a slot that drives another one is set before it. The script's
+    // own list is sorted; the values are set from a copy, which a callback that changes the
+    // list cannot move under the loop.
+    std::sort (elements->begin(), elements->end(), [h] (const juce::var& a, const juce::var& b)
     {
         return juce::jmax (0, h->getCustomAutomationIndex (a["id"].toString()))
              < juce::jmax (0, h->getCustomAutomationIndex (b["id"].toString()));
     });
+
+    const auto sorted = *elements;
 
     for (const auto& element : sorted)
     {

@@ -530,7 +530,10 @@ juce::var Engine::getComplexDataReference (const juce::String& dataType, const j
 
     using DataType = brel::ExternalData::DataType;
 
-    if (holder->getComplexBaseType ((DataType) type, index) == nullptr)
+    // Only a slot that the module has: asking a holder that makes its objects on demand for
+    // one beyond them would make every object up to it.
+    if (! juce::isPositiveAndBelow (index, holder->getNumDataObjects ((DataType) type))
+        || holder->getComplexBaseType ((DataType) type, index) == nullptr)
         return {};
 
     switch ((DataType) type)

@@ -65,11 +65,12 @@ void DspFactory::setProcessor (ProcessorWithScriptingContent* newProcessor)
 
 bool DspFactory::isValidLibraryName (const juce::String& name)
 {
-    if (name.isEmpty() || name.length() > 64)
+    // Code is loaded only from the library folder itself: a name never leads out of it.
+    if (name.isEmpty() || name == "." || name == "..")
         return false;
 
     for (auto c : name)
-        if (! ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
             return false;
 
     return true;

@@ -60,7 +60,10 @@ public:
     ProcessorWithScriptingContent* getProcessor() const noexcept;
     void setProcessor (ProcessorWithScriptingContent* newProcessor);
 
-    /** True for 1 to 64 characters of A-Z, a-z, 0-9, '_' and '-': the names of libraries. */
+    /** True for a plain file name, the names of libraries: not empty, not "." or "..", and
+        without a separator ('/' or '\\') or a control character. A dot or a blank is part
+        of the name ("my.dsp" is the file "my.dsp" and its ending).
+    */
     static bool isValidLibraryName (const juce::String& name);
 
 protected:

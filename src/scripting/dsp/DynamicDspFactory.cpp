@@ -43,10 +43,26 @@ juce::File DynamicDspFactory::getLibraryFolder()
     return FrontendHandler::getAppDataDirectory().getChildFile ("lib");
 }
 
+juce::StringArray DynamicDspFactory::getLibraryFileEndings()
+{
+    juce::StringArray endings { ".dylib" };
+    endings.addIfNotAlreadyThere (getLibraryFileExtension());
+    return endings;
+}
+
 juce::File DynamicDspFactory::getLibraryFile (const juce::String& name)
 {
     jassert (isValidLibraryName (name));
-    return getLibraryFolder().getChildFile (name + getLibraryFileExtension());
+
+    // Put together as a path, not through getChildFile(): a name such as "~x" stays a name.
+    const auto folder = getLibraryFolder();
+    const auto endings = getLibraryFileEndings();
+
+    for (const auto& ending : endings)
+        if (juce::File f (folder.getFullPathName() + juce::File::getSeparatorString() + name + ending); f.existsAsFile())
+            return f;
+
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name + endings[0]);
 }
 
 const char* DynamicDspFactory::getLibraryFileExtension() noexcept

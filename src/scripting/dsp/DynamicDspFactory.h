@@ -7,12 +7,12 @@ namespace kobu
 
 /** A factory whose modules come from a module library file (see DynamicDspLibrary).
 
-    The file is "lib/<name>" and the platform's ending for libraries of its dynamic loader
-    (getLibraryFileExtension()) below the application data folder. Only a plain name
-    (DspFactory::isValidLibraryName(): letters, digits, '_' and '-') is looked for, so the
-    file is always directly inside that folder; any other name (a dot, a blank, a separator)
-    opens nothing and gives "MissingLibrary". The factory exists also when the file could not
-    be opened: its error code says why.
+    The file is "lib/<name>.dylib" below the application data folder, or, where that is not
+    there, "lib/<name>" with the platform's own ending for libraries (".so" on Linux; see
+    getLibraryFileEndings()). Only a plain name (DspFactory::isValidLibraryName(): no
+    separator, not "." or "..") is looked for, so the file is always directly inside that
+    folder; a name with a separator opens nothing and gives "MissingLibrary". The factory
+    exists also when the file could not be opened: its error code says why.
 
     | 0 "LoadingSuccessful" | or what the library's "initialise" returned |
     | 1 "Uninitialised"     | returned by the library |
@@ -62,16 +62,21 @@ public:
     /** The folder of the module libraries: "lib" below the application data folder. */
     static juce::File getLibraryFolder();
 
-    /** The file of a library name (the name must be valid). */
+    /** The file of a library name (the name must be valid): the first of its endings that
+        exists as a file in the library folder, or the one with the first ending when none
+        does.
+    */
     static juce::File getLibraryFile (const juce::String& libraryName);
+
+    /** The endings a library name is looked for with, in this order: ".dylib", the ending
+        module libraries are named with, then the ending of this platform's dynamic loader
+        where that is another one (".so" on Linux, ".dll" on Windows). The loader opens a
+        library by its contents, whatever the file's ending.
+    */
+    static juce::StringArray getLibraryFileEndings();
 
     /** The ending of library files for this platform's dynamic loader: ".dylib" on macOS,
         ".dll" on Windows, ".so" elsewhere.
-
-        A module library is built for one platform's loader and carries that platform's
-        ending: on Linux dlopen() loads ELF shared objects, named ".so". A ".dylib" looked for
-        on Linux could only be a macOS library, which the loader cannot open, so each platform
-        looks for its own ending (macOS keeps ".dylib").
     */
     static const char* getLibraryFileExtension() noexcept;
 

@@ -73,18 +73,8 @@ bool CheckBase::checkValueForCycles (CycleCheckState& data, const juce::var& val
 
     if (auto* o = value.getDynamicObject())
     {
-        const auto properties = o->getProperties();
-
-        for (const auto& p : properties)
-        {
-            if (! containsReferences (p.value))
-                continue;
-
-            const juce::Identifier childPath (path.toString() + "." + p.name.toString());
-
-            if (! addReference (value, path, p.value, childPath, data) || ! checkValueForCycles (data, p.value, childPath))
-                return false;
-        }
+        if (! checkNamedValuesForCycles (data, value, path, o->getProperties()))
+            return false;
     }
     else if (auto* a = value.getArray())
     {
@@ -105,6 +95,26 @@ bool CheckBase::checkValueForCycles (CycleCheckState& data, const juce::var& val
     }
 
     --data.depth;
+    return true;
+}
+
+bool CheckBase::checkNamedValuesForCycles (CycleCheckState& data, const juce::var& container, const juce::Identifier& path,
+                                           const juce::NamedValueSet& values)
+{
+    // A copy: a property that a script sets meanwhile must not move the walk's ground.
+    const auto copy = values;
+
+    for (const auto& v : copy)
+    {
+        if (! containsReferences (v.value))
+            continue;
+
+        const juce::Identifier childPath (path.toString() + "." + v.name.toString());
+
+        if (! addReference (container, path, v.value, childPath, data) || ! checkValueForCycles (data, v.value, childPath))
+            return false;
+    }
+
     return true;
 }
 

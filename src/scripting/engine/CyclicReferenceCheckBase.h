@@ -71,6 +71,13 @@ public:
     */
     static bool checkValueForCycles (CycleCheckState& data, const juce::var& value, const juce::Identifier& path);
 
+    /** The walk of named values that a container holds (an object's properties, the values a
+        function captured): each one that needs walking is recorded as reached from the
+        container under path + "." + its name, and then walked. False stops the check.
+    */
+    static bool checkNamedValuesForCycles (CycleCheckState& data, const juce::var& container, const juce::Identifier& path,
+                                           const juce::NamedValueSet& values);
+
     /** Records that the parent reaches the child, and every container that reaches the parent
         now reaches the child too; false when that closes a cycle (resultText says where).
     */

@@ -253,9 +253,12 @@ juce::AttributedString RootObject::FunctionObject::getDescription() const
     return description;
 }
 
-bool RootObject::FunctionObject::collectCyclicReferences (CycleCheckState&, const juce::Identifier&)
+bool RootObject::FunctionObject::collectCyclicReferences (CycleCheckState& data, const juce::Identifier& path)
 {
-    return true;
+    if (captureList.empty())
+        return true;
+
+    return checkNamedValuesForCycles (data, juce::var (this), path, capturedValues);
 }
 
 } // namespace kobu

@@ -100,8 +100,9 @@ public:
     //==============================================================================
     void prepareCyclicCheck() override                  { cycleCheckRunning = true; }
 
-    /** A function holds no value that the check walks: its captured values are copies taken
-        when the function expression ran, and its body is code.
+    /** The values a function captured (`function [a] () {}`): they are the captured objects
+        themselves, not copies, so an object that holds the function in turn is a cycle
+        ("Reference: a -> a.f.a"). The body is code and holds no value.
     */
     bool collectCyclicReferences (CycleCheckState&, const juce::Identifier&) override;
 

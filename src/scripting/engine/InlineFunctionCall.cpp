@@ -158,6 +158,7 @@ juce::var RootObject::InlineFunction::FunctionCall::callWithValues (const Scope&
     call.record = &record;
 
     juce::var result;
+    auto ending = Statement::ok;
 
     try
     {
@@ -166,7 +167,7 @@ juce::var RootObject::InlineFunction::FunctionCall::callWithValues (const Scope&
         const Scope callScope (&s, s.root, s.scope);
 
         if (function->body != nullptr)
-            function->body->perform (callScope, &result);
+            ending = function->body->perform (callScope, &result);
     }
     catch (...)
     {
@@ -175,6 +176,13 @@ juce::var RootObject::InlineFunction::FunctionCall::callWithValues (const Scope&
     }
 
     restoreLocals();
+
+    // A body that ends without a return gives void at a call written in the script, and
+    // undefined where the function was called as a value (an array method's callback, a
+    // function held in a variable, a call from native code).
+    if (ending != Statement::returnHit && this == function->dynamicFunctionCall.get())
+        result = juce::var::undefined();
+
     record.lastReturnValue = result;
     return result;
 }

@@ -1,6 +1,7 @@
 #include "scripting/engine/ObjectClass.h"
 
 #include "scripting/engine/FunctionObject.h"
+#include "scripting/objects/fixobj/ObjectReference.h"
 
 namespace kobu
 {
@@ -43,6 +44,11 @@ juce::var RootObject::ObjectClass::cloneValue (const juce::var& value, int depth
 
         return copy;
     }
+
+    // A record (or an array or stack of them) is a view of bytes that its layout owns: the
+    // clone is its JSON text, which keeps the values as they are now.
+    if (fixobj::ObjectReference::isFixedLayoutValue (value))
+        return fixobj::ObjectReference::toJSONText (value);
 
     if (auto* function = dynamic_cast<FunctionObject*> (value.getObject()))
         return juce::var (function->clone().get());

@@ -9,11 +9,13 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,14 @@ namespace
     {
         static std::atomic<ScriptBackgroundTask::ViewerCreator> creator { nullptr };
         return creator;
+    }
+
+    /** Output bytes as a text; a zero byte, which would end the text there, is left out. */
+    juce::String textOfOutput (const char* bytes, size_t numBytes)
+    {
+        std::string text (bytes, numBytes);
+        text.erase (std::remove (text.begin(), text.end(), '\0'), text.end());
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
     }
 } // namespace
 
@@ -147,7 +157,7 @@ struct ScriptBackgroundTask::ProcessJob
 
         if (::waitpid (pid, &status, WNOHANG) == pid)
         {
-            exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 0;
+            exitCode = getExitCode (status);
             pid = -1;
             return true;
         }
@@ -160,9 +170,26 @@ struct ScriptBackgroundTask::ProcessJob
         if (pid > 0)
         {
             ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
+
+            if (int status = 0; ::waitpid (pid, &status, 0) == pid)
+                exitCode = getExitCode (status);
+
             pid = -1;
         }
+    }
+
+    /** The code of a normal exit; for a program that a signal ended, 128 and the signal's
+        number, as a shell reports it (137 for SIGKILL): such an end is never a success.
+    */
+    static int getExitCode (int status) noexcept
+    {
+        if (WIFEXITED (status))
+            return WEXITSTATUS (status);
+
+        if (WIFSIGNALED (status))
+            return 128 + WTERMSIG (status);
+
+        return 0;
     }
 
     const juce::StringArray arguments;
@@ -219,7 +246,14 @@ ScriptBackgroundTask::~ScriptBackgroundTask()
     if (auto* engine = engineToFollow.get())
         engine->getShutdownBroadcaster().removeListener (*this);
 
-    stopAndWait();
+    // The thread must have ended before its object goes. A run holds the task while it calls
+    // a script function or runs a program, so what is left to wait for here is the end of
+    // the thread body.
+    signalThreadShouldExit();
+
+    if (juce::Thread::getCurrentThreadId() != getThreadId())
+        waitForThreadToExit (-1);
+
     processJob.reset();
     currentFunction.clear();
     finishCallback.clear();
@@ -246,13 +280,38 @@ juce::Identifier ScriptBackgroundTask::getObjectName() const
 }
 
 //==============================================================================
-void ScriptBackgroundTask::stopAndWait()
+bool ScriptBackgroundTask::stopAndWait()
 {
     signalThreadShouldExit();
 
     // Never killed: the running function sees the stop, or ends at the script's time limit.
-    if (juce::Thread::getCurrentThreadId() != getThreadId())
-        waitForThreadToExit (-1);
+    // The caller waits for it no longer than the time-out: a function that ignores the stop
+    // must not hang whoever asked.
+    if (juce::Thread::getCurrentThreadId() == getThreadId())
+        return ! isThreadRunning();
+
+    // A waiter that holds the script lock (a script that starts a new run, a recompile)
+    // would keep the program's last report from its lock until that gave up: the report is
+    // not waited for then, and the thread ends at once.
+    auto* mc = getMainController();
+    const bool holdsScriptLock = mc != nullptr && mc->getKillStateHandler().currentThreadHoldsLock (LockHelpers::Type::ScriptLock);
+
+    if (holdsScriptLock)
+        waiterHoldsScriptLock.store (true);
+
+    const auto ended = waitForThreadToExit (juce::jmax (0, timeOut.load()));
+
+    if (holdsScriptLock)
+        waiterHoldsScriptLock.store (false);
+
+    return ended;
+}
+
+void ScriptBackgroundTask::stopBeforeNewRun()
+{
+    if (! stopAndWait())
+        throw juce::String ("The task's running function did not stop within its time-out of "
+                            + juce::String (timeOut.load()) + " ms: nothing new was started");
 }
 
 void ScriptBackgroundTask::sendAbortSignal (bool blocking)
@@ -265,7 +324,7 @@ void ScriptBackgroundTask::sendAbortSignal (bool blocking)
     if (blocking && juce::Thread::getCurrentThreadId() != getThreadId())
     {
         extendScriptTimeLimit();
-        waitForThreadToExit (-1);
+        stopAndWait();
     }
 }
 
@@ -335,7 +394,7 @@ bool ScriptBackgroundTask::killVoicesAndCall (const juce::var& function)
     if (! WeakCallbackHolder (getScriptProcessor(), this, function, 0).isValid())
         return false;
 
-    stopAndWait();
+    stopBeforeNewRun();
     return ScriptingApi::Threads::killVoicesAndCall (getScriptProcessor(), this, function);
 }
 
@@ -371,7 +430,7 @@ void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& function)
         return;
 
     queueFinishCallback (false, false);
-    stopAndWait();
+    stopBeforeNewRun();
     processJob.reset();
 
     holder.keepCallableAlive();
@@ -390,7 +449,7 @@ void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var
         return;
 
     queueFinishCallback (false, false);
-    stopAndWait();
+    stopBeforeNewRun();
 
     {
         const juce::ScopedLock sl (lock);
@@ -451,25 +510,32 @@ juce::StringArray ScriptBackgroundTask::makeArgumentList (const juce::var& progr
     return list;
 }
 
-juce::StringArray ScriptBackgroundTask::takeLines (juce::String& pending, const char* data, int numBytes)
+juce::StringArray ScriptBackgroundTask::takeLines (juce::MemoryBlock& pending, const char* data, int numBytes)
 {
     juce::StringArray lines;
-    pending += juce::String::fromUTF8 (data, numBytes);
+    pending.append (data, (size_t) juce::jmax (0, numBytes));
 
-    for (;;)
+    // Bytes until the line end are kept as bytes: a character whose bytes came in two reads
+    // is read whole.
+    const auto* bytes = static_cast<const char*> (pending.getData());
+    const auto size = pending.getSize();
+    size_t lineStart = 0;
+
+    for (size_t i = 0; i < size; ++i)
     {
-        const auto end = pending.indexOfAnyOf ("\r\n");
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
 
-        if (end < 0)
-            break;
+        // A line goes as it is, with its end; one of white space only not at all.
+        const auto line = textOfOutput (bytes + lineStart, i + 1 - lineStart);
+        lineStart = i + 1;
 
-        // A line goes without its end and the white space around it; a blank one not at all.
-        const auto line = pending.substring (0, end).trim();
-        pending = pending.substring (end + 1);
-
-        if (line.isNotEmpty())
+        if (line.trim().isNotEmpty())
             lines.add (line);
     }
+
+    if (lineStart > 0)
+        pending.removeSection (0, lineStart);
 
     return lines;
 }
@@ -486,7 +552,8 @@ bool ScriptBackgroundTask::callUnderScriptLock (WeakCallbackHolder& holder, cons
     // After a stop, the last report tries for the time-out only.
     const auto giveUpTime = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeOut.load());
 
-    while (! threadShouldExit() || (evenWhenStopped && juce::Time::getMillisecondCounter() < giveUpTime))
+    while (! threadShouldExit()
+           || (evenWhenStopped && ! waiterHoldsScriptLock.load() && juce::Time::getMillisecondCounter() < giveUpTime))
     {
         const LockHelpers::ScopedTryLock sl (locks, LockHelpers::Type::ScriptLock);
 
@@ -513,7 +580,7 @@ void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
         return;
     }
 
-    juce::String pending;
+    juce::MemoryBlock pending;
 
     const auto log = [&] (const juce::MemoryBlock& m)
     {
@@ -543,9 +610,9 @@ void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
     // What came after the last line end, as one text.
     log (job.readWaiting (0));
 
-    if (pending.isNotEmpty())
+    if (pending.getSize() > 0)
     {
-        const juce::var args[3] = { self, false, pending };
+        const juce::var args[3] = { self, false, textOfOutput (static_cast<const char*> (pending.getData()), pending.getSize()) };
         callUnderScriptLock (job.logFunction, args, 3);
     }
 

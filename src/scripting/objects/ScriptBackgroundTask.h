@@ -29,8 +29,14 @@ namespace kobu::ScriptingObjects
     Stopping is always cooperative: the thread is told to stop and the running function sees
     it through shouldAbort(); a program is killed at the next pass over its output, which
     reads all waiting output without blocking. The thread itself is never killed: a function
-    that ignores the stop ends at the script's time limit, and whoever waits for it waits
-    until then. A stop from the task's own thread only tells it to stop.
+    that ignores the stop ends at the script's time limit. A stop that waits waits no longer
+    than the task's time-out (setTimeOut(), 500 ms); a new run asked for while the old one is
+    still running after that is refused with a script error. A stop from the task's own
+    thread only tells it to stop.
+
+    The log function gets each line of the program's output as it came, line end included,
+    and what follows the last line end as one text. A program that a signal ended reports
+    128 and the signal's number as its exit code (137 for a program killed by a stop).
 
     Script functions run on the task's thread under the script lock, taken by attempts that
     give up when the task is told to stop. Every shouldAbort() moves the script's time limit
@@ -55,7 +61,9 @@ public:
 
     juce::Identifier getObjectName() const override;
 
-    /** Tells the thread to stop; with waiting (from another thread), waits until it ended. */
+    /** Tells the thread to stop; with waiting (from another thread), waits until it ended,
+        or for the time-out at most.
+    */
     void sendAbortSignal (bool blocking);
     bool shouldAbort();
 
@@ -98,17 +106,26 @@ public:
     */
     static juce::StringArray makeArgumentList (const juce::var& program, const juce::var& arguments);
 
-    /** Splits output into lines that end at a carriage return or a line feed, each trimmed of
-        its line end and the white space around it; the rest stays in pending. Lines of white
-        space only are dropped.
+    /** Splits output into lines that end at a carriage return or a line feed, each as it
+        came, its line end included; the bytes after the last line end stay in pending. Lines
+        of white space only are dropped ("a\r\n" gives "a\r" alone).
     */
-    static juce::StringArray takeLines (juce::String& pending, const char* data, int numBytes);
+    static juce::StringArray takeLines (juce::MemoryBlock& pending, const char* data, int numBytes);
 
 private:
     struct ProcessJob;
 
     void run() override;
-    void stopAndWait();
+
+    /** Tells the thread to stop and waits for it up to the time-out (from another thread);
+        true when it is not running any more.
+    */
+    bool stopAndWait();
+
+    /** stopAndWait() before a new run; throws a script error when the running function did
+        not stop in time (nothing may be started or cleared while it runs).
+    */
+    void stopBeforeNewRun();
     void runProcessJob (ProcessJob& job);
 
     /** Calls the holder at once on this thread under the script lock; false when the task was
@@ -133,6 +150,7 @@ private:
     std::atomic<double> progress { 0.0 };
     std::atomic<bool> forwardStatus { false };
     std::atomic<int> timeOut { 500 };
+    std::atomic<bool> waiterHoldsScriptLock { false };
     mutable juce::CriticalSection lock;    // the status message, the properties, the functions
     juce::String statusMessage;
     juce::NamedValueSet properties;

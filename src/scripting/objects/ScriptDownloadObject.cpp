@@ -336,10 +336,12 @@ void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::
     }
 }
 
-void ScriptDownloadObject::mergeResumedPart()
+bool ScriptDownloadObject::mergeResumedPart()
 {
     if (resumeFile == juce::File() || ! resumeFile.existsAsFile())
-        return;
+        return true;
+
+    bool merged = false;
 
     {
         juce::FileInputStream in (resumeFile);
@@ -347,14 +349,25 @@ void ScriptDownloadObject::mergeResumedPart()
 
         if (in.openedOk() && out.openedOk())
         {
-            out.setPosition (target.getSize());
-            out.writeFromInputStream (in, -1);
+            const auto lengthBefore = target.getSize();
+            const auto partLength = in.getTotalLength();
+
+            out.setPosition (lengthBefore);
+            merged = out.writeFromInputStream (in, -1) == partLength;
             out.flush();
+            merged = merged && out.getStatus().wasOk();
+
+            // Half a part in the target would spoil it for a later merge: it goes back.
+            if (! merged && out.setPosition (lengthBefore))
+                out.truncate();
         }
     }
 
-    resumeFile.deleteFile();
-    resumeFile = juce::File();
+    // The downloaded bytes are deleted only once they are in the target.
+    if (merged && resumeFile.deleteFile())
+        resumeFile = juce::File();
+
+    return merged;
 }
 
 //==============================================================================
@@ -470,12 +483,13 @@ void ScriptDownloadObject::handleEnd()
     if (transfer == nullptr || ! transfer->ended.load())
         return;
 
-    const auto success = transfer->success.load();
+    // The resumed part joins the target before anyone hears that the download is complete;
+    // a part that cannot join it makes the download fail, and its bytes stay on disk.
+    auto success = transfer->success.load();
     transfer.reset();
 
-    // The resumed part joins the target before anyone hears that the download is complete.
     if (success)
-        mergeResumedPart();
+        success = mergeResumedPart();
     else
         resumeFile.deleteFile();
 

@@ -118,7 +118,11 @@ private:
         false, only the copy).
     */
     void sendCallback (bool callFunction = true);
-    void mergeResumedPart();
+    /** Appends the resumed part to the target and deletes it; true when there was nothing
+        to merge or the whole part was appended. A part that could not be appended (the
+        target cannot be written) stays as it is, and the target keeps its former length.
+    */
+    bool mergeResumedPart();
     void transferProgress (juce::int64 bytesOfTransfer, juce::int64 total);
 
     const juce::URL url;

@@ -4,6 +4,7 @@
 #include "nodegraph/control/file_analysers/PitchDetector.h"
 #include "nodegraph/dsp/FallbackMedianFilter.h"
 #include "nodegraph/dsp/SpectralTransientDecomposer.h"
+#include "update/json/ValueStream.h"
 
 #include <cmath>
 
@@ -473,13 +474,36 @@ bool VariantBuffer::fromBase64 (const String& text)
     return true;
 }
 
-void VariantBuffer::writeToStream (OutputStream& out) const
+bool VariantBuffer::writeToStream (OutputStream& out)
 {
-    out.writeByte (3);
+    out.writeByte ((char) streamType);
     out.writeCompressedInt (size());
 
     for (int i = 0; i < size(); ++i)
         out.writeFloat (getReadPointer()[i]);
+
+    return true;
+}
+
+void VariantBuffer::writeAsJSON (OutputStream& out, int, bool, int)
+{
+    out << "buffer[" << size() << "]";
+}
+
+void VariantBuffer::registerStreamReader()
+{
+    static const bool registered = []
+    {
+        kobu::ValueStream::registerObjectReader (streamType, [] (InputStream& in) -> var
+        {
+            auto b = readFromStream (in);
+            return b != nullptr ? var (b.get()) : var();
+        });
+
+        return true;
+    }();
+
+    ignoreUnused (registered);
 }
 
 VariantBuffer::Ptr VariantBuffer::readFromStream (InputStream& in)

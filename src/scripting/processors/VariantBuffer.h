@@ -3,6 +3,7 @@
 #include "complexdata/SharedSampleBlock.h"
 #include "nodegraph/ScriptMethodTable.h"
 #include "tools/webview/WebViewBuffer.h"
+#include "update/ObjectWithJSONConverter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -29,8 +30,13 @@ namespace juce
 
     A slider pack given a buffer as its values takes the samples as its storage: the buffer
     then shows the pack's block (see kobu::SharedSampleBlock).
+
+    As a value written out a buffer is "buffer[N]" in JSON text (trace, JSON.stringify) and
+    its binary form in a value stream (kobu::ValueStream, global cable data), from which the
+    stream reads a buffer back.
 */
 class VariantBuffer : public ReferenceCountedObject,
+                      public ObjectWithJSONConverter,
                       public vantra::ScriptMethodTable::FloatBuffer,
                       public kobu::SharedSampleBlock,
                       public kobu::WebViewBuffer
@@ -44,12 +50,14 @@ public:
     /** A buffer of the size, cleared. */
     explicit VariantBuffer (int numSamples = 0) : buffer (1, jmax (0, numSamples))
     {
+        registerStreamReader();
         buffer.clear();
     }
 
     /** A buffer over outside memory, not copied (size 0 for a null pointer). */
     VariantBuffer (float* externalData, int numSamples)
     {
+        registerStreamReader();
         referToData (externalData, numSamples);
     }
 
@@ -59,6 +67,7 @@ public:
     */
     VariantBuffer (float* externalData, int numSamples, ReferenceCountedObject* owner)
     {
+        registerStreamReader();
         referToData (externalData, numSamples);
 
         if (size() > 0)
@@ -245,12 +254,21 @@ public:
     /** The binary form: the type byte 3, the sample count as a compressed int, then the
         samples as little-endian 32-bit floats.
     */
-    void writeToStream (OutputStream& out) const;
+    bool writeToStream (OutputStream& out) override;
+
+    /** "buffer[N]", the number of samples; the formatting arguments do not matter. */
+    void writeAsJSON (OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
 
     /** Reads the binary form that writeToStream() writes, after its type byte; null when the
         stream ends early or claims more samples than it holds or than a buffer may have.
     */
     static Ptr readFromStream (InputStream& in);
+
+    /** The type byte of a buffer's binary form. */
+    static constexpr uint8 streamType = 3;
+
+    /** Lets value streams read buffers back (readFromStream() for the type 3); once is enough. */
+    static void registerStreamReader();
 
     /** The median of the zero-padded window of that size centred on every sample, as a new
         buffer of the same size.

@@ -1,6 +1,7 @@
 #include "update/json/ValueStream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -22,6 +23,21 @@ namespace
         binaryMarker = 8,
         undefinedMarker = 9
     };
+
+    /** The readers of object types, in the order they were registered; a slot is free while
+        its type is 0, and it is written once.
+    */
+    struct ObjectReaderSlot
+    {
+        std::atomic<uint8_t> type { 0 };
+        std::atomic<ValueStream::ObjectReader> reader { nullptr };
+    };
+
+    ObjectReaderSlot (&objectReaders() noexcept)[ValueStream::maxObjectReaders]
+    {
+        static ObjectReaderSlot slots[ValueStream::maxObjectReaders];
+        return slots;
+    }
 
     /** A frame's count: the marker and the bytes that follow it. */
     void writeFrame (juce::OutputStream& out, uint8_t marker, const juce::MemoryOutputStream& content)
@@ -277,12 +293,30 @@ struct ValueStream::Reader
         return v;
     }
 
+    /** An object that the reader registered for its type reads from the rest of its frame. */
+    juce::var readObjectOfType (uint8_t type, const uint8_t* frameEnd)
+    {
+        auto reader = findObjectReader (type);
+
+        if (reader == nullptr)
+            throw Malformed { "The data holds an object of an unknown type (" + juce::String ((int) type) + ")" };
+
+        juce::MemoryInputStream in (position, (size_t) (frameEnd - position), false);
+        auto object = reader (in);
+
+        if (object.isVoid() || in.getPosition() > (juce::int64) (frameEnd - position))
+            throw Malformed { "The data holds an object of type " + juce::String ((int) type) + " that cannot be read" };
+
+        position += (size_t) in.getPosition();
+        return object;
+    }
+
     juce::var readObject (const uint8_t* frameEnd, int depth)
     {
         const auto type = readByte();
 
         if (type != dynamicObjectType)
-            throw Malformed { "The data holds an object of an unknown type (" + juce::String ((int) type) + ")" };
+            return readObjectOfType (type, frameEnd);
 
         const int numProperties = readCompressedInt();
 
@@ -338,6 +372,52 @@ juce::Result ValueStream::read (const void* data, size_t numBytes, juce::var& va
         value = juce::var();
         return juce::Result::fail (m.reason);
     }
+}
+
+//==============================================================================
+void ValueStream::registerObjectReader (uint8_t type, ObjectReader reader) noexcept
+{
+    jassert (type != 0 && type != dynamicObjectType && reader != nullptr);
+
+    if (type == 0 || type == dynamicObjectType || reader == nullptr)
+        return;
+
+    static juce::SpinLock registrationLock;
+    const juce::SpinLock::ScopedLockType sl (registrationLock);
+
+    for (auto& slot : objectReaders())
+    {
+        const auto slotType = slot.type.load (std::memory_order_acquire);
+
+        if (slotType == type)
+            return;
+
+        // The reader goes in before the type that makes the slot visible to readers.
+        if (slotType == 0)
+        {
+            slot.reader.store (reader, std::memory_order_release);
+            slot.type.store (type, std::memory_order_release);
+            return;
+        }
+    }
+
+    jassertfalse;   // more object types than slots
+}
+
+ValueStream::ObjectReader ValueStream::findObjectReader (uint8_t type) noexcept
+{
+    for (auto& slot : objectReaders())
+    {
+        const auto slotType = slot.type.load (std::memory_order_acquire);
+
+        if (slotType == 0)
+            return nullptr;
+
+        if (slotType == type)
+            return slot.reader.load (std::memory_order_acquire);
+    }
+
+    return nullptr;
 }
 
 } // namespace kobu

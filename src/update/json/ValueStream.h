@@ -24,7 +24,9 @@ namespace kobu
     ValueStream::read (out.getData(), out.getDataSize(), back);
     @endcode
 
-    Objects of other kinds, and objects that write nothing, are written as void. Values nest
+    An object type other than 1 is read back by the reader registered for its type byte
+    (registerObjectReader()): script buffers, type 3, register theirs. Objects of other kinds,
+    and objects that write nothing, are written as void. Values nest
     at most maxDepth levels: a deeper (or cyclic) value is refused instead of recursing
     without end.
 
@@ -54,9 +56,23 @@ public:
     */
     static juce::Result read (const void* data, size_t numBytes, juce::var& value);
 
+    /** Reads an object of one type from the bytes after its type byte (a stream over its
+        frame); void when the bytes are not such an object.
+    */
+    using ObjectReader = juce::var (*) (juce::InputStream&);
+
+    /** The reader of the objects of a type byte (not 0 and not dynamicObjectType). A type
+        that has a reader keeps it; at most maxObjectReaders types have one. Any thread.
+    */
+    static void registerObjectReader (uint8_t type, ObjectReader reader) noexcept;
+
+    static constexpr int maxObjectReaders = 16;
+
 private:
     struct Writer;
     struct Reader;
+
+    static ObjectReader findObjectReader (uint8_t type) noexcept;
 };
 
 } // namespace kobu

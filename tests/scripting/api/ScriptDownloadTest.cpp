@@ -160,6 +160,34 @@ TEST_F (ScriptDownloadTest, AResumedDownloadCountsTheBytesOnDiskFromItsStart)
     EXPECT_EQ (readFile (target), content);
 }
 
+TEST_F (ScriptDownloadTest, APartThatCannotJoinItsTargetFailsTheDownloadAndKeepsItsBytes)
+{
+    http.setHonoursRanges (true);
+    target.replaceWithData (content.getData(), 1000);
+
+    // The probe is answered, the transfer waits; meanwhile the target turns into a folder,
+    // which nothing can write into.
+    http.holdAnswersFrom (2);
+    startDownload();
+    ASSERT_TRUE (runMessageLoopUntil ("the transfer to be asked for", [this] { return http.getRequestCount() >= 2; }));
+    ASSERT_TRUE (target.deleteFile());
+    ASSERT_TRUE (target.createDirectory().wasOk());
+
+    http.releaseAnswers();
+    const auto last = waitForEnd();
+    EXPECT_FALSE ((bool) last[3]) << "not a success";
+
+    // The 4000 bytes that came are still on disk, in the part beside the target.
+    juce::Array<juce::File> parts;
+
+    for (const auto& f : folder.getFolder().findChildFiles (juce::File::findFiles, false))
+        parts.add (f);
+
+    ASSERT_EQ (parts.size(), 1);
+    const auto part = readFile (parts[0]);
+    EXPECT_EQ (part, juce::MemoryBlock (static_cast<const char*> (content.getData()) + 1000, 4000));
+}
+
 TEST_F (ScriptDownloadTest, ATargetThatHoldsTheWholeFileCompletesWithoutATransfer)
 {
     target.replaceWithData (content.getData(), content.getSize());

@@ -9,6 +9,7 @@
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"
 #include "scripting/api/GlobalCableReference.h"
+#include "scripting/processors/VariantBuffer.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -355,6 +356,38 @@ TEST_F (ScriptGlobalRoutingTest, DataTravelsInTheValueStreamForm)
     EXPECT_EQ ((int) eval ("received[1].list[1].deep"), 2);
 
     cable->getCable()->removeTarget (&reader);
+}
+
+TEST_F (ScriptGlobalRoutingTest, ABufferTravelsAsItsSamplesAndIsWrittenAsItsLengthInText)
+{
+    run ("const var sender = rm.getCable(\"samples\");\n"
+         "const var receiver = Engine.getGlobalRoutingManager().getCable(\"samples\");\n"
+         "var received = [];\n"
+         "receiver.registerDataCallback(function(d) { received.push(d); });\n"
+         "var b = Buffer.create(3); b[0] = 0.5; b[1] = -0.25; b[2] = 1.0;\n"
+         "sender.sendData(b);\n"
+         "sender.sendData({ \"inside\": [b] });\n"
+         "var asText = trace(b);\n"
+         "var asJSON = JSON.stringify({ \"b\": b });\n");
+    waitForScriptThread();
+
+    ASSERT_EQ ((int) eval ("received.length"), 2);
+
+    // A buffer of its own with the samples, also inside an object.
+    for (const auto* expression : { "received[0]", "received[1].inside[0]" })
+    {
+        SCOPED_TRACE (expression);
+        auto* arrived = juce::VariantBuffer::fromVar (eval (expression));
+        ASSERT_NE (arrived, nullptr);
+        ASSERT_EQ (arrived->size(), 3);
+        EXPECT_EQ (arrived->getReadPointer()[0], 0.5f);
+        EXPECT_EQ (arrived->getReadPointer()[1], -0.25f);
+        EXPECT_EQ (arrived->getReadPointer()[2], 1.0f);
+        EXPECT_NE (eval (expression).getObject(), eval ("b").getObject()) << "a copy, not the sender's buffer";
+    }
+
+    EXPECT_EQ (eval ("asText").toString(), "buffer[3]");
+    EXPECT_EQ (eval ("asJSON").toString().removeCharacters (" \r\n"), juce::String ("{\"b\":buffer[3]}"));
 }
 
 TEST_F (ScriptGlobalRoutingTest, TheEngineMakesNewObjectsForEveryCall)

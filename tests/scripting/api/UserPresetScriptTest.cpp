@@ -119,6 +119,14 @@ protected:
         EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
     }
 
+    /** The script error that running the code raises (empty when it runs). */
+    juce::String errorOfRun (const juce::String& code)
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        const ScriptEngineGuard::ScopedScriptRun running (script->getEngineGuard());
+        return script->getScriptEngine()->execute (code).getErrorMessage();
+    }
+
     MainController::UserPresetHandler& presets()            { return mc.getUserPresetHandler(); }
 
     /** The handler object of the script variable. */
@@ -528,11 +536,12 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreInstalledOnlyWhenEveryConn
     EXPECT_EQ (lastRefusal(), "you need to enable setUseCustomDataModel() before calling this method");
     EXPECT_EQ (presets().getNumCustomAutomationData(), 0);
 
-    run ("uph.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);\n"
-         "uph.setCustomAutomation(slots);");
+    run ("uph.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);");
 
+    // A connection that cannot be made installs no list, and the script hears why.
+    EXPECT_TRUE (errorOfRun ("uph.setCustomAutomation(slots);").contains ("Cutoff - Can't find automation ID for meta automation: Later"));
     EXPECT_EQ (lastRefusal(), "Cutoff - Can't find automation ID for meta automation: Later");
-    EXPECT_EQ (presets().getNumCustomAutomationData(), 0) << "a connection that cannot be made installs no list";
+    EXPECT_EQ (presets().getNumCustomAutomationData(), 0);
 
     // Without the meta connection the list is built; a later list with a connection that
     // cannot be made leaves it as it is.
@@ -540,8 +549,9 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreInstalledOnlyWhenEveryConn
          "uph.setCustomAutomation(slots);");
     ASSERT_EQ (presets().getNumCustomAutomationData(), 2);
 
-    run ("uph.setCustomAutomation([ { \"ID\": \"Fine\", \"connections\": [] },\n"
-         "                          { \"ID\": \"Broken\", \"connections\": [ { \"processorId\": \"Nowhere\", \"parameterId\": \"Gain\" } ] } ]);");
+    EXPECT_TRUE (errorOfRun ("uph.setCustomAutomation([ { \"ID\": \"Fine\", \"connections\": [] },\n"
+                             "                          { \"ID\": \"Broken\", \"connections\": [ { \"processorId\": \"Nowhere\", \"parameterId\": \"Gain\" } ] } ]);")
+                     .contains ("Broken - Can't find processor / parameter with ID Nowhere.Gain"));
     EXPECT_EQ (lastRefusal(), "Broken - Can't find processor / parameter with ID Nowhere.Gain");
     ASSERT_EQ (presets().getNumCustomAutomationData(), 2);
     EXPECT_EQ (presets().getCustomAutomationData (0)->id, "Cutoff");
@@ -556,11 +566,14 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreInstalledOnlyWhenEveryConn
     EXPECT_EQ (juce::JSON::toString (get ("uph.createObjectForAutomationValues()"), true),
                R"([{"id": "Cutoff", "value": 200.0}, {"id": "Later", "value": 0.25}])");
 
-    // Several at once, and as one undoable step.
-    run ("uph.updateAutomationValues([ { \"id\": \"Later\", \"value\": 0.5 }, { \"id\": \"Cutoff\", \"value\": 100 },\n"
-         "                             { \"id\": \"Missing\", \"value\": 1 } ], SyncNotification, false);");
+    // Several at once, in slot order: the script's own list is sorted so (an id without a
+    // slot counts as slot 0), and as one undoable step.
+    run ("var several = [ { \"id\": \"Later\", \"value\": 0.5 }, { \"id\": \"Cutoff\", \"value\": 100 },\n"
+         "                { \"id\": \"Missing\", \"value\": 1 } ];\n"
+         "uph.updateAutomationValues(several, SyncNotification, false);");
     EXPECT_EQ (juce::JSON::toString (get ("uph.createObjectForAutomationValues()"), true),
                R"([{"id": "Cutoff", "value": 100.0}, {"id": "Later", "value": 0.5}])");
+    EXPECT_EQ (get ("several[2].id").toString(), "Later");
 
     mc.getControlUndoManager()->clearUndoHistory();
     run ("uph.updateAutomationValues([ { \"id\": \"Cutoff\", \"value\": 40 } ], SyncNotification, true);");
@@ -967,14 +980,20 @@ TEST_F (UserPresetScriptTest, EveryListedNameLoadsAsItStandsAPointInANameIsNoExt
     compileInterface ("");
 
     // "Warm 1" sits beside "Warm 1.5": a name whose point were taken for an extension would
-    // load the other preset.
-    const struct { const char* name; double knob; } cases[] =
+    // load the other preset; so do "Pad" and "Pad.preset v2", whose name holds the extension's
+    // text. Only the file's own ".preset" goes: a name that would still end in ".preset" keeps
+    // it, since a listed name ending so loads as it is written.
+    const struct { const char* name; const char* listed; double knob; } cases[] =
     {
-        { "Warm 1", 0.125 },
-        { "Warm 1.5", 0.25 },
-        { "Pad", 0.375 },
-        { "Pad.old", 0.5 },
-        { "Bank/Lead v2.1", 0.625 },
+        { "Warm 1", "Warm 1", 0.125 },
+        { "Warm 1.5", "Warm 1.5", 0.25 },
+        { "Pad", "Pad", 0.375 },
+        { "Pad.old", "Pad.old", 0.5 },
+        { "Bank/Lead v2.1", "Bank/Lead v2.1", 0.625 },
+        { "Pad.preset v2", "Pad.preset v2", 0.75 },
+        { "Old.presets/Lead", "Old.presets/Lead", 0.875 },
+        { "Kept.preset/Lead", "Kept.preset/Lead", 0.0625 },
+        { "Twice.preset", "Twice.preset.preset", 0.1875 },
     };
 
     for (const auto& c : cases)
@@ -987,9 +1006,9 @@ TEST_F (UserPresetScriptTest, EveryListedNameLoadsAsItStandsAPointInANameIsNoExt
     for (const auto& c : cases)
     {
         setKnob (0.9);
-        run ("Engine.loadUserPreset(\"" + juce::String (c.name) + "\");");
+        run ("Engine.loadUserPreset(\"" + juce::String (c.listed) + "\");");
 
-        EXPECT_TRUE (list.getArray()->contains (juce::var (c.name))) << c.name;
+        EXPECT_TRUE (list.getArray()->contains (juce::var (c.listed))) << c.name;
         EXPECT_EQ (presets().getCurrentlyLoadedFile().getFullPathName(),
                    presetFolder.getChildFile (juce::String (c.name) + ".preset").getFullPathName()) << c.name;
         EXPECT_DOUBLE_EQ (knob(), c.knob) << c.name;

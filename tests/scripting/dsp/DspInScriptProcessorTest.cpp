@@ -101,7 +101,7 @@ TEST_F (ScriptProcessorTest, AScriptLoadsAModuleLibraryFromTheLibraryFolder)
 {
     auto folder = DynamicDspFactory::getLibraryFolder();
     ASSERT_TRUE (folder.createDirectory().wasOk());
-    ASSERT_TRUE (juce::File (KOBU_TEST_DSP_LIBRARY).copyFileTo (folder.getChildFile ("productdsp.so")));
+    ASSERT_TRUE (juce::File (KOBU_TEST_DSP_LIBRARY).copyFileTo (folder.getChildFile ("productdsp.dylib")));
 
     setCallback (Callback::onInit, "const var f = Libraries.load(\"productdsp\");\n"
                                    "const var code = f.getErrorCode();\n"

@@ -12,12 +12,12 @@ namespace kobu::test
 class DspLibraryTest : public DspScriptTest
 {
 protected:
-    /** Copies a built test library into the library folder under the name. */
-    static void installLibrary (const char* builtFile, const juce::String& name)
+    /** Copies a built test library into the library folder as the name and the ending. */
+    static void installLibrary (const char* builtFile, const juce::String& name, const juce::String& ending = ".dylib")
     {
         auto folder = DynamicDspFactory::getLibraryFolder();
         ASSERT_TRUE (folder.createDirectory().wasOk());
-        ASSERT_TRUE (juce::File (builtFile).copyFileTo (folder.getChildFile (name + DynamicDspFactory::getLibraryFileExtension())));
+        ASSERT_TRUE (juce::File (builtFile).copyFileTo (juce::File (folder.getFullPathName() + "/" + name + ending)));
     }
 };
 
@@ -56,6 +56,22 @@ TEST_F (DspLibraryTest, TheCoreFactoryOffersItsTwelveModulesInOrder)
     EXPECT_EQ (get ("code"), juce::var (0));
 }
 
+TEST_F (DspLibraryTest, TheSineInStereoLeavesBothChannelsAsTheLeftInputPlusTheWave)
+{
+    addBuffer ("l", 100, 0.5f);
+    addBuffer ("r", 100, -0.25f);
+
+    // 441 Hz at 44100 Hz: sample 25 is the top of the wave.
+    run ("var s = Libraries.load(\"core\").createModule(\"sine\"); s.prepareToPlay(44100, 100);"
+         "s.setParameter(s.Frequency, 441); s.processBlock([l, r]);");
+
+    EXPECT_NEAR (sampleOf ("l", 25), 1.5f, 1.0e-5f);
+    EXPECT_NEAR (sampleOf ("r", 25), 1.5f, 1.0e-5f);
+
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ (sampleOf ("r", i), sampleOf ("l", i)) << i;
+}
+
 TEST_F (DspLibraryTest, TheGlitchCreatorDamagesBlocksFromTheStartUntilSwitchedOff)
 {
     addBuffer ("b", 1, 0.25f);
@@ -74,30 +90,59 @@ TEST_F (DspLibraryTest, TheGlitchCreatorDamagesBlocksFromTheStartUntilSwitchedOf
     EXPECT_EQ ((int) get ("damaged"), 0);
 }
 
-TEST_F (DspLibraryTest, NamesOutsideLettersDigitsUnderscoreAndMinusGiveAFactoryThatOpensNothing)
+TEST_F (DspLibraryTest, AnyPlainFileNameIsLookedForAndNamesThatLeaveTheFolderOpenNothing)
 {
     const ScopedModuleLibraries allowed;
+    const auto folder = DynamicDspFactory::getLibraryFolder();
 
-    // A file that such a name would point at, were it looked for: a library with a dot in
-    // its name, and one in a folder of the library folder.
-    installLibrary (KOBU_TEST_DSP_LIBRARY, "a.b");
-    ASSERT_TRUE (DynamicDspFactory::getLibraryFolder().getChildFile ("sub").createDirectory().wasOk());
-    ASSERT_TRUE (juce::File (KOBU_TEST_DSP_LIBRARY).copyFileTo (DynamicDspFactory::getLibraryFolder().getChildFile (
-        juce::String ("sub/x") + DynamicDspFactory::getLibraryFileExtension())));
+    // Files that the names with a separator would point at, were they looked for: in a folder
+    // of the library folder, beside it and at its parent.
+    installLibrary (KOBU_TEST_DSP_LIBRARY, "core-up");
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory().wasOk());
+    ASSERT_TRUE (juce::File (KOBU_TEST_DSP_LIBRARY).copyFileTo (folder.getChildFile ("sub/x.dylib")));
+    ASSERT_TRUE (juce::File (KOBU_TEST_DSP_LIBRARY).copyFileTo (folder.getParentDirectory().getChildFile ("up.dylib")));
+    ASSERT_TRUE (juce::File (KOBU_TEST_DSP_LIBRARY).copyFileTo (folder.getChildFile ("..dylib")));
 
-    const char* const names[] = { "a.b", "x y", "sub/x", "../core", "lib\\x", "\xc3\xbc", "/etc/passwd",
-                                  "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" };
+    struct Case { const char* name; bool installed; int code; };
+
+    const Case cases[] = {
+        { "my.dsp", true, 0 },                  // the file "my.dsp.dylib"
+        { "a b", true, 0 },
+        { "\xc3\xbc", true, 0 },
+        { "~home", true, 0 },
+        { "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true, 0 },
+        { "sub/x", false, 2 },
+        { "../up", false, 2 },
+        { "lib\\x", false, 2 },
+        { "/etc/passwd", false, 2 },
+        { ".", false, 2 },
+        { "..", false, 2 },
+    };
+
     juce::StringArray listed;
 
-    for (auto* name : names)
+    for (const auto& c : cases)
     {
-        const auto text = juce::String::fromUTF8 (name);
+        const auto text = juce::String::fromUTF8 (c.name);
         SCOPED_TRACE (text);
-        run ("var f = Libraries.load(\"" + text.replace ("\\", "\\\\") + "\"); var code = f.getErrorCode();"
-             "var again = Libraries.load(\"" + text.replace ("\\", "\\\\") + "\") == f;");
-        EXPECT_EQ (get ("code"), juce::var (2));
+
+        if (c.installed)
+            installLibrary (KOBU_TEST_DSP_LIBRARY, text);
+
+        const auto quoted = text.replace ("\\", "\\\\");
+        run ("var f = Libraries.load(\"" + quoted + "\"); var code = f.getErrorCode();"
+             "var again = Libraries.load(\"" + quoted + "\") == f;");
+        EXPECT_EQ (get ("code"), juce::var (c.code));
         EXPECT_TRUE ((bool) get ("again")) << "the same name finds the same factory";
-        EXPECT_EQ (errorMessageOf ("f.createModule(\"gain\");"), "Library is not correctly loaded. Error code: 2");
+
+        if (c.code == 0)
+        {
+            run ("var m = f.createModule(\"gain\");");
+            EXPECT_NE (instance ("m"), nullptr);
+        }
+        else
+            EXPECT_EQ (errorMessageOf ("f.createModule(\"gain\");"), "Library is not correctly loaded. Error code: 2");
+
         listed.add (text);
     }
 
@@ -199,7 +244,7 @@ TEST_F (DspLibraryTest, ModulesMadeBeforeUnloadingKeepTheirCodeAndNewOnesWaitFor
     EXPECT_FALSE (get ("m").isObject());
 }
 
-TEST_F (DspLibraryTest, TheLibraryFileLiesInTheLibFolderOfTheApplicationDataWithThePlatformsEnding)
+TEST_F (DspLibraryTest, ALibraryIsItsNameWithTheDylibEndingOrThePlatformsOwnInTheLibFolder)
 {
    #if JUCE_MAC
     const juce::String ending (".dylib");
@@ -211,8 +256,25 @@ TEST_F (DspLibraryTest, TheLibraryFileLiesInTheLibFolderOfTheApplicationDataWith
 
     EXPECT_EQ (juce::String (DynamicDspFactory::getLibraryFileExtension()), ending);
     EXPECT_EQ (DynamicDspFactory::getLibraryFolder(), FrontendHandler::getAppDataDirectory().getChildFile ("lib"));
-    EXPECT_EQ (DynamicDspFactory::getLibraryFile ("x-1_y").getFullPathName(),
-               FrontendHandler::getAppDataDirectory().getChildFile ("lib/x-1_y" + ending).getFullPathName());
+
+    const auto lib = FrontendHandler::getAppDataDirectory().getChildFile ("lib");
+    EXPECT_EQ (DynamicDspFactory::getLibraryFile ("x-1_y").getFullPathName(), lib.getChildFile ("x-1_y.dylib").getFullPathName())
+        << "nothing there: the file looked for first";
+
+    const ScopedModuleLibraries allowed;
+
+    // Only this platform's ending: that file opens.
+    installLibrary (KOBU_TEST_DSP_LIBRARY, "native", ending);
+    EXPECT_EQ (DynamicDspFactory::getLibraryFile ("native").getFullPathName(), lib.getChildFile ("native" + ending).getFullPathName());
+
+    // Both: the ".dylib" one comes first (here the one without "initialise", which tells).
+    installLibrary (KOBU_TEST_DSP_LIBRARY_WITHOUT_INITIALISE, "both");
+    installLibrary (KOBU_TEST_DSP_LIBRARY, "both", ending);
+    EXPECT_EQ (DynamicDspFactory::getLibraryFile ("both").getFullPathName(), lib.getChildFile ("both.dylib").getFullPathName());
+
+    run ("var native = Libraries.load(\"native\").getErrorCode(); var both = Libraries.load(\"both\").getErrorCode();");
+    EXPECT_EQ (get ("native"), juce::var (0));
+    EXPECT_EQ (get ("both"), juce::var (3));
 }
 
 } // namespace kobu::test

@@ -360,7 +360,7 @@ TEST (ScriptDspSineGenerator, Frequency441At44100RepeatsEvery100Samples)
     EXPECT_NEAR (restart.at (0, 0), std::sin (0.5f), 1.0e-6f);
 }
 
-TEST (ScriptDspSineGenerator, StereoAddsTheSineToEachChannel)
+TEST (ScriptDspSineGenerator, StereoAddsTheSineToTheLeftInputAndCopiesItToTheRight)
 {
     SineGenerator s;
     s.prepareToPlay (44100.0, 64);
@@ -374,9 +374,10 @@ TEST (ScriptDspSineGenerator, StereoAddsTheSineToEachChannel)
     const auto input = block.data;
     block.process (s);
 
+    // The right input (twice the left one here) is gone: both channels are left plus sine.
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 64; ++i)
-            EXPECT_FLOAT_EQ (block.at (c, i), input[(size_t) c][(size_t) i] + sine.at (0, i)) << c << " " << i;
+            EXPECT_FLOAT_EQ (block.at (c, i), input[0][(size_t) i] + sine.at (0, i)) << c << " " << i;
 }
 
 //==============================================================================

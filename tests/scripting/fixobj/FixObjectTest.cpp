@@ -535,6 +535,27 @@ TEST_F (FixObjectTest, TheJSONWriterLetsRecordsWriteThemselves)
     EXPECT_EQ (out.toString(), "{\n  \"x\": 3,\n  \"y\": 1.\n}\n");
 }
 
+TEST_F (FixObjectTest, ACloneHoldsTheRecordsAsTheirJSONText)
+{
+    run ("var f = Engine.createFixObjectFactory({x: 0, y: 0.0});"
+         "var o = f.create(); o.x = 3; o.y = 1.0;"
+         "var a = f.createArray(2); a[1].x = 5;"
+         "var s = f.createStack(4); s.insert(o);"
+         "var holder = { r: o, list: [o, a], stack: s };"
+         "var c = holder.clone();"
+         "o.x = 7; a[1].x = 9; s.clear();");
+
+    // The clone keeps the values of the moment it was made: later writes into the records
+    // do not reach it, and it holds none of them.
+    const juce::String record ("{ \"x\": 3, \"y\": 1. } ");
+    EXPECT_TRUE (isSameValue (evaluate ("c.r"), record)) << describe (evaluate ("c.r"));
+    EXPECT_TRUE (isSameValue (evaluate ("c.list[0]"), record));
+    EXPECT_TRUE (isSameValue (evaluate ("c.list[1]"), "[ { \"x\": 0, \"y\": 0. } ,{ \"x\": 5, \"y\": 0. } ] "));
+    EXPECT_TRUE (isSameValue (evaluate ("c.stack"), "[ " + record + "] "));
+    EXPECT_FALSE ((bool) evaluate ("c.r == o"));
+    EXPECT_EQ ((int) evaluate ("o.x"), 7) << "the source is still a record";
+}
+
 TEST (FixObjectNumberFormatting, LiteralsOfTheTypeCodes)
 {
     struct Case { juce::var value; int typeCode; const char* text; };

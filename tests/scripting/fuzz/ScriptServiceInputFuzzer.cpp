@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sys/socket.h>
 #include <thread>
@@ -211,8 +212,9 @@ int runScriptServiceInput (const std::uint8_t* data, std::size_t size)
 
     if (kind == 1)
     {
-        // Every line is trimmed, holds no line end and is not empty; what is left holds none.
-        juce::String pending;
+        // Every line ends with one line end and holds no other, and is more than white space;
+        // what is left holds no line end.
+        juce::MemoryBlock pending;
 
         for (std::size_t pos = 0; pos < numBytes; pos += chunk)
         {
@@ -220,12 +222,15 @@ int runScriptServiceInput (const std::uint8_t* data, std::size_t size)
 
             for (const auto& line : ScriptingObjects::ScriptBackgroundTask::takeLines (pending, bytes + pos, n))
             {
-                if (line.containsAnyOf ("\r\n") || line.isEmpty() || line != line.trim())
+                const auto body = line.dropLastCharacters (1);
+
+                if (! (line.endsWithChar ('\r') || line.endsWithChar ('\n')) || body.containsAnyOf ("\r\n") || line.trim().isEmpty())
                     std::abort();
             }
         }
 
-        if (pending.containsAnyOf ("\r\n"))
+        if (std::memchr (pending.getData(), '\r', pending.getSize()) != nullptr
+            || std::memchr (pending.getData(), '\n', pending.getSize()) != nullptr)
             std::abort();
 
         return 0;

@@ -74,6 +74,34 @@ TEST_F (ComplexDataReferenceTest, ReferencesAreMadeForModulesThatHoldTheData)
     EXPECT_TRUE (key->getTable (0)->exportData().startsWith ("36."));
 }
 
+TEST_F (ComplexDataReferenceTest, ASlotBeyondAModulesDataGivesNothingAndMakesNothing)
+{
+    // The script processor makes its data objects when it is asked for them by its own script.
+    auto* holder = dynamic_cast<brel::ExternalDataHolder*> (script);
+    ASSERT_NE (holder, nullptr);
+    using DataType = brel::ExternalData::DataType;
+
+    struct Case { const char* type; int index; };
+    const Case beyond[] = { { "SliderPack", 200 }, { "Table", 3 }, { "AudioFile", 0 }, { "DisplayBuffer", 7 }, { "SliderPack", -1 } };
+
+    for (const auto& c : beyond)
+    {
+        SCOPED_TRACE (juce::String (c.type) + " " + juce::String (c.index));
+        EXPECT_TRUE (eval ("Engine.getComplexDataReference(\"" + juce::String (c.type) + "\", \"Script\", "
+                           + juce::String (c.index) + ")").isVoid());
+    }
+
+    for (auto t : { DataType::Table, DataType::SliderPack, DataType::AudioFile, DataType::DisplayBuffer })
+        EXPECT_EQ (holder->getNumDataObjects (t), 0) << (int) t;
+
+    // A slot the script made is found; the next one is not, and is not made either.
+    run ("const var own = Engine.createAndRegisterSliderPackData(0);");
+    ASSERT_EQ (holder->getNumDataObjects (DataType::SliderPack), 1);
+    EXPECT_TRUE (eval ("Engine.getComplexDataReference(\"SliderPack\", \"Script\", 0)").isObject());
+    EXPECT_TRUE (eval ("Engine.getComplexDataReference(\"SliderPack\", \"Script\", 1)").isVoid());
+    EXPECT_EQ (holder->getNumDataObjects (DataType::SliderPack), 1);
+}
+
 TEST_F (ComplexDataReferenceTest, TablePointsAndLookUps)
 {
     run ("var t = Engine.getComplexDataReference(\"Table\", \"Key\", 0);"

@@ -48,11 +48,16 @@ TEST_F (ScriptBackgroundTaskTest, AProgramsOutputIsLoggedLineByLineThenItsExitCo
     struct Case { const char* script; const char* expectedLog; };
 
     const Case cases[] = {
-        { "printf 'a\\r\\nb\\n'",        "[[true, false, \"a\"], [true, false, \"b\"], [true, true, 0]]" },
-        { "printf '  x  \\n\\t\\n'",       "[[true, false, \"x\"], [true, true, 0]]" },
-        { "printf 'one\\ntail'; exit 3", "[[true, false, \"one\"], [true, false, \"tail\"], [true, true, 3]]" },
-        { "echo err 1>&2",               "[[true, false, \"err\"], [true, true, 0]]" },
+        // Each line as it came, its end included; the lone line feed after a carriage return
+        // is white space only and not reported.
+        { "printf 'a\\r\\nb\\n'",        "[[true, false, \"a\\r\"], [true, false, \"b\\n\"], [true, true, 0]]" },
+        { "printf '  x  \\n\\t\\n'",       "[[true, false, \"  x  \\n\"], [true, true, 0]]" },
+        { "printf 'one\\ntail'; exit 3", "[[true, false, \"one\\n\"], [true, false, \"tail\"], [true, true, 3]]" },
+        { "echo err 1>&2",               "[[true, false, \"err\\n\"], [true, true, 0]]" },
         { "true",                        "[[true, true, 0]]" },
+        // A program that a signal ended never reports success: 128 and the signal's number.
+        { "kill -KILL $$",               "[[true, true, 137]]" },
+        { "echo going; kill -TERM $$",   "[[true, false, \"going\\n\"], [true, true, 143]]" },
     };
 
     for (const auto& c : cases)
@@ -79,7 +84,8 @@ TEST_F (ScriptBackgroundTaskTest, AStopKillsTheProgramAndTheFinishCallHearsTheCa
 
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
     EXPECT_EQ (json ("finished[1]"), "[true, true]");
-    EXPECT_EQ (json ("log[0]"), "[true, false, \"started\"]");
+    EXPECT_EQ (json ("log[0]"), "[true, false, \"started\\n\"]");
+    EXPECT_EQ (json ("log[log.length - 1]"), "[true, true, 137]") << "killed, not a clean exit";
 }
 
 TEST_F (ScriptBackgroundTaskTest, AFunctionRunsOnTheTasksThreadAndSeesTheStop)
@@ -108,6 +114,8 @@ TEST_F (ScriptBackgroundTaskTest, AFunctionRunsOnTheTasksThreadAndSeesTheStop)
     EXPECT_EQ ((int) task->getProperty ("step"), 1);
     EXPECT_TRUE (task->getProperty ("missing").isVoid());
 
+    // The function stops when asked: the wait ends with it, well inside the time-out.
+    task->setTimeOut (60000);
     task->sendAbortSignal (true);
     EXPECT_FALSE (task->isRunning());
     ASSERT_TRUE (waitFor ("finished.length == 2"));
@@ -131,11 +139,16 @@ TEST_F (ScriptBackgroundTaskTest, ArgumentListsAreSplitTrimmedAndFreeOfEmptyEntr
 
 TEST_F (ScriptBackgroundTaskTest, OutputSplitsIntoLinesAcrossReads)
 {
-    juce::String pending;
+    juce::MemoryBlock pending;
     EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "ab", 2), juce::StringArray());
-    EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "c\r\n\nd\n", 6), juce::StringArray ({ "abc", "d" }));
+    EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "c\r\n\nd\n", 6), juce::StringArray ({ "abc\r", "d\n" }));
     EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "tail", 4), juce::StringArray());
-    EXPECT_EQ (pending, "tail");
+    EXPECT_EQ (pending.toString(), "tail");
+
+    // A character whose bytes come in two reads is read whole.
+    juce::MemoryBlock split;
+    EXPECT_EQ (ScriptBackgroundTask::takeLines (split, "\xc3", 1), juce::StringArray());
+    EXPECT_EQ (ScriptBackgroundTask::takeLines (split, "\xbc\n", 2), juce::StringArray ({ juce::String::fromUTF8 ("\xc3\xbc\n") }));
 }
 
 TEST_F (ScriptBackgroundTaskTest, AProgramThatCannotStartEndsWithoutOutputAndNoSuccessCode)
@@ -192,7 +205,7 @@ TEST_F (ScriptBackgroundTaskTest, ForwardedStatusReachesThePreloadDisplayWhileTh
     ASSERT_TRUE (waitFor ("log.length >= 1"));
     EXPECT_TRUE (sm.isPreloading());
 
-    run ("task.sendAbortSignal(true);");
+    run ("task.setTimeOut(60000); task.sendAbortSignal(true);");
     EXPECT_FALSE (task->isRunning());
     EXPECT_FALSE (sm.isPreloading());
     EXPECT_EQ (sm.getPreloadProgress(), 0.0);
@@ -232,9 +245,41 @@ TEST_F (ScriptBackgroundTaskTest, ARecompileStopsTheRunningTask)
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u) << "not the program's 30 s";
 }
 
+TEST_F (ScriptBackgroundTaskTest, AStopWaitsNoLongerThanTheTimeOutForAFunctionThatIgnoresIt)
+{
+    setCallback (Callback::onInit, "var finished = [];\n"
+                                   "var task = Engine.createBackgroundTask(\"worker\");\n"
+                                   "task.setFinishCallback(function(isFinished, wasCancelled) { finished.push([isFinished, wasCancelled]); });\n"
+                                   "function stubborn(t) {\n"
+                                   "  t.setStatusMessage(\"busy\");\n"
+                                   "  while (t.getProperty(\"release\") != true) { t.shouldAbort(); }\n"
+                                   "}\n");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+    task->setTimeOut (20);
+
+    // The function holds the script lock while it runs: the test reaches the task directly.
+    run ("task.callOnBackgroundThread(stubborn);");
+    ASSERT_TRUE (runMessageLoopUntil ("the function to run", [&] { return task->getStatusMessage() == "busy"; }));
+
+    // The waiting stop (as a recompile sends it) comes back although the function runs on:
+    // it was asked, not killed, and whoever asked is not held up.
+    task->sendAbortSignal (true);
+    EXPECT_TRUE (task->isRunning());
+
+    task->setProperty ("release", true);
+    ASSERT_TRUE (runMessageLoopUntil ("the function to end", [&] { return ! task->isRunning(); }));
+
+    ASSERT_TRUE (waitFor ("finished.length == 2"));
+    EXPECT_EQ (json ("finished"), "[[false, false], [true, true]]");
+}
+
 TEST_F (ScriptBackgroundTaskTest, RunningTasksStoppedOverAndOverStress)
 {
-    run ("task.setTimeOut(50);");
+    // Programs end at once when stopped: the time-out only bounds the wait.
+    run ("task.setTimeOut(60000);");
 
     for (int i = 0; i < 20; ++i)
     {

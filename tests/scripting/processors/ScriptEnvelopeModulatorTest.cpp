@@ -68,6 +68,31 @@ TEST_F (ScriptEnvelopeModulator, AttributesAreTheEnvelopesThenTheNetworksParamet
     EXPECT_EQ (env->getAttribute (5), 0.0f) << "past the last parameter";
 }
 
+TEST_F (ScriptEnvelopeModulator, TheAttributesCountTheNetworksParametersOnlyWhileItForwardsTheControls)
+{
+    ASSERT_NE (env->addNetwork (makeThreeParameterNetwork()), nullptr);
+
+    struct Case { const char* forward; int numAttributes; };
+
+    // Two controls of the interface, and the network's three parameters.
+    const Case cases[] = { { "true", 5 }, { "false", 4 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.forward);
+        setCallback (*env, JavascriptEnvelopeModulator::onInit,
+                     juce::String ("Content.addKnob(\"First\", 0, 0);\n"
+                                   "Content.addKnob(\"Second\", 130, 0);\n"
+                                   "const var n = Engine.createDspNetwork(\"three\");\n"
+                                   "n.setForwardControlsToParameters(") + c.forward + ");\n");
+        const auto r = compile (*env);
+        ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+        EXPECT_EQ (env->getNumAttributes(), c.numAttributes);
+        EXPECT_EQ (env->getNumParameters(), 5) << "the parameters are the network's either way";
+    }
+}
+
 TEST_F (ScriptEnvelopeModulator, TheNetworkStartsItsVoicesWithTheLastNoteOnAndEndsThem)
 {
     ASSERT_NE (env->addNetwork (makeProbeNetwork()), nullptr);

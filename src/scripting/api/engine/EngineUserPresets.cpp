@@ -34,11 +34,19 @@ namespace
 //==============================================================================
 juce::String EngineUserPresets::getRelativePresetPath (const juce::File& presetFile, const juce::File& presetFolder)
 {
+    // Only the file's own extension goes: ".preset" inside a name ("Pad.preset v2") or a
+    // folder stays, or the entry would name another file. A name that would still end in
+    // ".preset" keeps its extension, so that the entry loads as it is written.
+    static const juce::String extension (".preset");
     auto path = presetFile.getRelativePathFrom (presetFolder);
-    const auto extension = path.indexOfIgnoreCase (".preset");
 
-    if (extension >= 0)
-        path = path.substring (0, extension);
+    if (path.endsWithIgnoreCase (extension))
+    {
+        const auto withoutExtension = path.dropLastCharacters (extension.length());
+
+        if (! withoutExtension.endsWithIgnoreCase (extension))
+            path = withoutExtension;
+    }
 
     return path.replaceCharacter ('\\', '/');
 }

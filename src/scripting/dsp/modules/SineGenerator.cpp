@@ -38,12 +38,12 @@ void SineGenerator::processBlock (float** channels, int numChannels, int numSamp
     {
         const auto v = (float) std::sin (phase + phaseOffset) * amplitude.getNextValue();
         channels[0][i] += v;
-
-        if (stereo)
-            channels[1][i] += v;
-
         phase += increment.getNextValue();
     }
+
+    // A stereo block ends as two equal channels: the left input with the sine added.
+    if (stereo)
+        juce::FloatVectorOperations::copy (channels[1], channels[0], numSamples);
 }
 
 void SineGenerator::setParameter (int index, float value)

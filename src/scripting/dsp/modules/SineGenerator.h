@@ -11,7 +11,8 @@ namespace kobu::ScriptingDsp
 
     Parameters: 0 "ResetPhase" (any value restarts the wave), 1 "Frequency" (Hz, 220; glides
     over "GlideTime"), 2 "Phase" (offset in radians, 0), 3 "Amplitude" (1.0, ramped over 20 ms)
-    and 4 "GlideTime" (seconds, 0). In stereo the same wave is added to each channel.
+    and 4 "GlideTime" (seconds, 0). In stereo the wave is added to the left channel, and the
+    right one becomes a copy of the left.
 */
 class SineGenerator : public NamedParameterModule
 {

@@ -1,6 +1,7 @@
 #include "scripting/objects/fixobj/ObjectReference.h"
 
 #include "nodegraph/core/NumberFormatting.h"
+#include "scripting/objects/fixobj/Array.h"
 #include "scripting/api/DebugableObjectInformation.h"
 #include "scripting/api/LambdaValueInformation.h"
 
@@ -333,6 +334,12 @@ juce::var ObjectReference::toJSONText (const juce::var& value)
     out.setNewLineString ("\n");
     converter->writeAsJSON (out, 0, true, 8);
     return out.toString();
+}
+
+bool ObjectReference::isFixedLayoutValue (const juce::var& value) noexcept
+{
+    auto* o = value.getObject();
+    return dynamic_cast<ObjectReference*> (o) != nullptr || dynamic_cast<Array*> (o) != nullptr;
 }
 
 juce::uint32 ObjectReference::makeComparatorKey (const MemoryLayoutItem& item) noexcept

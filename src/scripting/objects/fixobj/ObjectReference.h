@@ -246,6 +246,9 @@ public:
     */
     static juce::var toJSONText (const juce::var& value);
 
+    /** True for a value holding a record, an array or a stack of records. */
+    static bool isFixedLayoutValue (const juce::var& value) noexcept;
+
     //==============================================================================
     juce::Identifier getObjectName() const override;
     int getNumChildElements() const override                 { return members.size(); }
