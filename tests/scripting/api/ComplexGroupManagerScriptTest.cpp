@@ -44,20 +44,7 @@ protected:
         samplerModule = new ModulatorSampler (&mc, "Sampler", 8);
         root->getHandler()->add (samplerModule, nullptr);
 
-        samplerModule->addDefaultEnvelope();
-        samplerModule->setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
-        samplerModule->prepareToPlay (sampler::voiceTestRate, sampler::voiceTestBlockSize);
-
-        auto* chain = samplerModule->getGainChain();
-
-        for (int i = 0; i < chain->getNumChildProcessors(); ++i)
-        {
-            if (auto* e = dynamic_cast<SimpleEnvelope*> (chain->getChildProcessor (i)))
-            {
-                e->setAttribute (SimpleEnvelope::Attack, 0.0f, dispatch::dontDispatch);
-                e->setAttribute (SimpleEnvelope::Release, 0.0f, dispatch::dontDispatch);
-            }
-        }
+        sampler::setUpPlainSampler (*samplerModule);
 
         juce::ValueTree map ("samplemap");
         map.setProperty ("ID", "Layered", nullptr);
