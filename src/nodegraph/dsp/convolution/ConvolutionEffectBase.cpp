@@ -501,7 +501,7 @@ int ConvolutionEffectBase::chooseTailBlockSize (int headSize, int impulseLength)
     // last stage work often, a large one the head: the least sum wins. The output is the same
     // convolution for any tail size; taking simply the power of two that covers the rest of
     // the impulse (8192 for 100,000 samples behind a head of 512) about doubles a block's
-    // mean and worst time at 64 samples, and costs a third more at 128 and 256.
+    // mean and worst time at 64 samples, and costs half as much again at 128, a third at 256.
     const auto tailLimit = juce::jmax (headSize, juce::jmin (maxTailBlockSize, juce::nextPowerOfTwo (impulseLength - headSize)));
     const auto length = (double) impulseLength;
     const auto head = (double) headSize;
