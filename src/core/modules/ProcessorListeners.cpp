@@ -13,6 +13,17 @@ namespace processorListenerHelpers
     {
         return source != nullptr ? dynamic_cast<Processor*> (&source->getOwner()) : nullptr;
     }
+
+    /** Stands for a kind that no slot of the other sender carries: it matches no event. */
+    constexpr uint8_t noSlot = 255;
+
+    /** The slot of an other change of the kind (0: every slot). Kinds are never clamped: a
+        listener is only called for the kind it asked for.
+    */
+    static uint8_t getSlotOfKind (int kind) noexcept
+    {
+        return juce::isPositiveAndBelow (kind, dispatch::SlotSender::maxNumSlots) ? (uint8_t) kind : noSlot;
+    }
 }
 
 //==============================================================================
@@ -117,10 +128,12 @@ Processor::OtherListener::OtherListener (Processor& p, int kind)
                     if (auto* module = dynamic_cast<Processor*> (&source->getOwner()))
                         onOtherChange (module);
                 },
-                (uint8_t) juce::jlimit (0, 4, kind)),
+                processorListenerHelpers::getSlotOfKind (kind)),
       processor (&p)
 {
-    p.getDispatcher().addOtherListener (listener, (uint8_t) juce::jlimit (0, 4, kind));
+    // A kind that no slot can carry is never announced: such a listener registers nothing.
+    if (listener.getSlot() != processorListenerHelpers::noSlot)
+        p.getDispatcher().addOtherListener (listener, listener.getSlot());
 }
 
 Processor::OtherListener::~OtherListener()

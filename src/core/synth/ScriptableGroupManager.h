@@ -86,6 +86,11 @@ public:
     /** The group names of a layer (a Legato layer's: the notes of the sampler's sounds). */
     virtual juce::StringArray getLayerTokensAt (int layerIndex) const = 0;
 
+    /** Sets a property of a layer's tree. A change the group logic refuses (it leaves this
+        or another layer impossible to make) is taken back, and the result says why.
+    */
+    virtual juce::Result setLayerProperty (int layerIndex, const juce::Identifier& property, const juce::var& value) = 0;
+
     /** Makes value the active value of a layer (ignoreValue: the sounds that ignore it). */
     virtual void setLayerValue (uint8_t layerIndex, uint8_t value, juce::NotificationType notification) noexcept = 0;
 

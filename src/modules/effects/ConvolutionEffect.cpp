@@ -143,6 +143,10 @@ void ConvolutionEffect::setInternalAttribute (int index, float value)
 juce::ValueTree ConvolutionEffect::storeAsValueTree() const
 {
     auto v = BuiltInEffect<MasterEffectProcessor>::storeAsValueTree();
+
+    // The attribute answers whether the convolvers use the thread now, which they never do
+    // while the host renders offline: the state keeps the setting itself.
+    v.setProperty (getAttributeId (UseBackgroundThread), isUsingBackgroundThread() ? 1.0 : 0.0, nullptr);
     saveAudioFileState (v);
     return v;
 }

@@ -10,7 +10,8 @@ namespace kobu
 /** One grain of the noise grain player: a read position that runs through an audio buffer
     while every output sample reads from a random place within the jitter width around it.
 
-    With a jitter of 0 the grain replays its buffer once, resampled by the rate; with a jitter of
+    With a jitter of 0 the grain replays its buffer once, resampled by the rate (at rate 1 sample
+    for sample, the last sample included); with a jitter of
     several samples it becomes noise with the buffer's spectrum. The grain ends (its buffer is
     let go) once the position has passed the buffer's end.
 
@@ -58,10 +59,13 @@ public:
         {
             double p = (random.nextDouble() - 0.5) * jitter + position;
 
+            // A scattered position outside the buffer wraps into it; the last sample itself is
+            // read (wrapping it to the first would click at every grain's end).
             if (p < 0.0)
                 p = last - std::fmod (-p, last);
 
-            p = std::fmod (p, last);
+            if (p > last)
+                p = std::fmod (p, last);
 
             if (position >= (double) length)
             {

@@ -711,23 +711,21 @@ void WavetableSynth::removeAllWavetables()
 
 juce::Result WavetableSynth::loadWavetablesFromTree (const juce::ValueTree& tree)
 {
-    // Every sound is made before the old ones go, so a refused tree costs the voices nothing
-    // but their sounds.
+    // Every sound is made before the old ones go. A child that a voice could not play is
+    // left out (and named in the result); the other children still make their sounds.
     juce::ReferenceCountedArray<WavetableSound> sounds;
-    juce::String error;
-    auto result = juce::Result::ok();
+    juce::StringArray leftOut;
     const double rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    const auto numChildren = tree.getNumChildren();
 
-    for (const auto& child : tree)
+    for (int i = 0; i < numChildren; ++i)
     {
-        if (auto* s = WavetableSound::create (child, rate, error))
+        juce::String error;
+
+        if (auto* s = WavetableSound::create (tree.getChild (i), rate, error))
             sounds.add (s);
         else
-        {
-            result = juce::Result::fail (error);
-            sounds.clear();
-            break;
-        }
+            leftOut.add ("Wavetable " + juce::String (i + 1) + " of " + juce::String (numChildren) + " left out: " + error);
     }
 
     removeAllWavetables();
@@ -737,9 +735,7 @@ juce::Result WavetableSynth::loadWavetablesFromTree (const juce::ValueTree& tree
         currentWavetableData = tree;
     }
 
-    if (result.failed())
-        return result;
-
+    const auto result = leftOut.isEmpty() ? juce::Result::ok() : juce::Result::fail (leftOut.joinIntoString ("\n"));
     ScopedAudioLock sl (*this);
 
     for (auto* s : sounds)

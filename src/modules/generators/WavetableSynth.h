@@ -129,8 +129,8 @@ public:
 
     //==============================================================================
     /** Replaces every sound by the sounds of the tree's children and keeps the tree as the
-        current wavetable data. A child that cannot be played refuses the whole tree: the
-        module is then left without sounds and the result says why.
+        current wavetable data. A child that cannot be played is left out: the other children
+        still play, and the result names each child left out and why.
     */
     juce::Result loadWavetablesFromTree (const juce::ValueTree& tree);
 

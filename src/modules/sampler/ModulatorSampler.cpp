@@ -492,11 +492,7 @@ void ModulatorSampler::renderWithModulators (juce::AudioBuffer<float>& outputAud
 
     if (numGroupSnapshots > 0)
     {
-        const auto& last = groupSnapshots[numGroupSnapshots - 1];
-        currentSelection.groupMask = last.groupMask;
-        currentSelection.allGroups = last.allGroups;
-        currentSelection.groupCount = last.groupCount;
-        currentSelection.currentGroup = last.currentGroup;
+        ModulatorSamplerHelpers::copyGroupChoice (groupSnapshots[numGroupSnapshots - 1], currentSelection);
         numGroupSnapshots = 0;
     }
 }
@@ -536,10 +532,7 @@ void ModulatorSampler::preKobuEventCallback (const KobuEvent& e)
 
                 if (snapshot.eventId == e.getEventId())
                 {
-                    currentSelection.groupMask = snapshot.groupMask;
-                    currentSelection.allGroups = snapshot.allGroups;
-                    currentSelection.groupCount = snapshot.groupCount;
-                    currentSelection.currentGroup = snapshot.currentGroup;
+                    ModulatorSamplerHelpers::copyGroupChoice (snapshot, currentSelection);
                     break;
                 }
             }
@@ -692,38 +685,6 @@ void ModulatorSampler::handleSustainPedal (int midiChannel, bool isDown)
     for (auto* v : activeVoices)
         if (v->isPlayingChannel (midiChannel) && ! v->isKeyDown() && ! v->isSostenutoPedalDown() && samplerHooks::usesReleaseStart (v))
             static_cast<ModulatorSamplerVoice*> (v)->triggerReleaseStart();
-}
-
-void ModulatorSampler::setMultiGroupState (const int* values128, int numGroups, int eventId)
-{
-    if (eventId != -1)
-    {
-        const int n = numGroupSnapshots;
-        GroupSelection snapshot;
-        snapshot.eventId = (uint16_t) eventId;
-        groupSnapshots[juce::jlimit (0, maxGroupSnapshots - 1, n)] = snapshot;
-        numGroupSnapshots = juce::jmin (n, maxGroupSnapshots - 2) + 1;
-
-        const auto& taken = groupSnapshots[numGroupSnapshots - 1];
-        currentSelection.groupMask = taken.groupMask;
-        currentSelection.allGroups = taken.allGroups;
-        currentSelection.groupCount = taken.groupCount;
-        currentSelection.currentGroup = taken.currentGroup;
-    }
-
-    for (int i = 0; i < 64; ++i)
-    {
-        const auto bit = (std::uint64_t) 1 << i;
-
-        if (values128[i] != -1)
-            currentSelection.groupMask |= bit;
-        else
-            currentSelection.groupMask &= ~bit;
-
-        currentSelection.allGroups = currentSelection.groupMask == 0;
-    }
-
-    currentSelection.groupCount = (uint8_t) juce::jlimit (0, 255, numGroups);
 }
 
 //==============================================================================

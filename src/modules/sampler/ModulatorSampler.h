@@ -725,7 +725,7 @@ private:
 
     GroupSelection currentSelection;
 
-    /** For an event (not -1): pushes a fresh entry for it and makes it the current choice. */
+    /** For an event (not -1): its entry (a fresh one at first) becomes the current choice. */
     void startGroupChoiceForEvent (int eventId);
 
     uint8_t noteVelocities[128] {};

@@ -64,6 +64,16 @@ namespace ModulatorSamplerHelpers
 
         return ! locks.currentThreadHoldsLock (Type::IteratorLock) && ! locks.currentThreadHoldsLock (Type::AudioLock);
     }
+
+    /** Copies a group choice (mask, all-groups flag, count and group), not the event id. */
+    template <typename GroupSelection>
+    void copyGroupChoice (const GroupSelection& from, GroupSelection& to) noexcept
+    {
+        to.groupMask = from.groupMask;
+        to.allGroups = from.allGroups;
+        to.groupCount = from.groupCount;
+        to.currentGroup = from.currentGroup;
+    }
 } // namespace ModulatorSamplerHelpers
 
 } // namespace kobu

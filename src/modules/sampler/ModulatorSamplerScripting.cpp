@@ -27,6 +27,30 @@ namespace samplerScripting
     }
 
     const juce::StringArray gainMatchingNames { "None", "Volume", "Offset", "undefined" };
+
+    using GroupSelection = ModulatorSampler::GroupSelection;
+
+    /** The index of the event's entry among the counted ones (-1 when it has none). */
+    int findGroupEntry (const GroupSelection* entries, int numEntries, uint16_t eventId) noexcept
+    {
+        for (int i = 0; i < numEntries; ++i)
+            if (entries[i].eventId == eventId)
+                return i;
+
+        return -1;
+    }
+
+    /** Keeps the current choice in the event's entry, so that its note-on plays it. */
+    void keepGroupChoiceForEvent (GroupSelection* entries, int numEntries, int eventId, const GroupSelection& choice) noexcept
+    {
+        if (eventId == -1)
+            return;
+
+        const auto index = findGroupEntry (entries, numEntries, (uint16_t) eventId);
+
+        if (index >= 0)
+            ModulatorSamplerHelpers::copyGroupChoice (choice, entries[index]);
+    }
 } // namespace samplerScripting
 
 //==============================================================================
@@ -379,13 +403,8 @@ int ModulatorSampler::getActiveGroupForEventId (int eventId) const
     if (eventId == -1)
         return (int) currentSelection.currentGroup;
 
-    const auto id = (uint16_t) eventId;
-
-    for (int i = 0; i < numGroupSnapshots; ++i)
-        if (groupSnapshots[i].eventId == id)
-            return (int) groupSnapshots[i].currentGroup;
-
-    return (int) currentSelection.currentGroup;
+    const auto index = samplerScripting::findGroupEntry (groupSnapshots, numGroupSnapshots, (uint16_t) eventId);
+    return (int) (index >= 0 ? groupSnapshots[index] : currentSelection).currentGroup;
 }
 
 void ModulatorSampler::setActiveGroupForEvent (int eventId, int group)
@@ -397,6 +416,14 @@ void ModulatorSampler::setActiveGroupForEvent (int eventId, int group)
     entry.groupCount = 0;
     entry.currentGroup = (uint8_t) group;
 
+    // An event has one entry: a later choice for it replaces the earlier one (a second entry
+    // would never be found, the first one being found first).
+    if (const auto index = samplerScripting::findGroupEntry (groupSnapshots, numGroupSnapshots, entry.eventId); index >= 0)
+    {
+        groupSnapshots[index] = entry;
+        return;
+    }
+
     const int n = numGroupSnapshots;
     groupSnapshots[juce::jlimit (0, maxGroupSnapshots - 1, n)] = entry;
     numGroupSnapshots = juce::jmin (n, maxGroupSnapshots - 2) + 1;
@@ -407,35 +434,44 @@ void ModulatorSampler::startGroupChoiceForEvent (int eventId)
     if (eventId == -1)
         return;
 
-    setActiveGroupForEvent (eventId, 1);
-    const auto& taken = groupSnapshots[numGroupSnapshots - 1];
-    currentSelection.groupMask = taken.groupMask;
-    currentSelection.allGroups = taken.allGroups;
-    currentSelection.groupCount = taken.groupCount;
-    currentSelection.currentGroup = taken.currentGroup;
+    // The first choice for an event starts from a fresh entry; further ones (the values of an
+    // array, later calls in the same callback) add to it.
+    auto index = samplerScripting::findGroupEntry (groupSnapshots, numGroupSnapshots, (uint16_t) eventId);
+
+    if (index < 0)
+    {
+        setActiveGroupForEvent (eventId, 1);
+        index = numGroupSnapshots - 1;
+    }
+
+    ModulatorSamplerHelpers::copyGroupChoice (groupSnapshots[index], currentSelection);
 }
 
 void ModulatorSampler::setMultiGroupFromList (int eventId, const int32_t* values, int numValues, int numSetValues)
 {
+    // A script's MIDI list (128 values) is a group state: its first 64 values choose the groups.
+    if (numValues >= 64)
+        setMultiGroupState (values, numSetValues, eventId);
+}
+
+void ModulatorSampler::setMultiGroupState (const int* values128, int numGroups, int eventId)
+{
     startGroupChoiceForEvent (eventId);
 
-    for (int i = 0; i < juce::jmin (64, numValues); ++i)
+    for (int i = 0; i < 64; ++i)
     {
         const auto bit = (std::uint64_t) 1 << i;
 
-        if (values[i] == -1)
-        {
+        if (values128[i] == -1)
             currentSelection.groupMask &= ~bit;
-            currentSelection.allGroups = currentSelection.groupMask == 0;
-        }
         else
-        {
             currentSelection.groupMask |= bit;
-            currentSelection.allGroups = false;
-        }
+
+        currentSelection.allGroups = currentSelection.groupMask == 0;
     }
 
-    currentSelection.groupCount = (uint8_t) juce::jlimit (0, 255, numSetValues);
+    currentSelection.groupCount = (uint8_t) juce::jlimit (0, 255, numGroups);
+    samplerScripting::keepGroupChoiceForEvent (groupSnapshots, numGroupSnapshots, eventId, currentSelection);
 }
 
 void ModulatorSampler::setMultiGroupIndex (int eventId, int groupValue, bool enabled)
@@ -447,6 +483,7 @@ void ModulatorSampler::setMultiGroupIndex (int eventId, int groupValue, bool ena
         currentSelection.groupMask = enabled ? ~(std::uint64_t) 0 : 0;
         currentSelection.allGroups = ! enabled;
         currentSelection.groupCount = 0;
+        samplerScripting::keepGroupChoiceForEvent (groupSnapshots, numGroupSnapshots, eventId, currentSelection);
         return;
     }
 
@@ -464,6 +501,7 @@ void ModulatorSampler::setMultiGroupIndex (int eventId, int groupValue, bool ena
 
     const int count = (int) currentSelection.groupCount;
     currentSelection.groupCount = (uint8_t) juce::jlimit (0, 255, enabled ? count + 1 : juce::jmax (count - 1, 0));
+    samplerScripting::keepGroupChoiceForEvent (groupSnapshots, numGroupSnapshots, eventId, currentSelection);
 }
 
 void ModulatorSampler::setGroupVolume (int group, int gainDecibels)

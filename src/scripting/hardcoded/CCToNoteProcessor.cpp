@@ -3,6 +3,7 @@
 #include "scripting/components/ScriptButton.h"
 #include "scripting/components/ScriptComboBox.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kobu
@@ -141,9 +142,19 @@ void CCToNoteProcessor::onController() noexcept
     if (velocity == 0)
         return;
 
+    // A key sounds at most maxGeneratedNotes of its notes at once: a further trigger ends the
+    // oldest, so that every note the processor made is ended (and the release of the key
+    // never sends more note-offs than a block can carry).
+    if (numGenerated == maxGeneratedNotes)
+    {
+        getSynthObject().noteOffDelayedByEventId (generatedIds[0], 0);
+        std::copy (generatedIds.begin() + 1, generatedIds.end(), generatedIds.begin());
+        --numGenerated;
+    }
+
     const auto id = getSynthObject().addNoteOn (1, lastNoteNumber, velocity, 0, 0);
 
-    if (id >= 0 && numGenerated < maxGeneratedNotes)
+    if (id >= 0)
         generatedIds[(size_t) numGenerated++] = (uint16_t) id;
 }
 

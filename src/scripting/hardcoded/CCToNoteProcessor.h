@@ -13,7 +13,8 @@ namespace kobu
     value as velocity (a pitch bend, controller 128, its 14-bit value). The controller itself
     passes. A generated note ends when the held key is released (or replaced by another key):
     the processor sends the note-offs for its notes then, so that no note it made keeps
-    sounding.
+    sounding. A key sounds at most maxGeneratedNotes of them at once: a further trigger ends
+    the oldest.
 
     In a sampler the triggers also pick its round-robin groups in pairs, alternating between
     the two groups of a pair and drawing a new pair (another than the last) for every second
@@ -55,7 +56,9 @@ private:
     juce::Random random;
     ScriptComponent* bypass = nullptr;
 
-    /** The ids of the notes made while the current key is held, ended at its release. */
+    /** The ids of the notes made while the current key is held (oldest first), ended at its
+        release.
+    */
     std::array<uint16_t, maxGeneratedNotes> generatedIds {};
     int numGenerated = 0;
 

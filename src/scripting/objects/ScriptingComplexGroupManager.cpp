@@ -223,8 +223,9 @@ void ScriptingComplexGroupManager::setLayerProperty (const juce::var& layer, con
     if (m == nullptr)
         return;
 
-    auto tree = m->getLayerTreeAt (index);
-    tree.setProperty (juce::Identifier (property), toStore, nullptr);
+    // A change that would cost a layer is taken back, and the script hears why.
+    if (const auto r = m->setLayerProperty (index, juce::Identifier (property), toStore); r.failed())
+        throw r.getErrorMessage();
 }
 
 int ScriptingComplexGroupManager::getLayerIndex (const juce::var& layerId) const

@@ -52,6 +52,29 @@ TEST_F (ProcessorOtherListenerTest, KindFourIgnoresOtherKindsAndAttributesWhileK
     EXPECT_EQ (four.size(), 1u);
 }
 
+TEST_F (ProcessorOtherListenerTest, AKindThatIsNoAnnouncedKindIsNeverCalled)
+{
+    // 5 lies above the kinds the sender carries, 260 is 4 when cut to a byte, -1 is no kind:
+    // none of them may be taken for kind 4 (or any other).
+    TestModule module (&mc, "m");
+    std::vector<int> four, aboveFour, wrapped, negative;
+    RecordingOtherListener onlyFour (module, 4, four);
+    RecordingOtherListener five (module, 5, aboveFour);
+    RecordingOtherListener twoSixty (module, 260, wrapped);
+    RecordingOtherListener minusOne (module, -1, negative);
+
+    EXPECT_EQ (five.getKind(), 5);
+
+    for (int kind : { 1, 2, 3, 4, 5 })
+        module.getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) kind, dispatch::dispatchAsync);
+
+    ASSERT_TRUE (runMessageLoopUntil ("kind 4 to reach its listener", [&] { return four.size() == 1; }));
+    dispatchPendingMessages();
+    EXPECT_TRUE (aboveFour.empty());
+    EXPECT_TRUE (wrapped.empty());
+    EXPECT_TRUE (negative.empty());
+}
+
 TEST_F (ProcessorOtherListenerTest, ModuleThatGoesFirstIsNoProblem)
 {
     std::vector<int> calls;

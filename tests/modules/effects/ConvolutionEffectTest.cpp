@@ -5,6 +5,7 @@
 #include "EffectModuleTestHelpers.h"
 
 #include "complexdata/MultiChannelAudioBuffer.h"
+#include "core/synth/ModulatorSynthChain.h"
 #include "update/RealtimeContext.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "support/AllocationCounter.h"
@@ -232,6 +233,52 @@ TEST_F (ConvolutionEffectTest, TheStateKeepsTheImpulseFileAndTheRangeThatIsUsed)
         EXPECT_EQ (file->toBase64String(), state["FileName"].toString()) << c.name;
         EXPECT_EQ (file->getBuffer().getNumSamples(), 1000) << c.name;
     }
+}
+
+TEST_F (ConvolutionEffectTest, OfflineTheTailsAreComputedInTheCallAndTheStateKeepsTheSetting)
+{
+    // The effect in the product's module tree, where the host's switch to offline rendering
+    // reaches it: no convolver then uses the background thread, not even one that an impulse
+    // loaded during the offline render makes; a state stored meanwhile keeps the setting.
+    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
+    mc.setMainSynthChain (root.get());
+    auto* reverb = new ConvolutionEffect (&mc, "Reverb");
+    root->getEffectChain()->getHandler()->add (reverb, nullptr);
+    mc.prepareToPlay (sampleRate, blockSize);
+    reverb->setAttribute (ConvolutionEffect::UseBackgroundThread, 1.0f, dispatch::dontDispatch);
+
+    const auto loadInto = [] (ConvolutionEffect& fx, int length)
+    {
+        auto* before = fx.getConvolver (0);
+        fx.getAudioFile (0)->setFromAudioBuffer (makeImpulse (2, length, 0), sampleRate, {});
+        return runMessageLoopUntil ("the new impulse to be built", [&] { return fx.getConvolver (0) != before; });
+    };
+
+    const auto onWorker = [reverb] { return reverb->getConvolver (0)->getWorker() != nullptr && reverb->getConvolver (1)->getWorker() != nullptr; };
+
+    ASSERT_TRUE (loadInto (*reverb, 20000));
+    EXPECT_TRUE (onWorker());
+
+    mc.setNonRealtime (true);
+    EXPECT_EQ (reverb->getConvolver (0)->getWorker(), nullptr);
+    EXPECT_EQ (reverb->getAttribute (ConvolutionEffect::UseBackgroundThread), 0.0f);
+
+    ASSERT_TRUE (loadInto (*reverb, 30000));
+    EXPECT_EQ (reverb->getConvolver (0)->getWorker(), nullptr) << "rebuilt offline";
+    EXPECT_EQ (reverb->getConvolver (1)->getWorker(), nullptr) << "rebuilt offline";
+
+    const auto state = reverb->storeAsValueTree();
+    EXPECT_EQ ((double) state["UseBackgroundThread"], 1.0) << "the setting, not the offline state";
+
+    mc.setNonRealtime (false);
+    EXPECT_TRUE (onWorker());
+    EXPECT_EQ (reverb->getAttribute (ConvolutionEffect::UseBackgroundThread), 1.0f);
+
+    convolution->restoreFromValueTree (state);
+    EXPECT_TRUE (convolution->isUsingBackgroundThread());
+
+    mc.setMainSynthChain (nullptr);
+    root.reset();
 }
 
 TEST_F (ConvolutionEffectTest, RebuildsThatAttributesAskForArePostedAndAllocateNothingWhereAsked)

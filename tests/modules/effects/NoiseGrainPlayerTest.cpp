@@ -184,6 +184,25 @@ TEST_F (NoiseGrainPlayerTest, TheFilesCursorFollowsTheNewestVoice)
 
 TEST_F (NoiseGrainPlayerTest, TheGrainReaderWrapsAndEnds)
 {
+    // Without jitter at rate 1 a ramp 1 ... 8 comes out sample for sample, its last sample
+    // included (it used to wrap to the first: "1 2 3 4 5 6 7 1", a click at every grain end).
+    {
+        juce::AudioBuffer<float> ramp (1, 8);
+
+        for (int i = 0; i < 8; ++i)
+            ramp.setSample (0, i, (float) (i + 1));
+
+        NoiseGrain g;
+        g.start (&ramp, 0.0);
+        juce::AudioBuffer<float> out (1, 12);
+        out.clear();
+        g.addToBlock (out, 0, 12, 1.0, 1.0f);
+
+        std::vector<float> played (out.getReadPointer (0), out.getReadPointer (0) + 12);
+        EXPECT_EQ (played, (std::vector<float> { 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0 }));
+        EXPECT_FALSE (g.isActive());
+    }
+
     juce::AudioBuffer<float> source (1, 100);
 
     for (int i = 0; i < 100; ++i)
@@ -213,7 +232,7 @@ TEST_F (NoiseGrainPlayerTest, TheGrainReaderWrapsAndEnds)
             if (i >= played)
                 EXPECT_EQ (v, 0.0f) << i;
             else if (c.jitter == 0.0)
-                EXPECT_NEAR (v, 0.5f * (float) std::fmod (i * c.rate, 99.0), 1.0e-4f) << i;
+                EXPECT_NEAR (v, 0.5f * (float) (i * c.rate), 1.0e-4f) << i;
             else
                 EXPECT_TRUE (v >= 0.0f && v <= 0.5f * 99.0f) << i;
         }

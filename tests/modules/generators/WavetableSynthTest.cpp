@@ -3,6 +3,7 @@
 
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "modules/generators/WavetableSynth.h"
+#include "modules/generators/wavetable/WavetableBank.h"
 #include "modules/generators/wavetable/WavetableLoadJob.h"
 #include "modules/modulators/SimpleEnvelope.h"
 #include "support/MessageLoop.h"
@@ -362,25 +363,25 @@ TEST_F (WavetableSynthTest, AttributesStoreAndRestore)
     EXPECT_EQ (other.getAttribute (WavetableSynth::TableIndexValue), 1.0f);
 }
 
-TEST_F (WavetableSynthTest, ARefusedTreeLeavesTheModuleSilentAndSaysWhy)
+TEST_F (WavetableSynthTest, AChildThatCannotBePlayedIsLeftOutAndNamed)
 {
-    juce::ValueTree good ("wavetableData");
-    good.appendChild (makeWavetableChild (2, 2048, 69, 0, 127), nullptr);
-    ASSERT_TRUE (synth->loadWavetablesFromTree (good).wasOk());
-    ASSERT_EQ (synth->getNumSounds(), 1);
-
-    auto bad = good.createCopy();
+    juce::ValueTree tree ("wavetableData");
+    tree.appendChild (makeWavetableChild (2, 2048, 69, 0, 71), nullptr);
     auto broken = makeWavetableChild (4, 256, 80, 72, 90);
     broken.setProperty ("amount", 5, nullptr);     // 1,024 samples in 5 tables
-    bad.appendChild (broken, nullptr);
+    tree.appendChild (broken, nullptr);
 
-    const auto r = synth->loadWavetablesFromTree (bad);
+    const auto r = synth->loadWavetablesFromTree (tree);
     EXPECT_TRUE (r.failed());
-    EXPECT_TRUE (r.getErrorMessage().contains ("power of two"));
-    EXPECT_EQ (synth->getNumSounds(), 0);
+    EXPECT_TRUE (r.getErrorMessage().contains ("Wavetable 2 of 2")) << r.getErrorMessage();
+    EXPECT_TRUE (r.getErrorMessage().contains ("power of two")) << r.getErrorMessage();
+    EXPECT_EQ (synth->getNumSounds(), 1) << "the good child plays";
+    EXPECT_EQ (synth->getCurrentWavetableData(), tree);
 
-    const auto out = playNote (69, 1024);
-    EXPECT_EQ (peakOf (out, 0, out.size()), 0.0f);
+    auto out = playNote (69, 1024);
+    EXPECT_GT (peakOf (out, 0, out.size()), 0.1f);
+    out = playNote (80, 1024);
+    EXPECT_EQ (peakOf (out, 0, out.size()), 0.0f) << "the left-out child's keys stay silent";
 }
 
 //==============================================================================
@@ -563,6 +564,53 @@ TEST_F (WavetableLoadJobTest, FailuresReachTheErrorHandlerAndSilenceTheModule)
 
         const auto out = playNote (69, 1024);
         EXPECT_EQ (peakOf (out, 0, out.size()), 0.0f) << c.name;
+    }
+}
+
+TEST_F (WavetableLoadJobTest, AKwtFileWithChildrenThatCannotBePlayedLoadsTheOthers)
+{
+    // A tree of four children: the second holds no samples, the third's tables are no power
+    // of two long. The first and the last play; the other two are named, once.
+    juce::ValueTree tree ("wavetableData");
+    tree.appendChild (makeWavetableChild (2, 2048, 48, 0, 59), nullptr);
+    auto empty = makeWavetableChild (2, 2048, 65, 60, 71);
+    empty.removeProperty ("data", nullptr);
+    tree.appendChild (empty, nullptr);
+    auto uneven = makeWavetableChild (4, 256, 80, 72, 90);
+    uneven.setProperty ("amount", 5, nullptr);
+    tree.appendChild (uneven, nullptr);
+    tree.appendChild (makeWavetableChild (2, 2048, 100, 91, 127), nullptr);
+
+    const auto folder = WavetableBank::getAudioFilesFolder (&mc);
+    ASSERT_NE (folder, juce::File());
+    ASSERT_FALSE (WavetableBank::getBankFile (&mc).existsAsFile()) << "a bank would be read instead";
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto file = folder.getNonexistentChildFile ("leftOut", ".kwt");
+
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        tree.writeToStream (out);
+    }
+
+    const auto index = WavetableBank::findWavetableFiles (folder).indexOf (file) + 1;
+    ASSERT_GT (index, 0);
+
+    const int before = synth->getNumFinishedLoads();
+    set (WavetableSynth::LoadedBankIndex, (float) index);
+    ASSERT_TRUE (runMessageLoopUntil ("the wavetable load", [&] { return synth->getNumFinishedLoads() > before; }));
+    file.deleteFile();
+
+    EXPECT_EQ (synth->getNumSounds(), 2);
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_TRUE (errors[0].contains ("Wavetable 2 of 4 left out: The wavetable holds no samples")) << errors[0];
+    EXPECT_TRUE (errors[0].contains ("Wavetable 3 of 4 left out")) << errors[0];
+    EXPECT_FALSE (errors[0].contains ("Wavetable 1 of 4")) << errors[0];
+
+    for (const auto& [note, plays] : { std::pair { 48, true }, std::pair { 65, false }, std::pair { 80, false }, std::pair { 100, true } })
+    {
+        const auto out = playNote (note, 1024);
+        EXPECT_EQ (peakOf (out, 0, out.size()) > 0.1f, plays) << "note " << note;
     }
 }
 

@@ -46,6 +46,27 @@ inline juce::File writeRampFile (const juce::File& file, int length, float scale
     return file;
 }
 
+/** Gain 1 and a default envelope that opens and closes at once, prepared at the rate of the
+    ramp files: the sampler's output is the sum of its voices' samples.
+*/
+inline void setUpPlainSampler (ModulatorSampler& s)
+{
+    s.addDefaultEnvelope();
+    s.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
+    s.prepareToPlay (voiceTestRate, voiceTestBlockSize);
+
+    auto* chain = s.getGainChain();
+
+    for (int i = 0; i < chain->getNumChildProcessors(); ++i)
+    {
+        if (auto* e = dynamic_cast<SimpleEnvelope*> (chain->getChildProcessor (i)))
+        {
+            e->setAttribute (SimpleEnvelope::Attack, 0.0f, dispatch::dontDispatch);
+            e->setAttribute (SimpleEnvelope::Release, 0.0f, dispatch::dontDispatch);
+        }
+    }
+}
+
 class SamplerVoiceFixture : public SamplerModuleFixture
 {
 protected:
@@ -55,23 +76,7 @@ protected:
         setUpSampler (*sampler);
     }
 
-    void setUpSampler (ModulatorSampler& s)
-    {
-        s.addDefaultEnvelope();
-        s.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
-        s.prepareToPlay (voiceTestRate, voiceTestBlockSize);
-
-        auto* chain = s.getGainChain();
-
-        for (int i = 0; i < chain->getNumChildProcessors(); ++i)
-        {
-            if (auto* e = dynamic_cast<SimpleEnvelope*> (chain->getChildProcessor (i)))
-            {
-                e->setAttribute (SimpleEnvelope::Attack, 0.0f, dispatch::dontDispatch);
-                e->setAttribute (SimpleEnvelope::Release, 0.0f, dispatch::dontDispatch);
-            }
-        }
-    }
+    void setUpSampler (ModulatorSampler& s)     { setUpPlainSampler (s); }
 
     /** A ramp file in the sample folder, and its reference. */
     juce::String addRampFile (const juce::String& name, int length = 44100, float scale = 1.0f)

@@ -44,20 +44,7 @@ protected:
         samplerModule = new ModulatorSampler (&mc, "Sampler", 8);
         root->getHandler()->add (samplerModule, nullptr);
 
-        samplerModule->addDefaultEnvelope();
-        samplerModule->setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
-        samplerModule->prepareToPlay (sampler::voiceTestRate, sampler::voiceTestBlockSize);
-
-        auto* chain = samplerModule->getGainChain();
-
-        for (int i = 0; i < chain->getNumChildProcessors(); ++i)
-        {
-            if (auto* e = dynamic_cast<SimpleEnvelope*> (chain->getChildProcessor (i)))
-            {
-                e->setAttribute (SimpleEnvelope::Attack, 0.0f, dispatch::dontDispatch);
-                e->setAttribute (SimpleEnvelope::Release, 0.0f, dispatch::dontDispatch);
-            }
-        }
+        sampler::setUpPlainSampler (*samplerModule);
 
         juce::ValueTree map ("samplemap");
         map.setProperty ("ID", "Layered", nullptr);
@@ -235,6 +222,38 @@ TEST_F (GroupManagerScript, MatrixStringsAndTokensTravelAsArraysBothWays)
     // A bad layer changes nothing.
     get ("gm.setLayerProperty(7, \"fadeTime\", 99)");
     EXPECT_EQ ((double) tree (0)["fadeTime"], 20.0);
+}
+
+TEST_F (GroupManagerScript, AChangeThatWouldCostALayerIsTakenBackAndReportedToTheScript)
+{
+    const auto manyTokens = [] { juce::String t; for (int i = 0; i < 300; ++i) t << "t" << i << ","; return t; }();
+
+    struct Case { juce::String call; const char* error; };
+    const Case cases[] = {
+        { "gm.setLayerProperty(0, \"ignorable\", true);\ngm.setLayerProperty(0, \"cached\", true);",
+          "layer Articulation: Can't bypass & cache groups" },
+        { "gm.setLayerProperty(\"Dynamics\", \"tokens\", \"" + manyTokens + "\");",
+          "layer Dynamics: Layer Dynamics has 300 groups (at most 255)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.call);
+        takeConsole();
+        setCallback (Callback::onInit, "const var gm = Synth.getSampler(\"Sampler\").getComplexGroupManager();\n" + c.call + "\n");
+
+        const auto r = compile().r;
+        EXPECT_TRUE (r.failed());
+        EXPECT_TRUE (r.getErrorMessage().contains (c.error)) << r.getErrorMessage();
+        EXPECT_TRUE (takeConsole().contains (c.error));
+
+        // Both layers are still there, as they were before the refused change.
+        ASSERT_EQ (manager()->getNumLayers(), 2);
+        EXPECT_EQ (manager()->getLayer (0)->groupId.toString(), "Articulation");
+        EXPECT_EQ (manager()->getLayer (1)->groupId.toString(), "Dynamics");
+        EXPECT_FALSE (manager()->getLayer (0)->layerTree.hasProperty ("cached"));
+        EXPECT_EQ (manager()->getLayer (1)->tokens, juce::StringArray ({ "p", "f" }));
+    }
 }
 
 TEST_F (GroupManagerScript, TheActiveGroupChoosesWhichSoundsANoteStarts)

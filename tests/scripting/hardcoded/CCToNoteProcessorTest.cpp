@@ -59,6 +59,47 @@ TEST (CCToNote, TheLabelledControllerPlaysTheHeldKeyUntilItsRelease)
     }
 }
 
+TEST (CCToNote, EveryGeneratedNoteEndsHoweverManyTheKeyMade)
+{
+    // 80 triggers on one held key: at most 64 of its notes sound at once (the 65th trigger
+    // ends the first), and the key's release ends the rest. None may be left sounding.
+    HardcodedInstance instance ("CC2Note");
+    auto* p = instance.as<CCToNoteProcessor>();
+    ASSERT_NE (p, nullptr);
+    instance.mc.prepareToPlay (44100.0, 64);
+    p->setAttribute (p->getParameterIndex ("ccSelector"), 2.0f, dispatch::dontDispatch);
+
+    constexpr int numTriggers = 80, maxSounding = 64;
+    std::vector<std::pair<juce::MidiMessage, juce::int64>> in { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 8 } };
+
+    for (int i = 0; i < numTriggers; ++i)
+        in.push_back ({ juce::MidiMessage::controllerEvent (1, 1, 100), 16 + 8 * i });
+
+    const juce::int64 release = 16 + 8 * numTriggers;
+    in.push_back ({ juce::MidiMessage::noteOff (1, 60), release });
+    instance.render (44100.0, 64, in, release + 128);
+
+    const auto ons = instance.passedOfType (KobuEvent::Type::NoteOn);
+    const auto offs = instance.passedOfType (KobuEvent::Type::NoteOff);
+    ASSERT_EQ (ons.size(), (size_t) numTriggers);
+    ASSERT_EQ (offs.size(), (size_t) numTriggers) << "every generated note ends";
+
+    const auto endOf = [&offs] (uint16_t id)
+    {
+        for (const auto& off : offs)
+            if (off.event.getEventId() == id)
+                return off.sample;
+
+        return (juce::int64) -1;
+    };
+
+    for (int i = 0; i < numTriggers; ++i)
+    {
+        const auto expectedEnd = i < numTriggers - maxSounding ? ons[(size_t) (i + maxSounding)].sample : release;
+        EXPECT_EQ (endOf (ons[(size_t) i].event.getEventId()), expectedEnd) << "note " << i;
+    }
+}
+
 TEST (CCToNote, RestoringKeepsOneListOfItemsAndEveryTriggerReturnsWithoutASecondPair)
 {
     HardcodedInstance instance ("CC2Note");

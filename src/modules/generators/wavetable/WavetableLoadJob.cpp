@@ -83,7 +83,7 @@ juce::Result WavetableLoadJob::finishCycles (WavetableSynth& synth, WavetableCyc
     if (r.failed())
         return r;
 
-    return synth.loadWavetablesFromTree (set.wavetableData);
+    return installTree (synth, set.wavetableData);
 }
 
 bool WavetableLoadJob::renderPostFX (WavetableSynth& synth)
@@ -173,7 +173,17 @@ juce::Result WavetableLoadJob::loadFromBank (WavetableSynth& synth, int index)
         return juce::Result::ok();
     }
 
-    return synth.loadWavetablesFromTree (tree);
+    return installTree (synth, tree);
+}
+
+juce::Result WavetableLoadJob::installTree (WavetableSynth& synth, const juce::ValueTree& tree)
+{
+    // Children left out are reported; the ones that were made play, so this is no failure
+    // that would silence the module.
+    if (const auto r = synth.loadWavetablesFromTree (tree); r.failed())
+        synth.reportError (r);
+
+    return juce::Result::ok();
 }
 
 juce::Result WavetableLoadJob::loadFromAudioFile (WavetableSynth& synth)

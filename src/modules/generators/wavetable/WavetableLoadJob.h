@@ -49,6 +49,9 @@ struct WavetableLoadJob
 private:
     static juce::Result loadFromAudioFile (WavetableSynth& synth);
     static juce::Result loadFromBank (WavetableSynth& synth, int index);
+
+    /** Gives the module the sounds of the tree, reporting the children it leaves out. */
+    static juce::Result installTree (WavetableSynth& synth, const juce::ValueTree& tree);
 };
 
 } // namespace kobu

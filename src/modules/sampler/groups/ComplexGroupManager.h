@@ -50,7 +50,9 @@ class ModulatorSampler;
 
     Failures of layer creation (duplicate ids, conflicting flags, a layout wider than 64 bits,
     a full role list) create no layer, keep the tree child and are kept as a failed
-    juce::Result (getLastResult()); addLayer() returns it directly.
+    juce::Result (getLastResult()); addLayer() returns it directly. When a property change
+    makes every layer again, a child that fails is left out and the others are still made;
+    setLayerProperty() takes a change back when it costs a layer.
 
     Threads: the audio thread collects sounds, passes events to the layers, asks for start data
     and applies layer gains; everything it reads is guarded by the manager's state lock, whose
@@ -411,6 +413,7 @@ public:
     juce::Identifier getLayerIdAt (int layerIndex) const override;
     int getNumGroupsAt (int layerIndex) const override;
     juce::ValueTree getLayerTreeAt (int layerIndex) const override;
+    juce::Result setLayerProperty (int layerIndex, const juce::Identifier& property, const juce::var& value) override;
     juce::StringArray getLayerTokensAt (int layerIndex) const override;
     bool addNotesOfLayer (int layerIndex, juce::BigInteger& notes) const override;
     void setGainTracking (int layerIndex, uint8_t groupValue, bool shouldTrack) override;
@@ -489,6 +492,16 @@ private:
     juce::Result createLayer (const juce::ValueTree& child);
     void deleteAllLayers();
 
+    /** Remembers why a child of the layers tree has no layer (or forgets it when it has one). */
+    void noteLayerCreation (const juce::ValueTree& child, const juce::Result& result);
+
+    /** A child of the layers tree whose layer could not be made, and why. */
+    struct Refusal
+    {
+        juce::ValueTree child;
+        juce::String message;
+    };
+
     /** Rebuilds the lookup at once, or, while another thread is changing the layers (a map
         that installs its layers on the loading thread), once that has ended.
     */
@@ -547,6 +560,7 @@ private:
     std::atomic<juce::Thread::ThreadID> audioReader { nullptr };
 
     juce::Result lastResult = juce::Result::ok();
+    juce::Array<Refusal> refusals;
     int consumedNoteOff = -1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ComplexGroupManager)

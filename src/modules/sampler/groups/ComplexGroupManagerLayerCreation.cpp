@@ -125,9 +125,11 @@ void ComplexGroupManager::onLayerTreeChange (juce::ValueTree& child, bool wasAdd
     if (wasAdded)
     {
         lastResult = createLayer (child);
+        noteLayerCreation (child, lastResult);
         return;
     }
 
+    noteLayerCreation (child, juce::Result::ok());
     const auto id = getLayerId (child);
     std::unique_ptr<Layer> removed;
 
@@ -319,16 +321,28 @@ void ComplexGroupManager::onLayerPropertyChange()
     {
         ScopedUpdateDelayer sud (*this);
 
+        // A child that cannot be made is left out (and remembered); the ones after it are
+        // still made, as when a map brings its layers.
         for (int i = 0; i < layersTree.getNumChildren(); ++i)
         {
-            result = createLayer (layersTree.getChild (i));
+            const auto child = layersTree.getChild (i);
+            const auto r = createLayer (child);
+            noteLayerCreation (child, r);
 
-            if (result.failed())
-                break;
+            if (r.failed() && result.wasOk())
+                result = r;
         }
     }
 
     lastResult = result;
+}
+
+void ComplexGroupManager::noteLayerCreation (const juce::ValueTree& child, const juce::Result& result)
+{
+    refusals.removeIf ([&child] (const Refusal& r) { return r.child == child; });
+
+    if (result.failed())
+        refusals.add ({ child, result.getErrorMessage() });
 }
 
 void ComplexGroupManager::deleteAllLayers()

@@ -7,6 +7,8 @@
 #include "modules/sampler/groups/ComplexGroupManagerLayer.h"
 #include "modules/sampler/groups/CustomLayer.h"
 
+#include <algorithm>
+
 /*  What scripts drive: the layers by index, gain tracking, fading a group's voices and the group start callbacks. */
 
 namespace kobu
@@ -29,6 +31,43 @@ juce::ValueTree ComplexGroupManager::getLayerTreeAt (int layerIndex) const
 {
     auto* l = getLayer (layerIndex);
     return l != nullptr ? l->layerTree : juce::ValueTree();
+}
+
+juce::Result ComplexGroupManager::setLayerProperty (int layerIndex, const juce::Identifier& property, const juce::var& value)
+{
+    const juce::ScopedLock bl (buildLock);
+    auto tree = getLayerTreeAt (layerIndex);
+
+    if (! tree.isValid())
+        return juce::Result::ok();
+
+    const auto hadValue = tree.hasProperty (property);
+    const auto oldValue = tree[property];
+    const auto refusedBefore = refusals;
+
+    tree.setProperty (property, value, nullptr);
+
+    // The change is refused when it leaves this layer, or one that was made before, without
+    // a layer: it is taken back, which makes the layers as they were.
+    for (const auto& r : refusals)
+    {
+        const auto wasRefused = std::any_of (refusedBefore.begin(), refusedBefore.end(),
+                                             [&r] (const Refusal& before) { return before.child == r.child; });
+
+        if (r.child != tree && wasRefused)
+            continue;
+
+        const auto refusal = juce::Result::fail ("layer " + getLayerId (r.child).toString() + ": " + r.message);
+
+        if (hadValue)
+            tree.setProperty (property, oldValue, nullptr);
+        else
+            tree.removeProperty (property, nullptr);
+
+        return refusal;
+    }
+
+    return juce::Result::ok();
 }
 
 juce::StringArray ComplexGroupManager::getLayerTokensAt (int layerIndex) const

@@ -498,7 +498,10 @@ int ConvolutionEffectBase::chooseTailBlockSize (int headSize, int impulseLength)
     // tail blocks in partitions of the head size (each block multiplies all of them), and the
     // last stage covers the rest in partitions of the tail size, once per tail block, with a
     // forward and an inverse transform of twice the tail size. A small tail block makes the
-    // last stage work often, a large one the head: the least sum wins.
+    // last stage work often, a large one the head: the least sum wins. The output is the same
+    // convolution for any tail size; taking simply the power of two that covers the rest of
+    // the impulse (8192 for 100,000 samples behind a head of 512) about doubles a block's
+    // mean and worst time at 64 samples, and costs half as much again at 128, a third at 256.
     const auto tailLimit = juce::jmax (headSize, juce::jmin (maxTailBlockSize, juce::nextPowerOfTwo (impulseLength - headSize)));
     const auto length = (double) impulseLength;
     const auto head = (double) headSize;

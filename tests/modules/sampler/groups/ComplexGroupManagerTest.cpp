@@ -147,13 +147,19 @@ TEST_F (GroupManagerTest, ChangingTokensRecreatesEveryLayerInChildOrder)
     EXPECT_EQ (manager->getLayer (1)->groupId.toString(), "second");
     EXPECT_EQ (manager->getLayer (1)->bitOffset, 3);
 
-    // A re-creation that fails keeps the layers before it and reports the failure.
+    // A re-creation that fails leaves that child out, still makes the ones after it and
+    // reports the failure.
+    add (makeLayer ("Keyswitch", "a,b", { { "id", "third" } }));
     manager->getLayersTree().getChild (1).setProperty ("id", "first", nullptr);
     manager->getLayersTree().getChild (0).setProperty ("tokens", "1,2", nullptr);
-    EXPECT_EQ (manager->getNumLayers(), 1);
+    ASSERT_EQ (manager->getNumLayers(), 2);
+    EXPECT_EQ (manager->getLayer (0)->groupId.toString(), "first");
+    EXPECT_EQ (manager->getLayer (1)->groupId.toString(), "third");
+    EXPECT_EQ (manager->getLayer (1)->bitOffset, 2);
     EXPECT_EQ (manager->getLastResult().getErrorMessage(), "Group ID already exists");
 
     // Removing a child deletes its layer.
+    manager->getLayersTree().removeChild (2, nullptr);
     manager->getLayersTree().removeChild (1, nullptr);
     manager->getLayersTree().removeChild (0, nullptr);
     EXPECT_EQ (manager->getNumLayers(), 0);
