@@ -212,6 +212,67 @@ juce::Image paintAtScale (juce::Component& c, float scale)
 
 namespace referenceImageHelpers
 {
+    /** While it exists, fonts are found as JUCE itself finds them. */
+    struct ScopedSystemFonts
+    {
+        ScopedSystemFonts()
+            : previous (&juce::LookAndFeel::getDefaultLookAndFeel())
+        {
+            juce::Typeface::clearTypefaceCache();
+            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        }
+
+        ~ScopedSystemFonts()
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel (previous);
+            juce::Typeface::clearTypefaceCache();
+        }
+
+        juce::LookAndFeel_V4 lookAndFeel;
+        juce::LookAndFeel* previous;
+    };
+}
+
+::testing::AssertionResult drawsTextOnlyInEmbeddedFaces (const std::function<juce::Image()>& draw)
+{
+    juce::Image system, embedded;
+
+    {
+        const referenceImageHelpers::ScopedSystemFonts fonts;
+        system = draw();
+    }
+
+    {
+        const referenceImageHelpers::ScopedEmbeddedFonts fonts;
+        embedded = draw();
+    }
+
+    if (! system.isValid() || system.getBounds() != embedded.getBounds())
+        return ::testing::AssertionFailure() << "the drawing made no image, or two of different sizes";
+
+    const auto d = referenceImageHelpers::compare (system, embedded, 0);
+
+    if (d.differing > 0)
+        return ::testing::AssertionFailure() << d.differing << " of " << system.getWidth() * system.getHeight()
+                                             << " pixels differ between a system face and the embedded one (by up to "
+                                             << d.largest << " in a channel): a text falls back to a system face";
+
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult drawsTextOnlyInEmbeddedFaces (juce::Component& c)
+{
+    return drawsTextOnlyInEmbeddedFaces ([&c]
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+        juce::Graphics g (image);
+        c.paintEntireComponent (g, true);
+        return image;
+    });
+}
+
+namespace referenceImageHelpers
+{
     /** Compares an image with a PNG file after writing it as actualFile; on failure the
         reference's copy and the difference are written beside it.
     */
