@@ -381,6 +381,8 @@ TEST_F (ScriptApiObjectTest, NumberTextsRegularExpressionsAndFilterModes)
         { "Engine.getFilterModeList().RingMod",                  17 },
         { "Engine.getFilterModeList().StateVariableNotch",       12 },
         { "Engine.getValueForText(\"1 kHz\", \"Frequency\")",    1000.0 },
+        { "Engine.getValueForText(\"30L\", \"Pan\")",            -30.0 },
+        { "Engine.getValueForText(\"30l\", \"Pan\")",            30.0 },     // only an upper-case L is left
     };
 
     for (const auto& c : cases)
