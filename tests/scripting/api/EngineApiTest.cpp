@@ -6,6 +6,7 @@
 
 #include "complexdata/ComplexDataBase64.h"
 #include "core/presets/MacroControlBroadcaster.h"
+#include "identifiers/StaticTypefaces.h"
 #include "update/PresetHandler.h"
 #include "scripting/engine/RootObject.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
@@ -577,14 +578,14 @@ TEST_F (ScriptApiObjectTest, LatencyFontAndTimeOutSettings)
     EXPECT_EQ (mc.getReportedLatencySamples(), 128);
     EXPECT_EQ ((int) eval ("Engine.getLatencySamples()"), 128);
 
-    // An empty name is the default typeface at 13; "Default" keeps the typeface at 14, the
-    // height of every font that a name sets.
+    // An empty name is the framework's default typeface, the embedded bold one, at 13;
+    // "Default" keeps the typeface at 14, the height of every font that a name sets.
     run ("Engine.setGlobalFont('');");
     EXPECT_EQ (mc.getGlobalFont().getHeight(), 13.0f);
-    EXPECT_EQ (mc.getGlobalFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_EQ (mc.getGlobalFont().getTypefacePtr(), StaticTypefaces::getBold());
     run ("Engine.setGlobalFont('Default');");
     EXPECT_EQ (mc.getGlobalFont().getHeight(), 14.0f);
-    EXPECT_EQ (mc.getGlobalFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_EQ (mc.getGlobalFont().getTypefacePtr(), StaticTypefaces::getBold());
 
     // The running evaluation's deadline moves by the milliseconds.
     auto* root = script->getScriptEngine()->getRootObject();
