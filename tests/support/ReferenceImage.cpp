@@ -23,25 +23,32 @@ namespace referenceImageHelpers
         }
     };
 
-    /** While it exists, fonts are found through the embedded faces. */
-    struct ScopedEmbeddedFonts
+    /** While it exists, fonts are found through the default look-and-feel of the type. */
+    template <typename LookAndFeelType>
+    struct ScopedFontLookUp
     {
-        ScopedEmbeddedFonts()
+        ScopedFontLookUp()
             : previous (&juce::LookAndFeel::getDefaultLookAndFeel())
         {
             juce::Typeface::clearTypefaceCache();
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         }
 
-        ~ScopedEmbeddedFonts()
+        ~ScopedFontLookUp()
         {
             juce::LookAndFeel::setDefaultLookAndFeel (previous);
             juce::Typeface::clearTypefaceCache();
         }
 
-        EmbeddedFontsLookAndFeel lookAndFeel;
+        LookAndFeelType lookAndFeel;
         juce::LookAndFeel* previous;
     };
+
+    /** Fonts found through the embedded faces. */
+    using ScopedEmbeddedFonts = ScopedFontLookUp<EmbeddedFontsLookAndFeel>;
+
+    /** Fonts found as JUCE itself finds them. */
+    using ScopedSystemFonts = ScopedFontLookUp<juce::LookAndFeel_V4>;
 
     /** The test source file as a full path: the build names it relative to the repository
         (see SourceTree.h) or in full.
@@ -208,29 +215,6 @@ juce::Image paintAtScale (juce::Component& c, float scale)
     }
 
     return image;
-}
-
-namespace referenceImageHelpers
-{
-    /** While it exists, fonts are found as JUCE itself finds them. */
-    struct ScopedSystemFonts
-    {
-        ScopedSystemFonts()
-            : previous (&juce::LookAndFeel::getDefaultLookAndFeel())
-        {
-            juce::Typeface::clearTypefaceCache();
-            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        }
-
-        ~ScopedSystemFonts()
-        {
-            juce::LookAndFeel::setDefaultLookAndFeel (previous);
-            juce::Typeface::clearTypefaceCache();
-        }
-
-        juce::LookAndFeel_V4 lookAndFeel;
-        juce::LookAndFeel* previous;
-    };
 }
 
 ::testing::AssertionResult drawsTextOnlyInEmbeddedFaces (const std::function<juce::Image()>& draw)

@@ -42,6 +42,19 @@ namespace audiodisplaytest
                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &area, &edge, now, {}, now, 1, false);
     }
 
+    /** Shows n silent samples (a flat line through the middle), computed at once, on a
+        display of the size.
+    */
+    void showSilence (AudioDisplayComponent& display, int numSamples, int width, int height)
+    {
+        KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
+        m->buffer.setSize (1, numSamples);
+        m->buffer.clear();
+        display.getThumbnail().setMultithreadThreshold (1 << 30);
+        display.getThumbnail().setMaterial (m);
+        display.setSize (width, height);
+    }
+
     /** A display of 500 x 80 over 1001 silent samples (a flat line through its middle), with
         one area of the type over pixels 100 to 300.
     */
@@ -49,12 +62,7 @@ namespace audiodisplaytest
     {
         explicit OneAreaDisplay (int areaType)
         {
-            KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
-            m->buffer.setSize (1, 1001);
-            m->buffer.clear();
-            display.getThumbnail().setMultithreadThreshold (1 << 30);
-            display.getThumbnail().setMaterial (m);
-            display.setSize (500, 80);
+            showSilence (display, 1001, 500, 80);
             area = display.addArea (areaType);
             area->setAreaEnabled (true);
             area->setSampleRange ({ 200, 600 });
@@ -80,12 +88,7 @@ using namespace audiodisplaytest;
 TEST (AudioDisplayComponent, SamplesAndPixelsConvertBothWaysAndAreasFollowTheirRanges)
 {
     Display display;
-    KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
-    m->buffer.setSize (1, 176400);
-    m->buffer.clear();
-    display.getThumbnail().setMultithreadThreshold (1 << 30);    // the positions need no outline
-    display.getThumbnail().setMaterial (m);
-    display.setSize (1000, 80);
+    showSilence (display, 176400, 1000, 80);    // the positions need no outline
 
     EXPECT_EQ (display.getXForSample (88200), 500);
     EXPECT_EQ (display.getSampleForX (500), 88200);
@@ -184,12 +187,7 @@ TEST (AudioDisplayComponent, EdgeLimitsComeFromTheAllowedSampleRanges)
 TEST (AudioDisplayComponent, AnAreaIsDisabledAtFirstAndItsSwitchGatesItsEdges)
 {
     Display display;
-    KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
-    m->buffer.setSize (1, 1001);
-    m->buffer.clear();
-    display.getThumbnail().setMultithreadThreshold (1 << 30);
-    display.getThumbnail().setMaterial (m);
-    display.setSize (500, 80);
+    showSilence (display, 1001, 500, 80);
 
     auto* area = display.addArea (0);
     area->setSampleRange ({ 100, 500 });
@@ -363,12 +361,7 @@ TEST (AudioDisplayComponentLook, ThePlayedRangeWithItsModulationLoopAndCrossfade
 TEST (AudioDisplayComponent, ThePlaybackRulerStandsAtItsShareOfTheFirstArea)
 {
     Display display;
-    KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
-    m->buffer.setSize (1, 44100);
-    m->buffer.clear();
-    display.getThumbnail().setMultithreadThreshold (1 << 30);
-    display.getThumbnail().setMaterial (m);
-    display.setSize (400, 60);
+    showSilence (display, 44100, 400, 60);
 
     // Without a first area there is nothing to take a share of.
     display.setPlaybackPosition (0.5);
@@ -428,12 +421,7 @@ TEST (AudioDisplayComponent, ZoomedInToTenPixelsPerSampleItDrawsALinePerSample)
     for (const auto& c : { Case { 40, true }, Case { 41, false }, Case { 4, true } })
     {
         Display display;
-        KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
-        m->buffer.setSize (1, c.numSamples);
-        m->buffer.clear();
-        display.getThumbnail().setMultithreadThreshold (1 << 30);
-        display.getThumbnail().setMaterial (m);
-        display.setSize (400, 60);
+        showSilence (display, c.numSamples, 400, 60);
         display.setPlaybackPosition (-1.0);
 
         juce::Image image (juce::Image::ARGB, 400, 60, true);
