@@ -97,6 +97,9 @@ TEST_F (AudioWaveformWrapperTest, TheDisplayShowsTheModulesFileAndFollowsTheSett
     const std::vector<Case> cases {
         { "W.set(\"enableRange\", false);", [] (auto& x) { return ! waveformEdgeTakesClicks (x, true); } },
         { "W.set(\"enableRange\", true);",  [] (auto& x) { return waveformEdgeTakesClicks (x, false); } },
+        // "enabled" disables the area as a component and leaves its range switch alone.
+        { "W.set(\"enabled\", false);", [] (auto& x) { return ! x.getRangeArea()->isEnabled() && x.getRangeArea()->isAreaEnabled(); } },
+        { "W.set(\"enabled\", true);",  [] (auto& x) { return x.getRangeArea()->isEnabled(); } },
         { "W.set(\"showFileName\", false);", [] (auto& x) { return ! x.showFileName; } },
         { "W.set(\"loadWithLeftClick\", true);", [] (auto& x) { return x.loadWithLeftClick; } },
         { "W.set(\"opaque\", false);", [] (auto& x) { return ! x.isOpaque(); } },
