@@ -152,11 +152,12 @@ namespace valueToTextModes
 
     double textToPan (const juce::String& t)
     {
-        if (t.trim().equalsIgnoreCase ("C"))
+        if (t == "C")
             return 0.0;
 
+        // Left only with an upper-case L, as the texts are written: "30l" is 30.
         const auto v = readNumber (t);
-        return t.containsAnyOf ("Ll") ? -v : v;
+        return t.containsChar ('L') ? -v : v;
     }
 
     juce::String percentageToText (double v)    { return juce::String (juce::roundToInt (v * 100.0)) + "%"; }

@@ -38,7 +38,8 @@ TEST (ValueToTextConverter, ModesWriteAndReadTheirTexts)
         { "Frequency", "2.2k", 2200.0 }, { "Frequency", "2.2 kHz", 2200.0 }, { "Frequency", "440 Hz", 440.0 },
         { "Time", "1.5s", 1500.0 }, { "Time", "20ms", 20.0 }, { "Time", "20", 20.0 },
         { "TempoSync", "1/8T", 9.0 }, { "TempoSync", "1/5", 5.0 },
-        { "Pan", "30L", -30.0 }, { "Pan", "30R", 30.0 }, { "Pan", "C", 0.0 },
+        { "Pan", "30L", -30.0 }, { "Pan", "30R", 30.0 }, { "Pan", "C", 0.0 }, { "Pan", "30l", 30.0 }, { "Pan", "c", 0.0 },
+        { "Frequency", "2.2K", 2.2 }, { "Time", "1.5S", 1.5 },                       // the unit letters are case-sensitive
         { "NormalizedPercentage", "50%", 0.5 }, { "Decibel", "-INF", -100.0 }, { "Decibel", "-6 dB", -6.0 },
     };
 

@@ -2,7 +2,9 @@
 
 #include "PoolTestHelpers.h"
 
+#include "identifiers/StaticTypefaces.h"
 #include "resources/pools/ScriptObjectConversion.h"
+#include "support/ReferenceImage.h"
 
 namespace kobu::test
 {
@@ -127,6 +129,23 @@ TEST (PoolHelpers, TheMissingImageIsGreyWithABlackFrame)
             anyDarkInside |= image.getPixelAt (x, y).getBrightness() < 0.3f;
 
     EXPECT_TRUE (anyDarkInside);
+
+    // "Missing" is set in the embedded bold face at 14, centred inside the frame, whatever
+    // fonts the system has.
+    const auto draw = [] { return PoolHelpers::createMissingImage (80, 40); };
+    EXPECT_TRUE (drawsTextOnlyInEmbeddedFaces (draw));
+
+    juce::Image text (juce::Image::ARGB, 80, 40, true);
+    {
+        juce::Graphics g (text);
+        g.fillAll (juce::Colour (0xff808080));
+        g.setColour (juce::Colours::black);
+        g.drawRect (0, 0, 80, 40, 1);
+        g.setFont (juce::Font (StaticTypefaces::getBold()).withHeight (14.0f));
+        g.drawText ("Missing", juce::Rectangle<int> (1, 1, 78, 38), juce::Justification::centred, true);
+    }
+
+    EXPECT_TRUE (imagesMatch (image, text, { 0, 0.0 }));
 }
 
 TEST (PoolHelpers, PoolIdsNameThePoolTables)

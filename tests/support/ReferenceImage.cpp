@@ -23,25 +23,32 @@ namespace referenceImageHelpers
         }
     };
 
-    /** While it exists, fonts are found through the embedded faces. */
-    struct ScopedEmbeddedFonts
+    /** While it exists, fonts are found through the default look-and-feel of the type. */
+    template <typename LookAndFeelType>
+    struct ScopedFontLookUp
     {
-        ScopedEmbeddedFonts()
+        ScopedFontLookUp()
             : previous (&juce::LookAndFeel::getDefaultLookAndFeel())
         {
             juce::Typeface::clearTypefaceCache();
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         }
 
-        ~ScopedEmbeddedFonts()
+        ~ScopedFontLookUp()
         {
             juce::LookAndFeel::setDefaultLookAndFeel (previous);
             juce::Typeface::clearTypefaceCache();
         }
 
-        EmbeddedFontsLookAndFeel lookAndFeel;
+        LookAndFeelType lookAndFeel;
         juce::LookAndFeel* previous;
     };
+
+    /** Fonts found through the embedded faces. */
+    using ScopedEmbeddedFonts = ScopedFontLookUp<EmbeddedFontsLookAndFeel>;
+
+    /** Fonts found as JUCE itself finds them. */
+    using ScopedSystemFonts = ScopedFontLookUp<juce::LookAndFeel_V4>;
 
     /** The test source file as a full path: the build names it relative to the repository
         (see SourceTree.h) or in full.
@@ -208,6 +215,44 @@ juce::Image paintAtScale (juce::Component& c, float scale)
     }
 
     return image;
+}
+
+::testing::AssertionResult drawsTextOnlyInEmbeddedFaces (const std::function<juce::Image()>& draw)
+{
+    juce::Image system, embedded;
+
+    {
+        const referenceImageHelpers::ScopedSystemFonts fonts;
+        system = draw();
+    }
+
+    {
+        const referenceImageHelpers::ScopedEmbeddedFonts fonts;
+        embedded = draw();
+    }
+
+    if (! system.isValid() || system.getBounds() != embedded.getBounds())
+        return ::testing::AssertionFailure() << "the drawing made no image, or two of different sizes";
+
+    const auto d = referenceImageHelpers::compare (system, embedded, 0);
+
+    if (d.differing > 0)
+        return ::testing::AssertionFailure() << d.differing << " of " << system.getWidth() * system.getHeight()
+                                             << " pixels differ between a system face and the embedded one (by up to "
+                                             << d.largest << " in a channel): a text falls back to a system face";
+
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult drawsTextOnlyInEmbeddedFaces (juce::Component& c)
+{
+    return drawsTextOnlyInEmbeddedFaces ([&c]
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+        juce::Graphics g (image);
+        c.paintEntireComponent (g, true);
+        return image;
+    });
 }
 
 namespace referenceImageHelpers

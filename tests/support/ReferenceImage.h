@@ -25,6 +25,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -64,6 +65,18 @@ struct ImageTolerance
     the scale, text with the embedded typefaces.
 */
 juce::Image paintAtScale (juce::Component& c, float scale);
+
+/** Whether every text that the drawing sets is set in an embedded face: the image that draw()
+    makes is the same, pixel for pixel, when a font that names no embedded face is found as JUCE
+    finds it (a face of the system, as in the product, whose look-and-feel leaves such names to
+    JUCE) and when it is found among the embedded faces. A failure says how many pixels differ.
+    draw() runs once under each look-up, so that it makes its fonts (and any component that
+    keeps a font) afresh each time: a font keeps the face it found first.
+*/
+::testing::AssertionResult drawsTextOnlyInEmbeddedFaces (const std::function<juce::Image()>& draw);
+
+/** The same for a component painted at scale 1 (fonts it keeps were found before). */
+::testing::AssertionResult drawsTextOnlyInEmbeddedFaces (juce::Component& c);
 
 /** With the environment variable KOBU_KEEP_SCREENSHOT set, keeps the image as
     <build>/screenshots/<name> (a failure to write it fails the test); otherwise nothing.

@@ -14,23 +14,68 @@ void AudioDisplayComponent::SampleArea::AreaEdge::paint (juce::Graphics& g)
         juce::ResizableEdgeComponent::paint (g);
 }
 
+juce::Colour AudioDisplayComponent::SampleArea::getColourForType (int areaType) noexcept
+{
+    switch (areaType)
+    {
+        case 0:  return juce::Colour (0xffffffff);
+        case 1:  return juce::Colour (0xff5e892f);
+        case 2:  return juce::Colour (0xff59a2b1);
+        case 3:  return juce::Colour (0xffcfc75c);
+        default: return juce::Colour (0x00000000);
+    }
+}
+
+void AudioDisplayComponent::SampleArea::EdgeLookAndFeel::drawStretchableLayoutResizerBar (juce::Graphics& g, juce::Component&,
+                                                                                          int w, int h, bool, bool isMouseOver,
+                                                                                          bool isMouseDragging)
+{
+    if (isMouseDragging)
+    {
+        g.fillAll (juce::Colour (0x4cffffff));
+
+        // A line along the border of the area that the dragged edge moves.
+        if (h > 0)
+        {
+            g.setColour (juce::Colour (0xb2ffffff));
+            g.fillRect (area.isLeftEdgeActive() ? 0 : w - 1, 0, 1, h);
+        }
+
+        return;
+    }
+
+    if (isMouseOver)
+        g.fillAll (area.getAreaColour().withAlpha ((juce::uint8) 0x33));
+}
+
 AudioDisplayComponent::SampleArea::SampleArea (int type, AudioDisplayComponent& owner)
     : areaType (type), display (owner)
 {
+    // Only the edges take the mouse, and only while the area is enabled.
+    setInterceptsMouseClicks (false, true);
+
     leftEdge = std::make_unique<AreaEdge> (this, juce::ResizableEdgeComponent::leftEdge);
     rightEdge = std::make_unique<AreaEdge> (this, juce::ResizableEdgeComponent::rightEdge);
 
     for (auto* edge : { leftEdge.get(), rightEdge.get() })
-    {
         addAndMakeVisible (edge);
-        edge->addMouseListener (this, false);
+
+    setAreaEnabled (false);
+
+    for (auto* edge : { leftEdge.get(), rightEdge.get() })
+    {
+        edge->setLookAndFeel (&edgeLookAndFeel);
+        edge->addMouseListener (this, true);
     }
 }
 
 AudioDisplayComponent::SampleArea::~SampleArea()
 {
-    leftEdge->removeMouseListener (this);
-    rightEdge->removeMouseListener (this);
+    for (auto* edge : { leftEdge.get(), rightEdge.get() })
+    {
+        edge->removeMouseListener (this);
+        edge->setLookAndFeel (nullptr);
+    }
 }
 
 void AudioDisplayComponent::SampleArea::setEdgeLimits (bool shouldBeConstrained, int leftMin, int leftMax, int rightMin, int rightMax)
@@ -68,17 +113,11 @@ void AudioDisplayComponent::SampleArea::setEdgeLimits (juce::Range<int> leftSamp
     rightEdgeMax = juce::jmax (xInParent (rightSamples.getEnd()), rightEdgeMin);
 }
 
-void AudioDisplayComponent::SampleArea::setRangeEnabled (bool shouldBeEnabled)
-{
-    rangeEnabled = shouldBeEnabled;
-    leftEdge->setInterceptsMouseClicks (rangeEnabled, false);
-    rightEdge->setInterceptsMouseClicks (rangeEnabled, false);
-    repaint();
-}
-
 void AudioDisplayComponent::SampleArea::setAreaEnabled (bool shouldBeEnabled)
 {
     areaEnabled = shouldBeEnabled;
+    leftEdge->setInterceptsMouseClicks (areaEnabled, false);
+    rightEdge->setInterceptsMouseClicks (areaEnabled, false);
     repaint();
 }
 
@@ -88,11 +127,15 @@ void AudioDisplayComponent::SampleArea::setEdgesVisible (bool leftVisible, bool 
     rightEdge->setVisible (rightVisible);
 }
 
-void AudioDisplayComponent::SampleArea::setCrossfade (bool shouldDrawFade, bool reversed, float gamma)
+void AudioDisplayComponent::SampleArea::setGamma (float newGamma)
 {
-    drawsFade = shouldDrawFade;
-    fadeReversed = reversed;
-    fadeGamma = std::isfinite (gamma) ? juce::jlimit (0.125f, 16.0f, gamma) : 1.0f;
+    gamma = std::isfinite (newGamma) ? juce::jlimit (0.125f, 16.0f, newGamma) : 1.0f;
+    repaint();
+}
+
+void AudioDisplayComponent::SampleArea::setFalling (bool shouldBeFalling)
+{
+    falling = shouldBeFalling;
     repaint();
 }
 
@@ -106,37 +149,68 @@ int AudioDisplayComponent::SampleArea::getXInDisplay() const
 
 void AudioDisplayComponent::SampleArea::resized()
 {
-    leftEdge->setBounds (0, 0, 5, getHeight());
-    rightEdge->setBounds (getWidth() - 5, 0, 5, getHeight());
+    leftEdge->setBounds (0, 0, AreaEdge::width, getHeight());
+    rightEdge->setBounds (getWidth() - AreaEdge::width, 0, AreaEdge::width, getHeight());
+}
+
+juce::Path AudioDisplayComponent::SampleArea::createFadePath() const
+{
+    // The gain over the fade, from 0 at the bottom to 1 at the top, one point every third
+    // pixel; straight with a gamma of 1.
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto y = [w, h, e = gamma] (int i) { return h - std::pow ((float) i / w, e) * h; };
+    juce::Path fade;
+
+    if (! falling)
+    {
+        fade.startNewSubPath (0.0f, h);
+
+        if (gamma == 1.0f)
+            fade.lineTo (w, 0.0f);
+        else
+            for (int i = 0; (float) i < w; i += 3)
+                fade.lineTo ((float) i, y (i));
+
+        fade.lineTo (w, h);
+    }
+    else
+    {
+        if (gamma == 1.0f)
+        {
+            fade.startNewSubPath (0.0f, 0.0f);
+            fade.lineTo (w, h);
+        }
+        else
+        {
+            fade.startNewSubPath (w, h);
+
+            for (int i = 0; (float) i < w; i += 3)
+                fade.lineTo (w - (float) i, y (i));
+        }
+
+        fade.lineTo (0.0f, h);
+    }
+
+    fade.closeSubPath();
+    return fade;
 }
 
 void AudioDisplayComponent::SampleArea::paint (juce::Graphics& g)
 {
-    auto& thumbnail = display.getThumbnail();
-    thumbnail.getMethods().drawThumbnailRange (g, thumbnail, getLocalBounds().toFloat(), areaType, areaColour,
-                                               areaEnabled && rangeEnabled);
+    const auto colour = getAreaColour();
 
-    if (! drawsFade || getWidth() <= 0)
-        return;
-
-    // The gain over the fade, from 0 to 1 (or back when reversed).
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    juce::Path fade;
-
-    for (int i = 0; i <= 32; ++i)
+    if (areaType != 3)
     {
-        const auto t = (float) i / 32.0f;
-        const auto gain = std::pow (fadeReversed ? 1.0f - t : t, fadeGamma);
-        const juce::Point<float> p (t * w, h * (1.0f - gain));
-
-        if (i == 0)
-            fade.startNewSubPath (p);
-        else
-            fade.lineTo (p);
+        auto& thumbnail = display.getThumbnail();
+        thumbnail.getMethods().drawThumbnailRange (g, thumbnail, getLocalBounds().toFloat(), areaType, colour, areaEnabled);
+        return;
     }
 
-    g.setColour (areaColour.withAlpha (0.5f));
+    const auto fade = createFadePath();
+    g.setColour (colour.withAlpha ((juce::uint8) (areaEnabled ? 0x1a : 0x0d)));
+    g.fillPath (fade);
+    g.setColour (colour.withAlpha ((juce::uint8) 0x4c));
     g.strokePath (fade, juce::PathStrokeType (1.0f));
 }
 
@@ -171,7 +245,8 @@ void AudioDisplayComponent::SampleArea::limitBounds()
 
 void AudioDisplayComponent::SampleArea::mouseDown (const juce::MouseEvent& e)
 {
-    if (! rangeEnabled)
+    // The edges of a disabled area take no clicks; nothing else reaches here.
+    if (! areaEnabled)
         return;
 
     widthAtPress = getWidth();
@@ -180,7 +255,7 @@ void AudioDisplayComponent::SampleArea::mouseDown (const juce::MouseEvent& e)
 
 void AudioDisplayComponent::SampleArea::mouseDrag (const juce::MouseEvent&)
 {
-    if (! rangeEnabled)
+    if (! areaEnabled)
         return;
 
     limitBounds();
@@ -189,7 +264,7 @@ void AudioDisplayComponent::SampleArea::mouseDrag (const juce::MouseEvent&)
 
 void AudioDisplayComponent::SampleArea::mouseUp (const juce::MouseEvent& e)
 {
-    if (! rangeEnabled)
+    if (! areaEnabled)
         return;
 
     leftEdgeActive = e.originalComponent == leftEdge.get();
@@ -218,7 +293,7 @@ void AudioDisplayComponent::SampleArea::mouseUp (const juce::MouseEvent& e)
 AudioDisplayComponent::AudioDisplayComponent()
 {
     setColour (bgColourId, juce::Colour (0xff383838));
-    setColour (textColourId, juce::Colours::white.withAlpha (0.7f));
+    setColour (textColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
     addAndMakeVisible (thumbnail);
 }
 

@@ -18,10 +18,12 @@ namespace kobu
 
     An area may sit inside another one (a loop inside the played range): it is a child of
     that area, placed relative to it, and its samples are still counted over the whole
-    display. An area's range switch lets its edges take the mouse or not (a disabled area
-    still shows its range); its enabled flag says whether it is drawn as the active one.
-    Areas and the ruler are drawn through the thumbnail's drawing methods
-    (KobuAudioThumbnail::getMethods()), so a look-and-feel of the display draws them too. The display
+    display. An enabled area's edges take the mouse; a disabled one still shows its range,
+    fainter. The area's type chooses its colour: 0 white (a played range), 1 0xff5e892f (a
+    sample-start modulation), 2 0xff59a2b1 (a loop), 3 0xffcfc75c (a loop crossfade, drawn as
+    its fade curve), any other transparent. Areas and the ruler are drawn through the
+    thumbnail's drawing methods (KobuAudioThumbnail::getMethods()), so a look-and-feel of the
+    display draws them too; the edges draw themselves (EdgeLookAndFeel). The display
     shows a playback position as a ruler over its areas (0 to 1 across the material), its
     background in bgColourId (filled when the display is opaque) and, when asked, two
     horizontal guide lines at a quarter and three quarters of its height.
@@ -71,6 +73,9 @@ public:
             AreaEdge (juce::Component* area, Edge edge)
                 : juce::ResizableEdgeComponent (area, nullptr, edge), edgeType (edge) {}
 
+            /** Every edge is this wide, at its border of the area. */
+            static constexpr int width = 8;
+
             bool isLeftEdge() const noexcept                    { return edgeType == leftEdge; }
 
             /** Through LookAndFeelMethods when the look-and-feel has them, else as JUCE paints it. */
@@ -78,6 +83,23 @@ public:
 
             const Edge edgeType;
         };
+
+        /** How an area's edges are drawn: while dragged, 0x4cffffff with a line of 0xb2ffffff
+            along the area's border; hovered, the area's colour at alpha 0x33; else nothing.
+        */
+        struct EdgeLookAndFeel : public juce::LookAndFeel_V3,
+                                 public AreaEdge::LookAndFeelMethods
+        {
+            explicit EdgeLookAndFeel (SampleArea& a) : area (a) {}
+
+            void drawStretchableLayoutResizerBar (juce::Graphics& g, juce::Component& bar, int w, int h,
+                                                  bool isVertical, bool isMouseOver, bool isMouseDragging) override;
+
+            SampleArea& area;
+        };
+
+        /** The colour of an area of the type (see the class description). */
+        static juce::Colour getColourForType (int areaType) noexcept;
 
         SampleArea (int areaType, AudioDisplayComponent& owner);
         ~SampleArea() override;
@@ -97,11 +119,9 @@ public:
         */
         void setEdgeLimits (juce::Range<int> leftEdgeSamples, juce::Range<int> rightEdgeSamples);
 
-        /** The range switch: off, the edges ignore the mouse (the range is still drawn). */
-        void setRangeEnabled (bool shouldBeEnabled);
-        bool isRangeEnabled() const noexcept                 { return rangeEnabled; }
-
-        /** Whether the area is drawn as the active one (off after construction). */
+        /** Enabled, the edges take the mouse and the area is drawn as the active one; disabled
+            (after construction), the range is still drawn, fainter.
+        */
         void setAreaEnabled (bool shouldBeEnabled);
         bool isAreaEnabled() const noexcept                  { return areaEnabled; }
 
@@ -115,17 +135,22 @@ public:
         /** Shows only the edges that may be dragged (a reversed sound drags its other end). */
         void setEdgesVisible (bool leftVisible, bool rightVisible);
 
-        /** The colour the range is drawn in (white at first). */
-        void setAreaColour (juce::Colour c)                  { areaColour = c; repaint(); }
-        juce::Colour getAreaColour() const noexcept          { return areaColour; }
+        /** The colour of the area's type. */
+        juce::Colour getAreaColour() const noexcept          { return getColourForType (areaType); }
 
-        /** Draws a fade over the area: rising to the right, or falling when reversed, bent by
-            the gamma (0.125 ... 16).
+        /** The fade curve of an area of type 3: rising to the right, or falling, bent by the
+            gamma (limited to 0.125 ... 16; 1 draws a straight line).
         */
-        void setCrossfade (bool shouldDrawFade, bool reversed, float gamma);
-        bool isDrawingCrossfade() const noexcept             { return drawsFade; }
-        bool isCrossfadeReversed() const noexcept            { return fadeReversed; }
-        float getCrossfadeGamma() const noexcept             { return fadeGamma; }
+        void setGamma (float newGamma);
+        void setFalling (bool shouldBeFalling);
+        float getGamma() const noexcept                      { return gamma; }
+        bool isFalling() const noexcept                      { return falling; }
+
+        /** The closed fade curve of an area of type 3 in its own pixels. */
+        juce::Path createFadePath() const;
+
+        /** Whether the last press or release came from the left edge. */
+        bool isLeftEdgeActive() const noexcept               { return leftEdgeActive; }
 
         /** The area that holds this one, or null for an area directly on the display. */
         SampleArea* getParentArea() const noexcept           { return parentArea; }
@@ -149,12 +174,12 @@ public:
 
         AudioDisplayComponent& display;
         SampleArea* parentArea = nullptr;
-        juce::Colour areaColour { juce::Colours::white };
-        bool drawsFade = false, fadeReversed = false;
-        float fadeGamma = 1.0f;
+        float gamma = 1.0f;
+        bool falling = false;
         juce::Range<int> sampleRange;
+        EdgeLookAndFeel edgeLookAndFeel { *this };
         std::unique_ptr<AreaEdge> leftEdge, rightEdge;
-        bool constrained = false, rangeEnabled = true, areaEnabled = false;
+        bool constrained = false, areaEnabled = false;
         int leftEdgeMin = 0, leftEdgeMax = 0, rightEdgeMin = 0, rightEdgeMax = 0;
         bool leftEdgeActive = false;
         int widthAtPress = 0;
@@ -165,7 +190,7 @@ public:
     enum ColourIds
     {
         bgColourId = 0x1009000,     ///< the display's background
-        textColourId = 0x1009001    ///< texts drawn over the waveform
+        textColourId = 0x1009001    ///< texts drawn over the waveform (white at alpha 0x80)
     };
 
     AudioDisplayComponent();

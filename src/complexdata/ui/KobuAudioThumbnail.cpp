@@ -55,8 +55,8 @@ KobuAudioThumbnail::KobuAudioThumbnail()
     spectrumParameters->set ("FFTSize", Spectrum2D::Parameters::defaultOrder);
 
     setColour (bgColour, juce::Colour (0x00000000));
-    setColour (fillColour, juce::Colour (0xaaffffff));
-    setColour (outlineColour, juce::Colour (0xffffffff));
+    setColour (textColour, juce::Colour (0xa2181818));
+    setColour (itemColour, juce::Colour (0xffcccccc));
     setLookAndFeel (&defaultLaf);
     setInterceptsMouseClicks (false, false);
 

@@ -95,17 +95,27 @@ public:
     public:
         virtual ~LookAndFeelMethods() = default;
 
+        /** A lane's background in bgColour (at 0.3 of its alpha outside a highlighted range),
+            with the guide lines in itemColour at 0.15 of the square of waveformAlpha.
+        */
         virtual void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane);
+
+        /** The outline filled in itemColour and stroked one pixel wide in textColour, each at
+            the square of waveformAlpha (and 0.3 of that outside a highlighted range).
+        */
         virtual void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p);
         virtual void drawSpectrumImage (juce::Graphics& g, KobuAudioThumbnail& th, const juce::Image& image, juce::Rectangle<int> area);
 
-        /** The bars of the curve mode above 20 samples a pixel, in the outline colour. */
+        /** The bars of the curve mode above 20 samples a pixel: in textColour in the curve mode,
+            else in itemColour, at the square of waveformAlpha.
+        */
         virtual void drawThumbnailRectList (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane,
                                             const juce::RectangleList<int>& bars);
 
         /** A sample range over the waveform (the displays built on the thumbnail draw their
-            ranges through this): a faint fill in the range's colour with its two edges as
-            lines, both brighter while the range is enabled.
+            ranges through this): the clip region filled in the range's colour at alpha 0x1a
+            (0x05 while the range is disabled), and the area's outline at alpha 0x4c, one
+            physical pixel wide on the physical pixel grid.
         */
         virtual void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
                                          int rangeIndex, juce::Colour rangeColour, bool rangeEnabled);
@@ -113,8 +123,9 @@ public:
         /** The playback ruler at x: a faint band (5 pixels wide at 0, else 10) and a line. */
         virtual void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition);
 
-        /** A text over the waveform (a display's hint and file name): a dark rounded box
-            with the text centred in the bold font at 14 pixels, in the display's text colour.
+        /** A text over the waveform (a display's hint and file name): a box of black at alpha
+            0x80 with a one-pixel outline of white at alpha 0x80, and the text centred in it in
+            the embedded bold face at 14 pixels, in the display's text colour.
         */
         virtual void drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
                                         juce::Rectangle<int> area, juce::Colour textColour);
@@ -128,11 +139,12 @@ public:
     {
     };
 
+    /** The thumbnail's colours; a script look-and-feel receives them under these names. */
     enum ColourIds
     {
-        bgColour = 0,
-        fillColour,
-        outlineColour
+        bgColour = 0,       ///< each lane's background (transparent at first)
+        textColour,         ///< the outline's stroke, and the bars of the curve mode (0xa2181818)
+        itemColour          ///< the outline's fill, the bars of the outline mode, the guide lines (0xffcccccc)
     };
 
     enum DisplayMode

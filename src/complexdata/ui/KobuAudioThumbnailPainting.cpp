@@ -1,5 +1,7 @@
 #include "complexdata/ui/KobuAudioThumbnail.h"
 
+#include "identifiers/StaticTypefaces.h"
+
 #include <cmath>
 
 /*  The painting of a thumbnail, and the default look of its look-and-feel methods. */
@@ -155,25 +157,60 @@ void KobuAudioThumbnail::paint (juce::Graphics& g)
     drawSection (g, true);
 }
 
+namespace thumbnailPainting
+{
+    /** An alpha byte scaled by a factor, rounded to the nearest (halves to even), at most 255. */
+    juce::uint8 scaled (juce::uint8 alpha, float factor)
+    {
+        return (juce::uint8) juce::jlimit (0, 255, (int) std::nearbyint ((float) alpha * factor));
+    }
+
+    /** The alpha of a drawing: the colour's scaled by the factor, then by 0.3 outside a
+        highlighted range.
+    */
+    juce::Colour withDrawingAlpha (juce::Colour c, float factor, bool enabled)
+    {
+        const auto a = scaled (c.getAlpha(), factor);
+        return c.withAlpha (enabled ? a : scaled (a, 0.3f));
+    }
+
+    /** A float alpha as a byte: 0 at or below 0, 255 at or above 1. */
+    juce::uint8 toAlphaByte (float x)
+    {
+        return x <= 0.0f ? (juce::uint8) 0 : x >= 1.0f ? (juce::uint8) 255 : (juce::uint8) std::nearbyint (x * 255.0f);
+    }
+} // namespace thumbnailPainting
+
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRectList (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float>,
                                                                      const juce::RectangleList<int>& bars)
 {
-    auto c = th.findColour (outlineColour).withMultipliedAlpha (th.waveformAlpha * th.waveformAlpha);
-    g.setColour (th.isPaintingEnabledSection() ? c : c.withMultipliedAlpha (0.3f));
+    const auto id = th.getRenderOptions().displayMode == ViewCurve ? textColour : itemColour;
+    const auto c = thumbnailPainting::withDrawingAlpha (th.findColour (id), th.waveformAlpha * th.waveformAlpha,
+                                                        th.isPaintingEnabledSection());
+
+    if (c.getAlpha() == 0)
+        return;
+
+    g.setColour (c);
     g.fillRectList (bars);
 }
 
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane)
 {
     // Outside a highlighted range everything is drawn at 0.3 of its alpha.
-    const auto c = th.findColour (bgColour);
-    g.setColour (th.isPaintingEnabledSection() ? c : c.withMultipliedAlpha (0.3f));
-    g.fillRect (lane);
+    const auto c = thumbnailPainting::withDrawingAlpha (th.findColour (bgColour), 1.0f, th.isPaintingEnabledSection());
 
-    // Guide lines at a quarter and three quarters of the lane, faint in the fill colour.
+    if (c.getAlpha() != 0)
+    {
+        g.setColour (c);
+        g.fillRect (lane);
+    }
+
+    // Guide lines at a quarter and three quarters of the lane, faint in the item colour.
     if (th.getRenderOptions().drawHorizontalLines && th.getWidth() > 0)
     {
-        g.setColour (th.findColour (fillColour).withAlpha (th.waveformAlpha * th.waveformAlpha * 0.15f));
+        const auto a = thumbnailPainting::toAlphaByte (th.waveformAlpha * th.waveformAlpha * 0.15f);
+        g.setColour (th.findColour (itemColour).withAlpha (a));
         g.fillRect (0, lane.getY() + lane.getHeight() / 4, th.getWidth(), 1);
         g.fillRect (0, lane.getY() + (3 * lane.getHeight()) / 4, th.getWidth(), 1);
     }
@@ -182,12 +219,18 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (juce::Grap
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail&, juce::Rectangle<float> area,
                                                                   int, juce::Colour rangeColour, bool rangeEnabled)
 {
-    // A faint fill with its two edges as lines, brighter when the range is active.
-    g.setColour (rangeColour.withMultipliedAlpha (rangeEnabled ? 0.08f : 0.04f));
-    g.fillRect (area);
-    g.setColour (rangeColour.withMultipliedAlpha (rangeEnabled ? 0.4f : 0.2f));
-    g.fillRect (area.withWidth (juce::jmin (1.0f, area.getWidth())));
-    g.fillRect (area.withLeft (juce::jmax (area.getX(), area.getRight() - 1.0f)));
+    g.setColour (rangeColour.withAlpha ((juce::uint8) (rangeEnabled ? 0x1a : 0x05)));
+    g.fillAll();
+
+    // The outline one physical pixel wide, its edges on the physical pixel grid (components
+    // sit on whole logical pixels, so the grid of the graphics is that of the window).
+    const auto scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto snap = [scale] (float v) { return std::nearbyint (v * scale) / scale; };
+    const juce::Rectangle<float> outline (juce::Point<float> (snap (area.getX()), snap (area.getY())),
+                                          juce::Point<float> (snap (area.getRight()), snap (area.getBottom())));
+
+    g.setColour (rangeColour.withAlpha ((juce::uint8) 0x4c));
+    g.drawRect (outline, 1.0f / scale);
 }
 
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition)
@@ -202,10 +245,12 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (juce::Graphics&
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail&, const juce::String& text,
                                                                  juce::Rectangle<int> area, juce::Colour textColour)
 {
-    g.setColour (juce::Colours::black.withAlpha (0.4f));
-    g.fillRoundedRectangle (area.toFloat(), 2.0f);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
+    g.fillRect (area);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+    g.drawRect (area, 1);
     g.setColour (textColour);
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.setFont (StaticTypefaces::getDefaultFont (14.0f));
     g.drawText (text, area, juce::Justification::centred, true);
 }
 
@@ -216,11 +261,22 @@ KobuAudioThumbnail::RenderOptions KobuAudioThumbnail::LookAndFeelMethods::getThu
 
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float>, const juce::Path& p)
 {
-    const float k = th.isPaintingEnabledSection() ? th.waveformAlpha : th.waveformAlpha * 0.3f;
-    g.setColour (th.findColour (fillColour).withMultipliedAlpha (k));
-    g.fillPath (p);
-    g.setColour (th.findColour (outlineColour).withMultipliedAlpha (k));
-    g.strokePath (p, juce::PathStrokeType (1.0f));
+    const float k = th.waveformAlpha * th.waveformAlpha;
+    const bool enabled = th.isPaintingEnabledSection();
+    const auto fill = thumbnailPainting::withDrawingAlpha (th.findColour (itemColour), k, enabled);
+    const auto line = thumbnailPainting::withDrawingAlpha (th.findColour (textColour), k, enabled);
+
+    if (fill.getAlpha() != 0 && ! g.getClipBounds().isEmpty() && ! p.isEmpty())
+    {
+        g.setColour (fill);
+        g.fillPath (p);
+    }
+
+    if (line.getAlpha() != 0)
+    {
+        g.setColour (line);
+        g.strokePath (p, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
 }
 
 void KobuAudioThumbnail::LookAndFeelMethods::drawSpectrumImage (juce::Graphics& g, KobuAudioThumbnail&, const juce::Image& image, juce::Rectangle<int> area)

@@ -1,6 +1,7 @@
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 
 #include "complexdata/MultiChannelAudioBuffer.h"
+#include "identifiers/StaticTypefaces.h"
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -36,10 +37,8 @@ namespace
 MultiChannelAudioBufferDisplay::MultiChannelAudioBufferDisplay()
     : loopIcon (createLoopIcon())
 {
-    auto& thumbnail = getThumbnail();
-    thumbnail.setColour (KobuAudioThumbnail::fillColour, juce::Colours::white.withAlpha (0.7f));
-    thumbnail.setColour (KobuAudioThumbnail::outlineColour, juce::Colours::transparentBlack);
-    thumbnail.setInterceptsMouseClicks (false, false);
+    // The waveform in the thumbnail's own colours.
+    getThumbnail().setInterceptsMouseClicks (false, false);
 
     // A grey box of its own: the display fills itself, whatever lies behind it.
     setColour (bgColourId, juce::Colour (0xff555555));
@@ -47,7 +46,6 @@ MultiChannelAudioBufferDisplay::MultiChannelAudioBufferDisplay()
 
     auto* area = addArea (0);
     area->setAreaEnabled (true);
-    area->setInterceptsMouseClicks (false, true);     // only the edges take the mouse
     area->setVisible (false);
 
     addAreaListener (this);
@@ -273,12 +271,18 @@ void MultiChannelAudioBufferDisplay::drawText (juce::Graphics& g, const juce::St
 void MultiChannelAudioBufferDisplay::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (bgColourId));
+
+    if (isOver)
+    {
+        g.setColour (juce::Colour (0x33ffffff));
+        g.drawRect (getLocalBounds().toFloat(), 2.0f);
+    }
 }
 
 void MultiChannelAudioBufferDisplay::paintOverChildren (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    const juce::Font font (14.0f, juce::Font::bold);
+    const auto font = StaticTypefaces::getDefaultFont (14.0f);
     auto textWidth = [&font] (const juce::String& t) { return (int) std::ceil (font.getStringWidthFloat (t)); };
 
     auto* audio = getDataAs<MultiChannelAudioBuffer>();
@@ -320,12 +324,6 @@ void MultiChannelAudioBufferDisplay::paintOverChildren (juce::Graphics& g)
             loopIcon.scaleToFit (loopStartX + 6.0f, 4.0f, 20.0f, 10.0f, true);
 
         g.fillPath (loopIcon);
-    }
-
-    if (isOver)
-    {
-        g.setColour (juce::Colour (0x33ffffff));
-        g.drawRect (getLocalBounds().toFloat(), 2.0f);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "nodegraph/ui/NodeComponentFactory.h"
 
+#include "identifiers/StaticTypefaces.h"
 #include "update/MarkdownLinkHelpers.h"
 
 #include <cmath>
@@ -75,7 +76,8 @@ namespace nodeIconShapes
     {
         Path p;
         juce::GlyphArrangement ga;
-        ga.addLineOfText (juce::Font (10.0f, juce::Font::bold), t, 0.0f, 10.0f);
+        // In the embedded bold face, so that the icon is the same on every machine.
+        ga.addLineOfText (kobu::StaticTypefaces::getDefaultFont (10.0f), t, 0.0f, 10.0f);
         ga.createPath (p);
         return p;
     }

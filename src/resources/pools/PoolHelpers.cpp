@@ -1,6 +1,7 @@
 #include "resources/pools/PoolHelpers.h"
 
 #include "identifiers/SharedIdentifiers.h"
+#include "identifiers/StaticTypefaces.h"
 #include "resources/pools/ScriptObjectConversion.h"
 #include "update/ValueTreeStreamValidator.h"
 #include "update/XmlTextValidator.h"
@@ -268,7 +269,7 @@ juce::Image createMissingImage (int width, int height)
     g.fillAll (juce::Colour (0xff808080));
     g.setColour (juce::Colours::black);
     g.drawRect (0, 0, width, height, 1);
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.setFont (StaticTypefaces::getDefaultFont (14.0f));
     g.drawText ("Missing", juce::Rectangle<int> (1, 1, width - 2, height - 2), juce::Justification::centred, true);
 
     return image;

@@ -9,6 +9,7 @@
 #include "scripting/api/WeakCallbackHolder.h"
 #include "update/PresetHandler.h"
 #include "frontend/controller/MainController.h"
+#include "identifiers/StaticTypefaces.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "scripting/api/engine/AudioRenderer.h"
 #include "scripting/api/engine/EngineAudioFiles.h"
@@ -194,7 +195,7 @@ namespace
             if (auto* mc = controllerOf (o))
             {
                 const auto text = name.toString();
-                mc->setGlobalFont (text.isEmpty() ? juce::Font (13.0f) : mc->getFontFromString (text, 14.0f));
+                mc->setGlobalFont (text.isEmpty() ? StaticTypefaces::getDefaultFont (13.0f) : mc->getFontFromString (text, 14.0f));
             }
 
             return juce::var::undefined();

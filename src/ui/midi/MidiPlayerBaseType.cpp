@@ -1,12 +1,13 @@
 #include "ui/midi/MidiPlayerBaseType.h"
 
+#include "identifiers/StaticTypefaces.h"
 #include "update/MarkdownLinkHelpers.h"
 
 namespace kobu
 {
 
 MidiPlayerBaseType::MidiPlayerBaseType (MidiPlayer* p)
-    : font (juce::Font (14.0f)),
+    : font (StaticTypefaces::getDefaultFont (14.0f)),
       player (p)
 {
     if (p != nullptr)

@@ -2,6 +2,7 @@
 
 #include "complexdata/ui/TableEditor.h"
 #include "frontend/controller/MainController.h"
+#include "identifiers/StaticTypefaces.h"
 
 namespace kobu
 {
@@ -173,7 +174,7 @@ void SimpleCCViewer::paint (juce::Graphics& g)
     }
 
     int y = 0, remaining = getHeight();
-    g.setFont (juce::Font (14.0f));
+    g.setFont (StaticTypefaces::getDefaultFont (14.0f));
 
     for (size_t i = 0; i < laneEditors.size(); ++i)
     {

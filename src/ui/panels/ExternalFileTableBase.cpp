@@ -4,6 +4,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
+#include "identifiers/StaticTypefaces.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
@@ -251,7 +252,7 @@ void ExternalFileTableBase<DataType>::paint (juce::Graphics& g)
     const auto area = getContentArea();
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.setFont (StaticTypefaces::getDefaultFont (14.0f));
 
     const juce::Rectangle<int> textArea (area.getX() + 4, area.getY() + 4, juce::jmax (0, area.getWidth() - 8),
                                          juce::jmax (0, juce::jmin (area.getHeight(), externalFileTableDetail::summaryHeight) - 8));

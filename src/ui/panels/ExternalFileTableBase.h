@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "markdown/ui/MarkdownRenderer.h"
+#include "identifiers/StaticTypefaces.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/pools/PoolBase.h"
 #include "resources/pools/SharedPool.h"
@@ -175,7 +176,7 @@ private:
     CustomSnapshotTableListBox table { *this };
     PoolTableHelpers::Factory iconFactory;
     std::unique_ptr<KobuShapeButton> previewButton;
-    juce::Font font { 13.0f };
+    juce::Font font { StaticTypefaces::getRegularFont (13.0f) };
     int lastSelectedRow = -1;
     std::unique_ptr<TableHeaderLookAndFeel> headerLookAndFeel;
 

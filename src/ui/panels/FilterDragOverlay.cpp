@@ -1,6 +1,7 @@
 #include "ui/panels/FilterDragOverlay.h"
 
 #include "complexdata/FFT.h"
+#include "identifiers/StaticTypefaces.h"
 #include "ui/laf/PopupMenuAtComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 
@@ -233,7 +234,7 @@ bool FilterDragOverlay::FilterResizeAction::undo()
 //==============================================================================
 FilterDragOverlay::FilterDragOverlay (Processor& module, ProcessorFilterStatistics::Ptr stats)
     : Processor::OtherListener (module, Processor::CustomContentChanged),
-      font (juce::Font (11.0f)),
+      font (StaticTypefaces::getDefaultFont (11.0f)),
       statistics (std::move (stats)),
       processor (&module),
       fftDisplay (*this),

@@ -119,33 +119,8 @@ juce::Image createPreviewImage (const juce::AudioSampleBuffer* buffer, float wid
     if (w == 0)
         return {};
 
-    juce::Image img (juce::Image::ARGB, w, missingImageHeight, true);
-    juce::Graphics g (img);
-    g.setColour (juce::Colours::white.withAlpha (0.7f));
-
-    const int numChannels = buffer->getNumChannels();
-    const juce::Rectangle<int> area (0, 0, w, missingImageHeight);
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto outline = KobuAudioThumbnail::createOutline (buffer->getReadPointer (c), buffer->getNumSamples(), w);
-
-        if (outline.isEmpty())
-            continue;
-
-        const auto lane = KobuAudioThumbnail::getLaneBounds (area, numChannels, c).toFloat();
-        const auto b = outline.getBounds();
-
-        if (b.getWidth() <= 0.0f || b.getHeight() <= 0.0f)
-            continue;
-
-        outline.applyTransform (juce::AffineTransform::fromTargetPoints (b.getTopLeft(), lane.getTopLeft(),
-                                                                         b.getTopRight(), lane.getTopRight(),
-                                                                         b.getBottomLeft(), lane.getBottomLeft()));
-        g.fillPath (outline);
-    }
-
-    return img;
+    // The thumbnail's own picture of the buffer, 150 pixels high.
+    return KobuAudioThumbnail::createPreview (buffer, w);
 }
 
 juce::Image createPreviewImage (const SharedFileReference<juce::MidiFile>* midiFile, float width)

@@ -114,8 +114,8 @@ TEST (AudioBufferDisplay, TheAreaShowsTheRangeAndADragSetsIt)
     audio->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 3000.0, juce::sendNotificationSync, true);
     EXPECT_EQ (display.getPlaybackRulerX(), 500);
 
-    // With the range switched off the edges take no clicks.
-    area->setRangeEnabled (false);
+    // A disabled area's edges take no clicks.
+    area->setAreaEnabled (false);
     area->mouseDown (bufferDisplayPress (area->getLeftEdge(), *area));
     area->setBounds (100, 0, 800, 80);
     area->mouseUp (bufferDisplayPress (area->getLeftEdge(), *area));

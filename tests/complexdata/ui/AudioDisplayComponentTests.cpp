@@ -3,8 +3,12 @@
 
 #include "complexdata/ui/AudioDisplayComponent.h"
 
+#include "complexdata/ui/DarkBackdrop.h"
+#include "support/ReferenceImage.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace kobu
@@ -37,6 +41,46 @@ namespace audiodisplaytest
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &area, &edge, now, {}, now, 1, false);
     }
+
+    /** Shows n silent samples (a flat line through the middle), computed at once, on a
+        display of the size.
+    */
+    void showSilence (AudioDisplayComponent& display, int numSamples, int width, int height)
+    {
+        KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
+        m->buffer.setSize (1, numSamples);
+        m->buffer.clear();
+        display.getThumbnail().setMultithreadThreshold (1 << 30);
+        display.getThumbnail().setMaterial (m);
+        display.setSize (width, height);
+    }
+
+    /** A display of 500 x 80 over 1001 silent samples (a flat line through its middle), with
+        one area of the type over pixels 100 to 300.
+    */
+    struct OneAreaDisplay
+    {
+        explicit OneAreaDisplay (int areaType)
+        {
+            showSilence (display, 1001, 500, 80);
+            area = display.addArea (areaType);
+            area->setAreaEnabled (true);
+            area->setSampleRange ({ 200, 600 });
+            display.refreshSampleAreaBounds (nullptr);
+        }
+
+        juce::Image paint (float scale = 1.0f)
+        {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (500 * scale), juce::roundToInt (80 * scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            display.paintEntireComponent (g, true);
+            return image;
+        }
+
+        Display display;
+        AudioDisplayComponent::SampleArea* area = nullptr;
+    };
 } // namespace audiodisplaytest
 
 using namespace audiodisplaytest;
@@ -44,12 +88,7 @@ using namespace audiodisplaytest;
 TEST (AudioDisplayComponent, SamplesAndPixelsConvertBothWaysAndAreasFollowTheirRanges)
 {
     Display display;
-    KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
-    m->buffer.setSize (1, 176400);
-    m->buffer.clear();
-    display.getThumbnail().setMultithreadThreshold (1 << 30);    // the positions need no outline
-    display.getThumbnail().setMaterial (m);
-    display.setSize (1000, 80);
+    showSilence (display, 176400, 1000, 80);    // the positions need no outline
 
     EXPECT_EQ (display.getXForSample (88200), 500);
     EXPECT_EQ (display.getSampleForX (500), 88200);
@@ -58,6 +97,7 @@ TEST (AudioDisplayComponent, SamplesAndPixelsConvertBothWaysAndAreasFollowTheirR
     EXPECT_EQ (display.getSampleForX (0), 0);
 
     auto* area = display.addArea (0);
+    area->setAreaEnabled (true);
     area->setSampleRange ({ 44100, 132300 });
     display.refreshSampleAreaBounds (nullptr);
     EXPECT_EQ (area->getBounds(), juce::Rectangle<int> (250, 0, 500, 80));
@@ -144,46 +184,184 @@ TEST (AudioDisplayComponent, EdgeLimitsComeFromTheAllowedSampleRanges)
     display.addAndMakeVisible (area);
 }
 
-TEST (AudioDisplayComponent, ARangeSwitchedOffIgnoresTheMouseButStillShows)
+TEST (AudioDisplayComponent, AnAreaIsDisabledAtFirstAndItsSwitchGatesItsEdges)
 {
     Display display;
-    KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
-    m->buffer.setSize (1, 1001);
-    m->buffer.clear();
-    display.getThumbnail().setMultithreadThreshold (1 << 30);
-    display.getThumbnail().setMaterial (m);
-    display.setSize (500, 80);
+    showSilence (display, 1001, 500, 80);
 
     auto* area = display.addArea (0);
     area->setSampleRange ({ 100, 500 });
     display.refreshSampleAreaBounds (nullptr);
+
+    // The area itself never takes the mouse, its edges only while it is enabled.
     EXPECT_FALSE (area->isAreaEnabled());
+    EXPECT_FALSE (takesClicks (*area));
+    EXPECT_FALSE (takesClicks (area->getLeftEdge()) || takesClicks (area->getRightEdge()));
 
     RangeListener listener;
     display.addAreaListener (&listener);
-    area->setRangeEnabled (false);
-    EXPECT_FALSE (takesClicks (area->getLeftEdge()) || takesClicks (area->getRightEdge()));
-
     area->mouseDown (eventFrom (area->getRightEdge(), *area));
     area->setBounds (50, 0, 400, 80);
     area->mouseUp (eventFrom (area->getRightEdge(), *area));
     EXPECT_EQ (area->getSampleRange(), juce::Range<int> (100, 500));
     EXPECT_TRUE (listener.indices.isEmpty());
 
-    area->setRangeEnabled (true);
-    EXPECT_TRUE (takesClicks (area->getLeftEdge()));
+    area->setAreaEnabled (true);
+    EXPECT_TRUE (takesClicks (area->getLeftEdge()) && takesClicks (area->getRightEdge()));
+
+    display.refreshSampleAreaBounds (nullptr);
+    area->mouseDown (eventFrom (area->getRightEdge(), *area));
+    area->setBounds (area->getX(), 0, 300, 80);
+    area->mouseUp (eventFrom (area->getRightEdge(), *area));
+    EXPECT_EQ (listener.indices, juce::Array<int> (0));
+
+    area->setAreaEnabled (false);
+    EXPECT_FALSE (takesClicks (area->getLeftEdge()) || takesClicks (area->getRightEdge()));
     display.removeAreaListener (&listener);
+}
+
+TEST (AudioDisplayComponent, AnAreasTypeGivesItsColourAndItsRangeIsAFaintFillWithAnOutline)
+{
+    // Inside the area (at 200, 10) the fill, on its left border (100, 10) the outline over it.
+    struct Case { int type; bool enabled; juce::uint32 colour; int fill; int outline; };
+    const Case cases[] = {
+        { 0, true,  0xffffffff, 0x1a, 94 }, { 1, true, 0xff5e892f, 0x1a, 94 }, { 2, true, 0xff59a2b1, 0x1a, 94 },
+        { 2, false, 0xff59a2b1, 0x05, 80 }, { 7, true, 0x00000000, 0x1a, 94 },    // black: the drawing gives the alpha
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.type) + (c.enabled ? " enabled" : " disabled"));
+        OneAreaDisplay d (c.type);
+        d.area->setAreaEnabled (c.enabled);
+        EXPECT_EQ (d.area->getAreaColour().getARGB(), c.colour);
+        ASSERT_EQ (d.area->getBounds(), juce::Rectangle<int> (100, 0, 200, 80));
+
+        const auto image = d.paint();
+        EXPECT_EQ ((int) image.getPixelAt (200, 10).getAlpha(), c.fill);
+        EXPECT_NEAR ((int) image.getPixelAt (100, 10).getAlpha(), c.outline, 2);
+        EXPECT_EQ ((int) image.getPixelAt (102, 10).getAlpha(), c.fill) << "the outline is one pixel wide";
+
+        if (c.fill == 0x1a)
+        {
+            EXPECT_NEAR ((int) image.getPixelAt (200, 10).getGreen(), (int) juce::Colour (c.colour).getGreen(), 10);
+        }
+    }
+
+    // At twice the size the outline is still one physical pixel wide.
+    OneAreaDisplay d (2);
+    const auto image = d.paint (2.0f);
+    EXPECT_NEAR ((int) image.getPixelAt (200, 20).getAlpha(), 94, 2);
+    EXPECT_EQ ((int) image.getPixelAt (201, 20).getAlpha(), 0x1a);
+}
+
+TEST (AudioDisplayComponent, ACrossfadeAreaFillsItsFadeCurve)
+{
+    // The area of type 3 is 200 x 80 at x 100: its fade, filled faintly and outlined.
+    struct Case { bool falling; float gamma; bool enabled; juce::Point<int> inside, outside; };
+    const Case cases[] = {
+        { false, 1.0f, true,  { 190, 70 }, { 10, 10 } },      // rising to the right
+        { true,  1.0f, true,  { 10, 70 },  { 190, 10 } },     // falling
+        { false, 2.0f, true,  { 100, 70 }, { 100, 50 } },     // bent: at half its width a quarter high
+        { false, 1.0f, false, { 190, 70 }, { 10, 10 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.falling ? "falling " : "rising ") + juce::String (c.gamma) + (c.enabled ? "" : " disabled"));
+        OneAreaDisplay d (3);
+        d.area->setFalling (c.falling);
+        d.area->setGamma (c.gamma);
+        d.area->setAreaEnabled (c.enabled);
+
+        const auto image = d.paint();
+        const auto inside = image.getPixelAt (100 + c.inside.x, c.inside.y);
+        EXPECT_EQ ((int) inside.getAlpha(), c.enabled ? 0x1a : 0x0d);
+        EXPECT_NEAR ((int) inside.getRed(), 0xcf, 12);
+        EXPECT_EQ ((int) image.getPixelAt (100 + c.outside.x, c.outside.y).getAlpha(), 0);
+    }
+}
+
+TEST (AudioDisplayComponent, TheEdgesAreEightPixelsWideAndShowTheirDragAndHover)
+{
+    OneAreaDisplay d (2);
+    auto& left = d.area->getLeftEdge();
+    auto& right = d.area->getRightEdge();
+    EXPECT_EQ (left.getBounds(), juce::Rectangle<int> (0, 0, 8, 80));
+    EXPECT_EQ (right.getBounds(), juce::Rectangle<int> (192, 0, 8, 80));
+
+    auto* methods = dynamic_cast<AudioDisplayComponent::SampleArea::AreaEdge::LookAndFeelMethods*> (&left.getLookAndFeel());
+    ASSERT_NE (methods, nullptr) << "the edges draw themselves";
+    EXPECT_EQ (&right.getLookAndFeel(), &left.getLookAndFeel());
+
+    // While dragged: 0x4cffffff, with a line of 0xb2ffffff over it (0xc9 together) on the
+    // border of the pressed edge's side; hovered: the area's colour at alpha 0x33; else nothing.
+    struct Case { const char* what; bool pressLeft, hover, drag; juce::uint32 atLeft, atMiddle, atRight; };
+    const Case cases[] = {
+        { "the left edge dragged",  true,  true,  true,  0xc9ffffff, 0x4cffffff, 0x4cffffff },
+        { "the right edge dragged", false, true,  true,  0x4cffffff, 0x4cffffff, 0xc9ffffff },
+        { "hovered",                false, true,  false, 0x3359a2b1, 0x3359a2b1, 0x3359a2b1 },
+        { "neither",                false, false, false, 0x00000000, 0x00000000, 0x00000000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        d.area->mouseDown (eventFrom (c.pressLeft ? left : right, *d.area));
+
+        juce::Image image (juce::Image::ARGB, 8, 80, true);
+        {
+            juce::Graphics g (image);
+            methods->drawStretchableLayoutResizerBar (g, left, 8, 80, false, c.hover, c.drag);
+        }
+
+        for (auto [x, expected] : { std::pair<int, juce::uint32> { 0, c.atLeft }, { 4, c.atMiddle }, { 7, c.atRight } })
+        {
+            const auto p = image.getPixelAt (x, 40);
+            EXPECT_EQ ((int) p.getAlpha(), (int) juce::Colour (expected).getAlpha()) << x;
+            EXPECT_NEAR ((int) p.getBlue(), (int) juce::Colour (expected).getBlue(), p.getAlpha() == 0 ? 255 : 8) << x;
+        }
+    }
+}
+
+TEST (AudioDisplayComponentLook, ThePlayedRangeWithItsModulationLoopAndCrossfade)
+{
+    // A fading tone of 4,000 samples on 400 pixels: the played range 400 ... 3600 (enabled),
+    // the sample-start modulation 400 ... 1000, the loop 2000 ... 3200 and its crossfade
+    // before it, bent with a gamma of 2 (the three disabled, as a sampler shows them).
+    Display display;
+    KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
+    m->buffer.setSize (1, 4000);
+
+    for (int i = 0; i < 4000; ++i)
+        m->buffer.setSample (0, i, 0.8f * (1.0f - (float) i / 5000.0f) * std::sin ((float) i * 0.05f));
+
+    display.getThumbnail().setMultithreadThreshold (1 << 30);
+    display.getThumbnail().setMaterial (m);
+    display.setSize (400, 100);
+
+    const std::pair<int, juce::Range<int>> areas[] = { { 0, { 400, 3600 } }, { 1, { 400, 1000 } },
+                                                       { 2, { 2000, 3200 } }, { 3, { 1400, 2000 } } };
+
+    for (const auto& [type, range] : areas)
+    {
+        auto* a = display.addArea (type);
+        a->setAreaEnabled (type == 0);
+        a->setSampleRange (range);
+    }
+
+    display.getSampleArea (3)->setGamma (2.0f);
+    display.refreshSampleAreaBounds (nullptr);
+    ASSERT_TRUE (display.getThumbnail().isUpToDate());
+
+    test::DarkBackdrop backdrop (display);
+    EXPECT_MATCHES_REFERENCE_IMAGES (backdrop, "audio-display-areas");
 }
 
 TEST (AudioDisplayComponent, ThePlaybackRulerStandsAtItsShareOfTheFirstArea)
 {
     Display display;
-    KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
-    m->buffer.setSize (1, 44100);
-    m->buffer.clear();
-    display.getThumbnail().setMultithreadThreshold (1 << 30);
-    display.getThumbnail().setMaterial (m);
-    display.setSize (400, 60);
+    showSilence (display, 44100, 400, 60);
 
     // Without a first area there is nothing to take a share of.
     display.setPlaybackPosition (0.5);
@@ -243,12 +421,7 @@ TEST (AudioDisplayComponent, ZoomedInToTenPixelsPerSampleItDrawsALinePerSample)
     for (const auto& c : { Case { 40, true }, Case { 41, false }, Case { 4, true } })
     {
         Display display;
-        KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
-        m->buffer.setSize (1, c.numSamples);
-        m->buffer.clear();
-        display.getThumbnail().setMultithreadThreshold (1 << 30);
-        display.getThumbnail().setMaterial (m);
-        display.setSize (400, 60);
+        showSilence (display, c.numSamples, 400, 60);
         display.setPlaybackPosition (-1.0);
 
         juce::Image image (juce::Image::ARGB, 400, 60, true);

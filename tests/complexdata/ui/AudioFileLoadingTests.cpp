@@ -408,6 +408,51 @@ TEST (AudioFileDisplayLook, ALoopedStereoFileWithItsName)
     EXPECT_MATCHES_REFERENCE_IMAGES (backdrop, "audio-file-display-loop");
 }
 
+TEST (AudioFileDisplayLook, TheHintAndTheNameAreSetInTheBoldFaceOnAnOutlinedBox)
+{
+    // The hint of an empty display and the name of a loaded file, the same whatever fonts the
+    // system has.
+    for (const bool loaded : { false, true })
+    {
+        SCOPED_TRACE (loaded ? "the name" : "the hint");
+        EXPECT_TRUE (test::drawsTextOnlyInEmbeddedFaces ([loaded]
+        {
+            AudioFileLoadingFixture f;
+
+            if (loaded)
+            {
+                f.audio->fromBase64String ("/samples/strings/legato.wav");
+                f.deliver();
+            }
+
+            juce::Image image (juce::Image::ARGB, 400, 100, true);
+            juce::Graphics g (image);
+            f.display.paintEntireComponent (g, true);
+            return image;
+        }));
+    }
+
+    // The hint's box, 20 high in the middle: black at alpha 0x80 over the grey background
+    // (0x55), and a one-pixel outline of white at alpha 0x80 over that.
+    AudioFileLoadingFixture f;
+    juce::Image image (juce::Image::ARGB, 400, 100, true);
+    {
+        juce::Graphics g (image);
+        f.display.paintEntireComponent (g, true);
+    }
+
+    int left = 0;
+
+    while (left < 400 && image.getPixelAt (left, 50) == image.getPixelAt (0, 50))
+        ++left;
+
+    ASSERT_LT (left, 200) << "no box";
+    EXPECT_NEAR ((int) image.getPixelAt (left, 50).getRed(), 149, 2) << "its outline";
+    EXPECT_NEAR ((int) image.getPixelAt (left + 2, 50).getRed(), 42, 2) << "its inside";
+    EXPECT_NEAR ((int) image.getPixelAt (left + 2, 40).getRed(), 149, 2) << "its top, at (100 - 20) / 2";
+    EXPECT_NEAR ((int) image.getPixelAt (left + 2, 39).getRed(), 0x55, 1);
+}
+
 TEST (AudioFileDisplayLook, AnEmptyMultiSampleEditorShowsTheHint)
 {
     MultiSampleEditorFixture f;

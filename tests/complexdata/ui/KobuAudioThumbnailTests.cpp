@@ -535,8 +535,8 @@ TEST (KobuAudioThumbnail, OutsideTheHighlightedRangeTheDrawingIsAtAThirdOfItsAlp
     thumbnail.setBuffer (sine (1, 100, 1.0f));
 
     // The alpha of the background at x (the waveform is drawn transparent).
-    thumbnail.setColour (KobuAudioThumbnail::fillColour, juce::Colours::transparentBlack);
-    thumbnail.setColour (KobuAudioThumbnail::outlineColour, juce::Colours::transparentBlack);
+    thumbnail.setColour (KobuAudioThumbnail::textColour, juce::Colours::transparentBlack);
+    thumbnail.setColour (KobuAudioThumbnail::itemColour, juce::Colours::transparentBlack);
 
     struct Case { int left; int right; int x; int alpha; };
     const Case cases[] = {
@@ -557,6 +557,80 @@ TEST (KobuAudioThumbnail, OutsideTheHighlightedRangeTheDrawingIsAtAThirdOfItsAlp
     thumbnail.setRange (30, 180);
     EXPECT_EQ (thumbnail.getLeftBound(), 30);
     EXPECT_EQ (thumbnail.getRightBound(), 20);
+}
+
+TEST (KobuAudioThumbnail, ItsOutlineIsFilledInItemColourAndStrokedInTextColour)
+{
+    // Half a block at +0.5, half at -0.5: the fill lies between the middle and a quarter of
+    // the lane above it (and below, in the second half). 41 pixels high, so that a flat
+    // stroke through the middle covers one row of pixels.
+    juce::AudioSampleBuffer square (1, 100);
+
+    for (int i = 0; i < 100; ++i)
+        square.setSample (0, i, i < 50 ? 0.5f : -0.5f);
+
+    KobuAudioThumbnail thumbnail;
+    thumbnail.setSize (200, 41);
+    thumbnail.setBuffer (square);
+
+    const auto paint = [&thumbnail] { juce::Image image (juce::Image::ARGB, 200, 41, true); juce::Graphics g (image); thumbnail.paintEntireComponent (g, true); return image; };
+
+    // The fill alone (at 50, 15) is the item colour at the square of the waveform's alpha,
+    // and at 0.3 of that outside a highlighted range (pixels 0 to 99 are outside 100 ... 200).
+    struct Case { float waveformAlpha; bool outsideRange; int alpha; };
+    const Case cases[] = { { 1.0f, false, 0xff }, { 0.5f, false, 0x40 }, { 0.5f, true, 0x13 }, { 1.0f, true, 0x4c } };
+
+    for (const auto& c : cases)
+    {
+        thumbnail.waveformAlpha = c.waveformAlpha;
+        thumbnail.setRange (c.outsideRange ? 100 : -1, c.outsideRange ? 200 : -1);
+        const auto fill = paint().getPixelAt (50, 15);
+        EXPECT_EQ ((int) fill.getAlpha(), c.alpha) << c.waveformAlpha << (c.outsideRange ? " outside" : " inside");
+        EXPECT_NEAR ((int) fill.getRed(), 0xcc, 8) << c.waveformAlpha;     // as far as a faint premultiplied pixel holds it
+    }
+
+    thumbnail.waveformAlpha = 1.0f;
+    thumbnail.setRange (-1, -1);
+    EXPECT_EQ (paint().getPixelAt (50, 15).getARGB(), 0xffccccccu);
+
+    // A constant signal is a flat line through the middle, stroked one pixel wide in the text
+    // colour; the fill has no area there.
+    juce::AudioSampleBuffer flat (1, 100);
+    flat.clear();
+    thumbnail.setBuffer (flat);
+    const auto line = paint();
+    EXPECT_EQ ((int) line.getPixelAt (100, 20).getAlpha(), 0xa2);
+    EXPECT_NEAR ((int) line.getPixelAt (100, 20).getRed(), 0x18, 2);
+    EXPECT_EQ (line.getPixelAt (100, 18).getAlpha(), 0);
+
+    EXPECT_EQ (thumbnail.findColour (KobuAudioThumbnail::bgColour).getARGB(), 0x00000000u);
+}
+
+TEST (KobuAudioThumbnail, TheCurveModesBarsAreInTextColour)
+{
+    // 40,000 samples on 100 pixels: 400 a pixel, so the curve is drawn as bars.
+    KobuAudioThumbnail thumbnail;
+    thumbnail.setSize (100, 40);
+    auto options = thumbnail.getRenderOptions();
+    options.displayMode = KobuAudioThumbnail::ViewCurve;
+    thumbnail.setRenderOptions (options);
+
+    juce::AudioSampleBuffer full (1, 40000);
+
+    for (int i = 0; i < full.getNumSamples(); ++i)
+        full.setSample (0, i, i % 2 == 0 ? 1.0f : -1.0f);
+
+    thumbnail.setBuffer (full);
+    ASSERT_TRUE (thumbnail.isCurveDrawnAsBars());
+
+    juce::Image image (juce::Image::ARGB, 100, 40, true);
+    {
+        juce::Graphics g (image);
+        thumbnail.paintEntireComponent (g, true);
+    }
+
+    EXPECT_EQ ((int) image.getPixelAt (50, 20).getAlpha(), 0xa2);
+    EXPECT_NEAR ((int) image.getPixelAt (50, 20).getRed(), 0x18, 2);
 }
 
 TEST (KobuAudioThumbnailLook, AStereoThumbnailOverItsSpectrogram)

@@ -4,6 +4,7 @@
 
 #include "update/MarkdownLinkHelpers.h"
 #include "nodegraph/ui/NodeComponentFactory.h"
+#include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,26 @@ TEST (NodeComponentIcons, AliasesShareAShapeAndEveryOtherNameHasItsOwn)
     EXPECT_TRUE (f.createPath ("no-such-icon").isEmpty());
     EXPECT_TRUE (f.createPath ("").isEmpty());
     EXPECT_EQ (f.getId(), "Vantra");
+}
+
+TEST (NodeComponentIcons, TheOversamplingIconsAreTheSameWhateverFontsTheSystemHas)
+{
+    for (const auto* name : { "oversample2x", "oversample4x", "oversample8x" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_TRUE (kobu::test::drawsTextOnlyInEmbeddedFaces ([name]
+        {
+            NodeComponentFactory f;
+            auto p = f.createPath (name);
+            p.scaleToFit (2.0f, 2.0f, 36.0f, 36.0f, true);
+
+            juce::Image image (juce::Image::ARGB, 40, 40, true);
+            juce::Graphics g (image);
+            g.setColour (juce::Colours::white);
+            g.fillPath (p);
+            return image;
+        }));
+    }
 }
 
 TEST (NodeComponentIcons, OnlyTheDocumentedIconsAreDescribed)

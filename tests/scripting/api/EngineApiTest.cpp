@@ -6,6 +6,7 @@
 
 #include "complexdata/ComplexDataBase64.h"
 #include "core/presets/MacroControlBroadcaster.h"
+#include "identifiers/StaticTypefaces.h"
 #include "update/PresetHandler.h"
 #include "scripting/engine/RootObject.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
@@ -381,6 +382,8 @@ TEST_F (ScriptApiObjectTest, NumberTextsRegularExpressionsAndFilterModes)
         { "Engine.getFilterModeList().RingMod",                  17 },
         { "Engine.getFilterModeList().StateVariableNotch",       12 },
         { "Engine.getValueForText(\"1 kHz\", \"Frequency\")",    1000.0 },
+        { "Engine.getValueForText(\"30L\", \"Pan\")",            -30.0 },
+        { "Engine.getValueForText(\"30l\", \"Pan\")",            30.0 },     // only an upper-case L is left
     };
 
     for (const auto& c : cases)
@@ -575,14 +578,14 @@ TEST_F (ScriptApiObjectTest, LatencyFontAndTimeOutSettings)
     EXPECT_EQ (mc.getReportedLatencySamples(), 128);
     EXPECT_EQ ((int) eval ("Engine.getLatencySamples()"), 128);
 
-    // An empty name is the default typeface at 13; "Default" keeps the typeface at 14, the
-    // height of every font that a name sets.
+    // An empty name is the framework's default typeface, the embedded bold one, at 13;
+    // "Default" keeps the typeface at 14, the height of every font that a name sets.
     run ("Engine.setGlobalFont('');");
     EXPECT_EQ (mc.getGlobalFont().getHeight(), 13.0f);
-    EXPECT_EQ (mc.getGlobalFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_EQ (mc.getGlobalFont().getTypefacePtr(), StaticTypefaces::getBold());
     run ("Engine.setGlobalFont('Default');");
     EXPECT_EQ (mc.getGlobalFont().getHeight(), 14.0f);
-    EXPECT_EQ (mc.getGlobalFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_EQ (mc.getGlobalFont().getTypefacePtr(), StaticTypefaces::getBold());
 
     // The running evaluation's deadline moves by the milliseconds.
     auto* root = script->getScriptEngine()->getRootObject();

@@ -136,6 +136,15 @@ TEST_F (PoolTableTest, TheSummaryCountsTheLoadedEntriesAndTheirSize)
     const auto img = paintAtScale (table, 1.0f);
     EXPECT_TRUE (isPaintedIn (img, { 0, 0, 400, 32 })) << "the summary line";
     EXPECT_TRUE (isPaintedIn (img, { 0, 32 + 22, 300, 44 })) << "the rows";
+
+    // The summary (bold) and the cells (regular) are set in the embedded faces, whatever fonts
+    // the system has: a table made afresh under each look-up.
+    EXPECT_TRUE (drawsTextOnlyInEmbeddedFaces ([&]
+    {
+        ImagePoolTable fresh (tile.get());
+        fresh.setSize (400, 300);
+        return paintIntoImage (fresh);
+    }));
 }
 
 TEST_F (PoolTableTest, ARightClickOnARowOpensItsMenuAndALeftClickDoesNot)

@@ -6,6 +6,7 @@
 
 #include "../../complexdata/ui/EditorMouse.h"
 #include "core/effects/EffectProcessorChain.h"
+#include "identifiers/StaticTypefaces.h"
 #include "modules/effects/CurveEq.h"
 #include "support/ReferenceImage.h"
 #include "modules/effects/ui/FilterDragOverlayPanel.h"
@@ -379,6 +380,14 @@ TEST_F (FilterDragOverlayTest, TheTooltipNamesGainAndFrequency)
     overlay.mouseMove (mouse.event ({ 100.0f, 212.0f }, {}, false));
     EXPECT_TRUE (overlay.getTooltip().startsWith ("-24.0 dB / ")) << overlay.getTooltip();
     EXPECT_TRUE (overlay.getTooltip().endsWith (" Hz"));
+}
+
+TEST_F (FilterDragOverlayTest, OutsideAPanelTheHandlesAreNumberedInTheEmbeddedFaceAt11)
+{
+    // A panel gives the overlay its own font; before that it is the framework's default face.
+    FilterDragOverlay bare (*eq, stats);
+    EXPECT_EQ (bare.font.getTypefacePtr(), StaticTypefaces::getBold());
+    EXPECT_EQ (bare.font.getHeight(), 11.0f);
 }
 
 TEST_F (FilterDragOverlayTest, PanelKeepsTheOverlaysSettings)

@@ -133,6 +133,21 @@ TEST (PoolTableHelpers, MidiFilesAndAudioFilesArePreviewedAsNotesAndOutlines)
     const auto wave = PoolTableHelpers::createPreviewImage (&buffer, 256.0f);
     ASSERT_EQ (wave.getBounds(), juce::Rectangle<int> (0, 0, 256, 150));
     EXPECT_TRUE (isPaintedIn (wave, { 0, 0, 256, 75 })) << "the first channel's lane";
+
+    // The thumbnail's picture: its outline filled grey (0xffcccccc) and stroked dark, never
+    // white, so that it shows on the sheet's light text as on a dark one.
+    int filled = 0, white = 0;
+
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            const auto p = wave.getPixelAt (x, y);
+            filled += p.getARGB() == 0xffcccccc ? 1 : 0;
+            white += p.getAlpha() > 0x80 && p.getBrightness() > 0.9f ? 1 : 0;
+        }
+
+    EXPECT_GT (filled, 1000);
+    EXPECT_EQ (white, 0);
 }
 
 TEST (PoolTableHelpers, ThePropertiesSheetNamesTheFileReferenceHashAndMetadata)

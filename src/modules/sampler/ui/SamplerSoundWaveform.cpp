@@ -26,13 +26,9 @@ SamplerSoundWaveform::SamplerSoundWaveform (ModulatorSampler* s)
     setColour (bgColourId, juce::Colour (0xff383838));
     setOpaque (true);
 
+    // The area ids are the areas' types, which give their colours and the crossfade's curve.
     auto* play = addArea (PlayArea);
     areaList = { play, addArea (SampleStartArea, play), addArea (LoopArea, play), addArea (LoopCrossfadeArea, play) };
-
-    getArea (PlayArea).setAreaColour (juce::Colours::white);
-    getArea (SampleStartArea).setAreaColour (juce::Colour (0xff5e892f));
-    getArea (LoopArea).setAreaColour (juce::Colour (0xff4c7fa8));
-    getArea (LoopCrossfadeArea).setAreaColour (juce::Colour (0xffa8864c));
 
     for (int i = 0; i < numAreas; ++i)
         getArea (i).setAreaEnabled (false);
@@ -77,9 +73,7 @@ int SamplerSoundWaveform::property (const juce::Identifier& id) const
 
 void SamplerSoundWaveform::setGamma (const juce::var& value)
 {
-    const auto g = (float) (double) value;
-    auto& fade = getArea (LoopCrossfadeArea);
-    fade.setCrossfade (true, fade.isCrossfadeReversed(), std::isfinite (g) ? juce::jlimit (0.125f, 16.0f, g) : 1.0f);
+    getArea (LoopCrossfadeArea).setGamma ((float) (double) value);
 }
 
 void SamplerSoundWaveform::GammaWatcher::valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id)
@@ -254,7 +248,7 @@ void SamplerSoundWaveform::refreshSampleArea (int index, bool rePlace)
 
         case LoopCrossfadeArea:
         {
-            area->setCrossfade (true, reversed, area->getCrossfadeGamma());
+            area->setFalling (reversed);
             const int xfade = property (LoopXFade);
 
             if (! reversed)

@@ -13,7 +13,7 @@ SamplerWaveformConnection::SamplerWaveformConnection (ModulatorSampler& s, Sampl
     if (auto* map = sampleMap.get())
         map->addListener (this);
 
-    d.getArea (SamplerSoundWaveform::PlayArea).setRangeEnabled (true);
+    d.getArea (SamplerSoundWaveform::PlayArea).setAreaEnabled (true);
 
     if (d.getArea (SamplerSoundWaveform::PlayArea).isAreaEnabled())
         d.addAreaListener (this);

@@ -1,5 +1,6 @@
 #include "modules/sampler/ui/XYZSFZProviderEditor.h"
 
+#include "identifiers/StaticTypefaces.h"
 namespace kobu
 {
 
@@ -32,7 +33,7 @@ void XYZSFZProvider::Editor::DropTarget::paint (juce::Graphics& g)
     const auto a = alpha <= 0.0f ? 0 : alpha >= 1.0f ? 255 : juce::roundToInt (alpha * 255.0f);
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) a));
-    g.setFont (juce::Font (14.0f));
+    g.setFont (StaticTypefaces::getDefaultFont (14.0f));
     g.drawText (text, getLocalBounds(), juce::Justification::centred, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/ValueToTextConverter.h"
+#include "identifiers/StaticTypefaces.h"
 
 #include <cmath>
 
@@ -650,7 +651,7 @@ void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrPosition (juce::Graphics
 
 void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrText (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::String& text)
 {
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
     g.setColour (graph.findColour (textColourId));
     const juce::Rectangle<float> area (10.0f, 10.0f, juce::jmax ((float) graph.getWidth() - 20.0f, 0.0f),
                                        juce::jmax ((float) graph.getHeight() - 20.0f, 0.0f));

@@ -104,16 +104,18 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
     else if (index == ScriptAudioWaveform::enabled)
     {
         if (firstArea != nullptr)
-            firstArea->setAreaEnabled ((bool) newValue);
+            firstArea->setEnabled ((bool) newValue);
     }
     else if (index == ScriptAudioWaveform::tooltip)
         display->setTooltip (newValue.toString());
     else if (index == ScriptAudioWaveform::bgColour)
         display->setColour (AudioDisplayComponent::bgColourId, colour());
+    // The script's first item colour is the thumbnail's colour 1 (its outline), the second
+    // its colour 2 (its fill).
     else if (index == ScriptAudioWaveform::itemColour)
-        thumbnail.setColour (KobuAudioThumbnail::fillColour, colour());
+        thumbnail.setColour (KobuAudioThumbnail::textColour, colour());
     else if (index == ScriptAudioWaveform::itemColour2)
-        thumbnail.setColour (KobuAudioThumbnail::outlineColour, colour());
+        thumbnail.setColour (KobuAudioThumbnail::itemColour, colour());
     else if (index == ScriptAudioWaveform::textColour)
         display->setColour (AudioDisplayComponent::textColourId, colour());
     else if (id == names.opaque)
@@ -123,7 +125,7 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
     else if (id == names.enableRange)
     {
         if (firstArea != nullptr)
-            firstArea->setRangeEnabled ((bool) newValue);
+            firstArea->setAreaEnabled ((bool) newValue);
     }
     else if (id == names.loadWithLeftClick)
     {

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "identifiers/StaticTypefaces.h"
 #include "scripting/components/ScriptTableListModel.h"
 
 namespace kobu
@@ -40,7 +41,7 @@ public:
     {
         int sortColumnId = 0;
         bool sortForwards = true;
-        juce::Font font { 14.0f };
+        juce::Font font { StaticTypefaces::getDefaultFont (14.0f) };
         juce::Justification justification { juce::Justification::centredLeft };
         juce::Colour textColour, bgColour, itemColour, itemColour2;
     };

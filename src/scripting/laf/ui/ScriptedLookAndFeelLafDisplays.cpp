@@ -388,8 +388,8 @@ namespace
     {
         using L = ScriptedLookAndFeel::Laf;
         L::setColourOrBlack (obj, "bgColour", th, KobuAudioThumbnail::bgColour);
-        L::setColourOrBlack (obj, "itemColour", th, KobuAudioThumbnail::outlineColour);
-        L::setColourOrBlack (obj, "textColour", th, KobuAudioThumbnail::fillColour);
+        L::setColourOrBlack (obj, "itemColour", th, KobuAudioThumbnail::itemColour);
+        L::setColourOrBlack (obj, "textColour", th, KobuAudioThumbnail::textColour);
     }
 } // namespace
 

@@ -154,6 +154,14 @@ TEST (MidiFileDragAndDropper, AcceptsFilesWhoseExtensionHoldsMid)
     EXPECT_TRUE (dropper.isInterestedInFileDrag ({ "/x/a.midi" }));
     EXPECT_FALSE (dropper.isInterestedInFileDrag ({ "/x/a.mid", "/x/b.mid" }));
     EXPECT_EQ (dropper.getText(), "Drop MIDI file here");
+
+    // Outside a panel its text is set in the framework's default face at 14, the embedded one.
+    EXPECT_TRUE (test::drawsTextOnlyInEmbeddedFaces ([]
+    {
+        MidiFileDragAndDropper fresh (nullptr);
+        fresh.setSize (200, 40);
+        return test::paintIntoImage (fresh);
+    }));
 }
 
 using MidiFileDragOutTest = PlayerTest;
@@ -311,6 +319,9 @@ TEST_F (MidiViewerTest, NoteViewerWithTwoControllerLanesLooksAsBefore)
     EXPECT_EQ (viewer.getNoteViewer().getNoteRectangles().getNumRectangles(), 4);
     EXPECT_EQ (viewer.getNoteViewer().getPlayheadPosition(), 0.0);
     EXPECT_MATCHES_REFERENCE_IMAGES (viewer, "midi-viewer-two-cc-lanes");
+
+    // The lanes' controller numbers are set in the embedded face, whatever fonts the system has.
+    EXPECT_TRUE (test::drawsTextOnlyInEmbeddedFaces (viewer));
 }
 
 TEST_F (MidiViewerTest, APressSeeksAPlayingPlayerOnReleaseAndOnlyShowsThePlayheadOfAStoppedOne)

@@ -3,6 +3,7 @@
 
 #include "../MultiSampleTestHelpers.h"
 #include "support/ComponentImage.h"
+#include "support/ReferenceImage.h"
 
 #include "modules/sampler/ui/SimpleSampleMapDisplay.h"
 #include "modules/sampler/ui/XYZSFZProviderEditor.h"
@@ -215,6 +216,7 @@ TEST_F (SfzDropTargetTest, OneSfzFileDroppedOnTheTargetLoadsIntoTheBuffer)
 
     target.fileDragExit ({ sfz.getFullPathName() });
     EXPECT_FLOAT_EQ (target.getTextAlpha(), 0.6f);
+    EXPECT_TRUE (drawsTextOnlyInEmbeddedFaces (target)) << "the text in the framework's default face";
 
     // A drop loads the file through the provider.
     target.filesDropped ({ sfz.getFullPathName() }, 10, 10);

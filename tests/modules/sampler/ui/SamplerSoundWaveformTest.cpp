@@ -142,7 +142,7 @@ TEST_F (SamplerSoundWaveformTest, AReversedSoundIsModulatedFromItsEndAndFadesAft
     auto* mod = &d->getArea (SamplerSoundWaveform::SampleStartArea);
     EXPECT_TRUE (mod->getLeftEdge().isVisible());
     EXPECT_FALSE (mod->getRightEdge().isVisible());
-    EXPECT_TRUE (d->getArea (SamplerSoundWaveform::LoopCrossfadeArea).isCrossfadeReversed());
+    EXPECT_TRUE (d->getArea (SamplerSoundWaveform::LoopCrossfadeArea).isFalling());
 }
 
 TEST_F (SamplerSoundWaveformTest, GammaGainAndReleaseMarkerComeFromTheMapAndTheSound)
@@ -163,7 +163,7 @@ TEST_F (SamplerSoundWaveformTest, GammaGainAndReleaseMarkerComeFromTheMapAndTheS
     for (const auto& c : cases)
     {
         getMap().getValueTree().setProperty ("CrossfadeGamma", c.gamma, nullptr);
-        EXPECT_FLOAT_EQ (fade->getCrossfadeGamma(), c.shown) << c.gamma;
+        EXPECT_FLOAT_EQ (fade->getGamma(), c.shown) << c.gamma;
     }
 
     EXPECT_EQ (d->getThumbnail().getRenderOptions().displayGain, 0.0f) << "-100 dB is silence";

@@ -180,6 +180,19 @@ TEST (FlexAhdsrGraph, CurvePointsAndCornerHandlesFollowTheMouse)
     f.graph.setLookAndFeel (nullptr);
 }
 
+TEST (FlexAhdsrGraph, TheValueTextIsSetInTheEmbeddedBoldFace)
+{
+    // Over the lower part of the attack the time is dragged: its name and value at the top
+    // right, in the same pixels whatever fonts the system has.
+    using namespace flexGraphTests;
+    Fixture f;
+    const auto attack = f.graph.getSegmentArea (Graph::Attack);
+    f.graph.mouseMove (f.event ({ attack.getX() + 2.0f, attack.getBottom() - 2.0f }, false));
+    ASSERT_EQ (f.graph.getHoverText(), "Attack Time: 1000ms");
+
+    EXPECT_TRUE (kobu::test::drawsTextOnlyInEmbeddedFaces (f.graph));
+}
+
 TEST (FlexAhdsrGraph, LooksAsBeforeIdleHoveredAndPressed)
 {
     using namespace flexGraphTests;

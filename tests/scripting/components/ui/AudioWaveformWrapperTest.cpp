@@ -97,13 +97,16 @@ TEST_F (AudioWaveformWrapperTest, TheDisplayShowsTheModulesFileAndFollowsTheSett
     const std::vector<Case> cases {
         { "W.set(\"enableRange\", false);", [] (auto& x) { return ! waveformEdgeTakesClicks (x, true); } },
         { "W.set(\"enableRange\", true);",  [] (auto& x) { return waveformEdgeTakesClicks (x, false); } },
+        // "enabled" disables the area as a component and leaves its range switch alone.
+        { "W.set(\"enabled\", false);", [] (auto& x) { return ! x.getRangeArea()->isEnabled() && x.getRangeArea()->isAreaEnabled(); } },
+        { "W.set(\"enabled\", true);",  [] (auto& x) { return x.getRangeArea()->isEnabled(); } },
         { "W.set(\"showFileName\", false);", [] (auto& x) { return ! x.showFileName; } },
         { "W.set(\"loadWithLeftClick\", true);", [] (auto& x) { return x.loadWithLeftClick; } },
         { "W.set(\"opaque\", false);", [] (auto& x) { return ! x.isOpaque(); } },
         { "W.set(\"showLines\", true);", [] (auto& x) { return x.isShowingLines(); } },
         { "W.set(\"tooltip\", \"Drop a file\");", [] (auto& x) { return x.getTooltip() == "Drop a file"; } },
         { "W.set(\"bgColour\", 0xFF102030);", [] (auto& x) { return x.findColour (AudioDisplayComponent::bgColourId) == juce::Colour (0xff102030); } },
-        { "W.set(\"itemColour\", 0xFF336699);", [] (auto& x) { return x.getThumbnail().findColour (KobuAudioThumbnail::fillColour) == juce::Colour (0xff336699); } },
+        { "W.set(\"itemColour\", 0xFF336699);", [] (auto& x) { return x.getThumbnail().findColour (KobuAudioThumbnail::textColour) == juce::Colour (0xff336699); } },
     };
 
     for (const auto& c : cases)

@@ -5,6 +5,7 @@
 
 #include "WrapperTestHelpers.h"
 
+#include "identifiers/StaticTypefaces.h"
 #include "scripting/components/ScriptedViewport.h"
 #include "scripting/components/ui/ViewportWrapper.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
@@ -288,6 +289,8 @@ TEST (ScriptTableListBoxModel, TheHeaderColumnPlacesItsTextAndSortTriangle)
     const auto d = ScriptTableListBoxModel::getLookAndFeelData (lone);
     EXPECT_EQ (d.sortColumnId, 0);
     EXPECT_TRUE (d.itemColour.isTransparent() && d.textColour.isTransparent());
+    EXPECT_EQ (d.font.getTypefacePtr(), StaticTypefaces::getBold()) << "the framework's default face";
+    EXPECT_EQ (d.font.getHeight(), 14.0f);
 }
 
 TEST_F (WrapperTest, APlainViewportKeepsItsScrollPositionInStepWithTheProperties)
