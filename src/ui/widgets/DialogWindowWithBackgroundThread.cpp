@@ -1,6 +1,7 @@
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 
 #include "ui/laf/AlertWindowLookAndFeel.h"
+#include "update/DelayedFunctionCaller.h"
 
 namespace kobu
 {
@@ -71,10 +72,10 @@ DialogWindowWithBackgroundThread::DialogWindowWithBackgroundThread (const juce::
     selfReference = this;
     auto safe = selfReference;
 
-    juce::Timer::callAfterDelay (200, []
+    new DelayedFunctionCaller ([]
     {
         juce::Component::unfocusAllComponents();
-    });
+    }, 200);
 
     statusCallback = [safe] (const juce::String& text)
     {
