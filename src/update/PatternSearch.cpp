@@ -1,5 +1,7 @@
 #include "update/PatternSearch.h"
 
+#include "update/ECMAScriptPattern.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -12,9 +14,12 @@ namespace kobu
 
 namespace
 {
-    /** The ECMAScript dialect on PCRE2, and a callout at every item, which counts the steps. */
-    constexpr uint32_t compileOptions = PCRE2_UTF | PCRE2_AUTO_CALLOUT | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS
-                                      | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
+    /** The PCRE2 form of an ECMAScript pattern (ECMAScriptPattern) means there what it means in
+        ECMAScript with these: a back-reference to a group that took no part matches the empty
+        text and "$" only the very end. A callout at every item counts the steps.
+    */
+    constexpr uint32_t compileOptions = PCRE2_UTF | PCRE2_AUTO_CALLOUT | PCRE2_MATCH_UNSET_BACKREF
+                                      | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C | PCRE2_NEVER_UCP;
 
     /** Aligned for every structure that PCRE2 keeps in what it is given. */
     constexpr size_t blockAlignment = 16;
@@ -46,10 +51,7 @@ struct PatternSearch::Impl
         matchContext = pcre2_match_context_create (general);
 
         if (compileContext != nullptr)
-        {
             pcre2_set_newline (compileContext, PCRE2_NEWLINE_ANYCRLF);
-            pcre2_set_max_pattern_length (compileContext, limits.maxPatternLength);
-        }
 
         if (matchContext != nullptr)
         {
@@ -104,6 +106,23 @@ struct PatternSearch::Impl
     }
 
     static void releaseToBlock (void*, void*) noexcept {}
+
+    /** Room for the PCRE2 form of a pattern: from the block (given back with the pattern), or
+        a buffer of the searcher's own that grows on the heap.
+    */
+    char* takeTranslationBuffer (size_t numBytes)
+    {
+        if (blockStart != nullptr)
+            return static_cast<char*> (allocateFromBlock (numBytes, this));
+
+        if (numBytes > translationCapacity)
+        {
+            translation.realloc (numBytes);
+            translationCapacity = numBytes;
+        }
+
+        return translation.get();
+    }
 
     static int countStep (pcre2_callout_block*, void* data) noexcept
     {
@@ -169,6 +188,8 @@ struct PatternSearch::Impl
     Limits limits;
 
     juce::HeapBlock<std::byte> block;
+    juce::HeapBlock<char> translation;
+    size_t translationCapacity = 0;
     std::byte* blockStart = nullptr;
     size_t blockSize = 0, blockUsed = 0, blockMark = 0;
     bool blockExhausted = false;
@@ -217,10 +238,31 @@ bool PatternSearch::setPattern (const juce::String& pattern)
         return false;
     }
 
+    // Read in the ECMAScript grammar and written in PCRE2's syntax, into the block or the
+    // searcher's own buffer.
+    const auto measured = ECMAScriptPattern::toPcre2 (utf8, numBytes, nullptr, 0);
+
+    if (! measured.valid)
+    {
+        s.lastLimit = Impl::Limit::none;
+        s.lastOutcome = Outcome::invalidPattern;
+        return false;
+    }
+
     s.blockExhausted = false;
+    auto* translated = s.takeTranslationBuffer (measured.length + 1);
+
+    if (translated == nullptr)
+    {
+        s.reachLimit (Impl::Limit::memory);
+        return false;
+    }
+
+    ECMAScriptPattern::toPcre2 (utf8, numBytes, translated, measured.length);
+
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    s.code = pcre2_compile (reinterpret_cast<PCRE2_SPTR> (utf8), numBytes, compileOptions, &errorCode, &errorOffset, s.compileContext);
+    s.code = pcre2_compile (reinterpret_cast<PCRE2_SPTR> (translated), measured.length, compileOptions, &errorCode, &errorOffset, s.compileContext);
 
     if (s.code != nullptr)
         s.matchData = pcre2_match_data_create_from_pattern (s.code, s.general);
@@ -233,12 +275,11 @@ bool PatternSearch::setPattern (const juce::String& pattern)
     }
 
     const auto outOfMemory = s.blockExhausted || errorCode == PCRE2_ERROR_HEAP_FAILED || (s.code != nullptr && s.matchData == nullptr);
-    const auto tooLong = errorCode == PCRE2_ERROR_PATTERN_STRING_TOO_LONG;
     s.releasePattern();
 
-    if (outOfMemory || tooLong)
+    if (outOfMemory)
     {
-        s.reachLimit (tooLong ? Impl::Limit::patternLength : Impl::Limit::memory);
+        s.reachLimit (Impl::Limit::memory);
         return false;
     }
 

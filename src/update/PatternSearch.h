@@ -12,11 +12,12 @@ namespace kobu
     looks for a pattern in a text (the script methods that take a pattern, the look-ups of
     components and modules by pattern, the SFZ importer and the sample selection).
 
-    Patterns use the ECMAScript grammar, run by PCRE2 with its JavaScript settings: "\u" takes
-    four hex digits, "[]" matches nothing and "[^]" any character, a back-reference to a group
-    that took no part matches the empty text, "$" matches only at the very end, "." stops at a
-    carriage return or line feed, and "\C" is refused. A search looks for the pattern anywhere
-    in the text (not for a match of the whole text), over characters, not bytes.
+    Patterns are read in the ECMAScript grammar, as std::regex::ECMAScript reads them
+    (ECMAScriptPattern: "(?i)", "a{,3}" or lookbehinds are refused, "\h" is the letter h), and
+    run by PCRE2 in the same meaning: "[]" matches nothing and "[^]" any character, a
+    back-reference to a group that took no part matches the empty text, "$" matches only at
+    the very end, "." stops at a line terminator. A search looks for the pattern anywhere in
+    the text (not for a match of the whole text), over characters, not bytes.
 
     Every search has a budget of steps: a callout at each item of the pattern that the matcher
     reaches counts one step, across all the start positions of the search (PCRE2's own match
@@ -27,8 +28,8 @@ namespace kobu
     on. The classic runaway, "(a+)+$" on "aaa...ab", stops within milliseconds.
 
     A searcher made with its own block of memory (the audio thread's, with realtimeLimits)
-    takes every byte that PCRE2 asks for (its contexts, the compiled pattern, the match data
-    and the matcher's backtracking frames) from that block, which it allocated when it was
+    takes every byte that PCRE2 asks for (its contexts, the pattern in PCRE2's syntax, the
+    compiled pattern, the match data and the matcher's backtracking frames) from that block, which it allocated when it was
     made: setPattern() and search() then allocate, free and lock nothing. A pattern or search
     that needs more than the block holds stops with limitReached too.
 

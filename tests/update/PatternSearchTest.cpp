@@ -1,5 +1,6 @@
-// The bounded pattern searches: the ECMAScript patterns that scripts, importers and look-ups
-// use find what they find in JavaScript, runaway patterns stop at the budget of steps (also
+// The bounded pattern searches: the patterns that scripts, importers and look-ups use are read
+// in the ECMAScript grammar (what it refuses is refused, an escaped letter without a meaning is
+// the letter) and find what they find there, runaway patterns stop at the budget of steps (also
 // where PCRE2's own per-position limit would let them run for seconds), and a searcher with
 // its own block of memory allocates nothing once it is made.
 
@@ -38,44 +39,117 @@ namespace
 
 TEST (PatternSearch, FindsWhatTheECMAScriptGrammarFinds)
 {
-    struct Case { const char* pattern; juce::String text; bool found; };
+    struct Case { const char* pattern; const char* text; bool found; };
 
     const Case cases[] =
     {
-        { "^[0-9]+",        "123abc",                       true },
-        { "^[0-9]+",        "abc123",                       false },     // anchored at the start, not a full match
-        { "b",              "abc",                          true },      // a search anywhere in the text
-        { "[]",             "abc",                          false },     // an empty class matches nothing
-        { "a[^]c",          "a\nc",                         true },      // and its negation everything
-        { "a$",             "a\n",                          false },     // "$" only at the very end
-        { "a.c",            "a\nc",                         false },     // "." stops at a line feed
-        { "a.c",            "a\rc",                         false },     // and a carriage return
-        { "\\u0041",        "A",                            true },      // four hex digits
-        { "(a)?\\1b",       "b",                            true },      // an unset group matches ""
-        { "^.$",            juce::CharPointer_UTF8 ("\xc3\xb6"), true }, // one character, two bytes
-        { "[\xc3\xa4-\xc3\xbc]", juce::CharPointer_UTF8 ("\xc3\xb6"), true },
-        { "(?<=x)a",        "xa",                           true },
-        { "_vel([0-9]+)_",  "Piano_C3_vel127_rr2.wav",      true },
+        { "^[0-9]+",        "123abc",               true },
+        { "^[0-9]+",        "abc123",               false },    // anchored at the start, not a full match
+        { "b",              "abc",                  true },     // a search anywhere in the text
+        { "_vel([0-9]+)_",  "Piano_C3_vel127_rr2.wav", true },
+        { "[]",             "abc",                  false },    // an empty class matches nothing
+        { "a[^]c",          "a\nc",                 true },     // and its negation everything
+        { "a$",             "a\n",                  false },    // "$" only at the very end
+        { "^b",             "a\nb",                 false },    // "^" only at the start
+        { "a.c",            "a\nc",                 false },    // "." stops at a line terminator
+        { "a.c",            "a\rc",                 false },
+        { "a.c",            "a\xe2\x80\xa8" "c",    false },    // U+2028
+        { "a.c",            "a\tc",                 true },
+        { "^.$",            "\xc3\xb6",             true },     // one character, two bytes
+        { "[\xc3\xa4-\xc3\xbc]", "\xc3\xb6",        true },
+
+        // Escaped letters without a meaning are the letters.
+        { "\\h",            "h",                    true },
+        { "\\h",            " \t",                  false },
+        { "\\Aa",           "a",                    false },
+        { "\\Aa",           "Aa",                   true },
+        { "a\\z",           "a",                    false },
+        { "a\\z",           "az",                   true },
+        { "\\Qa.b\\E",      "a.b",                  false },
+        { "\\Qa.b\\E",      "Qa-bE",                true },
+        { "a\\C",           "aC",                   true },
+        { "\\k\\e\\p\\g\\N", "kepgN",               true },
+        { "\\R",            "\r\n",                 false },
+        { "\\/\\-",         "/-",                   true },
+        { "a}]",            "a}]",                  true },     // "}" and "]" stand for themselves
+
+        // Escapes that mean something else in PCRE2.
+        { "\\v",            "\v",                   true },     // the vertical tab, not any vertical space
+        { "\\v",            "\n",                   false },
+        { "\\cJ",           "\n",                   true },
+        { "\\x41\\u00e4",   "A\xc3\xa4",            true },
+        { "\\ud83d\\ude00", "\xf0\x9f\x98\x80",     true },     // a surrogate pair is its character
+        { "\\ud83d",        "\xf0\x9f\x98\x80",     false },    // a lone surrogate matches nothing
+        { "[\\u0000-\\uffff]", "\xc3\xa4",          true },
+
+        // ECMAScript's white space.
+        { "a\\sb",          "a\xc2\xa0" "b",        true },     // U+00A0
+        { "a\\sb",          "a\xef\xbb\xbf" "b",    true },     // U+FEFF
+        { "a\\Sb",          "a\xc2\xa0" "b",        false },
+        { "a[\\S]b",        "a\xc2\xa0" "b",        false },
+        { "a[\\Sx]b",       "a-b",                  true },
+        { "a[^\\S]b",       "a\xc2\xa0" "b",        true },
+        { "a[^\\Sx]b",      "a b",                  true },
+        { "a[^\\Sx]b",      "axb",                  false },
+        { "[[:space:]]",    "\xc2\xa0",             true },
+
+        // Back-references: to a group that took no part, or comes later, the empty text.
+        { "(a)?\\1b",       "b",                    true },
+        { "\\1(a)",         "a",                    true },
+        { "(a)\\1",         "aa",                   true },
+        { "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)\\10", "abcdefghijj", true },
+
+        // The POSIX names in brackets.
+        { "^[[:alpha:]]+$", "abc",                  true },
+        { "^[[:alpha:]]+$", "ab1",                  false },
+        { "[[:w:]]",        "_",                    true },
+        { "[[.hyphen.]]",   "-",                    true },
+        { "[[.space.]-z]",  "b",                    true },
+        { "[[=a=]]",        "a",                    true },
+
+        // Quantifiers.
+        { "^a{2}$",         "aa",                   true },
+        { "^a{2,}?$",       "aaa",                  true },
+        { "^(?:ab|c)+$",    "abcab",                true },
+        { "(?=a)a(?!b)",    "ac",                   true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String pattern (juce::CharPointer_UTF8 (c.pattern)), text (juce::CharPointer_UTF8 (c.text));
+        PatternSearch searcher;
+        EXPECT_EQ (find (searcher, pattern, text), c.found ? Outcome::found : Outcome::notFound) << c.pattern << " in " << c.text;
+        EXPECT_EQ (PatternSearch::searchRegex (pattern, text), c.found) << c.pattern;
+    }
+}
+
+TEST (PatternSearch, PatternsThatTheGrammarRefusesFindNothing)
+{
+    // Each text is one that PCRE2 would find the pattern in, read in its own syntax.
+    struct Case { const char* pattern; const char* text; };
+
+    const Case cases[] =
+    {
+        { "(", "(" }, { "a)", "a)" }, { "[a", "[a" }, { "a{2,1}", "aa" }, { "\\", "\\" },
+        { "(?i)abc", "ABC" }, { "(?#c)x", "x" }, { "(?x) a", "a" }, { "a{,3}", "a{,3}" },
+        { "(?<=x)a", "xa" }, { "(?<!x)a", "a" }, { "(?<n>a)", "a" }, { "(?P<n>a)", "a" },
+        { "(?>a)", "a" }, { "(?|a)", "a" }, { "(*ACCEPT)a", "a" }, { "(?1)(a)", "aa" },
+        { "a**", "a" }, { "a*+", "a" }, { "a++", "a" }, { "a{2}{3}", "aaaaaa" }, { "a?+", "a" },
+        { "(?=a)*a", "a" }, { "^*a", "a" }, { "\\b+a", "a" }, { "*a", "a" }, { "a|*b", "b" },
+        { "a{", "a{" }, { "a{1", "a{1" }, { "a{x}", "a{x}" },
+        { "\\c1", "c1" }, { "\\c", "c" }, { "\\x4", "x4" }, { "\\u004", "u004" }, { "\\u{41}", "A" },
+        { "\\1", "" }, { "(a)\\2", "aa" }, { "\\01", "1" }, { "\\8", "8" },
+        { "[z-a]", "a" }, { "[\\d-z]", "-" }, { "[a-\\d]", "-" }, { "[\\1]", "1" },
+        { "[[:foo:]]", "f" }, { "[[:word:]]", "_" }, { "[[.ab.]]", "a" }, { "[[:alpha:]-z]", "-" }, { "[[:alpha]", "a" },
     };
 
     for (const auto& c : cases)
     {
         PatternSearch searcher;
-        EXPECT_EQ (find (searcher, juce::CharPointer_UTF8 (c.pattern), c.text), c.found ? Outcome::found : Outcome::notFound)
-            << c.pattern << " in " << c.text.toStdString();
-        EXPECT_EQ (PatternSearch::searchRegex (juce::CharPointer_UTF8 (c.pattern), c.text), c.found) << c.pattern;
-    }
-}
-
-TEST (PatternSearch, PatternsThatAreNotValidFindNothing)
-{
-    for (const auto* pattern : { "(", "a)", "[a", "a{2,1}", "\\", "a\\C" })
-    {
-        PatternSearch searcher;
-        EXPECT_FALSE (searcher.setPattern (pattern)) << pattern;
-        EXPECT_EQ (searcher.getLastOutcome(), Outcome::invalidPattern) << pattern;
-        EXPECT_EQ (searcher.search ("a(b"), Outcome::invalidPattern) << pattern;
-        EXPECT_FALSE (PatternSearch::searchRegex (pattern, "a(b")) << pattern;
+        EXPECT_FALSE (searcher.setPattern (c.pattern)) << c.pattern;
+        EXPECT_EQ (searcher.getLastOutcome(), Outcome::invalidPattern) << c.pattern;
+        EXPECT_EQ (searcher.search (c.text), Outcome::invalidPattern) << c.pattern;
+        EXPECT_FALSE (PatternSearch::searchRegex (c.pattern, c.text)) << c.pattern;
     }
 }
 
@@ -195,6 +269,7 @@ TEST (PatternSearch, ASearcherWithItsOwnBlockNeverTouchesTheHeap)
     {
         { "_vel([0-9]+)_",  &text,      Outcome::found },
         { "^[0-9]+",        &text,      Outcome::notFound },
+        { "\\s[^\\S].",     &text,      Outcome::notFound },
         { "([a-z])([0-9])", &text,      Outcome::found },
         { "(",              &text,      Outcome::invalidPattern },
         { "(a+)+$",         &runaway,   Outcome::limitReached },

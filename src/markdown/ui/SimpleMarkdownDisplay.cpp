@@ -54,6 +54,15 @@ void SimpleMarkdownDisplay::updateLayout()
     resized();
 }
 
+float SimpleMarkdownDisplay::getHeightForWidth (float width)
+{
+    // The text's width inside the margins and, when the display scrolls, beside the scroll bar
+    // (as resized() lays it out).
+    const auto beside = 2.0f * (float) margin + (resizeToFit ? 0.0f : (float) viewport.getScrollBarThickness());
+    const auto textWidth = width > 0.0f ? juce::jmax (0.0f, width - beside) : 0.0f;
+    return renderer.getHeightForWidth (textWidth) + 2.0f * (float) margin;
+}
+
 void SimpleMarkdownDisplay::paint (juce::Graphics& g)
 {
     if (bgColour.getAlpha() != 0)

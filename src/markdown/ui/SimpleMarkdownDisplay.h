@@ -31,6 +31,12 @@ public:
     */
     void setText (const juce::String& newText);
 
+    /** The height that the display needs to show its whole text at that width, its margins
+        included (the renderer remembers the last width it laid out and answers again without
+        measuring; a width of 0 gives the height laid out last).
+    */
+    float getHeightForWidth (float width);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -121,7 +121,7 @@ juce::Array<juce::KeyPress> DspNetworkGraph::Commands::getDefaultKeyPresses (Com
 juce::Array<juce::KeyPress> DspNetworkGraph::Commands::getKeyPresses (DspNetworkGraph& graph, Command c)
 {
     if (const auto id = getShortcutId (c); id.isValid())
-        if (const auto assigned = kobu::TopLevelWindowWithKeyMappings::lookUpKeyPress (&graph, id); assigned.isValid())
+        if (const auto assigned = kobu::TopLevelWindowWithKeyMappings::getFirstKeyPress (&graph, id); assigned.isValid())
             return { assigned };
 
     return getDefaultKeyPresses (c);

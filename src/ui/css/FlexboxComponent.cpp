@@ -1,5 +1,6 @@
 #include "ui/css/FlexboxComponent.h"
 
+#include "markdown/ui/SimpleMarkdownDisplay.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/ExpressionParser.h"
@@ -475,6 +476,11 @@ juce::FlexItem FlexboxComponent::Positioner::createFlexItem (StyleSheet::Ptr s, 
             if (item.height < 0.0f)
                 item.height = ph;
         }
+
+        // A markdown text without a height is as tall as its text at the item's width (the
+        // area's when the sheet gives it no width).
+        if (auto* markdown = dynamic_cast<SimpleMarkdownDisplay*> (t); markdown != nullptr && item.height < 0.0f)
+            item.height = markdown->getHeightForWidth (item.width >= 0.0f ? item.width : a.getWidth());
 
         if (auto* autoText = dynamic_cast<ComponentWithAutoTextSize*> (t))
         {

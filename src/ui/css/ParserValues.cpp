@@ -281,6 +281,13 @@ juce::String Parser::getPropertySuffix (PropertyType type, const juce::String& n
     if (valueType == ValueType::Gradient)
         return name.endsWith ("-color") ? juce::String() : juce::String ("-color");
 
+    // A colour mixed when it is painted (ColourInfo) is a colour of the shorthand too, kept as
+    // written: without the suffix "background: color-mix(...)" would be stored where no
+    // painter reads it.
+    if (value.startsWith ("color-mix"))
+        return (type == PropertyType::Border || name == "background") && ! name.endsWith ("-color") ? juce::String ("-color")
+                                                                                                 : juce::String();
+
     if (value.contains ("px") || value.contains ("em") || value.containsChar ('%'))
         return (type == PropertyType::Border && ! name.endsWith ("-width")) ? juce::String ("-width") : juce::String();
 

@@ -62,10 +62,14 @@ namespace PropertyNames
     inline const juce::String width = pooled ("width");
 
     /** The name of one side of a box property ("padding" and "left" give "padding-left"): the
-        pooled constant for margin and padding, a new text for any other.
+        pooled constant for margin and padding, a new text for any other. A name that already
+        ends with the side ("padding-left") is that side's name.
     */
     inline juce::String getSideName (const juce::String& base, const juce::String& side)
     {
+        if (base.endsWith (side))
+            return base;
+
         if (base == margin)
         {
             if (side == left)   return marginLeft;

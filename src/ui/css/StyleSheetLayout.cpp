@@ -174,20 +174,22 @@ juce::Rectangle<float> StyleSheet::expandArea (juce::Rectangle<float> area, cons
 {
     auto side = [this, area, &key] (const juce::String& s)
     {
-        return juce::jmax (0.0f, getPixelValue (area, { PropertyNames::getSideName (key.name, s), key.state }, 0.0f));
+        return getPixelValue (area, { PropertyNames::getSideName (key.name, s), key.state }, 0.0f);
     };
 
+    // A negative side shrinks the area ("margin: -3px 2px" takes 3 pixels off the top and
+    // the bottom), down to nothing.
     const auto left = side (PropertyNames::left), right = side (PropertyNames::right);
     const auto top = side (PropertyNames::top), bottom = side (PropertyNames::bottom);
-    return { area.getX() - left, area.getY() - top, area.getWidth() + left + right, area.getHeight() + top + bottom };
+    return { area.getX() - left, area.getY() - top,
+             juce::jmax (0.0f, area.getWidth() + left + right), juce::jmax (0.0f, area.getHeight() + top + bottom) };
 }
 
 juce::Rectangle<float> StyleSheet::getArea (juce::Rectangle<float> area, const PropertyKey& key) const
 {
     auto side = [this, area, &key] (const juce::String& s)
     {
-        const auto name = key.name.endsWith (s) ? key.name : PropertyNames::getSideName (key.name, s);
-        return getPixelValue (area, { name, key.state }, 0.0f);
+        return getPixelValue (area, { PropertyNames::getSideName (key.name, s), key.state }, 0.0f);
     };
 
     const auto left = side (PropertyNames::left), top = side (PropertyNames::top);

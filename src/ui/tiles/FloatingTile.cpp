@@ -558,7 +558,7 @@ bool FloatingTile::keyPressed (const juce::KeyPress& key)
 
         if (auto* tabs = dynamic_cast<FloatingTabComponent*> (&panel); tabs != nullptr && tabs->getCycleKeyPress().isNotEmpty())
         {
-            const auto cycleKey = TopLevelWindowWithKeyMappings::lookUpKeyPress (tabs, juce::Identifier (tabs->getCycleKeyPress()));
+            const auto cycleKey = TopLevelWindowWithKeyMappings::getFirstKeyPress (tabs, juce::Identifier (tabs->getCycleKeyPress()));
 
             if (cycleKey.isValid() && cycleKey == key)
             {
@@ -569,8 +569,8 @@ bool FloatingTile::keyPressed (const juce::KeyPress& key)
         }
 
         const auto& layout = tile->getLayoutData();
-        const auto focusKey = TopLevelWindowWithKeyMappings::parseKeyPress (tile, layout.getProperty (LayoutData::FocusKeyPress).toString());
-        const auto foldKey = TopLevelWindowWithKeyMappings::parseKeyPress (tile, layout.getProperty (LayoutData::FoldKeyPress).toString());
+        const auto focusKey = TopLevelWindowWithKeyMappings::getKeyPressFromString (tile, layout.getProperty (LayoutData::FocusKeyPress).toString());
+        const auto foldKey = TopLevelWindowWithKeyMappings::getKeyPressFromString (tile, layout.getProperty (LayoutData::FoldKeyPress).toString());
 
         if (focusKey.isValid() && focusKey == key)
         {

@@ -1,6 +1,7 @@
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 
 #include "ui/laf/AlertWindowLookAndFeel.h"
+#include "update/DelayedFunctionCaller.h"
 
 namespace kobu
 {
@@ -45,8 +46,8 @@ DialogWindowWithBackgroundThread::LoadingThread::LoadingThread (DialogWindowWith
 
 DialogWindowWithBackgroundThread::LoadingThread::~LoadingThread()
 {
-    // Only ever deleted once run() has returned (or, from the dialog's destructor, after it
-    // was asked to exit): this waits for the thread to end, it kills nothing.
+    // Deleted once run() has returned (or, from a dialog deleted directly, after it was asked
+    // to exit): this waits for the thread to end, it kills nothing.
     signalThreadShouldExit();
     waitForThreadToExit (-1);
 }
@@ -71,10 +72,10 @@ DialogWindowWithBackgroundThread::DialogWindowWithBackgroundThread (const juce::
     selfReference = this;
     auto safe = selfReference;
 
-    juce::Timer::callAfterDelay (200, []
+    new DelayedFunctionCaller ([]
     {
         juce::Component::unfocusAllComponents();
-    });
+    }, 200);
 
     statusCallback = [safe] (const juce::String& text)
     {
@@ -166,22 +167,11 @@ void DialogWindowWithBackgroundThread::buttonClicked (juce::Button* b)
 
     if (name == "Cancel")
     {
-        if (worker != nullptr && worker->isThreadRunning())
-        {
+        // The worker is asked to exit and waited for when the window lets go of the dialog
+        // (deleteWhenClosed).
+        if (worker != nullptr)
             cancelled = true;
-            worker->signalThreadShouldExit();
-            worker->notify();
 
-            if (! worker->waitForThreadToExit (stopTimeoutMs))
-            {
-                // Not killed: closed once run() has returned (handleAsyncUpdate).
-                b->setEnabled (false);
-                return;
-            }
-        }
-
-        cancelPendingUpdate();
-        worker.reset();
         closeQuasiModal();
         return;
     }
@@ -231,8 +221,41 @@ void DialogWindowWithBackgroundThread::deleteFinishedWorker()
     worker.reset();
 }
 
+void DialogWindowWithBackgroundThread::deleteWhenClosed()
+{
+    if (worker != nullptr && worker->isThreadRunning())
+    {
+        worker->signalThreadShouldExit();
+        worker->notify();
+
+        if (! worker->waitForThreadToExit (stopTimeoutMs))
+        {
+            // run() still uses this object, and a thread killed on Linux unwinds through JUCE's
+            // catch-all and aborts the process: the dialog leaves the screen now and is
+            // deleted once run() has returned (handleAsyncUpdate).
+            cancelled = true;
+            closedWhileRunning = true;
+            setVisible (false);
+
+            if (auto* parent = getParentComponent())
+                parent->removeChildComponent (this);
+
+            return;
+        }
+    }
+
+    delete this;
+}
+
 void DialogWindowWithBackgroundThread::handleAsyncUpdate()
 {
+    if (closedWhileRunning)
+    {
+        // Nothing holds the dialog any more; run() has returned.
+        delete this;
+        return;
+    }
+
     if (cancelled)
     {
         deleteFinishedWorker();

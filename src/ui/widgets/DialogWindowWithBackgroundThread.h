@@ -18,17 +18,19 @@ class MainController;
     The subclass supplies run() (the task, on the worker) and onWorkerFinished() (on the
     message thread after run() returned). The dialog is shown with showOnModalBaseWindow().
 
-    The task polls juce::Thread::threadShouldExit(). "Cancel" asks the worker to exit and waits
-    up to the stop time-out (6000 ms) for it; a worker that ended in that time is deleted and
-    the dialog closes in the click (without onWorkerFinished()). A task that ignores the
-    request longer is not killed (a thread cancelled on Linux unwinds through JUCE's
-    catch-all and aborts the process): the dialog disables "Cancel" and closes once run()
-    has returned. Status texts reach the status line through the message loop (the latest
-    one, however many a worker sends), so a worker never blocks on the message thread; texts
-    sent after the worker was asked to exit are dropped. Deleting a dialog while its worker
-    still runs (the editor closes) asks the worker to exit and waits for run() to return, as
-    run() uses the dialog: a subclass whose run() uses members of its own calls stopWorker()
-    in its destructor.
+    The task polls juce::Thread::threadShouldExit(). Whenever the dialog closes while its
+    worker runs ("Cancel", a click on the backdrop, another dialog in its place, the editor
+    closing), the worker is asked to exit and waited for up to the stop time-out (6000 ms); a
+    worker that ended in that time is deleted with the dialog (without onWorkerFinished()). A
+    task that ignores the request longer is not killed (a thread cancelled on Linux unwinds
+    through JUCE's catch-all and aborts the process) and nothing it uses is freed: the dialog
+    leaves the screen at once and deletes itself once run() has returned, so the message
+    thread waits no longer than the time-out. Status texts reach the status line through the
+    message loop (the latest one, however many a worker sends), so a worker never blocks on
+    the message thread; texts sent after the worker was asked to exit are dropped. A dialog
+    deleted directly while its worker runs (not through its window) asks the worker to exit
+    and waits for run() to return, as run() uses the dialog: a subclass whose run() uses
+    members of its own calls stopWorker() in its destructor.
 */
 namespace dialogDetail
 {
@@ -86,6 +88,11 @@ public:
 
     void handleAsyncUpdate() override;
 
+    /** Asks a running worker to exit and deletes the dialog once it has ended, waiting for it
+        here no longer than the stop time-out (see the class).
+    */
+    void deleteWhenClosed() override;
+
     /** Adds the status line ("state"), the progress bar, "OK" (when asked) and "Cancel", and
         gives every child the framework's five widget colours. Call it once, after the
         subclass added its own controls.
@@ -98,8 +105,9 @@ public:
     /** Asks a running worker to exit, waits until run() has returned and deletes it. */
     void stopWorker();
 
-    /** How long "Cancel" waits for a worker asked to exit before it leaves the dialog open
-        until the task returns; -1 waits without limit. 6000 ms unless a subclass says so.
+    /** How long closing the dialog waits for a worker asked to exit before it leaves the
+        deletion to the end of the task; -1 waits without limit. 6000 ms unless a subclass
+        says so.
     */
     void setStopTimeout (int milliseconds) noexcept                 { stopTimeoutMs = milliseconds; }
     int getStopTimeout() const noexcept                             { return stopTimeoutMs; }
@@ -148,6 +156,7 @@ private:
     std::atomic<bool> resetRequested { false };
     bool synchronous = false;
     bool cancelled = false;
+    bool closedWhileRunning = false;
     int stopTimeoutMs = 6000;
     std::unique_ptr<LoadingThread> worker;
 

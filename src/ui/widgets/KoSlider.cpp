@@ -216,6 +216,12 @@ void KoSlider::setModeAndRange (int newMode, juce::NormalisableRange<double> new
 }
 
 //==============================================================================
+const ValueToTextConverter& KoSlider::panConverter()
+{
+    static const auto converter = ValueToTextConverter::createForMode ("Pan");
+    return converter;
+}
+
 juce::String KoSlider::getTextFromValue (double value)
 {
     if (auto converter = valueTextSource != nullptr ? valueTextSource->getConverter() : nullptr)
@@ -234,12 +240,7 @@ juce::String KoSlider::getTextFromValue (double value)
         }
 
         case Pan:
-        {
-            if (value == 0.0)
-                return "C";
-
-            return juce::String (juce::roundToInt (std::abs (value))) + (value > 0.0 ? "R" : "L");
-        }
+            return panConverter() (value);
 
         case NormalizedPercentage:
             return juce::String (juce::roundToInt (value * 100.0)) + "%";
@@ -273,6 +274,10 @@ double KoSlider::getValueFromText (const juce::String& text)
 
         case NormalizedPercentage:
             return ValueToTextConverter::parseNumber (text.trim()) / 100.0;
+
+        case Pan:
+            // The side that the text names ("40L" is left), as the converter reads it.
+            return panConverter().textToValue (text);
 
         default:
             return juce::Slider::getValueFromText (text);

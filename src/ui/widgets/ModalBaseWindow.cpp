@@ -46,6 +46,14 @@ void ModalBaseWindow::DarkBackdrop::componentMovedOrResized (bool, bool wasResiz
 }
 
 //==============================================================================
+void ModalBaseWindow::ClosedComponentDeleter::operator() (juce::Component* c) const
+{
+    if (auto* q = dynamic_cast<QuasiModalComponent*> (c))
+        q->deleteWhenClosed();
+    else
+        delete c;
+}
+
 ModalBaseWindow::ModalBaseWindow() = default;
 
 ModalBaseWindow::~ModalBaseWindow()
@@ -78,7 +86,7 @@ void ModalBaseWindow::closeModalComponent (juce::Component* c)
     if (c == nullptr)
         return;
 
-    std::unique_ptr<juce::Component> closing;
+    OwnedComponent closing;
 
     if (modalComponent.get() == c)
     {
@@ -151,7 +159,7 @@ bool ModalBaseWindow::placeUnderShownBoxes (juce::Component* dialog)
     if (shown == nullptr || ! shown->coversShownDialog || parent == nullptr)
         return false;
 
-    std::vector<std::unique_ptr<juce::Component>> replaced;
+    std::vector<OwnedComponent> replaced;
 
     for (auto it = coveredComponents.begin(); it != coveredComponents.end();)
     {

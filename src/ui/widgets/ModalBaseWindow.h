@@ -104,6 +104,14 @@ public:
 private:
     friend class QuasiModalComponent;
 
+    /** Lets go of a dialog: QuasiModalComponent::deleteWhenClosed() decides when it is freed. */
+    struct ClosedComponentDeleter
+    {
+        void operator() (juce::Component* c) const;
+    };
+
+    using OwnedComponent = std::unique_ptr<juce::Component, ClosedComponentDeleter>;
+
     void centreModalComponent();
     bool holdsModalComponent (const juce::Component* c) const noexcept;
 
@@ -121,8 +129,8 @@ private:
     /** A new shadow for the shown dialog. */
     void attachShadow();
 
-    std::unique_ptr<juce::Component> modalComponent;
-    std::vector<std::unique_ptr<juce::Component>> coveredComponents;   // the lowest first
+    OwnedComponent modalComponent;
+    std::vector<OwnedComponent> coveredComponents;                      // the lowest first
     std::unique_ptr<DarkBackdrop> backdrop;
     juce::Component* backdropOwner = nullptr;                           // the dialog it was made for
     std::unique_ptr<juce::DropShadower> shadower;

@@ -95,6 +95,11 @@ void QuasiModalComponent::closeQuasiModal()
     if (self != nullptr)
         self->removeFromDesktop();
 
+    deleteWhenClosed();
+}
+
+void QuasiModalComponent::deleteWhenClosed()
+{
     delete this;
 }
 

@@ -33,6 +33,12 @@ public:
     */
     void closeQuasiModal();
 
+    /** Called in place of delete whenever the window (or closeQuasiModal()) lets go of the
+        component: deletes it. A component that may not be freed yet (a dialog whose task still
+        runs) takes itself off the screen and deletes itself later.
+    */
+    virtual void deleteWhenClosed();
+
     /** The component part of this object. */
     juce::Component* asComponent() noexcept;
 

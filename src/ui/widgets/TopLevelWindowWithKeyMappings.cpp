@@ -15,7 +15,7 @@ void TopLevelWindowWithKeyMappings::addShortcut (const juce::Identifier& id, con
     keyMappings.addKeyPress (commandId, defaultKey);
 }
 
-juce::KeyPress TopLevelWindowWithKeyMappings::lookUpKeyPress (juce::Component* c, const juce::Identifier& shortcutId)
+juce::KeyPress TopLevelWindowWithKeyMappings::getFirstKeyPress (juce::Component* c, const juce::Identifier& shortcutId)
 {
     for (; c != nullptr; c = c->getParentComponent())
     {
@@ -34,15 +34,15 @@ juce::KeyPress TopLevelWindowWithKeyMappings::lookUpKeyPress (juce::Component* c
     return {};
 }
 
-juce::KeyPress TopLevelWindowWithKeyMappings::parseKeyPress (juce::Component* c, const juce::String& text)
+juce::KeyPress TopLevelWindowWithKeyMappings::getKeyPressFromString (juce::Component* c, const juce::String& text)
 {
     if (text.isEmpty())
         return {};
 
     if (text.startsWithChar ('$'))
     {
-        const auto id = text.removeCharacters ("$");
-        return id.isNotEmpty() ? lookUpKeyPress (c, juce::Identifier (id)) : juce::KeyPress();
+        const auto id = text.substring (1);
+        return id.isNotEmpty() ? getFirstKeyPress (c, juce::Identifier (id)) : juce::KeyPress();
     }
 
     return juce::KeyPress::createFromDescription (text);

@@ -11,9 +11,9 @@ namespace kobu
     press of a shortcut in the nearest such window:
 
     @code
-    auto key = TopLevelWindowWithKeyMappings::parseKeyPress (this, "$cycle_tabs");
-    auto plain = TopLevelWindowWithKeyMappings::parseKeyPress (this, "ctrl + T");
-    auto named = TopLevelWindowWithKeyMappings::lookUpKeyPress (this, "cycle_tabs");
+    auto key = TopLevelWindowWithKeyMappings::getKeyPressFromString (this, "$cycle_tabs");
+    auto plain = TopLevelWindowWithKeyMappings::getKeyPressFromString (this, "ctrl + T");
+    auto named = TopLevelWindowWithKeyMappings::getFirstKeyPress (this, "cycle_tabs");
     @endcode
 */
 class TopLevelWindowWithKeyMappings
@@ -28,12 +28,13 @@ public:
     /** The first key press of the shortcut in the nearest window among the component and its
         parents; an empty key press when there is none.
     */
-    static juce::KeyPress lookUpKeyPress (juce::Component* c, const juce::Identifier& shortcutId);
+    static juce::KeyPress getFirstKeyPress (juce::Component* c, const juce::Identifier& shortcutId);
 
-    /** Empty text: no key; a text that starts with "$" names a shortcut (every "$" taken out,
-        the rest looked up with lookUpKeyPress()); any other text is JUCE's key description.
+    /** Empty text: no key; a text that starts with "$" names a shortcut (the rest of the text
+        after that "$", looked up with getFirstKeyPress()); any other text is JUCE's key
+        description.
     */
-    static juce::KeyPress parseKeyPress (juce::Component* c, const juce::String& text);
+    static juce::KeyPress getKeyPressFromString (juce::Component* c, const juce::String& text);
 
     juce::KeyPressMappingSet& getKeyPressMappingSet() noexcept  { return keyMappings; }
 

@@ -3,7 +3,8 @@
 // native call the interpreter's time-out cannot stop), on the script's thread with the
 // ordinary budget and on an audio thread with the Engine's small one; the look-ups of
 // components and modules by pattern end the same way. On an audio thread getRegexMatches
-// makes no array of matches: a match there is a script error.
+// makes no array of matches: a match there is a script error. Patterns are read in the
+// ECMAScript grammar there too.
 
 #include "ScriptApiTestHelpers.h"
 
@@ -130,6 +131,59 @@ TEST (ScriptRegex, OnTheAudioThreadGetRegexMatchesMakesNoArrayOfMatches)
     ASSERT_EQ (groups.size(), 2);
     EXPECT_EQ (groups[0].toString(), "_vel127_");
     EXPECT_EQ (groups[1].toString(), "127");
+}
+
+TEST (ScriptRegex, PatternsAreReadInTheECMAScriptGrammarOnEveryThread)
+{
+    // Each pattern reads differently in PCRE2's own syntax: a flag, a comment, a count without
+    // its minimum, a lookbehind, anchors and quoting, a letter that PCRE2 takes as a class.
+    struct Case { const char* pattern; const char* text; bool found; };
+
+    const Case cases[] = {
+        { "(?i)abc",    "ABC",      false },
+        { "(?#c)x",     "x",        false },
+        { "a{,3}",      "a{,3}",    false },
+        { "(?<=x)a",    "xa",       false },
+        { "\\Aa",       "a",        false },
+        { "a\\z",       "a",        false },
+        { "\\Qa.b\\E",  "a.b",      false },
+        { "\\h",        "h",        true },
+        { "\\Qa.b\\E",  "Qa-bE",    true },
+    };
+
+    juce::Array<juce::var> list;
+
+    for (const auto& c : cases)
+        list.add (juce::Array<juce::var> { c.text, c.pattern });
+
+    const auto script = "reg cases = " + juce::JSON::toString (list, true) + ";\n"
+                        "reg found = -1;\n"
+                        "function onNoteOn(a, b) { found = Engine.matchesRegex(cases[a][0], cases[a][1]); }\n";
+
+    MainController mc;
+    EngineWithApi engine (mc, script.toRawUTF8());
+
+    HostAudioThread audioThread;
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId()); }));
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        for (const auto onAudioThread : { false, true })
+        {
+            SCOPED_TRACE (juce::String (cases[i].pattern) + (onAudioThread ? " on the audio thread" : " on the script's thread"));
+            auto result = juce::Result::ok();
+
+            if (onAudioThread)
+                ASSERT_TRUE (audioThread.call ([&] { result = engine.run (i); }));
+            else
+                result = engine.run (i);
+
+            ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_EQ ((bool) engine.processor.evaluate ("found"), cases[i].found);
+        }
+    }
+
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
 }
 
 //==============================================================================

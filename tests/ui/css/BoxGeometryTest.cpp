@@ -71,13 +71,26 @@ TEST (CssBoxGeometry, GetAreaShrinksBySidesThatNeverTakeMoreThanIsLeft)
     }
 }
 
-TEST (CssBoxGeometry, ExpandAreaGrowsBySidesAndIgnoresNegativeOnes)
+TEST (CssBoxGeometry, ExpandAreaGrowsByItsSidesAndShrinksByNegativeOnes)
 {
-    const auto sheet = buildFirstSheet ("p { padding: 5px; margin: -3px 2px; }");
-    EXPECT_EQ (boxTests::rectText (sheet->expandArea ({ 10, 10, 100, 20 }, { "padding", PseudoState (0) })),
-               "5.0 5.0 110.0 30.0");
-    EXPECT_EQ (boxTests::rectText (sheet->expandArea ({ 10, 10, 100, 20 }, { "margin", PseudoState (0) })),
-               "8.0 10.0 104.0 20.0");
+    struct Case { const char* css; const char* name; const char* expected; };
+
+    const Case cases[] = {
+        { "p { padding: 5px; }", "padding", "5.0 5.0 110.0 30.0" },
+        // Top and bottom -3 pixels, left and right 2.
+        { "p { margin: -3px 2px; }", "margin", "8.0 13.0 104.0 14.0" },
+        // Shrunk past nothing: the size stays 0.
+        { "p { margin: -30px -60px; }", "margin", "70.0 40.0 0.0 0.0" },
+        // A name that ends with a side is that side's own property, the others are not set.
+        { "p { padding-left: 4px; padding-right: 6px; }", "padding-left", "6.0 10.0 104.0 20.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto sheet = buildFirstSheet (c.css);
+        ASSERT_NE (sheet, nullptr);
+        EXPECT_EQ (boxTests::rectText (sheet->expandArea ({ 10, 10, 100, 20 }, { c.name, PseudoState (0) })), c.expected) << c.css;
+    }
 }
 
 TEST (CssBoxGeometry, BoundsFromSizesLimitsAndOffsets)

@@ -2,6 +2,7 @@
 // the children's sheets (gap margins, sizes, order, basis), measured heights and the layout.
 
 #include "CssTestHelpers.h"
+#include "markdown/ui/SimpleMarkdownDisplay.h"
 #include "ui/css/ComponentSelectors.h"
 #include "support/ComponentImage.h"
 #include "ui/css/FlexboxComponent.h"
@@ -228,6 +229,41 @@ TEST (CssFlexbox, HeightForAWidth)
         scene.setCSS (".child { height: 50px; min-height: 80px; }");
         EXPECT_FLOAT_EQ (scene.box.calculateLayoutSize (100.0f), 80.0f);
     }
+}
+
+TEST (CssFlexbox, AMarkdownTextWithoutAHeightIsAsTallAsItsTextAtTheItemsWidth)
+{
+    const juce::String text ("# Release notes\n\nThe filter envelope now follows the velocity of each voice, and the "
+                             "sample maps load their round robin groups in the order they were saved.\n\n"
+                             "- faster preset browsing\n- a quieter noise floor");
+
+    // The measured width: the sheet's, or the container's without one.
+    struct Case { const char* markdownCss; float width; };
+
+    for (const auto& c : { Case { ".md { width: 160px; }", 160.0f }, Case { "", 300.0f } })
+    {
+        flexTests::Scene scene (1, 300, 1000);
+        SimpleMarkdownDisplay markdown;
+        setComponentSelectors (&markdown, { ".md" });
+        markdown.setText (text);
+        scene.box.addFlexItem (markdown);
+        scene.setCSS (juce::String ("#box { display: flex; flex-direction: column; align-items: stretch; } .child { height: 30px; } ") + c.markdownCss);
+
+        SimpleMarkdownDisplay reference;
+        reference.setText (text);
+        const auto expected = reference.getHeightForWidth (c.width);
+        ASSERT_GT (expected, 40.0f) << c.markdownCss;
+
+        EXPECT_FLOAT_EQ (scene.box.calculateLayoutSize (300.0f), 30.0f + expected) << c.markdownCss;
+        EXPECT_EQ (markdown.getHeight(), (int) expected) << c.markdownCss;
+        EXPECT_EQ (markdown.getWidth(), (int) c.width) << c.markdownCss;
+    }
+
+    // A narrower item needs more height for the same text.
+    SimpleMarkdownDisplay narrow, wide;
+    narrow.setText (text);
+    wide.setText (text);
+    EXPECT_GT (narrow.getHeightForWidth (120.0f), wide.getHeightForWidth (300.0f));
 }
 
 TEST (CssFlexbox, CursorsFromTheSheet)

@@ -142,6 +142,25 @@ TEST (CssRenderer, PseudoElementsAreBoxesBesideTheText)
     EXPECT_EQ (rendererTests::argb (image, 50, 30), 0xffffffff);
 }
 
+TEST (CssRenderer, AColourMixedInTheBackgroundShorthandIsPainted)
+{
+    const auto mixed = juce::Colours::red.interpolatedWith (juce::Colours::blue, 0.6f).getARGB();
+
+    struct Case { const char* css; juce::uint32 centre; };
+
+    const Case cases[] = {
+        { "#Box { background: color-mix(in srgb, red 40%, blue); }", mixed },
+        { "#Box { background: color-mix(in srgb, red, blue); }", 0xff0000ff },
+        { "#Box { background-color: color-mix(in srgb, red 40%, blue); }", mixed },
+    };
+
+    for (const auto& c : cases)
+    {
+        rendererTests::Scene scene (c.css);
+        EXPECT_EQ (rendererTests::argb (scene.paint(), 50, 30), c.centre) << c.css;
+    }
+}
+
 TEST (CssRenderer, ShadowsOfATargetThatWasNeverReportedAreNotDrawn)
 {
     RootComponent root;

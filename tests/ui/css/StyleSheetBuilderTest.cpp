@@ -55,6 +55,8 @@ TEST (CssStyleSheetBuilder, StoresDeclarations)
         { "p { color: !important; }", "" },
         { "p { background: red; }", "background-color=0xFFFF0000" },
         { "p { background-image: linear-gradient(red, blue); }", "background-color=linear-gradient(red, blue)" },
+        { "p { background: color-mix(in srgb, red 40%, blue); }", "background-color=color-mix(in srgb, red 40%, blue)" },
+        { "p { border-color: color-mix(in srgb, red, blue); }", "border-color=color-mix(in srgb, red, blue)" },
         { "p { color: #f80; }", "color=0xFFFF8800" },
         { "p { color: rgba(0, 0, 255, 0.5); }", "color=0x800000FF" },
         { "p { color: var(--c); }", "color=var(--c)" },

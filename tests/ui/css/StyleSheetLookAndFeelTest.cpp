@@ -221,6 +221,18 @@ TEST (CssStyleSheetLookAndFeel, PopupItemsSeparatorsAndTheirIdealSize)
         scene.laf.getIdealPopupMenuItemSizeWithOptions ("Head", false, -1, w, h, {});
         EXPECT_EQ (h, juce::roundToInt (scene.laf.getPopupMenuFont().getHeight() * 1.5f));
     }
+
+    {
+        // A negative margin makes the item smaller than its text.
+        lafTests::Scene scene;
+        scene.root.setCSS (".popup-item { font-size: 16px; margin: -3px 2px; }");
+
+        int w = 0, h = 0;
+        scene.laf.getIdealPopupMenuItemSizeWithOptions ("Item", false, 20, w, h, {});
+        const auto font = scene.laf.getPopupMenuFont();
+        EXPECT_EQ (h, juce::roundToInt (font.getHeight() - 6.0f));
+        EXPECT_EQ (w, juce::roundToInt (font.getStringWidthFloat ("Item") + 4.0f));
+    }
 }
 
 TEST (CssStyleSheetLookAndFeel, TableHeaderColumnsAndEmptyComboBoxes)

@@ -1,7 +1,8 @@
 // Stress test of the dialog with a background task (it also runs under ThreadSanitizer):
 // Cancel is pressed while the worker keeps sending status texts and progress. The worker is
 // asked to exit and waited for, and the dialog closes in the click, without its finish step;
-// the texts still on their way find no dialog.
+// the texts still on their way find no dialog. A worker that ignores the request outlives the
+// window that closed, and its dialog goes only when it has returned.
 
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 #include "ui/widgets/ModalBaseWindow.h"
@@ -103,6 +104,53 @@ TEST (DialogWindowStress, TheWindowClosesWhileTheWorkerSendsStatus)
         }
 
         EXPECT_TRUE (deleted.load());
+        EXPECT_EQ (finished.load(), 0);
+        dispatchPendingMessages();
+    }
+}
+
+TEST (DialogWindowStress, TheWindowClosesWhileAWorkerThatIgnoresTheRequestSendsStatus)
+{
+    /** Sends status texts until it is released, whatever it is asked. */
+    struct StubbornDialog : public ChattyDialog
+    {
+        using ChattyDialog::ChattyDialog;
+
+        void run() override
+        {
+            for (int i = 0; ! release.load(); ++i)
+            {
+                showStatusMessage ("Extracting file " + juce::String (i));
+                setProgress ((double) (i % 100) / 100.0);
+                sent.fetch_add (1);
+            }
+        }
+
+        std::atomic<bool> release { false };
+    };
+
+    for (int round = 0; round < 10; ++round)
+    {
+        std::atomic<bool> deleted { false };
+        std::atomic<int> finished { 0 };
+        StubbornDialog* d = nullptr;
+
+        {
+            StressWindow window;
+            d = new StubbornDialog (deleted, finished);
+            d->setStopTimeout (5);
+            d->showOnModalBaseWindow (&window);
+            d->startWorker();
+            ASSERT_TRUE (runMessageLoopUntil ("the worker to send status texts", [&] { return d->sent.load() >= 20; }));
+        }
+
+        // Off the window, alive while its worker runs on; deleted once it has returned.
+        EXPECT_FALSE (deleted.load());
+        const auto sentAfterClosing = d->sent.load();
+        ASSERT_TRUE (runMessageLoopUntil ("the worker to go on after the window closed", [&] { return d->sent.load() > sentAfterClosing + 20; }));
+
+        d->release = true;
+        ASSERT_TRUE (runMessageLoopUntil ("the dialog to be deleted after its task", [&] { return deleted.load(); }));
         EXPECT_EQ (finished.load(), 0);
         dispatchPendingMessages();
     }

@@ -1,6 +1,9 @@
 // The dialog with a background task: one worker per start, resets, cancelling before and
-// during the task (the worker is asked and waited for within the stop time-out, never
-// killed), status texts and the standard controls.
+// during the task, closing by the window while the task runs (the worker is asked and waited
+// for within the stop time-out, never killed, and the dialog is freed only once its task has
+// returned), status texts and the standard controls.
+
+#include "WidgetTestHelpers.h"
 
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 #include "ui/widgets/ModalBaseWindow.h"
@@ -185,9 +188,9 @@ TEST (DialogWithBackgroundThread, CancelDuringTheTaskWaitsForTheWorkerAndClosesI
     EXPECT_EQ (finished.load(), 0);
 }
 
-TEST (DialogWithBackgroundThread, ATaskThatIgnoresCancelPastTheTimeOutIsNotKilledAndClosesWhenItReturns)
+namespace dialogTestHelpers
 {
-    /** Runs until released, whatever it is asked. */
+    /** Runs until released, whatever it is asked (giving up only after the tests' time-out). */
     struct StubbornDialog : public TaskDialog
     {
         using TaskDialog::TaskDialog;
@@ -195,8 +198,9 @@ TEST (DialogWithBackgroundThread, ATaskThatIgnoresCancelPastTheTimeOutIsNotKille
         void run() override
         {
             started.signal();
+            const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) defaultTimeoutMilliseconds;
 
-            while (! release.load())
+            while (! release.load() && juce::Time::getMillisecondCounter() < giveUpAt)
                 juce::Thread::sleep (1);
 
             returned = true;
@@ -204,7 +208,10 @@ TEST (DialogWithBackgroundThread, ATaskThatIgnoresCancelPastTheTimeOutIsNotKille
 
         std::atomic<bool> returned { false };
     };
+}
 
+TEST (DialogWithBackgroundThread, ATaskThatIgnoresCancelPastTheTimeOutIsNotKilledAndTheDialogGoesWhenItReturns)
+{
     TaskWindow window;
     std::atomic<int> finished { 0 };
     std::atomic<bool> deleted { false };
@@ -216,15 +223,68 @@ TEST (DialogWithBackgroundThread, ATaskThatIgnoresCancelPastTheTimeOutIsNotKille
     dispatchPendingMessages();
     ASSERT_TRUE (d->started.wait (defaultTimeoutMilliseconds));
 
-    // The click gives up after the time-out: the dialog stays, its Cancel disabled.
+    // The click gives up after the time-out: the dialog leaves the window, but is not freed
+    // while its task runs.
     d->buttonClicked (d->button ("Cancel"));
-    EXPECT_FALSE (deleted.load());
     EXPECT_FALSE (d->returned.load());
-    EXPECT_FALSE (d->button ("Cancel")->isEnabled());
+    EXPECT_FALSE (deleted.load());
+    EXPECT_EQ (window.getModalComponent(), nullptr);
+    EXPECT_EQ (d->getParentComponent(), nullptr);
+    EXPECT_FALSE (d->isVisible());
 
     d->release = true;
-    ASSERT_TRUE (runMessageLoopUntil ("the cancelled dialog to close after its task", [&] { return deleted.load(); }));
+    ASSERT_TRUE (runMessageLoopUntil ("the cancelled dialog to be deleted after its task", [&] { return deleted.load(); }));
     EXPECT_EQ (finished.load(), 0);
+}
+
+TEST (DialogWithBackgroundThread, ClosingTheWindowWaitsForAStubbornTaskNoLongerThanTheStopTimeOut)
+{
+    // The ways a window lets go of a dialog whose task runs: it closes, its backdrop is
+    // clicked, another dialog takes the place.
+    enum class Close { windowDeleted, backdropClicked, replaced };
+
+    for (const auto how : { Close::windowDeleted, Close::backdropClicked, Close::replaced })
+    {
+        SCOPED_TRACE ((int) how);
+        std::atomic<int> finished { 0 };
+        std::atomic<bool> deleted { false }, otherDeleted { false };
+        StubbornDialog* d = nullptr;
+
+        {
+            TaskWindow window;
+            d = new StubbornDialog (finished, deleted);
+            d->useDarkBackdrop = true;
+            d->closeOnBackdropClick = true;
+            d->showOnModalBaseWindow (&window);
+            d->setStopTimeout (20);
+            d->startWorker();
+            ASSERT_TRUE (d->started.wait (defaultTimeoutMilliseconds));
+
+            if (how == Close::backdropClicked)
+            {
+                ASSERT_NE (window.getBackdrop(), nullptr);
+                window.getBackdrop()->mouseDown (mouseEventAt (*window.getBackdrop(), { 5.0f, 5.0f }));
+                ASSERT_TRUE (runMessageLoopUntil ("the backdrop click to close the dialog", [&] { return window.getModalComponent() == nullptr; }));
+            }
+            else if (how == Close::replaced)
+            {
+                auto* other = new TaskDialog (finished, otherDeleted);
+                other->showOnModalBaseWindow (&window);
+                EXPECT_EQ (window.getModalComponent(), other);
+            }
+
+            // Deleting the window here lets go of the dialog (or of the one that replaced it).
+        }
+
+        // The task still runs: the message thread did not wait for it, and the dialog lives on.
+        EXPECT_FALSE (d->returned.load());
+        EXPECT_FALSE (deleted.load());
+        EXPECT_EQ (d->getParentComponent(), nullptr);
+
+        d->release = true;
+        ASSERT_TRUE (runMessageLoopUntil ("the dialog to be deleted after its task", [&] { return deleted.load(); }));
+        EXPECT_EQ (finished.load(), 0);
+    }
 }
 
 TEST (DialogWithBackgroundThread, WithoutOkOnlyCancelAndTheSubclassStarts)

@@ -42,6 +42,10 @@ TEST (KoSliderTexts, EachModeWritesAndReadsItsTexts)
         { KoSlider::Frequency, "300", 300.0 },
         { KoSlider::NormalizedPercentage, "50", 0.5 },
         { KoSlider::TempoSync, "no tempo", 5.0 },
+        { KoSlider::Pan, "40L", -40.0 },
+        { KoSlider::Pan, "40R", 40.0 },
+        { KoSlider::Pan, "C", 0.0 },
+        { KoSlider::Pan, "25", 25.0 },
     };
 
     for (const auto& c : toValue)
@@ -270,6 +274,25 @@ TEST_F (KoSliderBoundTest, ATypedValueIsOneUndoStepAndOneOutsideTheRangeIsIgnore
 
     ASSERT_TRUE (undo().undo());
     EXPECT_FLOAT_EQ (balance(), 100.0f);
+}
+
+TEST_F (KoSliderBoundTest, ATypedPanTextSetsTheSideItNames)
+{
+    slider->setSize (100, 20);
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+
+    struct Case { const char* text; float expected; };
+
+    for (const auto& c : { Case { "40L", -40.0f }, Case { "100L", -100.0f }, Case { "15R", 15.0f }, Case { "C", 0.0f } })
+    {
+        ASSERT_TRUE (slider->performModifierAction (mouseEventAt (*slider, { 5.0f, 5.0f }, shift), false, true));
+        ASSERT_NE (slider->getTextBox(), nullptr);
+        slider->getTextBox()->setText (c.text, juce::dontSendNotification);
+        slider->commitTextBox (true);
+
+        EXPECT_FLOAT_EQ (balance(), c.expected) << c.text;
+        EXPECT_EQ (slider->getTextFromValue (slider->getValue()), c.text) << c.text;
+    }
 }
 
 TEST_F (KoSliderBoundTest, ModifierTableDecidesWhatAClickDoes)

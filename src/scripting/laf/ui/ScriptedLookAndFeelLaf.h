@@ -322,8 +322,10 @@ public:
                         int rowNumber, int columnIndex, int width, int height,
                         bool rowIsSelected, bool cellIsClicked, bool cellIsHovered) override;
 
-    /** The header of a script table: "drawTableHeaderBackground" and "drawTableHeaderColumn"
-        with the look of its table, else the table's own header drawing.
+    /** The header of a table: "drawTableHeaderBackground" and "drawTableHeaderColumn" with the
+        look of its script table, else the script table's own header drawing. A header of any
+        other table has the default look, whose colours are transparent: without a function
+        nothing of it shows, the framework's header is not drawn.
     */
     void drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header) override;
     void drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,

@@ -319,12 +319,6 @@ namespace
     {
         return ScriptedLookAndFeel::Laf::rectangleToScriptValue ({ 0.0f, 0.0f, (float) width, (float) height });
     }
-
-    bool scriptedLafIsScriptTable (juce::Component& header)
-    {
-        auto* table = header.findParentComponentOfClass<juce::TableListBox>();
-        return table != nullptr && dynamic_cast<ScriptTableListBoxModel*> (table->getModel()) != nullptr;
-    }
 } // namespace
 
 void ScriptedLookAndFeel::Laf::drawTableRowBackground (juce::Graphics& g, const ScriptTableListBoxModel::LookAndFeelData& d, int rowNumber,
@@ -386,11 +380,9 @@ void ScriptedLookAndFeel::Laf::drawTableHeaderBackground (juce::Graphics& g, juc
             return;
     }
 
-    // Headers of other tables keep the framework's look.
-    if (scriptedLafIsScriptTable (header))
-        ScriptTableListBoxModel::drawDefaultTableHeaderBackground (g, header);
-    else
-        GlobalKobuLookAndFeel::drawTableHeaderBackground (g, header);
+    // The table's second item colour, also for a header of a table that is no script table:
+    // its look is the default one, whose colours are transparent.
+    ScriptTableListBoxModel::drawDefaultTableHeaderBackground (g, header);
 }
 
 void ScriptedLookAndFeel::Laf::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
@@ -414,10 +406,9 @@ void ScriptedLookAndFeel::Laf::drawTableHeaderColumn (juce::Graphics& g, juce::T
             return;
     }
 
-    if (scriptedLafIsScriptTable (header))
-        ScriptTableListBoxModel::drawDefaultTableHeaderColumn (g, header, columnName, columnId, width, height);
-    else
-        GlobalKobuLookAndFeel::drawTableHeaderColumn (g, header, columnName, columnId, width, height, isMouseOver, isMouseDown, columnFlags);
+    // The column flags play no part in the table's own column drawing.
+    juce::ignoreUnused (columnFlags);
+    ScriptTableListBoxModel::drawDefaultTableHeaderColumn (g, header, columnName, columnId, width, height);
 }
 
 } // namespace kobu::ScriptingObjects

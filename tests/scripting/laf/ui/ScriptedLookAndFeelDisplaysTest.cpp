@@ -812,12 +812,15 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TableRowsAndCellsWithoutFunctionsAreThe
     EXPECT_GT (even.getPixelAt (1, 1).getBrightness(), odd.getPixelAt (1, 1).getBrightness());
 }
 
-TEST_F (ScriptedLookAndFeelDisplaysTest, AHeaderBackgroundFunctionFillsTheHeaderAndOtherTablesKeepTheFrameworksHeader)
+TEST_F (ScriptedLookAndFeelDisplaysTest, AHeaderBackgroundFunctionFillsTheHeaderAndOtherTablesHaveTheDefaultLook)
 {
     build (juce::String (scriptedLafDisplaysTableScript)
            + "laf.registerFunction(\"drawTableHeaderBackground\", function(g, obj) { seen.header = obj; g.fillAll(0xff445566); });\n"
            + "const var plainLaf = Content.createLocalLookAndFeel();\n"
-           + "plainLaf.registerFunction(\"drawRotarySlider\", function(g, obj) { });\n");
+           + "plainLaf.registerFunction(\"drawRotarySlider\", function(g, obj) { });\n"
+           + "seen.plainColumns = [];\n"
+           + "const var columnLaf = Content.createLocalLookAndFeel();\n"
+           + "columnLaf.registerFunction(\"drawTableHeaderColumn\", function(g, obj) { seen.plainColumns.push(obj); });\n");
 
     auto* w = wrapperOf<ScriptCreatedComponentWrappers::ViewportWrapper> ("V");
     ASSERT_NE (w, nullptr);
@@ -833,30 +836,53 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AHeaderBackgroundFunctionFillsTheHeader
     EXPECT_EQ ((juce::int64) header->getProperty ("itemColour2"), (juce::int64) 0xff202020);
     EXPECT_FALSE (header->hasProperty ("id"));
 
-    // A table that shows no script table: its header is drawn as the framework draws it.
+    // A table that shows no script table has the default look: without functions its header is
+    // filled and drawn in transparent colours, so nothing of it shows (the framework would
+    // paint a header there).
     auto* plainObject = lookAndFeelObject ("plainLaf");
+    auto* columnObject = lookAndFeelObject ("columnLaf");
     ASSERT_NE (plainObject, nullptr);
-    ScriptedLookAndFeel::LocalLaf laf (plainObject);
+    ASSERT_NE (columnObject, nullptr);
+    ScriptedLookAndFeel::LocalLaf plain (plainObject), columns (columnObject);
     GlobalKobuLookAndFeel framework;
 
-    juce::Image drawn[2];
-    juce::LookAndFeel* lafs[2] = { &laf, &framework };
-
-    for (int i = 0; i < 2; ++i)
+    const auto paintPlainHeader = [] (juce::LookAndFeel& lookAndFeel)
     {
         juce::TableListBox other;
         other.getHeader().addColumn ("Name", 1, 100);
+        other.getHeader().addColumn ("Size", 2, 60);
         other.setSize (200, 100);
-        other.setLookAndFeel (lafs[i]);
-        drawn[i] = paintIntoImage (other.getHeader());
+        other.setLookAndFeel (&lookAndFeel);
+        auto drawn = paintIntoImage (other.getHeader());
         other.setLookAndFeel (nullptr);
-    }
+        return drawn;
+    };
 
-    ASSERT_TRUE (drawn[0].isValid() && drawn[1].isValid());
+    const auto countVisible = [] (const juce::Image& drawn)
+    {
+        int n = 0;
 
-    for (int y = 0; y < drawn[0].getHeight(); ++y)
-        for (int x = 0; x < drawn[0].getWidth(); ++x)
-            ASSERT_EQ (drawn[0].getPixelAt (x, y).getARGB(), drawn[1].getPixelAt (x, y).getARGB()) << x << ", " << y;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+                n += drawn.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
+
+        return n;
+    };
+
+    const auto plainHeader = paintPlainHeader (plain);
+    ASSERT_TRUE (plainHeader.isValid());
+    EXPECT_EQ (countVisible (plainHeader), 0);
+    EXPECT_GT (countVisible (paintPlainHeader (framework)), 0);
+
+    // Its columns go to a column function with the default sort state.
+    paintPlainHeader (columns);
+    const auto seenColumns = seenVar ("plainColumns");
+    ASSERT_EQ (seenColumns.size(), 2);
+    EXPECT_EQ (seenColumns[1]["text"].toString(), "Size");
+    EXPECT_EQ ((int) seenColumns[1]["columnIndex"], 2);
+    EXPECT_EQ ((int) seenColumns[1]["sortColumnId"], 0);
+    EXPECT_TRUE ((bool) seenColumns[1]["sortForwards"]);
+    EXPECT_EQ ((juce::int64) seenColumns[1]["itemColour"], (juce::int64) 0);
 }
 
 //==============================================================================
