@@ -708,6 +708,8 @@ void ScriptPanel::loadImage (const juce::String& reference, const juce::String& 
 
     if (const auto* picture = image.getData(); picture != nullptr && picture->isValid())
         loadedImages.add ({ image, reference, prettyName });
+    else
+        reportSilently ("Image " + reference + " not found. ");
 }
 
 void ScriptPanel::unloadAllImages()

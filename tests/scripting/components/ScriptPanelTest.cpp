@@ -486,6 +486,7 @@ TEST_F (ScriptPanelTest, LoadedImagesAreDrawnByTheirNames)
 
     EXPECT_EQ ((int) get ("P.isImageLoaded(\"pic\") ? 1 : 0"), 1);
     EXPECT_EQ ((int) get ("P.isImageLoaded(\"none\") ? 1 : 0"), 0) << "a picture the pool lacks adds nothing";
+    EXPECT_EQ (p->getLastSilentReport(), "Image " + folder.getChildFile ("missing.png").getFullPathName() + " not found. ");
     EXPECT_EQ (colourDrawn(), juce::Colours::red.getARGB());
 
     // Another reference under the same name replaces the picture in place.
