@@ -43,6 +43,24 @@ ComponentClass* findDescendant (juce::Component& parent)
     return nullptr;
 }
 
+/** Every component of the class below the parent, depth first. */
+template <typename ComponentClass>
+std::vector<ComponentClass*> findDescendants (juce::Component& parent)
+{
+    std::vector<ComponentClass*> found;
+
+    for (auto* c : parent.getChildren())
+    {
+        if (auto* match = dynamic_cast<ComponentClass*> (c))
+            found.push_back (match);
+
+        const auto below = findDescendants<ComponentClass> (*c);
+        found.insert (found.end(), below.begin(), below.end());
+    }
+
+    return found;
+}
+
 class MultipageDialogWrapperTest : public WrapperTest
 {
 protected:
@@ -347,7 +365,41 @@ TEST_F (MultipageDialogWrapperTest, TheBuiltInSheetsDrawEveryPartOfTheDialog)
         paintAtScale (*shown, 1.0f);
         ASSERT_TRUE (runMessageLoopUntil ("the transitions", [&] { return b->getDialog()->animator.items.isEmpty(); }));
 
-        EXPECT_MATCHES_REFERENCE_IMAGES (*shown, "multipage-dialog-sheet-" + juce::String (sheet).removeCharacters (" ").toLowerCase().toStdString());
+        auto* help = findDescendant<multipage::Dialog::PageBase::ModalHelp> (*shown);
+        ASSERT_NE (help, nullptr);
+        EXPECT_EQ (help->closeButton.getBounds(), juce::Rectangle<int> (help->getWidth() - 26, 14, 18, 18)) << "18 pixels in the top right corner";
+
+        // The small parts must match closely, each in its own area: an arrow or an icon is far
+        // less than the share of the whole picture that may differ.
+        const auto areaOf = [this] (juce::Component& c) { return shown->getLocalArea (&c, c.getLocalBounds()); };
+        std::vector<juce::Rectangle<int>> parts { areaOf (*stepLine), areaOf (*task), areaOf (*help).removeFromTop (40).removeFromRight (40),
+                                                  areaOf (*help).removeFromTop (12).withSizeKeepingCentre (40, 12) };
+
+        for (auto* button : findDescendants<juce::Button> (*b->getDialog()))
+        {
+            if (button->getButtonText() == "Options" || button->getButtonText() == "More")
+                parts.push_back (areaOf (*button).removeFromLeft (34));    // the fold bar's arrow
+            else if (dynamic_cast<juce::ToggleButton*> (button) != nullptr)
+                parts.push_back (areaOf (*button).removeFromLeft (45));    // the box or the switch
+        }
+
+        for (auto* box : findDescendants<juce::ComboBox> (*b->getDialog()))
+            parts.push_back (areaOf (*box).removeFromRight (32));          // the choice's arrow
+
+        ASSERT_EQ (parts.size(), 8u);
+        const auto name = "multipage-dialog-sheet-" + juce::String (sheet).removeCharacters (" ").toLowerCase().toStdString();
+
+        for (const auto scale : { 1, 2 })
+        {
+            ImageTolerance tolerance;
+            tolerance.strictShare = 0.01;
+
+            for (const auto& p : parts)
+                tolerance.strictAreas.push_back (p * scale);
+
+            EXPECT_TRUE (matchesReferenceImage (paintAtScale (*shown, (float) scale), name + "@" + std::to_string (scale) + "x.png", tolerance))
+                << "at scale " << scale;
+        }
         shown.reset();
     }
 }
