@@ -75,7 +75,7 @@ select::after { content: ''; width: 32px; margin: 17px 17px 10px 10px; backgroun
 .toggle-button { background: transparent; border: 0px; border-radius: 0px; padding: 0px; padding-left: 10px; height: 32px; text-align: left; }
 .toggle-button:hover { background: transparent; }
 .toggle-button::before { content: ''; width: 32px; height: 32px; background: #222222; border: 1px solid #666666; border-radius: 3px; }
-.toggle-button::after { content: ''; position: absolute; left: 8px; top: 8px; width: 16px; height: 16px; border-radius: 2px; background: transparent; }
+.toggle-button::after { content: ''; position: absolute; left: 0px; top: 0px; width: 32px; height: 32px; margin: 8px; border-radius: 2px; background: transparent; }
 .toggle-button:checked::after { background: #cccccc; }
 .no-label { color: white; width: 100%; }
 )";
@@ -100,7 +100,7 @@ body { background: #333333; --global-padding: 30px; }
     const char* const modalToggle = R"(
 .toggle-button { width: 32px; padding: 0px; }
 .toggle-button::before { position: absolute; right: 0px; }
-.toggle-button::after { left: auto; right: 8px; }
+.toggle-button::after { right: 0px; }
 )";
 
     const char* const propertyEditor = R"(
@@ -170,6 +170,7 @@ td:checked { color: white; font-weight: 500; }
 .help-button:checked { background: #bbbbbb; }
 .retry-button { width: 24px; height: 20px; background: #999999; order: 1000; }
 .retry-button:hover { background: #aaaaaa; }
+.retry-button:checked { background: #bbbbbb; }
 .stop-button { width: 24px; height: 24px; }
 .help-popup { background: #161616; border: 1px solid #353535; border-radius: 5px; margin-top: 8px; }
 .help-popup::before { content: ''; position: absolute; left: calc(50% - 8px); top: 1px; width: 16px; height: 8px; background: #353535; background-image: )"
