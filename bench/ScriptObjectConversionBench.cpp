@@ -42,7 +42,7 @@ void BM_ScriptObjectTreeRoundTripBesideJson (benchmark::State& state)
         {
             const auto tree = kobu::scriptObjectToValueTree (object, "CustomJSON");
             juce::var back (new juce::DynamicObject());
-            kobu::valueTreeToScriptObject (back, tree, false);
+            kobu::valueTreeToScriptObject (back, tree);
             benchmark::DoNotOptimize (back);
         },
         [&]

@@ -177,7 +177,7 @@ TEST (ScriptObjectConversion, PropertySetsBecomeItemTreesAndComeBack)
     EXPECT_EQ (tree.getChildWithName ("List").getChild (1)["value"].toString(), "two");
 
     juce::var back (new juce::DynamicObject());
-    valueTreeToScriptObject (back, tree, false);
+    valueTreeToScriptObject (back, tree);
 
     EXPECT_EQ ((double) back["SampleRate"], 48000.0);
     EXPECT_EQ ((int) back["Inner"]["depth"], 2);

@@ -790,8 +790,8 @@ void UserPresetHandler::CustomStateManager::restoreFromValueTree (const juce::Va
     if (! v.isValid())
         return;
 
-    juce::var data;
-    valueTreeToScriptObject (data, v, false);
+    juce::var data (new juce::DynamicObject());
+    valueTreeToScriptObject (data, v);
 
     if (! (data.isObject() || data.isArray()))
         return;

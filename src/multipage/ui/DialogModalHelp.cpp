@@ -46,7 +46,13 @@ int Dialog::PageBase::ModalHelp::layOutForWidth (int width)
 void Dialog::PageBase::ModalHelp::resized()
 {
     auto area = getLocalBounds().reduced (padding);
-    closeButton.setBounds (area.removeFromRight (closeSize).removeFromTop (closeSize));
+    const auto closeArea = area.removeFromRight (closeSize).removeFromTop (closeSize);
+
+    // A sheet that places the close button itself ("position: absolute") puts it where it says.
+    if (auto sheet = getChildSheet (&closeButton); sheet != nullptr && sheet->getPositionType (simple_css::PseudoState (0)) == 2)
+        closeButton.setBounds (sheet->getBounds (getLocalBounds().toFloat(), simple_css::PseudoState (0)).toNearestInt());
+    else
+        closeButton.setBounds (closeArea);
     area.removeFromRight (padding);
     display.setBounds (area.withHeight (juce::jmin (area.getHeight(), juce::jmax (1, display.getHeight()))));
 }

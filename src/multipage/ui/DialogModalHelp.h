@@ -32,7 +32,9 @@ public:
     /** Sets the text's width for a popup width and returns the popup height it needs. */
     int layOutForWidth (int width);
 
-    /** The text on the left, the close button in the top right corner, inside a 10 px padding. */
+    /** The text on the left, the close button in the top right corner, inside a 10 px padding;
+        a sheet of the close button with "position: absolute" places the button instead.
+    */
     void resized() override;
 
     static constexpr int padding = 10;

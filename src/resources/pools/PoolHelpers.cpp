@@ -232,7 +232,7 @@ juce::var getEmbeddedItemData (const PoolBase::DataProvider& provider, const Ref
         if (item.getProperty ("ID").toString() == r.getReferenceString())
         {
             juce::var result (new juce::DynamicObject());
-            valueTreeToScriptObject (result, item, false);
+            valueTreeToScriptObject (result, item);
 
             if (auto* obj = result.getDynamicObject())
             {

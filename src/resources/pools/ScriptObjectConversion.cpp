@@ -5,65 +5,10 @@ namespace kobu
 
 namespace ScriptObjectConversion
 {
-    void fillTree (juce::ValueTree& tree, const juce::var& value);
-
-    juce::ValueTree createArrayTree (const juce::Identifier& type, const juce::var& array)
+    const juce::Identifier& valueId()
     {
-        juce::ValueTree child (type);
-
-        if (auto* elements = array.getArray())
-        {
-            for (const auto& element : *elements)
-            {
-                juce::ValueTree e (type);
-
-                if (element.isArray())
-                    e = createArrayTree (type, element);
-                else if (element.getDynamicObject() != nullptr)
-                    fillTree (e, element);
-                else
-                    e.setProperty ("value", element, nullptr);
-
-                child.appendChild (e, nullptr);
-            }
-        }
-
-        return child;
-    }
-
-    void fillTree (juce::ValueTree& tree, const juce::var& value)
-    {
-        if (auto* obj = value.getDynamicObject())
-        {
-            for (const auto& p : obj->getProperties())
-            {
-                if (p.value.isArray())
-                {
-                    tree.appendChild (createArrayTree (p.name, p.value), nullptr);
-                }
-                else if (p.value.getDynamicObject() != nullptr)
-                {
-                    juce::ValueTree child (p.name);
-                    fillTree (child, p.value);
-                    tree.appendChild (child, nullptr);
-                }
-                else
-                {
-                    tree.setProperty (p.name, p.value, nullptr);
-                }
-            }
-        }
-        else if (value.isArray())
-        {
-            auto arrayTree = createArrayTree (tree.getType(), value);
-
-            while (arrayTree.getNumChildren() > 0)
-            {
-                auto c = arrayTree.getChild (0);
-                arrayTree.removeChild (0, nullptr);
-                tree.appendChild (c, nullptr);
-            }
-        }
+        static const juce::Identifier id ("value");
+        return id;
     }
 
     /** True for the shape a list is written in: no properties, and either one child of the
@@ -83,26 +28,11 @@ namespace ScriptObjectConversion
         return true;
     }
 
-    juce::var convertChild (const juce::ValueTree& child)
+    juce::var readIntoNewObject (const juce::ValueTree& tree)
     {
-        static const juce::Identifier valueId ("value");
-
-        if (child.getNumProperties() == 1 && child.hasProperty (valueId) && child.getNumChildren() == 0)
-            return parseNumericText (child.getProperty (valueId));
-
-        if (isWrittenAsList (child))
-        {
-            juce::Array<juce::var> elements;
-
-            for (const auto& c : child)
-                elements.add (convertChild (c));
-
-            return elements;
-        }
-
-        juce::var nested (new juce::DynamicObject());
-        valueTreeToScriptObject (nested, child, false);
-        return nested;
+        juce::var object (new juce::DynamicObject());
+        valueTreeToScriptObject (object, tree);
+        return object;
     }
 } // namespace ScriptObjectConversion
 
@@ -152,42 +82,115 @@ juce::var parseNumericText (const juce::var& value)
     return value;
 }
 
+void writeObjectToValueTree (juce::ValueTree& tree, const juce::var& object)
+{
+    if (! object.isObject() || object.isArray())
+        return;
+
+    // A native object has no members that a tree could keep: its child stays empty.
+    auto* dynamicObject = object.getDynamicObject();
+
+    if (dynamicObject == nullptr)
+        return;
+
+    for (const auto& member : dynamicObject->getProperties())
+    {
+        if (member.value.isArray())
+        {
+            addArrayAsChildList (tree, member.name, member.value);
+        }
+        else if (member.value.isObject())
+        {
+            juce::ValueTree child (member.name);
+            writeObjectToValueTree (child, member.value);
+            tree.appendChild (child, nullptr);
+        }
+        else
+        {
+            tree.setProperty (member.name, member.value, nullptr);
+        }
+    }
+}
+
+void addArrayAsChildList (juce::ValueTree& parent, const juce::Identifier& type, const juce::var& array)
+{
+    juce::ValueTree list (type);
+
+    if (auto* elements = array.getArray())
+    {
+        for (const auto& element : *elements)
+        {
+            // An inner list is the element itself: wrapped into one more child of the type, it
+            // would read back one level deeper than it was written.
+            if (element.isArray())
+            {
+                addArrayAsChildList (list, type, element);
+                continue;
+            }
+
+            juce::ValueTree child (type);
+
+            if (element.isObject())
+                writeObjectToValueTree (child, element);
+            else
+                child.setProperty (ScriptObjectConversion::valueId(), element, nullptr);
+
+            list.appendChild (child, nullptr);
+        }
+    }
+
+    parent.appendChild (list, nullptr);
+}
+
 juce::ValueTree scriptObjectToValueTree (const juce::var& value, const juce::Identifier& type)
 {
+    if (value.isArray())
+    {
+        juce::ValueTree scratch (type);
+        addArrayAsChildList (scratch, type, value);
+        auto list = scratch.getChild (0);
+        scratch.removeChild (list, nullptr);
+        return list;
+    }
+
     juce::ValueTree tree (type);
-    ScriptObjectConversion::fillTree (tree, value);
+    writeObjectToValueTree (tree, value);
     return tree;
 }
 
-void valueTreeToScriptObject (juce::var& value, const juce::ValueTree& tree, bool addTypeAsProperty)
+void valueTreeToScriptObject (juce::var& target, const juce::ValueTree& tree)
 {
-    // A list written at the top (an array given to scriptObjectToValueTree()) reads back as
-    // the array.
-    if (! addTypeAsProperty && ScriptObjectConversion::isWrittenAsList (tree))
+    using namespace ScriptObjectConversion;
+
+    if (isWrittenAsList (tree))
     {
-        value = ScriptObjectConversion::convertChild (tree);
+        juce::Array<juce::var> elements;
+
+        for (const auto& child : tree)
+        {
+            if (child.getNumProperties() == 1 && child.getPropertyName (0) == valueId())
+                elements.add (parseNumericText (child.getProperty (valueId())));
+            else
+                elements.add (readIntoNewObject (child));
+        }
+
+        target = elements;
         return;
     }
 
-    auto* obj = value.getDynamicObject();
+    auto* object = target.getDynamicObject();
 
-    if (obj == nullptr)
-    {
-        obj = new juce::DynamicObject();
-        value = juce::var (obj);
-    }
-
-    if (addTypeAsProperty)
-        obj->setProperty ("type", tree.getType().toString());
+    if (object == nullptr)
+        return;
 
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
-        auto id = tree.getPropertyName (i);
-        obj->setProperty (id, parseNumericText (tree.getProperty (id)));
+        const auto id = tree.getPropertyName (i);
+        object->setProperty (id, parseNumericText (tree.getProperty (id)));
     }
 
     for (const auto& child : tree)
-        obj->setProperty (child.getType(), ScriptObjectConversion::convertChild (child));
+        object->setProperty (child.getType(), readIntoNewObject (child));
 }
 
 } // namespace kobu

@@ -2,6 +2,7 @@
 
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/pools/PoolCollection.h"
+#include "resources/pools/ScriptObjectConversion.h"
 #include "scripting/api/engine/EngineUserPresets.h"
 #include "scripting/objects/ScriptFile.h"
 #include "streaming/loader/StreamingSamplerSoundPool.h"
@@ -150,13 +151,11 @@ juce::var ScriptExpansionReference::getProperties() const
     if (e == nullptr || e->getData() == nullptr)
         return {};
 
-    const auto& info = e->getData()->v;
-    auto* o = new juce::DynamicObject();
-
-    for (int i = 0; i < info.getNumProperties(); ++i)
-        o->setProperty (info.getPropertyName (i), info.getProperty (info.getPropertyName (i)));
-
-    return juce::var (o);
+    // The info file's texts read back as numbers where they are, and its child trees as
+    // members, as every other tree that scripts read.
+    juce::var properties (new juce::DynamicObject());
+    valueTreeToScriptObject (properties, e->getData()->v);
+    return properties;
 }
 
 juce::var ScriptExpansionReference::getResourceList (int directoryType) const

@@ -24,7 +24,7 @@ juce::var ScriptUserPresetHandler::createObjectForSaveInPresetComponents() const
         child.removeProperty ("type", nullptr);
 
     juce::var result (new juce::DynamicObject());
-    valueTreeToScriptObject (result, tree, false);
+    valueTreeToScriptObject (result, tree);
     return result;
 }
 

@@ -413,8 +413,13 @@ juce::String ChildReference::toBase64 (bool includeValues) const
     if (data == nullptr || ! node.isValid())
         return {};
 
+    // The copy is kept as "Component", which a restore looks for, whatever the widget's own
+    // tree is called: the root of a container is its "ContentProperties" list.
+    juce::ValueTree copy (C::Component);
+    copy.copyPropertiesAndChildrenFrom (node, nullptr);
+
     juce::ValueTree state (stateTypeOf (node));
-    state.appendChild (node.createCopy(), nullptr);
+    state.appendChild (copy, nullptr);
 
     if (includeValues)
     {
@@ -638,10 +643,10 @@ void ChildReference::resetUserPresetState()
     const auto defaultValue = node[C::defaultValue];
 
     if (! defaultValue.isVoid() && ! defaultValue.isUndefined())
-    {
         setValue (defaultValue, nullptr);
-        changed();
-    }
+
+    // With or without a default, the widget shows what it holds now.
+    changed();
 }
 
 } // namespace kobu::ScriptingApi

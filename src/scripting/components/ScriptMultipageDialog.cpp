@@ -2,8 +2,10 @@
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
+#include "markdown/MarkdownLayout.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/MultipageDialogDataFile.h"
+#include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/objects/ScriptFile.h"
 
 #include <juce_events/juce_events.h>
@@ -261,7 +263,9 @@ juce::var ScriptMultipageDialog::createDialogDescription (juce::String& error) c
     {
         auto* o = new juce::DynamicObject();
         description = juce::var (o);
-        o->setProperty ("StyleData", juce::var (new juce::DynamicObject()));
+        // The markdown style of the dialog starts from the default one; colours as numbers,
+        // which is how the dialog reads them back.
+        o->setProperty ("StyleData", MarkdownLayout::StyleData().toDynamicObject (false));
         o->setProperty ("Properties", juce::var (new juce::DynamicObject()));
         o->setProperty ("LayoutData", juce::var (new juce::DynamicObject()));
         o->setProperty ("Children", getPages());
@@ -288,8 +292,8 @@ juce::var ScriptMultipageDialog::createDialogDescription (juce::String& error) c
         layout.setProperty (id, getPropertyValue (id));
 
     auto& styleData = dialogHelpers::objectMember (root, "StyleData");
-    styleData.setProperty ("textColour", getColourText (getPropertyValue ("textColour")));
-    styleData.setProperty ("headlineColour", getColourText (getPropertyValue ("itemColour")));
+    styleData.setProperty ("textColour", (juce::int64) getColourValueFromVar (getPropertyValue ("textColour")));
+    styleData.setProperty ("headlineColour", (juce::int64) getColourValueFromVar (getPropertyValue ("itemColour")));
     styleData.setProperty ("Font", getPropertyValue ("Font"));
     styleData.setProperty ("FontSize", getPropertyValue ("FontSize"));
 

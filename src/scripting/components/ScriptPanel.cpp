@@ -708,6 +708,8 @@ void ScriptPanel::loadImage (const juce::String& reference, const juce::String& 
 
     if (const auto* picture = image.getData(); picture != nullptr && picture->isValid())
         loadedImages.add ({ image, reference, prettyName });
+    else
+        reportSilently ("Image " + reference + " not found. ");
 }
 
 void ScriptPanel::unloadAllImages()
@@ -734,31 +736,37 @@ juce::Image ScriptPanel::getLoadedImage (const juce::String& prettyName) const
     return {};
 }
 
-juce::Rectangle<int> ScriptPanel::getFixedImageSection (juce::Rectangle<int> imageBounds, int panelWidth, int panelHeight,
-                                                        int xOffset, int yOffset)
+namespace
 {
-    if (panelWidth <= 0 || panelHeight <= 0 || imageBounds.isEmpty() || (xOffset != 0 && yOffset != 0))
-        return {};
-
-    const auto ratio = (double) panelHeight / (double) panelWidth;
-    const auto imageWidth = imageBounds.getWidth();
-    const auto imageHeight = imageBounds.getHeight();
-    juce::Rectangle<int> section;
-
-    if (xOffset == 0)
+    /** The part of a picture that a fixed image shows in a panel of the size: a strip as wide
+        as the picture (scrolled down by the y offset) or as high as it (scrolled right by the x
+        offset) with the panel's proportions, clamped to the picture's far edge and cut to the
+        picture. Empty when both offsets are given.
+    */
+    juce::Rectangle<int> getFixedImageSection (juce::Rectangle<int> imageBounds, int panelWidth, int panelHeight,
+                                               int xOffset, int yOffset)
     {
-        const auto h = (int) std::floor ((double) imageWidth * ratio);
-        section = { 0, juce::jmax (0, juce::jmin (yOffset, imageHeight - h)), imageWidth, h };
-    }
-    else
-    {
-        const auto w = (int) std::floor ((double) imageHeight / ratio);
-        section = { juce::jmax (0, juce::jmin (xOffset, imageWidth - w)), 0, w, imageHeight };
-    }
+        if (panelWidth <= 0 || panelHeight <= 0 || (xOffset != 0 && yOffset != 0))
+            return {};
 
-    // A picture shorter (or narrower) than the panel's ratio asks for shows what it has.
-    return section.getIntersection (imageBounds.withZeroOrigin());
-}
+        const auto imageWidth = (juce::int64) imageBounds.getWidth();
+        const auto imageHeight = (juce::int64) imageBounds.getHeight();
+        juce::Rectangle<int> section;
+
+        if (xOffset == 0)
+        {
+            const auto h = (int) (imageWidth * panelHeight / panelWidth);
+            section = { 0, juce::jmin ((int) imageHeight - h, yOffset), (int) imageWidth, h };
+        }
+        else
+        {
+            const auto w = (int) (imageHeight * panelWidth / panelHeight);
+            section = { juce::jmin ((int) imageWidth - w, xOffset), 0, w, (int) imageHeight };
+        }
+
+        return section.getIntersection (imageBounds.withZeroOrigin());
+    }
+} // namespace
 
 void ScriptPanel::setImage (const juce::String& prettyName, int xOffset, int yOffset)
 {
@@ -766,23 +774,22 @@ void ScriptPanel::setImage (const juce::String& prettyName, int xOffset, int yOf
     hasPaintRoutine.store (false);
     usesClippedFixedImage.store (true);
 
+    if (xOffset != 0 && yOffset != 0)
+        reportSilently ("Can't offset both dimensions. Either x or y must be 0");
+
     const auto picture = getLoadedImage (prettyName);
     const auto w = (int) getPropertyValue ("width");
     const auto h = (int) getPropertyValue ("height");
-    const auto section = picture.isValid() ? getFixedImageSection (picture.getBounds(), w, h, xOffset, yOffset)
-                                           : juce::Rectangle<int>();
+    const auto section = getFixedImageSection (picture.getBounds(), w, h, xOffset, yOffset);
 
     auto& handler = getDrawActionHandler();
     handler.flushNothing();
 
-    if (! section.isEmpty() && w > 0 && h > 0)
-    {
-        // The section has the panel's aspect ratio: drawn over the panel, it is centred.
-        const auto clipped = picture.getClippedImage (section);
-        handler.addDrawAction (new ScriptedDrawActions::drawImage (clipped, { 0.0f, 0.0f, (float) w, (float) h },
-                                                                   (float) clipped.getHeight() / (float) h, 0));
-    }
-
+    // The strip has the panel's proportions, unless the picture is too short (or too narrow)
+    // for them: fitted into the panel, it keeps its own and sits in the middle.
+    const auto clipped = section.isEmpty() ? juce::Image() : picture.getClippedImage (section);
+    handler.addDrawAction (new ScriptedDrawActions::drawImageWithin (clipped, { 0.0f, 0.0f, (float) w, (float) h },
+                                                                     juce::RectanglePlacement::centred));
     handler.flush();
 
     // The widgets show the picture in place of their background from now on.

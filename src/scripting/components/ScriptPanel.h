@@ -246,9 +246,11 @@ public:
     /** Shows a section of a loaded picture instead of the paint routine, which then never
         runs again for this panel. The section has the panel's aspect ratio: with an x offset
         of 0 it spans the picture's width and starts at the y offset (at most where it still
-        fits), with a y offset of 0 it spans the height and starts at the x offset. Both
-        offsets non-zero draw nothing; an unknown name draws an empty picture. After onInit
-        the animation listeners are told, as for a new paint routine.
+        fits), with a y offset of 0 it spans the height and starts at the x offset; cut to the
+        picture, it is drawn fitted into the panel, in proportion and centred. Both offsets
+        non-zero draw nothing (and say so to the script's error report); an unknown name draws
+        an empty picture. After onInit the animation listeners are told, as for a new paint
+        routine.
     */
     void setImage (const juce::String& prettyName, int xOffset, int yOffset);
     bool usesFixedImage() const noexcept                    { return usesClippedFixedImage.load(); }
@@ -257,10 +259,6 @@ public:
         paint routine or shows a fixed picture. Any thread.
     */
     bool drawsCustomContent() const noexcept                { return hasPaintRoutine.load() || usesClippedFixedImage.load(); }
-
-    /** The section of a picture of the size that setImage() shows in a panel of the size. */
-    static juce::Rectangle<int> getFixedImageSection (juce::Rectangle<int> imageBounds, int panelWidth, int panelHeight,
-                                                      int xOffset, int yOffset);
 
     void addAnimationListener (AnimationListener* l);
     void removeAnimationListener (AnimationListener* l);

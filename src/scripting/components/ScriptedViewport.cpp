@@ -14,6 +14,9 @@ using ScriptedViewport = Content::ScriptedViewport;
 ScriptedViewport::ScriptedViewport (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
     : ScriptComponent (processor, componentName)
 {
+    // A viewport scrolls: it has no value that a macro could drive.
+    addDeactivatedProperty ("macroControl");
+
     for (auto* id : { "scrollBarThickness", "autoHide", "useList", "viewPositionX", "viewPositionY",
                       "items", "fontName", "fontSize", "fontStyle", "alignment" })
         addPropertyId (id);

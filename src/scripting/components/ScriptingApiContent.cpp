@@ -759,31 +759,33 @@ void Content::callAfterDelay (int milliseconds, const juce::var& function, const
 
 void Content::storeAllControlsAsPreset (const juce::String& fileName)
 {
-    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
     auto* module = getOwnerProcessor();
-    auto* handler = mc != nullptr ? mc->getSampleManager().getProjectHandler() : nullptr;
 
-    if (handler == nullptr || module == nullptr || fileName.isEmpty())
+    if (module == nullptr || fileName.isEmpty())
         return;
 
-    // Only files inside the user preset folder are written: a script's file name (a full
-    // path included) that leads elsewhere writes nothing.
-    const auto folder = handler->getSubDirectory (FileHandlerBase::UserPresets);
-
-    if (folder == juce::File())
-        return;
-
+    // A full path is the script's own choice (its developer writes the script); any other name
+    // is a file in the project's user preset folder.
+    const auto isFullPath = fileName.startsWith ("~") || fileName.startsWith ("/");
     juce::File target;
 
-    if (fileName.startsWith ("~") || fileName.startsWith ("/"))
-        target = juce::File (fileName.startsWith ("~") ? juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                                              .getChildFile (fileName.substring (1).trimCharactersAtStart ("/"))
-                                                       : juce::File (fileName));
+    if (isFullPath)
+    {
+        target = fileName.startsWith ("~") ? juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                                 .getChildFile (fileName.substring (1).trimCharactersAtStart ("/"))
+                                           : juce::File (fileName);
+    }
     else
-        target = folder.getChildFile (fileName);
+    {
+        auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
+        auto* handler = mc != nullptr ? mc->getSampleManager().getProjectHandler() : nullptr;
+        const auto folder = handler != nullptr ? handler->getSubDirectory (FileHandlerBase::UserPresets) : juce::File();
 
-    if (! target.isAChildOf (folder))
-        return;
+        if (folder == juce::File())
+            return;
+
+        target = folder.getChildFile (fileName);
+    }
 
     auto values = exportAsValueTree();
     values.setProperty (contentIds::Processor, module->getId(), nullptr);
@@ -823,7 +825,10 @@ void Content::storeAllControlsAsPreset (const juce::String& fileName)
     {
         juce::XmlElement::TextFormat format;
         format.newLineChars = "\n";
-        target.getParentDirectory().createDirectory();
+
+        if (! isFullPath)
+            target.getParentDirectory().createDirectory();
+
         FileReplacement::writeText (target, xml->toString (format), FileReplacement::productOptions());
     }
 }

@@ -196,6 +196,16 @@ void drawImage::draw (juce::Graphics& g)
                  0, yOffset, image.getWidth(), sourceHeight);
 }
 
+void drawImageWithin::draw (juce::Graphics& g)
+{
+    if (! image.isValid())
+        return;
+
+    g.drawImageWithin (image, juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
+                       juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()),
+                       juce::RectanglePlacement (placement), false);
+}
+
 void addDropShadowFromAlpha::draw (juce::Graphics& g)
 {
     if (! mainImage.isValid() || mainImage.getWidth() <= 0 || mainImage.getHeight() <= 0)

@@ -226,6 +226,19 @@ struct drawImage : public DrawActions::ActionBase
     int yOffset;
 };
 
+/** An image fitted into the area, kept in proportion, placed by the juce::RectanglePlacement
+    flags (a panel's fixed image: centred).
+*/
+struct drawImageWithin : public DrawActions::ActionBase
+{
+    drawImageWithin (const juce::Image& i, juce::Rectangle<float> a, int p) : image (i), area (a), placement (p) {}
+    void draw (juce::Graphics& g) override;
+    KOBU_DRAW_ACTION_ID (drawImageWithin)
+    juce::Image image;
+    juce::Rectangle<float> area;
+    int placement;
+};
+
 struct drawDropShadow : public DrawActions::ActionBase
 {
     drawDropShadow (const juce::Path& p, ShadowParameters s) : path (p), shadow (s) {}

@@ -465,8 +465,8 @@ juce::var ScriptFile::loadFromXmlFile() const
     if (element == nullptr)
         return {};
 
-    juce::var result;
-    valueTreeToScriptObject (result, juce::ValueTree::fromXml (*element), false);
+    juce::var result (new juce::DynamicObject());
+    valueTreeToScriptObject (result, juce::ValueTree::fromXml (*element));
     return result;
 }
 

@@ -33,8 +33,8 @@ namespace
 
     juce::var timeSignatureToObject (const KobuMidiSequence::TimeSignature& signature)
     {
-        juce::var object;
-        valueTreeToScriptObject (object, signature.storeAsValueTree(), false);
+        juce::var object (new juce::DynamicObject());
+        valueTreeToScriptObject (object, signature.storeAsValueTree());
         return object;
     }
 } // namespace

@@ -17,8 +17,8 @@ juce::var nodeTreeToJsonObject (const juce::ValueTree& nodeTree)
 
     for (const auto& p : nodeTree.getChildWithName ("Parameters"))
     {
-        juce::var parameter;
-        kobu::valueTreeToScriptObject (parameter, p, false);
+        juce::var parameter (new juce::DynamicObject());
+        kobu::valueTreeToScriptObject (parameter, p);
         parameters.add (parameter);
     }
 

@@ -129,6 +129,19 @@ TEST_F (ExpansionScriptTest, ReferencesDescribeTheLoadedExpansions)
     EXPECT_TRUE (eval ("eh.getCurrentExpansion()").isVoid());
 }
 
+// The info file is text: its numbers come back as numbers, its child trees as members.
+TEST_F (ExpansionScriptTest, PropertiesReadTheInfoFileAsAScriptObject)
+{
+    ASSERT_TRUE (expansionFolder.getChildFile ("B").getChildFile (Expansion::infoFileName)
+                     .replaceWithText ("<ExpansionInfo Name=\"Beta\" Version=\"1.2.0\" Count=\"3\" Price=\"9.50\">"
+                                       "<Links Site=\"example\" Rank=\"-2\"/></ExpansionInfo>"));
+    enableExpansions();
+
+    run ("const var p = Engine.createExpansionHandler().getExpansion(\"Beta\").getProperties();");
+
+    EXPECT_EQ (json ("[p.Name, p.Version, p.Count, p.Price, p.Links]"), R"(["Beta", "1.2.0", 3, 9.5, {"Site": "example", "Rank": -2}])");
+}
+
 TEST_F (ExpansionScriptTest, TheTypeConstantsNameTheTypesThatMayLoad)
 {
     enableExpansions();

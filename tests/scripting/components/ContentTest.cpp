@@ -6,6 +6,7 @@
 
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/objects/ValueTreeUpdateWatcher.h"
+#include "support/TemporaryFolder.h"
 
 namespace kobu::test
 {
@@ -442,18 +443,32 @@ TEST_F (ContentTest, StoringTheValuesKeepsOneChildPerProcessorInAPresetFile)
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("Controls.xml");
 
+    // A name that begins with "/" or "~" is a full path, wherever it leads.
+    TemporaryFolder elsewhere;
+    const auto fullPath = elsewhere.getChildFile ("Full.xml");
+    const auto inHome = elsewhere.getFolder().getRelativePathFrom (juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    ASSERT_FALSE (inHome.startsWith (".")) << "the temporary folder lies in the test's home";
+
     runInit ("const var Knob = Content.addKnob(\"Knob\", 0, 0);\nKnob.setValue(0.25);\n"
              "Content.storeAllControlsAsPreset(\"Controls.xml\");\nKnob.setValue(0.5);\n"
              "Content.storeAllControlsAsPreset(\"Controls.xml\");\n"
-             "Content.storeAllControlsAsPreset(\"../Outside.xml\");\n"
-             "Content.storeAllControlsAsPreset(\"/tmp/Outside.xml\");");
+             "Content.storeAllControlsAsPreset(\"" + fullPath.getFullPathName() + "\");\n"
+             "Content.storeAllControlsAsPreset(\"~/" + inHome + "/Home.xml\");");
 
     auto stored = juce::ValueTree::fromXml (file.loadFileAsString());
     ASSERT_TRUE (stored.hasType ("Preset"));
     ASSERT_EQ (stored.getNumChildren(), 1);
     EXPECT_EQ (stored.getChild (0)["Processor"].toString(), "Script");
     EXPECT_DOUBLE_EQ ((double) stored.getChild (0).getChildWithProperty ("id", "Knob")["value"], 0.5);
-    EXPECT_FALSE (folder.getSiblingFile ("Outside.xml").exists()) << "a file outside the preset folder is not written";
+
+    for (const auto& written : { fullPath, elsewhere.getChildFile ("Home.xml") })
+    {
+        const auto text = written.loadFileAsString();
+        EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << written.getFullPathName() << ": " << text;
+        const auto tree = juce::ValueTree::fromXml (text);
+        ASSERT_EQ (tree.getNumChildren(), 1) << written.getFullPathName();
+        EXPECT_DOUBLE_EQ ((double) tree.getChild (0).getChildWithProperty ("id", "Knob")["value"], 0.5);
+    }
 
     // Another processor's values gain a child of their own.
     auto* other = addScriptProcessor ("Other");

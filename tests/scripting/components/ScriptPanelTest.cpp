@@ -486,6 +486,7 @@ TEST_F (ScriptPanelTest, LoadedImagesAreDrawnByTheirNames)
 
     EXPECT_EQ ((int) get ("P.isImageLoaded(\"pic\") ? 1 : 0"), 1);
     EXPECT_EQ ((int) get ("P.isImageLoaded(\"none\") ? 1 : 0"), 0) << "a picture the pool lacks adds nothing";
+    EXPECT_EQ (p->getLastSilentReport(), "Image " + folder.getChildFile ("missing.png").getFullPathName() + " not found. ");
     EXPECT_EQ (colourDrawn(), juce::Colours::red.getARGB());
 
     // Another reference under the same name replaces the picture in place.
@@ -661,27 +662,102 @@ TEST_F (ScriptPanelTest, UndoingAnObjectValueReachesThePanelsControlCallback)
     waitForScriptThread();
 }
 
-TEST_F (ScriptPanelTest, TheFixedImageSectionHasThePanelsRatio)
+// A fixed image shows a strip of the picture in the panel's proportions, fitted into the
+// panel and centred: where the picture is too short for them, it keeps its own.
+TEST_F (ScriptPanelTest, AFixedImageShowsAStripFittedIntoThePanel)
 {
-    const juce::Rectangle<int> picture (0, 0, 100, 400);
+    // Two pictures in four bands of 100 pixels, red, green, blue and yellow: a tall one with
+    // the bands from top to bottom and a wide one with them from left to right.
+    TemporaryFolder folder;
+    const juce::Colour bands[] = { juce::Colours::red, juce::Colours::lime, juce::Colours::blue, juce::Colours::yellow };
 
-    struct Case { int w, h, xOffset, yOffset; juce::Rectangle<int> expected; };
+    for (const auto tall : { true, false })
+    {
+        juce::Image picture (juce::Image::ARGB, tall ? 100 : 400, tall ? 400 : 100, true);
+
+        for (int i = 0; i < 4; ++i)
+            picture.clear (tall ? juce::Rectangle<int> (0, i * 100, 100, 100) : juce::Rectangle<int> (i * 100, 0, 100, 100), bands[i]);
+
+        juce::FileOutputStream out (folder.getChildFile (tall ? "tall.png" : "wide.png"));
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "P.loadImage(\"" + folder.getChildFile ("tall.png").getFullPathName() + "\", \"tall\");\n"
+             "P.loadImage(\"" + folder.getChildFile ("wide.png").getFullPathName() + "\", \"wide\");");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    struct Case
+    {
+        const char* image;
+        int w, h, xOffset, yOffset;
+        juce::Rectangle<int> shownArea;     // the painted pixels in the panel
+        juce::Colour first, last;           // next to the first and last painted row (column for "wide")
+    };
+
+    const auto red = bands[0], green = bands[1], blue = bands[2], yellow = bands[3];
 
     const Case cases[] = {
-        { 50, 50, 0, 0, { 0, 0, 100, 100 } },
-        { 50, 50, 0, 120, { 0, 120, 100, 100 } },
-        { 50, 50, 0, 390, { 0, 300, 100, 100 } },     // at most where it still fits
-        { 100, 50, 0, 10, { 0, 10, 100, 50 } },
-        { 10, 100, 30, 0, { 30, 0, 40, 400 } },
-        { 10, 100, 90, 0, { 60, 0, 40, 400 } },        // at most where it still fits
-        { 10, 50, 0, 0, { 0, 0, 100, 400 } },          // a picture too short shows what it has
-        { 50, 50, 30, 40, {} },                        // both offsets: nothing
-        { 0, 50, 0, 0, {} },
+        // 100 x 400 in 10 x 50: the whole picture at a tenth, 10 x 40 on rows 5 to 44.
+        { "tall", 10, 50, 0, 0, { 0, 5, 10, 40 }, red, yellow },
+        { "tall", 50, 50, 0, 0, { 0, 0, 50, 50 }, red, red },
+        { "tall", 50, 50, 0, 120, { 0, 0, 50, 50 }, green, blue },
+        { "tall", 50, 50, 0, 1000, { 0, 0, 50, 50 }, yellow, yellow },     // clamped to the bottom
+        { "tall", 100, 50, 0, 10, { 0, 0, 100, 50 }, red, red },
+        // Scrolled up past the top: the half that is there, 50 x 25 in the middle.
+        { "tall", 50, 50, 0, -50, { 0, 13, 50, 24 }, red, red },
+        { "wide", 50, 50, 120, 0, { 0, 0, 50, 50 }, green, blue },
+        { "wide", 50, 50, 390, 0, { 0, 0, 50, 50 }, yellow, yellow },
+        // 400 x 100 in 100 x 10: 40 x 10 in columns 30 to 69.
+        { "wide", 100, 10, 30, 0, { 30, 0, 40, 10 }, red, yellow },
+        { "tall", 50, 50, 30, 40, {}, {}, {} },                            // both offsets: nothing
+        { "unknown", 50, 50, 0, 0, {}, {}, {} },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (ScriptPanel::getFixedImageSection (picture, c.w, c.h, c.xOffset, c.yOffset), c.expected)
-            << c.w << " x " << c.h << " at " << c.xOffset << ", " << c.yOffset;
+    {
+        const auto call = juce::String ("P.set(\"width\", ") + juce::String (c.w) + "); P.set(\"height\", " + juce::String (c.h) + ");\n"
+                        + "P.setImage(\"" + c.image + "\", " + juce::String (c.xOffset) + ", " + juce::String (c.yOffset) + ");";
+        SCOPED_TRACE (call);
+        ASSERT_TRUE (run (call).wasOk());
+        dispatchPendingMessages();
+
+        juce::Image shown (juce::Image::ARGB, c.w, c.h, true);
+
+        {
+            juce::Graphics g (shown);
+            DrawActions::Handler::Iterator it (&p->getDrawActionHandler());
+            it.render (g, c.w, c.h, 1.0f);
+        }
+
+        // The pixels painted at full strength (the edges of a scaled picture are partly so).
+        juce::Rectangle<int> painted;
+
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (shown.getPixelAt (x, y).getAlpha() > 0x80)
+                    painted = painted.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : painted.getUnion ({ x, y, 1, 1 });
+
+        EXPECT_EQ (painted, c.shownArea);
+
+        if (! c.shownArea.isEmpty())
+        {
+            const auto alongX = juce::String (c.image) == "wide";
+            const auto middle = c.shownArea.getCentre();
+            const auto first = alongX ? juce::Point<int> (c.shownArea.getX() + 1, middle.y) : juce::Point<int> (middle.x, c.shownArea.getY() + 1);
+            const auto last = alongX ? juce::Point<int> (c.shownArea.getRight() - 2, middle.y) : juce::Point<int> (middle.x, c.shownArea.getBottom() - 2);
+            EXPECT_EQ (shown.getPixelAt (first.x, first.y).getARGB(), c.first.getARGB());
+            EXPECT_EQ (shown.getPixelAt (last.x, last.y).getARGB(), c.last.getARGB());
+        }
+    }
+
+    EXPECT_EQ (p->getLastSilentReport(), "Can't offset both dimensions. Either x or y must be 0");
+
+    DrawActions::Handler::Iterator it (&p->getDrawActionHandler());
+    ASSERT_EQ (it.getNumActions(), 1);
+    EXPECT_EQ (it.getNextAction()->getActionId().toString(), "drawImageWithin");
 }
 
 TEST_F (ScriptPanelTest, AFixedImageReplacesTheRoutineForGood)

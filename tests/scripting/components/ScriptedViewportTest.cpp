@@ -29,8 +29,8 @@ TEST_F (ContentTest, ANewViewportIsTwoHundredByAHundredWithItsListItems)
     for (const auto& [id, expected] : defaults)
         EXPECT_EQ (v->getPropertyValue (id), expected) << id;
 
-    EXPECT_FALSE (v->getAllPropertyNames().contains ("max"));
-    EXPECT_FALSE (v->getAllPropertyNames().contains ("min"));
+    for (auto* hidden : { "max", "min", "macroControl" })
+        EXPECT_FALSE (v->getAllPropertyNames().contains (hidden)) << hidden;
     EXPECT_EQ (v->getListItems(), juce::StringArray ({ "A", "", "B" }));
     EXPECT_EQ (v->getTableModel(), nullptr);
     EXPECT_EQ ((int) get ("before"), 0);

@@ -193,6 +193,30 @@ TEST_F (ScriptFileTest, WritesGoThroughATemporaryFileAndAFailedOneLeavesTheOldFi
     EXPECT_TRUE (evaluate ("f.loadAsObject()").isVoid());
 }
 
+// What a script writes as XML comes back in its shape: members that hold an object stay
+// objects (also one that holds only "value"), lists of lists keep their depth, numbers come
+// back as numbers from the text of the file.
+TEST_F (ScriptFileTest, AnXmlFileGivesBackTheShapeTheScriptWrote)
+{
+    root()->setProperty ("x", file ("shape.xml"));
+
+    const struct { const char* object; const char* expected; } cases[] =
+    {
+        { R"({ a: { value: 5 } })",                 R"({"a": {"value": 5}})" },
+        { R"({ gain: 0.5, name: "Lead", n: -3 })",  R"({"gain": 0.5, "name": "Lead", "n": -3})" },
+        { R"({ grid: [[1, 2], [3]], one: [7] })",   R"({"grid": [[1, 2], [3]], "one": [7]})" },
+        { R"({ items: [{ id: "K", value: 1 }, 2] })", R"({"items": [{"id": "K", "value": 1}, 2]})" },
+        { R"({ empty: [] })",                       R"({"empty": {}})" },
+    };
+
+    for (const auto& c : cases)
+    {
+        run ("var wrote = x.writeAsXmlFile(" + juce::String (c.object) + ", \"Data\"); var back = x.loadFromXmlFile();");
+        EXPECT_TRUE ((bool) get ("wrote")) << c.object;
+        EXPECT_EQ (juce::JSON::toString (get ("back"), true), juce::String (c.expected)) << c.object;
+    }
+}
+
 // A script's write to a place that holds no regular file keeps what the place holds: a link is
 // followed (the file it leads to gets the text) and stays a link, a device or a FIFO that a
 // program reads is written through and stays one, a socket is refused (false). A FIFO that

@@ -24,7 +24,10 @@ struct ScriptDialogStyleSheets
     */
     static juce::String getCode (const juce::String& name, const juce::String& style);
 
-    static const char* getBaseSheet();
+    /** The sheet that every choice starts with; it also declares the variable
+        --triangle-icon, the arrow that choices, fold bars and submenus draw.
+    */
+    static const juce::String& getBaseSheet();
 };
 
 } // namespace kobu

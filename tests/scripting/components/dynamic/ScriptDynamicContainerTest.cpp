@@ -244,6 +244,59 @@ TEST_F (DynamicContainerTest, StatesRestorePropertiesChildrenAndValues)
     EXPECT_EQ (values ("L").toString(), "keep");
 }
 
+TEST_F (DynamicContainerTest, TheRootRestoresItsOwnState)
+{
+    ASSERT_TRUE (runOk ("top.getComponent('L').setValue('saved'); withValues = top.toBase64(true);\n"
+                      "top.getComponent('L').setValue('changed'); top.getComponent('P').getComponent('S1').setValue(0.9);\n"
+                      "top.addChildComponent({'type': 'Label', 'id': 'Extra', 'defaultValue': 'x'});"));
+    const auto rootType = container->getData()->dataTree.getType();
+    ASSERT_EQ ((int) get ("top.getNumChildComponents()"), 3);
+
+    EXPECT_TRUE ((bool) get ("top.fromBase64(withValues)"));
+    ASSERT_TRUE (runMessageLoopUntil ("the restore", [&] { return (int) get ("top.getNumChildComponents()") == 2; }));
+
+    EXPECT_EQ (container->getData()->dataTree.getType(), rootType) << "the root keeps its own type";
+    EXPECT_EQ (values ("L").toString(), "saved");
+    EXPECT_EQ ((double) values ("S1"), 0.25);
+    EXPECT_FALSE (container->getData()->valuesTree.hasProperty ("Extra"));
+    EXPECT_EQ (get ("top.getComponent('P').getComponent('S1').get('type')").toString(), "Slider");
+}
+
+// A preset that holds no state of a registered widget resets it: its value becomes its
+// default where it has one, and its widget is told in either case.
+TEST_F (DynamicContainerTest, APresetWithoutTheWidgetsStateResetsIt)
+{
+    runInit (juce::String ("Content.makeFrontInterface(600, 400);\n") + dynamicContainerInit);
+    container = dynamic_cast<ScriptDynamicContainer*> (component ("dc"));
+    ASSERT_NE (container, nullptr);
+
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("Plain.preset");
+    ASSERT_TRUE (UserPresetHelpers::saveUserPreset (root.get(), file, false).wasOk());
+
+    struct Owner { JUCE_DECLARE_WEAK_REFERENCEABLE (Owner) } owner;
+    juce::StringArray changedIds;
+    container->getData()->refreshBroadcaster.addListener (owner, [&changedIds] (Owner&, juce::ValueTree n, dyncomp::Data::RefreshType t, bool)
+    {
+        if (t == dyncomp::Data::RefreshType::changed)
+            changedIds.add (n["id"].toString());
+    }, false);
+
+    ASSERT_TRUE (runOk ("a = top.getComponent('L'); a.addStateToUserPreset(true); a.setValue('kept');\n"
+                      "s = top.getComponent('P').getComponent('S1'); s.addStateToUserPreset(true); s.setValue(0.9);"));
+    waitForScriptThread();
+    runMessageLoopFor (20);
+    changedIds.clear();
+
+    ASSERT_TRUE (mc.getUserPresetHandler().loadUserPresetFromFile (file));
+    ASSERT_TRUE (runMessageLoopUntil ("both widgets told", [&] { return changedIds.contains ("L") && changedIds.contains ("S1"); }))
+        << changedIds.joinIntoString (" ");
+
+    EXPECT_EQ ((double) values ("S1"), 0.25) << "the default";
+    EXPECT_EQ (values ("L").toString(), "kept") << "no default: the value stays";
+    container->getData()->refreshBroadcaster.removeListener (owner);
+}
+
 TEST_F (DynamicContainerTest, TextThatIsNoStateChangesNothingAndIsReported)
 {
     ASSERT_TRUE (runOk ("p = top.getComponent('P'); good = p.toBase64(true);"));

@@ -4,16 +4,21 @@
 
 #include "WrapperTestHelpers.h"
 
+#include "markdown/MarkdownLayout.h"
 #include "multipage/Asset.h"
+#include "multipage/ui/DialogModalHelp.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "multipage/ui/Factory.h"
+#include "multipage/factory/ui/BackgroundTask.h"
 #include "scripting/components/MultipageDialogDataFile.h"
 #include "scripting/components/ScriptMultipageDialog.h"
 #include "scripting/components/ui/MultipageDialogWrapper.h"
 #include "scripting/components/ui/ScriptDialogStyleSheets.h"
 #include "scripting/objects/ScriptFile.h"
 #include "support/TemporaryFolder.h"
+#include "ui/css/CSSRootComponent.h"
 #include "ui/css/Parser.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 
 namespace kobu::test
 {
@@ -21,6 +26,40 @@ namespace kobu::test
 using ScriptCreatedComponentWrappers::MultipageDialogWrapper;
 using ScriptMultipageDialog = ScriptingApi::Content::ScriptMultipageDialog;
 using Backdrop = ScriptMultipageDialog::Backdrop;
+
+/** The first component of the class below the parent, depth first. */
+template <typename ComponentClass>
+ComponentClass* findDescendant (juce::Component& parent)
+{
+    for (auto* c : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<ComponentClass*> (c))
+            return found;
+
+        if (auto* found = findDescendant<ComponentClass> (*c))
+            return found;
+    }
+
+    return nullptr;
+}
+
+/** Every component of the class below the parent, depth first. */
+template <typename ComponentClass>
+std::vector<ComponentClass*> findDescendants (juce::Component& parent)
+{
+    std::vector<ComponentClass*> found;
+
+    for (auto* c : parent.getChildren())
+    {
+        if (auto* match = dynamic_cast<ComponentClass*> (c))
+            found.push_back (match);
+
+        const auto below = findDescendants<ComponentClass> (*c);
+        found.insert (found.end(), below.begin(), below.end());
+    }
+
+    return found;
+}
 
 class MultipageDialogWrapperTest : public WrapperTest
 {
@@ -108,6 +147,14 @@ TEST_F (MultipageDialogWrapperTest, TheBackdropHostsTheDialogWhileItIsShown)
     EXPECT_EQ (b->getDialog()->getBounds(), juce::Rectangle<int> (50, 50, 500, 400)) << "centred at DialogWidth x DialogHeight";
     EXPECT_TRUE (b->getStyleSheetCode().startsWith (ScriptDialogStyleSheets::getBaseSheet()));
     EXPECT_TRUE (b->closesOnBackgroundClick());
+
+    // The markdown style starts from the default one; the component's colours come in as the
+    // numbers that the dialog reads.
+    const MarkdownLayout::StyleData defaults;
+    EXPECT_EQ (b->getDialog()->getStyleData().textColour, juce::Colour (0xffffffff));
+    EXPECT_EQ (b->getDialog()->getStyleData().headlineColour, juce::Colour (0xff90ffb1));
+    EXPECT_EQ (b->getDialog()->getStyleData().linkColour, defaults.linkColour);
+    EXPECT_EQ (b->getDialog()->getStyleData().fontSize, 16.0f);
 
     EXPECT_MATCHES_REFERENCE_IMAGES (*b, "multipage-dialog-backdrop");
 
@@ -242,6 +289,158 @@ TEST_F (MultipageDialogWrapperTest, AChangedElementPropertyBuildsAgainOnlyWhatIt
         EXPECT_EQ (weakBefore.get() != nullptr && dialogComponent->findPageBaseForInfoObject (element) == before, c.elementKept) << c.property;
         EXPECT_EQ (dialogComponent->currentPage.get() == pageBefore, c.pageKept) << c.property;
     }
+}
+
+/** Whether a progress bar is painted filled to its end: the pixels at a tenth and at nine
+    tenths of its width agree in the row.
+*/
+::testing::AssertionResult isPaintedFull (juce::ProgressBar& bar, int row)
+{
+    const auto image = paintAtScale (bar, 1.0f);
+
+    if (image.getPixelAt (image.getWidth() / 10, row) == image.getPixelAt (image.getWidth() * 9 / 10, row))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "not filled to its end";
+}
+
+// Every part of a dialog that the built-in sheets style, in a dialog that a script builds: the
+// step line of the header half way, a fold bar open and one folded, a ticked box, a choice with
+// its arrow and a help button, and a task that failed half way (its bar, the error frame with
+// its icon and the help popup with its pointer and close button), in four of the themes.
+TEST_F (MultipageDialogWrapperTest, TheBuiltInSheetsDrawEveryPartOfTheDialog)
+{
+    for (auto* sheet : { "Dark", "Bright", "ModalPopup", "Property Editor" })
+    {
+        SCOPED_TRACE (sheet);
+
+        build (juce::String ("const var D = Content.addMultipageDialog(\"D\", 0, 0);\n"
+               "D.set(\"text\", \"Setup\"); D.set(\"StyleSheet\", \"") + sheet + "\");\n"
+               "D.set(\"height\", 600); D.set(\"DialogHeight\", 580);\n"
+               "D.add(D.addPage(), D.types.SimpleText, { \"Text\": \"Welcome\" });\n"
+               "var page = D.addPage();\n"
+               "var options = D.add(page, D.types.List, { \"Text\": \"Options\", \"Foldable\": true, \"Folded\": false });\n"
+               "var tick = D.add(options, D.types.Button, { \"ID\": \"normalise\", \"Text\": \"Normalise\" });\n"
+               "D.add(options, D.types.Choice, { \"ID\": \"rate\", \"Text\": \"Rate\", \"Items\": \"44100\\n48000\", \"Help\": \"The rate of the files.\" });\n"
+               "var more = D.add(page, D.types.List, { \"Text\": \"More\", \"Foldable\": true, \"Folded\": true });\n"
+               "D.add(more, D.types.SimpleText, { \"Text\": \"Hidden\" });\n"
+               "D.add(page, D.types.DummyWait, { \"ID\": \"download\", \"Text\": \"Download\", \"NumTodo\": 3, \"FailIndex\": 1, \"WaitTime\": 4 });\n"
+               "D.add(D.addPage(), D.types.SimpleText, { \"Text\": \"Done\" });\n"
+               "D.setElementValue(tick, true);\n"
+               "D.show(false);");
+        shown->setSize (600, 600);
+        dispatchPendingMessages();
+
+        auto* b = backdrop();
+        ASSERT_NE (b, nullptr);
+        ASSERT_NE (b->getDialog(), nullptr);
+        ASSERT_TRUE (b->getStyleSheetCode().startsWith (ScriptDialogStyleSheets::getCode (sheet, {}).trimEnd()));
+
+        // A bar moves up to a new value step by step, but jumps to the end and back down at
+        // once: after a jump back from the end it shows its value exactly. The step line is
+        // full on the last page and half way on the second of three.
+        juce::ProgressBar* stepLine = findDescendant<juce::ProgressBar> (*b->getDialog());
+        ASSERT_NE (stepLine, nullptr);
+        const auto lineRow = 11;    // the fill's row: 10 pixels of margin above the 4 of the track, and 1 more
+
+        ASSERT_TRUE (run ("D.navigate(2, false);").wasOk());
+        ASSERT_TRUE (runMessageLoopUntil ("the step line at the end", [&] { return isPaintedFull (*stepLine, lineRow); }));
+        ASSERT_TRUE (run ("D.navigate(1, false);").wasOk());
+        ASSERT_TRUE (runMessageLoopUntil ("the step line half way", [&] { return ! isPaintedFull (*stepLine, lineRow); }));
+
+        auto* task = findDescendant<multipage::factory::BackgroundTask> (*b->getDialog());
+        ASSERT_NE (task, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ("the task's failure", [&] { return task->getJob().failed.load() && task->getModalHelpText().isNotEmpty(); }));
+
+        auto& bar = *task->progressBar;
+        const auto barRow = bar.getHeight() / 4;
+        ASSERT_EQ (task->getJob().progressSlot().load(), 0.5) << "the task stopped half way";
+        task->getJob().progressSlot() = 1.0;
+        ASSERT_TRUE (runMessageLoopUntil ("the task's bar at the end", [&] { return isPaintedFull (bar, barRow); }));
+        task->getJob().progressSlot() = 0.5;
+        ASSERT_TRUE (runMessageLoopUntil ("the task's bar back half way", [&] { return ! isPaintedFull (bar, barRow); }));
+
+        // A state that a part shows for the first time may start a transition (the knob of a
+        // switch slides): painted once, the parts are compared when these have run.
+        paintAtScale (*shown, 1.0f);
+        ASSERT_TRUE (runMessageLoopUntil ("the transitions", [&] { return b->getDialog()->animator.items.isEmpty(); }));
+
+        auto* help = findDescendant<multipage::Dialog::PageBase::ModalHelp> (*shown);
+        ASSERT_NE (help, nullptr);
+        EXPECT_EQ (help->closeButton.getBounds(), juce::Rectangle<int> (help->getWidth() - 26, 14, 18, 18)) << "18 pixels in the top right corner";
+
+        // The small parts must match closely, each in its own area: an arrow or an icon is far
+        // less than the share of the whole picture that may differ.
+        const auto areaOf = [this] (juce::Component& c) { return shown->getLocalArea (&c, c.getLocalBounds()); };
+        std::vector<juce::Rectangle<int>> parts { areaOf (*stepLine), areaOf (*task), areaOf (*help).removeFromTop (40).removeFromRight (40),
+                                                  areaOf (*help).removeFromTop (12).withSizeKeepingCentre (40, 12) };
+
+        for (auto* button : findDescendants<juce::Button> (*b->getDialog()))
+        {
+            if (button->getButtonText() == "Options" || button->getButtonText() == "More")
+                parts.push_back (areaOf (*button).removeFromLeft (34));    // the fold bar's arrow
+            else if (dynamic_cast<juce::ToggleButton*> (button) != nullptr)
+                parts.push_back (areaOf (*button).removeFromLeft (45));    // the box or the switch
+        }
+
+        for (auto* box : findDescendants<juce::ComboBox> (*b->getDialog()))
+            parts.push_back (areaOf (*box).removeFromRight (32));          // the choice's arrow
+
+        ASSERT_EQ (parts.size(), 8u);
+        const auto name = "multipage-dialog-sheet-" + juce::String (sheet).removeCharacters (" ").toLowerCase().toStdString();
+
+        for (const auto scale : { 1, 2 })
+        {
+            ImageTolerance tolerance;
+            tolerance.strictShare = 0.01;
+
+            for (const auto& p : parts)
+                tolerance.strictAreas.push_back (p * scale);
+
+            EXPECT_TRUE (matchesReferenceImage (paintAtScale (*shown, (float) scale), name + "@" + std::to_string (scale) + "x.png", tolerance))
+                << "at scale " << scale;
+        }
+        shown.reset();
+    }
+}
+
+// The popup menus of a dialog's choices: an item, the highlighted one and one that opens a
+// submenu, which shows the arrow turned to the right.
+TEST_F (MultipageDialogWrapperTest, ADialogsPopupMenuMarksASubmenuWithTheArrow)
+{
+    buildDialog ("D.show(false);");
+    dispatchPendingMessages();
+
+    auto* b = backdrop();
+    ASSERT_NE (b, nullptr);
+    ASSERT_NE (b->getDialog(), nullptr);
+
+    auto& laf = b->getDialog()->getLookAndFeel();
+    ASSERT_NE (dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&laf), nullptr);
+
+    const juce::PopupMenu submenu;
+    juce::PopupMenu::Item plain ("44100"), highlighted ("48000"), opening ("More rates");
+    opening.subMenu = std::make_unique<juce::PopupMenu> (submenu);
+
+    juce::Image items (juce::Image::ARGB, 200, 3 * 24, true);
+
+    {
+        juce::Graphics g (items);
+        laf.drawPopupMenuBackgroundWithOptions (g, items.getWidth(), items.getHeight(), {});
+
+        int y = 0;
+
+        // Each item is painted in its own component, at its own origin.
+        for (auto* item : { &plain, &highlighted, &opening })
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.setOrigin ({ 0, y });
+            laf.drawPopupMenuItemWithOptions (g, { 0, 0, 200, 24 }, item == &highlighted, *item, {});
+            y += 24;
+        }
+    }
+
+    EXPECT_TRUE (matchesReferenceImage (items, "multipage-dialog-popup-items.png"));
 }
 
 } // namespace kobu::test
