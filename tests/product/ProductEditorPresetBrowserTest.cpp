@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,11 @@ struct UnansweredReplacement
     bool throughAdd;        // the column's Add with the preset's name, else the Save Preset button
     bool closeInstance;     // the instance goes (its editor first), else only the editor
 };
+
+void PrintTo (const UnansweredReplacement& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ProductEditorUnansweredReplacement : public ProductEditorPresetBrowser,
                                            public ::testing::WithParamInterface<UnansweredReplacement>
