@@ -38,19 +38,29 @@ namespace
     }
 } // namespace
 
-TEST (ScriptedParameterHostValueStress, ManyHostThreadsSetValuesWhileTheScriptThreadAppliesThemInOrder)
+/** An instance whose interface has the 24 knobs, compiled, and the knobs' host parameters. */
+class ScriptedParameterHostValueStress : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fp = makeProcessor (scriptedParameterTest::makeTree (scriptedParameterTest::getScript(), getKnobsDescription()));
+        interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+        ASSERT_NE (interface, nullptr);
+        ASSERT_TRUE (interface->isCompiledOK());
+
+        for (int i = 0; i < numKnobs; ++i)
+            knobs.push_back (&scriptedParameterTest::findParameter (*fp, "Knob" + juce::String (i)));
+    }
+
+    std::unique_ptr<FrontendProcessor> fp;
+    JavascriptMidiProcessor* interface = nullptr;
+    std::vector<ScriptedControlAudioParameter*> knobs;
+};
+
+TEST_F (ScriptedParameterHostValueStress, ManyHostThreadsSetValuesWhileTheScriptThreadAppliesThemInOrder)
 {
     constexpr int blockSize = 256, numSetters = 3, setsPerSetter = 20000;
-
-    auto fp = makeProcessor (scriptedParameterTest::makeTree (scriptedParameterTest::getScript(), getKnobsDescription()));
-    auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
-    ASSERT_NE (interface, nullptr);
-    ASSERT_TRUE (interface->isCompiledOK());
-
-    std::vector<ScriptedControlAudioParameter*> knobs;
-
-    for (int i = 0; i < numKnobs; ++i)
-        knobs.push_back (&scriptedParameterTest::findParameter (*fp, "Knob" + juce::String (i)));
 
     fp->prepareToPlay (48000.0, blockSize);
 
@@ -108,19 +118,9 @@ TEST (ScriptedParameterHostValueStress, ManyHostThreadsSetValuesWhileTheScriptTh
     audio.join();
 }
 
-TEST (ScriptedParameterHostValueStress, EachStateTheHostTakesWhileItsAudioThreadSetsValuesHoldsThoseSetBefore)
+TEST_F (ScriptedParameterHostValueStress, EachStateTheHostTakesWhileItsAudioThreadSetsValuesHoldsThoseSetBefore)
 {
     constexpr int blockSize = 256, numSteps = 400, numSaves = 60;
-
-    auto fp = makeProcessor (scriptedParameterTest::makeTree (scriptedParameterTest::getScript(), getKnobsDescription()));
-    auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
-    ASSERT_NE (interface, nullptr);
-    ASSERT_TRUE (interface->isCompiledOK());
-
-    std::vector<ScriptedControlAudioParameter*> knobs;
-
-    for (int i = 0; i < numKnobs; ++i)
-        knobs.push_back (&scriptedParameterTest::findParameter (*fp, "Knob" + juce::String (i)));
 
     fp->prepareToPlay (48000.0, blockSize);
 
