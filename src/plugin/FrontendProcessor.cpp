@@ -286,6 +286,13 @@ void FrontendProcessor::processBlockBypassed (juce::AudioSampleBuffer& buffer, j
 //==============================================================================
 void FrontendProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A value that the host set on its audio thread a moment ago waits for the script thread,
+    // which applies it and runs its control callback (a choice of network loads the network).
+    // It is the host's latest word on its parameter, so the state holds it: the waiting values
+    // are applied here first, as the script thread would apply them, and the state is taken
+    // after them (a project saved right after an automation point keeps that point's value).
+    runHostCallStep ("Applying the host's values before its state is saved", [this] { applyPendingHostValues(); });
+
     runHostCallStep ("Saving the host's state", [this, &destData]
     {
         const auto state = createHostState();
@@ -402,6 +409,20 @@ void FrontendProcessor::discardPendingHostValues()
     // order refuses the lock discards them without it.
     const LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::ScriptLock);
     discard();
+}
+
+void FrontendProcessor::applyPendingHostValues()
+{
+    if (getNumHostValuesAwaitingScript() <= 0)
+        return;
+
+    // Under the script lock, as the script thread applies them: each value is applied once,
+    // here or there, in the order the host set them. A thread that the lock order refuses the
+    // lock leaves them to the script thread.
+    const LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+    if (! sl.isRefused())
+        ScriptedControlAudioParameter::applyPendingHostValues (*this);
 }
 
 void FrontendProcessor::reportHostCallFailure (const juce::String& what, const juce::String& error)

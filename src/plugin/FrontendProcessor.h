@@ -104,6 +104,12 @@ public:
     */
     void discardPendingHostValues() override;
 
+    /** Applies the values that the host set and that wait for the script thread, in the order
+        the host set them, with their control callbacks, under the script lock (nothing when
+        the calling thread is refused it). The host's state is saved after them.
+    */
+    void applyPendingHostValues();
+
     /** The states that setStateInformation() has been given, for a host that asks whether the
         plug-in took one (quillmere-host asks through the product's exported reports): how many,
         and why the last one was not a whole host state tree, empty when it was. The restore

@@ -56,6 +56,31 @@ namespace
         return 0;
     }
 
+    /** Makes the file's contents reach the disk (0, or the error). A folder is flushed the same
+        way, which keeps the names it holds.
+    */
+    int flushToDisk (const std::string& path, bool isFolder)
+    {
+        const auto fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0));
+
+        if (fd < 0)
+            return errno;
+
+        int error = 0;
+
+        while (::fsync (fd) != 0)
+        {
+            if (errno != EINTR)
+            {
+                error = errno;
+                break;
+            }
+        }
+
+        ::close (fd);
+        return error;
+    }
+
     /** Holds SIGPIPE back on this thread while it lives: a write to a FIFO or pipe whose reader
         has gone fails with EPIPE instead of ending the process. A SIGPIPE that the writes raised
         is taken before the mask is restored, so it is never delivered afterwards.
@@ -338,10 +363,25 @@ juce::Result FileReplacement::commit()
             }
         }
 
-        if (::rename (temporaryPath.c_str(), destinationPath.c_str()) != 0)
+        // The new contents are on the disk before the rename makes them the file's, so that
+        // after a power loss the name leads to the old contents or to the new ones, never to
+        // an empty or partly written file. A flush that fails leaves the old file in place.
+        if (const auto error = flushToDisk (temporaryPath, false); error != 0)
+        {
+            result = failWithError (error);
+        }
+        else if (::rename (temporaryPath.c_str(), destinationPath.c_str()) != 0)
+        {
             result = failWithError (errno);
+        }
         else
+        {
             temporary = juce::File();
+
+            // Then the folder, which holds the new name. The file is in place already: a
+            // folder that can't be flushed (some file systems refuse it) changes nothing.
+            flushToDisk (folderOf (destinationPath), true);
+        }
     }
 
     discard();

@@ -24,7 +24,10 @@ namespace kobu
       the options say so (a tool's output, as a shell user expects; never inside a host);
     - a folder, a socket, a block device (a disk or a partition) or anything else: refused.
     Every failure is a result whose message names the target ("can't write '<path>': ...").
-    A replacement that is not committed removes its temporary file when it goes.
+    A replacement that is not committed removes its temporary file when it goes. A file is
+    renamed into place only once its new contents are flushed to the disk (and its folder is
+    flushed after the rename), as careful programs do: after a power loss the name leads to the
+    old contents or to the new ones, never to an empty file.
 
     @code
     FileReplacement replacement (target);

@@ -4,6 +4,8 @@
 // set them, while the host's threads renumber them: the order is taken once per pass, so that
 // the sort sees numbers that hold still (the live numbers, read by the sort's comparisons,
 // changed their order within one sort, which then read past the start of its buffer).
+// And states that the host takes on its message thread while its audio thread sets values: each
+// state holds every value that the host had set before the save began.
 
 #include "ScriptedParameterTestHelpers.h"
 
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -35,19 +38,29 @@ namespace
     }
 } // namespace
 
-TEST (ScriptedParameterHostValueStress, ManyHostThreadsSetValuesWhileTheScriptThreadAppliesThemInOrder)
+/** An instance whose interface has the 24 knobs, compiled, and the knobs' host parameters. */
+class ScriptedParameterHostValueStress : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fp = makeProcessor (scriptedParameterTest::makeTree (scriptedParameterTest::getScript(), getKnobsDescription()));
+        interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+        ASSERT_NE (interface, nullptr);
+        ASSERT_TRUE (interface->isCompiledOK());
+
+        for (int i = 0; i < numKnobs; ++i)
+            knobs.push_back (&scriptedParameterTest::findParameter (*fp, "Knob" + juce::String (i)));
+    }
+
+    std::unique_ptr<FrontendProcessor> fp;
+    JavascriptMidiProcessor* interface = nullptr;
+    std::vector<ScriptedControlAudioParameter*> knobs;
+};
+
+TEST_F (ScriptedParameterHostValueStress, ManyHostThreadsSetValuesWhileTheScriptThreadAppliesThemInOrder)
 {
     constexpr int blockSize = 256, numSetters = 3, setsPerSetter = 20000;
-
-    auto fp = makeProcessor (scriptedParameterTest::makeTree (scriptedParameterTest::getScript(), getKnobsDescription()));
-    auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
-    ASSERT_NE (interface, nullptr);
-    ASSERT_TRUE (interface->isCompiledOK());
-
-    std::vector<ScriptedControlAudioParameter*> knobs;
-
-    for (int i = 0; i < numKnobs; ++i)
-        knobs.push_back (&scriptedParameterTest::findParameter (*fp, "Knob" + juce::String (i)));
 
     fp->prepareToPlay (48000.0, blockSize);
 
@@ -100,6 +113,72 @@ TEST (ScriptedParameterHostValueStress, ManyHostThreadsSetValuesWhileTheScriptTh
 
         return true;
     }));
+
+    stop.store (true);
+    audio.join();
+}
+
+TEST_F (ScriptedParameterHostValueStress, EachStateTheHostTakesWhileItsAudioThreadSetsValuesHoldsThoseSetBefore)
+{
+    constexpr int blockSize = 256, numSteps = 400, numSaves = 60;
+
+    fp->prepareToPlay (48000.0, blockSize);
+
+    // Each knob rises step by step: a later value of a knob is a larger one.
+    const auto valueOfStep = [] (int step) { return (float) step / (float) (numSteps + 1); };
+    std::array<std::atomic<int>, numKnobs> latestStep {};
+    std::atomic<bool> playing { false }, stop { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; ! stop.load(); ++block)
+        {
+            // The first blocks make this thread the host's audio thread, then it sets values
+            // for every block, as an automation lane does.
+            if (block > 4 && block <= 4 + numSteps)
+            {
+                for (int k = 0; k < numKnobs; ++k)
+                {
+                    knobs[(size_t) k]->setValue (valueOfStep (block - 4));
+                    latestStep[(size_t) k].store (block - 4);
+                }
+            }
+
+            buffer.clear();
+            fp->processBlock (buffer, midi);
+            playing.store (block > 4);
+            std::this_thread::yield();
+        }
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ("the host to play", [&] { return playing.load(); }));
+
+    // Saves all the while the host sets values, and a few more.
+    for (int save = 0; save < numSaves || latestStep.back().load() < numSteps; ++save)
+    {
+        std::array<int, numKnobs> setBefore {};
+
+        for (int k = 0; k < numKnobs; ++k)
+            setBefore[(size_t) k] = latestStep[(size_t) k].load();
+
+        juce::MemoryBlock state;
+        fp->getStateInformation (state);
+        const auto content = juce::ValueTree::readFromData (state.getData(), state.getSize())
+                                 .getChildWithName ("InterfaceData").getChild (0);
+        ASSERT_TRUE (content.isValid());
+
+        for (int k = 0; k < numKnobs; ++k)
+        {
+            const auto stored = (float) (double) content.getChildWithProperty ("id", "Knob" + juce::String (k)).getProperty ("value");
+            ASSERT_GE (stored, valueOfStep (setBefore[(size_t) k]) - 1.0e-6f)
+                << "save " << save << ", Knob" << k << ": the state holds an older value than the host had set";
+        }
+
+        dispatchPendingMessages();
+    }
 
     stop.store (true);
     audio.join();

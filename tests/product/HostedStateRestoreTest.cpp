@@ -12,12 +12,16 @@
 // which renders nothing for --info, renders a silent block where an LV2 host has to: its --info
 // after --state-in shows the restored values.
 
+#include "HostWorkWait.h"
 #include "HostedPluginTestHelpers.h"
 #include "PluginHostTestHelpers.h"
 
 #include "support/SourceTree.h"
 #include "support/TestCaseName.h"
 
+#include <cmath>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace quillmere::test
@@ -199,6 +203,194 @@ INSTANTIATE_TEST_SUITE_P (Hosts, HostedStateRestore,
                           ::testing::Values (hostedStateRestore::RestoreCase { "VST3 that stopped playing", HostedFormat::vst3, false },
                                              hostedStateRestore::RestoreCase { "VST3 that plays", HostedFormat::vst3, true },
                                              hostedStateRestore::RestoreCase { "LV2 that plays", HostedFormat::lv2, true }),
+                          [] (const auto& info) { return kobu::test::toTestCaseName (info.param.name); });
+
+//==============================================================================
+// A host saves the project the moment after its audio thread handed the plug-in new values (an
+// automation lane's points, a project saved while it plays): the state holds every value of
+// that block, though the plug-in's script thread applies such values a moment later (a choice
+// of network loads the network there). Restored into a second instance, every parameter reads
+// what the host set. So when the host plays offline (an export), and when it has bypassed the
+// plug-in. Before, a state taken then held the values from before the block: the restore of the
+// state just taken turned a slot's effect back, as pluginval's "Automation" test followed by
+// its "Plugin state restoration" found.
+namespace hostedStateCapture
+{
+    enum class Mode
+    {
+        realtime,
+        offline,
+        bypassed
+    };
+
+    struct CaptureCase
+    {
+        const char* name;
+        HostedFormat format;
+        Mode mode;
+    };
+
+    void PrintTo (const CaptureCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    /** How far a value read back may be from the one the host set: the gain and the balance
+        keep their steps (0.1 dB, 1 %).
+    */
+    constexpr float tolerance = 3.0e-3f;
+
+    /** Renders blocks on a thread of its own (the host's audio thread), handing the values to
+        the plug-in with the last of them, and returns once that block is done.
+    */
+    void renderBlocks (juce::AudioPluginInstance& plugin, Mode mode, int numBlocks, const std::function<void()>& beforeLastBlock = {})
+    {
+        std::thread audioThread ([&]
+        {
+            juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumOutputChannels()), 512);
+            juce::MidiBuffer midi;
+
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                if (b == numBlocks - 1 && beforeLastBlock)
+                    beforeLastBlock();
+
+                buffer.clear();
+                midi.clear();
+                const juce::ScopedLock sl (plugin.getCallbackLock());
+
+                if (mode == Mode::bypassed)
+                    plugin.processBlockBypassed (buffer, midi);
+                else
+                    plugin.processBlock (buffer, midi);
+            }
+        });
+
+        audioThread.join();
+    }
+} // namespace hostedStateCapture
+
+class HostedStateOfAudioThreadSets : public ::testing::TestWithParam<hostedStateCapture::CaptureCase>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> createPrepared()
+    {
+        auto plugin = host.create (GetParam().format);
+
+        if (plugin != nullptr)
+        {
+            // Before the preparation: the VST3 hosting sets the process mode up with it.
+            plugin->setNonRealtime (GetParam().mode == hostedStateCapture::Mode::offline);
+            prepareToPlay (*plugin);
+        }
+
+        return plugin;
+    }
+
+    PluginHost host;
+};
+
+TEST_P (HostedStateOfAudioThreadSets, AStateTakenRightAfterTheBlockHoldsEveryValueItHandedOver)
+{
+    using namespace hostedStateCapture;
+    const auto mode = GetParam().mode;
+    const auto isLv2 = GetParam().format == HostedFormat::lv2;
+
+    auto first = createPrepared();
+    ASSERT_NE (first, nullptr);
+    const auto parameters = getPluginParameters (*first);
+    ASSERT_EQ (parameters.size(), 56);
+
+    // Far from each start value; a slot's effect on one of its nine choices.
+    juce::Random random (0x181);
+    std::vector<float> values;
+
+    for (auto* p : parameters)
+    {
+        auto v = hostedStateRestore::farFrom (p->getValue(), random);
+
+        if (p->getName (64).endsWith (" Effect"))
+            v = std::round (v * 8.0f) / 8.0f;
+
+        values.push_back (v);
+    }
+
+    // The host plays, then sets every parameter on its audio thread for the next block, and
+    // saves as soon as that block is done.
+    renderBlocks (*first, mode, 4, [&]
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            parameters.getUnchecked ((int) i)->setValue (values[i]);
+    });
+
+    juce::MemoryBlock atOnce;
+    first->getStateInformation (atOnce);
+
+    // What the plug-in holds once it has applied every value and run what they started (a knob
+    // of a parameter that its new network steps keeps the step's value; one that the network
+    // does not use keeps none): the state it saves then.
+    const juce::File bundle (isLv2 ? QUILLMERE_LV2_BUNDLE : QUILLMERE_VST3_BUNDLE);
+    const auto done = quillmere::host::HostWorkWait::wait (bundle, [&]
+    {
+        if (isLv2)
+            renderBlocks (*first, mode, 1);
+    });
+    ASSERT_TRUE (done.wasOk()) << done.getErrorMessage();
+
+    juce::MemoryBlock settled;
+    first->getStateInformation (settled);
+
+    // Each state restored into a second instance, which the host reads as it reads a project
+    // that it opened.
+    auto second = createPrepared();
+    ASSERT_NE (second, nullptr);
+    const auto restored = getPluginParameters (*second);
+    ASSERT_EQ (restored.size(), parameters.size());
+
+    const auto restore = [&] (const juce::MemoryBlock& state)
+    {
+        second->setStateInformation (state.getData(), (int) state.getSize());
+
+        // An LV2 host learns the restored values from what the plug-in reports with its blocks.
+        if (isLv2)
+            renderBlocks (*second, Mode::realtime, 2);
+
+        std::vector<float> read;
+
+        for (auto* p : restored)
+            read.push_back (p->getValue());
+
+        return read;
+    };
+
+    const auto expected = restore (settled);
+    const auto actual = restore (atOnce);
+    juce::StringArray wrong;
+
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const auto name = restored.getUnchecked ((int) i)->getName (64);
+
+        // The choices of effect are the host's own values in either state.
+        if (name.endsWith (" Effect"))
+        {
+            EXPECT_NEAR (expected[i], values[i], tolerance) << name;
+        }
+
+        if (std::abs (actual[i] - expected[i]) > tolerance)
+            wrong.add (name + " " + juce::String (actual[i]) + " (set " + juce::String (values[i]) + ", held " + juce::String (expected[i]) + ")");
+    }
+
+    EXPECT_TRUE (wrong.isEmpty()) << "not in the state: " << wrong.joinIntoString (", ");
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, HostedStateOfAudioThreadSets,
+                          ::testing::Values (hostedStateCapture::CaptureCase { "VST3 playing", HostedFormat::vst3, hostedStateCapture::Mode::realtime },
+                                             hostedStateCapture::CaptureCase { "VST3 offline", HostedFormat::vst3, hostedStateCapture::Mode::offline },
+                                             hostedStateCapture::CaptureCase { "VST3 bypassed", HostedFormat::vst3, hostedStateCapture::Mode::bypassed },
+                                             hostedStateCapture::CaptureCase { "LV2 playing", HostedFormat::lv2, hostedStateCapture::Mode::realtime },
+                                             hostedStateCapture::CaptureCase { "LV2 offline", HostedFormat::lv2, hostedStateCapture::Mode::offline },
+                                             hostedStateCapture::CaptureCase { "LV2 bypassed", HostedFormat::lv2, hostedStateCapture::Mode::bypassed }),
                           [] (const auto& info) { return kobu::test::toTestCaseName (info.param.name); });
 
 //==============================================================================

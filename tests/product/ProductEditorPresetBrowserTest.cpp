@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace kobu::test
@@ -332,6 +334,98 @@ TEST_F (ProductEditorPresetBrowser, ChoosingARowLoadsItsPresetAndAddSavesTheSoun
     clickWidget ("PresetNext");
     EXPECT_TRUE (waitForLoad (presetFolder.getChildFile ("Warm Echo.preset")));
 }
+
+// A save over an existing preset asks first ("Are you sure you want to replace the file ...?"),
+// and the musician may close the window, or the host the instance, before answering. The new
+// sound waits in the question and goes with it: the preset folder holds what it held before,
+// the old preset as it was. Before, the question came with "tempFileBeforeMove.preset" in the
+// folder, which stayed there and showed as a preset of that name from then on.
+struct UnansweredReplacement
+{
+    const char* name;
+    bool throughAdd;        // the column's Add with the preset's name, else the Save Preset button
+    bool closeInstance;     // the instance goes (its editor first), else only the editor
+};
+
+void PrintTo (const UnansweredReplacement& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProductEditorUnansweredReplacement : public ProductEditorPresetBrowser,
+                                           public ::testing::WithParamInterface<UnansweredReplacement>
+{
+};
+
+TEST_P (ProductEditorUnansweredReplacement, LeavesNothingInThePresetFolder)
+{
+    const auto warmEcho = presetFolder.getChildFile ("Warm Echo.preset");
+    ASSERT_TRUE (fp->getUserPresetHandler().loadUserPresetFromFile (warmEcho));
+    ASSERT_TRUE (waitForLoad (warmEcho));
+    const auto oldBytes = warmEcho.loadFileAsString();
+
+    const auto filesInFolder = [this]
+    {
+        juce::StringArray names;
+
+        for (const auto& f : presetFolder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, true))
+            names.add (f.getRelativePathFrom (presetFolder));
+
+        names.sort (false);
+        return names;
+    };
+
+    const auto before = filesInFolder();
+    ASSERT_EQ (before, juce::StringArray ({ "Bright Hall.preset", "Warm Echo.preset", "Wide Chorus.preset" }));
+
+    // Another sound to save.
+    auto* gain = findParameter ("Gain");
+    ASSERT_NE (gain, nullptr);
+    gain->setValueNotifyingHost (gain->getValueForText ("-6.0 dB"));
+
+    ASSERT_TRUE (openBrowser());
+    ASSERT_TRUE (waitForRows (3));
+    auto& browser = browserPanel->getPresetBrowser();
+    auto& modal = browser.getModalWindow();
+
+    if (GetParam().throughAdd)
+    {
+        presetColumn().getAddButton().triggerClick();
+        ASSERT_TRUE (runMessageLoopUntil ("the name to be asked for", [&] { return modal.isShowing(); }));
+        modal.getInputLabel().setText ("Warm Echo", juce::dontSendNotification);
+        modal.getOkButton().triggerClick();
+    }
+    else
+    {
+        browser.getSaveButton().triggerClick();
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ("the replace question", [&]
+    {
+        return modal.isShowing() && modal.getCurrentAction().type == PresetBrowser::ModalWindow::Action::Replace;
+    }));
+    EXPECT_EQ (modal.getMessageText(), "Are you sure you want to replace the file Warm Echo?");
+    EXPECT_EQ (filesInFolder(), before) << "nothing is written while the question waits";
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Bright Hall", "Warm Echo", "Wide Chorus" }));
+
+    // The window closes with the question open, as a host closes it; then maybe the instance.
+    editor->removeFromDesktop();
+    editor = nullptr;
+    created.reset();
+
+    if (GetParam().closeInstance)
+        fp.reset();
+
+    dispatchPendingMessages();
+    EXPECT_EQ (filesInFolder(), before);
+    EXPECT_EQ (warmEcho.loadFileAsString(), oldBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P (Endings, ProductEditorUnansweredReplacement,
+                          ::testing::Values (UnansweredReplacement { "SaveThenTheWindowCloses", false, false },
+                                             UnansweredReplacement { "AddThenTheWindowCloses", true, false },
+                                             UnansweredReplacement { "SaveThenTheInstanceCloses", false, true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (ProductEditorPresetBrowser, TheCloseButtonAndTheNameCloseItAgain)
 {

@@ -875,12 +875,15 @@ void UserPresetHelpers::tellSaveListeners (MainController::UserPresetHandler& ha
 
 juce::Result UserPresetHelpers::writeUserPreset (Processor* rootChain, const juce::File& presetFile, bool notify)
 {
-    auto& handler = rootChain->getMainController()->getUserPresetHandler();
+    // The new tree is complete before the old file is touched.
+    return writeUserPreset (rootChain->getMainController()->getUserPresetHandler(), createPresetTree (rootChain), presetFile, notify);
+}
+
+juce::Result UserPresetHelpers::writeUserPreset (MainController::UserPresetHandler& handler, juce::ValueTree tree,
+                                                 const juce::File& presetFile, bool notify)
+{
     auto result = juce::Result::ok();
     const bool exists = presetFile.existsAsFile();
-
-    // The new tree is complete before the old file is touched.
-    auto tree = createPresetTree (rootChain);
 
     if (! tree.isValid())
     {

@@ -399,6 +399,13 @@ struct UserPresetHelpers
     /** Writes the preset file without asking (the second half of saveUserPreset()). */
     static juce::Result writeUserPreset (Processor* rootChain, const juce::File& presetFile, bool notify);
 
+    /** Writes a preset tree that createPresetTree() gave earlier, as writeUserPreset() writes
+        the current state: the state as it was when the user asked for the save, written once
+        the user confirmed that it replaces the file. An invalid tree writes nothing.
+    */
+    static juce::Result writeUserPreset (MainController::UserPresetHandler& handler, juce::ValueTree tree,
+                                         const juce::File& presetFile, bool notify);
+
     /** Tells the handler's listeners that a save wrote the file or did not. */
     static void tellSaveListeners (MainController::UserPresetHandler& handler, bool written);
 

@@ -2,6 +2,7 @@
 #include "update/WeakListenerArray.h"
 
 #include "core/presets/PresetFileHelpers.h"
+#include "update/FileReplacement.h"
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
@@ -128,7 +129,8 @@ bool GlobalSettingManager::saveGlobalSettings() const
         && existing.matches (text.getData(), text.getDataSize()))
         return true;
 
-    return xml->writeTo (file);
+    // Replaced as a whole, the new file flushed to the disk before it takes the old one's place.
+    return FileReplacement::writeData (file, text.getData(), text.getDataSize(), FileReplacement::productOptions()).wasOk();
 }
 
 void GlobalSettingManager::restoreGlobalSettings (MainController* mc, bool checkSampleReferences)
@@ -257,7 +259,7 @@ void AudioProcessorDriver::saveDeviceManagerSettings()
         return;
 
     if (auto xml = deviceManager->createStateXml())
-        xml->writeTo (getDeviceSettingsFile(), juce::XmlElement::TextFormat());
+        FileReplacement::writeText (getDeviceSettingsFile(), xml->toString(), FileReplacement::productOptions());
 }
 
 namespace

@@ -12,6 +12,7 @@
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTileContainer.h"
 #include "ui/tiles/FloatingTileContent.h"
+#include "update/FileReplacement.h"
 
 namespace kobu
 {
@@ -271,7 +272,7 @@ void KobuMarkdownPreview::storeRepositoryFolder (const juce::File& folder)
 
     if (const auto file = KobuSettings::Data::getFileForSetting (docSettings); file != juce::File())
         if (auto xml = KobuSettings::Data::createSettingsXml (category))
-            xml->writeTo (file);
+            FileReplacement::writeText (file, xml->toString(), FileReplacement::productOptions());
 }
 
 void KobuMarkdownPreview::switchEditing (bool shouldBeEnabled)

@@ -30,9 +30,9 @@ namespace kobu
     the modal window asks for names and confirmations over the whole browser.
 
     A click on a preset loads it through the user preset handler; loads made elsewhere show
-    up in the columns. Saving over a preset writes the new state into
-    "tempFileBeforeMove.preset" first and replaces the preset only after the user confirmed;
-    a replacement or rename never deletes a file before the new one is in place.
+    up in the columns. Saving over a preset asks first and writes nothing until the user
+    confirmed (the new state waits in the question, see ModalWindow); a replacement or rename
+    never deletes a file before the new one is in place.
 
     Favourites are stored per root in "db.json", written at every change. Message thread only.
 */

@@ -32,13 +32,10 @@ void PresetBrowser::buttonClicked (juce::Button* b)
 
         const auto current = mc->getUserPresetHandler().getCurrentlyLoadedFile();
 
+        // The state of this moment replaces the preset once the user confirmed it.
         if (current.existsAsFile())
-        {
-            const auto temp = current.getSiblingFile (ModalWindow::tempFileName);
-
-            if (UserPresetHelpers::writeUserPreset (mc->getMainSynthChain(), temp, false).wasOk())
-                confirmReplacement (temp, current);
-        }
+            if (auto preset = UserPresetHelpers::createPresetTree (mc->getMainSynthChain()); preset.isValid())
+                modalWindow->confirmReplacement (preset, current);
 
         return;
     }

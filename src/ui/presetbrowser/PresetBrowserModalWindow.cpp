@@ -59,19 +59,25 @@ PresetBrowser::ModalWindow::~ModalWindow()
 void PresetBrowser::ModalWindow::addActionToStack (Action type, const juce::String& preEnteredText, int columnIndex, int rowIndex)
 {
     inputLabel->setText (preEnteredText, juce::dontSendNotification);
-    actions.add ({ type, {}, {}, columnIndex, rowIndex });
+    actions.add ({ type, {}, {}, {}, columnIndex, rowIndex });
     refreshModalWindow();
 }
 
 void PresetBrowser::ModalWindow::confirmDelete (int columnIndex, const juce::File& file)
 {
-    actions.add ({ Action::Delete, file, {}, columnIndex, -1 });
+    actions.add ({ Action::Delete, file, {}, {}, columnIndex, -1 });
     refreshModalWindow();
 }
 
 void PresetBrowser::ModalWindow::confirmReplacement (const juce::File& tempFile, const juce::File& target)
 {
-    actions.add ({ Action::Replace, target, tempFile, -1, -1 });
+    actions.add ({ Action::Replace, target, tempFile, {}, -1, -1 });
+    refreshModalWindow();
+}
+
+void PresetBrowser::ModalWindow::confirmReplacement (const juce::ValueTree& newPreset, const juce::File& target)
+{
+    actions.add ({ Action::Replace, target, {}, newPreset, -1, -1 });
     refreshModalWindow();
 }
 
@@ -185,48 +191,51 @@ void PresetBrowser::ModalWindow::buttonClicked (juce::Button* button)
     if (inputLabel->isBeingEdited())
         inputLabel->hideEditor (false);
 
-    bool keepTempFile = false;
-
     if (ok)
     {
         if (a.type == Action::Replace)
-        {
-            auto* b = findParentComponentOfClass<PresetBrowser>();
-            const auto notes = getNotesFromPreset (a.file);
-            const auto tags = PresetFileHelpers::readTagsFromPresetFile (a.file);
-
-            // The old preset is moved aside, not deleted, until the new one is in its place:
-            // when the move fails both stay, and the new content stays in the temporary file.
-            if (PresetFileHelpers::replaceFileKeepingTarget (a.tempFile, a.file))
-            {
-                if (notes.isNotEmpty())
-                    writeNotesToPreset (a.file, notes);
-
-                if (! tags.isEmpty())
-                    PresetFileHelpers::writeTagsToPresetFile (a.file, tags);
-
-                if (b != nullptr)
-                    if (auto* mc = b->getMainController())
-                        mc->getUserPresetHandler().setCurrentlyLoadedFile (a.file);
-            }
-            else
-            {
-                keepTempFile = true;
-            }
-
-            if (b != nullptr)
-                b->rebuildAllPresets();
-        }
+            replace (a);
         else
-        {
             perform (a, inputLabel->getText());
+    }
+
+    refreshModalWindow();
+}
+
+void PresetBrowser::ModalWindow::replace (const PendingAction& a)
+{
+    auto* b = findParentComponentOfClass<PresetBrowser>();
+    auto* mc = b != nullptr ? b->getMainController() : nullptr;
+
+    if (a.newPreset.isValid())
+    {
+        // Written as the file's new contents as a whole, with the old preset's notes and
+        // tags; the old file stays as it was when the write fails.
+        if (mc != nullptr)
+            UserPresetHelpers::writeUserPreset (mc->getUserPresetHandler(), a.newPreset, a.file, true);
+    }
+    else
+    {
+        const auto notes = getNotesFromPreset (a.file);
+        const auto tags = PresetFileHelpers::readTagsFromPresetFile (a.file);
+
+        // The old preset is moved aside, not deleted, until the renamed one is in its place:
+        // when the move fails both stay.
+        if (PresetFileHelpers::replaceFileKeepingTarget (a.tempFile, a.file))
+        {
+            if (notes.isNotEmpty())
+                writeNotesToPreset (a.file, notes);
+
+            if (! tags.isEmpty())
+                PresetFileHelpers::writeTagsToPresetFile (a.file, tags);
+
+            if (mc != nullptr)
+                mc->getUserPresetHandler().setCurrentlyLoadedFile (a.file);
         }
     }
 
-    if (a.type == Action::Replace && ! keepTempFile && a.tempFile.getFileName() == tempFileName)
-        a.tempFile.deleteFile();
-
-    refreshModalWindow();
+    if (b != nullptr)
+        b->rebuildAllPresets();
 }
 
 void PresetBrowser::ModalWindow::perform (const PendingAction& a, const juce::String& text)
@@ -276,14 +285,10 @@ void PresetBrowser::ModalWindow::perform (const PendingAction& a, const juce::St
                 b->rebuildAllPresets();
                 b->showLoadedPreset();
             }
-            else
+            else if (auto preset = UserPresetHelpers::createPresetTree (mc->getMainSynthChain()); preset.isValid())
             {
-                const auto temp = newFile.getSiblingFile (tempFileName);
-
-                // Written without asking: a temporary file left by a failed replacement is
-                // simply replaced by the new content.
-                if (UserPresetHelpers::writeUserPreset (mc->getMainSynthChain(), temp, false).wasOk())
-                    confirmReplacement (temp, newFile);
+                // The state of this moment, written once the user confirmed the replacement.
+                confirmReplacement (preset, newFile);
             }
         }
     }

@@ -18,10 +18,14 @@ namespace kobu
     button takes the action off the stack and shows the next one; the window hides when the
     stack is empty. Return answers "OK" and Escape "Cancel".
 
-    A preset added over an existing one is saved into "tempFileBeforeMove.preset" first; the
-    replacement that follows keeps the old preset's notes and tags, and never removes the old
-    file before the new one is in its place. When a replacement fails, the old preset stays
-    and so does the temporary file, with the new content.
+    A preset saved or added over an existing one asks first. Until the answer the new state
+    waits in the question itself, as the preset tree of the moment the user asked for the
+    save: no file is written, so nothing of it is left in the preset folders (or listed there)
+    when the question ends without an answer, the window or the instance being closed. "OK"
+    writes it in the old preset's place, keeping that preset's notes and tags, through a
+    temporary file that replaces the old one only once it is whole; "Cancel" drops it. When
+    the write fails the old preset stays as it was. A rename onto an existing preset moves the
+    renamed file there the same way, once confirmed.
 */
 class PresetBrowser::ModalWindow : public juce::Component,
                                    private PresetBrowserChildComponentBase,
@@ -40,7 +44,9 @@ public:
     struct PendingAction
     {
         Action type = Action::None;
-        juce::File file, tempFile;
+        juce::File file;            // the file to delete, or the preset to be replaced
+        juce::File tempFile;        // Replace: the preset file that a rename moves onto file
+        juce::ValueTree newPreset;  // Replace: the preset tree that a save writes as file
         int columnIndex = -1;
         int rowIndex = -1;
     };
@@ -56,7 +62,11 @@ public:
 
     void addActionToStack (Action type, const juce::String& preEnteredText, int columnIndex, int rowIndex);
     void confirmDelete (int columnIndex, const juce::File& file);
+    /** Asks before the source file (a preset that is renamed) is moved onto the target. */
     void confirmReplacement (const juce::File& tempFile, const juce::File& target);
+
+    /** Asks before the preset tree is written as the target, in place of the preset there. */
+    void confirmReplacement (const juce::ValueTree& newPreset, const juce::File& target);
 
     /** Shows the top action (or hides the window). */
     void refreshModalWindow();
@@ -71,10 +81,11 @@ public:
     juce::TextButton& getOkButton() noexcept                        { return *okButton; }
     juce::TextButton& getCancelButton() noexcept                    { return *cancelButton; }
 
-    static constexpr const char* tempFileName = "tempFileBeforeMove.preset";
-
 private:
     void perform (const PendingAction& a, const juce::String& text);
+
+    /** Carries out a confirmed replacement. */
+    void replace (const PendingAction& a);
 
     std::unique_ptr<juce::LookAndFeel> buttonLookAndFeel;
     std::unique_ptr<juce::TextButton> okButton, cancelButton;

@@ -303,7 +303,11 @@ TEST_F (PresetBrowserTest, AddingOverAnExistingPresetAsksAndKeepsNotesAndTags)
         EXPECT_EQ (modal.getCurrentAction().type, PresetBrowser::ModalWindow::Action::Replace);
         EXPECT_EQ (modal.getMessageText(), "Are you sure you want to replace the file Lead?");
         EXPECT_EQ (modal.getTitleText(), "Replace ");
-        EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset", "Bank/Cat/tempFileBeforeMove.preset" }));
+
+        // Nothing is written while the question waits: the folder holds no other preset.
+        EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset" }));
+        EXPECT_EQ (namesIn (*b.getColumn (2)), (std::vector<std::string> { "Lead" }));
+        setKnob (0.3);
 
         answer (c.ok);
 
@@ -319,7 +323,7 @@ TEST_F (PresetBrowserTest, AddingOverAnExistingPresetAsksAndKeepsNotesAndTags)
     }
 }
 
-TEST_F (PresetBrowserTest, AReplacementThatCannotMoveKeepsEveryFile)
+TEST_F (PresetBrowserTest, AReplacementThatCannotBeWrittenKeepsTheOldPreset)
 {
     const auto lead = writePreset ("Bank/Cat/Lead.preset", 0.1);
     const auto leadBytes = lead.loadFileAsString();
@@ -332,11 +336,10 @@ TEST_F (PresetBrowserTest, AReplacementThatCannotMoveKeepsEveryFile)
 
     b.getSaveButton().triggerClick();
     dispatchPendingMessages();
-    const auto temp = lead.getSiblingFile ("tempFileBeforeMove.preset");
-    ASSERT_TRUE (temp.existsAsFile());
-    const auto tempBytes = temp.loadFileAsString();
+    ASSERT_EQ (b.getModalWindow().getCurrentAction().type, PresetBrowser::ModalWindow::Action::Replace);
+    EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset" }));
 
-    // A folder that nobody may change, the superuser included: every move in it fails.
+    // A folder that nobody may change, the superuser included: every write in it fails.
     const auto folder = lead.getParentDirectory();
     chmod (folder.getFullPathName().toRawUTF8(), 0555);
     runCommand ({ "chattr", "+i", folder.getFullPathName() });
@@ -351,9 +354,8 @@ TEST_F (PresetBrowserTest, AReplacementThatCannotMoveKeepsEveryFile)
 
     answer (true);
 
-    EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset", "Bank/Cat/tempFileBeforeMove.preset" }));
+    EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset" }));
     EXPECT_EQ (lead.loadFileAsString(), leadBytes);
-    EXPECT_EQ (temp.loadFileAsString(), tempBytes) << "the new content stays in the temporary file";
 }
 
 TEST_F (PresetBrowserTest, AReplacementWhoseNewFileIsGoneKeepsTheOldPreset)
