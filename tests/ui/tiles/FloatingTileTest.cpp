@@ -126,6 +126,56 @@ TEST (FloatingTile, TheTitleBarRules)
     }
 }
 
+TEST (FloatingTile, EveryTileNotMarkedUnfoldableCanFoldButOnlyATitleBarShowsTheFoldButton)
+{
+    struct Case
+    {
+        const char* what;
+        const char* layout;
+        int childIndex;          ///< -1: the root tile itself
+        bool canFold;
+        bool showsFoldButton;
+    };
+
+    const Case cases[] = {
+        { "a root tile with a panel", R"({"Type": "Note"})", -1, true, false },
+        { "a root tile marked unfoldable", R"({"Type": "Note", "LayoutData": {"Folded": -1}})", -1, false, false },
+        { "a root tile with a dynamic container", R"({"Type": "HorizontalTile"})", -1, true, true },
+        { "a panel in tabs", R"({"Type": "Tabs", "Content": [{"Type": "Note"}]})", 0, true, false },
+        { "... with the fold button forced", R"({"Type": "Tabs", "Content": [{"Type": "Note", "LayoutData": {"ForceFoldButton": 1}}]})", 0, true, true },
+        { "a panel side by side", R"({"Type": "VerticalTile", "Content": [{"Type": "Note"}, {}]})", 0, true, true },
+        { "... with its title forced off", R"({"Type": "VerticalTile", "Content": [{"Type": "Note", "LayoutData": {"ForceShowTitle": 1}}, {}]})", 0, true, false },
+        { "a panel stacked under its title", R"({"Type": "HorizontalTile", "Content": [{"Type": "Note"}, {}]})", 0, true, true },
+        { "a spacer stacked, without a title", R"({"Type": "HorizontalTile", "Content": [{"Type": "Spacer"}, {}]})", 0, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto root = makeTree (c.layout);
+        auto* tile = root.get();
+
+        if (c.childIndex >= 0)
+        {
+            auto* container = dynamic_cast<FloatingTileContainer*> (root->getCurrentContent());
+            ASSERT_NE (container, nullptr);
+            tile = container->getComponent (c.childIndex);
+            tile->setSize (300, 200);
+        }
+
+        ASSERT_NE (tile, nullptr);
+        EXPECT_EQ (tile->canBeFolded(), c.canFold);
+        EXPECT_EQ (tile->showFoldButton(), c.showsFoldButton);
+        EXPECT_EQ (tile->getFoldButton().isVisible(), c.showsFoldButton);
+
+        // A hidden fold button takes no clicks from the top of the panel.
+        if (! c.showsFoldButton)
+        {
+            EXPECT_NE (tile->getComponentAt (tile->getWidth() / 2, 8), &tile->getFoldButton());
+        }
+    }
+}
+
 TEST (FloatingTile, ThePanelCoversTheTileInItsOwnUnits)
 {
     struct Case { float sx, sy; juce::Rectangle<int> expected; };
