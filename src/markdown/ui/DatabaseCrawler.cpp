@@ -312,14 +312,15 @@ void DatabaseCrawler::addImagesFromContent (const juce::ValueTree& v)
 
 void DatabaseCrawler::loadDataFiles (const juce::File& folder)
 {
-    if (! (contentTree.isValid() && imageTree.isValid()))
-    {
-        if (const auto c = databaseCrawlerHelpers::load (folder, "content.dat"); c.isValid())
-            contentTree = c;
+    // A crawler that holds both trees already serves them: nothing is read or added.
+    if (contentTree.isValid() && imageTree.isValid())
+        return;
 
-        if (const auto i = databaseCrawlerHelpers::load (folder, "images.dat"); i.isValid())
-            imageTree = i;
-    }
+    if (const auto c = databaseCrawlerHelpers::load (folder, "content.dat"); c.isValid())
+        contentTree = c;
+
+    if (const auto i = databaseCrawlerHelpers::load (folder, "images.dat"); i.isValid())
+        imageTree = i;
 
     addLinkResolver (new Resolver (folder));
     addImageProvider (new Provider (folder, nullptr));

@@ -254,6 +254,13 @@ TEST (DatabaseCrawler, CrawlWrittenAndLoadedBackGivesTheSameDocumentation)
     ASSERT_TRUE (reader.contentTree.isValid());
     ASSERT_TRUE (reader.imageTree.isValid());
 
+    // Loading again, with both trees in place, reads and adds nothing.
+    const auto numResolvers = reader.linkResolvers.size();
+    const auto numProviders = reader.imageProviders.size();
+    reader.loadDataFiles (cache);
+    EXPECT_EQ (reader.linkResolvers.size(), numResolvers);
+    EXPECT_EQ (reader.imageProviders.size(), numProviders);
+
     DatabaseCrawler::Resolver resolver (cache);
     EXPECT_EQ (resolver.getContent (MarkdownLink ({}, "/guide/setup")), source.getChildFile ("guide/setup.md").loadFileAsString());
     EXPECT_EQ (resolver.getContent (MarkdownLink ({}, "/guide")), source.getChildFile ("guide/Readme.md").loadFileAsString());
