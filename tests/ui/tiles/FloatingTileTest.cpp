@@ -25,6 +25,16 @@ namespace
                 && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     }
 
+    /** The root tile itself (index -1) or a child of its container; null when there is none. */
+    FloatingTile* tileOf (FloatingTile& root, int childIndex)
+    {
+        if (childIndex < 0)
+            return &root;
+
+        auto* container = dynamic_cast<FloatingTileContainer*> (root.getCurrentContent());
+        return container != nullptr ? container->getComponent (childIndex) : nullptr;
+    }
+
     /** A panel of a fixed size that wants no title bar unless told. */
     struct SizedPanel : public juce::Component,
                         public FloatingTileContent
@@ -106,15 +116,7 @@ TEST (FloatingTile, TheTitleBarRules)
     for (const auto& c : cases)
     {
         auto root = makeTree (c.layout);
-        auto* tile = root.get();
-
-        if (c.childIndex >= 0)
-        {
-            auto* container = dynamic_cast<FloatingTileContainer*> (root->getCurrentContent());
-            ASSERT_NE (container, nullptr) << c.what;
-            tile = container->getComponent (c.childIndex);
-        }
-
+        auto* tile = tileOf (*root, c.childIndex);
         ASSERT_NE (tile, nullptr) << c.what;
         EXPECT_EQ (tile->showTitle(), c.showsTitle) << c.what;
         EXPECT_EQ (tile->getContentBounds().getY(), (c.showsTitle && ! tile->isFolded()) ? 18 : 0) << c.what;
@@ -153,17 +155,9 @@ TEST (FloatingTile, EveryTileNotMarkedUnfoldableCanFoldButOnlyATitleBarShowsTheF
     {
         SCOPED_TRACE (c.what);
         auto root = makeTree (c.layout);
-        auto* tile = root.get();
-
-        if (c.childIndex >= 0)
-        {
-            auto* container = dynamic_cast<FloatingTileContainer*> (root->getCurrentContent());
-            ASSERT_NE (container, nullptr);
-            tile = container->getComponent (c.childIndex);
-            tile->setSize (300, 200);
-        }
-
+        auto* tile = tileOf (*root, c.childIndex);
         ASSERT_NE (tile, nullptr);
+        tile->setSize (300, 200);
         EXPECT_EQ (tile->canBeFolded(), c.canFold);
         EXPECT_EQ (tile->showFoldButton(), c.showsFoldButton);
         EXPECT_EQ (tile->getFoldButton().isVisible(), c.showsFoldButton);

@@ -59,6 +59,28 @@ bool isNearColour (juce::Colour a, juce::Colour b)
         && std::abs (a.getBlue() - b.getBlue()) <= 24;
 }
 
+/** Shows the wrapper in a small window of its own, where the other tests' windows are not,
+    and makes its native view.
+*/
+::testing::AssertionResult showInSmallWindow (juce::Component& window, WebViewWrapper& wrapper)
+{
+    window.setBounds (1500, 760, 160, 100);
+    window.addAndMakeVisible (wrapper);
+    wrapper.setBounds (window.getLocalBounds());
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+
+    if (auto r = kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }); ! r)
+        return r;
+
+    wrapper.refresh();
+
+    if (wrapper.getWebView() == nullptr || ! wrapper.getWebView()->hasNativeView())
+        return ::testing::AssertionFailure() << "WebKitGTK could not make its window";
+
+    return ::testing::AssertionSuccess();
+}
+
 struct WrapperDisplayCloser
 {
     void operator() (Display* d) const                              { XCloseDisplay (d); }
@@ -163,18 +185,8 @@ TEST (WebViewWrapperDisplayTest, TextsWithoutACharsetShowTheirCharacters)
     });
 
     juce::Component window;
-    window.setBounds (1500, 760, 160, 100);
-
     WebViewWrapper wrapper (data);
-    window.addAndMakeVisible (wrapper);
-    wrapper.setBounds (window.getLocalBounds());
-    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window.setVisible (true);
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }));
-
-    wrapper.refresh();
-    ASSERT_NE (wrapper.getWebView(), nullptr);
-    ASSERT_TRUE (wrapper.getWebView()->hasNativeView()) << "WebKitGTK could not make its window";
+    ASSERT_TRUE (showInSmallWindow (window, wrapper));
 
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the page to report its texts", [&] { return reports.size() >= 2; }));
     EXPECT_EQ (reports[0], text) << "the page";
@@ -266,18 +278,8 @@ TEST (WebViewWrapperDisplayTest, APageTalksToTheLocalWebSocketServer)
                           "</script></body></html>");
 
     juce::Component window;
-    window.setBounds (1500, 760, 160, 100);
-
     WebViewWrapper wrapper (data);
-    window.addAndMakeVisible (wrapper);
-    wrapper.setBounds (window.getLocalBounds());
-    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window.setVisible (true);
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }));
-
-    wrapper.refresh();
-    ASSERT_NE (wrapper.getWebView(), nullptr);
-    ASSERT_TRUE (wrapper.getWebView()->hasNativeView()) << "WebKitGTK could not make its window";
+    ASSERT_TRUE (showInSmallWindow (window, wrapper));
 
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the page's first message", [&] { return getReceived().contains ("hello from the page"); }));
 
