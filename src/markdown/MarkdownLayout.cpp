@@ -46,6 +46,19 @@ MarkdownLayout::StyleData::StyleData()
 {
 }
 
+MarkdownLayout::StyleData MarkdownLayout::StyleData::createBright()
+{
+    StyleData s;
+    s.bgColour = juce::Colour (0xffeeeeee);
+    s.textColour = juce::Colour (0xff333333);
+    s.codeColour = juce::Colour (0xff333333);
+    s.linkColour = juce::Colour (0xff000044);
+    s.headlineColour = juce::Colour (0xff444444);
+    s.tableHeaderBgColour = juce::Colour (0x33808080);
+    s.tableLineColour = juce::Colour (0x33808080);
+    return s;
+}
+
 juce::Font MarkdownLayout::StyleData::getBoldFontAt (float height) const
 {
     if (useSpecialBoldFont)

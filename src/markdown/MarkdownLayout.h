@@ -83,6 +83,13 @@ public:
         */
         juce::var toDynamicObject (bool coloursAsText) const;
 
+        /** The dark text on a light background of the preview's bright mode and of the
+            offline HTML documentation: background 0xffeeeeee, text and code 0xff333333,
+            headlines 0xff444444, links 0xff000044, table header and lines 0x33808080; the
+            rest as the default style.
+        */
+        static StyleData createBright();
+
         /** The font of bold text: boldFont when useSpecialBoldFont is set, else the bold
             variant of font, at the height.
         */

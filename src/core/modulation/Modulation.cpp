@@ -127,12 +127,16 @@ void Modulation::setPlotter (PlotterSink* newDisplay)
             setPlotter (nullptr);
     };
 
-    // The display speaks the mode and the texts of the chain this modulation belongs to.
+    // The display speaks the mode and the texts of the chain: the modulation itself when it
+    // is a chain, else the chain it belongs to.
     std::function<juce::String (float)> valueToText;
+    auto* chain = dynamic_cast<ModulatorChain*> (this);
 
-    if (auto* module = dynamic_cast<Processor*> (this); module != nullptr)
-        if (auto* chain = dynamic_cast<ModulatorChain*> (module->getCachedParent()); chain != nullptr)
-            valueToText = chain->getTextConverter();
+    if (auto* module = dynamic_cast<Processor*> (this); chain == nullptr && module != nullptr)
+        chain = dynamic_cast<ModulatorChain*> (module->getCachedParent());
+
+    if (chain != nullptr)
+        valueToText = chain->getTextConverter();
 
     newDisplay->modulationLinked ((int) getMode(), valueToText);
 }

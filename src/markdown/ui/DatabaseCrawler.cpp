@@ -15,6 +15,9 @@ namespace kobu
 
 namespace databaseCrawlerHelpers
 {
+    /** The image entry's property with an animated GIF's own bytes, beside its PNG in "Data". */
+    constexpr const char* gifDataId = "GifData";
+
     /** The first node of the url that the test accepts, depth first and parents before
         children; the children of a node of the url are not searched.
     */
@@ -274,20 +277,17 @@ void DatabaseCrawler::addImagesFromContent (const juce::ValueTree& v)
 
             if (type == MarkdownLink::WebLink || type == MarkdownLink::Icon || type == MarkdownLink::Image)
             {
-                // A GIF keeps the file's own bytes, so that its frames can play from the cache;
-                // any other picture is stored as the PNG of the image shown.
-                if (ImageDecoder::countGifFrames (ownBytes.getData(), ownBytes.getSize()) > 0)
-                {
-                    child.setProperty ("Data", ownBytes, nullptr);
-                }
-                else
-                {
-                    juce::MemoryOutputStream png;
-                    juce::PNGImageFormat format;
+                // "Data" is the PNG of the image shown, whatever the file was; an animated GIF
+                // also keeps the file's own bytes beside it, so that its frames can play from
+                // the cache.
+                juce::MemoryOutputStream png;
+                juce::PNGImageFormat format;
 
-                    if (format.writeImageToStream (img, png))
-                        child.setProperty ("Data", png.getMemoryBlock(), nullptr);
-                }
+                if (format.writeImageToStream (img, png))
+                    child.setProperty ("Data", png.getMemoryBlock(), nullptr);
+
+                if (ImageDecoder::countGifFrames (ownBytes.getData(), ownBytes.getSize()) > 1)
+                    child.setProperty (databaseCrawlerHelpers::gifDataId, ownBytes, nullptr);
             }
             else if (type == MarkdownLink::SvgImage)
             {
@@ -312,14 +312,15 @@ void DatabaseCrawler::addImagesFromContent (const juce::ValueTree& v)
 
 void DatabaseCrawler::loadDataFiles (const juce::File& folder)
 {
-    if (! (contentTree.isValid() && imageTree.isValid()))
-    {
-        if (const auto c = databaseCrawlerHelpers::load (folder, "content.dat"); c.isValid())
-            contentTree = c;
+    // A crawler that holds both trees already serves them: nothing is read or added.
+    if (contentTree.isValid() && imageTree.isValid())
+        return;
 
-        if (const auto i = databaseCrawlerHelpers::load (folder, "images.dat"); i.isValid())
-            imageTree = i;
-    }
+    if (const auto c = databaseCrawlerHelpers::load (folder, "content.dat"); c.isValid())
+        contentTree = c;
+
+    if (const auto i = databaseCrawlerHelpers::load (folder, "images.dat"); i.isValid())
+        imageTree = i;
 
     addLinkResolver (new Resolver (folder));
     addImageProvider (new Provider (folder, nullptr));
@@ -532,7 +533,8 @@ juce::MemoryBlock DatabaseCrawler::Provider::getImageData (const MarkdownLink& u
 
     databaseCrawlerHelpers::findFirst (getTree(), url.toString (MarkdownLink::UrlWithAnchor), [&] (const juce::ValueTree& entry)
     {
-        const auto* block = entry["Data"].getBinaryData();
+        using databaseCrawlerHelpers::gifDataId;
+        const auto* block = entry.hasProperty (gifDataId) ? entry[gifDataId].getBinaryData() : entry["Data"].getBinaryData();
 
         if (block == nullptr || ImageDecoder::readDeclaredSize (block->getData(), block->getSize()).isEmpty())
             return false;

@@ -52,9 +52,10 @@ public:
     /** The image pass over the content tree (nothing when the image tree exists). */
     void createImageTree();
 
-    /** Collects the images of a node's page and of its descendants into the image tree: a
-        GIF as its file's own bytes (so that it can play from the cache), an SVG as its text,
-        any other picture as the PNG of the image shown at a width of 1000.
+    /** Collects the images of a node's page and of its descendants into the image tree: an
+        SVG as its text, any other picture as the PNG of the image shown at a width of 1000
+        ("Data"); an animated GIF keeps its file's own bytes beside that ("GifData"), so that
+        it can play from the cache.
     */
     void addImagesFromContent (const juce::ValueTree& v);
 
@@ -169,10 +170,10 @@ public:
         */
         juce::Image getImage (const MarkdownLink& url, float width) override;
 
-        /** The "Data" of the link's first entry whose data are an image (a PNG, JPEG or GIF
-            header that declares a size; the entry getImage() takes): the image file's own
-            bytes where the crawler kept them (a GIF's, so that it can play), else the still
-            image it stored; empty when there is none.
+        /** The bytes of the link's first entry whose data are an image (a PNG, JPEG or GIF
+            header that declares a size; the entry getImage() takes): an animated GIF's own
+            bytes where the crawler kept them ("GifData", so that it can play), else the still
+            image ("Data"); empty when there is none.
         */
         juce::MemoryBlock getImageData (const MarkdownLink& url) const override;
 

@@ -95,15 +95,16 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silent, boo
                                                                    juce::String(), juce::String(), "No markdown repository specified");
     repositoryChooser->setSize (400, 32);
 
-    // The HTML goes beside the repository (a child of its parent folder), not into the tree of
-    // markdown files.
-    targetDirectoryChooser = std::make_unique<juce::FilenameComponent> ("Target directory", source.getSiblingFile ("html_build"),
+    targetDirectoryChooser = std::make_unique<juce::FilenameComponent> ("Target directory", source.getChildFile ("html_build"),
                                                                         true, true, true, juce::String(), juce::String(), "Select a HTML target directory");
     targetDirectoryChooser->setSize (400, 32);
     targetDirectoryChooser->setEnabled (false);
 
     addCustomComponent (repositoryChooser.get());
     addCustomComponent (targetDirectoryChooser.get());
+
+    crawler->progress = &getProgressValue();
+    setHolderProgress (&getProgressValue());
 
     addStatusAndButtons (true);
 }
@@ -116,6 +117,10 @@ DocUpdater::~DocUpdater()
 
     if (crawler != nullptr)
         crawler->progress = nullptr;
+
+    // Only the outputs that still point here: another dialog may have taken them since.
+    if (holder.progress == &getProgressValue())
+        setHolderProgress (nullptr);
 
     holder.removeContentProcessor (this);
     holder.removeContentProcessor (crawler.get());
@@ -159,6 +164,12 @@ void DocUpdater::progress (juce::URL::DownloadTask*, juce::int64 bytesDownloaded
 {
     if (totalLength > 0)
         setProgress ((double) bytesDownloaded / (double) totalLength);
+}
+
+void DocUpdater::setHolderProgress (std::atomic<double>* target)
+{
+    holder.progress = target;
+    holder.getDatabase().progress = target;
 }
 
 void DocUpdater::setStatus (const juce::String& text)
@@ -216,6 +227,7 @@ void DocUpdater::run()
             return;
         }
 
+        setHolderProgress (&getProgressValue());
         const auto ok = refreshFromServer();
 
         if (! juce::Thread::currentThreadShouldExit())
@@ -476,6 +488,8 @@ void DocUpdater::createLocalHtmlFiles()
 
     DatabaseCrawler exporter (holder);
     exporter.logger = this;
+    exporter.progress = &getProgressValue();
+    exporter.styleData = MarkdownLayout::StyleData::createBright();
     exporter.loadDataFiles (holder.getCacheFolder());
 
     if (! exporter.contentTree.isValid())
@@ -492,7 +506,7 @@ void DocUpdater::createLocalHtmlFiles()
 
     exporter.htmlDirectory = target;
     exporter.baseURL = base;
-    exporter.numTotal = exporter.contentTree.getNumChildren();
+    exporter.numTotal = holder.getDatabase().getFlatItems().size();
     exporter.numDone = 0;
     logMessage ("Create HTML files");
 

@@ -26,6 +26,10 @@ class MainController;
     expands to a readable value tree; the local "hash.json" then records the server's hash of
     each file that is in place, so a damaged download is tried again on the next check.
 
+    The downloads, the holder's rebuilds and the crawlers' passes move the dialog's progress
+    bar. The HTML export goes by default into the "html_build" folder of the holder's source
+    folder and renders in the bright markdown style.
+
     @code
     auto* updater = new DocUpdater (holder, true, false);   // silent refresh, starts at once
     @endcode
@@ -117,6 +121,9 @@ private:
     static void writeHtmlIndexes (const juce::ValueTree& contentTree, const juce::File& target);
     bool writeHtmlImages (DatabaseCrawler& source, const juce::File& target);
     void setStatus (const juce::String& text);
+
+    /** Points the holder's progress and its database's at the value (null: none). */
+    void setHolderProgress (std::atomic<double>* target);
 
     std::unique_ptr<MarkdownHelpButton> actionHelpButton, baseURLHelpButton;
     const bool silentMode;

@@ -18,6 +18,11 @@ VariantBuffer::Factory::Factory()
             throw String ("Factory Object is wrong");
 
         const auto source = args.numArguments > 0 ? args.arguments[0] : var();
+
+        // More arguments than the three it takes: the free buffer comes back as it was.
+        if (args.numArguments > 3)
+            return var (self->takeFreeBuffer (source));
+
         const auto offset = args.numArguments > 1 ? (int) args.arguments[1] : 0;
         const auto numSamples = args.numArguments > 2 ? (int) args.arguments[2] : -1;
         return self->referTo (source, offset, numSamples);
@@ -43,6 +48,18 @@ var VariantBuffer::Factory::create (const var::NativeFunctionArgs& args)
     return var (new VariantBuffer (jmax (0, numSamples)));
 }
 
+VariantBuffer* VariantBuffer::Factory::takeFreeBuffer (const var& source)
+{
+    if (VariantBuffer::fromVar (source) == nullptr)
+        throw String ("Referenced object is not a buffer");
+
+    for (auto* b : stack)
+        if (b->getReferenceCount() == 1)
+            return b;
+
+    throw String ("Buffer stack size reached!");
+}
+
 var VariantBuffer::Factory::referTo (const var& source, int offset, int numSamples)
 {
     auto* sourceBuffer = VariantBuffer::fromVar (source);
@@ -57,17 +74,13 @@ var VariantBuffer::Factory::referTo (const var& source, int offset, int numSampl
         throw String ("Buffer.referTo(): samples " + String (offset) + " to " + String (offset + numSamples)
                       + " lie outside the buffer of " + String (sourceBuffer->size()));
 
-    for (auto* b : stack)
-    {
-        if (b->getReferenceCount() == 1)
-        {
-            b->referToData (numSamples > 0 ? sourceBuffer->getWritePointer() + offset : nullptr, numSamples);
-            b->sampleOwner = sourceBuffer;
-            return var (b);
-        }
-    }
+    auto* b = takeFreeBuffer (source);
 
-    throw String ("Buffer stack size reached!");
+    // The source's samples are shown elsewhere now: they are no longer known to be silent.
+    sourceBuffer->markAsNotClear();
+    b->referToData (numSamples > 0 ? sourceBuffer->getWritePointer() + offset : nullptr, numSamples);
+    b->sampleOwner = sourceBuffer;
+    return var (b);
 }
 
 } // namespace juce

@@ -7,7 +7,8 @@ namespace juce
 
 /** The "Buffer" object of scripts: "Buffer.create" (numSamples) makes a new buffer of that
     size, cleared; "Buffer.referTo" (source[, offset[, numSamples]]) hands out a buffer that
-    shows samples of another buffer without copying them.
+    shows samples of another buffer without copying them (with more than three arguments it
+    hands out the free buffer unchanged).
 
     The views come from a stack of 64 buffers made with the factory; one is free again when
     the script no longer holds it, so that views taken in every callback allocate nothing. A
@@ -28,6 +29,12 @@ public:
 
     /** A view from the stack (see the class). */
     var referTo (const var& source, int offset, int numSamples);
+
+    /** The first stack buffer that the script holds no longer, as it is (a call with more
+        than three arguments); fails like referTo() for a source that is no buffer or a full
+        stack.
+    */
+    VariantBuffer* takeFreeBuffer (const var& source);
 
 private:
     ReferenceCountedArray<VariantBuffer> stack;

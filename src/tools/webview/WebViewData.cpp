@@ -111,9 +111,22 @@ std::vector<uint8_t> WebViewData::toStoredBytes (const std::string& content)
     return std::vector<uint8_t> (content.begin(), content.begin() + (std::ptrdiff_t) length);
 }
 
+std::string WebViewData::withTextCharset (const std::string& mimeType)
+{
+    const auto type = juce::String (mimeType).upToFirstOccurrenceOf (";", false, false).trim().toLowerCase();
+
+    const auto isText = type.startsWith ("text/") || type.endsWith ("+xml") || type.endsWith ("+json")
+                        || type == "application/javascript" || type == "application/json" || type == "application/xml";
+
+    if (! isText || juce::String (mimeType).containsIgnoreCase ("charset="))
+        return mimeType;
+
+    return mimeType + "; charset=utf-8";
+}
+
 void WebViewData::addResource (const std::string& path, const std::string& mimeType, const std::string& content)
 {
-    ResourceItem item { path, toStoredBytes (content), mimeType };
+    ResourceItem item { path, toStoredBytes (content), withTextCharset (mimeType) };
 
     const juce::ScopedLock sl (lock);
 
@@ -381,7 +394,7 @@ std::optional<WebViewData::Resource> WebViewData::serveResource (const std::stri
                     if (r.path == providerPath)
                         messages.push_back ("Duplicate WebView resource: " + providerPathText);
 
-                ResourceItem item { providerPath, toStoredBytes (text.second.toStdString()), text.first.toStdString() };
+                ResourceItem item { providerPath, toStoredBytes (text.second.toStdString()), withTextCharset (text.first.toStdString()) };
                 cachedItems->resources.push_back (item);
                 result = Resource { item.data, item.mimeType };
                 break;

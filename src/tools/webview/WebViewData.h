@@ -95,7 +95,9 @@ public:
 
     //==============================================================================
     /** Adds a resource, or replaces the data and MIME type of the one with an equal path. The
-        content is stored as its UTF-8 bytes (up to the first zero byte).
+        content is stored as its UTF-8 bytes (up to the first zero byte), and a text type says
+        so ("; charset=utf-8" appended): a page without a meta charset would otherwise be read
+        as Latin-1.
     */
     void addResource (const std::string& path, const std::string& mimeType, const std::string& content);
 
@@ -193,6 +195,11 @@ public:
 
     /** The stored form of a content text: its UTF-8 bytes up to the first zero byte. */
     static std::vector<uint8_t> toStoredBytes (const std::string& content);
+
+    /** The content type of a stored text: a text type (text/..., JavaScript, JSON, XML) without
+        a charset gets "; charset=utf-8"; any other type stays as it is.
+    */
+    static std::string withTextCharset (const std::string& mimeType);
 
 private:
     struct CachedItems

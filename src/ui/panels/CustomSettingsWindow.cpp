@@ -271,8 +271,9 @@ void CustomSettingsWindow::rebuildScaleFactorList()
 
     for (int i = 0; i < scaleFactorList.size(); ++i)
     {
+        // Rounded: 1.15 * 100 is 114.99999999999999 in double precision.
         const auto factor = (double) scaleFactorList.getReference (i);
-        scaleFactorBox->addItem (juce::String ((int) (factor * 100.0)) + "%", i + 1);
+        scaleFactorBox->addItem (juce::String (juce::roundToInt (factor * 100.0)) + "%", i + 1);
     }
 
     auto* driver = getDriver();

@@ -257,8 +257,16 @@ public:
     /** Whether the 18-pixel title bar is shown. */
     bool showTitle() const;
 
-    /** Whether the tile reserves room for its fold button (see the rules in the source). */
+    /** Whether the tile may fold at all: "Folded" is 0 or more. */
     bool canBeFolded() const;
+
+    /** Whether the tile shows its fold button (and its container and tab bar make room for
+        it): forced by "ForceFoldButton"; never when the title is forced off on an open tile
+        or the tile cannot fold; otherwise always beside its siblings in a side-by-side
+        container, never in tabs, and elsewhere exactly when the title bar is shown. A tile
+        without a title bar thus never lays an invisible button over its panel.
+    */
+    bool showFoldButton() const;
 
     /** "Folded" is above 0. */
     bool isFolded() const                                               { return layoutData.getFoldState() > 0; }

@@ -124,7 +124,7 @@ void FloatingTile::resized()
     const auto w = getWidth();
     const auto h = getHeight();
 
-    if (canBeFolded())
+    if (showFoldButton())
     {
         titleLeft = 16;
 

@@ -122,22 +122,25 @@ bool FloatingTile::showTitle() const
         return true;
 
     if (containerPanel != nullptr)
-        return containerPanel->getTitleProperty().isNotEmpty() || folded >= 0;
+        return containerPanel->getTitleProperty().isNotEmpty() || canBeFolded();
 
     return panel->wantsTitleBar();
 }
 
 bool FloatingTile::canBeFolded() const
 {
+    return layoutData.getFoldState() >= 0;
+}
+
+bool FloatingTile::showFoldButton() const
+{
     if (layoutData.isFoldButtonForced())
         return true;
 
-    const auto folded = layoutData.getFoldState();
-
-    if (layoutData.getForceShowTitle() == 1 && folded <= 0)
+    if (layoutData.getForceShowTitle() == 1 && ! isFolded())
         return false;
 
-    if (folded < 0)
+    if (! canBeFolded())
         return false;
 
     if (auto* r = dynamic_cast<ResizableFloatingTileContainer*> (parentContainer))
@@ -151,7 +154,7 @@ bool FloatingTile::canBeFolded() const
 
 void FloatingTile::setFoldedIfFoldable (int newFoldState)
 {
-    if (layoutData.getFoldState() < 0)
+    if (! canBeFolded())
         return;
 
     layoutData.setFolded (newFoldState);
@@ -178,7 +181,7 @@ FloatingTile* FloatingTile::toggleFold()
 
         for (auto* t = getParentTile(); t != nullptr; t = t->getParentTile())
         {
-            if (t->getLayoutData().getFoldState() >= 0)
+            if (t->canBeFolded())
             {
                 target = t;
                 break;
@@ -192,7 +195,7 @@ FloatingTile* FloatingTile::toggleFold()
             return nullptr;
     }
 
-    if (target->getLayoutData().getFoldState() < 0)
+    if (! target->canBeFolded())
         return nullptr;
 
     const auto nowFolded = target->getLayoutData().getFoldState() < 1;

@@ -305,7 +305,7 @@ void ResizableFloatingTileContainer::resized()
         return;
 
     addButton.setVisible (tile->showTitle() && dynamic);
-    addButton.setBounds (tile->canBeFolded() ? 18 : 1, 1, 30, 15);
+    addButton.setBounds (tile->showFoldButton() ? 18 : 1, 1, 30, 15);
     addButton.toFront (false);
 
     const auto area = getContainerBounds();

@@ -123,6 +123,9 @@ public:
     void setProgress (double newProgress) noexcept                  { progress.store (newProgress); }
     double getProgress() const noexcept                             { return progress.load(); }
 
+    /** The value the progress bar shows, for workers that report into it directly. */
+    std::atomic<double>& getProgressValue() noexcept                { return progress; }
+
     void setCloseWhenFinished (bool shouldClose) noexcept           { closeWhenFinished = shouldClose; }
     void setFinishCallback (std::function<void()> f)                { finishCallback = std::move (f); }
     void setStatusCallback (std::function<void (const juce::String&)> f) { statusCallback = std::move (f); }

@@ -254,6 +254,13 @@ TEST (DatabaseCrawler, CrawlWrittenAndLoadedBackGivesTheSameDocumentation)
     ASSERT_TRUE (reader.contentTree.isValid());
     ASSERT_TRUE (reader.imageTree.isValid());
 
+    // Loading again, with both trees in place, reads and adds nothing.
+    const auto numResolvers = reader.linkResolvers.size();
+    const auto numProviders = reader.imageProviders.size();
+    reader.loadDataFiles (cache);
+    EXPECT_EQ (reader.linkResolvers.size(), numResolvers);
+    EXPECT_EQ (reader.imageProviders.size(), numProviders);
+
     DatabaseCrawler::Resolver resolver (cache);
     EXPECT_EQ (resolver.getContent (MarkdownLink ({}, "/guide/setup")), source.getChildFile ("guide/setup.md").loadFileAsString());
     EXPECT_EQ (resolver.getContent (MarkdownLink ({}, "/guide")), source.getChildFile ("guide/Readme.md").loadFileAsString());
@@ -276,7 +283,7 @@ TEST (DatabaseCrawler, CrawlWrittenAndLoadedBackGivesTheSameDocumentation)
     EXPECT_EQ (pic.getPixelAt (3, 3), juce::Colours::red);
 }
 
-TEST (DatabaseCrawler, AGifKeepsItsOwnBytesSoThatItPlaysFromTheCache)
+TEST (DatabaseCrawler, AGifIsStoredAsAPngAndAnAnimatedOneKeepsItsOwnBytesToPlayFromTheCache)
 {
     using namespace databaseCrawlerCrawlTests;
 
@@ -292,7 +299,9 @@ TEST (DatabaseCrawler, AGifKeepsItsOwnBytesSoThatItPlaysFromTheCache)
 
     const auto gif = writeTestGif (30, 20, { 0xff0000u, 0x0000ffu }, frames);
     ASSERT_TRUE (source.getChildFile ("images/anim.gif").replaceWithData (gif.getData(), gif.getSize()));
-    writeDocFile (source, "guide/anim.md", "---\nkeywords: Anim\nsummary: A GIF\n---\n\n![](/images/anim.gif)\n");
+    const auto stillGif = writeTestGif (30, 20, { 0xff0000u, 0x0000ffu }, { frames[0] });
+    ASSERT_TRUE (source.getChildFile ("images/still.gif").replaceWithData (stillGif.getData(), stillGif.getSize()));
+    writeDocFile (source, "guide/anim.md", "---\nkeywords: Anim\nsummary: A GIF\n---\n\n![](/images/anim.gif)\n\n![](/images/still.gif)\n");
 
     TestDocHolder generated (source, cache);
     crawlInto (generated, cache);
@@ -301,19 +310,32 @@ TEST (DatabaseCrawler, AGifKeepsItsOwnBytesSoThatItPlaysFromTheCache)
     reader.loadDataFiles (cache);
     const auto entry = reader.imageTree.getChildWithProperty ("URL", "/images/anim.gif");
     ASSERT_TRUE (entry.isValid());
-    ASSERT_NE (entry["Data"].getBinaryData(), nullptr);
-    EXPECT_TRUE (*entry["Data"].getBinaryData() == gif) << "the file's own bytes";
+    const auto* still = entry["Data"].getBinaryData();
+    ASSERT_NE (still, nullptr);
+    juce::MemoryInputStream stillStream (*still, false);
+    EXPECT_TRUE (juce::PNGImageFormat().canUnderstand (stillStream)) << "the data file keeps a PNG";
+    ASSERT_NE (entry["GifData"].getBinaryData(), nullptr);
+    EXPECT_TRUE (*entry["GifData"].getBinaryData() == gif) << "and the file's own bytes beside it";
 
     const auto pic = reader.imageTree.getChildWithProperty ("URL", "/images/pic.png");
     ASSERT_TRUE (pic.isValid());
     EXPECT_EQ (ImageDecoder::countGifFrames (pic["Data"].getBinaryData()->getData(), pic["Data"].getBinaryData()->getSize()), 0);
+    EXPECT_FALSE (pic.hasProperty ("GifData"));
+
+    // A GIF of one frame has nothing to play: its PNG only.
+    const auto one = reader.imageTree.getChildWithProperty ("URL", "/images/still.gif");
+    ASSERT_TRUE (one.isValid());
+    ASSERT_NE (one["Data"].getBinaryData(), nullptr);
+    juce::MemoryInputStream oneStream (*one["Data"].getBinaryData(), false);
+    EXPECT_TRUE (juce::PNGImageFormat().canUnderstand (oneStream));
+    EXPECT_FALSE (one.hasProperty ("GifData"));
 
     // The cache serves the still first frame and, to a player, the bytes of all three.
     DatabaseCrawler::Provider provider (cache, nullptr);
-    const auto still = provider.getImage (MarkdownLink ({}, "/images/anim.gif"), 100.0f);
-    ASSERT_TRUE (still.isValid());
-    EXPECT_EQ (still.getWidth(), 30);
-    EXPECT_EQ (still.getPixelAt (2, 2).getARGB(), 0xffff0000u);
+    const auto firstFrame = provider.getImage (MarkdownLink ({}, "/images/anim.gif"), 100.0f);
+    ASSERT_TRUE (firstFrame.isValid());
+    EXPECT_EQ (firstFrame.getWidth(), 30);
+    EXPECT_EQ (firstFrame.getPixelAt (2, 2).getARGB(), 0xffff0000u);
 
     const auto bytes = provider.getImageData (MarkdownLink ({}, "/images/anim.gif"));
     EXPECT_EQ (ImageDecoder::countGifFrames (bytes.getData(), bytes.getSize()), 3);

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
+
 namespace kobu::test
 {
 
@@ -115,6 +118,7 @@ protected:
         updater->setFinishCallback ([finished] { *finished = true; });
         EXPECT_TRUE (runMessageLoopUntil ("the update to finish", [&] { return *finished; }));
         lastResult = updater->getResult();
+        lastProgress = updater->getProgress();
         return updater->getFinalMessage();
     }
 
@@ -130,6 +134,7 @@ protected:
     ProjectDocDatabaseHolder holder { nullptr };
     docUpdaterTestHelpers::RebuildCounter rebuilds;
     int lastResult = -1;
+    double lastProgress = -1.0;
 };
 
 TEST_F (DocUpdaterTest, DownloadsExactlyTheFilesWhoseHashChangedOrThatAreMissing)
@@ -403,6 +408,58 @@ TEST (DocUpdaterHashObject, ParsesBoundedObjectsAndKeepsTheLocalHashOfFilesNotIn
     EXPECT_FALSE (noneInPlace.hasProperty ("image-hash"));
 }
 
+TEST_F (DocUpdaterTest, TheProgressBarFollowsTheHolderAndTheCrawler)
+{
+    installLocal (11, 22);
+    serveHashes (11, 22);
+
+    // Silent, nothing to download: the rebuild after the check is what moves the bar.
+    EXPECT_EQ (runSilentUpdate(), "Everything is up to date");
+    EXPECT_GE (lastProgress, 0.5) << "the holder's rebuild";
+
+    // Interactive, rebuilding the cache: the holder's rebuild, then the crawler's content pass.
+    holder.rebuildDatabase();
+    ASSERT_FALSE (holder.getDatabase().getFlatItems().isEmpty());
+    holder.forceCachedDatabase = true;
+
+    docUpdaterTestHelpers::CapturingDialogHandler dialogs;
+    std::mutex seenLock;
+    std::map<juce::String, double> seen;
+    auto finished = std::make_shared<bool> (false);
+
+    {
+        DocUpdater updater (holder, false, true);
+        updater.setCloseWhenFinished (false);
+        updater.setFinishCallback ([finished] { *finished = true; });
+
+        // Called on the worker, as it reports each step.
+        updater.setStatusCallback ([&] (const juce::String& text)
+        {
+            const std::lock_guard<std::mutex> sl (seenLock);
+            seen[text] = updater.getProgress();
+        });
+
+        updater.getComboBoxComponent ("action")->setSelectedItemIndex (0, juce::sendNotificationSync);
+
+        for (int i = 0; i < updater.getNumChildComponents(); ++i)
+            if (auto* b = dynamic_cast<juce::TextButton*> (updater.getChildComponent (i)); b != nullptr && b->getName() == "OK")
+                b->triggerClick();
+
+        ASSERT_TRUE (runMessageLoopUntil ("the cache rebuild to finish", [&] { return *finished; }));
+        EXPECT_TRUE (dialogs.messages.contains ("Cache was updated: Press OK to rebuild the indexes"));
+    }
+
+    const std::lock_guard<std::mutex> sl (seenLock);
+    ASSERT_EQ (seen.count ("Create Content cache"), 1u);
+    ASSERT_EQ (seen.count ("Create Image cache"), 1u);
+    EXPECT_GE (seen["Create Content cache"], 0.5) << "the holder's rebuild";
+    EXPECT_GT (seen["Create Image cache"], 0.0) << "the crawler's content pass";
+
+    // The holder no longer reports into the dialog that is gone.
+    EXPECT_EQ (holder.progress, nullptr);
+    EXPECT_EQ (holder.getDatabase().progress, nullptr);
+}
+
 TEST_F (DocUpdaterTest, InteractiveDialogPreselectsAndEnablesTheTargetChooser)
 {
     for (const auto editing : { false, true })
@@ -424,8 +481,8 @@ TEST_F (DocUpdaterTest, InteractiveDialogPreselectsAndEnablesTheTargetChooser)
                 target = f;
 
         ASSERT_NE (target, nullptr);
-        // Beside the repository's root, a child of its parent folder.
-        EXPECT_EQ (target->getCurrentFile(), holder.getSourceFolder().getParentDirectory().getChildFile ("html_build"));
+        // The export goes into the repository's own "html_build" folder.
+        EXPECT_EQ (target->getCurrentFile(), holder.getSourceFolder().getChildFile ("html_build"));
         EXPECT_FALSE (target->isEnabled());
 
         box->setSelectedItemIndex (0, juce::sendNotificationSync);

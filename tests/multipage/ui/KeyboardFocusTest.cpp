@@ -4,8 +4,8 @@
 
 #include "multipage/factory/ui/FileSelector.h"
 #include "multipage/factory/ui/TextInput.h"
-#include "multipage/ui/Dialog.h"
 #include "multipage/ui/DialogPageBase.h"
+#include "DialogOnWindow.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -16,104 +16,7 @@
 namespace kobu::multipage::test
 {
 
-namespace keyboardFocusTests
-{
-    /** A dialog on a window of its own, beside an editor that stands for the rest of the
-        program.
-    */
-    struct FocusWindow
-    {
-        explicit FocusWindow (const juce::String& children)
-            : description (juce::JSON::parse (R"({"Children": [{"Type": "List", "Children": [)" + children + R"(]}, {"Type": "List"}]})")),
-              state (new State (description)),
-              dialog (std::make_unique<Dialog> (description, *state))
-        {
-            window.setSize (900, 700);
-            window.addAndMakeVisible (*dialog);
-            dialog->setBounds (0, 0, 900, 600);
-            window.addAndMakeVisible (elsewhere);
-            elsewhere.setBounds (0, 600, 900, 100);
-            dialog->refreshCurrentPage();
-            window.addToDesktop (0);
-            window.setVisible (true);
-        }
-
-        ~FocusWindow()
-        {
-            window.removeFromDesktop();
-            dialog.reset();
-            state->shutDown();
-        }
-
-        /** Gives the component the keyboard focus, as a click would. */
-        ::testing::AssertionResult focus (juce::Component& c)
-        {
-            return kobu::test::runMessageLoopUntil ("the component to have the keyboard focus", [&c]
-            {
-                if (! c.hasKeyboardFocus (false))
-                    c.grabKeyboardFocus();
-
-                return c.hasKeyboardFocus (false);
-            });
-        }
-
-        /** Waits until the component holds the focus. Tests in other processes may show windows
-            on the same display and take its focus for a moment: the window takes it back, and
-            with it the component that had the focus inside it.
-        */
-        ::testing::AssertionResult keeps (juce::Component& c, const std::string& what)
-        {
-            return kobu::test::runMessageLoopUntil (what, [this, &c]
-            {
-                if (auto* peer = window.getPeer(); peer != nullptr && ! peer->isFocused())
-                    peer->grabFocus();
-
-                return c.hasKeyboardFocus (false);
-            });
-        }
-
-        ::testing::AssertionResult dialogTakesTheFocus()   { return keeps (*dialog, "the dialog to take the keyboard focus"); }
-
-        template <typename T>
-        T& find (const juce::String& id)     { return dynamic_cast<T&> (*dialog->findPageBaseForID (id)); }
-
-        juce::Component window;
-        juce::TextEditor elsewhere;
-        juce::var description;
-        State::Ptr state;
-        std::unique_ptr<Dialog> dialog;
-    };
-
-    /** The window of the framework's own file chooser, when the chooser opened one. */
-    juce::FileBrowserComponent* findChooserBrowser()
-    {
-        for (int i = 0; i < juce::ModalComponentManager::getInstance()->getNumModalComponents(); ++i)
-        {
-            auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (i));
-
-            if (box == nullptr)
-                continue;
-
-            std::function<juce::FileBrowserComponent* (juce::Component&)> search = [&] (juce::Component& c) -> juce::FileBrowserComponent*
-            {
-                if (auto* b = dynamic_cast<juce::FileBrowserComponent*> (&c))
-                    return b;
-
-                for (auto* child : c.getChildren())
-                    if (auto* b = search (*child))
-                        return b;
-
-                return nullptr;
-            };
-
-            return search (*box);
-        }
-
-        return nullptr;
-    }
-}
-
-using keyboardFocusTests::FocusWindow;
+using dialogWindowHelpers::FocusWindow;
 
 TEST (MultipageKeyboardFocus, ReturnInATextInputGivesTheFocusToTheDialog)
 {
@@ -161,7 +64,7 @@ TEST (MultipageKeyboardFocus, AChosenFileGivesTheFocusToTheDialog)
     selector.browse();
     kobu::test::dispatchPendingMessages();
 
-    auto* browser = keyboardFocusTests::findChooserBrowser();
+    auto* browser = dialogWindowHelpers::findChooserBrowser();
 
     if (browser == nullptr)
         GTEST_SKIP() << "this machine's file chooser is a program of its own";

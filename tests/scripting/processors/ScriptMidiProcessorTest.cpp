@@ -146,6 +146,7 @@ TEST_F (ScriptProcessorTest, TheBufferObjectMakesBuffersAndViewsWithinBounds)
         { "Buffer.referTo(b, 6, 5).length",                  {},  "lie outside the buffer" },
         { "Buffer.referTo(b, -1, 2).length",                 {},  "lie outside the buffer" },
         { "Buffer.referTo(5).length",                        {},  "Referenced object is not a buffer" },
+        { "Buffer.referTo(5, 0, 1, 2).length",               {},  "Referenced object is not a buffer" },
     };
 
     for (const auto& c : cases)
@@ -157,6 +158,14 @@ TEST_F (ScriptProcessorTest, TheBufferObjectMakesBuffersAndViewsWithinBounds)
             EXPECT_TRUE (r.getErrorMessage().contains (c.error)) << c.expression << ": " << r.getErrorMessage();
         else
             EXPECT_EQ ((int) v, (int) c.expected) << c.expression << ": " << r.getErrorMessage();
+    }
+
+    // More than three arguments: the free view comes back as it was, not made anew.
+    {
+        juce::Result r = juce::Result::ok();
+        const auto length = (int) script->getScriptEngine()->evaluate ("Buffer.referTo(b, 0, 5, 1).length", &r);
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_NE (length, 5);
     }
 
     // A view shows its source's samples; the stack of views holds 64.

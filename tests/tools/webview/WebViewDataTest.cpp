@@ -104,10 +104,10 @@ TEST (WebViewDataTest, AFreshDataServesNothingAndAddedResourcesReplaceInPlace)
     ASSERT_EQ (items.size(), 2u);
     EXPECT_EQ (items[0].mimeType, "image/png");
     EXPECT_EQ (std::string (items[1].data.begin(), items[1].data.end()), "two");
-    EXPECT_EQ (items[1].mimeType, "text/css");
+    EXPECT_EQ (items[1].mimeType, "text/css; charset=utf-8");
 }
 
-TEST (WebViewDataTest, TextResourcesAreStoredAsUtf8UpToTheFirstZeroByte)
+TEST (WebViewDataTest, TextResourcesAreStoredAsUtf8UpToTheFirstZeroByteAndSaySo)
 {
     WebViewData::Ptr data = new WebViewData (nullptr, {});
     const auto text = juce::String::fromUTF8 ("\xc3\xa9\xe2\x82\xac").toStdString();
@@ -117,6 +117,23 @@ TEST (WebViewDataTest, TextResourcesAreStoredAsUtf8UpToTheFirstZeroByte)
     const auto items = data->getResources();
     EXPECT_EQ (items[1].data, (std::vector<uint8_t> { 0xc3, 0xa9, 0xe2, 0x82, 0xac }));
     EXPECT_EQ (items[2].data, (std::vector<uint8_t> { 'a', 'b' }));
+
+    // Text types name the charset of the bytes; other types, and one that names its own, stay.
+    const std::pair<const char*, const char*> types[] = {
+        { "text/html", "text/html; charset=utf-8" },
+        { "application/json", "application/json; charset=utf-8" },
+        { "image/svg+xml", "image/svg+xml; charset=utf-8" },
+        { "text/html; charset=ISO-8859-1", "text/html; charset=ISO-8859-1" },
+        { "image/png", "image/png" },
+        { "image", "image" },
+        { "", "" },
+    };
+
+    for (const auto& [given, stored] : types)
+    {
+        data->addResource ("/typed", given, "x");
+        EXPECT_EQ (data->getResources().back().mimeType, stored) << given;
+    }
 }
 
 TEST (WebViewDataTest, EvaluateRemembersCallsIgnoringCaseAndRunsThemInLivePages)
@@ -310,7 +327,7 @@ TEST_F (WebViewSiteTest, HtmlContentForgetsTheRootFolder)
 
     auto r = data->serveResource ("/");
     ASSERT_TRUE (r.has_value());
-    EXPECT_EQ (r->mimeType, "text/html");
+    EXPECT_EQ (r->mimeType, "text/html; charset=utf-8");
     EXPECT_EQ (webViewDataTestText (r), "<h1>memory</h1>");
 
     EXPECT_FALSE (data->serveResource ("/js/app.js").has_value());
@@ -335,7 +352,7 @@ TEST_F (WebViewSiteTest, ProvidersAnswerWithTheirImagesAndTextsOnce)
 
     auto text = data->serveResource ("/generated.txt");
     ASSERT_TRUE (text.has_value());
-    EXPECT_EQ (text->mimeType, "text/plain");
+    EXPECT_EQ (text->mimeType, "text/plain; charset=utf-8");
     EXPECT_EQ (webViewDataTestText (text), "made");
     EXPECT_EQ (data->getCachedResources().back().path, "generated.txt");
 }

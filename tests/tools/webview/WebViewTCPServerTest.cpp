@@ -427,7 +427,7 @@ TEST (WebViewServerPortTest, TheServerListensOnLoopbackOnlyAndReportsBadPorts)
     data->setEnableWebSocket (0);
     ASSERT_TRUE (data->getServer()->isListening());
     EXPECT_EQ (data->getResources().back().path, "/kobuwebsocket-min.js");
-    EXPECT_EQ (data->getResources().back().mimeType, "text/js");
+    EXPECT_EQ (data->getResources().back().mimeType, "text/js; charset=utf-8");
 
     const auto boundPort = data->getServer()->getBoundPort();
 

@@ -316,6 +316,8 @@ TEST_F (CustomSettingsWindowTest, ThePanelShowsEveryRowUnlessItsLayoutSaysOtherw
           480, false, false, { "100%", "150%" } },
         // Entries that are no factors are left out of the list.
         { R"({"Type": "CustomSettings", "ScaleFactorList": [2.0, "big", -1, null]})", 560, true, true, { "200%" } },
+        // Whole percentages of factors that double precision holds only nearly.
+        { R"({"Type": "CustomSettings", "ScaleFactorList": [1.15, 0.29, 0.57, 1.1]})", 560, true, true, { "115%", "29%", "57%", "110%" } },
     };
 
     for (const auto& c : cases)

@@ -64,6 +64,18 @@ TEST_F (PlotterPanelTest, ALinkedPlotterSpeaksTheModulationsModeAndItsChainsText
     ASSERT_TRUE (sine->getGainChain()->getTextConverter());
     EXPECT_EQ (plain.getBottomLabel(), sine->getGainChain()->getTextConverter() (0.0f)) << "the gain chain's decibels";
 
+    // A chain shown itself speaks its own texts: the gain chain's decibels, not percentages.
+    {
+        PlotterPanel panel (&mc, nullptr);
+        panel.setContentWithUndo (sine->getGainChain(), -1);
+        auto* chainPlotter = dynamic_cast<Plotter*> (panel.getContentComponent());
+        ASSERT_NE (chainPlotter, nullptr);
+        ASSERT_EQ (sine->getGainChain()->getPlotter(), chainPlotter);
+        EXPECT_EQ (chainPlotter->getTopLabel(), sine->getGainChain()->getTextConverter() (1.0f));
+        EXPECT_EQ (chainPlotter->getBottomLabel(), sine->getGainChain()->getTextConverter() (0.0f));
+        EXPECT_NE (chainPlotter->getTopLabel(), "100%");
+    }
+
     sine->getGainChain()->setTextConverter ([] (float v) { return juce::String (juce::roundToInt (v * 12.0f)) + " st"; });
     lfo->setMode (Modulation::Pitch, juce::dontSendNotification);
 

@@ -25,6 +25,16 @@ namespace
                 && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     }
 
+    /** The root tile itself (index -1) or a child of its container; null when there is none. */
+    FloatingTile* tileOf (FloatingTile& root, int childIndex)
+    {
+        if (childIndex < 0)
+            return &root;
+
+        auto* container = dynamic_cast<FloatingTileContainer*> (root.getCurrentContent());
+        return container != nullptr ? container->getComponent (childIndex) : nullptr;
+    }
+
     /** A panel of a fixed size that wants no title bar unless told. */
     struct SizedPanel : public juce::Component,
                         public FloatingTileContent
@@ -106,15 +116,7 @@ TEST (FloatingTile, TheTitleBarRules)
     for (const auto& c : cases)
     {
         auto root = makeTree (c.layout);
-        auto* tile = root.get();
-
-        if (c.childIndex >= 0)
-        {
-            auto* container = dynamic_cast<FloatingTileContainer*> (root->getCurrentContent());
-            ASSERT_NE (container, nullptr) << c.what;
-            tile = container->getComponent (c.childIndex);
-        }
-
+        auto* tile = tileOf (*root, c.childIndex);
         ASSERT_NE (tile, nullptr) << c.what;
         EXPECT_EQ (tile->showTitle(), c.showsTitle) << c.what;
         EXPECT_EQ (tile->getContentBounds().getY(), (c.showsTitle && ! tile->isFolded()) ? 18 : 0) << c.what;
@@ -122,6 +124,48 @@ TEST (FloatingTile, TheTitleBarRules)
         if (tile->isFolded())
         {
             EXPECT_TRUE (tile->getContentBounds().isEmpty()) << c.what;
+        }
+    }
+}
+
+TEST (FloatingTile, EveryTileNotMarkedUnfoldableCanFoldButOnlyATitleBarShowsTheFoldButton)
+{
+    struct Case
+    {
+        const char* what;
+        const char* layout;
+        int childIndex;          ///< -1: the root tile itself
+        bool canFold;
+        bool showsFoldButton;
+    };
+
+    const Case cases[] = {
+        { "a root tile with a panel", R"({"Type": "Note"})", -1, true, false },
+        { "a root tile marked unfoldable", R"({"Type": "Note", "LayoutData": {"Folded": -1}})", -1, false, false },
+        { "a root tile with a dynamic container", R"({"Type": "HorizontalTile"})", -1, true, true },
+        { "a panel in tabs", R"({"Type": "Tabs", "Content": [{"Type": "Note"}]})", 0, true, false },
+        { "... with the fold button forced", R"({"Type": "Tabs", "Content": [{"Type": "Note", "LayoutData": {"ForceFoldButton": 1}}]})", 0, true, true },
+        { "a panel side by side", R"({"Type": "VerticalTile", "Content": [{"Type": "Note"}, {}]})", 0, true, true },
+        { "... with its title forced off", R"({"Type": "VerticalTile", "Content": [{"Type": "Note", "LayoutData": {"ForceShowTitle": 1}}, {}]})", 0, true, false },
+        { "a panel stacked under its title", R"({"Type": "HorizontalTile", "Content": [{"Type": "Note"}, {}]})", 0, true, true },
+        { "a spacer stacked, without a title", R"({"Type": "HorizontalTile", "Content": [{"Type": "Spacer"}, {}]})", 0, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto root = makeTree (c.layout);
+        auto* tile = tileOf (*root, c.childIndex);
+        ASSERT_NE (tile, nullptr);
+        tile->setSize (300, 200);
+        EXPECT_EQ (tile->canBeFolded(), c.canFold);
+        EXPECT_EQ (tile->showFoldButton(), c.showsFoldButton);
+        EXPECT_EQ (tile->getFoldButton().isVisible(), c.showsFoldButton);
+
+        // A hidden fold button takes no clicks from the top of the panel.
+        if (! c.showsFoldButton)
+        {
+            EXPECT_NE (tile->getComponentAt (tile->getWidth() / 2, 8), &tile->getFoldButton());
         }
     }
 }

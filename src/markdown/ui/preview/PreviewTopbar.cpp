@@ -270,20 +270,7 @@ void PreviewTopbar::resized()
 
 MarkdownLayout::StyleData PreviewTopbar::createStyle (bool light)
 {
-    MarkdownLayout::StyleData s;
-
-    if (light)
-    {
-        s.bgColour = juce::Colour (0xFFEEEEEE);
-        s.textColour = juce::Colour (0xFF333333);
-        s.codeColour = juce::Colour (0xFF333333);
-        s.linkColour = juce::Colour (0xFF000044);
-        s.headlineColour = juce::Colour (0xFF444444);
-        s.tableHeaderBgColour = juce::Colour (0x33808080);
-        s.tableLineColour = juce::Colour (0x33808080);
-    }
-
-    return s;
+    return light ? MarkdownLayout::StyleData::createBright() : MarkdownLayout::StyleData();
 }
 
 void PreviewTopbar::buttonClicked (juce::Button* b)

@@ -112,18 +112,15 @@ void BetterFileSelector::chooseFolder (bool reopened)
             return;
         }
 
-        auto options = juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::WarningIcon)
-                           .withTitle ("Use existing directory")
-                           .withMessage ("The directory you've selected is not empty. Press OK to continue anyway or cancel to choose an empty directory")
-                           .withButton ("OK")
-                           .withButton ("Cancel");
-
-        juce::NativeMessageBox::showAsync (options, [ref, folder] (int result)
+        // The OK/Cancel box answers 1 for OK on every platform; a box built from options
+        // answers with the index of the button, which differs between them.
+        juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Use existing directory",
+                                                 "The directory you've selected is not empty. Press OK to continue anyway or cancel to choose an empty directory",
+                                                 nullptr, juce::ModalCallbackFunction::create ([ref, folder] (int result)
         {
             if (auto* selector = ref.get())
             {
-                if (result == 0)
+                if (result == 1)
                 {
                     selector->setCurrentFile (folder, juce::sendNotificationAsync);
                     selector->giveFocusToDialog();
@@ -133,7 +130,7 @@ void BetterFileSelector::chooseFolder (bool reopened)
                     selector->chooseFolder (true);
                 }
             }
-        });
+        }));
     });
 }
 

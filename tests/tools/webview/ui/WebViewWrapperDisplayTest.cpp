@@ -59,6 +59,28 @@ bool isNearColour (juce::Colour a, juce::Colour b)
         && std::abs (a.getBlue() - b.getBlue()) <= 24;
 }
 
+/** Shows the wrapper in a small window of its own, where the other tests' windows are not,
+    and makes its native view.
+*/
+::testing::AssertionResult showInSmallWindow (juce::Component& window, WebViewWrapper& wrapper)
+{
+    window.setBounds (1500, 760, 160, 100);
+    window.addAndMakeVisible (wrapper);
+    wrapper.setBounds (window.getLocalBounds());
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+
+    if (auto r = kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }); ! r)
+        return r;
+
+    wrapper.refresh();
+
+    if (wrapper.getWebView() == nullptr || ! wrapper.getWebView()->hasNativeView())
+        return ::testing::AssertionFailure() << "WebKitGTK could not make its window";
+
+    return ::testing::AssertionSuccess();
+}
+
 struct WrapperDisplayCloser
 {
     void operator() (Display* d) const                              { XCloseDisplay (d); }
@@ -135,6 +157,42 @@ TEST (WebViewWrapperDisplayTest, APageServedFromMemoryShowsInTheWrapper)
     data->closeAllWrappers();
     EXPECT_EQ (wrapper.getWebView(), nullptr);
     EXPECT_EQ (wrapper.getNumChildComponents(), 0);
+}
+
+TEST (WebViewWrapperDisplayTest, TextsWithoutACharsetShowTheirCharacters)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run)";
+
+    // A page and a script of its own as a script writes them: no meta charset, characters
+    // beyond ASCII and beyond one byte.
+    const auto text = juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9");
+
+    WebViewData::Ptr data = new WebViewData (nullptr, {});
+    data->setHtmlContent ("<!DOCTYPE html><html><head><script src=\"/page.js\"></script></head>"
+                          "<body><p id=\"t\">" + text + "</p></body></html>");
+    data->addResource ("/page.js", "text/javascript",
+                       ("window.addEventListener ('load', function() { window.report (document.getElementById ('t').textContent, '"
+                        + text + "'); });").toStdString());
+
+    juce::StringArray reports;
+    data->bindCallback ("report", [&] (const juce::var& args)
+    {
+        reports.add (args[0].toString());
+        reports.add (args[1].toString());
+        return juce::var();
+    });
+
+    juce::Component window;
+    WebViewWrapper wrapper (data);
+    ASSERT_TRUE (showInSmallWindow (window, wrapper));
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the page to report its texts", [&] { return reports.size() >= 2; }));
+    EXPECT_EQ (reports[0], text) << "the page";
+    EXPECT_EQ (reports[1], text) << "the script";
+
+    data->closeAllWrappers();
 }
 
 TEST (WebViewWrapperDisplayTest, WhenGtkCannotOpenTheDisplayTheWrapperShowsAnEmptyChild)
@@ -220,18 +278,8 @@ TEST (WebViewWrapperDisplayTest, APageTalksToTheLocalWebSocketServer)
                           "</script></body></html>");
 
     juce::Component window;
-    window.setBounds (1500, 760, 160, 100);
-
     WebViewWrapper wrapper (data);
-    window.addAndMakeVisible (wrapper);
-    wrapper.setBounds (window.getLocalBounds());
-    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window.setVisible (true);
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }));
-
-    wrapper.refresh();
-    ASSERT_NE (wrapper.getWebView(), nullptr);
-    ASSERT_TRUE (wrapper.getWebView()->hasNativeView()) << "WebKitGTK could not make its window";
+    ASSERT_TRUE (showInSmallWindow (window, wrapper));
 
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the page's first message", [&] { return getReceived().contains ("hello from the page"); }));
 

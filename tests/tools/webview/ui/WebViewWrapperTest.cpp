@@ -295,7 +295,7 @@ TEST_F (WebViewWrapperTest, TheViewServesTheDataAndAnswersPagesOfItsOwnScheme)
     const auto script = options.resourceFunction ("/app.js");
     ASSERT_TRUE (script.has_value());
     EXPECT_EQ (std::string (script->data.begin(), script->data.end()), "let a = 1;");
-    EXPECT_EQ (script->mimeType, "text/javascript");
+    EXPECT_EQ (script->mimeType, "text/javascript; charset=utf-8");
     EXPECT_FALSE (options.resourceFunction ("/missing.js").has_value());
 
     ASSERT_TRUE (options.messageFunction);

@@ -1,0 +1,127 @@
+#pragma once
+
+// A dialog on a window of its own, for tests that need the keyboard focus or the framework's
+// own file chooser and message boxes, and the look-ups of those modal windows.
+
+#include "multipage/ui/Dialog.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace kobu::multipage::test
+{
+
+namespace dialogWindowHelpers
+{
+    /** A dialog on a window of its own, beside an editor that stands for the rest of the
+        program.
+    */
+    struct FocusWindow
+    {
+        explicit FocusWindow (const juce::String& children)
+            : description (juce::JSON::parse (R"({"Children": [{"Type": "List", "Children": [)" + children + R"(]}, {"Type": "List"}]})")),
+              state (new State (description)),
+              dialog (std::make_unique<Dialog> (description, *state))
+        {
+            window.setSize (900, 700);
+            window.addAndMakeVisible (*dialog);
+            dialog->setBounds (0, 0, 900, 600);
+            window.addAndMakeVisible (elsewhere);
+            elsewhere.setBounds (0, 600, 900, 100);
+            dialog->refreshCurrentPage();
+            window.addToDesktop (0);
+            window.setVisible (true);
+        }
+
+        ~FocusWindow()
+        {
+            window.removeFromDesktop();
+            dialog.reset();
+            state->shutDown();
+        }
+
+        /** Gives the component the keyboard focus, as a click would. */
+        ::testing::AssertionResult focus (juce::Component& c)
+        {
+            return kobu::test::runMessageLoopUntil ("the component to have the keyboard focus", [&c]
+            {
+                if (! c.hasKeyboardFocus (false))
+                    c.grabKeyboardFocus();
+
+                return c.hasKeyboardFocus (false);
+            });
+        }
+
+        /** Waits until the component holds the focus. Tests in other processes may show windows
+            on the same display and take its focus for a moment: the window takes it back, and
+            with it the component that had the focus inside it.
+        */
+        ::testing::AssertionResult keeps (juce::Component& c, const std::string& what)
+        {
+            return kobu::test::runMessageLoopUntil (what, [this, &c]
+            {
+                if (auto* peer = window.getPeer(); peer != nullptr && ! peer->isFocused())
+                    peer->grabFocus();
+
+                return c.hasKeyboardFocus (false);
+            });
+        }
+
+        ::testing::AssertionResult dialogTakesTheFocus()   { return keeps (*dialog, "the dialog to take the keyboard focus"); }
+
+        template <typename T>
+        T& find (const juce::String& id)     { return dynamic_cast<T&> (*dialog->findPageBaseForID (id)); }
+
+        juce::Component window;
+        juce::TextEditor elsewhere;
+        juce::var description;
+        State::Ptr state;
+        std::unique_ptr<Dialog> dialog;
+    };
+
+    /** The first modal component of the type, or null. */
+    template <class ComponentType>
+    ComponentType* findModal()
+    {
+        auto* manager = juce::ModalComponentManager::getInstance();
+
+        for (int i = 0; i < manager->getNumModalComponents(); ++i)
+            if (auto* c = dynamic_cast<ComponentType*> (manager->getModalComponent (i)))
+                return c;
+
+        return nullptr;
+    }
+
+    /** The window of the framework's own file chooser, when the chooser opened one. */
+    inline juce::FileBrowserComponent* findChooserBrowser()
+    {
+        for (int i = 0; i < juce::ModalComponentManager::getInstance()->getNumModalComponents(); ++i)
+        {
+            auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (i));
+
+            if (box == nullptr)
+                continue;
+
+            std::function<juce::FileBrowserComponent* (juce::Component&)> search = [&] (juce::Component& c) -> juce::FileBrowserComponent*
+            {
+                if (auto* b = dynamic_cast<juce::FileBrowserComponent*> (&c))
+                    return b;
+
+                for (auto* child : c.getChildren())
+                    if (auto* b = search (*child))
+                        return b;
+
+                return nullptr;
+            };
+
+            return search (*box);
+        }
+
+        return nullptr;
+    }
+}
+
+} // namespace kobu::multipage::test
