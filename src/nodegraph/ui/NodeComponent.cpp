@@ -456,7 +456,10 @@ juce::String NodeComponent::Header::getTitle() const
 
 void NodeComponent::Header::updatePowerButtonVisibility()
 {
-    const auto shouldShow = parent.node != nullptr && parent.getGraphRoot() != parent.node.get();
+    // A node whose bypass a connection drives (a modulation source, a container parameter, a
+    // switch target) is switched by that source alone: the button would fight it.
+    const auto shouldShow = parent.node != nullptr && parent.getGraphRoot() != parent.node.get()
+                            && parent.node->getDynamicBypassSource().isEmpty();
 
     if (powerButton.isVisible() != shouldShow)
     {
