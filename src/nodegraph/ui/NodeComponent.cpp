@@ -66,9 +66,6 @@ NodeComponent::NodeComponent (NodeBase* n, kobu::PooledUIUpdater* updater, bool 
         auto& help = helps->getFor (*n);
         help.addListener (this);
 
-        if (withExtraComponent && dynamic_cast<WrapperNode*> (n) != nullptr)
-            help.initCommentButton (*this);
-
         colourListener.setCallback (n->getValueTree(), { "NodeColour" }, kobu::valuetree::Synchronously,
                                     [this] (const juce::Identifier&, const juce::var& v) { nodeColourChanged (v); });
 
