@@ -711,7 +711,7 @@ void NodeBase::connectToBypass (const juce::var& drag)
         return;
     }
 
-    const auto path = getBypassSourcePath();
+    const auto path = getDynamicBypassSource();
 
     if (path.contains ("."))
     {
@@ -736,7 +736,7 @@ void NodeBase::connectToBypass (const juce::var& drag)
     }
 }
 
-juce::String NodeBase::getBypassSourcePath()
+juce::String NodeBase::getDynamicBypassSource()
 {
     using namespace NodeBaseHelpers;
     using D = DragDescription;

@@ -3,6 +3,23 @@
 namespace kobu
 {
 
+namespace imageElementHelpers
+{
+    /** The last path segment of the link as its text wrote it: a page or image link's url is
+        lower-cased, so that it cannot tell "anim.gif" from "ANIM.GIF".
+    */
+    juce::String lastSegmentAsWritten (const MarkdownLink& link)
+    {
+        if (link.getType() == MarkdownLink::WebLink)
+            return link.toString (MarkdownLink::LastPathSegment);
+
+        const auto path = link.getLinkText().upToFirstOccurrenceOf (":", false, false)
+                                            .upToFirstOccurrenceOf ("#", false, false)
+                                            .replaceCharacter ('\\', '/');
+        return path.fromLastOccurrenceOf ("/", false, false);
+    }
+} // namespace imageElementHelpers
+
 //==============================================================================
 MarkdownParser::ImageElement::ImageElement (MarkdownParser* p, int line, const juce::String& name, const MarkdownLink& url)
     : Element (p, line), imageName (name), imageURL (url)
@@ -12,7 +29,8 @@ MarkdownParser::ImageElement::ImageElement (MarkdownParser* p, int line, const j
 
 float MarkdownParser::ImageElement::getHeightForWidth (float width)
 {
-    if (imageURL.toString (MarkdownLink::LastPathSegment).endsWith ("gif"))
+    // Only a name that ends with "gif" in lower case, as written, gets the player.
+    if (imageElementHelpers::lastSegmentAsWritten (imageURL).endsWith ("gif"))
         isGif = true;
 
     // The renderer clears lastWidth when the image arrived anew (MarkdownParser::imageArrived()),

@@ -9,9 +9,10 @@ namespace kobu
 /** "![name](url)": the image from the parser's providers, or the grey placeholder.
 
     The image is drawn as it came, its top 15 pixels above the element's area (half of the
-    30 pixel top margin). An image whose file name ends with "gif" (in that case) is 50 pixels
-    higher and gets a GifPlayer: a translucent play symbol over the still picture. GIF frames
-    are not animated; the picture stays the one the providers give.
+    30 pixel top margin). An image whose file name, as the link's text writes it, ends with
+    "gif" in that case is 50 pixels higher and gets a GifPlayer: a translucent play symbol
+    over the still picture. GIF frames are not animated; the picture stays the one the
+    providers give.
 */
 class MarkdownParser::ImageElement : public Element
 {
@@ -65,7 +66,7 @@ public:
     juce::String imageName;
     MarkdownLink imageURL;
 
-    /** Set once the link's last path segment was found to end with "gif"; never cleared. */
+    /** Set once the link's file name as written was found to end with "gif"; never cleared. */
     bool isGif = false;
 
     /** The image that the providers gave last; null before the first measure. */

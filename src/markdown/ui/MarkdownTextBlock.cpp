@@ -19,7 +19,9 @@ float MarkdownParser::TextBlock::getHeightForWidth (float width)
     layout = MarkdownLayout (content, width, parent->stringWidthFunction, false);
     layout.addYOffset (getTopMargin());
     layout.styleData = style();
-    assignLinkAreas (layout, getTopMargin());
+
+    // draw() puts the text below the padding: the link areas lie where their text is drawn.
+    assignLinkAreas (layout, getTopMargin() + padding);
 
     lastLayoutWidth = width;
     lastLayoutHeight = layout.getHeight() + 2.0f * padding;

@@ -253,6 +253,15 @@ std::unique_ptr<NodeComponent> ContainerComponent::createChildComponent (NodeBas
 //==============================================================================
 void ContainerComponent::refreshChildComponents()
 {
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
+
+    // The comment buttons of the children go with their boxes.
+    for (auto* c : childComponents)
+        if (auto* childNode = c->getNode())
+            if (auto* help = helps->find (*childNode))
+                if (auto* b = help->getCommentButton(); b != nullptr && b->getParentComponent() == this)
+                    removeChildComponent (b);
+
     cloneDisplay = nullptr;
     childComponents.clear();
 
@@ -262,6 +271,11 @@ void ContainerComponent::refreshChildComponents()
     {
         const auto& children = container->getNodeList();
         int numHidden = 0;
+
+        // Without the network's "ShowComments" the comments of the children are collapsed to
+        // their buttons, which this box holds and their help places (HelpManager::render()).
+        auto* net = n->getRootNetwork();
+        const auto showComments = net != nullptr && (bool) net->getValueTree().getProperty ("ShowComments");
 
         for (int i = 0; i < children.size(); ++i)
         {
@@ -276,11 +290,26 @@ void ContainerComponent::refreshChildComponents()
                 continue;
             }
 
-            if (auto c = createChildComponent (child, pooledUpdater))
+            auto c = createChildComponent (child, pooledUpdater);
+
+            if (c == nullptr)
+                continue;
+
+            auto& help = helps->getFor (*child);
+
+            if (auto* b = help.getCommentButton())
+                if (auto* p = b->getParentComponent())
+                    p->removeChildComponent (b);
+
+            if (child->getValueTree()["Comment"].toString().isNotEmpty())
             {
-                addAndMakeVisible (*c);
-                childComponents.add (c.release());
+                help.initCommentButton();
+                addChildComponent (*help.getCommentButton());
+                help.setCommentCollapsed (! showComments);
             }
+
+            addAndMakeVisible (*c);
+            childComponents.add (c.release());
         }
 
         if (numHidden > 0 || NodeBoxLayout::showsCloneDisplay (*n))

@@ -36,6 +36,10 @@ class NodeContainer;
     and "ShowParameters" make the children again, "Bypassed" repaints. The component
     repaints on every tick of the pooled updater, so that the cables animate.
 
+    The comments of the children are drawn beside (or below) their boxes. While the network's
+    "ShowComments" is not set they are collapsed to their comment buttons, which this box
+    holds; a click on one shows that comment in full until the boxes are made again.
+
     The parameter strip is a ContainerParameterComponent (the container's knobs, toolbar and
     page tabs, as high as the box layout reserves), or what a strip creator installed with
     setParameterStripCreator() makes instead.

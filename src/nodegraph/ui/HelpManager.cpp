@@ -37,20 +37,6 @@ HelpManager::HelpManager (NodeBase& n)
     : kobu::ControlledObject (n.getMainController(), true),
       node (&n)
 {
-    commentButton.setVisible (false);
-    commentButton.onClick = [this]
-    {
-        auto* parent = commentButton.getParentComponent();
-        setCommentCollapsed (false);
-
-        for (auto* c = parent; c != nullptr; c = c->getParentComponent())
-            if (auto* graph = dynamic_cast<DspNetworkGraph*> (c))
-            {
-                graph->resizeNodes();
-                break;
-            }
-    };
-
     commentListener.setCallback (n.getValueTree(), { "Comment", "NodeColour" }, kobu::valuetree::Asynchronously,
                                  [this] (const juce::Identifier& id, const juce::var& v) { propertyChanged (id, v); });
 }
@@ -59,8 +45,9 @@ HelpManager::~HelpManager()
 {
     commentListener.cancel();
 
-    if (auto* parent = commentButton.getParentComponent())
-        parent->removeChildComponent (&commentButton);
+    if (commentButton != nullptr)
+        if (auto* parent = commentButton->getParentComponent())
+            parent->removeChildComponent (commentButton.get());
 
     listeners.clear();
     renderer = nullptr;
@@ -109,8 +96,10 @@ kobu::MarkdownLayout::StyleData HelpManager::getStyle() const
 void HelpManager::commentChanged (const juce::String& newComment)
 {
     lastText = newComment;
-    updateCommentButton();
-    commentButton.setVisible (collapsed);
+    updateCommentTooltip();
+
+    if (commentButton != nullptr)
+        commentButton->setVisible (collapsed && lastText.isNotEmpty());
 
     const auto newWidth = getCommentWidth (lastText);
     auto newHeight = 0.0f;
@@ -139,15 +128,15 @@ void HelpManager::setHelpSize (float newWidth, float newHeight)
 {
     width = newWidth;
     height = newHeight;
-
-    if (! collapsed)
-        callListeners ([this] (Listener& l) { l.helpChanged (width + 30.0f, height); });
+    callListeners ([this] (Listener& l) { l.helpChanged (width + 30.0f, height); });
 }
 
 void HelpManager::setCommentCollapsed (bool shouldBeCollapsed)
 {
     collapsed = shouldBeCollapsed;
-    commentButton.setVisible (collapsed);
+
+    if (commentButton != nullptr)
+        commentButton->setVisible (collapsed);
 }
 
 juce::Point<float> HelpManager::getHelpExtent() const noexcept
@@ -193,8 +182,8 @@ void HelpManager::render (juce::Graphics& g, juce::Rectangle<float> area)
     {
         const auto buttonArea = area.reduced (3.0f).toNearestInt();
 
-        if (commentButton.getBounds() != buttonArea)
-            commentButton.setBounds (buttonArea);
+        if (commentButton != nullptr && commentButton->getBounds() != buttonArea)
+            commentButton->setBounds (buttonArea);
 
         return;
     }
@@ -213,18 +202,38 @@ void HelpManager::render (juce::Graphics& g, juce::Rectangle<float> area)
                              juce::jmax (0.0f, area.getWidth() - 20.0f), juce::jmax (0.0f, area.getHeight() - 20.0f) });
 }
 
-void HelpManager::initCommentButton (juce::Component& nodeComponent)
+void HelpManager::initCommentButton()
 {
-    nodeComponent.addChildComponent (commentButton);
-    commentButton.setVisible (collapsed);
+    if (commentButton == nullptr)
+    {
+        commentButton = std::make_unique<kobu::KobuShapeButton> ("comment", nullptr, *this);
+        commentButton->onClick = [this]
+        {
+            // The graph measures the boxes again with the help expanded.
+            auto* parent = commentButton->getParentComponent();
+            setCommentCollapsed (false);
+
+            for (auto* c = parent; c != nullptr; c = c->getParentComponent())
+                if (auto* graph = dynamic_cast<DspNetworkGraph*> (c))
+                {
+                    graph->resizeNodes();
+                    break;
+                }
+        };
+
+        updateCommentTooltip();
+    }
+
+    commentButton->setVisible (collapsed);
 }
 
-void HelpManager::updateCommentButton()
+void HelpManager::updateCommentTooltip()
 {
-    commentButton.setButtonText (getCommentButtonText (lastText));
+    if (commentButton != nullptr)
+        commentButton->setTooltip (getCommentTooltip (lastText));
 }
 
-juce::String HelpManager::getCommentButtonText (const juce::String& comment)
+juce::String HelpManager::getCommentTooltip (const juce::String& comment)
 {
     juce::StringArray lines;
     lines.addLines (comment);
@@ -254,7 +263,7 @@ float HelpManager::getCommentWidth (const juce::String& comment)
     return juce::jmin (maxWidth, w);
 }
 
-juce::Path HelpManager::makePath (const juce::String&) const
+juce::Path HelpManager::createPath (const juce::String&) const
 {
     // A speech bubble with three text lines.
     juce::Path p;

@@ -3,6 +3,7 @@
 #include "frontend/controller/ControlledObject.h"
 #include "nodegraph/NodeBase.h"
 #include "markdown/ui/MarkdownRenderer.h"
+#include "ui/laf/KobuShapeButton.h"
 #include "update/ValueTreePropertyListeners.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,9 +22,10 @@ namespace vantra
     line in the default font at height 14, plus 10, at most 300, and as high as the rendered
     markdown at that width. Its links are made against the documentation of the node's main
     controller (ProjectDocDatabaseHolder::getFor()), the one the documentation preview shows.
-    A collapsed help shows only its comment button, which reads the comment's first line
-    (with " [...] (click to show full content)" when there are more) and expands the help
-    when clicked.
+    A collapsed help shows only its comment button (the "comment" icon), made on demand by
+    initCommentButton() and placed by the container that draws the help: its tooltip is the
+    comment's first line (with " [...] (click to show full content)" when there are more), and
+    a click expands the help and lays the graph out again.
 
     The interface keeps one help manager per node in the shared Registry, so that every
     component and layout pass that shows a node sees the same one:
@@ -35,7 +37,8 @@ namespace vantra
 
     Message thread only.
 */
-class HelpManager : public kobu::ControlledObject
+class HelpManager : public kobu::ControlledObject,
+                    public kobu::PathFactory
 {
 public:
     /** Told by a help manager when its size or its look changes. */
@@ -94,7 +97,7 @@ public:
     const kobu::MarkdownRenderer* getRenderer() const noexcept { return renderer.get(); }
 
     /** Sets the size of the help, as measuring the comment does, and tells the listeners
-        unless the help is collapsed.
+        (a collapsed help too: its button takes room once it has a comment).
     */
     void setHelpSize (float newWidth, float newHeight);
 
@@ -114,18 +117,22 @@ public:
     /** Draws the help into the area (or places the comment button there when collapsed). */
     void render (juce::Graphics& g, juce::Rectangle<float> area);
 
-    /** Puts the comment button into the node's component. */
-    void initCommentButton (juce::Component& nodeComponent);
+    /** Makes the comment button when there is none yet (a shape button named "comment" with
+        this help's icon and the comment's tooltip), shown while the help is collapsed. The
+        caller adds it to the component that draws the help.
+    */
+    void initCommentButton();
 
-    /** Sets the button's text from the comment. */
-    void updateCommentButton();
+    /** Sets the button's tooltip from the comment. */
+    void updateCommentTooltip();
 
-    juce::Button& getCommentButton() noexcept                { return commentButton; }
+    /** The comment button, or null before initCommentButton(). */
+    kobu::KobuShapeButton* getCommentButton() const noexcept { return commentButton.get(); }
 
-    /** The button's text for a comment: its first line, with " [...] (click to show full
+    /** The button's tooltip for a comment: its first line, with " [...] (click to show full
         content)" when it has more.
     */
-    static juce::String getCommentButtonText (const juce::String& comment);
+    static juce::String getCommentTooltip (const juce::String& comment);
 
     /** The width of a comment: its widest line at height 14 plus 10, at most 300; 0 when
         empty.
@@ -133,7 +140,7 @@ public:
     static float getCommentWidth (const juce::String& comment);
 
     /** The comment icon: the same path whatever the name. */
-    juce::Path makePath (const juce::String& name) const;
+    juce::Path createPath (const juce::String& name) const override;
 
     void addListener (Listener* l)                           { listeners.addIfNotAlreadyThere (l); }
     void removeListener (Listener* l)                        { listeners.removeAllInstancesOf (l); }
@@ -156,7 +163,7 @@ private:
     juce::Array<juce::WeakReference<Listener>> listeners;
     std::unique_ptr<kobu::MarkdownRenderer> renderer;
     kobu::valuetree::PropertyListener commentListener;
-    juce::TextButton commentButton;
+    std::unique_ptr<kobu::KobuShapeButton> commentButton;
 
     JUCE_DECLARE_NON_COPYABLE (HelpManager)
 };

@@ -191,8 +191,11 @@ juce::Rectangle<int> LockedContainerExtraComponent::getTextArea() const noexcept
 {
     const int w = getWidth();
     const int contentHeight = dragHandle != nullptr ? getHeight() - juce::jmin (getHeight(), dragHandle->getHeight() + 10) : getHeight();
+    // The text keeps twice the content height free at both ends, so that it stays centred in
+    // the box clear of the button and the lock.
     const int x = juce::jmin (w, 2 * contentHeight);
-    return { x, 0, w - x, contentHeight };
+    const int rest = w - x;
+    return { x, 0, rest - juce::jmin (rest, 2 * contentHeight), contentHeight };
 }
 
 bool LockedContainerExtraComponent::showsText() const

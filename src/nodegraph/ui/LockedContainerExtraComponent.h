@@ -15,7 +15,9 @@ class NodeBase;
 /** The editor of a locked container's collapsed view: the container is shown as a plain node
     box, and this component names it ("Locked " and its factory path as "family::id"), offers
     the "goto" button that shows the container as the graph's root (with undo) and draws the
-    "lock" icon. It is its own icon factory ("goto" and "lock").
+    "lock" icon. It is its own icon factory ("goto" and "lock"). The name is centred between
+    margins of twice the height above the handle at both ends, and left out where it does not
+    fit there with 10 pixels to spare.
 
     When the container holds a locked modulation source as a direct child (see
     ModulationSourceBaseComponent::findLockedModulationSource), the component also holds a

@@ -66,9 +66,6 @@ NodeComponent::NodeComponent (NodeBase* n, kobu::PooledUIUpdater* updater, bool 
         auto& help = helps->getFor (*n);
         help.addListener (this);
 
-        if (withExtraComponent && dynamic_cast<WrapperNode*> (n) != nullptr)
-            help.initCommentButton (*this);
-
         colourListener.setCallback (n->getValueTree(), { "NodeColour" }, kobu::valuetree::Synchronously,
                                     [this] (const juce::Identifier&, const juce::var& v) { nodeColourChanged (v); });
 
@@ -456,7 +453,10 @@ juce::String NodeComponent::Header::getTitle() const
 
 void NodeComponent::Header::updatePowerButtonVisibility()
 {
-    const auto shouldShow = parent.node != nullptr && parent.getGraphRoot() != parent.node.get();
+    // A node whose bypass a connection drives (a modulation source, a container parameter, a
+    // switch target) is switched by that source alone: the button would fight it.
+    const auto shouldShow = parent.node != nullptr && parent.getGraphRoot() != parent.node.get()
+                            && parent.node->getDynamicBypassSource().isEmpty();
 
     if (powerButton.isVisible() != shouldShow)
     {

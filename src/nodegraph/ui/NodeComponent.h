@@ -40,12 +40,11 @@ namespace vantra
     "NodeColour" synchronously (an integer as it is, a text as hexadecimal after "0x" and as
     decimal otherwise, 0 - fully transparent - when missing).
 
-    A wrapper node's component also holds the node's comment button (HelpManager), shown
-    while the help is collapsed. Every box listens to its node's help: a comment that is
-    loaded, edited or cleared lays the enclosing graph out again (DspNetworkGraph::
-    resizeNodes()), so that the boxes make room for the help, and a new help colour repaints
-    the container that draws the help. Its documentation link names the page of the node's type,
-    which the graph opens for the selected node on F1.
+    Every box listens to its node's help (HelpManager): a comment that is loaded, edited or
+    cleared lays the enclosing graph out again (DspNetworkGraph::resizeNodes()), so that the
+    boxes make room for the help, and a new help colour repaints the container that draws the
+    help. Its documentation link names the page of the node's type, which the graph opens for
+    the selected node on F1.
 
     Message thread only. The component keeps its node alive.
 */

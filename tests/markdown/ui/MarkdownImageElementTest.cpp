@@ -1,5 +1,6 @@
 // Image elements: fetched once per width, drawn 15 pixels above their area, and the play
-// overlay that every GIF link gets over its still picture, which a click leaves as it is.
+// overlay that every link to a ".gif" name (in lower case as written) gets over its still
+// picture, which a click leaves as it is.
 
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownRenderer.h"
@@ -125,6 +126,10 @@ TEST (MarkdownImageElement, EveryGifLinkIsFiftyHigherAndGetsAPlayer)
         { "/images/still.gif", {}, 80.0f, true },                                   // the provider keeps only a picture
         { "/images/one.gif", imageElementTests::redBlueGif (1), 80.0f, true },      // a GIF of one frame
         { "/images/still.png", {}, 30.0f, false },
+        // Only a name that ends with "gif" as written: the link's own path is lower-cased.
+        { "/images/ANIM.GIF", imageElementTests::redBlueGif (2), 30.0f, false },
+        { "/images/anim.Gif:300px", imageElementTests::redBlueGif (2), 30.0f, false },
+        { "/Images/Anim.gif:50%", imageElementTests::redBlueGif (2), 80.0f, true },
     };
 
     for (const auto& c : cases)

@@ -81,6 +81,69 @@ TEST (MarkdownRenderer, LinkUnderThePosition)
     EXPECT_FALSE (r.getLinkForPosition ({ 590.0f, centre.y }, area).isValid());
 }
 
+TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
+{
+    // The link is drawn in pure red over white text: wherever red ink lands, a click there
+    // finds the link.
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        { "a paragraph", "Read [the guide](/docs/guide) before you start.\n" },
+        { "a paragraph's second line", "A first line of words that is long enough to wrap, and then [the guide](/docs/guide) on the next.\n" },
+        { "a bullet list", "- first item\n- read [the guide](/docs/guide)\n" },
+        { "a numbered list", "1. first item\n2. read [the guide](/docs/guide)\n" },
+        { "a quoted remark", "> Read [the guide](/docs/guide) first.\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MarkdownRenderer r ({});
+        auto style = r.getStyleData();
+        style.linkColour = juce::Colour (0xffff0000);
+        r.setStyleData (style);
+        r.setText (c.text);
+
+        const auto width = 400.0f;
+        const auto height = r.getHeightForWidth (width);
+        const juce::Rectangle<float> area (0.0f, 0.0f, width, height);
+        juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (height), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (style.bgColour);
+            r.draw (g, image.getBounds(), area);
+        }
+
+        int numInk = 0, numMissed = 0, firstMissedRow = -1;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+
+                if ((int) p.getRed() - (int) p.getGreen() < 0x40)
+                    continue;
+
+                ++numInk;
+
+                if (r.getLinkForPosition ({ (float) x + 0.5f, (float) y + 0.5f }, area).toString (MarkdownLink::UrlWithAnchor) != "/docs/guide")
+                {
+                    ++numMissed;
+
+                    if (firstMissedRow < 0)
+                        firstMissedRow = y;
+                }
+            }
+        }
+
+        EXPECT_GT (numInk, 100) << "the link is drawn";
+        EXPECT_EQ (numMissed, 0) << "of " << numInk << " ink pixels, from row " << firstMissedRow;
+    }
+}
+
 TEST (MarkdownRenderer, WhereLinkAreasOverlapTheSmallerOneIsHit)
 {
     MarkdownRenderer r ({});

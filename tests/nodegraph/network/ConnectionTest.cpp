@@ -233,24 +233,24 @@ TEST (BypassConnections, AreAddedFromContainerParametersAndNamedByTheirSource)
   </Node>
 </Network>)"), nullptr);
 
-    EXPECT_EQ (network.getNodeWithId ("x")->getBypassSourcePath(), "sw[2]");
+    EXPECT_EQ (network.getNodeWithId ("x")->getDynamicBypassSource(), "sw[2]");
 
     auto* y = network.getNodeWithId ("y");
-    EXPECT_EQ (y->getBypassSourcePath(), "");
+    EXPECT_EQ (y->getDynamicBypassSource(), "");
 
     y->connectToBypass ("n.Macro");
-    EXPECT_EQ (y->getBypassSourcePath(), "n.Macro");
+    EXPECT_EQ (y->getDynamicBypassSource(), "n.Macro");
     EXPECT_EQ (network.getErrors (y).size(), 1) << "only a soft-bypass container takes a bypass connection";
     EXPECT_EQ (network.getErrors (y)[0].code, (int) Error::NeedsSoftBypass);
 
     // A drop that names nothing removes the node's bypass connection.
     y->connectToBypass ("nobody.Nothing");
-    EXPECT_EQ (y->getBypassSourcePath(), "");
+    EXPECT_EQ (y->getDynamicBypassSource(), "");
     EXPECT_EQ (network.getRootTree().getChildWithName ("Parameters").getChild (0).getChildWithName ("Connections").getNumChildren(), 0);
 
     // A parameter of a node that is no container takes no bypass connection.
     y->connectToBypass ("x.Value");
-    EXPECT_EQ (y->getBypassSourcePath(), "");
+    EXPECT_EQ (y->getDynamicBypassSource(), "");
 }
 
 } // namespace vantra

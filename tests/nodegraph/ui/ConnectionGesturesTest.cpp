@@ -542,8 +542,66 @@ TEST (NodeComponentHeader, AModulationSourceDroppedOnTheSoftBypassPowerButtonDri
         {
             EXPECT_EQ (targets.getChild (0)["NodeId"].toString(), "soft");
             EXPECT_EQ (targets.getChild (0)["ParameterId"].toString(), "Bypassed");
+            EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the driven bypass to hide the power button",
+                                                          [&] { return ! power.isVisible(); }));
+        }
+        else
+        {
+            kobu::test::dispatchPendingMessages();
+            EXPECT_TRUE (power.isVisible()) << "nothing drives the bypass";
         }
     }
+}
+
+TEST (NodeComponentHeader, ThePowerButtonStaysHiddenWhileAConnectionDrivesTheBypass)
+{
+    core::Factory::installEditors();
+
+    // The root's parameter P0 drives the bypass of "soft"; "free" is driven by nothing.
+    GestureNetwork net (R"(
+<Network ID="src">
+  <Node ID="src" FactoryPath="container.chain">
+    <Parameters>
+      <Parameter ID="P0" MinValue="0.0" MaxValue="1.0" Value="1.0">
+        <Connections><Connection NodeId="soft" ParameterId="Bypassed"/></Connections>
+      </Parameter>
+    </Parameters>
+    <Nodes>
+      <Node ID="soft" FactoryPath="container.soft_bypass">
+        <Nodes><Node ID="m1" FactoryPath="math.mul"/></Nodes>
+      </Node>
+      <Node ID="free" FactoryPath="container.soft_bypass">
+        <Nodes><Node ID="m2" FactoryPath="math.mul"/></Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)");
+
+    ASSERT_EQ (net.node ("soft").getDynamicBypassSource(), "src.P0");
+
+    DspNetworkGraph graph (net.network, &net.updater);
+    graph.setVisible (true);
+    graph.resizeNodes();
+
+    auto powerOf = [&] (const char* id) -> juce::Button*
+    {
+        auto* box = findInside<NodeComponent> (graph, [&] (NodeComponent& b) { return b.getNode() == &net.node (id); });
+        return box != nullptr ? &box->getHeader().getPowerButton() : nullptr;
+    };
+
+    ASSERT_NE (powerOf ("soft"), nullptr);
+    ASSERT_NE (powerOf ("free"), nullptr);
+    EXPECT_FALSE (powerOf ("soft")->isVisible()) << "the parameter switches the node";
+    EXPECT_TRUE (powerOf ("free")->isVisible());
+
+    // Laying the boxes out again keeps it hidden; removing the connection brings it back.
+    graph.resizeNodes();
+    EXPECT_FALSE (powerOf ("soft")->isVisible());
+
+    auto connections = net.network.getRootTree().getChildWithName ("Parameters").getChild (0).getChildWithName ("Connections");
+    connections.removeAllChildren (nullptr);
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the power button to return", [&] { return powerOf ("soft")->isVisible(); }));
+    EXPECT_EQ (net.node ("soft").getDynamicBypassSource(), "");
 }
 
 } // namespace vantra

@@ -22,6 +22,7 @@
 #include "nodegraph/ui/ParameterSlider.h"
 #include "nodegraph/ui/SerialNodeComponent.h"
 #include "nodegraph/ui/TextQuestion.h"
+#include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
 #include "ui/widgets/ZoomableViewport.h"
 #include "update/PooledUIUpdater.h"
@@ -288,6 +289,7 @@ TEST (ContainerComponent, SideBySideCablesFollowTheKindOfContainer)
 TEST (ContainerComponent, AChildAndItsCommentAreCentredTogether)
 {
     GraphFixture f (threeNodeChain);
+    f.network.getValueTree().setProperty ("ShowComments", true, nullptr);
     auto* b = f.network.getNodeWithId ("b");
     b->getValueTree().setProperty ("Comment", "A comment beside the node", nullptr);
     kobu::test::dispatchPendingMessages();
@@ -307,6 +309,81 @@ TEST (ContainerComponent, AChildAndItsCommentAreCentredTogether)
     // Collapsed, the comment takes a 30 x 30 button's room.
     helps->getFor (*b).setCommentCollapsed (true);
     EXPECT_EQ (ContainerComponent::getCommentArea (*b), juce::Point<int> (30, 30));
+}
+
+TEST (ContainerComponent, WithoutShowCommentsTheCommentsOfTheChildrenCollapseToTheirButtons)
+{
+    const struct
+    {
+        const char* name;
+        const char* networkAttribute;
+        bool hidden;
+    } cases[] = {
+        { "a network without the property", "", true },
+        { "ShowComments false", R"( ShowComments="0")", true },
+        { "ShowComments true", R"( ShowComments="1")", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto xml = juce::String (R"(<Network ID="n")") + c.networkAttribute + R"(>
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="a" FactoryPath="math.add"/>
+      <Node ID="b" FactoryPath="math.mul" Comment="The first line&#10;and a second one that is a little longer"/>
+    </Nodes>
+  </Node>
+</Network>)";
+
+        GraphFixture f (xml.toRawUTF8());
+        auto* b = f.network.getNodeWithId ("b");
+        ASSERT_NE (b, nullptr);
+
+        juce::SharedResourcePointer<HelpManager::Registry> helps;
+        auto& help = helps->getFor (*b);
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the help to read the comment", [&] { return help.getHeight() > 0.0f; }));
+
+        // The chain holds the button of its child's comment, visible while the comment is hidden.
+        auto& root = f.root();
+        auto* box = root.getChildComponent (1);
+        auto* button = help.getCommentButton();
+        ASSERT_NE (box, nullptr);
+        ASSERT_NE (button, nullptr);
+        EXPECT_EQ (button->getParentComponent(), &root);
+        EXPECT_EQ (button->getName(), "comment");
+        EXPECT_EQ (button->getTooltip(), "The first line [...] (click to show full content)");
+        EXPECT_EQ (help.isCommentCollapsed(), c.hidden);
+        EXPECT_EQ (button->isVisible(), c.hidden);
+
+        const juce::Point<int> fullArea (juce::roundToInt (help.getWidth()) + 30, juce::roundToInt (help.getHeight()) + 20);
+        EXPECT_EQ (ContainerComponent::getCommentArea (*b), c.hidden ? juce::Point<int> (30, 30) : fullArea);
+
+        // Painted: beside the box either the comment's text or only the button, 3 pixels
+        // inside the 30 x 30 area at the box's top right.
+        const auto image = kobu::test::paintIntoImage (root);
+        const juce::Rectangle<int> besideTheButton (box->getRight() + 30, box->getY(), fullArea.x - 30, fullArea.y);
+        EXPECT_EQ (kobu::test::maxBrightness (image, besideTheButton) > 0.5f, ! c.hidden) << "the comment's text";
+
+        if (! c.hidden)
+            continue;
+
+        EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (box->getRight() + 3, box->getY() + 3, 24, 24));
+
+        // A click shows the comment in full and the graph makes room for it.
+        const auto widthBefore = f.graph->getWidth();
+        button->triggerClick();
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the click", [&] { return ! help.isCommentCollapsed(); }));
+        EXPECT_FALSE (button->isVisible());
+        EXPECT_EQ (ContainerComponent::getCommentArea (*b), fullArea);
+        EXPECT_GT (f.graph->getWidth(), widthBefore);
+
+        // Folding the chain's child list away takes the button with the boxes.
+        f.network.getRootTree().setProperty ("Folded", true, nullptr);
+        root.flushPendingUpdate();
+        EXPECT_EQ (root.getNumChildComponents(), 0);
+        EXPECT_EQ (button->getParentComponent(), nullptr);
+    }
 }
 
 TEST (ContainerComponent, TreeChangesRepaintRemakeOrRebuild)

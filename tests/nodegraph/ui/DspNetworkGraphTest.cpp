@@ -38,8 +38,10 @@ TEST (DspNetworkGraph, TheViewFitsTheRootBoxAndItsComment)
 TEST (DspNetworkGraph, AHelpThatTakesOrChangesItsCommentLaysTheGraphOutAgain)
 {
     // A network loaded with a commented node: the help reads the comment after the first
-    // layout (asynchronously) and the graph makes room for it by itself.
+    // layout (asynchronously) and the graph makes room for it by itself (the network shows
+    // its comments in full).
     ChainNetwork net;
+    net.network.getValueTree().setProperty ("ShowComments", true, nullptr);
     juce::ValueTree commented ("Node", { { "ID", "m" }, { "FactoryPath", "math.mul" }, { "Comment", "A comment of a node\nwith a second line" } });
     net.network.getRootTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (commented, nullptr);
     auto* node = net.network.getNodeWithId ("m");

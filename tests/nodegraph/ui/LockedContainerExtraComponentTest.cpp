@@ -145,13 +145,14 @@ TEST (LockedContainerExtraComponent, ANarrowComponentHidesTheTextButDrawsTheLock
     LockedContainerExtraComponent e (f.container, &f.updater);
     EXPECT_EQ (e.getText(), "Locked container::chain");
 
-    // The text's place lies right of the button's square (2 H = 44) and left of the lock.
+    // The text's place keeps 2 H (44) free at either end: w - 88 wide. "Locked
+    // container::chain" needs its width plus 10, more than the 112 of a 200 pixel box.
     const struct
     {
         int width;
         bool text;
         juce::Rectangle<int> textPlace;
-    } cases[] = { { 400, true, { 44, 0, 330, 22 } }, { 60, false, { 20, 0, 22, 22 } } };
+    } cases[] = { { 400, true, { 44, 0, 312, 22 } }, { 200, false, { 44, 0, 112, 22 } }, { 60, false, { 20, 0, 22, 22 } } };
 
     for (const auto& c : cases)
     {

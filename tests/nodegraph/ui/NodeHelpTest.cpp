@@ -46,9 +46,9 @@ namespace
 
 TEST (NodeHelp, ACommentOfSeveralLinesShowsItsFirstLineOnTheButton)
 {
-    EXPECT_EQ (HelpManager::getCommentButtonText ("First line\nsecond\nthird"), "First line [...] (click to show full content)");
-    EXPECT_EQ (HelpManager::getCommentButtonText ("Only one line"), "Only one line");
-    EXPECT_EQ (HelpManager::getCommentButtonText (""), "");
+    EXPECT_EQ (HelpManager::getCommentTooltip ("First line\nsecond\nthird"), "First line [...] (click to show full content)");
+    EXPECT_EQ (HelpManager::getCommentTooltip ("Only one line"), "Only one line");
+    EXPECT_EQ (HelpManager::getCommentTooltip (""), "");
 
     ChainNetwork net;
     auto node = net.makeNode ("w", 0);
@@ -57,7 +57,10 @@ TEST (NodeHelp, ACommentOfSeveralLinesShowsItsFirstLineOnTheButton)
     help.addListener (&listener);
 
     ASSERT_TRUE (setComment (*node, help, "# Title\nSome *text* with `code`\n- and a list item"));
-    EXPECT_EQ (help.getCommentButton().getButtonText(), "# Title [...] (click to show full content)");
+    EXPECT_EQ (help.getCommentButton(), nullptr) << "made when a container shows the node";
+    help.initCommentButton();
+    ASSERT_NE (help.getCommentButton(), nullptr);
+    EXPECT_EQ (help.getCommentButton()->getTooltip(), "# Title [...] (click to show full content)");
     EXPECT_LE (help.getWidth(), HelpManager::maxWidth);
     EXPECT_EQ (help.getWidth(), HelpManager::getCommentWidth (help.getComment()));
     EXPECT_GT (help.getHeight(), 0.0f);
@@ -174,40 +177,40 @@ TEST (NodeHelp, TheBoundsWithoutHelpLoseTheHelpAreaOnItsSide)
     EXPECT_EQ (help.getBoundsWithoutHelp (box).getHeight(), 24);
 }
 
-TEST (NodeHelp, TheCommentButtonExpandsACollapsedHelp)
+TEST (NodeHelp, ACollapsedHelpOnlyPlacesItsButton)
 {
     ChainNetwork net;
     auto node = net.makeNode ("w", 0);
-    kobu::PooledUIUpdater updater;
-    NodeComponent component (node.get(), &updater);
-
-    juce::SharedResourcePointer<HelpManager::Registry> helps;
-    auto& help = helps->getFor (*node);
-    EXPECT_EQ (&help, helps->find (*node)) << "one help manager per node";
-    EXPECT_EQ (help.getCommentButton().getParentComponent(), &component);
-
+    HelpManager help (*node);
     ASSERT_TRUE (setComment (*node, help, "One\nTwo"));
-    help.setCommentCollapsed (true);
-    EXPECT_TRUE (help.getCommentButton().isVisible());
+    help.initCommentButton();
+    auto* button = help.getCommentButton();
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getName(), "comment");
+    EXPECT_FALSE (button->isVisible()) << "shown only while the help is collapsed";
+    EXPECT_FALSE (button->offShape.isEmpty()) << "the comment icon";
 
-    // Collapsed, rendering only places the button.
+    help.setCommentCollapsed (true);
+    EXPECT_TRUE (button->isVisible());
+
+    // Collapsed, rendering draws nothing and puts the button 3 pixels inside the area.
     juce::Image image (juce::Image::ARGB, 200, 100, true);
     {
         juce::Graphics g (image);
-        help.render (g, { 10.0f, 10.0f, 200.0f, 40.0f });
+        help.render (g, { 10.0f, 10.0f, 30.0f, 30.0f });
     }
 
     EXPECT_FALSE (kobu::test::isPaintedIn (image));
-    EXPECT_EQ (help.getCommentButton().getBounds(), juce::Rectangle<int> (13, 13, 194, 34));
+    EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (13, 13, 24, 24));
 
-    help.getCommentButton().triggerClick();
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the click", [&] { return ! help.isCommentCollapsed(); }));
-    EXPECT_FALSE (help.getCommentButton().isVisible());
+    // Clearing the comment hides the button.
+    ASSERT_TRUE (setComment (*node, help, ""));
+    EXPECT_FALSE (button->isVisible());
 }
 
 //==============================================================================
 /** A script effect of an instrument whose network holds one commented node, shown in the
-    graph editor.
+    graph editor with the network's comments in full.
 */
 class NodeHelpInAnInstrument : public ::testing::Test
 {
@@ -227,7 +230,7 @@ protected:
         fx.reset();
         fx = std::make_unique<kobu::JavascriptMasterEffect> (&mc, "Script FX");
         auto* network = fx->addNetwork (juce::ValueTree::fromXml (R"(
-<Network ID="help">
+<Network ID="help" ShowComments="1">
   <Node ID="help" FactoryPath="container.chain">
     <Nodes><Node ID="m" FactoryPath="math.mul"/></Nodes>
   </Node>

@@ -350,6 +350,33 @@ void TextDocument::setRowHidden (int row, bool shouldBeHidden)
     hiddenRows.set (row, shouldBeHidden);
 }
 
+void TextDocument::updateHiddenRows()
+{
+    hiddenRows.clearQuick();
+
+    for (auto* range : foldRanges)
+        if (range->folded)
+            for (int r = range->start.getLineNumber() + 1; r <= range->end.getLineNumber(); ++r)
+                setRowHidden (r, true);
+}
+
+void TextDocument::unfoldRow (int row)
+{
+    for (auto* range : foldRanges)
+        if (range->containsRow (row))
+            range->folded = false;
+
+    updateHiddenRows();
+
+    for (int i = foldListeners.size(); --i >= 0;)
+    {
+        if (auto* l = foldListeners[i].get())
+            l->foldStateChanged (nullptr);
+        else
+            foldListeners.remove (i);
+    }
+}
+
 void TextDocument::setTokenTypes (int row, const juce::Array<int>& types)
 {
     syncRows();

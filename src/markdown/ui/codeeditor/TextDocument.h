@@ -142,6 +142,32 @@ public:
     bool isRowHidden (int row) const                        { return hiddenRows[row]; }
     void setRowHidden (int row, bool shouldBeHidden);
 
+    /** Told when fold ranges were folded or unfolded. */
+    class FoldListener
+    {
+    public:
+        virtual ~FoldListener() { masterReference.clear(); }
+
+        /** The range that changed, or null when any may have. */
+        virtual void foldStateChanged (FoldableLineRange* changedRange) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (FoldListener)
+    };
+
+    void addFoldListener (FoldListener* l)                  { foldListeners.addIfNotAlreadyThere (l); }
+    void removeFoldListener (FoldListener* l)               { foldListeners.removeAllInstancesOf (l); }
+
+    /** Makes the hidden rows those of the folded ranges: for each, the rows after its first
+        row up to its last.
+    */
+    void updateHiddenRows();
+
+    /** Opens every fold range whose rows contain the row, hides the rows of the ranges that
+        stay folded and tells the fold listeners (with no particular range).
+    */
+    void unfoldRow (int row);
+
     /** Stores the visible rows and tells the listeners when they changed. */
     void setVisibleRows (juce::Range<int> newRange);
     juce::Range<int> getVisibleRows() const noexcept        { return visibleRows; }
@@ -190,6 +216,7 @@ private:
     juce::ReferenceCountedArray<TextRow> rows;
     juce::Array<juce::WeakReference<VisibleRowsListener>> visibleRowsListeners;
     juce::Array<juce::WeakReference<SelectionListener>> selectionListeners;
+    juce::Array<juce::WeakReference<FoldListener>> foldListeners;
 
     JUCE_DECLARE_NON_COPYABLE (TextDocument)
 };

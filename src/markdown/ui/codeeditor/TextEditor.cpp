@@ -17,12 +17,21 @@ TextEditor::TextEditor (TextDocument& documentToUse)
     addChildComponent (horizontalScrollBar);
     verticalScrollBar.addListener (this);
     horizontalScrollBar.addListener (this);
+    document.addFoldListener (this);
 }
 
 TextEditor::~TextEditor()
 {
+    document.removeFoldListener (this);
     removeCompletionPopup (false);
     masterReference.clear();
+}
+
+void TextEditor::foldStateChanged (FoldableLineRange*)
+{
+    // Rows that show again take their height: everything below them moves.
+    document.layoutRows();
+    refreshView();
 }
 
 void TextEditor::insert (const juce::String& text)
@@ -56,16 +65,23 @@ void TextEditor::insert (const juce::String& text)
         action.perform();
     }
 
-    if (text.isEmpty())
-        stopTimer();
+    // The caret of the last selection stays in sight (an editor without a size has no view).
+    const auto& selections = document.getSelections();
+    const auto caret = selections.isEmpty() ? juce::Point<int>() : selections.getLast().from;
 
-    // An editor without a size has no view to keep the caret in.
-    if (getWidth() > 0 && getHeight() > 0 && ! document.getSelections().isEmpty())
+    if (getWidth() > 0 && getHeight() > 0)
     {
         document.layoutRows();
         refreshView();
-        scrollToKeepVisible (document.getSelection (0).to);
+        scrollToKeepVisible (caret);
     }
+
+    // Text typed into a folded range opens it.
+    if (document.isRowHidden (caret.x))
+        document.unfoldRow (caret.x);
+
+    if (text.isEmpty() && completionPopup == nullptr)
+        stopTimer();
 }
 
 //==============================================================================

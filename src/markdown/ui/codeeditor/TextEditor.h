@@ -16,6 +16,7 @@ namespace vesk
 */
 class TextEditor : public juce::Component,
                    public juce::ScrollBar::Listener,
+                   private TextDocument::FoldListener,
                    private juce::Timer
 {
 public:
@@ -38,7 +39,10 @@ public:
         Autocomplete::ParameterSelection::Ptr previousCurrent, nextCurrent;
     };
 
-    /** Types the text at every selection, in order; each caret ends after its text. */
+    /** Types the text at every selection, in order; each caret ends after its text. The view
+        then keeps the last caret in sight, and a folded range that hides the last caret's row
+        opens.
+    */
     void insert (const juce::String& text);
 
     void setParameterSelections (const ParameterList& list, Autocomplete::ParameterSelection::Ptr current, bool undoable);
@@ -200,6 +204,7 @@ public:
 
 private:
     void timerCallback() override                           { stopTimer(); }
+    void foldStateChanged (FoldableLineRange*) override;
     void completeNow (const juce::String& text, const juce::Array<juce::Range<int>>& ranges);
     void removeCompletionPopup (bool fade);
     void placeCompletionPopup();

@@ -1,5 +1,6 @@
-// The code editor's edit path: typing at every caret, the delete and backspace codes, the
-// inverse edits and the code document's undo history; backward navigation by row.
+// The code editor's edit path: typing at every caret (the view following the last one, a
+// fold that hides it opening), the delete and backspace codes, the inverse edits and the
+// code document's undo history; backward navigation by row.
 
 #include "markdown/ui/codeeditor/FullEditor.h"
 #include "support/MessageLoop.h"
@@ -78,6 +79,78 @@ TEST (TextEditor, InsertTypesAtEveryCaretAndUndoRestores)
     r.panel.editor.insert ("there");
     EXPECT_EQ (r.text(), "hello there");
     EXPECT_EQ (r.doc().getSelection (0).from, P (0, 11));
+}
+
+TEST (TextEditor, InsertKeepsTheLastCaretInView)
+{
+    juce::String text;
+
+    for (int i = 0; i < 100; ++i)
+        text << "row " << i << "\n";
+
+    // Two carets, far apart: the view follows the last one.
+    for (const int lastRow : { 60, 95 })
+    {
+        SCOPED_TRACE (lastRow);
+        Editor e (text);
+        auto& editor = e.panel.editor;
+        e.carets ({ { 0, 0 }, { lastRow, 0 } });
+        editor.insert ("x");
+
+        ASSERT_EQ (e.doc().getSelections().getLast().from, P (lastRow, 1));
+        const auto transform = editor.getViewTransform();
+        const auto top = e.doc().getRowPosition (lastRow) * transform.mat11 + transform.mat12;
+        const auto bottom = (e.doc().getRowPosition (lastRow) + e.doc().getRowHeight (lastRow)) * transform.mat11 + transform.mat12;
+        EXPECT_GE (top, 0.0f);
+        EXPECT_LE (bottom, (float) editor.getHeight());
+    }
+}
+
+TEST (TextEditor, InsertUnfoldsTheFoldedRowsItTypesInto)
+{
+    Editor e ("r0\nr1\nr2 {\nr3\nr4\nr5\nr6 }\nr7\nr8 {\nr9 }\n");
+    auto& doc = e.doc();
+
+    // Rows 2 to 6 and 8 to 9 are folded: the rows after each first row are hidden.
+    auto* typedInto = new FoldableLineRange (e.panel.codeDocument, 2, 6);
+    auto* other = new FoldableLineRange (e.panel.codeDocument, 8, 9);
+    doc.foldRanges.add (typedInto);
+    doc.foldRanges.add (other);
+
+    typedInto->folded = other->folded = true;
+    doc.updateHiddenRows();
+    ASSERT_FALSE (doc.isRowHidden (2));
+    ASSERT_TRUE (doc.isRowHidden (4));
+    ASSERT_TRUE (doc.isRowHidden (6));
+    ASSERT_FALSE (doc.isRowHidden (7));
+
+    struct Listener : public TextDocument::FoldListener
+    {
+        void foldStateChanged (FoldableLineRange* r) override   { changes.add (r); }
+        juce::Array<FoldableLineRange*> changes;
+    } listener;
+
+    doc.addFoldListener (&listener);
+    e.carets ({ { 4, 1 } });
+    e.panel.editor.insert ("x");
+
+    EXPECT_EQ (doc.rowText (4), "rx4");
+    EXPECT_FALSE (typedInto->folded);
+
+    for (int r = 3; r <= 6; ++r)
+        EXPECT_FALSE (doc.isRowHidden (r)) << "row " << r << " shows again";
+
+    EXPECT_TRUE (other->folded) << "a range the text went elsewhere than stays folded";
+    EXPECT_TRUE (doc.isRowHidden (9));
+    EXPECT_LT (doc.getRowPosition (4), doc.getRowPosition (5)) << "the rows take their height again";
+    EXPECT_EQ (listener.changes, juce::Array<FoldableLineRange*> { nullptr }) << "told once, of no particular range";
+
+    // Typing on a row that shows leaves the folds alone.
+    e.carets ({ { 0, 0 } });
+    e.panel.editor.insert ("y");
+    EXPECT_TRUE (other->folded);
+    EXPECT_EQ (listener.changes.size(), 1);
+    doc.removeFoldListener (&listener);
 }
 
 TEST (TextEditor, DeleteAndBackspaceCodesWidenAnEmptySpan)
