@@ -103,6 +103,31 @@ TEST_F (ScriptSynthesiser, AttributesAreTheGeneratorsThenTheNetworksParameters)
     EXPECT_EQ (synth->getParameterIndex ("Decay"), -1);
 }
 
+TEST_F (ScriptSynthesiser, TheAttributesCountTheNetworksParametersOnlyWhileItForwardsTheControls)
+{
+    ASSERT_NE (synth->addNetwork (makeThreeParameterNetwork()), nullptr);
+
+    struct Case { const char* forward; int numAttributes; };
+
+    // The generator's four, then the network's three parameters or the two interface controls.
+    const Case cases[] = { { "true", 7 }, { "false", 6 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.forward);
+        setCallback (*synth, JavascriptSynthesiser::onInit,
+                     juce::String ("Content.addKnob(\"First\", 0, 0);\n"
+                                   "Content.addKnob(\"Second\", 130, 0);\n"
+                                   "const var n = Engine.createDspNetwork(\"three\");\n"
+                                   "n.setForwardControlsToParameters(") + c.forward + ");\n");
+        const auto r = compile (*synth);
+        ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+        EXPECT_EQ (synth->getNumAttributes(), c.numAttributes);
+        EXPECT_EQ (synth->getNumParameters(), 7) << "the parameters are the network's either way";
+    }
+}
+
 TEST_F (ScriptSynthesiser, VoicesPlayThroughTheNetwork)
 {
     ASSERT_NE (synth->addNetwork (makeProbeNetwork()), nullptr);
