@@ -107,20 +107,15 @@ TEST_F (ScriptSynthesiser, TheAttributesCountTheNetworksParametersOnlyWhileItFor
 {
     ASSERT_NE (synth->addNetwork (makeThreeParameterNetwork()), nullptr);
 
-    struct Case { const char* forward; int numAttributes; };
+    struct Case { bool forward; int numAttributes; };
 
     // The generator's four, then the network's three parameters or the two interface controls.
-    const Case cases[] = { { "true", 7 }, { "false", 6 } };
+    const Case cases[] = { { true, 7 }, { false, 6 } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.forward);
-        setCallback (*synth, JavascriptSynthesiser::onInit,
-                     juce::String ("Content.addKnob(\"First\", 0, 0);\n"
-                                   "Content.addKnob(\"Second\", 130, 0);\n"
-                                   "const var n = Engine.createDspNetwork(\"three\");\n"
-                                   "n.setForwardControlsToParameters(") + c.forward + ");\n");
-        const auto r = compile (*synth);
+        SCOPED_TRACE (c.forward ? "forwarding" : "not forwarding");
+        const auto r = compileTwoControlsAndNetworkThree (*synth, c.forward);
         ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
 
         EXPECT_EQ (synth->getNumAttributes(), c.numAttributes);
