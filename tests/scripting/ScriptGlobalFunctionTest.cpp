@@ -151,6 +151,19 @@ TEST_F (ScriptGlobalFunctionTest, CloneCopiesDeeply)
     EXPECT_FALSE (errorOf ("var c = { d: {} }; c.d.back = c; var x = c.clone();").message.isEmpty());
 }
 
+TEST_F (ScriptGlobalFunctionTest, ARectangleIsClonedAsARectangle)
+{
+    // Alone and inside a plain object: the copy keeps the rectangle's methods and its own
+    // values.
+    run ("var r = Rectangle(1, 2, 3, 4); var k = r.clone(); k.x = 10;"
+         "var o = { area: r }.clone(); o.area.y = 20;"
+         "var reduced = trace(k.reduced(1)); var nested = trace(o.area.reduced(1)); var original = trace(r);");
+
+    EXPECT_EQ (get ("reduced").toString(), "[11.0, 3.0, 1.0, 2.0]");
+    EXPECT_EQ (get ("nested").toString(), "[2.0, 21.0, 1.0, 2.0]");
+    EXPECT_EQ (get ("original").toString(), "[1.0, 2.0, 3.0, 4.0]");
+}
+
 TEST_F (ScriptGlobalFunctionTest, ANewRootHoldsTheBuiltIns)
 {
     const char* functions[] = { "exec", "eval", "trace", "charToInt", "parseInt", "parseFloat", "typeof", "Rectangle" };

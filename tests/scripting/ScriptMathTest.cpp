@@ -1,9 +1,11 @@
 // The Math object: type-preserving integer paths (taken by 32-bit ints only; script literals
 // are 64-bit, so those cases call the methods with native values), the double functions, value
-// ranges in their three key sets, and the random generator that all threads share.
+// ranges in their three key sets and as fixed-layout records, and the random generator that
+// all threads share.
 
 #include "ScriptTestHelpers.h"
 
+#include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/engine/MathClass.h"
 #include "scripting/engine/Parser.h"
 
@@ -154,6 +156,68 @@ TEST_F (ScriptMathTest, RangesAreReadFromEachKeySet)
 
     for (const auto& c : cases)
         EXPECT_NEAR ((double) evaluate (c.expression), c.expected, 1e-12) << c.expression;
+}
+
+/** A math test whose scripts also reach "Engine", to make fixed-layout records. */
+class ScriptMathRecordTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        engineApi = new ScriptingApi::Engine (nullptr);
+        root()->addApiObject ("Engine", engineApi.get());
+    }
+
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Engine> engineApi;
+};
+
+TEST_F (ScriptMathRecordTest, RangesAreReadFromRecordsOfTheRangeLayouts)
+{
+    // Each prototype's members are all floats; its last member's name is chosen so that the
+    // layout gets the identifier that native code gives that range layout.
+    struct Case { const char* layout; const char* prototype; const char* expression; double expected; };
+
+    const Case cases[] = {
+        { "five floats, skew (1207537023)",
+          "{start: 0.0, end: 10.0, skew: 0.5, interval: 0.0, ybyayalz: 1.0}",  "Math.from0To1(0.25, r)", 5.625 },
+        { "five floats, skew (-748746349)",
+          "{start: 0.0, end: 10.0, skew: 1.0, interval: 3.0, xcwuodav: 0.0}",  "Math.from0To1(0.95, r)", 9.0 },
+        { "five floats, skew (-748746349)",
+          "{start: 0.0, end: 10.0, skew: 1.0, interval: 3.0, xcwuodav: 0.0}",  "Math.to0To1(5, r)",      0.3 },
+        { "five floats, skew (-748746349), inverted",
+          "{start: 0.0, end: 10.0, skew: 1.0, interval: 0.0, xcwuodav: 0.75}", "Math.to0To1(2, r)",      0.8 },
+        { "five floats, middle position (-1419086716)",
+          "{start: 0.0, end: 10.0, skew: 2.5, interval: 0.0, xorvtfsh: 0.0}",  "Math.from0To1(0.5, r)",  2.5 },
+        { "five floats, middle position (-1419086716)",
+          "{start: 0.0, end: 10.0, skew: 2.5, interval: 0.0, xorvtfsh: 0.0}",  "Math.to0To1(2.5, r)",    0.5 },
+        { "three floats, middle position (1468876904)", "{start: 0.0, end: 10.0, xbxebnaa: 2.5}", "Math.from0To1(0.5, r)",  2.5 },
+        { "three floats, skew (2138798677)",            "{start: 0.0, end: 10.0, yadmhxe: 0.5}",  "Math.from0To1(0.5, r)",  2.5 },
+        { "three floats, skew (-575529029)",            "{start: 0.0, end: 10.0, xbboregm: 1.0}", "Math.from0To1(0.5, r)",  5.0 },
+        { "three floats, interval (1610048532)",        "{start: 0.0, end: 10.0, xhguvzla: 3.0}", "Math.from0To1(0.95, r)", 9.0 },
+        { "three floats, interval (-1126239209)",       "{start: 2.0, end: 4.0, xbugmmia: 0.0}",  "Math.from0To1(0.5, r)",  3.0 },
+        { "three floats, interval (-1567604795)",       "{start: 0.0, end: 10.0, zenbsvpt: 3.0}", "Math.to0To1(5, r)",      0.3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        run (juce::String ("var r = Engine.createFixObjectFactory(") + c.prototype + ").create();");
+        EXPECT_NEAR ((double) evaluate (c.expression), c.expected, 1e-6) << c.layout << ": " << c.expression;
+    }
+}
+
+TEST_F (ScriptMathRecordTest, ARecordOfAnotherLayoutIsAnErrorAtTheCall)
+{
+    run ("var r = Engine.createFixObjectFactory({min: 0.0, max: 10.0}).create(); var reached = 0;");
+
+    for (const auto* call : { "Math.from0To1(0.5, r)", "Math.to0To1(5, r)" })
+    {
+        const auto e = errorOf (juce::String ("reached = ") + call + ";");
+        // The record's one-line JSON text, as records write themselves.
+        EXPECT_EQ (e.message, juce::String ("unknown type layout { \"min\": 0., \"max\": 10. } ")) << call;
+        EXPECT_EQ (e.column, 11) << call;
+    }
+
+    EXPECT_EQ ((int) get ("reached"), 0) << "the call gives no result";
 }
 
 TEST_F (ScriptMathTest, ScriptsReachTheMethodsAndConstants)

@@ -210,6 +210,13 @@ int JavascriptSynthesiser::getNumParameters() const
            + ScriptModuleParameters::getNumParameters (getActiveNetwork(), *const_cast<JavascriptSynthesiser*> (this));
 }
 
+int JavascriptSynthesiser::getNumAttributes() const
+{
+    return numModulatorSynthParameters
+           + ScriptModuleParameters::getNumParameters (ScriptModuleParameters::getForwardingNetwork (getActiveNetwork()),
+                                                       *const_cast<JavascriptSynthesiser*> (this));
+}
+
 int JavascriptSynthesiser::getParameterIndex (const juce::String& name) const
 {
     for (int i = 0; i < numModulatorSynthParameters; ++i)

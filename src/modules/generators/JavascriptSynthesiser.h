@@ -94,7 +94,11 @@ public:
     juce::ValueTree storeAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    int getNumAttributes() const override                       { return getNumParameters(); }
+    /** The generator's four, then the network's parameters when the network forwards its
+        controls to them (its script's "setForwardControlsToParameters"), else the interface
+        controls: the attributes that getAttribute() and setInternalAttribute() reach.
+    */
+    int getNumAttributes() const override;
     float getAttribute (int index) const override;
     void setInternalAttribute (int index, float newValue) override;
 

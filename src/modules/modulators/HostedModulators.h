@@ -22,8 +22,9 @@ struct ScriptCallbackDescription
 //==============================================================================
 /** "ScriptVoiceStartModulator": a voice-start modulator whose value for each new voice is
     what the script's "onVoiceStart" (voiceIndex) returns, as a number; a callback that
-    returns nothing, or fails, gives 0. Without code in "onVoiceStart" a voice gets the last
-    value (1 until a callback gave another). Nothing clamps the value: the chain applies
+    returns nothing, or fails, gives 0. Before the callback runs, the voice's script gain and
+    pitch values ("Synth.setVoiceGainValue", "Synth.setVoicePitchValue") go back to 1. Without
+    code in "onVoiceStart" a voice gets the last value (1 until a callback gave another). Nothing clamps the value: the chain applies
     intensity and mode.
 
     The callbacks, by index: "onInit", "onVoiceStart" (voiceIndex), "onVoiceStop" (voiceIndex,

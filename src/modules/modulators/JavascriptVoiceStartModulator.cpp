@@ -1,5 +1,6 @@
 #include "modules/modulators/HostedModulators.h"
 
+#include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/SnippetDocument.h"
 
@@ -108,6 +109,14 @@ float JavascriptVoiceStartModulator::startVoice (int voiceIndex)
 
         if (run.entered)
         {
+            // The voice starts with the script gain and pitch of no script; the callback may
+            // set them again.
+            if (auto* synth = scriptObjects.getSynth())
+            {
+                synth->setVoiceGainValue (voiceIndex, 1.0);
+                synth->setVoicePitchValue (voiceIndex, 1.0);
+            }
+
             const juce::var index (voiceIndex);
             const auto value = runCallbackWithCode (onVoiceStart, &index, 1);
             setPendingValue ((float) (double) value);

@@ -1,5 +1,8 @@
 #include "scripting/engine/MathClass.h"
 
+#include "update/json/JSONWriter.h"
+#include "scripting/objects/fixobj/ObjectReference.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -212,8 +215,70 @@ juce::Identifier RootObject::MathClass::getObjectName() const
     return mathId;
 }
 
+RootObject::MathClass::Range RootObject::MathClass::readRangeRecord (const fixobj::ObjectReference& record,
+                                                                     const juce::var& value)
+{
+    // The layouts that native code knows as ranges, by their layout identifier: how many
+    // floats they hold and what the third one is.
+    enum class Third { skew, middlePosition, interval };
+
+    struct KnownLayout
+    {
+        int id;
+        int numFloats;
+        Third third;
+    };
+
+    static constexpr KnownLayout knownLayouts[] = {
+        { 1207537023, 5, Third::skew },     { -748746349, 5, Third::skew },     { -1419086716, 5, Third::middlePosition },
+        { 1468876904, 3, Third::middlePosition }, { 2138798677, 3, Third::skew }, { -575529029, 3, Third::skew },
+        { 1610048532, 3, Third::interval }, { -1126239209, 3, Third::interval }, { -1567604795, 3, Third::interval }
+    };
+
+    for (const auto& layout : knownLayouts)
+    {
+        if (layout.id != record.layoutHash)
+            continue;
+
+        // A record whose bytes do not reach the last float is not read.
+        if (record.data == nullptr || record.size < 4 * layout.numFloats)
+            break;
+
+        const auto f = [&record] (int index)
+        {
+            float v;
+            std::memcpy (&v, record.data + 4 * index, sizeof (v));
+            return (double) v;
+        };
+
+        Range r;
+        r.start = f (0);
+        r.end = f (1);
+
+        switch (layout.third)
+        {
+            case Third::skew:           r.skew = f (2); break;
+            case Third::middlePosition: r.skew = skewFromMiddle (r.start, r.end, f (2)); break;
+            case Third::interval:       r.interval = f (2); break;
+        }
+
+        if (layout.numFloats == 5)
+        {
+            r.interval = f (3);
+            r.inverted = f (4) > 0.5;
+        }
+
+        return r;
+    }
+
+    throw "unknown type layout " + JSONWriter::toString (value, true, 15);
+}
+
 RootObject::MathClass::Range RootObject::MathClass::readRange (const juce::var& value)
 {
+    if (auto* record = dynamic_cast<const fixobj::ObjectReference*> (value.getObject()))
+        return readRangeRecord (*record, value);
+
     Range r;
     auto* o = value.getDynamicObject();
 

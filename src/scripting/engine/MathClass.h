@@ -6,13 +6,16 @@
 namespace kobu
 {
 
+namespace fixobj { class ObjectReference; }
+
 /** The script object "Math": numeric functions and constants, registered as an API class so
     that the parser binds every call to its method slot.
 
     abs, round, min, max, range and sign keep 32-bit integers integers; every other function
     works on doubles. from0To1 and to0To1 read a value range from a script object in any of
     three key sets ("MinValue"/"MaxValue"/"StepSize"/"SkewFactor", "min"/"max"/"stepSize"/
-    "middlePosition", "Start"/"End"/"StepSize"/"Skew", each with "Inverted").
+    "middlePosition", "Start"/"End"/"StepSize"/"Skew", each with "Inverted"), or from a
+    fixed-layout record of one of the nine range layouts (see readRangeRecord()).
 
     Every function except random and randInt is pure (a call of it with constant arguments is
     a constant expression), and only those two have state: one
@@ -35,7 +38,10 @@ public:
         bool inverted = false;
     };
 
-    /** The range that a script value describes; the default range for anything else. */
+    /** The range that a script value describes: a fixed-layout record of one of the range
+        layouts, or a script object in one of the key sets; the default range for anything
+        else. A record of another layout throws "unknown type layout " and its JSON text.
+    */
     static Range readRange (const juce::var& value);
 
     static double from0To1 (double normalised, const Range& range);
@@ -54,6 +60,12 @@ public:
     static double sanitize (double x) noexcept;
 
 private:
+    /** Native code hands ranges over as records of five floats (start, end, skew or middle
+        position, interval, inverted when above 0.5) or of three (start, end, and the skew,
+        the middle position or the interval), each layout known by its identifier.
+    */
+    static Range readRangeRecord (const fixobj::ObjectReference& record, const juce::var& value);
+
     JUCE_DECLARE_NON_COPYABLE (MathClass)
 };
 

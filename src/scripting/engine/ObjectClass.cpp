@@ -1,6 +1,7 @@
 #include "scripting/engine/ObjectClass.h"
 
 #include "scripting/engine/FunctionObject.h"
+#include "scripting/graphics/RectangleDynamicObject.h"
 #include "scripting/objects/fixobj/ObjectReference.h"
 
 namespace kobu
@@ -50,8 +51,13 @@ juce::var RootObject::ObjectClass::cloneValue (const juce::var& value, int depth
     if (fixobj::ObjectReference::isFixedLayoutValue (value))
         return fixobj::ObjectReference::toJSONText (value);
 
+    // The objects that copy themselves stay what they are: a script function is read afresh,
+    // a rectangle stays a rectangle (with its methods).
     if (auto* function = dynamic_cast<FunctionObject*> (value.getObject()))
         return juce::var (function->clone().get());
+
+    if (auto* rectangle = dynamic_cast<RectangleDynamicObject*> (value.getObject()))
+        return juce::var (rectangle->clone().get());
 
     if (auto* o = value.getDynamicObject())
     {

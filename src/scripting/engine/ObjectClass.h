@@ -14,7 +14,8 @@ public:
     ObjectClass();
 
     /** A deep copy: objects and arrays are copied with copies of their members (a script
-        function is read afresh from its text), anything else is returned as it is. A value
+        function is read afresh from its text, a rectangle is copied by its own clone and
+        stays a rectangle), anything else is returned as it is. A value
         nested deeper than maxNestingDepth levels, which a cycle always is, is an error thrown
         as a text: copying it would recurse without end.
     */

@@ -76,6 +76,20 @@ protected:
         return outcome.value_or (SnippetResult { juce::Result::fail ("no outcome"), -1 });
     }
 
+    /** Compiles an "onInit" that adds the interface controls "First" and "Second" and makes
+        the network "three" (which the test added to the module) forward its controls to its
+        parameters, or not.
+    */
+    static SnippetResult compileTwoControlsAndNetworkThree (JavascriptProcessor& p, bool forwardControls)
+    {
+        setCallback (p, 0, juce::String ("Content.addKnob(\"First\", 0, 0);\n"
+                                         "Content.addKnob(\"Second\", 130, 0);\n"
+                                         "const var n = Engine.createDspNetwork(\"three\");\n"
+                                         "n.setForwardControlsToParameters(")
+                               + (forwardControls ? "true" : "false") + ");\n");
+        return compile (p);
+    }
+
     /** A top-level value of the processor's current script. */
     template <typename ProcessorType>
     static juce::var get (ProcessorType& p, const juce::String& expression)

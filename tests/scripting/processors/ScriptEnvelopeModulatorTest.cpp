@@ -72,20 +72,15 @@ TEST_F (ScriptEnvelopeModulator, TheAttributesCountTheNetworksParametersOnlyWhil
 {
     ASSERT_NE (env->addNetwork (makeThreeParameterNetwork()), nullptr);
 
-    struct Case { const char* forward; int numAttributes; };
+    struct Case { bool forward; int numAttributes; };
 
     // Two controls of the interface, and the network's three parameters.
-    const Case cases[] = { { "true", 5 }, { "false", 4 } };
+    const Case cases[] = { { true, 5 }, { false, 4 } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.forward);
-        setCallback (*env, JavascriptEnvelopeModulator::onInit,
-                     juce::String ("Content.addKnob(\"First\", 0, 0);\n"
-                                   "Content.addKnob(\"Second\", 130, 0);\n"
-                                   "const var n = Engine.createDspNetwork(\"three\");\n"
-                                   "n.setForwardControlsToParameters(") + c.forward + ");\n");
-        const auto r = compile (*env);
+        SCOPED_TRACE (c.forward ? "forwarding" : "not forwarding");
+        const auto r = compileTwoControlsAndNetworkThree (*env, c.forward);
         ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
 
         EXPECT_EQ (env->getNumAttributes(), c.numAttributes);

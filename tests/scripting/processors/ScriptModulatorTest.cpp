@@ -38,6 +38,39 @@ TEST_F (ScriptModulator, OnVoiceStartGivesTheVoiceItsValue)
     }
 }
 
+TEST_F (ScriptModulator, AVoiceStartWithCodeResetsTheVoicesScriptGainAndPitchFirst)
+{
+    struct Case { const char* name; const char* body; float gain; double pitch; };
+
+    const Case cases[] = {
+        { "a callback that sets nothing",  "return 1;",                                                       1.0f,  1.0 },
+        { "a callback that sets the gain", "Synth.setVoiceGainValue(voiceIndex, 0.5);\n\treturn 1;",         0.5f,  1.0 },
+        { "an empty callback",             "",                                                                0.25f, 0.75 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto* m = addToGainChain (new JavascriptVoiceStartModulator (&mc, juce::String ("VS") + c.name, 8, Modulation::Gain));
+        setCallback (*m, JavascriptVoiceStartModulator::onVoiceStart,
+                     c.body[0] != 0 ? juce::String ("function onVoiceStart(voiceIndex)\n{\n\t") + c.body + "\n}\n" : juce::String());
+        ASSERT_TRUE (compile (*m).r.wasOk());
+
+        // What a script of the voice's earlier note left.
+        auto* voice = sine->getVoiceAt (3);
+        ASSERT_NE (voice, nullptr);
+        voice->setScriptGainValue (0.25f);
+        voice->setScriptPitchValue (0.75);
+
+        m->startVoice (3);
+
+        EXPECT_EQ (voice->getScriptGainValue(), c.gain);
+        EXPECT_EQ (voice->getScriptPitchValue(), c.pitch);
+        EXPECT_TRUE (m->getLastResult().wasOk()) << m->getLastResult().getErrorMessage();
+    }
+}
+
 TEST_F (ScriptModulator, EventCallbacksSeeTheEventAndTheKeys)
 {
     auto* m = addToGainChain (new JavascriptVoiceStartModulator (&mc, "VS", 8, Modulation::Gain));

@@ -103,6 +103,26 @@ TEST_F (ScriptSynthesiser, AttributesAreTheGeneratorsThenTheNetworksParameters)
     EXPECT_EQ (synth->getParameterIndex ("Decay"), -1);
 }
 
+TEST_F (ScriptSynthesiser, TheAttributesCountTheNetworksParametersOnlyWhileItForwardsTheControls)
+{
+    ASSERT_NE (synth->addNetwork (makeThreeParameterNetwork()), nullptr);
+
+    struct Case { bool forward; int numAttributes; };
+
+    // The generator's four, then the network's three parameters or the two interface controls.
+    const Case cases[] = { { true, 7 }, { false, 6 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.forward ? "forwarding" : "not forwarding");
+        const auto r = compileTwoControlsAndNetworkThree (*synth, c.forward);
+        ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+        EXPECT_EQ (synth->getNumAttributes(), c.numAttributes);
+        EXPECT_EQ (synth->getNumParameters(), 7) << "the parameters are the network's either way";
+    }
+}
+
 TEST_F (ScriptSynthesiser, VoicesPlayThroughTheNetwork)
 {
     ASSERT_NE (synth->addNetwork (makeProbeNetwork()), nullptr);
