@@ -83,6 +83,8 @@ ModulatorSynthGroup::ModulatorSynthGroup (MainController* mc, const juce::String
     // A new group starts without unison: the detune and spread chains have nothing to do.
     detuneChain->setBypassed (true, dispatch::dontDispatch);
     spreadChain->setBypassed (true, dispatch::dontDispatch);
+    detuneChain->setColour (juce::Colour (0xff880022));
+    spreadChain->setColour (juce::Colour (0xff22aa88));
 
     for (int i = 0; i < numVoices; ++i)
         addModulatorSynthVoice (new ModulatorSynthGroupVoice (this));
