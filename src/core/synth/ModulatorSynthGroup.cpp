@@ -460,7 +460,7 @@ bool ModulatorSynthGroup::killVoicesUntilFree (int numFree, int numNeeded)
 
 bool ModulatorSynthGroup::handleVoiceLimit (int numSoundsToStart)
 {
-    const int limit = getEffectiveVoiceLimit();
+    const int limit = getPlayableVoiceLimit();
     const int numFree = getNumFreeVoices();
 
     if (limit < numSoundsToStart)
