@@ -87,6 +87,9 @@ NodeBase* DspNetwork::createNode (bool polyphonicVariant, const juce::ValueTree&
     {
         try
         {
+            // The node's voice state is set up for every voice, not only for the one that the
+            // audio thread renders meanwhile.
+            const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (currentSpecs.voiceIndex);
             node->prepare (currentSpecs);
         }
         catch (const Error& e)
