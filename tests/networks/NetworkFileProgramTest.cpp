@@ -486,7 +486,7 @@ TEST (NetworkFileProgram, CheckListsEveryErrorAndExitsWithOne)
     const auto out = folder.getChildFile ("out.wav");
 
     const struct { const char* name; const char* xml; const char* node; const char* message; bool renders; } cases[] = {
-        { "unknown node", withErrors, "ghost", "Error at node `broken`:  \n> Can't create node with factory path `container.chain`", false },
+        { "unknown node", withErrors, "ghost", "Error at node `broken`:  \n> Can't create node with factory path `core.nothing_like_this`", false },
         { "no root container", R"(<Network ID="nr"><Node ID="nr" FactoryPath="container.nothing_like_this"/></Network>)",
           "nr", "Can't create the root node `nr`", false },
         { "wrong parameter list", R"(
