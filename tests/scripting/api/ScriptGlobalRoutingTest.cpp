@@ -193,6 +193,48 @@ TEST_F (ScriptGlobalRoutingTest, BadAddressesAndValuesAreScriptErrors)
     EXPECT_FALSE ((bool) eval ("rm.sendOSCMessage(\"/x\", 1)"));
 }
 
+/** A script that adds its callbacks, "/a b" among them, before any connection exists. */
+class ScriptOSCCallbacksBeforeTheConnection : public ScriptGlobalRoutingTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptProcessorTest::SetUp();
+        port = freeLoopbackPort();
+
+        if (port == 0)
+            GTEST_SKIP() << "the loopback address cannot be bound here";
+
+        setCallback (Callback::onInit, "var calls = [];\n"
+                                       "inline function note(name, sub, v) { calls.push(name + \"|\" + sub + \"|\" + trace(v)); }\n"
+                                       "const var rm = Engine.getGlobalRoutingManager();\n"
+                                       "rm.addOSCCallback(\"/first\", function(sub, v) { note(\"f\", sub, v); });\n"
+                                       "rm.addOSCCallback(\"/a b\", function(sub, v) { note(\"bad\", sub, v); });\n"
+                                       "rm.addOSCCallback(\"/after\", function(sub, v) { note(\"x\", sub, v); });\n");
+        ASSERT_TRUE (compile().r.wasOk());
+    }
+};
+
+TEST_F (ScriptOSCCallbacksBeforeTheConnection, TheConnectionThatGivesThemTheirDomainRejectsABadSubAddress)
+{
+    // Without a connection nothing can check the sub-address. The connection that gives the
+    // callbacks their domain rejects it with the library's error, as addOSCCallback does once
+    // connected: the callback before it has its address, the one after it keeps its own.
+    juce::String error;
+    eval ("rm.connectToOSC({ \"Domain\": \"/q\", \"SourcePort\": " + juce::String (port) + ", \"TargetPort\": -1 }, 0)", &error);
+    EXPECT_TRUE (error.contains ("OSC format error")) << error;
+
+    auto* r = receiver();
+    ASSERT_NE (r, nullptr);
+    ASSERT_TRUE (r->isConnected());
+
+    r->handleMessage (juce::OSCMessage (juce::OSCAddressPattern ("/q/first"), 0.5f));
+    EXPECT_EQ (takeCalls(), "f|/first|0.5");
+
+    r->handleMessage (juce::OSCMessage (juce::OSCAddressPattern ("/q/after"), 0.5f));
+    EXPECT_EQ (takeCalls(), "") << "the callback after the bad one has no domain";
+}
+
 TEST_F (ScriptGlobalRoutingTest, CablesAreSharedByEveryReferenceAndTakeScriptCallbacks)
 {
     run ("var seen = [];\n"
