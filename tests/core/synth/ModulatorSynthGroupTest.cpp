@@ -141,6 +141,14 @@ protected:
         group->setAttribute (attribute, value, dispatch::dontDispatch);
     }
 
+    /** FM with child 1 as the carrier and child 2 as the modulator. */
+    void useFirstChildAsCarrierAndSecondAsModulator()
+    {
+        set (ModulatorSynthGroup::EnableFM, 1.0f);
+        set (ModulatorSynthGroup::CarrierIndex, 1.0f);
+        set (ModulatorSynthGroup::ModulatorIndex, 2.0f);
+    }
+
     /** Plays note 69 and renders a second; returns both channels after the first block. */
     std::vector<std::vector<float>> playNote (int numBlocks = 8)
     {
@@ -233,9 +241,7 @@ TEST_F (ModulatorSynthGroupTest, ChildrenFollowTheInternalChainsAndMoveUpWhenOne
     EXPECT_NE (group->getModulationQueryFunction (ModulatorSynthGroup::UnisonoSpread), nullptr);
     EXPECT_EQ (group->getModulationQueryFunction (ModulatorSynthGroup::ForceMono), nullptr);
 
-    set (ModulatorSynthGroup::EnableFM, 1.0f);
-    set (ModulatorSynthGroup::CarrierIndex, 1.0f);
-    set (ModulatorSynthGroup::ModulatorIndex, 2.0f);
+    useFirstChildAsCarrierAndSecondAsModulator();
     ASSERT_TRUE (group->isFmReady());
 
     group->getHandler()->remove (first);
@@ -523,9 +529,7 @@ TEST_F (ModulatorSynthGroupTest, TheModulatorDrivesTheCarriersPitchSampleBySampl
     auto* carrier = addSineChild();
     auto* modulator = addDcChild (0.0f, 0.0f);
 
-    set (ModulatorSynthGroup::EnableFM, 1.0f);
-    set (ModulatorSynthGroup::CarrierIndex, 1.0f);
-    set (ModulatorSynthGroup::ModulatorIndex, 2.0f);
+    useFirstChildAsCarrierAndSecondAsModulator();
     ASSERT_TRUE (group->isFmReady());
 
     // A constant modulator signal m scales the carrier's frequency by 1 + m.
@@ -564,9 +568,7 @@ TEST_F (ModulatorSynthGroupTest, WhenTheModulatorsVoiceEndsTheCarrierPlaysOnAtIt
     auto* carrier = addSineChild();
     auto* modulator = addDcChild (1.0f, 1.0f);
 
-    set (ModulatorSynthGroup::EnableFM, 1.0f);
-    set (ModulatorSynthGroup::CarrierIndex, 1.0f);
-    set (ModulatorSynthGroup::ModulatorIndex, 2.0f);
+    useFirstChildAsCarrierAndSecondAsModulator();
     ASSERT_TRUE (group->isFmReady());
 
     render (*group, { noteOn (69, 0, 1) });
@@ -669,9 +671,7 @@ TEST_F (ModulatorSynthGroupTest, TheFmBufferFollowsTheLargestPreparedBlock)
 
     auto* carrier = addSineChild();
     addDcChild (1.0f, 1.0f);
-    set (ModulatorSynthGroup::EnableFM, 1.0f);
-    set (ModulatorSynthGroup::CarrierIndex, 1.0f);
-    set (ModulatorSynthGroup::ModulatorIndex, 2.0f);
+    useFirstChildAsCarrierAndSecondAsModulator();
 
     // One span of the whole 8192-sample block: the carrier sounds to its end.
     const auto out = render (*group, { noteOn (69, 0, 1) });
