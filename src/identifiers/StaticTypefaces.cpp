@@ -10,6 +10,8 @@ extern "C"
     extern const unsigned char kobu_font_code_regular_begin[], kobu_font_code_regular_end[];
     extern const unsigned char kobu_font_code_bold_begin[], kobu_font_code_bold_end[];
     extern const unsigned char kobu_font_oxygen_bold_begin[], kobu_font_oxygen_bold_end[];
+    extern const unsigned char kobu_font_monospace_regular_begin[], kobu_font_monospace_regular_end[];
+    extern const unsigned char kobu_font_monospace_bold_begin[], kobu_font_monospace_bold_end[];
 }
 
 namespace kobu
@@ -34,6 +36,8 @@ namespace staticTypefaceHelpers
             case StaticTypefaces::Face::code:       return { kobu_font_code_regular_begin, kobu_font_code_regular_end };
             case StaticTypefaces::Face::codeBold:   return { kobu_font_code_bold_begin, kobu_font_code_bold_end };
             case StaticTypefaces::Face::oxygenBold: return { kobu_font_oxygen_bold_begin, kobu_font_oxygen_bold_end };
+            case StaticTypefaces::Face::monospace:  return { kobu_font_monospace_regular_begin, kobu_font_monospace_regular_end };
+            case StaticTypefaces::Face::monospaceBold: return { kobu_font_monospace_bold_begin, kobu_font_monospace_bold_end };
             case StaticTypefaces::Face::numFaces:   break;
         }
 
@@ -61,7 +65,8 @@ namespace staticTypefaceHelpers
         return faces;
     }
 
-    static const char* const codeFamilyNames[] = { "Source Code Pro", "Menlo" };
+    static const char* const codeFamilyName = "Source Code Pro";
+    static const char* const monospaceFamilyName = "Menlo";
     static const char* const oxygenFamilyNames[] = { "Oxygen", "Oxygen Bold" };
 }
 
@@ -81,11 +86,11 @@ juce::StringArray StaticTypefaces::getFamilyNames()
 {
     juce::StringArray names;
 
-    for (auto face : { Face::regular, Face::code })
+    for (auto face : { Face::regular, Face::code, Face::monospace })
         names.addIfNotAlreadyThere (get (face)->getName());
 
-    for (auto* name : staticTypefaceHelpers::codeFamilyNames)
-        names.addIfNotAlreadyThere (name);
+    names.addIfNotAlreadyThere (staticTypefaceHelpers::codeFamilyName);
+    names.addIfNotAlreadyThere (staticTypefaceHelpers::monospaceFamilyName);
 
     names.addIfNotAlreadyThere (staticTypefaceHelpers::oxygenFamilyNames[0]);
     return names;
@@ -99,13 +104,11 @@ juce::Typeface::Ptr StaticTypefaces::findByFamilyName (const juce::String& famil
     if (familyName == get (Face::regular)->getName())
         return get (bold ? Face::bold : Face::regular);
 
-    bool isCodeFamily = familyName == get (Face::code)->getName();
-
-    for (auto* name : staticTypefaceHelpers::codeFamilyNames)
-        isCodeFamily = isCodeFamily || familyName == name;
-
-    if (isCodeFamily)
+    if (familyName == staticTypefaceHelpers::codeFamilyName || familyName == get (Face::code)->getName())
         return get (bold ? Face::codeBold : Face::code);
+
+    if (familyName == staticTypefaceHelpers::monospaceFamilyName || familyName == get (Face::monospace)->getName())
+        return get (bold ? Face::monospaceBold : Face::monospace);
 
     // Only the bold weight of Oxygen is embedded.
     if (familyName == staticTypefaceHelpers::oxygenFamilyNames[1])
@@ -126,7 +129,7 @@ juce::Typeface::Ptr StaticTypefaces::findForFont (const juce::Font& font)
         return t;
 
     if (name == juce::Font::getDefaultMonospacedFontName())
-        return get (bold ? Face::codeBold : Face::code);
+        return get (bold ? Face::monospaceBold : Face::monospace);
 
     return bold ? getBold() : getRegular();
 }

@@ -10,10 +10,12 @@ namespace kobu
 
     - bold: the default interface font (panels without a named font, popup menus, captions);
     - regular: regular text (the main controller's default font);
-    - code and codeBold: the faces offered to scripts under the family name "Source Code Pro"
-      (on this platform a monospaced face stands in for it, as it does for "Menlo");
+    - code and codeBold: Source Code Pro, the faces offered to scripts under the family name
+      "Source Code Pro" (OpenType with CFF outlines, under the SIL Open Font License 1.1);
     - oxygenBold: "Oxygen Bold", the font that a floating-tile panel names by default (the
-      family "Oxygen" in the bold weight).
+      family "Oxygen" in the bold weight);
+    - monospace and monospaceBold: DejaVu Sans Mono, the face that stands in for "Menlo" (a
+      system font elsewhere) and for the platform's default monospaced font.
 
     Each face is made once per process, on first use, from the embedded bytes; after that any
     thread reads them without a lock. JUCE finds a typeface made from memory by its family
@@ -29,6 +31,8 @@ struct StaticTypefaces
         code,
         codeBold,
         oxygenBold,
+        monospace,
+        monospaceBold,
         numFaces
     };
 
@@ -48,7 +52,8 @@ struct StaticTypefaces
     static juce::MemoryBlock getFontData (Face face);
 
     /** The family names under which the faces are found: the embedded files' own family
-        names, "Source Code Pro" and "Menlo" for the code faces, "Oxygen" for Oxygen Bold.
+        names (Lato, Source Code Pro, DejaVu Sans Mono), "Menlo" for the monospaced faces,
+        "Oxygen" for Oxygen Bold.
     */
     static juce::StringArray getFamilyNames();
 
@@ -59,8 +64,8 @@ struct StaticTypefaces
     static juce::Typeface::Ptr findByFamilyName (const juce::String& familyName, bool bold);
 
     /** The face that a look-and-feel drawing only with the embedded faces gives a font: its
-        family's (findByFamilyName(), bold by the font's style or its style name), the code
-        face for the default monospaced name, else Lato in the font's weight.
+        family's (findByFamilyName(), bold by the font's style or its style name), the
+        monospaced face for the default monospaced name, else Lato in the font's weight.
     */
     static juce::Typeface::Ptr findForFont (const juce::Font& font);
 };

@@ -219,6 +219,10 @@ void NodeBase::prepare (PrepareSpecs specs)
     lastSpecs = specs;
     setLastProcessingTime (0.0);
 
+    // The stored values reach every voice of a polyphonic network, whichever voice the audio
+    // thread renders meanwhile (a node made or a container prepared again while it plays).
+    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (specs.voiceIndex);
+
     for (auto* p : parameters)
     {
         if ((bool) p->getTreeWithValue().getProperty ("Automated", false))

@@ -475,10 +475,11 @@ TEST (NetworkFileProgram, AFileWithARoutingMatrixChecksAndRenders)
 }
 
 // Every error a file holds shows in the check's list, which then ends with exit code 1: a node
-// of an unknown type, a root container that cannot be made, and a stored parameter list that
-// differs from the node's definitions (which the preparation would otherwise hide). Render
-// refuses the first two with a one-line error; the third plays as in the plug-in, its list
-// completed.
+// of an unknown type, a root container that cannot be made, a stored parameter list that
+// differs from the node's definitions (which the preparation would otherwise hide), and an
+// extra modulation node whose slot no root parameter holds (which the preparation used to clear).
+// Render refuses the first two and the last with a one-line error, as a script module leaves a
+// network with errors out; the stored parameter list plays as in the plug-in, completed.
 TEST (NetworkFileProgram, CheckListsEveryErrorAndExitsWithOne)
 {
     kobu::test::TemporaryFolder folder;
@@ -486,7 +487,7 @@ TEST (NetworkFileProgram, CheckListsEveryErrorAndExitsWithOne)
     const auto out = folder.getChildFile ("out.wav");
 
     const struct { const char* name; const char* xml; const char* node; const char* message; bool renders; } cases[] = {
-        { "unknown node", withErrors, "ghost", "Error at node `broken`:  \n> Can't create node with factory path `container.chain`", false },
+        { "unknown node", withErrors, "ghost", "Error at node `broken`:  \n> Can't create node with factory path `core.nothing_like_this`", false },
         { "no root container", R"(<Network ID="nr"><Node ID="nr" FactoryPath="container.nothing_like_this"/></Network>)",
           "nr", "Can't create the root node `nr`", false },
         { "wrong parameter list", R"(
@@ -497,6 +498,20 @@ TEST (NetworkFileProgram, CheckListsEveryErrorAndExitsWithOne)
     </Nodes>
   </Node>
 </Network>)", "g", "Error when loading g: Wrong parameter list in XML data:  \n> `Volume`, ", true },
+        { "unassigned extra modulation slot", R"(
+<Network ID="em">
+  <Node ID="em" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="midi" FactoryPath="container.midichain">
+        <Nodes>
+          <Node ID="extra" FactoryPath="core.extra_mod">
+            <Parameters><Parameter ID="Index" Value="2"/><Parameter ID="ProcessSignal" Value="0"/></Parameters>
+          </Node>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)", "extra", "No parameter assigned to modulation slot #3", false },
     };
 
     for (const auto& c : cases)

@@ -27,7 +27,7 @@ namespace
     */
     const char* const stubbedPrograms[] = { "apt-get", "apt", "sudo", "dpkg-query", "cmake", "ninja", "ctest", "git",
                                             "xvfb-run", "stress-ng", "taskset", "mktemp", "df", "du", "c++", "gcc", "g++", "clang",
-                                            "clang++", "clang-22", "clang++-22", "make", "chromium" };
+                                            "clang++", "clang-22", "clang++-22", "make", "chromium", "npm" };
 
     /** A folder for the PATH of the scripts, and the file where the stubs note their runs. */
     class ScriptSandbox

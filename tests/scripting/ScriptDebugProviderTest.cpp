@@ -366,7 +366,7 @@ TEST (FunctionDescription, ListsTheCommentAndTheParametersInRuns)
     EXPECT_EQ (text.getAttribute (1).colour, juce::Colours::black.withBrightness (0.2f));
     EXPECT_EQ (text.getAttribute (3).colour, juce::Colour (0, 0, 139));
     EXPECT_FLOAT_EQ (text.getAttribute (3).font.getHeight(), 14.0f);
-    EXPECT_EQ (text.getAttribute (3).font.getTypefacePtr(), StaticTypefaces::get (StaticTypefaces::Face::code))
+    EXPECT_EQ (text.getAttribute (3).font.getTypefacePtr(), StaticTypefaces::get (StaticTypefaces::Face::monospace))
         << "parameter names are set in \"Menlo\", for which the embedded monospaced face stands in";
 }
 

@@ -298,24 +298,22 @@ namespace MatrixIds
             return c;
         }
 
-        /** Removes every connection of the source to the target; true when one was there. */
+        /** Removes the first connection of the source to the target; true when there was one. */
         inline bool removeConnection (juce::ValueTree matrixData, const juce::String& targetId, int sourceIndex,
                                       juce::UndoManager* um = nullptr)
         {
-            bool found = false;
-
-            for (int i = matrixData.getNumChildren(); --i >= 0;)
+            for (int i = 0; i < matrixData.getNumChildren(); ++i)
             {
                 auto c = matrixData.getChild (i);
 
                 if (c[TargetId].toString() == targetId && (int) c[SourceIndex] == sourceIndex)
                 {
                     matrixData.removeChild (i, um);
-                    found = true;
+                    return true;
                 }
             }
 
-            return found;
+            return false;
         }
 
         /** Removes the last connection of the target; true when there was one. */

@@ -506,7 +506,7 @@ int ModulatorSynth::getNumActiveVoices() const
 
 int ModulatorSynth::getNumFreeVoices() const noexcept
 {
-    return effectiveVoiceLimit.load() - (activeVoices.size() - pendingRemoveVoices.size());
+    return getPlayableVoiceLimit() - (activeVoices.size() - pendingRemoveVoices.size());
 }
 
 bool ModulatorSynth::isFirstVoiceRenderedInBlock (int voiceIndex) const

@@ -99,6 +99,11 @@ public:
     /** The capacity of the voice and event stacks (one slot stays spare). */
     static constexpr int stackCapacity = 256;
 
+    /** The most voices that play at once, whatever the voice limit: the list of active voices
+        holds no more (a voice started past it would sound in no render and never end).
+    */
+    static constexpr int maxNumPlayingVoices = stackCapacity - 1;
+
     /** The clock grid exponent that switches the transport grid off. */
     static constexpr int clockGridOff = 4095;
 
@@ -351,6 +356,11 @@ public:
     */
     void removePendingVoices() noexcept;
 
+    /** True when one more voice fits on the list of active voices; the ended voices leave
+        the list first when it is full (as the next span would take them off).
+    */
+    bool hasRoomForAnotherVoice() noexcept;
+
     /** The sounds that the last collectSoundsToBeStarted() chose. */
     const SynthStack<ModulatorSynthSound*>& getSoundsToBeStarted() const noexcept { return soundsToBeStarted; }
 
@@ -366,6 +376,9 @@ public:
     virtual void setVoiceLimit (int newLimit);
     int getVoiceLimit() const noexcept                          { return voiceLimit.load(); }
     int getEffectiveVoiceLimit() const noexcept                 { return effectiveVoiceLimit.load(); }
+
+    /** The limit that voice stealing keeps to: the effective limit, at most maxNumPlayingVoices. */
+    int getPlayableVoiceLimit() const noexcept                  { return juce::jmin (effectiveVoiceLimit.load(), maxNumPlayingVoices); }
 
     /** Takes effect through the kill-state handler, once no voice of this generator plays. */
     void setSoftBypass (bool shouldBeSoftBypassed);

@@ -83,6 +83,8 @@ ModulatorSynthGroup::ModulatorSynthGroup (MainController* mc, const juce::String
     // A new group starts without unison: the detune and spread chains have nothing to do.
     detuneChain->setBypassed (true, dispatch::dontDispatch);
     spreadChain->setBypassed (true, dispatch::dontDispatch);
+    detuneChain->setColour (juce::Colour (0xff880022));
+    spreadChain->setColour (juce::Colour (0xff22aa88));
 
     for (int i = 0; i < numVoices; ++i)
         addModulatorSynthVoice (new ModulatorSynthGroupVoice (this));
@@ -458,7 +460,7 @@ bool ModulatorSynthGroup::killVoicesUntilFree (int numFree, int numNeeded)
 
 bool ModulatorSynthGroup::handleVoiceLimit (int numSoundsToStart)
 {
-    const int limit = getEffectiveVoiceLimit();
+    const int limit = getPlayableVoiceLimit();
     const int numFree = getNumFreeVoices();
 
     if (limit < numSoundsToStart)

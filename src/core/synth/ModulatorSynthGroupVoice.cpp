@@ -310,7 +310,7 @@ void ModulatorSynthGroupVoice::startChildVoice (ModulatorSynth* child, int u, bo
             }
         }
 
-        if (v == nullptr)
+        if (v == nullptr || ! child->hasRoomForAnotherVoice())
         {
             // No free voice: the note plays without this one rather than cutting off every
             // voice of the group at once.

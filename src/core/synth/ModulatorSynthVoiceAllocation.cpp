@@ -161,6 +161,9 @@ void ModulatorSynth::noteOn (const KobuEvent& e)
             }
         }
 
+        if (! hasRoomForAnotherVoice())
+            continue;
+
         auto* voice = findFreeVoice (startEvent);
 
         if (voice == nullptr)
@@ -323,6 +326,9 @@ void ModulatorSynth::startVoice (ModulatorSynthVoice* voice, ModulatorSynthSound
             return;
     }
 
+    if (! activeVoices.contains (voice) && ! hasRoomForAnotherVoice())
+        return;
+
     pendingRemoveVoices.remove (voice);
     activeVoices.insertIfAbsent (voice);
     voice->setRenderedUpTo (deferredPosition);
@@ -355,7 +361,7 @@ void ModulatorSynth::startPendingVoices (const KobuEvent& e)
             continue;
         }
 
-        if (getNumVoices() > 0)
+        if (getNumVoices() > 0 && hasRoomForAnotherVoice())
         {
             if (auto* voice = findFreeVoice (e))
             {
@@ -476,6 +482,15 @@ void ModulatorSynth::stopVoiceModulation (int voiceIndex)
         effectChain->stopVoice (voiceIndex);
 }
 
+bool ModulatorSynth::hasRoomForAnotherVoice() noexcept
+{
+    if (activeVoices.size() < maxNumPlayingVoices)
+        return true;
+
+    removePendingVoices();
+    return activeVoices.size() < maxNumPlayingVoices;
+}
+
 void ModulatorSynth::addToPendingRemoval (ModulatorSynthVoice* voice) noexcept
 {
     // A voice that is reset while it is not active (a kill resets every voice) has nothing to
@@ -487,7 +502,7 @@ void ModulatorSynth::addToPendingRemoval (ModulatorSynthVoice* voice) noexcept
 //==============================================================================
 bool ModulatorSynth::handleVoiceLimit (int numSoundsToStart)
 {
-    const int limit = effectiveVoiceLimit.load();
+    const int limit = getPlayableVoiceLimit();
     const int numFree = limit - (activeVoices.size() - pendingRemoveVoices.size());
 
     if (limit < numSoundsToStart)

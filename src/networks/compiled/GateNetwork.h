@@ -40,11 +40,13 @@
     after any reset: it opens with its attack, and once fully open it passes the signal as it
     is. Switching it on again starts a full interval on a closed phase.
 
-    The rhythm follows the stream, not the blocks it comes in: the clock and the timer take one
-    step at the start of every timerStepLength samples since the reset, as they would with
-    blocks of that length, and the gate renders the samples between two steps with the
-    threshold the last step left. So the phases switch at the same samples whatever the block
-    size (and at exactly the samples they switched at in blocks of 512).
+    The rhythm follows the stream, not the blocks it comes in: a block is split where the
+    timer's countdown runs out, the gate renders the samples before it with the threshold it
+    had, and the new phase starts with the next sample. So a phase lasts its note value to the
+    sample (96,000 samples of "1/1" at 120 bpm and 48 kHz) whatever the block size; a timer
+    that counted whole blocks would end it up to a block early and could not switch more often
+    than once per block (a "1/64T" in blocks of 8192 would lose its rhythm). The clock passes
+    a changed duration on before every span.
 */
 namespace Gate_impl
 {
@@ -174,7 +176,6 @@ struct instance : public Gate_t_<NV>
     void reset()
     {
         Gate_t_<NV>::reset();
-        timerStepPosition = 0;
 
         if (isActive())
             getGate().template setParameter<0> (timer_modRange::from0To1 (1.0));
@@ -200,7 +201,7 @@ struct instance : public Gate_t_<NV>
             holdOpen (false);
     }
 
-    /** The block in spans between the steps of the clock and the timer (see the class). */
+    /** The block in spans that end where the timer's countdown runs out (see the class). */
     template <typename PD>
     void process (PD& data)
     {
@@ -208,25 +209,33 @@ struct instance : public Gate_t_<NV>
 
         for (int start = 0; start < data.numSamples;)
         {
-            const auto length = std::min (data.numSamples - start, timerStepLength - timerStepPosition);
+            // The clock and the timer see no audio: only the length of the span. First the
+            // clock passes a changed duration on and a value that waits (the phase a switch of
+            // "Active" chose) reaches the gate, without a count.
+            vantra::ProcessData step;
+            step.numSamples = 0;
+            this->template get<0>().process (step);
 
-            if (timerStepPosition == 0)
-            {
-                // The clock and the timer see no audio: only the length of the step.
-                vantra::ProcessData step;
-                step.numSamples = timerStepLength;
-                this->template get<0>().process (step);
+            auto samplesToGo = (int) getTimer().getObject().getState (0).samplesToGo;
+
+            if (samplesToGo > 0)
                 this->template get<1>().process (step);
-            }
+
+            const auto active = isActive();
+            samplesToGo = (int) getTimer().getObject().getState (0).samplesToGo;
+            const auto length = active ? std::min (data.numSamples - start, std::max (1, samplesToGo))
+                                       : data.numSamples - start;
 
             auto span = data.slice (start, length, channels);
 
-            if (isActive())
+            if (active)
                 getGate().process (span);
             else
                 processOpening (span);
 
-            timerStepPosition = (timerStepPosition + length) % timerStepLength;
+            // A phase that ends with the span switches the threshold for the samples after it.
+            step.numSamples = length;
+            this->template get<1>().process (step);
             start += length;
         }
     }
@@ -247,9 +256,6 @@ struct instance : public Gate_t_<NV>
     tempo_sync_t<NV>& getTempoClock() noexcept      { return this->template get<0>().getObject(); }
     timer_mod_t<NV>& getTimer() noexcept                { return this->template get<1>(); }
     gate_t<NV>& getGate() noexcept                  { return this->template get<2>(); }
-
-    /** The samples of the stream per step of the clock and the timer. */
-    static constexpr int timerStepLength = 512;
 
 private:
     /** The open phase that the gate holds while the rhythm is off: the toggle rests at 0 (so
@@ -287,7 +293,6 @@ private:
         }
     }
 
-    int timerStepPosition = 0;
 };
 
 } // namespace Gate_impl

@@ -291,6 +291,9 @@ void NodeContainer::refreshChannelLayout (const juce::ValueTree& changedTree)
                 if (auto* network = self.getRootNetwork())
                     specs.tempoSyncer = &network->getTempoSyncer();
 
+                // The children are prepared and reset for every voice, whichever voice the
+                // audio thread renders meanwhile.
+                const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (specs.voiceIndex);
                 self.prepare (specs);
             }
         };

@@ -31,8 +31,6 @@ class brel_timer
 public:
     enum Mode { Ping = 0, Toggle, Random, Custom, numModes };
 
-    static constexpr bool publishesResetValue = true;
-
     brel_timer();
     ~brel_timer();
 
@@ -72,13 +70,12 @@ namespace vantra::timer_logic
 {
 
 /** The fixed logic of the compiled timers: every tick flips a 0/1 state and produces the new
-    state. A reset starts again at 0 and produces 1, which the timer stores without publishing.
+    state. A reset starts again at 0 and produces 1, which the timer publishes (as the "Toggle"
+    mode of the run-time timer does).
 */
 template <int NV>
 struct toggle
 {
-    static constexpr bool publishesResetValue = false;
-
     void prepare (const PrepareSpecs& specs) noexcept   { states.prepare (specs); }
     void reset() noexcept                               { states.forEach ([] (double& t) { t = 0.0; }); }
 

@@ -36,9 +36,8 @@ struct TimerState
     further below zero on every block; it is kept from leaving the 32-bit range (it saturates
     at the lowest value), so the timer keeps ticking once per block however long it runs.
 
-    Logic: prepare (specs), reset(), tickValue() -> double, optionally initialise (node), and
-    the constant publishesResetValue: whether the value a reset produces is published (the
-    run-time logic) or only stored (the compiled toggle).
+    Logic: prepare (specs), reset(), tickValue() -> double, optionally initialise (node). The
+    value a reset produces is published, whichever the logic (the compiled toggle's 1 too).
 
     Parameters: "Active" (Off/On), "Interval" (ms). The interval is turned into samples when
     it is set, at the sample rate known then (44.1 kHz before the first prepare).
@@ -88,11 +87,7 @@ public:
         states.forEach ([value] (TimerState& s)
         {
             s.samplesToGo = s.periodSamples;
-
-            if constexpr (Logic::publishesResetValue)
-                s.pending.set (value);
-            else
-                s.pending.setSilently (value);
+            s.pending.set (value);
         });
     }
 

@@ -43,9 +43,12 @@ public:
     void setEnabled (bool shouldBeEnabled) noexcept     { enabled.store (shouldBeEnabled ? 1 : 0); }
     bool isEnabled() const noexcept                     { return enabled.load() != 0; }
 
-    /** Marks the thread on which calls are about every voice; a default id clears it. */
-    void setAllVoicesThread (std::thread::id id) noexcept   { allVoicesThread.store (id); }
-    void clearAllVoicesThread() noexcept                    { allVoicesThread.store (std::thread::id()); }
+    /** Marks the thread on which calls are about every voice; a default id clears it. The mark
+        belongs to the calling thread, not to the voice state: a reader that holds the handler
+        as const may set it too.
+    */
+    void setAllVoicesThread (std::thread::id id) const noexcept   { allVoicesThread.store (id); }
+    void clearAllVoicesThread() const noexcept                    { allVoicesThread.store (std::thread::id()); }
 
     /** The voice resetter that sendVoiceResetMessage() reaches (null for none). */
     void setVoiceResetter (VoiceResetter* newResetter) noexcept   { resetter = newResetter; }
@@ -94,7 +97,7 @@ public:
     */
     struct ScopedAllVoiceSetter
     {
-        explicit ScopedAllVoiceSetter (PolyHandler* h) noexcept : handler (h)
+        explicit ScopedAllVoiceSetter (const PolyHandler* h) noexcept : handler (h)
         {
             if (handler != nullptr)
             {
@@ -109,7 +112,7 @@ public:
                 handler->setAllVoicesThread (previous);
         }
 
-        PolyHandler* const handler;
+        const PolyHandler* const handler;
         std::thread::id previous;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedAllVoiceSetter)
@@ -118,7 +121,7 @@ public:
 private:
     std::atomic<int> voiceIndex { -1 };
     std::atomic<int> enabled;
-    std::atomic<std::thread::id> allVoicesThread {};
+    mutable std::atomic<std::thread::id> allVoicesThread {};
     juce::WeakReference<VoiceResetter> resetter;
 
     PolyHandler (const PolyHandler&) = delete;

@@ -7,19 +7,22 @@ namespace vantra
 
     A new target restarts the line from the current value with the full step count; with a step
     count of 0 the value jumps. The line is not snapped to its target at the end: the value is
-    the start plus the added deltas (in single precision) and stays there until the next change.
+    the start plus the added deltas (in the precision of FloatType) and stays there until the
+    next change. The gains ramp in single precision (SmoothedFloat); the linear smoother in
+    double (SmoothedDouble), whose steps may be far smaller than its value.
 */
-struct SmoothedFloat
+template <typename FloatType>
+struct SmoothedValue
 {
     /** Sets the length of the next lines; a running line keeps its delta and its steps. */
     void setNumSteps (int numSteps) noexcept
     {
         steps = numSteps;
-        stepDivider = numSteps >= 1 ? 1.0f / (float) numSteps : 0.0f;
+        stepDivider = numSteps >= 1 ? (FloatType) 1 / (FloatType) numSteps : (FloatType) 0;
     }
 
     /** Starts a line from the current value to the new target (or jumps when steps is 0). */
-    void setTarget (float newTarget) noexcept
+    void setTarget (FloatType newTarget) noexcept
     {
         target = newTarget;
 
@@ -37,7 +40,7 @@ struct SmoothedFloat
     /** Starts a line from the start value to the target (or jumps to the target when steps is
         0).
     */
-    void restart (float start, float newTarget) noexcept
+    void restart (FloatType start, FloatType newTarget) noexcept
     {
         if (steps != 0)
         {
@@ -52,15 +55,15 @@ struct SmoothedFloat
         }
     }
 
-    void jumpTo (float value) noexcept
+    void jumpTo (FloatType value) noexcept
     {
         current = target = value;
-        delta = 0.0f;
+        delta = (FloatType) 0;
         stepsToDo = 0;
     }
 
     /** The value for the next sample; moves the line on by one step. */
-    float advance() noexcept
+    FloatType advance() noexcept
     {
         const auto v = current;
 
@@ -75,12 +78,15 @@ struct SmoothedFloat
 
     bool isSmoothing() const noexcept       { return stepsToDo > 0; }
 
-    float current = 0.0f;
-    float target = 0.0f;
-    float delta = 0.0f;
-    float stepDivider = 0.0f;
+    FloatType current = 0;
+    FloatType target = 0;
+    FloatType delta = 0;
+    FloatType stepDivider = 0;
     int steps = 0;
     int stepsToDo = 0;
 };
+
+using SmoothedFloat = SmoothedValue<float>;
+using SmoothedDouble = SmoothedValue<double>;
 
 } // namespace vantra

@@ -19,8 +19,9 @@ namespace vantra::core
     The node needs MIDI: preparing it at the top of a monophonic network (no "midichain" above
     it), or below a "no_midi" container, fails with "Can't find suitable parent node".
 
-    Whenever the stored "Index" changes (and once after creation) the node checks on the
-    message thread that a root parameter occupies the slot; when none does it shows "No
+    Whenever the stored "Index" changes, once after creation and after every preparation (which
+    clears the node's errors) the node checks on the message thread that a root parameter
+    occupies the slot; when none does it shows "No
     parameter assigned to modulation slot #" with the slot counted from 1. The check only
     reports: processing goes on with whatever the slot delivers (0 for a slot without chain).
 
@@ -53,6 +54,9 @@ public:
             checkMidiContext (n);
 
         indexable_mod_base<NV, 5000, modulation::config::pass_internal, 5>::prepare (specs);
+
+        // Preparing clears the node's errors, the slot's among them: it is checked again.
+        scheduleSlotCheck();
     }
 
     /** Binds the node and starts the slot check on the "Index" parameter's stored value. */
@@ -83,7 +87,18 @@ public:
                                            checkSlotAssignment (t["Value"]);
                                    });
 
-        juce::WeakReference<NodeBase> weakNode (n);
+        scheduleSlotCheck();
+    }
+
+    /** Checks the stored "Index" on the message thread (see checkSlotAssignment()), once the
+        node is complete; nothing happens when the node is gone by then.
+    */
+    void scheduleSlotCheck()
+    {
+        juce::WeakReference<NodeBase> weakNode (node.get());
+
+        if (weakNode == nullptr)
+            return;
 
         juce::MessageManager::callAsync ([this, weakNode]
         {

@@ -87,6 +87,9 @@ NodeBase* DspNetwork::createNode (bool polyphonicVariant, const juce::ValueTree&
     {
         try
         {
+            // The node's voice state is set up for every voice, not only for the one that the
+            // audio thread renders meanwhile.
+            const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (currentSpecs.voiceIndex);
             node->prepare (currentSpecs);
         }
         catch (const Error& e)
@@ -123,10 +126,11 @@ NodeBase* DspNetwork::createNode (bool polyphonicVariant, const juce::ValueTree&
 
 void DspNetwork::reportCreationFailure (const juce::ValueTree& parentTree, const juce::ValueTree& failedChild)
 {
-    // The text names the container that is being built (its id and its factory path); the
-    // list keeps the failed child's id beside it.
+    // The text names the container that is being built and the factory path that no factory
+    // knows (the failed child's, not the container's own); the list keeps the failed child's
+    // id beside it.
     const auto text = "Error at node `" + parentTree["ID"].toString() + "`:  \n> Can't create node with factory path `"
-                      + parentTree["FactoryPath"].toString() + "`";
+                      + failedChild["FactoryPath"].toString() + "`";
 
     creationErrors.add ({ failedChild["ID"].toString(), text });
     lastCreationError = text;

@@ -24,7 +24,10 @@ struct OSCParameterRange
     "/kobu_osc_receiver", the loopback address, 9000, the loopback address, -1 and none).
 
     The domain always begins with "/" and loses one trailing "/". A "TargetPort" of -1 makes
-    the connection receive-only. Immutable once made.
+    the connection receive-only. The receiver listens on "SourceURL" only: on the loopback
+    address unless the script names another, so that programs on the network reach the cables
+    only when it asks for it ("0.0.0.0" for every interface, or one address of the machine).
+    Immutable once made.
 */
 struct OSCConnectionData : public juce::ReferenceCountedObject
 {

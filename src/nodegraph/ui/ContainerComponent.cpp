@@ -9,6 +9,7 @@
 #include "nodegraph/ui/ContainerParameterComponent.h"
 #include "nodegraph/ui/DeactivatedComponent.h"
 #include "nodegraph/ui/DefaultParameterNodeComponent.h"
+#include "nodegraph/ui/LockedContainerExtraComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/DuplicateComponent.h"
 #include "nodegraph/ui/KeyboardPopup.h"
@@ -226,6 +227,14 @@ std::unique_ptr<NodeComponent> ContainerComponent::createChildComponent (NodeBas
         if (auto* editor = wrapper->createExtraComponent (updater))
             box->setExtraComponent (editor);
 
+        return box;
+    }
+
+    // A locked container is a plain box of its own parameters, with its locked editor.
+    if (node != nullptr && NodeBoxLayout::isLockedContainer (*node))
+    {
+        auto box = std::make_unique<DefaultParameterNodeComponent> (node, updater);
+        box->setExtraComponent (new LockedContainerExtraComponent (node, updater));
         return box;
     }
 

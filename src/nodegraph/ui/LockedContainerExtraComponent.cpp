@@ -4,6 +4,7 @@
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/NodeBoxLayout.h"
 #include "update/ValueTreeHelpers.h"
 
 #include <cmath>
@@ -49,7 +50,7 @@ LockedContainerExtraComponent::~LockedContainerExtraComponent()
 
 bool LockedContainerExtraComponent::isLockedContainer (NodeBase* n)
 {
-    return dynamic_cast<NodeContainer*> (n) != nullptr && (bool) n->getValueTree().getProperty ("Locked", false);
+    return n != nullptr && NodeBoxLayout::isLockedContainer (*n);
 }
 
 void LockedContainerExtraComponent::initConnections()

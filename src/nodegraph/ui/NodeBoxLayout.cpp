@@ -9,6 +9,8 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "nodegraph/ui/HelpManager.h"
+#include "nodegraph/ui/LockedContainerExtraComponent.h"
+#include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/ParameterGrouping.h"
 
 #include <cmath>
@@ -90,13 +92,14 @@ juce::Point<int> NodeBoxLayout::getParameterAreaSize (NodeBase& node, kobu::Pool
         size = { width, height + 64 };
     }
 
-    if (auto* wrapper = dynamic_cast<WrapperNode*> (&node))
-    {
-        const auto extra = getExtraComponentBounds (*wrapper, updater);
-        size = { juce::jmax (size.x, extra.getWidth()), size.y + extra.getHeight() };
-    }
+    juce::Rectangle<int> extra;
 
-    return size;
+    if (auto* wrapper = dynamic_cast<WrapperNode*> (&node))
+        extra = getExtraComponentBounds (*wrapper, updater);
+    else
+        extra = getLockedContainerExtraBounds (node);
+
+    return { juce::jmax (size.x, extra.getWidth()), size.y + extra.getHeight() };
 }
 
 float NodeBoxLayout::getTitleWidth (const NodeBase& node)
@@ -161,7 +164,7 @@ juce::Rectangle<int> NodeBoxLayout::getGraphBounds (NodeBase& node, juce::Point<
         return { topLeft.x, topLeft.y, size.x, size.y };
     }
 
-    if (dynamic_cast<WrapperNode*> (&node) == nullptr)
+    if (dynamic_cast<WrapperNode*> (&node) == nullptr && ! isLockedContainer (node))
     {
         const auto area = node.getEditorAreaSize();
 
@@ -174,6 +177,27 @@ juce::Rectangle<int> NodeBoxLayout::getGraphBounds (NodeBase& node, juce::Point<
 
     const auto size = getBoundsToDisplay (node, getParameterAreaSize (node, updater), &helps->getFor (node));
     return { topLeft.x, topLeft.y, size.x, size.y };
+}
+
+bool NodeBoxLayout::isLockedContainer (const NodeBase& node)
+{
+    if (! (bool) node.getValueTree().getProperty ("Locked"))
+        return false;
+
+    return dynamic_cast<const SerialNode*> (&node) != nullptr || dynamic_cast<const ParallelNode*> (&node) != nullptr;
+}
+
+juce::Rectangle<int> NodeBoxLayout::getLockedContainerExtraBounds (NodeBase& node)
+{
+    if (! isLockedContainer (node))
+        return {};
+
+    using Editor = LockedContainerExtraComponent;
+
+    if (ModulationSourceBaseComponent::findLockedModulationSource (&node) != nullptr)
+        return { 0, 0, Editor::widthWithHandle, Editor::heightWithHandle + 10 };
+
+    return { 0, 0, Editor::widthWithoutHandle, Editor::heightWithoutHandle + 10 };
 }
 
 bool NodeBoxLayout::showsChildBoxes (const NodeBase& node)

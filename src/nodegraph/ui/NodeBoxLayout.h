@@ -18,7 +18,9 @@ class WrapperNode;
     extra editor below them, a title that is never narrower than the node's name needs, and
     the node's help beside or below the box. A folded node shows only its title bar (24
     high); a node with an error is at least 150 high. Other nodes have the plain box of the
-    node base, 108 by 28 at 10 pixels from the given point.
+    node base, 108 by 28 at 10 pixels from the given point, except a locked serial or parallel
+    container: it is shown as a plain parameter box (its own parameters) with the locked
+    container's editor below them (getLockedContainerExtraBounds()).
 
     The extra editor's size is measured once per node, by making the editor and reading its
     size, and kept in the node until resetExtraComponentBounds() asks for a new measure.
@@ -56,6 +58,15 @@ struct NodeBoxLayout
         are not locked.
     */
     static bool showsChildBoxes (const NodeBase& node);
+
+    /** True for a serial or parallel container whose "Locked" property is set. */
+    static bool isLockedContainer (const NodeBase& node);
+
+    /** The room of a locked container's editor in its box: 128 x 32, or 256 x 70 when a child
+        is a locked modulation source (the editor's own size and 10 pixels); empty for any
+        other node.
+    */
+    static juce::Rectangle<int> getLockedContainerExtraBounds (NodeBase& node);
 
     /** True when a container lays its children out top to bottom ("IsVertical" of a serial
         container); parallel containers lay them out side by side.

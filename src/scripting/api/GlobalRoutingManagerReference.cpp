@@ -85,7 +85,10 @@ void GlobalRoutingManagerReference::registerScriptMethods()
     registerMethod2 ("connectToOSC", [] (ApiClass* o, V connection, V errorFunction)
     {
         auto& r = routingOf (o);
-        return juce::var (r.connectToOSC (connection, ScriptRoutingCallback::make (r.getScriptProcessor(), &r, errorFunction, 1)));
+        auto addressError = juce::Result::ok();
+        const bool stands = r.connectToOSC (connection, ScriptRoutingCallback::make (r.getScriptProcessor(), &r, errorFunction, 1), &addressError);
+        throwIfFailed (addressError);
+        return juce::var (stands);
     });
 
     registerMethod2 ("sendOSCMessage", [] (ApiClass* o, V subAddress, V value)
@@ -139,7 +142,8 @@ std::unique_ptr<GlobalCableReference> GlobalRoutingManagerReference::getCable (c
     return std::make_unique<GlobalCableReference> (*manager, cableId, &mc, scriptModuleId, getScriptProcessor());
 }
 
-bool GlobalRoutingManagerReference::connectToOSC (const juce::var& connectionObject, std::unique_ptr<RoutingScriptCallback> newErrorFunction)
+bool GlobalRoutingManagerReference::connectToOSC (const juce::var& connectionObject, std::unique_ptr<RoutingScriptCallback> newErrorFunction,
+                                                  juce::Result* addressError)
 {
     {
         const juce::ScopedLock sl (callbackLock);
@@ -155,42 +159,49 @@ bool GlobalRoutingManagerReference::connectToOSC (const juce::var& connectionObj
     const bool stands = manager->connectToOSC (connectionObject, errorFunction != nullptr ? this : nullptr);
 
     if (stands)
-        registerForMessages();
+    {
+        const auto registered = registerForMessages();
+
+        if (addressError != nullptr)
+            *addressError = registered;
+    }
 
     return stands;
 }
 
-void GlobalRoutingManagerReference::registerForMessages()
+juce::Result GlobalRoutingManagerReference::registerForMessages()
 {
     auto* data = manager->getOSCData();
 
     if (data == nullptr)
-        return;
-
-    {
-        const juce::ScopedLock sl (callbackLock);
-
-        for (auto* c : oscCallbacks)
-        {
-            const auto address = data->domain + c->subAddress;
-
-            try
-            {
-                c->fullAddress = juce::OSCAddressPattern (address);
-                manager->scriptCallbackPatterns.addIfNotAlreadyThere (address);
-            }
-            catch (const juce::OSCFormatError&)
-            {
-                // The callback keeps its address; the others are still registered.
-            }
-        }
-    }
+        return juce::Result::ok();
 
     if (auto* r = manager->getOSCReceiver())
     {
         r->addMessageListener (this);
         registeredWith = r;
     }
+
+    const juce::ScopedLock sl (callbackLock);
+
+    for (auto* c : oscCallbacks)
+    {
+        const auto address = data->domain + c->subAddress;
+
+        try
+        {
+            c->fullAddress = juce::OSCAddressPattern (address);
+            manager->scriptCallbackPatterns.addIfNotAlreadyThere (address);
+        }
+        catch (const juce::OSCFormatError& e)
+        {
+            // A sub-address added before the first connection is checked here: the callbacks
+            // after it keep their address, and the script hears why.
+            return juce::Result::fail (e.description);
+        }
+    }
+
+    return juce::Result::ok();
 }
 
 juce::Result GlobalRoutingManagerReference::sendOSCMessage (const juce::String& subAddress, const juce::var& value, bool& wasSent)

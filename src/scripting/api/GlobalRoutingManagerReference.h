@@ -48,9 +48,13 @@ public:
 
     /** Opens (or keeps) the connection the object describes; the error function (or none)
         receives its errors from now on. True when the connection stands: the receiver is
-        bound and the sender, when there is one, is open.
+        bound and the sender, when there is one, is open. When it stands, this reference
+        listens to it and its callbacks take the domain in their order: a sub-address that OSC
+        rejects stops that with the library's error in addressError (the callbacks before it
+        have their new address, the others keep theirs).
     */
-    bool connectToOSC (const juce::var& connectionObject, std::unique_ptr<RoutingScriptCallback> errorFunction);
+    bool connectToOSC (const juce::var& connectionObject, std::unique_ptr<RoutingScriptCallback> errorFunction,
+                       juce::Result* addressError = nullptr);
 
     /** Sends one message to "<domain><subAddress>" (one argument per element of an array).
         False without a sender; an address or a value that OSC cannot carry is an error.
@@ -94,7 +98,7 @@ private:
     };
 
     void oscMessageReceived (const juce::OSCMessage& message) override;
-    void registerForMessages();
+    juce::Result registerForMessages();
     void registerScriptMethods();
 
     MainController& mc;

@@ -141,6 +141,14 @@ protected:
         group->setAttribute (attribute, value, dispatch::dontDispatch);
     }
 
+    /** FM with child 1 as the carrier and child 2 as the modulator. */
+    void useFirstChildAsCarrierAndSecondAsModulator()
+    {
+        set (ModulatorSynthGroup::EnableFM, 1.0f);
+        set (ModulatorSynthGroup::CarrierIndex, 1.0f);
+        set (ModulatorSynthGroup::ModulatorIndex, 2.0f);
+    }
+
     /** Plays note 69 and renders a second; returns both channels after the first block. */
     std::vector<std::vector<float>> playNote (int numBlocks = 8)
     {
@@ -233,9 +241,7 @@ TEST_F (ModulatorSynthGroupTest, ChildrenFollowTheInternalChainsAndMoveUpWhenOne
     EXPECT_NE (group->getModulationQueryFunction (ModulatorSynthGroup::UnisonoSpread), nullptr);
     EXPECT_EQ (group->getModulationQueryFunction (ModulatorSynthGroup::ForceMono), nullptr);
 
-    set (ModulatorSynthGroup::EnableFM, 1.0f);
-    set (ModulatorSynthGroup::CarrierIndex, 1.0f);
-    set (ModulatorSynthGroup::ModulatorIndex, 2.0f);
+    useFirstChildAsCarrierAndSecondAsModulator();
     ASSERT_TRUE (group->isFmReady());
 
     group->getHandler()->remove (first);
@@ -523,9 +529,7 @@ TEST_F (ModulatorSynthGroupTest, TheModulatorDrivesTheCarriersPitchSampleBySampl
     auto* carrier = addSineChild();
     auto* modulator = addDcChild (0.0f, 0.0f);
 
-    set (ModulatorSynthGroup::EnableFM, 1.0f);
-    set (ModulatorSynthGroup::CarrierIndex, 1.0f);
-    set (ModulatorSynthGroup::ModulatorIndex, 2.0f);
+    useFirstChildAsCarrierAndSecondAsModulator();
     ASSERT_TRUE (group->isFmReady());
 
     // A constant modulator signal m scales the carrier's frequency by 1 + m.
@@ -554,6 +558,57 @@ TEST_F (ModulatorSynthGroupTest, TheModulatorDrivesTheCarriersPitchSampleBySampl
         render (*group);
         EXPECT_EQ (group->getNumActiveVoices(), 0);
     }
+}
+
+TEST_F (ModulatorSynthGroupTest, WhenTheModulatorsVoiceEndsTheCarrierPlaysOnAtItsOwnPitchAndTheNoteStillEnds)
+{
+    // A modulator whose note ends before the carrier's (its envelope ran out, or it was
+    // stolen) leaves the carrier sounding unmodulated: cutting it off would click, and a
+    // carrier that no span renders would hold the group voice open for good.
+    auto* carrier = addSineChild();
+    auto* modulator = addDcChild (1.0f, 1.0f);
+
+    useFirstChildAsCarrierAndSecondAsModulator();
+    ASSERT_TRUE (group->isFmReady());
+
+    render (*group, { noteOn (69, 0, 1) });
+    const auto modulated = renderSamples (*group, 4096);
+    EXPECT_NEAR (measureFrequency (modulated.data(), (int) modulated.size(), sampleRate), 880.0, 2.0);
+
+    for (int i = 0; i < modulator->getNumVoices(); ++i)
+        if (modulator->voice (i)->isActive())
+            modulator->voice (i)->resetVoice();
+
+    render (*group);
+    const auto alone = renderSamples (*group, 4096);
+    EXPECT_NEAR (measureFrequency (alone.data(), (int) alone.size(), sampleRate), 440.0, 2.0);
+    EXPECT_NEAR (peakOf (alone, 0, alone.size()), carrier->getGain(), 0.01f);
+
+    render (*group, { noteOff (69, 0, 1) });
+    render (*group);
+    EXPECT_EQ (group->getNumActiveVoices(), 0);
+    EXPECT_EQ (carrier->getNumActiveVoices(), 0);
+}
+
+TEST_F (ModulatorSynthGroupTest, ANoteThatFindsNoFreeChildVoiceLeavesTheSoundingNotesPlaying)
+{
+    // The child has two voices and a limit of eight, so nothing is stolen: a third note finds
+    // no free voice. It plays without that child's voice (the refusal is counted); the two
+    // notes that sound go on, rather than every voice of the group being cut off at once.
+    auto* child = addChild (new StereoDcSynth (&mc, "Two", 2, 0.5f, 0.5f));
+    child->setAttribute (ModulatorSynth::VoiceLimit, 8.0f, dispatch::dontDispatch);
+
+    render (*group, { noteOn (60, 0, 1) });
+    render (*group, { noteOn (62, 0, 2) });
+    const auto before = render (*group);
+    ASSERT_NEAR (before.getSample (0, 100), 1.0f, 1.0e-5f);
+
+    render (*group, { noteOn (64, 0, 3) });
+    const auto after = render (*group);
+
+    EXPECT_NEAR (after.getSample (0, 100), 1.0f, 1.0e-5f);
+    EXPECT_EQ (group->getNumRefusedChildVoices(), 1);
+    EXPECT_EQ (group->getNumActiveVoices(), 2);
 }
 
 TEST_F (ModulatorSynthGroupTest, AGroupVoiceWhoseChildrenStartNothingEndsAfterOneSpan)
@@ -616,9 +671,7 @@ TEST_F (ModulatorSynthGroupTest, TheFmBufferFollowsTheLargestPreparedBlock)
 
     auto* carrier = addSineChild();
     addDcChild (1.0f, 1.0f);
-    set (ModulatorSynthGroup::EnableFM, 1.0f);
-    set (ModulatorSynthGroup::CarrierIndex, 1.0f);
-    set (ModulatorSynthGroup::ModulatorIndex, 2.0f);
+    useFirstChildAsCarrierAndSecondAsModulator();
 
     // One span of the whole 8192-sample block: the carrier sounds to its end.
     const auto out = render (*group, { noteOn (69, 0, 1) });

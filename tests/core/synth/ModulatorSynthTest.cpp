@@ -387,6 +387,57 @@ TEST_F (SynthTest, StealingPrefersReleasedVoices)
     EXPECT_EQ (synth->voice (0)->getCurrentlyPlayingNote(), 60);
 }
 
+TEST_F (SynthTest, AtALimitOf256TheLastNoteStealsInsteadOfStartingAVoiceThatNeverEnds)
+{
+    // The list of playing voices holds 255: with 256 voices and a limit of 256, the 256th
+    // note steals the oldest voice, whether the notes come in one block or one by one. A
+    // voice started past the list would sound in no render and never end.
+    for (const bool oneBlock : { false, true })
+    {
+        SCOPED_TRACE (oneBlock ? "one block" : "a block per note");
+
+        auto synth = makeDcSynth (256);
+        synth->setAttribute (ModulatorSynth::VoiceLimit, 256.0f, dispatch::dontDispatch);
+        ASSERT_EQ (synth->getEffectiveVoiceLimit(), 256);
+
+        std::vector<KobuEvent> noteOns, noteOffs;
+
+        for (int i = 0; i < 256; ++i)
+        {
+            noteOns.push_back (noteOn (i % 128, 0, (uint16_t) (i + 1), 1 + i / 128));
+            noteOffs.push_back (noteOff (i % 128, 0, (uint16_t) (i + 1), 1 + i / 128));
+        }
+
+        if (oneBlock)
+            render (*synth, noteOns, 8);
+        else
+            for (const auto& e : noteOns)
+                render (*synth, { e }, 8);
+
+        int numActive = 0;
+
+        for (int i = 0; i < synth->getNumVoices(); ++i)
+            numActive += synth->voice (i)->isActive() ? 1 : 0;
+
+        EXPECT_EQ (synth->getNumActiveVoices(), 255);
+        EXPECT_EQ (numActive, 255);
+
+        // The last note plays.
+        bool lastNotePlays = false;
+
+        for (int i = 0; i < synth->getNumVoices(); ++i)
+            lastNotePlays = lastNotePlays || (synth->voice (i)->isActive() && synth->voice (i)->getCurrentEvent().getEventId() == 256);
+
+        EXPECT_TRUE (lastNotePlays);
+
+        render (*synth, noteOffs, 8);
+        renderSamples (*synth, 4096);
+
+        EXPECT_EQ (synth->getNumActiveVoices(), 0);
+        EXPECT_FALSE (synth->areVoicesSounding());
+    }
+}
+
 TEST_F (SynthTest, RetriggeredNoteFadesTheVoiceThatPlaysIt)
 {
     auto synth = makeDcSynth (8);

@@ -86,6 +86,39 @@ TEST_F (SynthTest, GeneratorsCreatedByTypeHaveTheirSetUp)
     EXPECT_EQ (s->storeAsValueTree().getNumProperties(), 8);
 }
 
+TEST_F (SynthTest, ExtraModulationChainsOfCreatedGeneratorsCarryTheirColours)
+{
+    ModulatorSynthChain owner (&mc, "Owner", 4);
+    auto* factory = owner.getFactoryType();
+
+    struct Case { const char* type; const char* chainId; juce::uint32 colour; };
+
+    const Case cases[] =
+    {
+        { "SynthGroup", "Detune Mod", 0xff880022 },
+        { "SynthGroup", "Spread Mod", 0xff22aa88 },
+        { "WaveSynth", "Mix Modulation", 0xff4d54b3 },
+        { "ScriptSynth", "Extra1", 0xff888888 },
+        { "ScriptSynth", "Extra2", 0xff888888 },
+        { "GlobalModulatorContainer", "Global Modulators", 0xff88a3a8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<Processor> p (factory->createProcessor (factory->getProcessorTypeIndex (c.type), "Made"));
+        ASSERT_NE (p, nullptr) << c.type;
+
+        const Processor* chain = nullptr;
+
+        for (int i = 0; i < p->getNumChildProcessors() && chain == nullptr; ++i)
+            if (auto* child = p->getChildProcessor (i); child != nullptr && child->getId() == c.chainId)
+                chain = child;
+
+        ASSERT_NE (chain, nullptr) << c.type << " " << c.chainId;
+        EXPECT_EQ (chain->getColour(), juce::Colour (c.colour)) << c.type << " " << c.chainId;
+    }
+}
+
 //==============================================================================
 TEST (SimpleSound, AcceptsEveryNoteChannelAndVelocity)
 {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace kobu::test
 {
 
@@ -241,6 +243,49 @@ TEST_F (FontRegistry, LookAndFeelFindsRegisteredFontsByName)
 
     EXPECT_TRUE (sameImages (byName, direct));
     EXPECT_FALSE (sameImages (byName, fallback));
+}
+
+TEST_F (FontRegistry, SourceCodeProIsItsOwnEmbeddedFaceAndMenloTheMonospacedStandIn)
+{
+    // The font that scripts name "Source Code Pro" is that face, embedded (OpenType with CFF
+    // outlines), in both weights, though the system has no such font; "Menlo" stays with the
+    // monospaced face that stands in for it.
+    using Face = StaticTypefaces::Face;
+    struct Case { const char* family; bool bold; Face face; const char* name; const char* style; const char* magic; };
+
+    const Case cases[] =
+    {
+        { "Source Code Pro", false, Face::code, "Source Code Pro", "Regular", "OTTO" },
+        { "Source Code Pro", true, Face::codeBold, "Source Code Pro", "Bold", "OTTO" },
+        { "Menlo", false, Face::monospace, "DejaVu Sans Mono", "Book", "\0\1\0\0" },
+        { "Menlo", true, Face::monospaceBold, "DejaVu Sans Mono", "Bold", "\0\1\0\0" },
+    };
+
+    CustomFontLookAndFeel laf (&mc);
+    ScopedDefaultLookAndFeel scope (laf);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.family) + (c.bold ? " bold" : ""));
+        const auto face = StaticTypefaces::get (c.face);
+        EXPECT_EQ (StaticTypefaces::findByFamilyName (c.family, c.bold), face);
+        EXPECT_EQ (juce::Font (c.family, 14.0f, c.bold ? juce::Font::bold : juce::Font::plain).getTypefacePtr(), face);
+        EXPECT_EQ (face->getName(), c.name);
+        EXPECT_EQ (face->getStyle(), c.style);
+
+        const auto data = StaticTypefaces::getFontData (c.face);
+        ASSERT_GT (data.getSize(), 4u);
+        EXPECT_EQ (std::memcmp (data.getData(), c.magic, 4), 0);
+    }
+
+    EXPECT_TRUE (juce::Font::findAllTypefaceNames().indexOf ("Source Code Pro") < 0) << "the system has the font: the check proves less";
+    EXPECT_EQ (StaticTypefaces::findForFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain)),
+               StaticTypefaces::get (Face::monospace));
+
+    // Drawn, the two are different faces.
+    const auto code = drawText (juce::Font ("Source Code Pro", 24.0f, juce::Font::plain), "Quill {}");
+    EXPECT_TRUE (sameImages (code, drawText (juce::Font (StaticTypefaces::get (Face::code)).withHeight (24.0f), "Quill {}")));
+    EXPECT_FALSE (sameImages (code, drawText (juce::Font ("Menlo", 24.0f, juce::Font::plain), "Quill {}")));
 }
 
 TEST_F (FontRegistry, WithoutTheLookAndFeelJuceFallsBack)

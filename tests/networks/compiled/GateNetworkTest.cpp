@@ -14,6 +14,7 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int sixteenth = 11;              // "1/16": 125 ms at 120 bpm, 6000 samples at 48 kHz
     constexpr float level = 0.5f;
+    constexpr int blockOf512 = 512;
 
     /** The gate is open at the end of a block that starts at `start` when the constant input
         comes through nearly whole (the 3.3 ms attack has done most of its work).
@@ -28,27 +29,27 @@ namespace
         return std::abs (s.left[(size_t) (start + blockSize - 1)]) < 0.02f * level;
     }
 
-    /** Sets the gate to sixteenths and prepares it for blocks of one timer step. */
+    /** Sets the gate to sixteenths and prepares it for blocks of 512. */
     void prepareForSteps (StereoNetworkRig& rig)
     {
         rig.set ("Tempo", sixteenth);
-        rig.prepare (rate, Gate::timerStepLength);
+        rig.prepare (rate, blockOf512);
     }
 
-    /** Renders that many timer steps of the constant input. */
+    /** Renders that many blocks of 512 of the constant input. */
     StereoSignal renderSteps (StereoNetworkRig& rig, int numSteps)
     {
-        StereoSignal s (numSteps * Gate::timerStepLength, level);
+        StereoSignal s (numSteps * blockOf512, level);
         rig.render (s);
         return s;
     }
 
-    /** Switches the rhythm off and then on again: off, the gate stays open for 36 steps (many
-        periods); on, it starts a full closed phase (the first 4 steps of it are checked).
+    /** Switches the rhythm off and then on again: off, the gate stays open for 36 blocks (many
+        periods); on, it starts a full closed phase (its first 4 blocks are checked).
     */
     void expectOffHoldsItOpenAndOnRestartsClosed (StereoNetworkRig& rig)
     {
-        constexpr int b = Gate::timerStepLength;
+        constexpr int b = blockOf512;
 
         rig.set ("Active", 0.0);
         const auto held = renderSteps (rig, 36);
@@ -122,15 +123,14 @@ TEST (GateNetwork, ParameterValuesReachTheirNodes)
 
 TEST (GateNetwork, CutsTheSignalIntoPhasesOfOneNoteValueWhateverTheBlockSize)
 {
-    // The timer counts down in steps of 512 samples of the stream before the gate runs them:
-    // a phase ends at the start of the first step in which the countdown reaches 0, and the
-    // overshoot shortens the next one (144 samples over, then 288). Blocks of any size cut the
-    // same phases, sample for sample.
-    constexpr int flips[] = { 5632, 11776, 17920 };
-    constexpr int step = Gate::timerStepLength;
+    // A phase lasts its note value to the sample, 6000 samples here, whatever the block size:
+    // the block is split where the countdown runs out, and the gate opens (or closes) with the
+    // next sample. Blocks of any size cut the same phases, sample for sample.
+    constexpr int flips[] = { 6000, 12000, 18000 };
+    constexpr int b = blockOf512;
     std::vector<float> reference;
 
-    for (const int blockSize : { 512, 500, 8, 441, 4096 })
+    for (const int blockSize : { 512, 500, 64, 8, 1, 441, 4096, 8192 })
     {
         SCOPED_TRACE (blockSize);
         StereoNetworkRig rig ("Gate");
@@ -143,17 +143,35 @@ TEST (GateNetwork, CutsTheSignalIntoPhasesOfOneNoteValueWhateverTheBlockSize)
         for (int i = 0; i < flips[0]; ++i)
             ASSERT_EQ (s.left[(size_t) i], 0.0f) << "closed after the reset, sample " << i;
 
-        EXPECT_TRUE (isOpenAtEndOfBlock (s, flips[0], step));
-        EXPECT_TRUE (isOpenAtEndOfBlock (s, flips[1] - step, step));
-        EXPECT_TRUE (isClosedAtEndOfBlock (s, flips[1], step));
-        EXPECT_TRUE (isClosedAtEndOfBlock (s, flips[2] - step, step));
-        EXPECT_TRUE (isOpenAtEndOfBlock (s, flips[2], step));
+        EXPECT_GT (s.left[(size_t) flips[0]], 0.0f) << "the open phase starts with its first sample";
+        EXPECT_TRUE (isOpenAtEndOfBlock (s, flips[0], b));
+        EXPECT_TRUE (isOpenAtEndOfBlock (s, flips[1] - b, b));
+        EXPECT_TRUE (isClosedAtEndOfBlock (s, flips[1] + b, b));
+        EXPECT_TRUE (isClosedAtEndOfBlock (s, flips[2] - b, b));
+        EXPECT_TRUE (isOpenAtEndOfBlock (s, flips[2], b));
         EXPECT_EQ (s.left, s.right);
 
         if (reference.empty())
             reference = s.left;
         else
             EXPECT_EQ (s.left, reference);
+    }
+}
+
+TEST (GateNetwork, AWholeNoteAt120BpmIsClosedFor96000Samples)
+{
+    for (const int blockSize : { 64, 512, 1000 })
+    {
+        SCOPED_TRACE (blockSize);
+        StereoNetworkRig rig ("Gate");
+        rig.set ("Tempo", 0.0);        // "1/1": 2000 ms at 120 bpm
+        rig.prepare (rate, blockSize);
+
+        StereoSignal s (96256, level);
+        rig.render (s);
+
+        EXPECT_EQ (s.rms (0, 96000), 0.0);
+        EXPECT_GT (s.left[96000], 0.0f);
     }
 }
 
@@ -172,8 +190,8 @@ TEST (GateNetwork, AResetRestartsOnAClosedPhase)
     StereoSignal after (7000, level);
     rig.render (after);
 
-    EXPECT_EQ (after.rms (0, 5500), 0.0);
-    EXPECT_TRUE (isOpenAtEndOfBlock (after, 5500, b));
+    EXPECT_EQ (after.rms (0, 6000), 0.0);
+    EXPECT_TRUE (isOpenAtEndOfBlock (after, 6000, b));
 }
 
 TEST (GateNetwork, SilenceStaysSilentInTheOpenPhase)
@@ -190,8 +208,8 @@ TEST (GateNetwork, SilenceStaysSilentInTheOpenPhase)
 
 TEST (GateNetwork, ActiveHoldsThePhaseAndRestartsAFullInterval)
 {
-    // Blocks of one step: a change reaches the gate at the start of the next block.
-    constexpr int b = Gate::timerStepLength;
+    // A change between two blocks reaches the gate with the next one.
+    constexpr int b = blockOf512;
     StereoNetworkRig rig ("Gate");
     prepareForSteps (rig);
 
@@ -199,8 +217,7 @@ TEST (GateNetwork, ActiveHoldsThePhaseAndRestartsAFullInterval)
     EXPECT_EQ (closed.rms (0, 2 * b), 0.0);
 
     // Off during the closed phase: the gate opens and stays open past several periods. On
-    // again: the opposite (closed) phase for a full interval of 6000 samples, which ends at the
-    // start of the twelfth step (5632 samples after the restart).
+    // again: the opposite (closed) phase for a full interval of 6000 samples after the restart.
     ASSERT_NO_FATAL_FAILURE (expectOffHoldsItOpenAndOnRestartsClosed (rig));
 
     // "Active" 1 sent again while the timer runs (as a host restoring its attributes does)
@@ -208,14 +225,16 @@ TEST (GateNetwork, ActiveHoldsThePhaseAndRestartsAFullInterval)
     rig.set ("Active", 1.0);
     const auto rest = renderSteps (rig, 12);
 
-    EXPECT_TRUE (isClosedAtEndOfBlock (rest, 6 * b, b));
-    EXPECT_TRUE (isOpenAtEndOfBlock (rest, 7 * b, b)) << "the repeated value moved the phase";
+    // The rest starts 2048 samples after the restart: the phase ends 3952 samples into it.
+    EXPECT_LT (rest.rms (0, 3952), 1.0e-6) << "the closed phase (its start ends the release of the held-open gate)";
+    EXPECT_GT (rest.left[3952], 1.0e-3f) << "the repeated value moved the phase";
+    EXPECT_TRUE (isOpenAtEndOfBlock (rest, 8 * b, b));
     EXPECT_TRUE (isOpenAtEndOfBlock (rest, 11 * b, b));
 }
 
 TEST (GateNetwork, SwitchedOffInAnOpenPhaseItStaysOpen)
 {
-    constexpr int b = Gate::timerStepLength;
+    constexpr int b = blockOf512;
     StereoNetworkRig rig ("Gate");
     prepareForSteps (rig);
 
@@ -263,7 +282,7 @@ TEST (GateNetwork, SwitchedOffAResetLeavesItOpenAndItPassesTheSignalAsItIs)
 
 TEST (GateNetwork, SwitchedOffInAClosedPhaseItOpensWithoutAJumpAndThenPassesTheSignal)
 {
-    constexpr int b = Gate::timerStepLength;
+    constexpr int b = blockOf512;
     StereoNetworkRig rig ("Gate");
     prepareForSteps (rig);
 
@@ -285,7 +304,7 @@ TEST (GateNetwork, SwitchedOffInAClosedPhaseItOpensWithoutAJumpAndThenPassesTheS
 
 TEST (GateNetwork, FollowsTheHostTempo)
 {
-    constexpr int b = Gate::timerStepLength;
+    constexpr int b = blockOf512;
     StereoNetworkRig rig ("Gate");
     rig.tempo.tempoChanged (240.0);
     rig.set ("Tempo", sixteenth);
@@ -307,12 +326,12 @@ TEST (GateNetwork, FollowsTheHostTempo)
         rig.node.process (d);
     }
 
-    // Open at 2560 (3000 samples of countdown), closed again at 8704 (6000 more, ending at the
-    // start of a step).
-    EXPECT_TRUE (isClosedAtEndOfBlock (s, 4 * b, b));
-    EXPECT_TRUE (isOpenAtEndOfBlock (s, 5 * b, b));
+    // Open at 3000 (the countdown at 240 bpm), closed again at 9000 (6000 more).
+    EXPECT_EQ (s.rms (0, 3000), 0.0);
+    EXPECT_GT (s.left[3000], 0.0f);
+    EXPECT_TRUE (isOpenAtEndOfBlock (s, 6 * b, b));
     EXPECT_TRUE (isOpenAtEndOfBlock (s, 16 * b, b));   // then 6000 samples per phase
-    EXPECT_TRUE (isClosedAtEndOfBlock (s, 17 * b, b));
+    EXPECT_TRUE (isClosedAtEndOfBlock (s, 18 * b, b));
 }
 
 TEST (GateNetwork, APrepareAtANewRateKeepsTheNoteValue)
@@ -323,12 +342,12 @@ TEST (GateNetwork, APrepareAtANewRateKeepsTheNoteValue)
     rig.prepare (rate, b);
     rig.prepare (2.0 * rate, b);       // 12000 samples per phase
 
-    StereoSignal s (13000, level);
+    StereoSignal s (14000, level);
     rig.render (s);
 
     EXPECT_TRUE (isClosedAtEndOfBlock (s, 5500, b)) << "the interval kept its length in samples";
-    EXPECT_TRUE (isClosedAtEndOfBlock (s, 11000, b));
-    EXPECT_TRUE (isOpenAtEndOfBlock (s, 12000, b));     // opened at 11500, the attack is slower at 96 kHz
+    EXPECT_EQ (s.rms (0, 12000), 0.0);
+    EXPECT_TRUE (isOpenAtEndOfBlock (s, 13000, b));     // opened at 12000, the attack is slower at 96 kHz
 }
 
 TEST (GateNetwork, ReleaseAndParameterChangeNothing)

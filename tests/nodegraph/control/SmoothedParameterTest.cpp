@@ -2,6 +2,7 @@
 // (ramp, low pass, enable switch, resets, modes), the scaled and unscaled kinds, the shared
 // output of the 256-voice form and the compiled form with a fixed low-pass smoother.
 
+#include "../container/ContainerNetwork.h"
 #include "LogicNodeNetwork.h"
 #include "ControlTestHelpers.h"
 
@@ -279,6 +280,59 @@ TEST (SmoothedParameterNode, CompiledLowPassFormSendsThroughItsFixedOutputUntilS
     EXPECT_NEAR (target.values[1], 0.46651, 1.0e-5);
     EXPECT_EQ (target.values.back(), 1.0);
     EXPECT_LT (target.values.size(), 20u);
+}
+
+TEST (SmoothedParameterNode, ALinearRampPerSampleMovesALargeValueByItsSmallSteps)
+{
+    // A raw value of 1000 glides to 1001 over a second, sample by sample in a frame container
+    // (44100 steps of 1/44100): the node's ramp keeps the steps that single precision loses
+    // beside 1000, so the target hears 1000.5 halfway and 1001 at the end.
+    containertest::ContainerNetwork net (R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="f" FactoryPath="container.frame1_block">
+        <Nodes>
+          <Node ID="s" FactoryPath="control.smoothed_parameter_unscaled">
+            <ModulationTargets><Connection NodeId="a" ParameterId="Value"/></ModulationTargets>
+            <Parameters>
+              <Parameter ID="Value" MinValue="0" MaxValue="2000" Value="1000"/>
+              <Parameter ID="SmoothingTime" MinValue="0.1" MaxValue="1000" Value="1000"/>
+              <Parameter ID="Enabled" MinValue="0" MaxValue="1" Value="1"/>
+            </Parameters>
+          </Node>
+          <Node ID="a" FactoryPath="math.add">
+            <Parameters><Parameter ID="Value" MinValue="0" MaxValue="2000" Value="0"/></Parameters>
+          </Node>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)");
+
+    net.prepare (44100.0, 441, 1);
+
+    const auto render = [&net] (int numSamples)
+    {
+        containertest::Block b (1, numSamples, 0.0f);
+        auto d = b.data();
+        net.network->process (d);
+        return b.samples[0];
+    };
+
+    ASSERT_FLOAT_EQ (render (441).back(), 1000.0f);
+
+    net.setParameter ("s", "Value", 1001.0);
+    std::vector<float> glide;
+
+    for (int i = 0; i < 101; ++i)
+    {
+        const auto block = render (441);
+        glide.insert (glide.end(), block.begin(), block.end());
+    }
+
+    EXPECT_NEAR (glide[22050], 1000.5f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (glide.back(), 1001.0f);
 }
 
 } // namespace vantra::control

@@ -63,6 +63,28 @@ TEST (LinearRampSmoother, RampsInFiveStepsAtAHundredHertzAndFiftyMilliseconds)
     expectValues (advanceTimes (s, 7), { 0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.0f });
 }
 
+TEST (LinearRampSmoother, LongRampsKeepTheirStepsBesideLargeValues)
+{
+    // At 44.1 kHz in blocks of 1 a second is 44100 steps: the ramp runs in double precision,
+    // so its steps are not lost beside the value, nor its sum short of the target.
+    struct Case { double from, to, halfway; };
+
+    for (const auto c : { Case { 0.0, 1.0, 0.5 }, Case { 1000.0, 1001.0, 1000.5 } })
+    {
+        linear_ramp<1> s;
+        s.setSmoothingTime (1000.0);
+        s.prepare ({ 44100.0, 1, 1 });
+        s.set (c.from);
+        s.reset();
+        s.set (c.to);
+
+        const auto values = advanceTimes (s, 44101);
+        EXPECT_NEAR (values[22050], c.halfway, 1.0e-4) << c.from;
+        EXPECT_NEAR (s.getRecord (0).current, c.to, 1.0e-6) << c.from;
+        EXPECT_FLOAT_EQ (values.back(), (float) c.to) << c.from;
+    }
+}
+
 TEST (LinearRampSmoother, StepCountsRoundHalvesToEven)
 {
     const struct { double ms; double sampleRate; int blockSize; int steps; } cases[] = {

@@ -270,7 +270,7 @@ TEST (Timer, EachVoiceCountsAndTogglesOnItsOwn)
     EXPECT_EQ (timer.getLogic().getToggleState (3), 1.0) << "voice 2's tick leaves voice 3 alone";
 }
 
-TEST (Timer, TheCompiledToggleStoresItsResetValueWithoutPublishingIt)
+TEST (Timer, TheCompiledToggleRestartsAtOneAndPublishesItAsTheToggleModeDoes)
 {
     NodePropertyRegistry::ScopedReference registry;
     control::timer<1, timer_logic::toggle<1>> timer;
@@ -283,8 +283,8 @@ TEST (Timer, TheCompiledToggleStoresItsResetValueWithoutPublishingIt)
     EXPECT_EQ (v, 1.0);
 
     timer.reset();
-    EXPECT_FALSE (timer.handleModulation (v)) << "a reset publishes nothing";
-    EXPECT_EQ (timer.getState (0).pending.value, 1.0f);
+    ASSERT_TRUE (timer.handleModulation (v)) << "a reset publishes the value at once";
+    EXPECT_EQ (v, 1.0);
     EXPECT_EQ (timer.getLogic().states[0], 1.0);
 
     std::array<float, 2> frame {};

@@ -262,7 +262,7 @@ TEST (NetworkFileFuzz, TheCheckReportsWhatTheFilesHold)
     const struct { const char* name; const char* xml; juce::StringArray errors; } cases[] = {
         { "clean", R"(<Network ID="n"><Node ID="n" FactoryPath="container.chain"><Nodes><Node ID="m" FactoryPath="math.mul"/></Nodes></Node></Network>)", {} },
         { "unknown node", R"(<Network ID="n"><Node ID="n" FactoryPath="container.chain"><Nodes><Node ID="x" FactoryPath="core.none"/></Nodes></Node></Network>)",
-          { "x: Error at node `n`:  \n> Can't create node with factory path `container.chain`" } },
+          { "x: Error at node `n`:  \n> Can't create node with factory path `core.none`" } },
         { "no root", R"(<Network ID="n"><Node ID="n" FactoryPath="container.none"/></Network>)",
           { "n: Can't create the root node `n`:  \n> Can't create node with factory path `container.none`" } },
         { "parameter list", R"(<Network ID="n"><Node ID="n" FactoryPath="container.chain"><Nodes><Node ID="m" FactoryPath="math.mul">)"

@@ -188,11 +188,11 @@ TEST (NodeCreation, AChildOfAnUnknownTypeIsReportedAndItsSiblingsAreBuilt)
     } dialogs;
 
     // Built on the message thread: the failure is shown in an error box, which names the
-    // container being built (its id and its factory path).
+    // container being built and the factory path that no factory knows.
     DspNetwork network (tree, nullptr);
     kobu::test::dispatchPendingMessages();
 
-    const juce::String expected ("Error at node `chain1`:  \n> Can't create node with factory path `container.chain`");
+    const juce::String expected ("Error at node `chain1`:  \n> Can't create node with factory path `core.nothing_like_this`");
     ASSERT_EQ (dialogs.shown.size(), 1u);
     EXPECT_EQ (dialogs.shown[0].title, "Error");
     EXPECT_EQ (dialogs.shown[0].text, expected);

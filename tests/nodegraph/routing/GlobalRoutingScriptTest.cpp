@@ -436,4 +436,21 @@ TEST_F (OSCFixture, ConnectingReportsWhetherTheConnectionStands)
     ASSERT_TRUE (test::runMessageLoopUntil ("the cable value", [&] { return cutoff->getValueNormalised() == 0.25; }));
 }
 
+TEST_F (OSCFixture, AReceiverListensOnTheNetworkOnlyWhenTheScriptNamesAnAddressForIt)
+{
+    // The receiver is bound to the loopback address unless "SourceURL" names another: a
+    // sender on another address of the machine (127.0.0.2 stands for one on the network here)
+    // reaches it only through an address that includes it, "0.0.0.0" for every interface.
+    GlobalRoutingManagerReference ref (mc);
+    auto everywhere = connection (sourcePort, -1);
+    everywhere.getDynamicObject()->setProperty ("SourceURL", "0.0.0.0");
+    ASSERT_TRUE (ref.connectToOSC (everywhere, nullptr));
+
+    auto level = ref.getCable ("/level");
+    juce::OSCSender elsewhere;
+    ASSERT_TRUE (elsewhere.connect ("127.0.0.2", sourcePort));
+    ASSERT_TRUE (elsewhere.send (juce::OSCMessage (juce::OSCAddressPattern ("/kobu_osc_receiver/level"), 0.75f)));
+    EXPECT_TRUE (test::runMessageLoopUntil ("the message from 127.0.0.2", [&] { return level->getValueNormalised() == 0.75; }));
+}
+
 } // namespace kobu::routing_script_tests

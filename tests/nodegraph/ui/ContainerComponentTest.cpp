@@ -12,6 +12,8 @@
 #include "nodegraph/ui/ContainerParameterComponent.h"
 #include "nodegraph/ui/DeactivatedComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/LockedContainerExtraComponent.h"
+#include "nodegraph/ui/DefaultParameterNodeComponent.h"
 #include "nodegraph/ui/DuplicateComponent.h"
 #include "nodegraph/ui/HelpManager.h"
 #include "nodegraph/ui/KeyboardPopup.h"
@@ -170,6 +172,46 @@ TEST (ContainerComponent, TheGraphShowsContainersAsTheirKindOfBox)
     ASSERT_EQ (side.getNumChildComponents(), 2);
     EXPECT_EQ (side.getChildComponent (0)->getPosition(), juce::Point<int> (10, 58));
     EXPECT_EQ (side.getChildComponent (1)->getX(), side.getChildComponent (0)->getRight() + 10);
+}
+
+TEST (ContainerComponent, ALockedContainerIsShownAsAParameterBoxHoldingItsLockedEditorAtItsSize)
+{
+    for (const bool withHandle : { false, true })
+    {
+        SCOPED_TRACE (withHandle ? "with a drag handle" : "without a drag handle");
+
+        const juce::String xml = juce::String (R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="locked" FactoryPath="container.chain" Locked="1">
+        <Nodes>
+          <Node ID="g" FactoryPath="core.gain"/>)") + (withHandle ? R"(
+          <Node ID="drag" FactoryPath="control.locked_mod"/>)" : "") + R"(
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
+        GraphFixture f (xml.toRawUTF8());
+        auto& root = f.root();
+        ASSERT_EQ (root.getNumChildComponents(), 1);
+
+        auto* box = dynamic_cast<DefaultParameterNodeComponent*> (root.getChildComponent (0));
+        ASSERT_NE (box, nullptr) << "a plain parameter box";
+
+        auto* locked = f.network.getNodeWithId ("locked");
+        EXPECT_EQ (box->getBounds().withZeroOrigin(), NodeBoxLayout::getGraphBounds (*locked, {}, &f.updater).withZeroOrigin());
+
+        auto* editor = dynamic_cast<LockedContainerExtraComponent*> (box->getExtraComponentOfBox());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getHeight(), withHandle ? LockedContainerExtraComponent::heightWithHandle
+                                                   : LockedContainerExtraComponent::heightWithoutHandle);
+        EXPECT_GE (editor->getWidth(), withHandle ? LockedContainerExtraComponent::widthWithHandle
+                                                  : LockedContainerExtraComponent::widthWithoutHandle);
+        EXPECT_EQ (editor->getDragHandle() != nullptr, withHandle);
+    }
 }
 
 TEST (ContainerComponent, DropIndicesAndMarkersFollowTheChildren)

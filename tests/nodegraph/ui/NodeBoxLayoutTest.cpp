@@ -3,6 +3,7 @@
 
 #include "NodeBoxTestNodes.h"
 
+#include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/ui/HelpManager.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 
@@ -51,12 +52,47 @@ TEST (NodeBoxLayout, WrapperNodesTakeTheGridOfTheirParameters)
         EXPECT_EQ (NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, nullptr), juce::Rectangle<int> (5, 7, c.width, c.height)) << c.n;
     }
 
-    // A container holds the boxes of its children; locked, it is no wrapper and has the node
-    // base's plain box.
+    // A container holds the boxes of its children.
     EXPECT_EQ (NodeBoxLayout::getGraphBounds (net.getChain(), { 5, 7 }, nullptr),
                NodeBoxLayout::getContainerBounds (net.getChain(), true, { 5, 7 }, nullptr));
-    net.network.getRootTree().setProperty ("Locked", true, nullptr);
-    EXPECT_EQ (NodeBoxLayout::getGraphBounds (net.getChain(), { 5, 7 }, nullptr), juce::Rectangle<int> (15, 17, 108, 28));
+}
+
+TEST (NodeBoxLayout, ALockedContainerIsAParameterBoxWithRoomForItsLockedEditor)
+{
+    // Locked, a container is the box of its own parameters (none here: the grid of 276 x 44)
+    // with its locked editor below them: 128 x 22, or 256 x 60 with the drag handle of a
+    // locked modulation source, each with 10 pixels more.
+    struct Case { bool locked, withModulationSource; juce::Rectangle<int> extra, box; };
+
+    const Case cases[] =
+    {
+        { false, false, {}, {} },
+        { true, false, { 0, 0, 128, 32 }, { 5, 7, 276, 76 } },
+        { true, true, { 0, 0, 256, 70 }, { 5, 7, 276, 114 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ChainNetwork net;
+        auto inner = juce::ValueTree ("Node", { { "ID", "inner" }, { "FactoryPath", "container.chain" }, { "Locked", c.locked } });
+        auto innerNodes = inner.getOrCreateChildWithName ("Nodes", nullptr);
+
+        if (c.withModulationSource)
+            innerNodes.appendChild (juce::ValueTree ("Node", { { "ID", "drag" }, { "FactoryPath", "control.locked_mod" } }), nullptr);
+
+        net.network.getRootTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (inner, nullptr);
+        auto* node = net.network.getNodeWithId ("inner");
+        ASSERT_NE (node, nullptr);
+
+        SCOPED_TRACE (juce::String (c.locked ? "locked" : "open") + (c.withModulationSource ? " with a modulation source" : ""));
+        EXPECT_EQ (NodeBoxLayout::getLockedContainerExtraBounds (*node), c.extra);
+
+        if (c.locked)
+            EXPECT_EQ (NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, nullptr), c.box);
+        else
+            EXPECT_EQ (NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, nullptr),
+                       NodeBoxLayout::getContainerBounds (*dynamic_cast<NodeContainer*> (node), true, { 5, 7 }, nullptr));
+    }
 }
 
 TEST (NodeBoxLayout, ANeuralNodeGetsTheBoxOfItsEditorArea)

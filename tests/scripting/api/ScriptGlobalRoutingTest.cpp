@@ -52,12 +52,24 @@ protected:
         setCallback (Callback::onInit, "var calls = [];\n"
                                        "inline function note(name, sub, v) { calls.push(name + \"|\" + sub + \"|\" + trace(v)); }\n"
                                        "const var rm = Engine.getGlobalRoutingManager();\n"
-                                       "rm.addOSCCallback(\"/fader\", function(sub, v) { note(\"a\", sub, v); });\n"
-                                       "rm.addOSCCallback(\"/fader\", function(sub, v) { note(\"b\", sub, v); });\n"
-                                       "rm.addOSCCallback(\"/knob\", function(sub, v) { note(\"k\", sub, v); });\n"
-                                       "const var stands = rm.connectToOSC({ \"Domain\": \"/q\", \"SourcePort\": "
-                                           + juce::String (port) + ", \"TargetPort\": -1 }, 0);\n");
+                                       + getCallbacksAndConnection());
         ASSERT_TRUE (compile().r.wasOk());
+    }
+
+    /** What the script does with "rm" after it made it: three callbacks, then the connection
+        to "/q" on the free port, receive-only.
+    */
+    virtual juce::String getCallbacksAndConnection() const
+    {
+        return "rm.addOSCCallback(\"/fader\", function(sub, v) { note(\"a\", sub, v); });\n"
+               "rm.addOSCCallback(\"/fader\", function(sub, v) { note(\"b\", sub, v); });\n"
+               "rm.addOSCCallback(\"/knob\", function(sub, v) { note(\"k\", sub, v); });\n"
+               "const var stands = rm.connectToOSC(" + getConnection() + ", 0);\n";
+    }
+
+    juce::String getConnection() const
+    {
+        return "{ \"Domain\": \"/q\", \"SourcePort\": " + juce::String (port) + ", \"TargetPort\": -1 }";
     }
 
     vantra::routing::KobuOSCReceiver* receiver()
@@ -192,6 +204,38 @@ TEST_F (ScriptGlobalRoutingTest, BadAddressesAndValuesAreScriptErrors)
 
     // A receive-only connection has no sender: nothing is sent.
     EXPECT_FALSE ((bool) eval ("rm.sendOSCMessage(\"/x\", 1)"));
+}
+
+/** A script that adds its callbacks, "/a b" among them, and does not connect. */
+class ScriptOSCCallbacksBeforeTheConnection : public ScriptGlobalRoutingTest
+{
+protected:
+    juce::String getCallbacksAndConnection() const override
+    {
+        return "rm.addOSCCallback(\"/first\", function(sub, v) { note(\"f\", sub, v); });\n"
+               "rm.addOSCCallback(\"/a b\", function(sub, v) { note(\"bad\", sub, v); });\n"
+               "rm.addOSCCallback(\"/after\", function(sub, v) { note(\"x\", sub, v); });\n";
+    }
+};
+
+TEST_F (ScriptOSCCallbacksBeforeTheConnection, TheConnectionThatGivesThemTheirDomainRejectsABadSubAddress)
+{
+    // Without a connection nothing can check the sub-address. The connection that gives the
+    // callbacks their domain rejects it with the library's error, as addOSCCallback does once
+    // connected: the callback before it has its address, the one after it keeps its own.
+    juce::String error;
+    eval ("rm.connectToOSC(" + getConnection() + ", 0)", &error);
+    EXPECT_TRUE (error.contains ("OSC format error")) << error;
+
+    auto* r = receiver();
+    ASSERT_NE (r, nullptr);
+    ASSERT_TRUE (r->isConnected());
+
+    r->handleMessage (juce::OSCMessage (juce::OSCAddressPattern ("/q/first"), 0.5f));
+    EXPECT_EQ (takeCalls(), "f|/first|0.5");
+
+    r->handleMessage (juce::OSCMessage (juce::OSCAddressPattern ("/q/after"), 0.5f));
+    EXPECT_EQ (takeCalls(), "") << "the callback after the bad one has no domain";
 }
 
 TEST_F (ScriptGlobalRoutingTest, CablesAreSharedByEveryReferenceAndTakeScriptCallbacks)

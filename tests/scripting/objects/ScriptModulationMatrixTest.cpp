@@ -168,6 +168,22 @@ TEST_F (ScriptModulationMatrixTest, ConnectChangesTheTreeAndEveryChangeReachesTh
     EXPECT_EQ (takeCalls(), ">Other+");
 }
 
+TEST_F (ScriptModulationMatrixTest, DisconnectingRemovesTheFirstOfTwoEqualConnections)
+{
+    // A tree written elsewhere (a restored state) may hold one pair twice: disconnecting the
+    // pair takes off the first row only, the one that the matrix modulator reads.
+    connectThree();
+
+    auto second = data().getChild (0).createCopy();
+    second.setProperty (MatrixIds::Intensity, 0.5, nullptr);
+    data().appendChild (second, nullptr);
+    ASSERT_EQ (connections(), "LFO1>Target1,LFO2>Target1,LFO3>Cutoff,LFO1>Target1");
+
+    runOk ("mm.connect(\"LFO1\", \"Target1\", false);");
+    EXPECT_EQ (connections(), "LFO2>Target1,LFO3>Cutoff,LFO1>Target1");
+    EXPECT_DOUBLE_EQ ((double) data().getChild (2)[MatrixIds::Intensity], 0.5);
+}
+
 TEST_F (ScriptModulationMatrixTest, CanConnectIsFalseForConnectedPairsAndUnknownSources)
 {
     connectThree();

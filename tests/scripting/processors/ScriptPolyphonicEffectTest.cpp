@@ -318,6 +318,64 @@ TEST_F (ScriptPolyphonicEffect, EachVoiceKeepsItsOwnStateInTheNetworksNodes)
     EXPECT_TRUE (same (render (*together, 1), silence));
 }
 
+TEST_F (ScriptPolyphonicEffect, ANodeAddedWhileAVoiceRendersIsSetUpForEveryVoice)
+{
+    // The interface adds a gain node into a container while the audio thread renders voice 2:
+    // the node is prepared (and the container prepared again) for every voice. A later change
+    // of its gain then glides over the node's 20 ms in voice 0 as in voice 2, where voice 0
+    // jumped, left without its smoothing.
+    auto poly = std::make_unique<JavascriptPolyphonicEffect> (&mc, "Poly", 256);
+    poly->prepareToPlay (48000.0, blockSize);
+
+    ASSERT_NE (poly->addNetwork (juce::ValueTree::fromXml (R"(
+<Network ID="voices">
+  <Node ID="voices" FactoryPath="container.chain">
+    <Nodes><Node ID="inner" FactoryPath="container.chain"><Nodes/></Node></Nodes>
+  </Node>
+</Network>)")), nullptr);
+    poly->prepareToPlay (48000.0, blockSize);
+
+    auto* network = poly->getActiveNetwork();
+    ASSERT_TRUE (network->isPrepared());
+
+    const auto firstSample = [&] (int voice)
+    {
+        juce::AudioBuffer<float> b (2, blockSize);
+        fill (b, 0.5f);
+        poly->renderVoice (voice, b, 0, blockSize);
+        return b.getSample (0, 0);
+    };
+
+    for (const int voice : { 0, 2 })
+        poly->startVoice (voice, makeNote (Type::NoteOn, 1, 60 + voice, (uint16_t) (voice + 1)));
+
+    {
+        const brel::Types::PolyHandler::ScopedVoiceSetter rendering (poly->getPolyHandler(), 2);
+
+        std::thread ui ([network]
+        {
+            auto* gain = network->create ("core.gain", "g");
+            ASSERT_NE (gain, nullptr);
+            gain->setParent ("inner", -1);
+        });
+
+        ui.join();
+    }
+
+    ASSERT_NE (network->getNodeWithId ("g"), nullptr);
+    ASSERT_EQ (network->getNodeWithId ("g")->getParentNode(), network->getNodeWithId ("inner"));
+    EXPECT_TRUE (network->getNodeWithId ("g")->isPolyphonic());
+
+    for (const int voice : { 2, 0 })
+        EXPECT_FLOAT_EQ (firstSample (voice), 0.5f) << "voice " << voice;
+
+    network->getNodeWithId ("g")->getParameter ("Gain")->setValueAsync (-100.0);
+
+    const auto voice2 = firstSample (2);
+    EXPECT_GT (voice2, 0.4f) << "the gain glides down";
+    EXPECT_FLOAT_EQ (firstSample (0), voice2);
+}
+
 TEST_F (ScriptPolyphonicEffect, TheNetworksVoiceNodesEndTheVoiceTheyRender)
 {
     // Voice 1 ends, voices 0 and 2 (which sound) stay: a voice manager's "Kill Voice" driven

@@ -61,6 +61,8 @@ TEST (CssFontAndText, Fonts)
     EXPECT_EQ (sheetWith ("font-weight: bold;")->getFont ({}, area).getTypefacePtr(), StaticTypefaces::getBold());
 
     EXPECT_EQ (sheetWith ("font-family: Menlo;")->getFont ({}, area).getTypefacePtr(),
+               StaticTypefaces::get (StaticTypefaces::Face::monospace));
+    EXPECT_EQ (sheetWith ("font-family: 'Source Code Pro';")->getFont ({}, area).getTypefacePtr(),
                StaticTypefaces::get (StaticTypefaces::Face::code));
     EXPECT_EQ (sheetWith ("font-family: monospace;")->getFont ({}, area).getTypefaceName(),
                juce::Font::getDefaultMonospacedFontName());

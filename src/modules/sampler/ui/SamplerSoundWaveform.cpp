@@ -172,8 +172,13 @@ void SamplerSoundWaveform::setSoundToDisplay (ModulatorSamplerSound* newSound, i
     const auto volume = (double) sound->getSampleProperty (Volume);
     gain *= volume > -100.0 ? (float) std::pow (10.0, volume / 20.0) : 0.0f;
 
+    // A waveform scaled to its own peak would hide the gain.
     auto options = getThumbnail().getRenderOptions();
     options.displayGain = gain;
+
+    if (gain != 1.0f)
+        options.scaleVertically = false;
+
     getThumbnail().setRenderOptions (options);
     getThumbnail().setMaterial (material);
 

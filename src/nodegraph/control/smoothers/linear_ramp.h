@@ -10,7 +10,9 @@ namespace vantra::smoothers
 {
 
 /** A straight ramp to each new target over a fixed number of control-rate steps (the
-    smoothing time at the control rate, rounded to the nearest integer, halves to even).
+    smoothing time at the control rate, rounded to the nearest integer, halves to even). The
+    ramp runs in double precision: at a high control rate its steps are far smaller than the
+    value (1000 to 1001 over a second at 44.1 kHz), which single precision would lose.
 
     advance() returns the value before its step, so the first call after set() gives the old
     value and the target comes with the (steps + 1)-th call. A step count of 0 (not prepared,
@@ -29,18 +31,18 @@ public:
 
     float get() const noexcept override
     {
-        const auto& r = const_cast<PolyData<SmoothedFloat, NV>&> (records).get();
-        return enabled ? r.current : r.target;
+        const auto& r = const_cast<PolyData<SmoothedDouble, NV>&> (records).get();
+        return (float) (enabled ? r.current : r.target);
     }
 
     void reset() noexcept override
     {
-        records.forEach ([] (SmoothedFloat& r) { r.jumpTo (r.target); });
+        records.forEach ([] (SmoothedDouble& r) { r.jumpTo (r.target); });
     }
 
     void set (double v) noexcept override
     {
-        records.forEach ([v] (SmoothedFloat& r) { r.setTarget ((float) v); });
+        records.forEach ([v] (SmoothedDouble& r) { r.setTarget (v); });
     }
 
     float advance() noexcept override
@@ -48,9 +50,9 @@ public:
         auto& r = records.get();
 
         if (! enabled)
-            return r.target;
+            return (float) r.target;
 
-        return r.advance();
+        return (float) r.advance();
     }
 
     void prepare (PrepareSpecs specs) noexcept override
@@ -63,7 +65,7 @@ public:
     void refreshSmoothingTime() noexcept override
     {
         const int steps = getNumSteps (smoothingTimeMs, sampleRate);
-        records.forEach ([steps] (SmoothedFloat& r) { r.setNumSteps (steps); });
+        records.forEach ([steps] (SmoothedDouble& r) { r.setNumSteps (steps); });
     }
 
     /** The steps of a ramp of the time at the control rate (0 when the rate is not positive). */
@@ -77,10 +79,10 @@ public:
     }
 
     /** The ramp of a voice (for tests and displays). */
-    const SmoothedFloat& getRecord (int voice) noexcept     { return records[voice]; }
+    const SmoothedDouble& getRecord (int voice) noexcept    { return records[voice]; }
 
 private:
-    PolyData<SmoothedFloat, NV> records;
+    PolyData<SmoothedDouble, NV> records;
 };
 
 } // namespace vantra::smoothers

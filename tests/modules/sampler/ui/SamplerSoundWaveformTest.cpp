@@ -154,7 +154,15 @@ TEST_F (SamplerSoundWaveformTest, GammaGainAndReleaseMarkerComeFromTheMapAndTheS
     });
 
     auto d = makeDisplay();
+
+    // A display that scales the waveform to its peak (as a look-and-feel may ask) stops
+    // doing so for a sound that is shown with a gain.
+    auto options = d->getThumbnail().getRenderOptions();
+    options.scaleVertically = true;
+    d->getThumbnail().setRenderOptions (options);
+
     d->setSoundToDisplay (sampler->getSamplerSound (0));
+    EXPECT_FALSE (d->getThumbnail().getRenderOptions().scaleVertically);
     auto* fade = &d->getArea (SamplerSoundWaveform::LoopCrossfadeArea);
 
     struct Case { double gamma; float shown; };
