@@ -1,0 +1,74 @@
+#pragma once
+
+// Threads that keep reading what the code under test reads (an editor, a script, a state save
+// or another node beside the audio thread), so that a stress test can count what such a reader
+// costs the audio path: every lookup, send, start or block must still be made.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace kobu::test
+{
+
+/** Runs a read over and over on threads of its own until the object goes. */
+class ReadersBeside
+{
+public:
+    explicit ReadersBeside (std::function<void()> readToRepeat, int numThreads = 2)
+        : read (std::move (readToRepeat))
+    {
+        for (int i = 0; i < numThreads; ++i)
+        {
+            threads.emplace_back ([this]
+            {
+                while (! stop.load (std::memory_order_relaxed))
+                {
+                    read();
+                    numReads.fetch_add (1, std::memory_order_relaxed);
+                }
+            });
+        }
+    }
+
+    ~ReadersBeside()
+    {
+        stop = true;
+
+        for (auto& t : threads)
+            t.join();
+    }
+
+    /** Calls call(round) until it ran at least minRounds times and the readers read at least
+        minReads times meanwhile. False when the readers did not get that far within three minutes
+        (they never ran beside the calls).
+    */
+    bool runBeside (const std::function<void (int round)>& call, int minRounds, int minReads = 100000)
+    {
+        const auto readsBefore = numReads.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (3);
+
+        for (int round = 0;; ++round)
+        {
+            if (round >= minRounds && numReads.load() - readsBefore >= minReads)
+                return true;
+
+            if ((round & 1023) == 0 && std::chrono::steady_clock::now() > deadline)
+                return false;
+
+            call (round);
+        }
+    }
+
+    int getNumReads() const noexcept         { return numReads.load(); }
+
+private:
+    std::function<void()> read;
+    std::atomic<bool> stop { false };
+    std::atomic<int> numReads { 0 };
+    std::vector<std::thread> threads;
+};
+
+} // namespace kobu::test
