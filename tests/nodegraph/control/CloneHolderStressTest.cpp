@@ -1,7 +1,8 @@
 // The clone holder rebuilt, disconnected and connected again on one thread while another
 // thread sends through its node: a send must never reach a target that a rebuild replaces
 // or a disconnect drops (run under ThreadSanitizer in the stress leg; in the ordinary build a
-// use after free shows as a crash or garbage values).
+// use after free shows as a crash or garbage values). Also senders on several threads at once:
+// they share the holder's lock, so none of their values may be lost.
 
 #include "../container/ContainerNetwork.h"
 
@@ -11,6 +12,7 @@
 #include "nodegraph/interpreted/InterpretedCableNode.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 #include "support/MessageLoop.h"
+#include "support/ReadersBeside.h"
 
 #include <atomic>
 #include <thread>
@@ -152,6 +154,44 @@ TEST (CloneHolderStress, TargetsAreReplacedWhileAnotherThreadSends)
     sender.join();
 
     EXPECT_EQ (last->received.load(), receivedAfterDisconnect);
+}
+
+TEST (CloneHolderStress, EverySendArrivesBesideSendersOnOtherThreads)
+{
+    constexpr int numClones = 2;
+
+    NodePropertyRegistry::ScopedReference registry;
+    StressHolder holder;
+    auto* network = holder.addNetwork (modeltest::parseNetwork (networkXml (numClones).toRawUTF8()));
+    ASSERT_NE (network, nullptr);
+    network->setNumChannels (1);
+    network->prepareToPlay (44100.0, 512);
+
+    auto* src = dynamic_cast<InterpretedCableNode*> (network->getNodeWithId ("src"));
+    ASSERT_NE (src, nullptr);
+    auto& h = dynamic_cast<parameter::clone_holder&> (*src->getParameterHolder());
+    ASSERT_EQ (h.getNumCloneTargets(), numClones);
+
+    auto* first = dynamic_cast<AtomicTarget*> (network->getNodeWithId ("t0"));
+    ASSERT_NE (first, nullptr);
+
+    // The other senders drive the second clone, as a slider on the message thread does while
+    // the audio thread modulates the first.
+    kobu::test::ReadersBeside otherSenders ([&h] { h.callEachClone (1, 0.5); });
+
+    int numLost = 0, firstLost = -1;
+
+    const bool ran = otherSenders.runBeside ([&] (int round)
+    {
+        const double value = round % 2 == 0 ? 0.25 : 0.75;
+        h.callEachClone (0, value);
+
+        if (first->value.load() != value && numLost++ == 0)
+            firstLost = round;
+    }, 200000, 200000);
+
+    ASSERT_TRUE (ran) << "the other senders did not run";
+    EXPECT_EQ (numLost, 0) << "first lost at send " << firstLost;
 }
 
 } // namespace vantra::cloneholderstresstest

@@ -145,7 +145,7 @@ TEST (SampleNodesStress, NeuralBlocksWhileTheNetworkIsSwitched)
 }
 
 //==============================================================================
-namespace
+namespace slot_readers_beside
 {
     /** One kind of attempt that reads a slot's data: the data object that other threads read
         beside it, and the attempt itself, which says whether it was lost (nothing found,
@@ -281,10 +281,12 @@ namespace
             return b.processWith (f->t)[0][7] == -0.5f;
         }, f };
     }
-} // namespace
+} // namespace slot_readers_beside
 
 TEST (SampleNodesStress, NoLookupNoteOrBlockIsLostBesideOtherReadersOfTheSlot)
 {
+    using namespace slot_readers_beside;
+
     const struct { const char* what; SlotReadAttempt (*make)(); } cases[] = {
         { "the lookup of a note", lookupOfANote },
         { "a note-on of the file player in MIDI mode", filePlayerNoteOn },
