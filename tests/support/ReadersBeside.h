@@ -42,11 +42,20 @@ public:
     }
 
     /** Calls call(round) until it ran at least minRounds times and the readers read at least
-        minReads times meanwhile. False when the readers did not get that far within three minutes
-        (they never ran beside the calls).
+        minReads times meanwhile. False when the readers did not get that far within three
+        minutes (they never ran beside the calls).
+
+        The ThreadSanitizer build, which runs these loops many times slower and looks for races
+        rather than counting losses, asks a tenth of the rounds and reads.
     */
     bool runBeside (const std::function<void (int round)>& call, int minRounds, int minReads = 100000)
     {
+        if (isThreadSanitizerBuild())
+        {
+            minRounds /= 10;
+            minReads /= 10;
+        }
+
         const auto readsBefore = numReads.load();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (3);
 
@@ -63,6 +72,17 @@ public:
     }
 
     int getNumReads() const noexcept         { return numReads.load(); }
+
+    static constexpr bool isThreadSanitizerBuild()
+    {
+       #if defined (__SANITIZE_THREAD__)
+        return true;
+       #elif defined (__has_feature)
+        return __has_feature (thread_sanitizer);
+       #else
+        return false;
+       #endif
+    }
 
 private:
     std::function<void()> read;
