@@ -163,7 +163,7 @@ void JavascriptEnvelopeModulator::handleKobuEvent (const KobuEvent& e)
     if (e.isNoteOn())
         lastNoteOn = e;
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
     auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
 
     if (n != nullptr && n->getRootNode() != nullptr)
@@ -232,7 +232,7 @@ void JavascriptEnvelopeModulator::calculateBlock (int startIndex, int numValues)
     juce::FloatVectorOperations::clear (span, numValues);
 
     // A network change on another thread leaves the span at 0.
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
     auto* root = n->getRootNode();
 
     if (! sl.isLocked() || root == nullptr || ! n->isPrepared() || ! n->getErrorHandler().isEmpty()
