@@ -3,8 +3,8 @@
 // holder does, under the write side of the data lock) and its pitch changes, and the neural node
 // while its network is switched back and forth (each switch makes, swaps and frees a copy).
 // Also what the nodes over a slot do while other threads only read the slot's data (a second
-// node binding it, an editor, a script): readers share the data lock, so no lookup, note or
-// block may fail beside them. Run under ThreadSanitizer in the stress leg.
+// node binding it, an editor, a script) or the recorder's buffer (its hand-over): readers share
+// the lock, so no lookup, note or block may fail beside them. Run under ThreadSanitizer in the stress leg.
 
 #include "NodeTestBuffer.h"
 #include "SampleNodeTestData.h"
@@ -15,9 +15,11 @@
 #include "complexdata/Table.h"
 #include "nodegraph/core/file_player.h"
 #include "nodegraph/core/granulator.h"
+#include "nodegraph/core/recorder.h"
 #include "nodegraph/core/stretch_player.h"
 #include "nodegraph/core/table.h"
 #include "nodegraph/math/neural.h"
+#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -147,16 +149,24 @@ TEST (SampleNodesStress, NeuralBlocksWhileTheNetworkIsSwitched)
 //==============================================================================
 namespace slot_readers_beside
 {
-    /** One kind of attempt that reads a slot's data: the data object that other threads read
-        beside it, and the attempt itself, which says whether it was lost (nothing found,
-        nothing played, the block left as it came).
+    /** One kind of attempt that reads a slot's data: what other threads read beside it, and
+        the attempt itself, which says whether it was lost (nothing found, nothing played or
+        recorded, the block left as it came).
     */
     struct SlotReadAttempt
     {
-        kobu::ComplexDataUIBase* data = nullptr;
+        std::function<void()> readBeside;
         std::function<bool()> attemptIsLost;
         std::shared_ptr<void> fixture;
     };
+
+    /** Each reader describes the slot as a node, an editor or a script handle does when it
+        binds it: under the read side of the data lock.
+    */
+    std::function<void()> describes (kobu::ComplexDataUIBase* data)
+    {
+        return [data] { juce::ignoreUnused (brel::ExternalData (data)); };
+    }
 
     kobu::KobuEvent noteOn64()
     {
@@ -177,7 +187,7 @@ namespace slot_readers_beside
     SlotReadAttempt lookupOfANote()
     {
         auto file = std::make_shared<RampFile> (1000, 44100.0, 2);
-        return { file->buffer.get(), [file]
+        return { describes (file->buffer.get()), [file]
         {
             brel::EventSample s;
             return ! file->data().getEventSample (s, 64.0, 100) || s.left.isEmpty();
@@ -201,7 +211,7 @@ namespace slot_readers_beside
     SlotReadAttempt filePlayerNoteOn()
     {
         auto f = std::make_shared<PlayerFixture> (2.0);
-        return { f->file.buffer.get(), [f]
+        return { describes (f->file.buffer.get()), [f]
         {
             // A plain file plays at its own pitch for every note; the fall-back for a lookup
             // that failed plays note 64 a fourth low (0.749).
@@ -214,7 +224,7 @@ namespace slot_readers_beside
     SlotReadAttempt filePlayerBlock()
     {
         auto f = std::make_shared<PlayerFixture> (0.0);
-        return { f->file.buffer.get(), [f]
+        return { describes (f->file.buffer.get()), [f]
         {
             NodeTestBuffer b (2, 32);
             return isSilent (b.processWith (f->player));
@@ -250,7 +260,7 @@ namespace slot_readers_beside
     SlotReadAttempt granulatorBlock()
     {
         auto f = std::make_shared<GranulatorFixture>();
-        return { f->file.buffer.get(), [f]
+        return { describes (f->file.buffer.get()), [f]
         {
             // While a note is held grains follow each other (one every 400 samples, 882
             // long), so every block of 32 carries sound.
@@ -274,11 +284,46 @@ namespace slot_readers_beside
     SlotReadAttempt tableBlock()
     {
         auto f = std::make_shared<TableFixture>();
-        return { f->table.get(), [f]
+        return { describes (f->table.get()), [f]
         {
             // The node's own table is the diagonal: -0.5 comes out as 0.25.
             NodeTestBuffer b (1, 8, -0.5f);
             return b.processWith (f->t)[0][7] == -0.5f;
+        }, f };
+    }
+
+    struct RecorderFixture
+    {
+        RecorderFixture()
+        {
+            slot->setGlobalUIUpdater (&updater);
+            node.setExternalData (brel::ExternalData (slot.get()), 0);
+            node.prepare ({ 44100.0, 32, 2 });
+            node.setParameter<1> (10000.0);
+            node.handleTimerTick();
+            node.setParameter<0> (1.0);
+        }
+
+        kobu::PooledUIUpdater updater;
+        kobu::MultiChannelAudioBuffer::Ptr slot { new kobu::MultiChannelAudioBuffer() };
+        core::recorder node;
+    };
+
+    SlotReadAttempt recorderBlock()
+    {
+        auto f = std::make_shared<RecorderFixture>();
+
+        // The hand-over of a recording reads the record buffer under the read side of its lock.
+        return { [f] { kobu::ReadWriteSpinLock::ScopedReadLock sl (f->node.getBufferLock()); }, [f]
+        {
+            // A full recording starts again.
+            if (f->node.getState() != core::recorder::State::Recording)
+                f->node.setParameter<0> (1.0);
+
+            const auto before = f->node.getWritePosition();
+            NodeTestBuffer b (2, 8, 0.5f);
+            b.processWith (f->node);
+            return f->node.getWritePosition() == before;
         }, f };
     }
 } // namespace slot_readers_beside
@@ -293,16 +338,13 @@ TEST (SampleNodesStress, NoLookupNoteOrBlockIsLostBesideOtherReadersOfTheSlot)
         { "a block of the file player", filePlayerBlock },
         { "a block of the granulator", granulatorBlock },
         { "a block of the table shaper", tableBlock },
+        { "a block of the recorder", recorderBlock },
     };
 
     for (const auto& c : cases)
     {
         auto attempt = c.make();
-        auto* data = attempt.data;
-
-        // Each reader describes the slot as a node, an editor or a script handle does when
-        // it binds it: under the read side of the data lock.
-        kobu::test::ReadersBeside readers ([data] { juce::ignoreUnused (brel::ExternalData (data)); });
+        kobu::test::ReadersBeside readers (attempt.readBeside);
 
         int numLost = 0, firstLost = -1;
 
