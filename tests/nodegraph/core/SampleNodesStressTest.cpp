@@ -18,6 +18,7 @@
 #include "nodegraph/core/recorder.h"
 #include "nodegraph/core/stretch_player.h"
 #include "nodegraph/core/table.h"
+#include "nodegraph/math/complex_data_lut.h"
 #include "nodegraph/math/neural.h"
 #include "update/PooledUIUpdater.h"
 
@@ -292,6 +293,25 @@ namespace slot_readers_beside
         }, f };
     }
 
+    struct LookupTableFixture
+    {
+        LookupTableFixture()        { node.setExternalData (brel::ExternalData (table.get()), 0); }
+
+        kobu::SampleLookupTable::Ptr table { new kobu::SampleLookupTable() };
+        math::complex_data_lut<512> node;
+    };
+
+    SlotReadAttempt lookupTableBlock()
+    {
+        auto f = std::make_shared<LookupTableFixture>();
+        return { describes (f->table.get()), [f]
+        {
+            // The table's own curve is the diagonal, 0 at -0.5: the block is replaced.
+            NodeTestBuffer b (1, 8, -0.5f);
+            return b.processWith (f->node)[0][7] == -0.5f;
+        }, f };
+    }
+
     struct RecorderFixture
     {
         RecorderFixture()
@@ -338,6 +358,7 @@ TEST (SampleNodesStress, NoLookupNoteOrBlockIsLostBesideOtherReadersOfTheSlot)
         { "a block of the file player", filePlayerBlock },
         { "a block of the granulator", granulatorBlock },
         { "a block of the table shaper", tableBlock },
+        { "a block of the look-up table node", lookupTableBlock },
         { "a block of the recorder", recorderBlock },
     };
 
