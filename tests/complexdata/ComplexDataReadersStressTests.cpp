@@ -127,16 +127,9 @@ TEST (ComplexDataReadersStress, NoWriteClearOrAnnouncementIsDroppedBesideReaders
         auto attempt = c.make();
         test::ReadersBeside readers (attempt.readBeside);
 
-        int numLost = 0, firstLost = -1;
-
-        const bool ran = readers.runBeside ([&] (int round)
-        {
-            if (attempt.isLost (round) && numLost++ == 0)
-                firstLost = round;
-        }, 200000, 200000);
-
-        ASSERT_TRUE (ran) << c.what << ": the readers did not run";
-        EXPECT_EQ (numLost, 0) << c.what << ": first dropped at " << firstLost;
+        const auto losses = readers.countLosses (attempt.isLost, 200000, 200000);
+        ASSERT_TRUE (losses.readersRan) << c.what << ": the readers did not run";
+        EXPECT_EQ (losses.numLost, 0) << c.what << ": " << losses;
     }
 }
 

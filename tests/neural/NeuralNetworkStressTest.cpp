@@ -31,18 +31,14 @@ TEST (NeuralNetworkStress, NoProcessIsSkippedBesideReadersOfTheInstances)
 
     for (const auto& c : cases)
     {
-        int numSkipped = 0, firstSkipped = -1;
-
-        const bool ran = scripts.runBeside ([&] (int round)
+        const auto losses = scripts.countLosses ([&] (int)
         {
             float out = -1.0f;
-
-            if ((! c.process (out) || out != 1.0f) && numSkipped++ == 0)
-                firstSkipped = round;
+            return ! c.process (out) || out != 1.0f;
         }, 200000, 200000);
 
-        ASSERT_TRUE (ran) << c.what << ": the scripts did not read";
-        EXPECT_EQ (numSkipped, 0) << c.what << ": first skipped at " << firstSkipped;
+        ASSERT_TRUE (losses.readersRan) << c.what << ": the scripts did not read";
+        EXPECT_EQ (losses.numLost, 0) << c.what << " skipped: " << losses;
     }
 }
 

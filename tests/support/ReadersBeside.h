@@ -4,9 +4,12 @@
 // or another node beside the audio thread), so that a stress test can count what such a reader
 // costs the audio path: every lookup, send, start or block must still be made.
 
+#include "support/SanitizerBuild.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -71,18 +74,29 @@ public:
         }
     }
 
-    int getNumReads() const noexcept         { return numReads.load(); }
-
-    static constexpr bool isThreadSanitizerBuild()
+    /** How many of the attempts that runBeside() makes were lost, and the first of them. */
+    struct Losses
     {
-       #if defined (__SANITIZE_THREAD__)
-        return true;
-       #elif defined (__has_feature)
-        return __has_feature (thread_sanitizer);
-       #else
-        return false;
-       #endif
+        bool readersRan = false;
+        int numLost = 0, firstLost = -1;
+    };
+
+    /** Runs attemptIsLost(round) beside the readers (as runBeside()) and counts the rounds
+        that say they were lost.
+    */
+    Losses countLosses (const std::function<bool (int round)>& attemptIsLost, int minRounds, int minReads = 100000)
+    {
+        Losses l;
+        l.readersRan = runBeside ([&] (int round)
+        {
+            if (attemptIsLost (round) && l.numLost++ == 0)
+                l.firstLost = round;
+        }, minRounds, minReads);
+
+        return l;
     }
+
+    int getNumReads() const noexcept         { return numReads.load(); }
 
 private:
     std::function<void()> read;
@@ -90,5 +104,10 @@ private:
     std::atomic<int> numReads { 0 };
     std::vector<std::thread> threads;
 };
+
+inline std::ostream& operator<< (std::ostream& os, const ReadersBeside::Losses& l)
+{
+    return os << l.numLost << " lost, the first at round " << l.firstLost;
+}
 
 } // namespace kobu::test

@@ -50,18 +50,14 @@ TEST_F (ConvolutionEffectStress, NoBlockPassesUnprocessedBesideReadersOfTheConvo
 
     ReadersBeside readers ([convolution] { juce::ignoreUnused (convolution->getAttribute (ConvolutionEffect::UseBackgroundThread)); });
 
-    int numLost = 0, firstLost = -1;
-
-    const bool ran = readers.runBeside ([&] (int round)
+    const auto losses = readers.countLosses ([&] (int)
     {
         render();
-
-        if (block.getSample (1, blockSize - 1) == 0.5f && numLost++ == 0)
-            firstLost = round;
+        return block.getSample (1, blockSize - 1) == 0.5f;
     }, 100000, 200000);
 
-    ASSERT_TRUE (ran) << "the readers did not run";
-    EXPECT_EQ (numLost, 0) << "first block left unprocessed at " << firstLost;
+    ASSERT_TRUE (losses.readersRan) << "the readers did not run";
+    EXPECT_EQ (losses.numLost, 0) << "blocks left unprocessed: " << losses;
 }
 
 } // namespace kobu::test

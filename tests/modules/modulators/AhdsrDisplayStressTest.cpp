@@ -21,19 +21,15 @@ TEST_F (AhdsrDisplayStress, EveryValueSetReachesTheDisplayBesideTheRingsWrites)
 
     ReadersBeside writesOfTheRing ([ring] { ring->writeConstant (0.5, 1); }, 1);
 
-    int numLost = 0, firstLost = -1;
-
-    const bool ran = writesOfTheRing.runBeside ([&] (int round)
+    const auto losses = writesOfTheRing.countLosses ([&] (int round)
     {
         const float value = round % 2 == 0 ? 10.0f : 20.0f;
         set (envelope, AhdsrEnvelope::Attack, value);
-
-        if (envelope.getDisplayValues()[0] != value && numLost++ == 0)
-            firstLost = round;
+        return envelope.getDisplayValues()[0] != value;
     }, 200000, 200000);
 
-    ASSERT_TRUE (ran) << "the ring was not written";
-    EXPECT_EQ (numLost, 0) << "first value not shown: " << firstLost;
+    ASSERT_TRUE (losses.readersRan) << "the ring was not written";
+    EXPECT_EQ (losses.numLost, 0) << "values not shown: " << losses;
 }
 
 } // namespace kobu::test

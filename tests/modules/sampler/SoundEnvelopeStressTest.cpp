@@ -145,16 +145,9 @@ TEST_F (SoundEnvelopeStressTest, ALookUpBesideReadersOfTheValuesFindsItsValue)
 
     ReadersBeside thumbnails ([table] { juce::ignoreUnused (table->getValues()); });
 
-    int numLost = 0, firstLost = -1;
-
-    const bool ran = thumbnails.runBeside ([&] (int round)
-    {
-        if (table->getValueAt (1000.0) != expected && numLost++ == 0)
-            firstLost = round;
-    }, 200000, 200000);
-
-    ASSERT_TRUE (ran) << "the thumbnails did not read";
-    EXPECT_EQ (numLost, 0) << "first look-up that gave up at " << firstLost;
+    const auto losses = thumbnails.countLosses ([&] (int) { return table->getValueAt (1000.0) != expected; }, 200000, 200000);
+    ASSERT_TRUE (losses.readersRan) << "the thumbnails did not read";
+    EXPECT_EQ (losses.numLost, 0) << "look-ups that gave up: " << losses;
 
     sampler.reset();
     runMessageLoopFor (50);

@@ -179,16 +179,9 @@ TEST (CableDataNodesStress, NoSendIsLostBesideOtherReadersOfTheData)
         // the read side of the data lock.
         kobu::test::ReadersBeside readers ([data] { juce::ignoreUnused (brel::ExternalData (data)); });
 
-        int numLost = 0, firstLost = -1;
-
-        const bool ran = readers.runBeside ([&] (int round)
-        {
-            if (send.sendIsLost (round) && numLost++ == 0)
-                firstLost = round;
-        }, 200000, 200000);
-
-        ASSERT_TRUE (ran) << c.what << ": the readers did not run";
-        EXPECT_EQ (numLost, 0) << c.what << ": first lost at send " << firstLost;
+        const auto losses = readers.countLosses (send.sendIsLost, 200000, 200000);
+        ASSERT_TRUE (losses.readersRan) << c.what << ": the readers did not run";
+        EXPECT_EQ (losses.numLost, 0) << c.what << ": " << losses;
     }
 }
 

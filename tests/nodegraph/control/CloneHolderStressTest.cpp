@@ -92,26 +92,43 @@ namespace
                "<ModulationTargets><Connection NodeId=\"t0\" ParameterId=\"Value\"/></ModulationTargets></Node>"
                "</Nodes></Node></Network>";
     }
+
+    /** The prepared network of numClones clones and its clone cable "src". */
+    struct CloneNetwork
+    {
+        explicit CloneNetwork (int numClones)
+            : network (holder.addNetwork (modeltest::parseNetwork (networkXml (numClones).toRawUTF8())))
+        {
+            if (network == nullptr)
+                return;
+
+            network->setNumChannels (1);
+            network->prepareToPlay (44100.0, 512);
+            src = dynamic_cast<InterpretedCableNode*> (network->getNodeWithId ("src"));
+        }
+
+        parameter::clone_holder& holderOfSource() const { return dynamic_cast<parameter::clone_holder&> (*src->getParameterHolder()); }
+        AtomicTarget* target (int clone) const          { return dynamic_cast<AtomicTarget*> (network->getNodeWithId ("t" + juce::String (clone))); }
+
+        NodePropertyRegistry::ScopedReference registry;
+        StressHolder holder;
+        DspNetwork* network = nullptr;
+        InterpretedCableNode* src = nullptr;
+    };
 } // namespace
 
 TEST (CloneHolderStress, TargetsAreReplacedWhileAnotherThreadSends)
 {
     constexpr int numClones = 8;
 
-    NodePropertyRegistry::ScopedReference registry;
-    StressHolder holder;
-    auto* network = holder.addNetwork (modeltest::parseNetwork (networkXml (numClones).toRawUTF8()));
-    ASSERT_NE (network, nullptr);
-    network->setNumChannels (1);
-    network->prepareToPlay (44100.0, 512);
-
-    auto* src = dynamic_cast<InterpretedCableNode*> (network->getNodeWithId ("src"));
-    ASSERT_NE (src, nullptr);
+    CloneNetwork n (numClones);
+    ASSERT_NE (n.src, nullptr);
+    auto* src = n.src;
     auto& cable = *static_cast<Cable*> (src->getObjectPtr());
-    auto& h = dynamic_cast<parameter::clone_holder&> (*src->getParameterHolder());
+    auto& h = n.holderOfSource();
     ASSERT_EQ (h.getNumCloneTargets(), numClones);
 
-    auto* last = dynamic_cast<AtomicTarget*> (network->getNodeWithId ("t" + juce::String (numClones - 1)));
+    auto* last = n.target (numClones - 1);
     ASSERT_NE (last, nullptr);
 
     auto targets = src->getValueTree().getChildWithName ("ModulationTargets");
@@ -160,38 +177,27 @@ TEST (CloneHolderStress, EverySendArrivesBesideSendersOnOtherThreads)
 {
     constexpr int numClones = 2;
 
-    NodePropertyRegistry::ScopedReference registry;
-    StressHolder holder;
-    auto* network = holder.addNetwork (modeltest::parseNetwork (networkXml (numClones).toRawUTF8()));
-    ASSERT_NE (network, nullptr);
-    network->setNumChannels (1);
-    network->prepareToPlay (44100.0, 512);
-
-    auto* src = dynamic_cast<InterpretedCableNode*> (network->getNodeWithId ("src"));
-    ASSERT_NE (src, nullptr);
-    auto& h = dynamic_cast<parameter::clone_holder&> (*src->getParameterHolder());
+    CloneNetwork n (numClones);
+    ASSERT_NE (n.src, nullptr);
+    auto& h = n.holderOfSource();
     ASSERT_EQ (h.getNumCloneTargets(), numClones);
 
-    auto* first = dynamic_cast<AtomicTarget*> (network->getNodeWithId ("t0"));
+    auto* first = n.target (0);
     ASSERT_NE (first, nullptr);
 
     // The other senders drive the second clone, as a slider on the message thread does while
     // the audio thread modulates the first.
     kobu::test::ReadersBeside otherSenders ([&h] { h.callEachClone (1, 0.5); });
 
-    int numLost = 0, firstLost = -1;
-
-    const bool ran = otherSenders.runBeside ([&] (int round)
+    const auto losses = otherSenders.countLosses ([&] (int round)
     {
         const double value = round % 2 == 0 ? 0.25 : 0.75;
         h.callEachClone (0, value);
-
-        if (first->value.load() != value && numLost++ == 0)
-            firstLost = round;
+        return first->value.load() != value;
     }, 200000, 200000);
 
-    ASSERT_TRUE (ran) << "the other senders did not run";
-    EXPECT_EQ (numLost, 0) << "first lost at send " << firstLost;
+    ASSERT_TRUE (losses.readersRan) << "the other senders did not run";
+    EXPECT_EQ (losses.numLost, 0) << losses;
 }
 
 } // namespace vantra::cloneholderstresstest

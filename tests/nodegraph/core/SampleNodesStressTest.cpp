@@ -270,43 +270,28 @@ namespace slot_readers_beside
         }, f };
     }
 
-    struct TableFixture
+    /** A node that shapes its input through a table of its own (the table shaper, the look-up
+        table node): the table starts as the diagonal, so -0.5 never comes out as it went in.
+    */
+    template <typename Node>
+    struct TableNodeFixture
     {
-        TableFixture()
+        TableNodeFixture()
         {
-            t.prepare ({ 44100.0, 32, 1 });
-            t.setExternalData (brel::ExternalData (table.get()), 0);
+            node.prepare ({ 44100.0, 32, 1 });
+            node.setExternalData (brel::ExternalData (table.get()), 0);
         }
 
         kobu::SampleLookupTable::Ptr table { new kobu::SampleLookupTable() };
-        core::table t;
+        Node node;
     };
 
-    SlotReadAttempt tableBlock()
+    template <typename Node>
+    SlotReadAttempt tableNodeBlock()
     {
-        auto f = std::make_shared<TableFixture>();
+        auto f = std::make_shared<TableNodeFixture<Node>>();
         return { describes (f->table.get()), [f]
         {
-            // The node's own table is the diagonal: -0.5 comes out as 0.25.
-            NodeTestBuffer b (1, 8, -0.5f);
-            return b.processWith (f->t)[0][7] == -0.5f;
-        }, f };
-    }
-
-    struct LookupTableFixture
-    {
-        LookupTableFixture()        { node.setExternalData (brel::ExternalData (table.get()), 0); }
-
-        kobu::SampleLookupTable::Ptr table { new kobu::SampleLookupTable() };
-        math::complex_data_lut<512> node;
-    };
-
-    SlotReadAttempt lookupTableBlock()
-    {
-        auto f = std::make_shared<LookupTableFixture>();
-        return { describes (f->table.get()), [f]
-        {
-            // The table's own curve is the diagonal, 0 at -0.5: the block is replaced.
             NodeTestBuffer b (1, 8, -0.5f);
             return b.processWith (f->node)[0][7] == -0.5f;
         }, f };
@@ -357,8 +342,8 @@ TEST (SampleNodesStress, NoLookupNoteOrBlockIsLostBesideOtherReadersOfTheSlot)
         { "a note-on of the file player in MIDI mode", filePlayerNoteOn },
         { "a block of the file player", filePlayerBlock },
         { "a block of the granulator", granulatorBlock },
-        { "a block of the table shaper", tableBlock },
-        { "a block of the look-up table node", lookupTableBlock },
+        { "a block of the table shaper", tableNodeBlock<core::table> },
+        { "a block of the look-up table node", tableNodeBlock<math::complex_data_lut<512>> },
         { "a block of the recorder", recorderBlock },
     };
 
@@ -367,16 +352,9 @@ TEST (SampleNodesStress, NoLookupNoteOrBlockIsLostBesideOtherReadersOfTheSlot)
         auto attempt = c.make();
         kobu::test::ReadersBeside readers (attempt.readBeside);
 
-        int numLost = 0, firstLost = -1;
-
-        const bool ran = readers.runBeside ([&] (int round)
-        {
-            if (attempt.attemptIsLost() && numLost++ == 0)
-                firstLost = round;
-        }, 200000, 200000);
-
-        ASSERT_TRUE (ran) << c.what << ": the readers did not run";
-        EXPECT_EQ (numLost, 0) << c.what << ": first lost at attempt " << firstLost;
+        const auto losses = readers.countLosses ([&] (int) { return attempt.attemptIsLost(); }, 200000, 200000);
+        ASSERT_TRUE (losses.readersRan) << c.what << ": the readers did not run";
+        EXPECT_EQ (losses.numLost, 0) << c.what << ": " << losses;
     }
 }
 

@@ -99,16 +99,9 @@ TEST (GlobalRoutingNodesStress, NoBlockOrValueIsLostBesideTheEditorsReads)
             juce::ignoreUnused (slot->getTargetList());
         });
 
-        int numLost = 0, firstLost = -1;
-
-        const bool ran = editors.runBeside ([&] (int round)
-        {
-            if (c.isLost (round) && numLost++ == 0)
-                firstLost = round;
-        }, 100000, 200000);
-
-        ASSERT_TRUE (ran) << c.what << ": the editors did not read";
-        EXPECT_EQ (numLost, 0) << c.what << ": first lost at " << firstLost;
+        const auto losses = editors.countLosses (c.isLost, 100000, 200000);
+        ASSERT_TRUE (losses.readersRan) << c.what << ": the editors did not read";
+        EXPECT_EQ (losses.numLost, 0) << c.what << ": " << losses;
     }
 }
 

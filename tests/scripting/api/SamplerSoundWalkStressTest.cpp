@@ -3,6 +3,7 @@
 // so every selection holds all the sounds. Run under ThreadSanitizer in the stress leg.
 
 #include "../processors/ScriptProcessorTestHelpers.h"
+#include "../../modules/sampler/SamplerTestHelpers.h"
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "support/ReadersBeside.h"
@@ -17,8 +18,8 @@ protected:
     void SetUp() override
     {
         ScriptProcessorTest::SetUp();
-        sampler = new ModulatorSampler (&mc, "Sampler", 8);
-        root->getHandler()->add (sampler, nullptr);
+        samplerModule = new ModulatorSampler (&mc, "Sampler", 8);
+        root->getHandler()->add (samplerModule, nullptr);
     }
 
     /** A map of three one-key samples on the notes 60, 61 and 62. */
@@ -30,20 +31,8 @@ protected:
 
         for (int i = 0; i < 3; ++i)
         {
-            const auto sample = folder.getChildFile ("Key" + juce::String (i) + ".wav");
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (sample), 44100.0, 1, 16, {}, 0));
-            juce::AudioBuffer<float> b (1, 1024);
-            b.clear();
-            w->writeFromAudioSampleBuffer (b, 0, 1024);
-            w.reset();
-
-            juce::ValueTree s ("sample");
-            s.setProperty ("FileName", sample.getFullPathName(), nullptr);
-            s.setProperty ("LoKey", 60 + i, nullptr);
-            s.setProperty ("HiKey", 60 + i, nullptr);
-            s.setProperty ("Root", 60 + i, nullptr);
-            map.appendChild (s, nullptr);
+            const auto file = sampler::writeSampleFile (folder.getChildFile ("Key" + juce::String (i) + ".wav"), 1024);
+            map.appendChild (sampler::makeSample (file.getFullPathName(), 60 + i, 60 + i, 60 + i), nullptr);
         }
 
         const auto file = folder.getChildFile ("Three.xml");
@@ -51,7 +40,7 @@ protected:
         return file;
     }
 
-    ModulatorSampler* sampler = nullptr;
+    ModulatorSampler* samplerModule = nullptr;
     TemporaryFolder folder;
 };
 
@@ -61,7 +50,7 @@ TEST_F (SamplerSoundWalkStress, SelectionsHoldEverySoundBesideOtherWalkers)
     setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\n");
     ASSERT_TRUE (compile().r.wasOk());
     get ("s.loadSampleMap(\"" + file.getFullPathName() + "\")");
-    ASSERT_TRUE (runMessageLoopUntil ("the map to load", [this] { return sampler->getNumSamplerSounds() == 3; }));
+    ASSERT_TRUE (runMessageLoopUntil ("the map to load", [this] { return samplerModule->getNumSamplerSounds() == 3; }));
 
     const char* selections[] = {
         "s.createSelectionFromIndexes(-1).length",
@@ -70,21 +59,11 @@ TEST_F (SamplerSoundWalkStress, SelectionsHoldEverySoundBesideOtherWalkers)
 
     for (const auto* expression : selections)
     {
-        ReadersBeside walkers ([this] { juce::ignoreUnused (sampler->isNoteNumberMapped (61)); });
+        ReadersBeside walkers ([this] { juce::ignoreUnused (samplerModule->isNoteNumberMapped (61)); });
 
-        int numShort = 0, firstShort = -1, firstCount = 3;
-
-        const bool ran = walkers.runBeside ([&] (int round)
-        {
-            if (const int n = (int) get (expression); n != 3 && numShort++ == 0)
-            {
-                firstShort = round;
-                firstCount = n;
-            }
-        }, 20000, 200000);
-
-        ASSERT_TRUE (ran) << expression << ": the walkers did not run";
-        EXPECT_EQ (numShort, 0) << expression << ": first short at call " << firstShort << " with " << firstCount << " sounds";
+        const auto losses = walkers.countLosses ([&] (int) { return (int) get (expression) != 3; }, 20000, 200000);
+        ASSERT_TRUE (losses.readersRan) << expression << ": the walkers did not run";
+        EXPECT_EQ (losses.numLost, 0) << expression << ": " << losses;
     }
 }
 

@@ -26,9 +26,7 @@ TEST_F (ScriptComponentTargetsStress, AValueOnTheAudioThreadReachesItsModuleBesi
 
     ReadersBeside readers ([knob] { juce::ignoreUnused (knob->getConnectedProcessor()); });
 
-    int numLate = 0, firstLate = -1;
-    bool ran = false;
-
+    ReadersBeside::Losses late;
     HostAudioThread audioThread;
 
     ASSERT_TRUE (audioThread.call ([&]
@@ -36,20 +34,18 @@ TEST_F (ScriptComponentTargetsStress, AValueOnTheAudioThreadReachesItsModuleBesi
         const auto id = juce::Thread::getCurrentThreadId();
         mc.getEngineLocks().addAudioThread (id);
 
-        ran = readers.runBeside ([&] (int round)
+        late = readers.countLosses ([&] (int round)
         {
             const float value = round % 2 == 0 ? 0.25f : 0.75f;
             script->controlCallback (knob, value);
-
-            if (sine->getAttribute (ModulatorSynth::Gain) != value && numLate++ == 0)
-                firstLate = round;
+            return sine->getAttribute (ModulatorSynth::Gain) != value;
         }, 200000, 200000);
 
         mc.getEngineLocks().removeAudioThread (id);
     }));
 
-    ASSERT_TRUE (ran) << "the readers did not run";
-    EXPECT_EQ (numLate, 0) << "first left to the script thread at value " << firstLate;
+    ASSERT_TRUE (late.readersRan) << "the readers did not run";
+    EXPECT_EQ (late.numLost, 0) << "values left to the script thread: " << late;
 
     // What went the detour is done before the fixture goes.
     waitForScriptThread();

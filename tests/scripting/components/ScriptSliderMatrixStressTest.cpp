@@ -143,16 +143,9 @@ TEST_F (ScriptSliderMatrixStress, NoValueOrDisplayIsLostBesideOtherReadersOfTheR
 
     for (const auto& c : cases)
     {
-        int numLost = 0, firstLost = -1;
-
-        const bool ran = displays.runBeside ([&] (int round)
-        {
-            if (c.isLost (round) && numLost++ == 0)
-                firstLost = round;
-        }, c.numRounds, 200000);
-
-        ASSERT_TRUE (ran) << c.what << ": the display queries did not run";
-        EXPECT_EQ (numLost, 0) << c.what << ": first lost at " << firstLost;
+        const auto losses = displays.countLosses (c.isLost, c.numRounds, 200000);
+        ASSERT_TRUE (losses.readersRan) << c.what << ": the display queries did not run";
+        EXPECT_EQ (losses.numLost, 0) << c.what << ": " << losses;
     }
 }
 
