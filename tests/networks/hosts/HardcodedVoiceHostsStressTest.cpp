@@ -155,15 +155,15 @@ namespace
     /** What a round of a host lost beside the readers. */
     struct HostLosses
     {
-        int starts = 0, noteOffs = 0, events = 0, blocks = 0;
+        int starts = 0, noteOffs = 0, events = 0, blocks = 0, answers = 0;
 
-        bool none() const noexcept      { return starts + noteOffs + events + blocks == 0; }
+        bool none() const noexcept      { return starts + noteOffs + events + blocks + answers == 0; }
     };
 
     std::ostream& operator<< (std::ostream& os, const HostLosses& l)
     {
         return os << l.starts << " starts, " << l.noteOffs << " note-offs, " << l.events << " events and "
-                  << l.blocks << " blocks lost";
+                  << l.blocks << " blocks lost, " << l.answers << " wrong answers";
     }
 
     bool hasNoteOffDelivery()
@@ -207,6 +207,9 @@ TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectLosesNoVoiceBesideStateSaves)
         const int voice = r % 16;
         fx.startVoice (voice, voiceprobe::makeNote (KobuEvent::Type::NoteOn, 1, 60, r + 1));
         l.starts += fx.getVoiceEventStack().containsVoice (voice) ? 0 : 1;
+
+        // The network does not rest on silence: the voice bookkeeping must hear so.
+        l.answers += fx.isSuspendedOnSilence() ? 1 : 0;
 
         const int blocksBefore = voiceprobe::log.numBlocks.load();
         buffer.clear();

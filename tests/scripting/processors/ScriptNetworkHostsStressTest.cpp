@@ -43,7 +43,7 @@ namespace script_hosts_beside
     /** What the rounds lost. */
     struct Losses
     {
-        int events = 0, blocks = 0;
+        int events = 0, blocks = 0, answers = 0;
     };
 
     bool heard (Type type)
@@ -131,10 +131,14 @@ TEST_F (ScriptNetworkHostsStress, PolyphonicScriptFXLosesNoBlockOrNoteOffBesideR
         fx.handleKobuEvent (makeNote (Type::NoteOff, 1, 60, r % 60000 + 1));
         l.events += heard (Type::NoteOff) ? 0 : 1;
         fx.resetVoice (voice);
+
+        // The probe does not rest on silence: the voice bookkeeping must hear so.
+        l.answers += fx.isSuspendedOnSilence() ? 1 : 0;
     });
 
     EXPECT_EQ (losses.blocks, 0) << "blocks left unprocessed";
     EXPECT_EQ (losses.events, 0) << "note-offs lost";
+    EXPECT_EQ (losses.answers, 0) << "answered as an effect without a network";
 }
 
 TEST_F (ScriptNetworkHostsStress, ScriptEnvelopeLosesNoBlockOrNoteOffBesideReadersOfItsNetwork)
