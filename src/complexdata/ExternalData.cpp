@@ -192,7 +192,9 @@ bool ExternalData::getEventSample (EventSample& s, double noteNumber, int veloci
     if (obj == nullptr)
         return false;
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (obj->getDataLock());
+    // Only a writer (a load, a range change) makes the lookup fail: other readers of the
+    // file share the lock with it.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (obj->getDataLock());
 
     if (! sl.isLocked() || ! isCurrent())
         return false;

@@ -95,8 +95,9 @@ struct ExternalData
         entry whose velocity range, key range and round-robin group (the record's, set by the
         caller) match, with its root note.
 
-        The object's data lock is only tried: false (and empty channels) when another thread
-        writes, when there is no object, or when no entry matches. For the audio thread.
+        Never waits for the object's data lock: false (and empty channels) when another thread
+        writes, when there is no object, or when no entry matches; other readers do not make
+        it fail. For the audio thread.
     */
     bool getEventSample (EventSample& s, double noteNumber, int velocity) const noexcept;
 

@@ -102,7 +102,7 @@ void FilterDataObject::Broadcaster::sendCoefficientUpdateMessage (FilterDataObje
     int position = -1;
 
     {
-        ReadWriteSpinLock::ScopedTryReadLock sl (data->getDataLock());
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (data->getDataLock());
 
         if (! sl.isLocked())
             return;

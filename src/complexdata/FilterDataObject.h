@@ -68,7 +68,7 @@ public:
         /** Makes the refresh of the object's records pending, with this source's position as
             the value. Lock-free and allocation-free: the audio thread calls it after a
             parameter change. Does nothing without an attached object or while another thread
-            changes its source list.
+            changes its source list (readers of the list, the filter graph, do not stop it).
         */
         void sendCoefficientUpdateMessage (FilterDataObject* data) noexcept KOBU_NONBLOCKING;
 

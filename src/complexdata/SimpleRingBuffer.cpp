@@ -241,7 +241,7 @@ void SimpleRingBuffer::write (const float* const* data, int numChannels, int num
     if (data == nullptr || numSamples <= 0)
         return;
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getDataLock());
 
     if (! sl.isLocked())
         return;
@@ -363,7 +363,7 @@ void SimpleRingBuffer::writeConstant (double value, int numSamples) noexcept
     if (numSamples <= 0)
         return;
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getDataLock());
 
     if (! sl.isLocked())
         return;
@@ -409,6 +409,8 @@ void SimpleRingBuffer::writeConstant (double value, int numSamples) noexcept
 
 int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
 {
+    // One attempt is enough here: a display that misses this copy reads again at the next
+    // announcement of new samples.
     ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
 
     if (! sl.isLocked())
@@ -482,7 +484,7 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
 
 void SimpleRingBuffer::clear()
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getDataLock());
 
     if (! sl.isLocked() || ! tryEnterRing())
         return;

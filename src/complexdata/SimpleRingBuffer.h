@@ -220,8 +220,9 @@ public:
 
     /** Appends a block of every channel and announces the new data for the next tick.
 
-        Never waits and never allocates: while a resize holds the data lock, or a read or clear
-        is copying the ring, the block is dropped. A block longer than the ring leaves its last
+        Never waits for a writer and never allocates: while a resize holds the data lock, or a
+        read or clear is copying the ring, the block is dropped; other readers of the data lock
+        (nodes and scripts that describe the ring) do not make it drop the block. A block longer than the ring leaves its last
         getRingBufferSize() samples in time order, and the write index always advances by the
         block length (modulo the ring).
 
@@ -267,7 +268,7 @@ public:
     int getNumAvailable() const noexcept                    { return numAvailable.load(); }
 
     /** Zeroes the ring (unless it is cleared already) and resets the write index and count;
-        dropped while a writer or reader holds the ring.
+        dropped while a resize holds the data lock or a writer or reader holds the ring.
     */
     void clear();
 

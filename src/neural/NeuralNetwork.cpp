@@ -187,7 +187,7 @@ void NeuralNetwork::processSilence (int index, int numSamples)
 
 void NeuralNetwork::process (int index, const float* input, float* output) noexcept
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
     if (sl.isLocked() && juce::isPositiveAndBelow (index, (int) models.size()))
         models[(size_t) index]->process (input, output);
@@ -195,7 +195,7 @@ void NeuralNetwork::process (int index, const float* input, float* output) noexc
 
 bool NeuralNetwork::process (int index, const float* input, int inputCapacity, float* output, int outputCapacity) noexcept
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
     if (! sl.isLocked() || ! juce::isPositiveAndBelow (index, (int) models.size()))
         return false;

@@ -29,9 +29,10 @@ namespace nn { class LayerStack; }
     and loaded outside the lock and swapped in by replaceInstances(); a failed build or load
     leaves the instances as they were.
 
-    Threads: process() only tries the read side (for the audio thread: a failed try skips the
-    sample); reset() and processSilence() wait for it; whoever replaces the models takes the
-    write side, only for the swap.
+    Threads: process() takes the read side unless another thread writes (for the audio thread:
+    it never waits for a writer, and a swap of the models skips the sample; other readers do
+    not); reset() and processSilence() wait for it; whoever replaces the models takes the write
+    side, only for the swap.
 */
 class NeuralNetwork : public juce::ReferenceCountedObject
 {
@@ -146,13 +147,13 @@ public:
     */
     void processSilence (int index, int numSamples);
 
-    /** Runs one sample through instance index under a try of the read side; nothing happens
-        when the try fails or the index is not below the instance count.
+    /** Runs one sample through instance index under the read side; nothing happens while
+        another thread replaces the models or when the index is not below the instance count.
     */
     void process (int index, const float* input, float* output) noexcept;
 
     /** The same for callers whose buffers hold a given number of values: the instance runs
-        only when its input and output counts fit them (checked under the same try of the read
+        only when its input and output counts fit them (checked under the same hold of the read
         side, so a model swapped in meanwhile never reads or writes past them). True when it
         ran.
     */

@@ -148,6 +148,8 @@ PlotterSink* Modulation::getPlotter() const noexcept
 
 void Modulation::pushToPlotter (const float* values, int startIndex, int numValues) noexcept
 {
+    // Only the audio thread reads the plotter link, so one attempt fails only while a plotter
+    // is linked or unlinked.
     const ReadWriteSpinLock::ScopedTryReadLock sl (displayLock);
 
     if (sl.isLocked())

@@ -238,6 +238,7 @@ void NoiseGrainPlayer::startVoice (int voiceIndex, const KobuEvent& e)
 
 void NoiseGrainPlayer::applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    // Only the audio thread reads the table, so one attempt fails only while a rebuild swaps it.
     ReadWriteSpinLock::ScopedTryReadLock sl (tableLock);
 
     if (! sl.isLocked())

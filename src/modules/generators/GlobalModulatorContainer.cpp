@@ -726,6 +726,8 @@ bool GlobalModulatorContainer::registerMatrixConnection (Modulator* modulator, v
 
 void GlobalModulatorContainer::sendTimeVariantValuesToCables (int controlIndex) noexcept
 {
+    // The three cable lists are read only by the sends on the rendering thread, so one attempt
+    // fails only while a connection change writes them.
     ReadWriteSpinLock::ScopedTryReadLock sl (connectionLock);
 
     if (! sl.isLocked())

@@ -39,7 +39,7 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
     // A span that meets a network change (or that the buffer cannot hold) renders silence.
     voiceBuffer.clear (startSample, numSamples);
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (synth.getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (synth.getNetworkLock());
 
     if (! sl.isLocked() || ! synth.isNetworkRunnable())
         return;
@@ -155,7 +155,7 @@ void HardcodedSynthesiser::prepareVoiceStart (int voiceIndex, const KobuEvent& e
 {
     ModulatorSynth::prepareVoiceStart (voiceIndex, e);
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
     if (sl.isLocked() && hasLoadedNetwork())
         if (auto* v = dynamic_cast<Voice*> (getVoiceAt (voiceIndex)))

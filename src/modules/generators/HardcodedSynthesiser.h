@@ -22,9 +22,9 @@ namespace kobu
     two extra chains ("Extra1", "Extra2", children 4 and 5) drive the parameters that the
     network maps to its extra-modulation slots.
 
-    Threads: rendering and events run on the audio thread and try the read side of the network
-    lock once: a span that meets a network change renders silence, an event is dropped and a
-    pending voice start waits for the next span.
+    Threads: rendering and events run on the audio thread and take the read side of the network
+    lock unless another thread writes it: a span that meets a network change renders silence,
+    an event is dropped and a pending voice start waits for the next span.
 */
 class HardcodedSynthesiser : public HardcodedModuleHost<ModulatorSynth>,
                              public brel::Types::VoiceResetter

@@ -48,7 +48,7 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
         synth.voices.startVoice (synth.getNetworkLock(), *root, getVoiceIndex(), getCurrentEvent());
 
     {
-        ReadWriteSpinLock::ScopedTryReadLock sl (synth.getNetworkLock());
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (synth.getNetworkLock());
 
         // A network being changed, one with errors or one not ready for the span is skipped.
         if (sl.isLocked() && synth.getActiveNetwork() == n && n->isPrepared() && n->getErrorHandler().isEmpty()
@@ -266,7 +266,7 @@ void JavascriptSynthesiser::preKobuEventCallback (const KobuEvent& e)
 {
     ModulatorSynth::preKobuEventCallback (e);
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
     auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
 
     if (n != nullptr && n->getRootNode() != nullptr)

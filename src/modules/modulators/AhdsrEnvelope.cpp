@@ -224,9 +224,9 @@ void AhdsrEnvelope::updateDisplayValue (int index, float value)
         return;
     }
 
-    // The display never makes the setter wait: while another thread writes the ring, this
-    // change is not shown.
-    ReadWriteSpinLock::ScopedTryReadLock sl (displayBuffer->getDataLock());
+    // The display never makes the setter wait for a resize of the ring: while one runs, this
+    // change is not shown. The ring's own writes (the audio thread's) only read its lock.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (displayBuffer->getDataLock());
 
     if (! sl.isLocked())
         return;

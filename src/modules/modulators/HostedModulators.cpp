@@ -39,7 +39,7 @@ void HardcodedTimeVariantModulator::prepareToPlay (double sampleRate, int sample
 
 void HardcodedTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
     if (sl.isLocked() && isNetworkRunnable())
     {
@@ -50,7 +50,7 @@ void HardcodedTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
 
 void HardcodedTimeVariantModulator::calculateBlock (int startIndex, int numValues)
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
     if (sl.isLocked() && isNetworkRunnable())
         if (auto* values = getComputedValues())
@@ -104,7 +104,7 @@ void HardcodedEnvelopeModulator::handleKobuEvent (const KobuEvent& e)
 
 float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
     if (! sl.isLocked() || ! isNetworkRunnable())
         return 0.0f;
@@ -123,7 +123,7 @@ float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
 
 void HardcodedEnvelopeModulator::calculateBlock (int startIndex, int numValues)
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
     if (! sl.isLocked() || ! isNetworkRunnable())
         return;

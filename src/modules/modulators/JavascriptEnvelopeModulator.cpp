@@ -171,7 +171,7 @@ void JavascriptEnvelopeModulator::handleKobuEvent (const KobuEvent& e)
     if (e.isNoteOn())
         lastNoteOn = e;
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
     auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
 
     if (n != nullptr && n->getRootNode() != nullptr)
@@ -240,7 +240,7 @@ void JavascriptEnvelopeModulator::calculateBlock (int startIndex, int numValues)
     juce::FloatVectorOperations::clear (span, numValues);
 
     // A network change on another thread leaves the span at 0.
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
     auto* root = n->getRootNode();
 
     if (! sl.isLocked() || root == nullptr || ! n->isPrepared() || ! n->getErrorHandler().isEmpty()

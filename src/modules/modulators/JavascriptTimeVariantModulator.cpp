@@ -152,7 +152,7 @@ void JavascriptTimeVariantModulator::calculateBlock (int startIndex, int numValu
     auto* span = values + startIndex;
 
     // Another thread makes, switches or prepares a network: the span is 0.
-    ReadWriteSpinLock::ScopedTryReadLock networkRead (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock networkRead (getNetworkLock());
 
     if (! networkRead.isLocked())
     {
@@ -194,7 +194,7 @@ void JavascriptTimeVariantModulator::calculateBlock (int startIndex, int numValu
 void JavascriptTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
 {
     {
-        ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
         auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
 
         if (n != nullptr && n->getRootNode() != nullptr && n->isPrepared() && n->getErrorHandler().isEmpty())

@@ -171,6 +171,8 @@ void MatrixModulator::calculateBlock (int startIndex, int numValues)
 
 void MatrixModulator::renderConnections (float* out, int numValues) noexcept
 {
+    // Only the audio thread reads the matrix lists (here and in the voice calls above), so one
+    // attempt fails only while a rebuild replaces them.
     ReadWriteSpinLock::ScopedTryReadLock sl (matrixLock);
 
     if (! sl.isLocked() || allItems.empty())

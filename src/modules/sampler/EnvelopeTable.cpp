@@ -174,7 +174,8 @@ std::vector<float> ModulatorSamplerSound::EnvelopeTable::getValues() const
 
 float ModulatorSamplerSound::EnvelopeTable::getValueAt (double x) const noexcept
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+    // Only a rebuild of the values makes the voice give up (1.0); readers share them.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
     if (! sl.isLocked() || numElements <= 0 || values.empty() || ! std::isfinite (x))
         return 1.0f;

@@ -30,7 +30,7 @@ namespace kobu
 //==============================================================================
 ModulatorSampler::SoundIterator::SoundIterator (const ModulatorSampler& s)
     : sampler (s),
-      state (s.soundLock.tryEnterRead())
+      state (s.soundLock.enterReadUnlessWriting())
 {
 }
 

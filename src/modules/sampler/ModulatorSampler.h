@@ -173,8 +173,8 @@ public:
         juce::String preferredEngine;
     };
 
-    /** Visits the sounds under the read side of the sound lock; while another thread writes
-        the list, it visits nothing.
+    /** Visits the sounds under the read side of the sound lock, which other walkers share;
+        while another thread writes the list, it visits nothing (it never waits for a writer).
     */
     class SoundIterator
     {

@@ -131,7 +131,7 @@ bool HardcodedMasterFX::canBeSuspended() const
     // The audio thread asks: while a load holds the network lock the slot counts as loaded and
     // busy. An empty slot rests on silence, and so does a network that says it may
     // ("SuspendOnSilence"); the others run every block.
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
     return sl.isLocked() && (! hasLoadedNetwork() || getNode()->isSuspendedOnSilence);
 }
 
@@ -139,7 +139,7 @@ bool HardcodedMasterFX::canBeSuspended() const
 void HardcodedMasterFX::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     // A block that meets a network exchange passes unprocessed rather than wait.
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
     if (! sl.isLocked() || ! isNetworkRunnable())
         return;
@@ -171,7 +171,7 @@ void HardcodedMasterFX::renderWholeBuffer (juce::AudioBuffer<float>& buffer)
     bool direct = false;
 
     {
-        ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
         direct = sl.isLocked() && hasLoadedNetwork() && getRenderedChannels().size() != 2;
     }
 
@@ -269,7 +269,7 @@ bool HardcodedPolyphonicFX::isSuspendedOnSilence() const
 {
     // Asked by the voice bookkeeping on the audio thread: during a network change the answer
     // is that of an empty effect.
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
     return ! sl.isLocked() || getNode() == nullptr || getNode()->isSuspendedOnSilence;
 }
 
@@ -283,7 +283,7 @@ void HardcodedPolyphonicFX::startVoice (int voiceIndex, const KobuEvent& e)
 {
     VoiceEffectProcessor::startVoice (voiceIndex, e);
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
     if (sl.isLocked() && isNetworkRunnable())
         voiceStack.startVoice (*getNode(), getPolyHandler(), voiceIndex, e);
@@ -322,7 +322,7 @@ void HardcodedPolyphonicFX::renderVoice (int voiceIndex, juce::AudioBuffer<float
 void HardcodedPolyphonicFX::applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     // A block that meets a network exchange passes unprocessed rather than wait.
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
     if (! sl.isLocked())
         return;

@@ -124,9 +124,10 @@ private:
     At most 255 voices are stored at once: a further start is refused, counted and reported
     once through the error broadcaster. Without a network the effect passes audio unchanged.
 
-    Threads: the voice and event calls run on the audio thread. Each tries the read side of the
-    network lock once and leaves the network alone while a network change holds the write side
-    (a voice start is then not stored, a block passes unprocessed, an event is dropped).
+    Threads: the voice and event calls run on the audio thread. Each takes the read side of the
+    network lock unless another thread writes it (state saves and attribute changes read beside
+    it) and leaves the network alone while a network change holds the write side (a voice start
+    is then not stored, a block passes unprocessed, an event is dropped).
 */
 class HardcodedPolyphonicFX : public VoiceEffectProcessor,
                               public HardcodedSwappableEffect,

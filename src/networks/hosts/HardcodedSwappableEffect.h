@@ -33,8 +33,9 @@ class Processor;
     attributes, keeps their last values, owns the network's complex data (tables, slider
     packs, audio files, filter data and display buffers, kept per kind across network changes
     and handed to the network by slot index), prepares the network, forwards tempo to it and
-    guards it with a read/write spin lock: the audio thread processes under a single attempt at
-    the read side and skips the block while a network is exchanged.
+    guards it with a read/write spin lock: the audio thread processes under the read side,
+    which it shares with state saves and attribute changes and never waits for a writer for,
+    and skips the block while a network is exchanged.
 
     A host module derives from its module base and from this class; it stores and restores the
     network with writeHardcodedData() and restoreHardcodedData(), runs it with

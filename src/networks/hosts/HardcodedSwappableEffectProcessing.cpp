@@ -130,7 +130,7 @@ void HardcodedSwappableEffect::forwardToVoices (brel::Types::VoiceEventStack& st
     if (e.isNoteOn())
         return;
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (networkLock);
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (networkLock);
 
     if (sl.isLocked() && isNetworkRunnable())
         stack.forwardEvent (*node, polyHandler, e);

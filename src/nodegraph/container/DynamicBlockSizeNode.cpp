@@ -106,6 +106,7 @@ void DynamicBlockSizeNode::setBypassed (bool shouldBeBypassed)
 
 void DynamicBlockSizeNode::process (ProcessData& data)
 {
+    // Nothing else reads the lock, so one attempt fails only while a new block size is set.
     const ReadWriteSpinLock::ScopedTryReadLock sl (processingLock);
 
     if (! sl.isLocked())

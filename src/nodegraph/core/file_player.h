@@ -27,8 +27,8 @@ namespace vantra::core
     restarts on every note-on at the note's speed, added to the signal. A multi-sample set plays
     the sample that matches the note, velocity and round-robin group 1.
 
-    The data is read under a try of the data object's lock: a block that meets a writer is
-    left as it is. Parameters: "PlaybackMode", "Gate", "RootFrequency", "FreqRatio".
+    The data is read under the data object's lock unless another thread writes it (other
+    readers share it): a block that meets a writer is left as it is. Parameters: "PlaybackMode", "Gate", "RootFrequency", "FreqRatio".
 */
 template <int NV>
 class file_player : public data::base,

@@ -31,8 +31,8 @@ namespace vantra::core
     changes nothing. A grain always lies inside its sample: a sample shorter than a grain gives
     grains of its own length, and the start is kept inside it.
 
-    Blocks and frames read the slot under a try of its data lock; a block or frame that meets
-    a writer passes unchanged. Only stereo blocks sound. The node has its own random generator
+    Blocks and frames read the slot under its data lock unless another thread writes it; a
+    block or frame that meets a writer passes unchanged. Only stereo blocks sound. The node has its own random generator
     (seeded from the system's), never shared with another thread.
 */
 class granulator : public data::base

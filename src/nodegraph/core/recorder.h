@@ -17,8 +17,9 @@ namespace vantra::core
     the buffer is full, puts the recording into its audio-file slot (as "{INTERNAL}", at the
     processing rate). The signal passes unchanged.
 
-    The audio thread only copies samples, under a try of the buffer lock: a block that meets
-    the interface thread replacing the buffer is not recorded (the new buffer starts from its
+    The audio thread only copies samples, under the read side of the buffer lock, which it
+    shares with the hand-over and never waits for a writer for: a block that meets the
+    interface thread replacing the buffer is not recorded (the new buffer starts from its
     beginning anyway). The buffer is made, and the recording handed over, by a timer of the
     pooled interface updater of the slot's data object; without one nothing is recorded.
 
@@ -45,7 +46,7 @@ public:
         if ((d.numChannels != 1 && d.numChannels != 2) || state.load() != (int) State::Recording)
             return;
 
-        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (bufferLock);
+        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (bufferLock);
 
         if (! sl.isLocked())
             return;
@@ -63,7 +64,7 @@ public:
         if (state.load() != (int) State::Recording)
             return;
 
-        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (bufferLock);
+        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (bufferLock);
 
         if (! sl.isLocked())
             return;

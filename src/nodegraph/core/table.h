@@ -24,8 +24,8 @@ namespace vantra::core
     read within its own length (a table has 512 values; a shorter audio file or display buffer
     linked to the slot is spread over 0..1 the same way).
 
-    Processing reads the values under a try of the data object's lock; a block that meets a
-    writer passes unchanged.
+    Processing reads the values under the data object's lock unless another thread writes it;
+    a block that meets a writer passes unchanged.
 */
 class table : public data::base
 {

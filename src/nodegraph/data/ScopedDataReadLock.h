@@ -5,12 +5,15 @@
 namespace vantra::data
 {
 
-/** One try at the read side of a data block's lock, held for the scope when it succeeds.
+/** The read side of a data block's lock unless another thread writes it, held for the scope
+    when it succeeds.
 
     A block without an object may always read; a thread that holds the write side reads
-    without counting. Never waits, unless asked to (WaitForWriter: it spins until a writer on
-    another thread has swapped its data in, which takes a moment; the caller that waits on the
-    audio thread says so in a ScopedBlockingByDesign).
+    without counting. Other readers (an editor, a script, a second node on the same data) do not
+    make it fail: it waits the moment they take to count themselves in. It never waits for a
+    writer, unless asked to (WaitForWriter: it spins until a writer on another thread has
+    swapped its data in, which takes a moment; the caller that waits on the audio thread says
+    so in a ScopedBlockingByDesign).
 */
 class ScopedDataReadLock
 {
@@ -21,7 +24,7 @@ public:
     */
     explicit ScopedDataReadLock (kobu::ComplexDataUIBase* object) noexcept
         : lock (object != nullptr ? &object->getDataLock() : nullptr),
-          state (lock != nullptr ? lock->tryEnterRead() : kobu::ReadWriteSpinLock::ReadState::passedDisabled)
+          state (lock != nullptr ? lock->enterReadUnlessWriting() : kobu::ReadWriteSpinLock::ReadState::passedDisabled)
     {}
 
     enum WaitForWriter { waitForWriter };

@@ -19,8 +19,8 @@ namespace vantra::math
     A table with fewer values than NumValues is read over the values it has, so the look-up
     never leaves the data.
 
-    The values are read in place under the read side of the data object's lock; when another
-    thread holds the write side (the holder may be swapping the data) the block or frame passes
+    The values are read in place under the read side of the data object's lock, which other
+    readers (the editor, a script) share; when another thread holds the write side (the holder may be swapping the data) the block or frame passes
     unchanged. Every block and frame reports the looked-up position of its first sample to the
     data object for its editor.
 */
@@ -116,7 +116,7 @@ private:
 
         if (object != nullptr)
         {
-            const kobu::ReadWriteSpinLock::ScopedTryReadLock sl (object->getDataLock());
+            const kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (object->getDataLock());
 
             if (sl.isLocked() && values != nullptr && numValues > 0)
                 f (values, getCurveLength());

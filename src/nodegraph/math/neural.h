@@ -101,6 +101,8 @@ public:
 
     void process (ProcessData& d) noexcept
     {
+        // Only the rendering thread reads the copy (here, in frames and in resets), so one
+        // attempt fails only while prepare() swaps it.
         kobu::ReadWriteSpinLock::ScopedTryReadLock sl (copyLock);
 
         if (! sl.isLocked() || d.numChannels <= 0 || ! isRunning (d.numChannels))

@@ -323,7 +323,7 @@ bool DspNetwork::process (ProcessData& data) noexcept KOBU_NONBLOCKING
 
     if (auto* h = holder.get())
     {
-        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (h->getNetworkLock());
+        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (h->getNetworkLock());
         return sl.isLocked() && run();
     }
 

@@ -58,7 +58,8 @@ class ModulationSourceNode;
 
     Threads: built and edited on one thread at a time (the message or the script thread).
     prepareToPlay() holds the write side of the holder's network lock; processing (process(),
-    processBlock()) tries its read side once and skips the block when a writer holds it.
+    processBlock()) takes its read side unless another thread writes (other readers share it)
+    and skips the block when a writer holds it.
 */
 class DspNetwork : public juce::ReferenceCountedObject,
                    public NodeBase::Holder,

@@ -90,7 +90,7 @@ void GlobalCableNode::setParameter (double v)
 {
     lastValue.store ((float) v);
 
-    kobu::ReadWriteSpinLock::ScopedTryReadLock sl (connectionLock);
+    kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (connectionLock);
 
     if (sl.isLocked() && currentCable != nullptr)
         currentCable->sendValue (this, v);

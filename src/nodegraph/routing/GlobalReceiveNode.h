@@ -81,7 +81,7 @@ public:
 
     void process (ProcessData& data) override
     {
-        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (connectionLock);
+        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (connectionLock);
 
         if (! sl.isLocked() || currentSlot == nullptr || isBypassed())
             return;

@@ -258,7 +258,7 @@ juce::Array<juce::WeakReference<GlobalRoutingManager::SelectableTargetBase>> Glo
 
 int GlobalRoutingManager::Signal::mixInto (ProcessData& d, int offset, float gain, const PrepareSpecs& receiverSpecs) noexcept
 {
-    kobu::ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+    kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
     if (! sl.isLocked() || ! isValidSpecs (specs) || specs.blockSize <= 1)
         return 0;
@@ -290,7 +290,7 @@ int GlobalRoutingManager::Signal::mixInto (ProcessData& d, int offset, float gai
 
 void GlobalRoutingManager::Signal::writeFrom (const ProcessData& d, float gain) noexcept
 {
-    kobu::ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+    kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
     if (! sl.isLocked() || ! isValidSpecs (specs) || d.numChannels <= 0)
         return;
@@ -312,7 +312,7 @@ void GlobalRoutingManager::Signal::writeFrom (const ProcessData& d, float gain) 
 
 void GlobalRoutingManager::Signal::clearBuffer() noexcept
 {
-    kobu::ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+    kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
     if (sl.isLocked() && isValidSpecs (specs) && buffer != nullptr)
         juce::FloatVectorOperations::clear (buffer.get(), juce::jmin (capacity, specs.numChannels * specs.blockSize));
@@ -358,7 +358,7 @@ juce::String GlobalRoutingManager::Signal::connectSendNode (NodeBase* node, cons
         }
     }
 
-    kobu::ReadWriteSpinLock::ScopedTryReadLock rl (lock);
+    kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock rl (lock);
 
     if (rl.isLocked() && valid && buffer != nullptr)
         juce::FloatVectorOperations::clear (buffer.get(), juce::jmin (capacity, newSpecs.numChannels * newSpecs.blockSize));

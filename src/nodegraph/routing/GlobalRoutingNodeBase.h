@@ -18,8 +18,9 @@ namespace vantra::routing
     change and every prepare. Nodes on one slot share a colour made from the slot id.
 
     Threads: connection changes run where "Connection" changes (the message thread) and hold
-    the connection lock for writing; prepare holds it for reading; the audio operations only
-    try it and skip the block while it is written.
+    the connection lock for writing; prepare and the editors hold it for reading; the audio
+    operations read beside them, never wait for a writer and skip the block while it is
+    written.
 */
 class GlobalRoutingNodeBase : public NodeBase,
                               public GlobalRoutingManager::SelectableTargetBase

@@ -40,7 +40,7 @@ void GlobalSendNode::disconnectFrom (GlobalRoutingManager::Signal& slot)
 
 void GlobalSendNode::process (ProcessData& data)
 {
-    kobu::ReadWriteSpinLock::ScopedTryReadLock sl (connectionLock);
+    kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (connectionLock);
 
     if (sl.isLocked() && currentSlot != nullptr && ! isBypassed())
         currentSlot->writeFrom (data, gain.load (std::memory_order_relaxed));
@@ -48,7 +48,7 @@ void GlobalSendNode::process (ProcessData& data)
 
 void GlobalSendNode::reset()
 {
-    kobu::ReadWriteSpinLock::ScopedTryReadLock sl (connectionLock);
+    kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (connectionLock);
 
     if (sl.isLocked() && currentSlot != nullptr)
         currentSlot->clearBuffer();

@@ -96,6 +96,8 @@ public:
     //==============================================================================
     void process (ProcessData& d)
     {
+        // Only the rendering thread reads the clones (here, in events and in resets), so one
+        // attempt fails only while the buffers are replaced.
         const ReadWriteSpinLock::ScopedTryReadLock sl (cloneLock);
 
         if (! sl.isLocked())

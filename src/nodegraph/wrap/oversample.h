@@ -107,7 +107,8 @@ public:
     //==============================================================================
     /** Upsamples, lets the object process the longer block and downsamples; without an
         oversampler (never prepared), or while another thread writes, the block passes and the
-        object does not run.
+        object does not run (only the rendering thread reads the lock, so a single attempt
+        fails only for a writer).
     */
     void process (ProcessData& data)
     {

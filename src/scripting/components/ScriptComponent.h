@@ -357,8 +357,8 @@ public:
     void setControlCallback (const juce::var& function);
     juce::var getControlCallback() const;
 
-    /** The values that the script processor's control callback routes by. False when the
-        target lock could not be taken without waiting (only when told not to wait).
+    /** The values that the script processor's control callback routes by. False when told not
+        to wait and another thread is changing the targets (readers do not stand in the way).
     */
     bool getControlTargets (ControlTargets& targets, bool mayWait) const;
 

@@ -222,11 +222,13 @@ namespace componentHelpers
         return c.getIndexFor (ScriptNameCache::get ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }));
     }
 
-    /** Holds the read side of a spin lock, or tries once for it. */
+    /** Holds the read side of a spin lock; a caller that may not wait (the audio thread) takes
+        it unless another thread writes, so that other readers never turn it away.
+    */
     struct ScopedRead
     {
         ScopedRead (ReadWriteSpinLock& l, bool mayWait) noexcept
-            : lock (l), state (mayWait ? l.enterRead() : l.tryEnterRead()) {}
+            : lock (l), state (mayWait ? l.enterRead() : l.enterReadUnlessWriting()) {}
 
         ~ScopedRead() noexcept
         {

@@ -443,7 +443,7 @@ public:
         double lo = p, hi = p, s = p, a = 0.0;
 
         {
-            const ReadWriteSpinLock::ScopedTryReadLock sl (state->lock);
+            const ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (state->lock);
 
             if (sl.isLocked())
             {
@@ -717,7 +717,7 @@ ProcessorRangeReference Connection::getTargetData (int sourceIndex) const
 //==============================================================================
 double Connection::getModulatedValue (double sliderValue) const
 {
-    const ReadWriteSpinLock::ScopedTryReadLock sl (state->lock);
+    const ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (state->lock);
 
     if (! sl.isLocked())
         return sliderValue;
@@ -743,8 +743,9 @@ void Connection::updateValue (const Target* sender)
     double modulated = 0.0;
 
     {
-        // Skipped, never waited for, while another thread rebuilds the lists.
-        const ReadWriteSpinLock::ScopedTryReadLock sl (state->lock);
+        // Skipped, never waited for, while another thread rebuilds the lists; readers (the
+        // display queries) share them.
+        const ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (state->lock);
 
         if (! sl.isLocked())
             return;

@@ -145,14 +145,14 @@ void JavascriptMasterEffect::resetTail()
 
 bool JavascriptMasterEffect::hasTail() const
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (const_cast<JavascriptMasterEffect*> (this)->getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (const_cast<JavascriptMasterEffect*> (this)->getNetworkLock());
     auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
     return n != nullptr && n->hasTail();
 }
 
 bool JavascriptMasterEffect::canBeSuspended() const
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (const_cast<JavascriptMasterEffect*> (this)->getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (const_cast<JavascriptMasterEffect*> (this)->getNetworkLock());
     auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
     return n != nullptr && n->isSuspendedOnSilence();
 }
@@ -244,7 +244,7 @@ void JavascriptMasterEffect::renderWholeBuffer (juce::AudioBuffer<float>& buffer
     }
 
     // ... and while another thread makes, switches or prepares a network.
-    ReadWriteSpinLock::ScopedTryReadLock networkRead (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock networkRead (getNetworkLock());
 
     if (! networkRead.isLocked())
         return;
@@ -285,7 +285,7 @@ void JavascriptMasterEffect::applyEffect (juce::AudioBuffer<float>& buffer, int 
     for (int c = 0; c < numChannels; ++c)
         channels[c] = buffer.getWritePointer (c) + startSample;
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
     if (! sl.isLocked())
         return;
@@ -466,14 +466,14 @@ void JavascriptPolyphonicEffect::afterCompile()
 
 bool JavascriptPolyphonicEffect::hasTail() const
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (const_cast<JavascriptPolyphonicEffect*> (this)->getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (const_cast<JavascriptPolyphonicEffect*> (this)->getNetworkLock());
     auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
     return n != nullptr && n->hasTail();
 }
 
 bool JavascriptPolyphonicEffect::isSuspendedOnSilence() const
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (const_cast<JavascriptPolyphonicEffect*> (this)->getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (const_cast<JavascriptPolyphonicEffect*> (this)->getNetworkLock());
     auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
     return n == nullptr || n->isSuspendedOnSilence();
 }
@@ -483,7 +483,7 @@ void JavascriptPolyphonicEffect::handleKobuEvent (const KobuEvent& e)
 {
     VoiceEffectProcessor::handleKobuEvent (e);
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
     auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
 
     if (n != nullptr && n->getRootNode() != nullptr)
@@ -524,7 +524,7 @@ void JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioBuffer<
 void JavascriptPolyphonicEffect::applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     // A block that meets a network change on another thread passes unchanged.
-    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
     if (! sl.isLocked())
         return;

@@ -1,14 +1,16 @@
 // Envelope tables edited while voices play them: the message thread adds, changes and removes a
 // sound's gain, pitch and low-pass tables (each new low-pass table replaces the sampler's filter
 // bank) while the audio thread of a running instance keeps striking the sound. Tables and banks
-// change hands under the AudioLock, so no block reads one that is going. Run under
-// ThreadSanitizer in CI.
+// change hands under the AudioLock, so no block reads one that is going. Also a voice's
+// look-up while other threads read the table's values (its thumbnail): readers share the
+// values' lock, so no look-up falls back to 1. Run under ThreadSanitizer in CI.
 
 #include "SamplerModuleTestHelpers.h"
 
 #include "frontend/controller/ControllerTestHelpers.h"
 #include "modules/sampler/EnvelopeFilterBank.h"
 #include "modules/sampler/EnvelopeTable.h"
+#include "support/ReadersBeside.h"
 
 #include <atomic>
 #include <cmath>
@@ -118,6 +120,35 @@ TEST_F (SoundEnvelopeStressTest, TablesAndFilterBanksChangeHandsWhileVoicesPlayT
     EXPECT_NE (sampler->getEnvelopeFilters(), nullptr);
 
     mc.setMainSynthChain (nullptr);
+    sampler.reset();
+    runMessageLoopFor (50);
+}
+
+TEST_F (SoundEnvelopeStressTest, ALookUpBesideReadersOfTheValuesFindsItsValue)
+{
+    auto sample = makeSample (addSampleFile ("flat.wav", 20000), 0, 127, 60);
+    sample.setProperty ("GainTable", envelopeStress::flatCurve (0.25f), nullptr);
+
+    juce::ValueTree map ("samplemap");
+    map.setProperty ("ID", "Flat", nullptr);
+    map.appendChild (sample, nullptr);
+
+    auto sampler = std::make_unique<ModulatorSampler> (&mc, "Sampler", 4);
+    sampler->getSampleMap()->loadFromTree (map);
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+
+    auto* table = sampler->getSamplerSound (0)->getEnvelopeTable (ModulatorSamplerSound::EnvelopeTable::Gain);
+    ASSERT_NE (table, nullptr);
+
+    const auto expected = table->getValueAt (1000.0);
+    ASSERT_NE (expected, 1.0f) << "the curve gives a gain of its own";
+
+    ReadersBeside thumbnails ([table] { juce::ignoreUnused (table->getValues()); });
+
+    const auto losses = thumbnails.countLosses ([&] (int) { return table->getValueAt (1000.0) != expected; }, 200000, 200000);
+    ASSERT_TRUE (losses.readersRan) << "the thumbnails did not read";
+    EXPECT_EQ (losses.numLost, 0) << "look-ups that gave up: " << losses;
+
     sampler.reset();
     runMessageLoopFor (50);
 }

@@ -1,8 +1,10 @@
 // Networks exchanged while voices render through them: an audio thread starts, renders, ends
 // and resets voices of a polyphonic effect, an envelope modulator and a synthesiser while the
 // message thread loads one network after another into each. The audio thread meets either
-// network whole (or skips the block), never a network being destroyed. Run under
-// ThreadSanitizer in the stress leg.
+// network whole (or skips the block), never a network being destroyed. Also each host while
+// other threads only read its network lock (state saves): readers share the lock, so no voice
+// start, note-off, event or block may be lost beside them. Run under ThreadSanitizer in the
+// stress leg.
 
 #include "../../core/synth/SynthTestHelpers.h"
 #include "VoiceProbeNetwork.h"
@@ -10,6 +12,7 @@
 #include "modules/generators/HardcodedSynthesiser.h"
 #include "modules/modulators/HostedModulators.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
+#include "support/ReadersBeside.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,185 @@ TEST_F (HardcodedVoiceHostsStress, SynthesiserRendersNotesWhileItsNetworkIsExcha
     {
         synth.setEffect (networkForExchange (i, "Ending", "Stereo"), false);
     });
+}
+
+//==============================================================================
+namespace
+{
+    /** What a round of a host lost beside the readers. */
+    struct HostLosses
+    {
+        int starts = 0, noteOffs = 0, events = 0, blocks = 0, answers = 0;
+
+        bool none() const noexcept      { return starts + noteOffs + events + blocks + answers == 0; }
+    };
+
+    std::ostream& operator<< (std::ostream& os, const HostLosses& l)
+    {
+        return os << l.starts << " starts, " << l.noteOffs << " note-offs, " << l.events << " events and "
+                  << l.blocks << " blocks lost, " << l.answers << " wrong answers";
+    }
+
+    bool hasNoteOffDelivery()
+    {
+        for (int i = 0; i < voiceprobe::log.numDeliveries; ++i)
+            if (voiceprobe::log.deliveries[(size_t) i].event.isNoteOff())
+                return true;
+
+        return false;
+    }
+
+    /** Runs the rounds of a host while other threads save its state (which reads its network
+        under the read side of the network lock), and gives what the rounds lost.
+    */
+    HostLosses runBesideStateSaves (const HardcodedSwappableEffect& host, int numRounds,
+                                    const std::function<void (int, HostLosses&)>& round)
+    {
+        ReadersBeside saves ([&host]
+        {
+            juce::ValueTree v ("Module");
+            juce::ignoreUnused (host.writeHardcodedData (v));
+        }, 3);
+
+        HostLosses losses;
+        EXPECT_TRUE (saves.runBeside ([&] (int r) { round (r, losses); }, numRounds, 150000)) << "the state saves did not run";
+        return losses;
+    }
+} // namespace
+
+TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectLosesNoVoiceBesideStateSaves)
+{
+    HardcodedPolyphonicFX fx (&mc, "Poly", 16);
+    fx.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    fx.prepareToPlay (44100.0, 64);
+    ASSERT_TRUE (fx.setEffect ("Ending", false));
+
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    const auto losses = runBesideStateSaves (fx, 100000, [&] (int r, HostLosses& l)
+    {
+        const int voice = r % 16;
+        fx.startVoice (voice, voiceprobe::makeNote (KobuEvent::Type::NoteOn, 1, 60, r + 1));
+        l.starts += fx.getVoiceEventStack().containsVoice (voice) ? 0 : 1;
+
+        // The network does not rest on silence: the voice bookkeeping must hear so.
+        l.answers += fx.isSuspendedOnSilence() ? 1 : 0;
+
+        const int blocksBefore = voiceprobe::log.numBlocks.load();
+        buffer.clear();
+        fx.renderVoice (voice, buffer, 0, 64);
+        l.blocks += voiceprobe::log.numBlocks.load() > blocksBefore ? 0 : 1;
+
+        // The network ends the voice when its note-off arrives; a lost one leaves it playing.
+        fx.handleKobuEvent (voiceprobe::makeNote (KobuEvent::Type::NoteOff, 1, 60, r + 1));
+        l.noteOffs += fx.getVoiceEventStack().containsVoice (voice) ? 1 : 0;
+        fx.resetVoice (voice);
+    });
+
+    EXPECT_TRUE (losses.none()) << losses;
+}
+
+TEST_F (HardcodedVoiceHostsStress, EnvelopeModulatorLosesNoVoiceBesideStateSaves)
+{
+    HardcodedEnvelopeModulator envelope (&mc, "Env", 16, Modulation::Gain);
+    envelope.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    envelope.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (envelope.setEffect ("MonoEnding", false));
+
+    float values[32] {};
+    envelope.setComputedValuesBuffer (values, 32);
+
+    const auto losses = runBesideStateSaves (envelope, 100000, [&] (int r, HostLosses& l)
+    {
+        const int voice = r % 16;
+        envelope.handleKobuEvent (voiceprobe::makeNote (KobuEvent::Type::NoteOn, 1, 60, r + 1));
+        l.starts += envelope.startVoice (voice) == 60.0f / 128.0f + 0.25f ? 0 : 1;
+
+        std::fill (std::begin (values), std::end (values), -1.0f);
+        envelope.setCurrentVoice (voice);
+        envelope.calculateBlock (0, 32);
+        envelope.setCurrentVoice (-1);
+        l.blocks += values[0] == -1.0f ? 1 : 0;
+
+        envelope.handleKobuEvent (voiceprobe::makeNote (KobuEvent::Type::NoteOff, 1, 60, r + 1));
+        l.noteOffs += envelope.isPlaying (voice) ? 1 : 0;
+        envelope.reset (voice);
+    });
+
+    EXPECT_TRUE (losses.none()) << losses;
+}
+
+TEST_F (HardcodedVoiceHostsStress, TimeVariantModulatorLosesNoBlockOrEventBesideStateSaves)
+{
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    lfo.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    lfo.prepareToPlay (44100.0, 64);
+    ASSERT_TRUE (lfo.setEffect ("Mono", false));
+
+    float values[8] {};
+    lfo.setComputedValuesBuffer (values, 8);
+
+    const auto losses = runBesideStateSaves (lfo, 200000, [&] (int r, HostLosses& l)
+    {
+        std::fill (std::begin (values), std::end (values), 7.0f);
+        lfo.calculateBlock (0, 8);
+        l.blocks += values[0] == 7.0f ? 1 : 0;
+
+        voiceprobe::log.numDeliveries = 0;
+        lfo.handleKobuEvent (voiceprobe::makeNote (KobuEvent::Type::NoteOn, 1, 60, r + 1));
+        l.events += voiceprobe::log.numDeliveries == 1 ? 0 : 1;
+    });
+
+    EXPECT_TRUE (losses.none()) << losses;
+}
+
+TEST_F (HardcodedVoiceHostsStress, SynthesiserLosesNoNoteBesideStateSaves)
+{
+    HardcodedSynthesiser synth (&mc, "Synth", 8);
+    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    synth.addDefaultEnvelope();
+    prepare (synth, 48000.0, 64);
+    setDefaultEnvelope (synth, 0.0f, 0.0f);
+    ASSERT_TRUE (synth.setEffect ("Ending", false));
+
+    const auto losses = runBesideStateSaves (synth, 20000, [&] (int r, HostLosses& l)
+    {
+        const auto id = (uint16_t) (r % 60000 + 1);
+
+        // A voice starts in the network at its first block: the network is reset for it and
+        // receives the note-on.
+        voiceprobe::log.clear();
+        render (synth, { noteOn (60, 0, id) });
+        l.starts += voiceprobe::log.numDeliveries > 0 && voiceprobe::log.deliveries[0].event.isNoteOn() ? 0 : 1;
+        l.blocks += voiceprobe::log.numBlocks.load() > 0 ? 0 : 1;
+
+        voiceprobe::log.clear();
+        render (synth, { noteOff (60, 0, id) });
+        l.noteOffs += hasNoteOffDelivery() ? 0 : 1;
+        render (synth);
+    });
+
+    EXPECT_TRUE (losses.none()) << losses;
+}
+
+TEST_F (HardcodedVoiceHostsStress, MasterEffectLosesNoBlockBesideStateSaves)
+{
+    HardcodedMasterFX fx (&mc, "Slot");
+    fx.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    fx.prepareToPlay (44100.0, 64);
+    ASSERT_TRUE (fx.setEffect ("Stereo", false));
+
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    const auto losses = runBesideStateSaves (fx, 200000, [&] (int, HostLosses& l)
+    {
+        const int blocksBefore = voiceprobe::log.numBlocks.load();
+        buffer.clear();
+        fx.renderWholeBuffer (buffer);
+        l.blocks += voiceprobe::log.numBlocks.load() > blocksBefore ? 0 : 1;
+    });
+
+    EXPECT_TRUE (losses.none()) << losses;
 }
 
 } // namespace kobu::test

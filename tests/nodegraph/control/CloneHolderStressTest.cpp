@@ -1,7 +1,8 @@
 // The clone holder rebuilt, disconnected and connected again on one thread while another
 // thread sends through its node: a send must never reach a target that a rebuild replaces
 // or a disconnect drops (run under ThreadSanitizer in the stress leg; in the ordinary build a
-// use after free shows as a crash or garbage values).
+// use after free shows as a crash or garbage values). Also senders on several threads at once:
+// they share the holder's lock, so none of their values may be lost.
 
 #include "../container/ContainerNetwork.h"
 
@@ -11,6 +12,7 @@
 #include "nodegraph/interpreted/InterpretedCableNode.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 #include "support/MessageLoop.h"
+#include "support/ReadersBeside.h"
 
 #include <atomic>
 #include <thread>
@@ -90,26 +92,43 @@ namespace
                "<ModulationTargets><Connection NodeId=\"t0\" ParameterId=\"Value\"/></ModulationTargets></Node>"
                "</Nodes></Node></Network>";
     }
+
+    /** The prepared network of numClones clones and its clone cable "src". */
+    struct CloneNetwork
+    {
+        explicit CloneNetwork (int numClones)
+            : network (holder.addNetwork (modeltest::parseNetwork (networkXml (numClones).toRawUTF8())))
+        {
+            if (network == nullptr)
+                return;
+
+            network->setNumChannels (1);
+            network->prepareToPlay (44100.0, 512);
+            src = dynamic_cast<InterpretedCableNode*> (network->getNodeWithId ("src"));
+        }
+
+        parameter::clone_holder& holderOfSource() const { return dynamic_cast<parameter::clone_holder&> (*src->getParameterHolder()); }
+        AtomicTarget* target (int clone) const          { return dynamic_cast<AtomicTarget*> (network->getNodeWithId ("t" + juce::String (clone))); }
+
+        NodePropertyRegistry::ScopedReference registry;
+        StressHolder holder;
+        DspNetwork* network = nullptr;
+        InterpretedCableNode* src = nullptr;
+    };
 } // namespace
 
 TEST (CloneHolderStress, TargetsAreReplacedWhileAnotherThreadSends)
 {
     constexpr int numClones = 8;
 
-    NodePropertyRegistry::ScopedReference registry;
-    StressHolder holder;
-    auto* network = holder.addNetwork (modeltest::parseNetwork (networkXml (numClones).toRawUTF8()));
-    ASSERT_NE (network, nullptr);
-    network->setNumChannels (1);
-    network->prepareToPlay (44100.0, 512);
-
-    auto* src = dynamic_cast<InterpretedCableNode*> (network->getNodeWithId ("src"));
-    ASSERT_NE (src, nullptr);
+    CloneNetwork n (numClones);
+    ASSERT_NE (n.src, nullptr);
+    auto* src = n.src;
     auto& cable = *static_cast<Cable*> (src->getObjectPtr());
-    auto& h = dynamic_cast<parameter::clone_holder&> (*src->getParameterHolder());
+    auto& h = n.holderOfSource();
     ASSERT_EQ (h.getNumCloneTargets(), numClones);
 
-    auto* last = dynamic_cast<AtomicTarget*> (network->getNodeWithId ("t" + juce::String (numClones - 1)));
+    auto* last = n.target (numClones - 1);
     ASSERT_NE (last, nullptr);
 
     auto targets = src->getValueTree().getChildWithName ("ModulationTargets");
@@ -152,6 +171,33 @@ TEST (CloneHolderStress, TargetsAreReplacedWhileAnotherThreadSends)
     sender.join();
 
     EXPECT_EQ (last->received.load(), receivedAfterDisconnect);
+}
+
+TEST (CloneHolderStress, EverySendArrivesBesideSendersOnOtherThreads)
+{
+    constexpr int numClones = 2;
+
+    CloneNetwork n (numClones);
+    ASSERT_NE (n.src, nullptr);
+    auto& h = n.holderOfSource();
+    ASSERT_EQ (h.getNumCloneTargets(), numClones);
+
+    auto* first = n.target (0);
+    ASSERT_NE (first, nullptr);
+
+    // The other senders drive the second clone, as a slider on the message thread does while
+    // the audio thread modulates the first.
+    kobu::test::ReadersBeside otherSenders ([&h] { h.callEachClone (1, 0.5); });
+
+    const auto losses = otherSenders.countLosses ([&] (int round)
+    {
+        const double value = round % 2 == 0 ? 0.25 : 0.75;
+        h.callEachClone (0, value);
+        return first->value.load() != value;
+    }, 200000, 200000);
+
+    ASSERT_TRUE (losses.readersRan) << "the other senders did not run";
+    EXPECT_EQ (losses.numLost, 0) << losses;
 }
 
 } // namespace vantra::cloneholderstresstest

@@ -10,6 +10,7 @@
 #include "nodegraph/Parameter.h"
 #include "nodegraph/interpreted/ModulationSourceNode.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -354,18 +355,7 @@ struct SweepSettings
         ThreadSanitizer build, which runs these one-threaded renders twenty times slower and
         has nothing to find in them; the ordinary build renders them in full).
     */
-    static SweepSettings longRenders()      { return { { 512 }, isThreadSanitizerBuild() ? 3.0 : 30.0, true, true }; }
-
-    static constexpr bool isThreadSanitizerBuild()
-    {
-       #if defined (__SANITIZE_THREAD__)
-        return true;
-       #elif defined (__has_feature)
-        return __has_feature (thread_sanitizer);
-       #else
-        return false;
-       #endif
-    }
+    static SweepSettings longRenders()      { return { { 512 }, kobu::test::isThreadSanitizerBuild() ? 3.0 : 30.0, true, true }; }
 };
 
 /** Sweeps every parameter of every node type that matches one of the patterns (wildcards

@@ -3,12 +3,15 @@
 // moves them between time-variant and voice-start sources, gives them auxiliary sources and
 // reads their rings while the timers of the voice-start rows tick, and at the end the script
 // thread deletes the connection while the values still come: nothing races (ThreadSanitizer),
-// and the rows that stay keep their rings.
+// and the rows that stay keep their rings. Also the values, the modulated value and the
+// display while other threads read the rows (the widget's display queries): readers share
+// the rows' lock, so none of them may be lost.
 
 #include "MatrixConnectionTestHelpers.h"
 
 #include "modules/modulators/VelocityModulator.h"
 #include "support/MessageLoop.h"
+#include "support/ReadersBeside.h"
 
 #include <atomic>
 #include <thread>
@@ -100,6 +103,50 @@ TEST_F (ScriptSliderMatrixStress, RowsChangeWhileTheAudioThreadPlotsAndTheTimers
     const auto roundsBefore = rounds.load();
     ASSERT_TRUE (runMessageLoopUntil ("the audio thread to send after the connection went",
                                       [&] { return rounds.load() > roundsBefore + 10; }));
+}
+
+TEST_F (ScriptSliderMatrixStress, NoValueOrDisplayIsLostBesideOtherReadersOfTheRows)
+{
+    buildKnob (0.8);
+    ASSERT_NE (connection(), nullptr);
+    addRow (0, 0.5);
+
+    auto query = script->getModulationQueryFunction (content().getComponentIndex ("Knob"));
+    ASSERT_NE (query, nullptr);
+
+    auto* cable = cableOf ("LFO1");
+    ASSERT_NE (cable, nullptr);
+
+    // A scaling row of intensity 0.5: the source at 1 leaves 0.8, at 0 it halves it.
+    auto sourceOf = [] (int round) { return round % 2 == 0 ? 1.0 : 0.0; };
+    auto expectedOf = [] (int round) { return round % 2 == 0 ? 0.8 : 0.4; };
+
+    const struct { const char* what; int numRounds; std::function<bool (int)> isLost; } cases[] = {
+        { "a value sent to the script", 20000, [&] (int round)
+          {
+              cable->sendValue (nullptr, sourceOf (round));
+              return std::abs ((double) get ("last") - expectedOf (round)) > 1.0e-6;
+          } },
+        { "the modulated value", 200000, [&] (int round)
+          {
+              cable->sendValue (nullptr, sourceOf (round));
+              return std::abs (connection()->getModulatedValue (0.8) - expectedOf (round)) > 1.0e-6;
+          } },
+        { "the display", 200000, [&] (int)
+          {
+              return ! query->getModulationDisplayValue (script, { 0.0, 1.0 }, 0.8).modulationActive;
+          } },
+    };
+
+    // The other readers are the widget's display queries on its timer.
+    ReadersBeside displays ([&query, this] { juce::ignoreUnused (query->getModulationDisplayValue (script, { 0.0, 1.0 }, 0.5)); });
+
+    for (const auto& c : cases)
+    {
+        const auto losses = displays.countLosses (c.isLost, c.numRounds, 200000);
+        ASSERT_TRUE (losses.readersRan) << c.what << ": the display queries did not run";
+        EXPECT_EQ (losses.numLost, 0) << c.what << ": " << losses;
+    }
 }
 
 } // namespace kobu::test

@@ -27,9 +27,10 @@ namespace vantra::control
     does not exist yet, so that a rebuild of the outputs (a new output, an undo, a changed
     connection) sends the products again rather than 0.
 
-    The values are read under the read side of the pack's data lock, tried once: a send that
-    meets a writer is skipped, and the writer's own handover sends again. A send neither
-    allocates nor waits; an input that is no number is ignored.
+    The values are read under the read side of the pack's data lock unless another thread
+    writes it (other readers share it): a send that meets a writer is skipped, and the writer's
+    own handover sends again. A send neither allocates nor waits for a writer; an input that is
+    no number is ignored.
 */
 template <typename P>
 class sliderbank : public data::base,
@@ -158,7 +159,7 @@ private:
             return;
         }
 
-        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (obj->getDataLock());
+        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (obj->getDataLock());
 
         if (sl.isLocked())
             sendOutputsUnlocked (first, end);

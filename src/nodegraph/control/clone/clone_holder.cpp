@@ -251,8 +251,8 @@ void clone_holder::callEachClone (int cloneIndex, double value) noexcept
             break;
 
     // While a rebuild holds the write side the value is only stored: the rebuild sends the
-    // last values once its list is in place.
-    kobu::ReadWriteSpinLock::ScopedTryReadLock sl (getLock());
+    // last values once its list is in place. Senders on other threads share the read side.
+    kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getLock());
 
     if (! sl.isLocked() || cloneIndex >= cloneTargets.size)
         return;

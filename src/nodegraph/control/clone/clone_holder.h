@@ -40,10 +40,10 @@ namespace vantra::parameter
 
     At most maxClones clones are served: room for all of them is made at construction, so
     that sending never allocates. The per-clone list is replaced under the write side of the
-    holder's lock; a send tries the read side once and, while a rebuild holds the write side,
-    only stores its value, which the rebuild sends once the new list is in place. Sends
-    never wait and never allocate; connecting and rebuilding run on the thread that edits the
-    network.
+    holder's lock; senders share its read side and, while a rebuild holds the write side, a
+    send only stores its value, which the rebuild sends once the new list is in place. Sends
+    never wait for a rebuild and never allocate; connecting and rebuilding run on the thread
+    that edits the network.
 */
 class clone_holder : public dynamic_base_holder
 {

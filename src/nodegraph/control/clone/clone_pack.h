@@ -27,10 +27,10 @@ namespace vantra::control
     pack (setExternalData()) sends every clone that has a slider; a change of one slider
     sends that clone.
 
-    The pack's values are read under the read side of its data lock, tried once: while the
-    pack is replaced, a send only stores the input, and the replacement sends every clone.
-    The input, the count and the view of the pack are atomics. A send neither allocates nor
-    waits.
+    The pack's values are read under the read side of its data lock unless another thread
+    writes it (other readers share it): while the pack is replaced, a send only stores the
+    input, and the replacement sends every clone. The input, the count and the view of the pack
+    are atomics. A send neither allocates nor waits for a writer.
 */
 template <typename ParameterType>
 class clone_pack : public data::base,
@@ -130,7 +130,7 @@ private:
         if (obj == nullptr)
             return;
 
-        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (obj->getDataLock());
+        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (obj->getDataLock());
 
         if (! sl.isLocked())
             return;

@@ -20,9 +20,10 @@ namespace vantra::control::pimpl
 
     Derived gives send() and remembersInputWithoutValues (whether an input that meets no
     values is still kept for the next block). The values are read under the read side of the
-    object's data lock, tried once: a lookup that meets a writer is skipped, and the writer's
-    own handover sends it again. A lookup neither allocates nor waits; an input that is no
-    number is ignored.
+    object's data lock unless another thread writes it (other readers, an editor or a script,
+    share it): a lookup that meets a writer is skipped, and the writer's own handover sends it
+    again. A lookup neither allocates nor waits for a writer; an input that is no number is
+    ignored.
 */
 template <typename P, typename Derived>
 class lookup_cable : public data::base,
@@ -66,7 +67,7 @@ public:
             return;
         }
 
-        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (obj->getDataLock());
+        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (obj->getDataLock());
 
         if (sl.isLocked() && ! lookupView.isEmpty())
             static_cast<Derived*> (this)->send (x, lookupView, obj);

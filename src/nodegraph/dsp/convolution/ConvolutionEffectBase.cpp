@@ -72,7 +72,7 @@ MultithreadedConvolver* ConvolutionEffectBase::getConvolver (int channel, bool f
 
 bool ConvolutionEffectBase::isLeftConvolverOnBackgroundThread() const noexcept
 {
-    const ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+    const ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
     if (! sl.isLocked())
         return useBackgroundThread && ! nonRealtime;
@@ -126,7 +126,7 @@ void ConvolutionEffectBase::resetEngine() noexcept
         for (auto& d : predelayLines)
             d.clear();
 
-    const ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+    const ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
     if (sl.isLocked())
         for (auto& c : convolvers)
@@ -139,7 +139,7 @@ void ConvolutionEffectBase::processEngine (float* const* channels, int numChanne
     if (numChannels < 1 || numSamples < 1)
         return;
 
-    const ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+    const ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
     if (! sl.isLocked())
         return;
