@@ -180,7 +180,7 @@ TEST_F (ScriptWatchListTest, EntriesReadLiveValuesAndVoidOnceTheScriptHasEnded)
 
 TEST_F (ScriptWatchListTest, ANamespaceListsRegistersThenInlineFunctionsThenConstants)
 {
-    run ("namespace N { const var k1 = 1; reg a = 1; inline function f(x) { return x; } const var k2 = 2; reg b = 2; const var k3 = 3; }");
+    run ("namespace N { const var k1 = 1; reg a = 1; /** Gives x back. */ inline function f(x) { return x; } const var k2 = 2; reg b = 2; const var k3 = 3; }");
 
     auto* n = root()->getSpecialData().findNamespace ("N");
     ASSERT_NE (n, nullptr);
@@ -195,6 +195,7 @@ TEST_F (ScriptWatchListTest, ANamespaceListsRegistersThenInlineFunctionsThenCons
     EXPECT_EQ (children, expected);
     EXPECT_EQ (n->getChildElement (6), nullptr);
     EXPECT_EQ (n->getChildElement (2)->getType(), DebugInformation::InlineFunction);
+    EXPECT_EQ (n->getChildElement (2)->getDescription().getText(), "Gives x back.") << "an inline function's row carries its comment";
     EXPECT_EQ (n->getChildElement (5)->getType(), DebugInformation::Constant);
     EXPECT_EQ (n->getChildElement (5)->getValueText(), "3");
 }
