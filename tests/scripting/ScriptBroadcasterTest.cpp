@@ -185,6 +185,36 @@ TEST_F (ScriptBroadcasterTest, AScopedBypassHoldsMessagesForTheBlockAndRestoresT
     }
 }
 
+TEST_F (ScriptBroadcasterTest, AScopedCallSendsTheArgumentsAtTheStartAndAgainAtTheEndOfTheBlock)
+{
+    const struct
+    {
+        const char* name;
+        const char* program;
+        bool fails;
+        std::vector<juce::String> delivered;
+    } cases[] = {
+        { "fresh values at the exit",  "var v = 1; { .call(bc, v, 2); v = 3; }",                  false, { "1,2", "3,2" } },
+        { "the exit of a failed block", "var v = 1; { .call(bc, v, 2); v = 4; undefinedCall(); }", true,  { "1,2", "4,2" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptTestProcessor p;
+        ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&p, namedBroadcaster ("watcher", { "a", "b" })));
+        auto* t = new RecordingTarget();
+        b->addTarget (t);
+        b->setForceSynchronousExecution (true);
+
+        auto& e = p.compile ("");
+        e.getRootObject()->setProperty ("bc", juce::var (b.get()));
+        const auto result = e.execute (c.program);
+
+        EXPECT_EQ (result.failed(), c.fails) << c.name << ": " << result.getErrorMessage();
+        EXPECT_EQ (t->get(), c.delivered) << c.name;
+    }
+}
+
 TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
 {
     struct ErrorView

@@ -134,6 +134,7 @@ namespace resolutionTable
         { "IsDefinedZero",                  "var r = isDefined(0);", "r", true },
         { "IsDefinedEmptyString",           "var r = isDefined(\"\");", "r", true },
         { "NamespaceRootReadsAtRoot",       "namespace root { reg k = 9; } var r = k;", "r", 9 },
+        { "ConstantInNamespaceRoot",        "namespace root { const var k = 3; inline function f() { return k; } } var r = f() + k;", "r", 6 },
         { "DeclarationsBackAtRoot",         "namespace A { const var x = 1; } const var y = 2; var r = y;", "r", 2 },
         { "RecursiveInlineFunction",        "inline function fact(n) { if (n <= 1) return 1; return n * fact(n - 1); } var r = fact(6);", "r", 720 },
         { "MutuallyRecursiveInline",        "inline function ev(n) { return n == 0 ? 1 : od(n - 1); } inline function od(n) { return n == 0 ? 0 : ev(n - 1); } var r = ev(10) * 10 + od(7);", "r", 11 },

@@ -180,7 +180,7 @@ TEST_F (ScriptWatchListTest, EntriesReadLiveValuesAndVoidOnceTheScriptHasEnded)
 
 TEST_F (ScriptWatchListTest, ANamespaceListsRegistersThenInlineFunctionsThenConstants)
 {
-    run ("namespace N { const var k1 = 1; reg a = 1; inline function f(x) { return x; } const var k2 = 2; reg b = 2; const var k3 = 3; }");
+    run ("namespace N { const var k1 = 1; reg a = 1; /** Gives x back. */ inline function f(x) { return x; } const var k2 = 2; reg b = 2; const var k3 = 3; }");
 
     auto* n = root()->getSpecialData().findNamespace ("N");
     ASSERT_NE (n, nullptr);
@@ -195,8 +195,65 @@ TEST_F (ScriptWatchListTest, ANamespaceListsRegistersThenInlineFunctionsThenCons
     EXPECT_EQ (children, expected);
     EXPECT_EQ (n->getChildElement (6), nullptr);
     EXPECT_EQ (n->getChildElement (2)->getType(), DebugInformation::InlineFunction);
+    EXPECT_EQ (n->getChildElement (2)->getDescription().getText(), "Gives x back.") << "an inline function's row carries its comment";
     EXPECT_EQ (n->getChildElement (5)->getType(), DebugInformation::Constant);
     EXPECT_EQ (n->getChildElement (5)->getValueText(), "3");
+}
+
+TEST_F (ScriptWatchListTest, AnApiObjectsRowListsItsConstantsRelativeToIt)
+{
+    /** Declares three constants and adds two. */
+    struct Constants : public ConstScriptingObject
+    {
+        Constants() : ConstScriptingObject (nullptr, 3)
+        {
+            addConstant ("Size", 12);
+            addConstant ("Name", "abc");
+        }
+
+        juce::Identifier getObjectName() const override  { return "K"; }
+    };
+
+    root()->addApiObject ("K", new Constants());
+    run ("");
+
+    auto& data = root()->getSpecialData();
+    data.createDebugInformation (root());
+
+    DebugInformationBase* row = nullptr;
+
+    for (auto* e : data.debugInformation)
+        if (e->getNameText() == "K")
+            row = e;
+
+    ASSERT_NE (row, nullptr);
+    ASSERT_EQ (row->getNumChildElements(), 3) << "a free record is counted too";
+
+    struct Expected { const char* insertText; const char* value; };
+    const Expected expected[] = { { "%PARENT%.Size", "12" }, { "%PARENT%.Name", "abc" }, { "%PARENT%.", "" } };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto child = row->getChildElement (i);
+        ASSERT_NE (child, nullptr) << i;
+        EXPECT_EQ (child->getInsertText(), expected[i].insertText) << i;
+        EXPECT_EQ (child->getValueText(), expected[i].value) << i;
+        EXPECT_EQ (child->getType(), 0) << i;
+        EXPECT_FALSE (child->isWatchEntry()) << i;
+        EXPECT_FALSE (child->isCompletionEntry()) << i;
+        EXPECT_EQ (child->getNameText(), "") << i;
+    }
+
+    // The engine's own Math object shows its constants the same way.
+    for (auto* e : data.debugInformation)
+    {
+        if (e->getNameText() == "Math")
+        {
+            auto pi = e->getChildElement (0);
+            ASSERT_NE (pi, nullptr);
+            EXPECT_EQ (pi->getInsertText(), "%PARENT%.PI");
+        }
+    }
 }
 
 TEST_F (ScriptWatchListTest, ThirtyTwoRegistersFillANamespace)

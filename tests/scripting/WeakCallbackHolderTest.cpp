@@ -335,11 +335,17 @@ TEST (WeakCallbackHolder, TheDebugEntryHoldsTheFunctionWeakly)
     WeakCallbackHolder h (&p, nullptr, p.evaluate ("f"), 0);
     auto entry = h.createDebugObject ("timerCallback");
 
+    // A "Callback" row with the function's own texts: its category as the type, its place in
+    // the script, its help text and its instance name as the insert text.
+    auto* function = dynamic_cast<DebugableObjectBase*> (h.getCallable());
+    ASSERT_NE (function, nullptr);
     EXPECT_EQ (entry->getType(), DebugInformation::Callback);
-    EXPECT_EQ (entry->getTypeText(), "Callback");
+    EXPECT_EQ (entry->getTypeText(), "function");
     EXPECT_EQ (entry->getNameText(), "%PARENT%.timerCallback");
-    EXPECT_EQ (entry->getObject(), dynamic_cast<DebugableObjectBase*> (h.getCallable()));
-    EXPECT_EQ (entry->getLocation().fileName, "");
+    EXPECT_EQ (entry->getObject(), function);
+    EXPECT_EQ (entry->getLocation().charNumber, function->getLocation().charNumber);
+    EXPECT_EQ (entry->getInsertText(), "InlineFunction");
+    EXPECT_EQ (entry->getDescription().getText(), function->getDescription().getText());
 
     // The recompile drops the function: the old entry lets go of it, a new one is a constant.
     p.compile ("");
@@ -348,7 +354,8 @@ TEST (WeakCallbackHolder, TheDebugEntryHoldsTheFunctionWeakly)
 
     auto dropped = h.createDebugObject ("timerCallback");
     EXPECT_EQ (dropped->getType(), DebugInformation::Constant);
-    EXPECT_EQ (dropped->getNameText(), "");
+    EXPECT_EQ (dropped->getNameText(), "undefined");
+    EXPECT_EQ (dropped->getTypeText(), "Constant");
     EXPECT_EQ (dropped->getNumChildElements(), 0);
 
     for (auto [kind, text] : { std::pair { 6, "" }, { 9, "" }, { -2, "" }, { 5, "Callback" }, { 8, "Namespace" } })

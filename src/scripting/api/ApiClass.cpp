@@ -1,5 +1,7 @@
 #include "scripting/api/ApiClass.h"
 
+#include "scripting/api/SettableDebugInfo.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -187,6 +189,23 @@ void ApiClass::addMethodNames (juce::Array<juce::Identifier>& names) const
     {
         return std::strcmp (a.getCharPointer().getAddress(), b.getCharPointer().getAddress()) < 0;
     });
+}
+
+juce::ReferenceCountedObjectPtr<DebugInformationBase> ApiClass::getChildElement (int index)
+{
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> result (new SettableDebugInfo());
+    auto& entry = static_cast<SettableDebugInfo&> (*result);
+
+    entry.type = 0;
+    entry.watchEntry = false;
+    entry.completionEntry = false;
+    entry.insertText = "%PARENT%.";
+
+    if (juce::isPositiveAndBelow (index, numConstants))
+        entry.insertText << constants[index].id.toString();
+
+    entry.value = getConstantValue (index).toString();
+    return result;
 }
 
 void ApiClass::addConstantNames (juce::Array<juce::Identifier>& names) const

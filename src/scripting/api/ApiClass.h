@@ -194,6 +194,12 @@ public:
     bool isCompletionEntry() const override                         { return true; }
     int getNumChildElements() const override                        { return numConstants; }
 
+    /** The watch-table row of the constant record at that index: kind 0, neither a watch nor a
+        completion entry, the insert text "%PARENT%." and the constant's name (the name is left
+        out for a free record or an index outside the table), and the value as text.
+    */
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
+
     /** Every method name, sorted by code points. */
     void addMethodNames (juce::Array<juce::Identifier>& names) const override;
 

@@ -31,14 +31,13 @@ public:
     virtual bool objectExists() const                               { return false; }
 
     /** The script engine reports here each place where a script calls one of the object's
-        methods or assigns one of its properties: the member, the included file of the call
-        (empty for the main script) and the byte position in its text. An object that shows
+        methods or assigns one of its properties: the member and the location of the call (the
+        included file, empty for the main script, and the byte position in its text). An object that shows
         its call sites records them and answers true for a new one; the default records
         nothing. Called on the thread that runs the script, for every evaluation of the call,
         so an override keeps it cheap.
     */
-    virtual bool addLocationForFunctionCall (const juce::Identifier& /*memberId*/, const juce::String& /*file*/,
-                                             int /*charPosition*/)
+    virtual bool recordCallLocation (const juce::Identifier& /*methodId*/, const Location& /*callLocation*/)
     {
         return false;
     }

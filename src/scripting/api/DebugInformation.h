@@ -58,13 +58,6 @@ public:
 
     int getType() const override                    { return type; }
 
-    /** The object's display name; an entry without an object has no name. */
-    juce::String getNameText() const override
-    {
-        auto* o = getReadOnlyObject();
-        return o != nullptr ? o->getDisplayName() : juce::String();
-    }
-
     juce::String getTypeText() const override;
     juce::String getDataTypeText() const override   { return getVarType (getValueCopy()); }
     juce::String getInsertText() const override     { return getNameText(); }

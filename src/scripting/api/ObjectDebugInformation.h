@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/api/DebugInformation.h"
+#include "scripting/api/DebugInformationBase.h"
 
 namespace kobu
 {
@@ -8,28 +8,22 @@ namespace kobu
 /** A watch-table entry that shows a debuggable object held weakly, with a kind of its own or,
     for a negative kind, the object's.
 
-    With a kind (0 and above) the row shows that kind and its type text ("Callback" for 5);
-    with a negative kind the object's type number and category. Texts and children come from
-    the object while it lives; once it is gone both object accessors answer null. The entry has
-    no place in a script: its location is the empty one.
+    Everything else the row shows comes from the object while it lives (its display name, its
+    category as the type, its value, location, help text, children, popup and double click),
+    and answers as a row without an object once it is gone. The insert text is the object's
+    instance name.
 */
-class ObjectDebugInformation : public DebugInformation
+class ObjectDebugInformation : public DebugInformationBase
 {
 public:
-    ObjectDebugInformation (DebugableObjectBase* o, int kind) : DebugInformation (kind), object (o) {}
+    ObjectDebugInformation (DebugableObjectBase* o, int kind) : type (kind), object (o) {}
 
     int getType() const override
     {
         if (type >= 0)
             return type;
 
-        auto* o = getReadOnlyObject();
-        return o != nullptr ? o->getTypeNumber() : 0;
-    }
-
-    juce::String getTypeText() const override
-    {
-        return type >= 0 ? DebugInformation::getTypeText() : DebugInformationBase::getTypeText();
+        return DebugInformationBase::getType();
     }
 
     juce::String getInsertText() const override
@@ -38,16 +32,11 @@ public:
         return o != nullptr ? o->getInstanceName().toString() : juce::String();
     }
 
-    DebugableObjectBase::Location getLocation() const override      { return {}; }
-
-    /** The object's own reaction, as for any entry of an object. */
-    void onDoubleClick (const juce::MouseEvent& e, juce::Component* c) override
-    {
-        DebugInformationBase::onDoubleClick (e, c);
-    }
-
     DebugableObjectBase* getObject() override                      { return object.get(); }
     const DebugableObjectBase* getReadOnlyObject() const override   { return object.get(); }
+
+    /** The kind; negative for the object's own type number. */
+    const int type;
 
     juce::WeakReference<DebugableObjectBase> object;
 };

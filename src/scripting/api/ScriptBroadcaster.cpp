@@ -253,8 +253,11 @@ juce::var ScriptBroadcaster::toVarArray (const juce::Array<juce::Identifier>& id
     return juce::var (list);
 }
 
-bool ScriptBroadcaster::addLocationForFunctionCall (const juce::Identifier& memberId, const juce::String& file, int charPosition)
+bool ScriptBroadcaster::recordCallLocation (const juce::Identifier& memberId, const Location& callLocation)
 {
+    const auto& file = callLocation.fileName;
+    const auto charPosition = callLocation.charNumber;
+
     if (memberId != broadcasterIds::sendMessage && ! argumentIds.contains (memberId))
         return false;
 

@@ -77,7 +77,7 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> RootObject::JavascriptName
     if (index < numRegisters + numFunctions)
     {
         auto* f = inlineFunctions.getObjectPointerUnchecked (index - numRegisters);
-        return new DebugableObjectInformation (f, f->name, DebugInformation::InlineFunction, id);
+        return new DebugableObjectInformation (f, f->name, DebugInformation::InlineFunction, id, f->comment);
     }
 
     const auto constIndex = index - numRegisters - numFunctions;

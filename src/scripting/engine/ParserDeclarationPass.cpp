@@ -8,6 +8,8 @@
 #include "scripting/engine/InlineFunctionObject.h"
 #include "scripting/engine/KobuSpecialData.h"
 
+#include <utility>
+
 namespace kobu
 {
 
@@ -31,6 +33,11 @@ void Parser::preparse (const juce::String& text, const juce::String& externalFil
     JavascriptNamespace* ns = rootNamespace;
     int braceDepth = 0;
 
+    // `namespace root { ... }` reads its block at the root: directly inside that block the
+    // declarations are on the global level, as outside any braces.
+    bool rootBlockFollows = false;
+    int rootBlockDepth = -1;
+
     while (reader.currentType != T::eof)
     {
         const auto t = reader.currentType;
@@ -49,7 +56,10 @@ void Parser::preparse (const juce::String& text, const juce::String& externalFil
 
             // `namespace root { ... }` reads its block at the root.
             if (name == rootNamespace->id)
+            {
+                rootBlockFollows = true;
                 continue;
+            }
 
             for (auto* existing : rootNamespace->namespaces)
                 if (existing->id == name)
@@ -88,12 +98,18 @@ void Parser::preparse (const juce::String& text, const juce::String& externalFil
         {
             reader.skip();
             ++braceDepth;
+
+            if (std::exchange (rootBlockFollows, false))
+                rootBlockDepth = braceDepth;
         }
         else if (t == T::closeBrace)
         {
             reader.skip();
 
-            if (--braceDepth <= 0)
+            if (--braceDepth < rootBlockDepth)
+                rootBlockDepth = -1;
+
+            if (braceDepth <= 0)
             {
                 braceDepth = 0;
                 ns = rootNamespace;
@@ -118,7 +134,7 @@ void Parser::preparse (const juce::String& text, const juce::String& externalFil
 
             const auto name = reader.currentType == T::identifier ? reader.getCurrentIdentifier() : juce::Identifier();
 
-            if (ns == rootNamespace && braceDepth != 0)
+            if (ns == rootNamespace && braceDepth != 0 && braceDepth != rootBlockDepth)
                 reader.location.raiseError ("const var declaration must be on global level");
 
             if (name.isNull())

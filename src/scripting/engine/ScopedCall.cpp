@@ -1,8 +1,11 @@
 #include "scripting/engine/ScopedCall.h"
 
+#include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/InlineFunctionCall.h"
+#include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/Scope.h"
+#include "scripting/processors/JavascriptProcessor.h"
 
 namespace kobu
 {
@@ -23,8 +26,7 @@ bool RootObject::ScopedCall::isCallable (const juce::var& v) noexcept
     if (v.isMethod())
         return false;
 
-    auto* o = v.getObject();
-    return dynamic_cast<FunctionObject*> (o) != nullptr || dynamic_cast<InlineFunction::Object*> (o) != nullptr;
+    return dynamic_cast<WeakCallbackHolder::CallableObject*> (v.getObject()) != nullptr;
 }
 
 RootObject::Statement::PerformResult RootObject::ScopedCall::perform (const Scope& s, juce::var*) const
@@ -112,6 +114,17 @@ void RootObject::ScopedCall::callWithFreshArguments (const Scope& s) const
             values[i] = i < argumentValues.size() ? argumentValues.getReference (i) : juce::var::undefined();
 
         inlineFunction->dynamicFunctionCall->callWithValues (s, values);
+        return;
+    }
+
+    // Any other callable (a broadcaster, which sends the values as a message) is called as
+    // native code calls it, through the engine of the script; its result is dropped.
+    if (auto* other = dynamic_cast<WeakCallbackHolder::CallableObject*> (f.getObject()))
+    {
+        auto* processor = s.root != nullptr ? s.root->getSpecialData().processor : nullptr;
+        const juce::var noThis;
+        const juce::var::NativeFunctionArgs args (noThis, argumentValues.getRawDataPointer(), argumentValues.size());
+        other->callSync (processor != nullptr ? processor->getScriptEngine() : nullptr, args, nullptr);
     }
 }
 

@@ -10,10 +10,11 @@ namespace kobu
 /** `.call(function, arguments...)`: calls a function when the block starts and again when it
     is left (also by an error), each time with freshly evaluated arguments.
 
-    The function expression is evaluated at the entry only; a value that is not a script
-    function or an inline function raises "expression is not a callable object", and the exit
-    then calls nothing. What the function returns is dropped; an error inside it passes on like
-    any error of the block.
+    The function expression is evaluated at the entry only; a value that is not callable (a
+    script function, an inline function or a broadcaster, which sends the values as a message)
+    raises "expression is not a callable object", and the exit then calls nothing. What the
+    call returns is dropped; an error inside a script function passes on like any error of the
+    block.
 */
 struct KobuJavascriptEngine::RootObject::ScopedCall : public ScopedBlockStatement
 {
