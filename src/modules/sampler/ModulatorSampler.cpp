@@ -366,7 +366,13 @@ void ModulatorSampler::setInternalAttribute (int index, float newValue)
         }
 
         case UseStaticMatrix:       useStaticMatrix.store (newValue > 0.5f); break;
-        case LowPassEnvelopeOrder:  lowPassOrder.store (juce::jmax (0, juce::roundToInt ((double) toInt (newValue) / 6.0))); break;
+        case LowPassEnvelopeOrder:
+        {
+            // One stage per 6 (dB per octave), to the nearest stage: 3.5 is one stage.
+            const double stages = std::isfinite (newValue) ? std::round ((double) juce::jlimit (0.0f, 1.0e6f, newValue) / 6.0) : 0.0;
+            lowPassOrder.store ((int) stages);
+            break;
+        }
         default:                    break;
     }
 }
