@@ -162,8 +162,11 @@ juce::Component* DebugInformation::createPopupComponent (const juce::MouseEvent&
     return nullptr;
 }
 
-void DebugInformation::onDoubleClick (const juce::MouseEvent&, juce::Component* component)
+void DebugInformation::onDoubleClick (const juce::MouseEvent& event, juce::Component* component)
 {
+    // The object's own action first (a File shows its file), then the editor's.
+    DebugInformationBase::onDoubleClick (event, component);
+
     if (const auto& handle = getPopupCreators().handleDoubleClick)
         handle (*this, component);
 }

@@ -27,8 +27,8 @@ namespace
 
     const char* const presetObjectParts[] = { "Modules", "MidiAutomation", "MPEData" };
 
-    /** The stored "data" of a complex-data control in its script form; the stored text when it
-        does not decode.
+    /** The stored "data" of a complex-data control in its script form. A text that does not
+        decode holds no bytes: no table (undefined) and a pack without sliders ([]).
     */
     juce::var unpackPresetData (const juce::String& componentType, const juce::var& stored)
     {
@@ -46,7 +46,7 @@ namespace
         juce::MemoryBlock mb;
 
         if (! ComplexDataBase64::decode (text, mb))
-            return stored;
+            mb.reset();
 
         // A table without bytes has no points to show; a pack without bytes is an empty list.
         if (componentType == "ScriptTable" && mb.getSize() == 0)
@@ -69,14 +69,13 @@ namespace
         return result;
     }
 
-    /** The script form of "data" back in its stored text form; a text stays as it is. */
+    /** The script form of "data" back in its stored text form; anything but an array of a
+        table or a pack is the empty text.
+    */
     juce::var packPresetData (const juce::String& componentType, const juce::var& value)
     {
         if (componentType == "ScriptAudioWaveform")
             return value.toString();
-
-        if (value.isString())
-            return value;
 
         auto* elements = value.getArray();
 

@@ -308,7 +308,7 @@ juce::var Server::downloadFile (const juce::String& urlText, const juce::var& pa
     return juce::var (globalServer->addDownload (download, callback).get());
 }
 
-void Server::queueChanged (int numPendingCalls)
+void Server::pendingCallsChanged (int numPendingCalls)
 {
     if (numPendingCalls <= 1 && serverCallback.isValid() && getScriptProcessor() != nullptr)
         serverCallback.callWithBoolArgument (numPendingCalls == 1);

@@ -54,7 +54,7 @@ public:
     /** Adds a download of the address to the target file object; void when it cannot be made. */
     juce::var downloadFile (const juce::String& url, const juce::var& parameters, const juce::var& target, const juce::var& callback);
 
-    void queueChanged (int numPendingCalls) override;
+    void pendingCallsChanged (int numPendingCalls) override;
 
 private:
     GlobalServer::Ptr globalServer;

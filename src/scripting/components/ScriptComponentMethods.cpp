@@ -38,13 +38,28 @@ void ScriptComponent::registerBaseMethods()
             const auto text = propertyName.toString();
             const auto index = findPropertyIndexByName (c, text);
 
-            if (index < 0)
+            if (index >= 0)
+                return c.getPropertyValueByIndex (index);
+
+            // A name that is no property id still reads what the component stores under it
+            // (its "type" and "id", the properties of a stored interface) or a default.
+            if (text.isNotEmpty())
             {
-                c.reportSilently ("Property " + text + " not found.");
-                return {};
+                const auto id = ScriptNameCache::get ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+
+                {
+                    const juce::ScopedLock sl (*c.propertyLock);
+
+                    if (auto* stored = c.propertyTree.getPropertyPointer (id))
+                        return *stored;
+                }
+
+                if (auto* fallback = c.defaultValues.getVarPointer (id))
+                    return *fallback;
             }
 
-            return c.getPropertyValueByIndex (index);
+            c.reportSilently ("Property " + text + " not found.");
+            return {};
         });
     });
 

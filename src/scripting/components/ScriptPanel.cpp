@@ -572,7 +572,7 @@ void ScriptPanel::setPopupData (const juce::var& layoutData, const juce::var& po
     popupData = layoutData;
 
     auto result = juce::Result::ok();
-    popupArea = getIntRectangleFromVar (position, &result);
+    popupArea = getRectangleFromVar (position, &result);
 
     if (result.failed())
     {

@@ -125,28 +125,16 @@ void Content::registerMethods()
         return b != nullptr ? juce::var (b) : noObject();
     });
 
-    add ("addImage", [] (Content& c, Args a)
-    {
-        auto* i = c.addComponentFromScript<ScriptImage> (a, false);
-        return i != nullptr ? juce::var (i) : noObject();
-    });
-
-    add ("addPanel", [] (Content& c, Args a)
-    {
-        auto* p = c.addComponentFromScript<ScriptPanel> (a, false);
-        return p != nullptr ? juce::var (p) : noObject();
-    });
-
-    add ("addSliderPack", [] (Content& c, Args a)
-    {
-        auto* p = c.addComponentFromScript<ScriptSliderPack> (a, false);
-        return p != nullptr ? juce::var (p) : noObject();
-    });
-
     add ("addTable", [] (Content& c, Args a)
     {
         auto* t = c.addComponentFromScript<ScriptTable> (a, false);
         return t != nullptr ? juce::var (t) : noObject();
+    });
+
+    add ("addImage", [] (Content& c, Args a)
+    {
+        auto* i = c.addComponentFromScript<ScriptImage> (a, false);
+        return i != nullptr ? juce::var (i) : noObject();
     });
 
     add ("addViewport", [] (Content& c, Args a)
@@ -155,33 +143,45 @@ void Content::registerMethods()
         return v != nullptr ? juce::var (v) : noObject();
     });
 
+    add ("addPanel", [] (Content& c, Args a)
+    {
+        auto* p = c.addComponentFromScript<ScriptPanel> (a, false);
+        return p != nullptr ? juce::var (p) : noObject();
+    });
+
     add ("addAudioWaveform", [] (Content& c, Args a)
     {
         auto* w = c.addComponentFromScript<ScriptAudioWaveform> (a, false);
         return w != nullptr ? juce::var (w) : noObject();
     });
 
-    add ("addDynamicContainer", [] (Content& c, Args a)
+    add ("addSliderPack", [] (Content& c, Args a)
     {
-        auto* d = c.addComponentFromScript<ScriptDynamicContainer> (a, false);
-        return d != nullptr ? juce::var (d) : noObject();
+        auto* p = c.addComponentFromScript<ScriptSliderPack> (a, false);
+        return p != nullptr ? juce::var (p) : noObject();
     });
 
     add ("addFloatingTile", [] (Content& c, Args a)
     {
-        auto* t = c.addComponentFromScript<ScriptFloatingTile> (a, false);
+        auto* t = c.addComponentFromScript<ScriptFloatingTile> (a, true);
         return t != nullptr ? juce::var (t) : noObject();
-    });
-
-    add ("addWebView", [] (Content& c, Args a)
-    {
-        auto* w = c.addComponentFromScript<ScriptWebView> (a, false);
-        return w != nullptr ? juce::var (w) : noObject();
     });
 
     add ("addMultipageDialog", [] (Content& c, Args a)
     {
-        auto* d = c.addComponentFromScript<ScriptMultipageDialog> (a, false);
+        auto* d = c.addComponentFromScript<ScriptMultipageDialog> (a, true);
+        return d != nullptr ? juce::var (d) : noObject();
+    });
+
+    add ("addWebView", [] (Content& c, Args a)
+    {
+        auto* w = c.addComponentFromScript<ScriptWebView> (a, true);
+        return w != nullptr ? juce::var (w) : noObject();
+    });
+
+    add ("addDynamicContainer", [] (Content& c, Args a)
+    {
+        auto* d = c.addComponentFromScript<ScriptDynamicContainer> (a, true);
         return d != nullptr ? juce::var (d) : noObject();
     });
 

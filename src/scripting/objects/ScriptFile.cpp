@@ -242,6 +242,11 @@ juce::Identifier ScriptFile::getObjectName() const
     return id;
 }
 
+void ScriptFile::onDoubleClick (const juce::MouseEvent&, juce::Component*)
+{
+    SystemOpener::revealFile (f);
+}
+
 ScriptFile* ScriptFile::fromVar (const juce::var& value) noexcept
 {
     return dynamic_cast<ScriptFile*> (value.getObject());

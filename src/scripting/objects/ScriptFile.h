@@ -75,6 +75,11 @@ public:
     /** The full path. */
     juce::String getValueText() const override                      { return f.getFullPathName(); }
 
+    /** A double click on the object's debug entry shows the file in the file browser at once
+        (as "show" does, without the trip to the message thread).
+    */
+    void onDoubleClick (const juce::MouseEvent&, juce::Component*) override;
+
     const juce::File& getFile() const noexcept                      { return f; }
 
     /** The File object that the value holds, or null. */

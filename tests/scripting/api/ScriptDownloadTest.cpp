@@ -208,8 +208,8 @@ TEST_F (ScriptDownloadTest, ATargetLargerThanTheServersFileIsLeftAsItIsAndTheDow
 
     struct PassListener : public GlobalServer::Listener
     {
-        void queueChanged (int) override {}
-        void downloadQueueChanged (int) override     { ++passes; }
+        void pendingCallsChanged (int) override {}
+        void downloadsChanged (int) override     { ++passes; }
         std::atomic<int> passes { 0 };
     } listener;
 

@@ -885,7 +885,8 @@ TEST (UserPresetObject, ReadsTheVersionControlsAndStateParts)
         { "ScriptSliderPack", "Pack2", 0, "" },
         { "ScriptSliderPack", "Damaged", 0, "-1.abc" },
         { "ScriptAudioWaveform", "Wave1", 0, "{PROJECT_FOLDER}loop.wav" },
-        { "ScriptPanel", "Panel1", "JSON{\"a\": 1}", juce::var() } });
+        { "ScriptPanel", "Panel1", "JSON{\"a\": 1}", juce::var() },
+        { "ScriptTable", "DamagedTable", 0, "3000000000.abc" } });
 
     const auto packed = ScriptUserPresetHandler::convertPresetToObject (preset, false);
     EXPECT_EQ (packed["version"].toString(), "1.2.0");
@@ -897,7 +898,9 @@ TEST (UserPresetObject, ReadsTheVersionControlsAndStateParts)
     EXPECT_EQ (juce::JSON::toString (unpacked["Content"][0]["data"], true), "[[0.0, 0.0, 0.5], [1.0, 1.0, 0.5]]");
     EXPECT_EQ (juce::JSON::toString (unpacked["Content"][1]["data"], true), "[]");
     EXPECT_TRUE (unpacked["Content"][2]["data"].isUndefined());
-    EXPECT_EQ (unpacked["Content"][3]["data"].toString(), "-1.abc");        // undecodable: kept as it was
+    // A text that does not decode holds no bytes: a pack without sliders, no table.
+    EXPECT_EQ (juce::JSON::toString (unpacked["Content"][3]["data"], true), "[]");
+    EXPECT_TRUE (unpacked["Content"][6]["data"].isUndefined());
     EXPECT_EQ (unpacked["Content"][4]["data"].toString(), "{PROJECT_FOLDER}loop.wav");
     EXPECT_EQ ((int) unpacked["Content"][5]["value"]["a"], 1);
 
@@ -932,14 +935,22 @@ TEST (UserPresetObject, WritesBackControlsInAnyMemberOrderAndThePartsLast)
     added->setProperty ("id", "Panel1");
     added->setProperty ("value", juce::JSON::parse (R"({ "a": 1 })"));
 
-    object.getDynamicObject()->setProperty ("Content", juce::Array<juce::var> { juce::var (first), object["Content"][2], juce::var (added) });
+    // A pack whose "data" the script left a text: only an array is packed data.
+    auto* textData = new juce::DynamicObject();
+    textData->setProperty ("type", "ScriptSliderPack");
+    textData->setProperty ("id", "Pack1");
+    textData->setProperty ("data", base64OfFloats ({ 0.5f }));
+
+    object.getDynamicObject()->setProperty ("Content", juce::Array<juce::var> { juce::var (first), object["Content"][2], juce::var (added),
+                                                                                juce::var (textData) });
     object.getDynamicObject()->removeProperty ("Modules");
 
     const auto written = ScriptUserPresetHandler::applyPresetObject (preset, object, true);
     const auto content = presetContentOf (written);
 
-    ASSERT_EQ (content.getNumChildren(), 3);
+    ASSERT_EQ (content.getNumChildren(), 4);
     EXPECT_EQ (content.getChild (0).getProperty ("data").toString(), table);
+    EXPECT_EQ (content.getChild (3).getProperty ("data").toString(), "");
     EXPECT_EQ (content.getChild (1).getProperty ("data").toString(), "{PROJECT_FOLDER}loop.wav");
     EXPECT_TRUE (content.getChild (2).getProperty ("value").toString().startsWith ("JSON"));
     EXPECT_EQ ((int) juce::JSON::parse (content.getChild (2).getProperty ("value").toString().substring (4))["a"], 1);

@@ -309,6 +309,26 @@ TEST_F (ContentTest, TheMethodsDoNothingOnAnotherObject)
     EXPECT_EQ (content().getNumComponents(), 0);
 }
 
+TEST_F (ContentTest, TheMethodsComeInTheOrderOfTheirTable)
+{
+    // The order in which the editor and the debugger list them.
+    juce::StringArray names;
+
+    for (const auto& nv : content().getProperties())
+        names.add (nv.name.toString());
+
+    EXPECT_EQ (names.joinIntoString (","),
+               "addButton,addKnob,addLabel,addComboBox,addTable,addImage,addViewport,addPanel,addAudioWaveform,"
+               "addSliderPack,addFloatingTile,addMultipageDialog,addWebView,addDynamicContainer,setContentTooltip,"
+               "setToolbarProperties,setHeight,setWidth,createScreenshot,addVisualGuide,getInterfaceSize,"
+               "makeFrontInterface,makeFullScreenInterface,showModalTextInput,setName,getComponent,getAllComponents,"
+               "componentExists,setPropertiesFromJSON,setValuePopupData,storeAllControlsAsPreset,"
+               "restoreAllControlsFromPreset,setUseHighResolutionForPanels,setColour,clear,isCtrlDown,createPath,"
+               "createShader,setSuspendTimerCallback,setKeyPressCallback,createMarkdownRenderer,createSVG,"
+               "getScreenBounds,getCurrentTooltip,createLocalLookAndFeel,isMouseDown,getComponentUnderMouse,"
+               "callAfterDelay,getComponentUnderDrag,refreshDragImage");
+}
+
 TEST_F (ContentTest, ClearRemovesEveryMethod)
 {
     EXPECT_EQ (content().getProperties().size(), 50);

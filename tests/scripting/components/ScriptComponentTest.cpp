@@ -55,6 +55,23 @@ TEST_F (ContentTest, TheBasePropertiesHaveTheirIndexesAndDefaults)
     EXPECT_EQ (get ("unknown").toString(), "void");
 }
 
+TEST_F (ContentTest, GetReadsWhatTheTreeStoresUnderANameThatIsNoPropertyId)
+{
+    // "type" and "id" live in every component's tree without being property ids: scripts
+    // read them to tell components apart.
+    runInit ("const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
+             "const var Button = Content.addButton(\"Button\", 0, 0);\n"
+             "var knobType = Knob.get(\"type\");\n"
+             "var buttonType = Button.get(\"type\");\n"
+             "var buttonId = Button.get(\"id\");\n"
+             "var missing = typeof Knob.get(\"noSuchProperty\");");
+
+    EXPECT_EQ (get ("knobType").toString(), "ScriptSlider");
+    EXPECT_EQ (get ("buttonType").toString(), "ScriptButton");
+    EXPECT_EQ (get ("buttonId").toString(), "Button");
+    EXPECT_EQ (get ("missing").toString(), "void");
+}
+
 TEST_F (ContentTest, EachPropertyReadsItsOwnDefaultEveryTime)
 {
     // A property at its default is read from where its default was found the first time: a

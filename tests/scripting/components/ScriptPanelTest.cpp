@@ -561,10 +561,11 @@ TEST_F (ScriptPanelTest, PopupDataKeepsTheLayoutAndARectangleAndABadPositionIsAS
     auto* p = panel ("P");
     ASSERT_NE (p, nullptr);
 
-    struct Case { const char* position; juce::Rectangle<int> area; const char* error; };
+    struct Case { const char* position; juce::Rectangle<float> area; const char* error; };
 
     const Case cases[] = {
         { "[10, 20, 300, 200]", { 10, 20, 300, 200 }, nullptr },
+        { "[10.5, 20.25, 300.5, 200]", { 10.5f, 20.25f, 300.5f, 200.0f }, nullptr },     // kept as given
         { "Rectangle(5, 6, 70, 80)", { 5, 6, 70, 80 }, nullptr },
         { "[1, 2, 3]", {}, "Rectangle array needs 4 elements" },
         { "\"here\"", {}, "Rectangle data is not an array" },
@@ -582,7 +583,7 @@ TEST_F (ScriptPanelTest, PopupDataKeepsTheLayoutAndARectangleAndABadPositionIsAS
             EXPECT_TRUE (r.getErrorMessage().contains (c.error)) << r.getErrorMessage();
         }
 
-        EXPECT_EQ (p->getPopupArea(), c.area) << c.position;
+        EXPECT_EQ (p->getPopupArea().toFloat(), c.area) << c.position;
         EXPECT_EQ (p->getPopupData().getProperty ("Type", {}).toString(), "Keyboard")
             << c.position << ": the layout is stored before the position is read";
     }

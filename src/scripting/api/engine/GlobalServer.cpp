@@ -165,7 +165,7 @@ void GlobalServer::addPendingCallback (PendingCallback::Ptr call)
     }
 
     webThread.notify();
-    sendQueueChanged (numPending);
+    sendPendingCallsChanged (numPending);
 }
 
 bool GlobalServer::resendLastCall()
@@ -261,7 +261,7 @@ void GlobalServer::removeListener (Listener* l)
     listeners.removeIf ([l] (const juce::WeakReference<Listener>& w) { return w.get() == nullptr || w.get() == l; });
 }
 
-void GlobalServer::sendQueueChanged (int numPending)
+void GlobalServer::sendPendingCallsChanged (int numPending)
 {
     juce::Array<juce::WeakReference<Listener>> copy;
 
@@ -272,7 +272,7 @@ void GlobalServer::sendQueueChanged (int numPending)
 
     for (auto& l : copy)
         if (auto* listener = l.get())
-            listener->queueChanged (numPending);
+            listener->pendingCallsChanged (numPending);
 }
 
 GlobalServer::Download::Ptr GlobalServer::addDownload (Download::Ptr download, const juce::var& callback)
@@ -320,7 +320,7 @@ void GlobalServer::sendDownloadsChanged (int numDownloads)
 
     for (auto& l : copy)
         if (auto* listener = l.get())
-            listener->downloadQueueChanged (numDownloads);
+            listener->downloadsChanged (numDownloads);
 }
 
 bool GlobalServer::handleDownloads()
@@ -465,7 +465,7 @@ void GlobalServer::WebThread::run()
         }
 
         if (numPerformed > 0)
-            server.sendQueueChanged (server.getNumPendingCalls());
+            server.sendPendingCallsChanged (server.getNumPendingCalls());
 
         wait (downloading ? 20 : 500);
     }

@@ -45,10 +45,10 @@ public:
         /** After a call was added (on the adding thread) and after a pass of the server thread
             that performed calls (on the server thread).
         */
-        virtual void queueChanged (int numPendingCalls) = 0;
+        virtual void pendingCallsChanged (int numPendingCalls) = 0;
 
         /** After a download was added and after a pass that started or removed downloads. */
-        virtual void downloadQueueChanged (int numDownloads)       { juce::ignoreUnused (numDownloads); }
+        virtual void downloadsChanged (int numDownloads)       { juce::ignoreUnused (numDownloads); }
 
     private:
         friend class GlobalServer;
@@ -194,7 +194,7 @@ private:
 
     bool performCall (PendingCallback& call);
     PendingCallback::Ptr takeFirstCall();
-    void sendQueueChanged (int numPending);
+    void sendPendingCallsChanged (int numPending);
     void sendDownloadsChanged (int numDownloads);
     bool handleDownloads();
 

@@ -7,6 +7,7 @@
 #include "frontend/controller/ScriptComponentSelection.h"
 #include "scripting/api/DebugInformation.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
+#include "update/SystemOpener.h"
 
 namespace kobu::test
 {
@@ -124,6 +125,31 @@ TEST_F (DebugDoubleClickTest, TheRowOfAComponentSelectsItForTheEditorsOfItsProce
 
     selection.removeListener (&ofScript);
     selection.removeListener (&ofOther);
+}
+
+TEST_F (DebugDoubleClickTest, TheRowOfAFileShowsItsFileInTheFileBrowserAtOnce)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Shown");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    setCallback (Callback::onInit, "const var shown = FileSystem.fromAbsolutePath(\"" + folder.getFullPathName() + "\");\n"
+                                   "const var level = 3;");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    juce::StringArray opened;
+    const SystemOpener::ScopedLaunch record ([&opened] (const juce::StringArray& argv) { opened.add (argv[argv.size() - 1]); return true; });
+
+    auto fileRow = rowOf ("shown");
+    auto levelRow = rowOf ("level");
+    ASSERT_TRUE (fileRow != nullptr && levelRow != nullptr);
+
+    juce::Component watchTable;
+    doubleClick (*levelRow, watchTable);
+    EXPECT_TRUE (opened.isEmpty()) << "a number shows nothing";
+
+    // Without waiting for the message thread, as the row's own action.
+    doubleClick (*fileRow, watchTable);
+    EXPECT_EQ (opened, juce::StringArray (folder.getFullPathName()));
 }
 
 } // namespace kobu::test
