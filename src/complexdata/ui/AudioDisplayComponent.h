@@ -92,6 +92,9 @@ public:
         {
             explicit EdgeLookAndFeel (SampleArea& a) : area (a) {}
 
+            // The bar's own drawing without the component stays JUCE's.
+            using juce::LookAndFeel_V3::drawStretchableLayoutResizerBar;
+
             void drawStretchableLayoutResizerBar (juce::Graphics& g, juce::Component& bar, int w, int h,
                                                   bool isVertical, bool isMouseOver, bool isMouseDragging) override;
 
