@@ -9,12 +9,11 @@
 #include "plugin/ui/FrontendProcessorEditor.h"
 #include "core/modules/Processor.h"
 #include "ProductHomeTest.h"
+#include "support/InstanceTaskDialog.h"
 #include "support/MessageLoop.h"
-#include "ui/widgets/DialogWindowWithBackgroundThread.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 
 namespace kobu::test
@@ -22,59 +21,6 @@ namespace kobu::test
 
 class ProductEditorClosedDialog : public ProductHomeTest
 {
-protected:
-    /** What the task leaves behind; it outlives the dialog and the instance. */
-    struct Trace
-    {
-        juce::WaitableEvent started;
-        std::atomic<bool> returned { false }, deleted { false };
-        std::atomic<int> reads { 0 }, readsWhileTheInstanceWent { 0 };
-    };
-
-    /** Reads the instance's module tree over and over, whatever it is asked, until a while
-        after the instance began to go.
-    */
-    struct TreeReadingDialog : public DialogWindowWithBackgroundThread
-    {
-        TreeReadingDialog (FrontendProcessorEditor& editor, Trace& t)
-            : DialogWindowWithBackgroundThread ("Reading", editor.getWindowMainController()),
-              instance (*editor.getWindowMainController()),
-              trace (t)
-        {
-            addStatusAndButtons (false);
-            setStopTimeout (20);
-        }
-
-        ~TreeReadingDialog() override
-        {
-            stopWorker();
-            trace.deleted = true;
-        }
-
-        void run() override
-        {
-            trace.started.signal();
-            const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) defaultTimeoutMilliseconds;
-
-            while (trace.readsWhileTheInstanceWent.load() < 20 && juce::Time::getMillisecondCounter() < giveUpAt)
-            {
-                if (auto* root = instance.getMainSynthChain(); root != nullptr && root->getId().isNotEmpty())
-                    trace.reads.fetch_add (1);
-
-                if (instance.isBeingDeleted())
-                    trace.readsWhileTheInstanceWent.fetch_add (1);
-
-                juce::Thread::sleep (1);
-            }
-
-            trace.returned = true;
-        }
-
-        void onWorkerFinished() override {}
-
-        MainController& instance;
-        Trace& trace;
-    };
 };
 
 TEST_F (ProductEditorClosedDialog, DeletingTheInstanceEndsTheTaskOfADialogThatOutlivedItsEditor)
@@ -84,19 +30,24 @@ TEST_F (ProductEditorClosedDialog, DeletingTheInstanceEndsTheTaskOfADialogThatOu
 
     auto fp = createProduct();
     ASSERT_NE (fp, nullptr);
-    Trace trace;
+    InstanceTaskTrace trace;
 
     {
         std::unique_ptr<juce::AudioProcessorEditor> created (fp->createEditor());
         auto* editor = dynamic_cast<FrontendProcessorEditor*> (created.get());
         ASSERT_NE (editor, nullptr);
 
-        auto* dialog = new TreeReadingDialog (*editor, trace);
+        auto* dialog = new InstanceTaskDialog (*editor, trace, [] (MainController& instance)
+        {
+            auto* root = instance.getMainSynthChain();
+            return root != nullptr && root->getId().isNotEmpty();
+        });
+
         dialog->showOnModalBaseWindow (editor);
         ASSERT_EQ (editor->getModalComponent(), dialog);
         dialog->startWorker();
         ASSERT_TRUE (trace.started.wait (defaultTimeoutMilliseconds));
-        ASSERT_TRUE (runMessageLoopUntil ("the task to read the module tree", [&] { return trace.reads.load() > 0; }));
+        ASSERT_TRUE (runMessageLoopUntil ("the task to read the module tree", [&] { return trace.uses.load() > 0; }));
 
         // The host closes the editor here.
     }
@@ -109,7 +60,7 @@ TEST_F (ProductEditorClosedDialog, DeletingTheInstanceEndsTheTaskOfADialogThatOu
 
     EXPECT_TRUE (trace.returned.load()) << "the task ended before the instance's deletion returned";
     EXPECT_TRUE (trace.deleted.load()) << "the dialog went with its instance";
-    EXPECT_GT (trace.readsWhileTheInstanceWent.load(), 0) << "the task ran into the instance's deletion";
+    EXPECT_GT (trace.usesWhileTheInstanceWent.load(), 0) << "the task ran into the instance's deletion";
 }
 
 } // namespace kobu::test

@@ -6,10 +6,10 @@
 
 #include "WidgetTestHelpers.h"
 
-#include "frontend/controller/MainController.h"
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 #include "ui/widgets/ModalBaseWindow.h"
 
+#include "support/InstanceTaskDialog.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -298,69 +298,6 @@ namespace dialogTestHelpers
         MainController* getWindowMainController() const override        { return &controller; }
         MainController& controller;
     };
-
-    /** What a task of an instance leaves behind; it outlives the dialog and the instance. */
-    struct InstanceTaskTrace
-    {
-        juce::WaitableEvent started;
-        std::atomic<bool> release { false }, returned { false }, deleted { false };
-        std::atomic<int> usesWhileTheInstanceWent { 0 };
-    };
-
-    /** Uses its instance over and over, whatever it is asked, until it is released or for a
-        while after the instance began to go.
-    */
-    struct InstanceTaskDialog : public DialogWindowWithBackgroundThread
-    {
-        InstanceTaskDialog (ModalBaseWindow& window, InstanceTaskTrace& t)
-            : DialogWindowWithBackgroundThread ("Install", window.getWindowMainController()),
-              mc (*window.getWindowMainController()),
-              trace (t)
-        {
-            addStatusAndButtons (true);
-            setStopTimeout (20);
-        }
-
-        ~InstanceTaskDialog() override
-        {
-            stopWorker();
-            trace.deleted = true;
-        }
-
-        void run() override
-        {
-            trace.started.signal();
-            const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) defaultTimeoutMilliseconds;
-
-            while (! trace.release.load() && trace.usesWhileTheInstanceWent.load() < 20
-                   && juce::Time::getMillisecondCounter() < giveUpAt)
-            {
-                const auto registered = mc.getNumRegisteredControlledObjects();
-                juce::ignoreUnused (registered);
-
-                if (mc.isBeingDeleted())
-                    trace.usesWhileTheInstanceWent.fetch_add (1);
-
-                juce::Thread::sleep (1);
-            }
-
-            trace.returned = true;
-        }
-
-        void onWorkerFinished() override {}
-
-        juce::TextButton* button (const juce::String& name)
-        {
-            for (auto* c : getChildren())
-                if (auto* b = dynamic_cast<juce::TextButton*> (c); b != nullptr && b->getName() == name)
-                    return b;
-
-            return nullptr;
-        }
-
-        MainController& mc;
-        InstanceTaskTrace& trace;
-    };
 }
 
 TEST (DialogWithBackgroundThread, ADialogThatOutlivedItsWindowDoesNotOutliveItsInstance)
@@ -380,7 +317,10 @@ TEST (DialogWithBackgroundThread, ADialogThatOutlivedItsWindowDoesNotOutliveItsI
 
         {
             InstanceWindow window (*mc);
-            auto* d = new InstanceTaskDialog (window, trace);
+            auto* d = new InstanceTaskDialog (window, trace, [] (MainController& instance)
+            {
+                return instance.getNumRegisteredControlledObjects() >= 0;
+            });
             d->showOnModalBaseWindow (&window);
             d->buttonClicked (d->button ("OK"));
             ASSERT_TRUE (trace.started.wait (defaultTimeoutMilliseconds));
