@@ -169,7 +169,7 @@ TEST (DialogWindowStress, TheInstanceGoesWhileTheTaskOfAClosedDialogUsesIt)
     };
 
     /** Sends status texts and uses its instance, whatever it is asked, until a while after the
-        instance began to go.
+        instance began to go (giving up after the tests' time-out).
     */
     struct InstanceDialog : public ChattyDialog
     {
@@ -180,7 +180,9 @@ TEST (DialogWindowStress, TheInstanceGoesWhileTheTaskOfAClosedDialogUsesIt)
 
         void run() override
         {
-            for (int i = 0, afterTheInstanceWent = 0; afterTheInstanceWent < 20; ++i)
+            const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) defaultTimeoutMilliseconds;
+
+            for (int i = 0, afterTheInstanceWent = 0; afterTheInstanceWent < 20 && juce::Time::getMillisecondCounter() < giveUpAt; ++i)
             {
                 showStatusMessage ("Extracting file " + juce::String (i));
                 setProgress ((double) (i % 100) / 100.0);
