@@ -199,7 +199,7 @@ bool DocUpdater::isOnline() const
 
             int status = 0;
             const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                     .withConnectionTimeoutMs (2000)
+                                     .withConnectionTimeoutMs (serverTimeoutMs)
                                      .withStatusCode (&status);
 
             if (url.createInputStream (options) != nullptr)
@@ -255,8 +255,26 @@ bool DocUpdater::refreshFromServer()
 
     setStatus ("Fetching hash from server");
 
+    // A server that takes the request and sends nothing back, or sends without end, would hold
+    // the task for good (the read does not watch the exit flag), and with it whoever waits for
+    // the task: the dialog's close no longer than the stop time-out, but the instance's
+    // teardown without limit. The read gives up as the connection check does, and reads no
+    // more than a hash object may hold.
     const auto server = holder.getDocumentationBaseUrl();
-    const auto remoteText = server.isEmpty() ? juce::String() : server.getChildURL ("cache/hash.json").readEntireTextStream (false);
+    juce::String remoteText;
+
+    if (! server.isEmpty())
+    {
+        const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                 .withConnectionTimeoutMs (serverTimeoutMs);
+
+        if (auto stream = server.getChildURL ("cache/hash.json").createInputStream (options))
+        {
+            juce::MemoryOutputStream text;
+            text.writeFromInputStream (*stream, maxHashTextSize + 1);
+            remoteText = text.toString();
+        }
+    }
 
     if (juce::Thread::currentThreadShouldExit())
     {

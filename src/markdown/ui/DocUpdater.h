@@ -104,6 +104,11 @@ public:
     static juce::var mergeHashObjects (const juce::var& remote, const juce::var& local,
                                        bool contentInPlace, bool imagesInPlace);
 
+    /** How long the connection check and the read of the server's hash wait for the server
+        (to connect, and while it sends less than 100 bytes a second).
+    */
+    static constexpr int serverTimeoutMs = 2000;
+
     static constexpr int maxHashTextSize = 64 * 1024;
     static constexpr int maxHashNesting = 32;
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 
+#include "frontend/controller/ControlledObject.h"
+#include "frontend/controller/MainController.h"
 #include "ui/laf/AlertWindowLookAndFeel.h"
 #include "update/DelayedFunctionCaller.h"
 
@@ -59,8 +61,27 @@ void DialogWindowWithBackgroundThread::LoadingThread::run()
 }
 
 //==============================================================================
+/** Registered with the instance while its dialog outlives the window: the instance's shutdown
+    ends the task and deletes the dialog.
+*/
+struct DialogWindowWithBackgroundThread::InstanceGuard : public ControlledObject
+{
+    InstanceGuard (MainController& mc, DialogWindowWithBackgroundThread& d)
+        : ControlledObject (&mc, true),
+          dialog (d)
+    {
+    }
+
+    // Deletes the dialog, and this guard with it.
+    void mainControllerIsShuttingDown() override    { dialog.endTaskWithInstance(); }
+
+    DialogWindowWithBackgroundThread& dialog;
+};
+
+//==============================================================================
 DialogWindowWithBackgroundThread::DialogWindowWithBackgroundThread (const juce::String& title, MainController* mainController)
-    : juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon)
+    : juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon),
+      instance (mainController)
 {
     ownedLookAndFeel = AlertWindowLookAndFeel::createForDialog (mainController);
     setLookAndFeel (ownedLookAndFeel.get());
@@ -228,11 +249,16 @@ void DialogWindowWithBackgroundThread::deleteWhenClosed()
         worker->signalThreadShouldExit();
         worker->notify();
 
-        if (! worker->waitForThreadToExit (stopTimeoutMs))
+        // An instance that is already going has no later moment to wait for the task.
+        auto* mc = instance.get();
+        const auto timeout = mc != nullptr && mc->isBeingDeleted() ? -1 : stopTimeoutMs;
+
+        if (! worker->waitForThreadToExit (timeout))
         {
             // run() still uses this object, and a thread killed on Linux unwinds through JUCE's
             // catch-all and aborts the process: the dialog leaves the screen now and is
-            // deleted once run() has returned (handleAsyncUpdate).
+            // deleted once run() has returned (handleAsyncUpdate), or when its instance
+            // shuts down, whichever comes first.
             cancelled = true;
             closedWhileRunning = true;
             setVisible (false);
@@ -240,8 +266,25 @@ void DialogWindowWithBackgroundThread::deleteWhenClosed()
             if (auto* parent = getParentComponent())
                 parent->removeChildComponent (this);
 
+            if (mc != nullptr)
+                instanceGuard = std::make_unique<InstanceGuard> (*mc, *this);
+
             return;
         }
+    }
+
+    delete this;
+}
+
+void DialogWindowWithBackgroundThread::endTaskWithInstance()
+{
+    // What the task may use goes once this returns, and the message thread (or the thread
+    // that holds it while the instance goes) may wait here: nothing else is safe.
+    if (auto* w = worker.get())
+    {
+        w->signalThreadShouldExit();
+        w->notify();
+        w->waitForThreadToExit (-1);
     }
 
     delete this;

@@ -31,6 +31,14 @@ class MainController;
     deleted directly while its worker runs (not through its window) asks the worker to exit
     and waits for run() to return, as run() uses the dialog: a subclass whose run() uses
     members of its own calls stopWorker() in its destructor.
+
+    A dialog of an instance (made with its main controller) never outlives the instance: the
+    task may use it (its module tree, pools, sample folders, documentation), and the thread
+    runs the plug-in's code, which the host may unload once the last instance is gone. When
+    the instance shuts down, the worker of a dialog that outlived its window is asked again to
+    exit and waited for however long it takes, and the dialog is deleted there, while
+    everything its task may use still exists. A dialog closed while its instance is already
+    going waits for its task at once.
 */
 namespace dialogDetail
 {
@@ -143,8 +151,15 @@ public:
     juce::String getStatusText() const;
 
 private:
+    struct InstanceGuard;
+
     void timerCallback() override;
     void deleteFinishedWorker();
+
+    /** The instance shuts down: ends the task of a dialog that outlived its window, waiting
+        without limit, and deletes the dialog.
+    */
+    void endTaskWithInstance();
 
     std::function<void (const juce::String&)> statusCallback;
     std::atomic<double> progress { 0.0 };
@@ -162,6 +177,9 @@ private:
     bool closedWhileRunning = false;
     int stopTimeoutMs = 6000;
     std::unique_ptr<LoadingThread> worker;
+
+    juce::WeakReference<MainController> instance;
+    std::unique_ptr<InstanceGuard> instanceGuard;   // while the dialog outlives its window
 
     JUCE_DECLARE_NON_COPYABLE (DialogWindowWithBackgroundThread)
 };

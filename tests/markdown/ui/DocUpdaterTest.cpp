@@ -287,6 +287,31 @@ TEST_F (DocUpdaterTest, UnreachableServerOrMissingHashChangesNothing)
     EXPECT_EQ (server.getRequestCount ("/cache/content.dat"), 0);
 }
 
+TEST_F (DocUpdaterTest, AServerThatStopsAnsweringEndsTheUpdateWithoutChangingAnything)
+{
+    // The connection check is answered; then the server takes the request for the hash and
+    // sends nothing back. The update may not wait for it without end: nothing could stop it,
+    // and closing the dialog or the instance would wait for it too.
+    installLocal (11, 22);
+    serveHashes (33, 44);
+    const auto hashBefore = docs.getChildFile ("hash.json").loadFileAsString();
+    server.holdAnswersFrom (2);
+
+    auto finished = std::make_shared<bool> (false);
+    auto updater = std::make_unique<DocUpdater> (holder, true, false);
+    updater->setCloseWhenFinished (false);
+    updater->setFinishCallback ([finished] { *finished = true; });
+    const auto ended = runMessageLoopUntil ("the update to give up on the silent server", [&] { return *finished; });
+
+    server.releaseAnswers();
+    ASSERT_TRUE (ended);
+    EXPECT_EQ (server.getRequestCount ("/cache/hash.json"), 2);
+    EXPECT_EQ (updater->getFinalMessage(), "Can't connect to server");
+    EXPECT_EQ (updater->getResult(), (int) DocUpdater::failed);
+    EXPECT_EQ (server.getRequestCount ("/cache/content.dat"), 0);
+    EXPECT_EQ (docs.getChildFile ("hash.json").loadFileAsString(), hashBefore);
+}
+
 TEST_F (DocUpdaterTest, UpdateListenersHearOfTheStartAndTheEndOnTheMessageThread)
 {
     struct UpdateRecorder : public MarkdownDatabaseHolder::ServerUpdateListener

@@ -2,8 +2,10 @@
 // Cancel is pressed while the worker keeps sending status texts and progress. The worker is
 // asked to exit and waited for, and the dialog closes in the click, without its finish step;
 // the texts still on their way find no dialog. A worker that ignores the request outlives the
-// window that closed, and its dialog goes only when it has returned.
+// window that closed, and its dialog goes only when it has returned, or when its instance goes,
+// which waits for it.
 
+#include "frontend/controller/MainController.h"
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 #include "ui/widgets/ModalBaseWindow.h"
 
@@ -28,8 +30,8 @@ namespace dialogStressHelpers
 
     struct ChattyDialog : public DialogWindowWithBackgroundThread
     {
-        ChattyDialog (std::atomic<bool>& gone, std::atomic<int>& finishedCount)
-            : DialogWindowWithBackgroundThread ("Chatty"), deleted (gone), finished (finishedCount)
+        ChattyDialog (std::atomic<bool>& gone, std::atomic<int>& finishedCount, MainController* mc = nullptr)
+            : DialogWindowWithBackgroundThread ("Chatty", mc), deleted (gone), finished (finishedCount)
         {
             addStatusAndButtons (true);
         }
@@ -151,6 +153,78 @@ TEST (DialogWindowStress, TheWindowClosesWhileAWorkerThatIgnoresTheRequestSendsS
 
         d->release = true;
         ASSERT_TRUE (runMessageLoopUntil ("the dialog to be deleted after its task", [&] { return deleted.load(); }));
+        EXPECT_EQ (finished.load(), 0);
+        dispatchPendingMessages();
+    }
+}
+
+TEST (DialogWindowStress, TheInstanceGoesWhileTheTaskOfAClosedDialogUsesIt)
+{
+    /** A window of an instance, as the plug-in's editor is. */
+    struct InstanceWindow : public StressWindow
+    {
+        explicit InstanceWindow (MainController& mc) : controller (mc)  {}
+        MainController* getWindowMainController() const override        { return &controller; }
+        MainController& controller;
+    };
+
+    /** Sends status texts and uses its instance, whatever it is asked, until a while after the
+        instance began to go (giving up after the tests' time-out).
+    */
+    struct InstanceDialog : public ChattyDialog
+    {
+        InstanceDialog (MainController& mc, std::atomic<bool>& gone, std::atomic<int>& finishedCount, std::atomic<bool>& hasReturned)
+            : ChattyDialog (gone, finishedCount, &mc), instance (mc), returned (hasReturned)
+        {
+        }
+
+        void run() override
+        {
+            const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) defaultTimeoutMilliseconds;
+
+            for (int i = 0, afterTheInstanceWent = 0; afterTheInstanceWent < 20 && juce::Time::getMillisecondCounter() < giveUpAt; ++i)
+            {
+                showStatusMessage ("Extracting file " + juce::String (i));
+                setProgress ((double) (i % 100) / 100.0);
+                instance.getConsoleHandler();
+
+                if (instance.isBeingDeleted())
+                    ++afterTheInstanceWent;
+
+                sent.fetch_add (1);
+            }
+
+            returned = true;
+        }
+
+        MainController& instance;
+        std::atomic<bool>& returned;
+    };
+
+    for (int round = 0; round < 10; ++round)
+    {
+        std::atomic<bool> deleted { false }, returned { false };
+        std::atomic<int> finished { 0 };
+        auto mc = std::make_unique<MainController>();
+        InstanceDialog* d = nullptr;
+
+        {
+            InstanceWindow window (*mc);
+            d = new InstanceDialog (*mc, deleted, finished, returned);
+            d->setStopTimeout (5);
+            d->showOnModalBaseWindow (&window);
+            d->startWorker();
+            ASSERT_TRUE (runMessageLoopUntil ("the worker to send status texts", [&] { return d->sent.load() >= 20 + round * 5; }));
+        }
+
+        ASSERT_FALSE (deleted.load());
+        const auto sentAfterClosing = d->sent.load();
+        ASSERT_TRUE (runMessageLoopUntil ("the worker to go on after the window closed", [&] { return d->sent.load() > sentAfterClosing + 20; }));
+
+        // The instance waits for the task and deletes the dialog before it is gone.
+        mc.reset();
+        EXPECT_TRUE (returned.load());
+        EXPECT_TRUE (deleted.load());
         EXPECT_EQ (finished.load(), 0);
         dispatchPendingMessages();
     }

@@ -1,13 +1,15 @@
 // The dialog with a background task: one worker per start, resets, cancelling before and
 // during the task, closing by the window while the task runs (the worker is asked and waited
 // for within the stop time-out, never killed, and the dialog is freed only once its task has
-// returned), status texts and the standard controls.
+// returned, or when its instance goes, which waits for the task), status texts and the
+// standard controls.
 
 #include "WidgetTestHelpers.h"
 
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 #include "ui/widgets/ModalBaseWindow.h"
 
+#include "support/InstanceTaskDialog.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +286,75 @@ TEST (DialogWithBackgroundThread, ClosingTheWindowWaitsForAStubbornTaskNoLongerT
         d->release = true;
         ASSERT_TRUE (runMessageLoopUntil ("the dialog to be deleted after its task", [&] { return deleted.load(); }));
         EXPECT_EQ (finished.load(), 0);
+    }
+}
+
+namespace dialogTestHelpers
+{
+    /** A window of an instance, as the plug-in's editor is. */
+    struct InstanceWindow : public TaskWindow
+    {
+        explicit InstanceWindow (MainController& mc) : controller (mc)  {}
+        MainController* getWindowMainController() const override        { return &controller; }
+        MainController& controller;
+    };
+}
+
+TEST (DialogWithBackgroundThread, ADialogThatOutlivedItsWindowDoesNotOutliveItsInstance)
+{
+    // The window lets go of the dialog (Cancel, or the editor closing) while its task ignores
+    // the request to stop; then the instance goes, or the task returns first.
+    enum class Close { cancel, windowDeleted };
+
+    struct Case { Close close; bool taskReturnsFirst; };
+
+    for (const auto c : { Case { Close::cancel, false }, Case { Close::windowDeleted, false }, Case { Close::windowDeleted, true } })
+    {
+        SCOPED_TRACE ("close " + std::to_string ((int) c.close) + (c.taskReturnsFirst ? ", the task returns first" : ""));
+        auto mc = std::make_unique<MainController>();
+        const auto registeredBefore = mc->getNumRegisteredControlledObjects();
+        InstanceTaskTrace trace;
+
+        {
+            InstanceWindow window (*mc);
+            auto* d = new InstanceTaskDialog (window, trace, [] (MainController& instance)
+            {
+                return instance.getNumRegisteredControlledObjects() >= 0;
+            });
+            d->showOnModalBaseWindow (&window);
+            d->buttonClicked (d->button ("OK"));
+            ASSERT_TRUE (trace.started.wait (defaultTimeoutMilliseconds));
+
+            if (c.close == Close::cancel)
+            {
+                d->buttonClicked (d->button ("Cancel"));
+                EXPECT_EQ (window.getModalComponent(), nullptr);
+            }
+        }
+
+        // The close did not wait for the task: it runs on, and its dialog lives off the screen.
+        EXPECT_FALSE (trace.returned.load());
+        EXPECT_FALSE (trace.deleted.load());
+
+        if (c.taskReturnsFirst)
+        {
+            trace.release = true;
+            ASSERT_TRUE (runMessageLoopUntil ("the dialog to be deleted after its task", [&] { return trace.deleted.load(); }));
+            EXPECT_EQ (mc->getNumRegisteredControlledObjects(), registeredBefore) << "the dialog left its instance";
+        }
+
+        mc.reset();
+
+        // The task ended, and its dialog went, before the instance's destruction returned.
+        EXPECT_TRUE (trace.returned.load());
+        EXPECT_TRUE (trace.deleted.load());
+
+        if (! c.taskReturnsFirst)
+        {
+            EXPECT_GT (trace.usesWhileTheInstanceWent.load(), 0) << "the task ran into the instance's teardown";
+        }
+
+        dispatchPendingMessages();
     }
 }
 
