@@ -41,10 +41,11 @@ NoiseGrainPlayer::NoiseGrainPlayer (MainController* mc, const juce::String& id, 
 
     modChains[1].includeMonophonicValues = true;
 
+    // A new module plays grains only, of the largest size; the defaults it reports are 0.
     addAttribute ("Position", 0.0f);
-    addAttribute ("Mix", 1.0f);
+    addAttribute ("Mix", 1.0f, 0.0f);
     addAttribute ("WhiteNoise", 0.0f);
-    addAttribute ("GrainSize", 6.0f);
+    addAttribute ("GrainSize", 6.0f, 0.0f);
 
     indexRandom.setSeedRandomly();
 }

@@ -166,6 +166,9 @@ LfoModulator::LfoModulator (MainController* mc, const juce::String& id, Modulati
     if (customTable != nullptr)
         customTable->setXTextConverter (cyclePositionText);
 
+    // The tables run from 0 to 1; the display draws them over its whole height.
+    valueMapper = [] (float v) { return 2.0f * v - 1.0f; };
+
     initSampleTables();
     selectWaveform (Sine);
     triggerWaveformUpdate();
@@ -692,6 +695,10 @@ void LfoModulator::getWaveformTableValues (int, const float** tableValues, int& 
     numValues = tableSize;
     normalizeValue = 1.0f;
     const int w = waveform.load();
+
+    // The random values and the steps are held levels: the display draws them without
+    // interpolating between neighbouring values (its own thread asks here before it draws).
+    interpolationMode = (w == Random || w == Steps) ? 0 : 1;
 
     if (w == Random)
     {

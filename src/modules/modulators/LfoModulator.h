@@ -123,8 +123,9 @@ public:
 
     //==============================================================================
     /** The values a waveform display draws (512 of them), with its normalisation value. The
-        step sequence's values are made in a buffer of the module on the first call. Message
-        thread.
+        step sequence's values are made in a buffer of the module on the first call. The
+        display draws a value v as 2v - 1 (the whole height); the held levels of Random and
+        Steps it draws without interpolation. Message thread.
     */
     void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue) override;
 

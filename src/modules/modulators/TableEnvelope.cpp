@@ -27,12 +27,12 @@ namespace tableEnvelopeHelpers
         return chainValue > 0.001f ? 1.0f / chainValue : instantFactor;
     }
 
-    /** A time that is not finite (or is denormal) counts as 0; times stay within 0 ... 30000 ms,
-        so that the table positions stay within the tables.
+    /** A time that is negative or not finite (or is denormal) counts as 0, so that the table
+        positions stay within the tables; a long time only moves them slowly.
     */
     float sanitiseTime (float ms) noexcept
     {
-        return juce::jlimit (0.0f, TableEnvelope::maxTime, std::isnormal (ms) ? ms : 0.0f);
+        return std::isnormal (ms) && ms > 0.0f ? ms : 0.0f;
     }
 } // namespace tableEnvelopeHelpers
 

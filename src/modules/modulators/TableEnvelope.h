@@ -18,7 +18,8 @@ class SampleLookupTable;
     scaled by the level the voice had. An attack table that ends at 0.01 or less ends the note
     by itself. Two voice-start chains scale the times per voice ("AttackTime Modulation",
     "ReleaseTime Modulation": a value of 0.5 halves the time, 0.001 or less makes the attack
-    instantaneous). Times are limited to 0 ... 30000 ms; values that are not finite count as 0.
+    instantaneous). Times have no upper limit; negative ones count as 0, and so do values that
+    are not finite.
 
     A monophonic envelope restarts for the first key of a phrase, or for every key with
     "Retrigger" on: then it ramps from its value to the attack table's start in steps of
@@ -67,7 +68,6 @@ public:
     };
 
     static constexpr double displayRate = 30.0;
-    static constexpr float maxTime = 30000.0f;
 
     TableEnvelope (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
     ~TableEnvelope() override;

@@ -149,7 +149,7 @@ public:
     float attackCurve = 0.0f;
     float decayCurve = 0.0f;
     float holdTime = 10.0f;
-    float holdLength = 0.0f;            ///< in samples, kept by the owner
+    float holdLength = 441.0f;          ///< in steps (the hold time at the step rate), kept by the owner
     float attackBase = 0.01f;
     float decayTime = 300.0f;
     float decayCoefficient = 0.0f, decayOffset = 0.0f;

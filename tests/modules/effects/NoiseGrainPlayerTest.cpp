@@ -251,6 +251,14 @@ TEST_F (NoiseGrainPlayerTest, TheGrainReaderWrapsAndEnds)
 
 TEST_F (NoiseGrainPlayerTest, StatesStoreTheTableIndexAndOlderOnesRestoreThePosition)
 {
+    // A new module mixes grains only at the largest grain size, while every default it
+    // reports is 0.
+    EXPECT_EQ (player->getAttribute (NoiseGrainPlayer::Mix), 1.0f);
+    EXPECT_EQ (player->getAttribute (NoiseGrainPlayer::GrainSize), 6.0f);
+
+    for (int i = NoiseGrainPlayer::Position; i <= NoiseGrainPlayer::GrainSize; ++i)
+        EXPECT_EQ (player->getDefaultValue (i), 0.0f) << player->getAttributeId (i).toString();
+
     struct Case { float value; float expected; };
     // Values outside the 32-bit range read as its smallest integer, so they give 1 too.
     const Case sizes[] = { { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 3.7f, 3.0f }, { 7.0f, 6.0f }, { 1.0e12f, 1.0f }, { -1.0e12f, 1.0f } };

@@ -74,16 +74,22 @@ TEST_F (ModulationQueryFunctionTest, ADragMovesTheIntensitiesOfTheChain)
     const auto f = envelope.getModulationQueryFunction (AhdsrEnvelope::Sustain);
     ASSERT_NE (f, nullptr);
 
-    struct Case { float offset; float intensity; };
-    const Case cases[] = { { 3.0f, 1.0f }, { -3.0f, 0.0f }, { 0.3f, 0.5f + 0.3f * 0.333f } };
+    // From 0.5 the drag moves by a third of its offset, within 0 ... 1, or -1 ... 1 for a
+    // bipolar modulator.
+    struct Case { float offset; bool bipolar; float intensity; };
+    const Case cases[] = { { 3.0f, false, 1.0f }, { -3.0f, false, 0.0f }, { 0.3f, false, 0.5f + 0.3f * 0.333f },
+                           { -3.0f, true, 0.5f - 3.0f * 0.333f }, { -6.0f, true, -1.0f } };
 
     for (const auto& c : cases)
     {
+        m->setBipolar (c.bipolar);
         m->setIntensity (0.5f);
         EXPECT_TRUE (f->dragModulationIntensities (&envelope, true, 0.0f));
         f->dragModulationIntensities (&envelope, false, c.offset);
-        EXPECT_NEAR (m->getIntensity(), c.intensity, 1.0e-5f) << c.offset;
+        EXPECT_NEAR (m->getIntensity(), c.intensity, 1.0e-5f) << c.offset << (c.bipolar ? " bipolar" : "");
     }
+
+    m->setBipolar (false);
 
     // The shorter names do the same.
     m->setIntensity (0.5f);

@@ -84,9 +84,10 @@ TEST_F (TableEnvelopeTest, TimesAreLimitedAndSanitised)
 {
     struct Case { float value; float readBack; };
 
-    // Negative and non-finite times would move the table positions out of the tables.
+    // Negative and non-finite times would move the table positions out of the tables; a long
+    // time is kept as it is.
     const Case cases[] = { { -20.0f, 0.0f }, { std::numeric_limits<float>::quiet_NaN(), 0.0f },
-                           { std::numeric_limits<float>::infinity(), 0.0f }, { 50000.0f, 30000.0f },
+                           { std::numeric_limits<float>::infinity(), 0.0f }, { 50000.0f, 50000.0f },
                            { 40.0f, 40.0f } };
 
     for (const auto& c : cases)

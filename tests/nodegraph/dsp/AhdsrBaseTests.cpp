@@ -50,7 +50,7 @@ using namespace ahdsrtest;
 TEST (AhdsrBase, SharedCoefficientsFollowTheCurveAndClampTheTimes)
 {
     ahdsr_base engine;
-    EXPECT_EQ (engine.holdLength, 0.0f);
+    EXPECT_EQ (engine.holdLength, 441.0f) << "10 ms at the step rate of 44100 until an owner prepares it";
     EXPECT_FLOAT_EQ (engine.targetRatio, 1.0e-7f);
 
     struct Case { float curve; float ratio; };

@@ -92,6 +92,54 @@ TEST_F (WaveformComponentPanelTest, ComponentTakesThePanelsColoursAndIsOpaqueOnl
     }
 }
 
+TEST_F (WaveformComponentPanelTest, AnLfosWaveFillsTheHeightAndItsHeldLevelsAreNotSloped)
+{
+    // Four steps alternating between 1 and 0.
+    auto* steps = lfo->getSliderPack (0);
+    ASSERT_NE (steps, nullptr);
+    steps->setNumSliders (4);
+
+    for (int i = 0; i < 4; ++i)
+        steps->setValue (i, (float) ((i + 1) % 2), juce::dontSendNotification, false);
+
+    struct Case { LfoModulator::Waveform waveform; bool onlyTheTwoLevels; const char* what; };
+
+    const Case cases[] = {
+        { LfoModulator::Sine, false, "a sine from 1 down to 0" },
+        { LfoModulator::Steps, true, "steps of 1 and 0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        lfo->setAttribute (LfoModulator::WaveFormType, (float) c.waveform, dispatch::dontDispatch);
+
+        // 300 columns over 512 values: most columns lie between two values.
+        WaveformComponent::Panel panel (&mc, nullptr);
+        panel.setSize (300, 100);
+        panel.fromDynamicObject (connection ("LFO", 0));
+        auto* component = dynamic_cast<WaveformComponent*> (panel.getContentComponent());
+        ASSERT_NE (component, nullptr) << c.what;
+        component->setSize (300, 100);
+
+        // 1 lies one pixel below the top, 0 one pixel above the bottom.
+        const auto bounds = component->getWaveformPath().getBounds();
+        EXPECT_NEAR (bounds.getY(), 1.0f, 0.5f) << c.what;
+        EXPECT_NEAR (bounds.getBottom(), 99.0f, 0.5f) << c.what;
+
+        if (! c.onlyTheTwoLevels)
+            continue;
+
+        // Every column but the two ends on the middle line sits on one of the two levels.
+        int column = 0, numElsewhere = 0;
+
+        for (juce::Path::Iterator it (component->getWaveformPath()); it.next(); ++column)
+            if (column > 0 && column <= 300 && std::abs (it.y1 - 1.0f) > 0.01f && std::abs (it.y1 - 99.0f) > 0.01f)
+                ++numElsewhere;
+
+        EXPECT_EQ (numElsewhere, 0) << c.what;
+    }
+}
+
 TEST_F (WaveformComponentPanelTest, ManyChangesOfTheModuleWithinOneTickRedrawOnce)
 {
     struct Counter : public WaveformBroadcaster::DisplayListener

@@ -13,14 +13,12 @@ AhdsrEnvelope::Panel::Panel (MainController* mc, FloatingTile* parentTile)
 {
     using Ids = FloatingTileContent::ColourHolder;
 
-    const juce::Colour defaults[] = { juce::Colour (0xff1d1d1d), juce::Colours::white, juce::Colour (0xccffffff),
-                                      juce::Colour (0x14ffffff), juce::Colour (0xff90ffb1) };
-
-    for (int i = 0; i < Ids::numColours; ++i)
-    {
-        getColourHolder().setDefaultColour (i, defaults[i]);
-        getColourHolder().setColour (i, defaults[i]);
-    }
+    // A faint fill under a half-white outline and a fainter frame, on no background; the text
+    // colour keeps the tile's default (the graph draws no text).
+    setDefaultColour (Ids::bgColour, juce::Colour (0x00000000));
+    setDefaultColour (Ids::itemColour1, juce::Colour (0x1affffff));
+    setDefaultColour (Ids::itemColour2, juce::Colour (0x80ffffff));
+    setDefaultColour (Ids::itemColour3, juce::Colour (0x0dffffff));
 }
 
 AhdsrEnvelope::Panel::~Panel() = default;
@@ -46,8 +44,8 @@ juce::Component* AhdsrEnvelope::Panel::createContentComponent (int)
     graph->setComplexDataUIBase (ring);
     graph->setUseFlatDesign (true);
     graph->setColour (AhdsrGraph::backgroundColourId, colours.getColour (Ids::bgColour));
-    graph->setColour (AhdsrGraph::lineColourId, colours.getColour (Ids::itemColour1));
-    graph->setColour (AhdsrGraph::fillColourId, colours.getColour (Ids::itemColour2));
+    graph->setColour (AhdsrGraph::fillColourId, colours.getColour (Ids::itemColour1));
+    graph->setColour (AhdsrGraph::lineColourId, colours.getColour (Ids::itemColour2));
     graph->setColour (AhdsrGraph::frameColourId, colours.getColour (Ids::itemColour3));
     graph->setOpaque (colours.getColour (Ids::bgColour).getAlpha() == 0xff);
 

@@ -9,8 +9,8 @@ namespace kobu
 /** The floating-tile panel "AHDSRGraph": the envelope shape and the moving stage position of
     an AHDSR envelope ("AHDSR" modules), drawn by an AhdsrGraph on the envelope's display
     buffer in the panel style. The graph's colours are the panel's: background "bgColour",
-    line "itemColour1", fill "itemColour2", position "itemColour3"; it is opaque when the
-    background is.
+    fill "itemColour1", outline and ball "itemColour2", frame "itemColour3"; it is opaque
+    when the background is.
 */
 class AhdsrEnvelope::Panel : public PanelWithProcessorConnection
 {

@@ -28,12 +28,32 @@ protected:
         root->prepareToPlay (48000.0, 512);
     }
 
-    AhdsrGraph* connect (const juce::String& moduleId)
+    /** The panel's JSON for a module; colours, when given, as the "ColourData" texts of
+        "bgColour", "itemColour1", "itemColour2" and "itemColour3".
+    */
+    static juce::var layout (const juce::String& moduleId, const juce::StringArray& colours = {})
     {
         auto* obj = new juce::DynamicObject();
         obj->setProperty ("ProcessorId", moduleId);
         obj->setProperty ("Index", -1);
-        panel.fromDynamicObject (juce::var (obj));
+
+        if (! colours.isEmpty())
+        {
+            auto* colourData = new juce::DynamicObject();
+            const char* ids[] = { "bgColour", "itemColour1", "itemColour2", "itemColour3" };
+
+            for (int i = 0; i < juce::jmin (4, colours.size()); ++i)
+                colourData->setProperty (ids[i], colours[i]);
+
+            obj->setProperty ("ColourData", juce::var (colourData));
+        }
+
+        return juce::var (obj);
+    }
+
+    AhdsrGraph* connect (const juce::String& moduleId, const juce::StringArray& colours = {})
+    {
+        panel.fromDynamicObject (layout (moduleId, colours));
         return dynamic_cast<AhdsrGraph*> (panel.getContentComponent());
     }
 
@@ -73,8 +93,6 @@ TEST_F (AhdsrEnvelopePanelTest, ConnectsThroughItsJsonAndShowsNothingForOtherMod
     ASSERT_NE (graph, nullptr);
     EXPECT_EQ (graph->getComplexData(), envelope->getDisplayBuffer());
     EXPECT_TRUE (graph->isUsingFlatDesign());
-    EXPECT_EQ (graph->findColour (AhdsrGraph::backgroundColourId), juce::Colour (0xff1d1d1d));
-    EXPECT_TRUE (graph->isOpaque());
 
     const auto saved = panel.toDynamicObject();
     EXPECT_EQ (saved["ProcessorId"].toString(), "Envelope");
@@ -85,6 +103,37 @@ TEST_F (AhdsrEnvelopePanelTest, ConnectsThroughItsJsonAndShowsNothingForOtherMod
     // A module that is no AHDSR has no display buffer for the graph.
     EXPECT_EQ (connect ("Sine"), nullptr);
     EXPECT_EQ (panel.getConnectedProcessor(), sine);
+}
+
+TEST_F (AhdsrEnvelopePanelTest, TheGraphsFourColoursAreThePanelsBackgroundAndItemColours)
+{
+    // The graph's ids 0 (background), 1 (fill), 2 (outline) and 3 (frame) take "bgColour",
+    // "itemColour1", "itemColour2" and "itemColour3"; the graph is opaque only over an opaque
+    // background.
+    static_assert (AhdsrGraph::backgroundColourId == 0 && AhdsrGraph::fillColourId == 1
+                   && AhdsrGraph::lineColourId == 2 && AhdsrGraph::frameColourId == 3);
+
+    struct Case { juce::StringArray colours; juce::uint32 expected[4]; bool opaque; const char* what; };
+
+    const Case cases[] = {
+        { {}, { 0x00000000, 0x1affffff, 0x80ffffff, 0x0dffffff }, false, "the panel's defaults" },
+        { { "ff102030", "ff405060", "ff708090", "ffa0b0c0" }, { 0xff102030, 0xff405060, 0xff708090, 0xffa0b0c0 }, true, "from the layout" },
+        { { "80a02030", "ff405060", "ff708090", "ffa0b0c0" }, { 0x80a02030, 0xff405060, 0xff708090, 0xffa0b0c0 }, false, "a translucent background" },
+    };
+
+    for (const auto& c : cases)
+    {
+        AhdsrEnvelope::Panel p (&mc, nullptr);
+        p.fromDynamicObject (layout ("Envelope", c.colours));
+
+        auto* graph = dynamic_cast<AhdsrGraph*> (p.getContentComponent());
+        ASSERT_NE (graph, nullptr) << c.what;
+
+        for (int id = 0; id < 4; ++id)
+            EXPECT_EQ (graph->findColour (id).getARGB(), c.expected[id]) << c.what << ", colour id " << id;
+
+        EXPECT_EQ (graph->isOpaque(), c.opaque) << c.what;
+    }
 }
 
 TEST_F (AhdsrEnvelopePanelTest, InsideATileItConnectsThroughTheTilesControllerAndFillsTheContentArea)
@@ -125,7 +174,7 @@ TEST_F (AhdsrEnvelopePanelTest, InsideATileItConnectsThroughTheTilesControllerAn
 TEST_F (AhdsrEnvelopePanelTest, DuringANoteShowsTheShapeAndTheMovingPosition)
 {
     panel.setSize (320, 160);
-    auto* graph = connect ("Envelope");
+    auto* graph = connect ("Envelope", { "ff1d1d1d" });
     ASSERT_NE (graph, nullptr);
     EXPECT_EQ (graph->getBounds(), panel.getLocalBounds());
 
@@ -147,6 +196,12 @@ TEST_F (AhdsrEnvelopePanelTest, DuringANoteShowsTheShapeAndTheMovingPosition)
 
     // The background fills the panel; the ball sits on the attack, in the left part.
     EXPECT_EQ (attack1.getPixelAt (2, 2).getARGB(), juce::Colour (0xff1d1d1d).getARGB());
+
+    // Under the sustain line the envelope is filled with "itemColour1" over the background.
+    const auto fill = juce::Colour (0xff1d1d1d).overlaidWith (juce::Colour (0x1affffff));
+    const auto underSustain = attack1.getPixelAt (200, 150);
+    EXPECT_NEAR (underSustain.getRed(), fill.getRed(), 2);
+    EXPECT_NEAR (underSustain.getBlue(), fill.getBlue(), 2);
     auto ball = graph->getBallPosition();
     ASSERT_TRUE (ball.has_value());
     EXPECT_LT (ball->x, 120.0f);
