@@ -143,11 +143,14 @@ TEST_F (SoundEnvelopeStressTest, ALookUpBesideReadersOfTheValuesFindsItsValue)
     const auto expected = table->getValueAt (1000.0);
     ASSERT_NE (expected, 1.0f) << "the curve gives a gain of its own";
 
-    ReadersBeside thumbnails ([table] { juce::ignoreUnused (table->getValues()); });
+    {
+        // The readers end with this block, before the sampler and its table go.
+        ReadersBeside thumbnails ([table] { juce::ignoreUnused (table->getValues()); });
 
-    const auto losses = thumbnails.countLosses ([&] (int) { return table->getValueAt (1000.0) != expected; }, 200000, 200000);
-    ASSERT_TRUE (losses.readersRan) << "the thumbnails did not read";
-    EXPECT_EQ (losses.numLost, 0) << "look-ups that gave up: " << losses;
+        const auto losses = thumbnails.countLosses ([&] (int) { return table->getValueAt (1000.0) != expected; }, 200000, 200000);
+        ASSERT_TRUE (losses.readersRan) << "the thumbnails did not read";
+        EXPECT_EQ (losses.numLost, 0) << "look-ups that gave up: " << losses;
+    }
 
     sampler.reset();
     runMessageLoopFor (50);
