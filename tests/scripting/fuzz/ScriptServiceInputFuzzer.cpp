@@ -229,8 +229,10 @@ int runScriptServiceInput (const std::uint8_t* data, std::size_t size)
             }
         }
 
-        if (std::memchr (pending.getData(), '\r', pending.getSize()) != nullptr
-            || std::memchr (pending.getData(), '\n', pending.getSize()) != nullptr)
+        // An empty block has no data at all: memchr may not be given its null pointer.
+        if (pending.getSize() > 0
+            && (std::memchr (pending.getData(), '\r', pending.getSize()) != nullptr
+                || std::memchr (pending.getData(), '\n', pending.getSize()) != nullptr))
             std::abort();
 
         return 0;
