@@ -13,8 +13,9 @@ AhdsrEnvelope::Panel::Panel (MainController* mc, FloatingTile* parentTile)
 {
     using Ids = FloatingTileContent::ColourHolder;
 
-    const juce::Colour defaults[] = { juce::Colour (0xff1d1d1d), juce::Colours::white, juce::Colour (0xccffffff),
-                                      juce::Colour (0x14ffffff), juce::Colour (0xff90ffb1) };
+    // Background, text, the fill under the outline, the outline, the frame.
+    const juce::Colour defaults[] = { juce::Colour (0xff1d1d1d), juce::Colours::white, juce::Colour (0x14ffffff),
+                                      juce::Colour (0xccffffff), juce::Colour (0xff90ffb1) };
 
     for (int i = 0; i < Ids::numColours; ++i)
     {
@@ -46,8 +47,8 @@ juce::Component* AhdsrEnvelope::Panel::createContentComponent (int)
     graph->setComplexDataUIBase (ring);
     graph->setUseFlatDesign (true);
     graph->setColour (AhdsrGraph::backgroundColourId, colours.getColour (Ids::bgColour));
-    graph->setColour (AhdsrGraph::lineColourId, colours.getColour (Ids::itemColour1));
-    graph->setColour (AhdsrGraph::fillColourId, colours.getColour (Ids::itemColour2));
+    graph->setColour (AhdsrGraph::fillColourId, colours.getColour (Ids::itemColour1));
+    graph->setColour (AhdsrGraph::lineColourId, colours.getColour (Ids::itemColour2));
     graph->setColour (AhdsrGraph::frameColourId, colours.getColour (Ids::itemColour3));
     graph->setOpaque (colours.getColour (Ids::bgColour).getAlpha() == 0xff);
 

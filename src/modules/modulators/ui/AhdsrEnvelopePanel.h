@@ -8,9 +8,9 @@ namespace kobu
 
 /** The floating-tile panel "AHDSRGraph": the envelope shape and the moving stage position of
     an AHDSR envelope ("AHDSR" modules), drawn by an AhdsrGraph on the envelope's display
-    buffer in the panel style. The graph's colours are the panel's: background "bgColour",
-    line "itemColour1", fill "itemColour2", position "itemColour3"; it is opaque when the
-    background is.
+    buffer in the panel style. The graph's colours 0 to 3 are the panel's: background
+    "bgColour", the fill under the outline "itemColour1", the outline and the position ball
+    "itemColour2", the frame "itemColour3"; it is opaque when the background is.
 */
 class AhdsrEnvelope::Panel : public PanelWithProcessorConnection
 {
