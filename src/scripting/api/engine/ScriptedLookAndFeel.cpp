@@ -583,16 +583,23 @@ int ScriptedLookAndFeel::getNumChildElements() const
 juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptedLookAndFeel::getChildElement (int index)
 {
     juce::Identifier name;
-    const juce::SpinLock::ScopedLockType tl (functionLock);
+    Location location;
 
-    if (auto* table = functions.getDynamicObject(); table != nullptr && juce::isPositiveAndBelow (index, table->getProperties().size()))
-        name = table->getProperties().getName (index);
+    {
+        const juce::SpinLock::ScopedLockType tl (functionLock);
+
+        if (auto* table = functions.getDynamicObject(); table != nullptr && juce::isPositiveAndBelow (index, table->getProperties().size()))
+            name = table->getProperties().getName (index);
+
+        location = getLocationLocked();
+    }
 
     if (name.isNull())
         return nullptr;
 
     juce::WeakReference<ScriptedLookAndFeel> weakThis (this);
 
+    // Made without the table's lock: the entry reads its value (under that lock) at once.
     return new LambdaValueInformation ([weakThis, index]() -> juce::var
     {
         if (auto* o = weakThis.get())
@@ -604,7 +611,22 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptedLookAndFeel::getCh
         }
 
         return juce::var::undefined();
-    }, juce::Identifier ("%PARENT%." + name.toString()), {}, getTypeNumber(), {});
+    }, juce::Identifier ("%PARENT%." + name.toString()), {}, getTypeNumber(), location);
+}
+
+DebugableObjectBase::Location ScriptedLookAndFeel::getLocation() const
+{
+    const juce::SpinLock::ScopedLockType tl (functionLock);
+    return getLocationLocked();
+}
+
+DebugableObjectBase::Location ScriptedLookAndFeel::getLocationLocked() const
+{
+    if (auto* table = functions.getDynamicObject(); table != nullptr && ! table->getProperties().isEmpty())
+        if (auto* f = dynamic_cast<DebugableObjectBase*> (table->getProperties().getValueAt (0).getObject()))
+            return f->getLocation();
+
+    return {};
 }
 
 } // namespace kobu::ScriptingObjects

@@ -222,9 +222,13 @@ public:
     int getNumChildElements() const override;
     juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 
+    /** Where the first registered function was defined; none while the table is empty. */
+    Location getLocation() const override;
+
 private:
     juce::ReferenceCountedObjectPtr<GraphicsObject> getGraphicsObject (const juce::Identifier& name, const void* component);
     juce::var getFunction (const juce::Identifier& functionName) const;
+    Location getLocationLocked() const;   // the function lock is held
     void setStyleSheetCode (const juce::String& code);
     ReadWriteSpinLock* getDrawingLock() const;
 
