@@ -515,6 +515,7 @@ void ScriptedLookAndFeel::replayRecording (juce::Graphics& g, GraphicsObject& gr
 
     if (component != nullptr)
     {
+        graphics.drawActionHandler.setPanelPosition (componentBounds.getPosition());
         it.render (g, componentBounds.getWidth(), componentBounds.getHeight(),
                    g.getInternalContext().getPhysicalPixelScaleFactor());
     }

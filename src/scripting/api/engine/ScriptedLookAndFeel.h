@@ -175,7 +175,9 @@ public:
 
         The property object is passed as the function's second argument. The component is the
         drawn widget (only its address is used: it keys the graphics object), or null; with
-        one, the recording is replayed for a component of that size and display scale.
+        one, the recording is replayed for a component of that size and display scale, placed
+        where the bounds say (the widget's position in its top-level component, which the
+        recording's shaders place their coordinates by).
         Answers false (the widget draws itself) when there is no callable function of the name
         or an earlier call of this object failed; true otherwise, also when the drawing lock
         or the script lock was busy (the last recording is shown, and wasBusy, when given, is
@@ -193,8 +195,8 @@ public:
     */
     juce::var callDefinedFunction (const juce::Identifier& functionName, const juce::var& argument);
 
-    /** Paints what a graphics object recorded, for a component of that size (or, without a
-        component, as the actions are). Message thread.
+    /** Paints what a graphics object recorded, for a component of that size and position in
+        its top-level component (or, without a component, as the actions are). Message thread.
     */
     static void replayRecording (juce::Graphics& g, GraphicsObject& graphics, const void* component,
                                  juce::Rectangle<int> componentBounds);

@@ -166,7 +166,9 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
 
     // The object is used only while this is held (see DrawingReadHold).
     const DrawingReadHold hold (getMainController());
-    const auto bounds = c != nullptr ? c->getLocalBounds() : juce::Rectangle<int>();
+    // The widget's size, at its position in its top-level component.
+    const auto bounds = c != nullptr ? c->getLocalBounds().withPosition (c->getTopLevelComponent()->getLocalPoint (c, juce::Point<int>()))
+                                     : juce::Rectangle<int>();
 
     if (! hold.isLocked() || missedPath)
     {

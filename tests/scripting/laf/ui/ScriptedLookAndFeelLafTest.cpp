@@ -299,6 +299,26 @@ TEST_F (ScriptedLookAndFeelLafTest, ToggleButtonsDrawnByScriptGetTheirState)
         EXPECT_FALSE ((bool) obj->getProperty ("down"));
         EXPECT_EQ (obj->getProperty ("id").toString(), "Button");
     }
+
+    // The recording is replayed at the button's place in its window, by which its shaders
+    // place their coordinates.
+    juce::Component window, frame;
+    window.setSize (400, 300);
+    window.addAndMakeVisible (frame);
+    frame.setBounds (30, 20, 200, 100);
+    auto* parent = b->getParentComponent();
+    frame.addAndMakeVisible (*b);
+    b->setTopLeftPosition (15, 25);
+    paint (*b);
+
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    auto graphics = o->getCachedGraphicsObject ("drawToggleButton", b);
+    ASSERT_NE (graphics, nullptr);
+    EXPECT_EQ (graphics->drawActionHandler.getPanelPosition(), juce::Point<int> (45, 45));
+
+    if (parent != nullptr)
+        parent->addAndMakeVisible (*b);
 }
 
 TEST_F (ScriptedLookAndFeelLafTest, FunctionsRunWithTheirLookAndFeelObjectAsThis)
