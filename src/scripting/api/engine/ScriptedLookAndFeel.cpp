@@ -449,7 +449,8 @@ namespace
 } // namespace
 
 bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName, const juce::var& properties,
-                                            const void* component, juce::Rectangle<int> componentBounds, bool* wasBusy)
+                                            const void* component, juce::Rectangle<int> componentBounds, bool* wasBusy,
+                                            const std::function<juce::Image()>& parentPicture)
 {
     if (lastResult.failed())
         return false;
@@ -504,20 +505,26 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
 
     // A failed call is not flushed: this paint shows the last complete recording (never half
     // of the failed one), and from then on the framework draws.
-    replayRecording (g, *graphics, component, componentBounds);
+    replayRecording (g, *graphics, component, componentBounds, parentPicture);
     return true;
 }
 
 void ScriptedLookAndFeel::replayRecording (juce::Graphics& g, GraphicsObject& graphics, const void* component,
-                                           juce::Rectangle<int> componentBounds)
+                                           juce::Rectangle<int> componentBounds,
+                                           const std::function<juce::Image()>& parentPicture)
 {
     DrawActions::Handler::Iterator it (&graphics.drawActionHandler);
 
     if (component != nullptr)
     {
+        juce::Image background;
+
+        if (parentPicture != nullptr && it.wantsToDrawOnParent())
+            background = parentPicture();
+
         graphics.drawActionHandler.setPanelPosition (componentBounds.getPosition());
         it.render (g, componentBounds.getWidth(), componentBounds.getHeight(),
-                   g.getInternalContext().getPhysicalPixelScaleFactor());
+                   g.getInternalContext().getPhysicalPixelScaleFactor(), background);
     }
     else
     {

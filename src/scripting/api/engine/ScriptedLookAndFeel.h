@@ -10,6 +10,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -183,11 +184,15 @@ public:
         or the script lock was busy (the last recording is shown, and wasBusy, when given, is
         set: the function did not run) or this very call failed.
 
+        A recording with a layer that draws on the parent works on what lies below the
+        component: parentPicture, when given, answers a picture of that area (the component
+        left out), which the replay starts from.
+
         Message thread.
     */
     bool callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName, const juce::var& properties,
                            const void* component, juce::Rectangle<int> componentBounds = {},
-                           bool* wasBusy = nullptr);
+                           bool* wasBusy = nullptr, const std::function<juce::Image()>& parentPicture = {});
 
     /** Calls a value-returning function of the name with the argument; void when there is
         none, the drawing lock is busy or the function fails. The stored failure is neither
@@ -199,7 +204,8 @@ public:
         its top-level component (or, without a component, as the actions are). Message thread.
     */
     static void replayRecording (juce::Graphics& g, GraphicsObject& graphics, const void* component,
-                                 juce::Rectangle<int> componentBounds);
+                                 juce::Rectangle<int> componentBounds,
+                                 const std::function<juce::Image()>& parentPicture = {});
 
     /** The graphics object of the function and component, or null when none was made. */
     juce::ReferenceCountedObjectPtr<GraphicsObject> getCachedGraphicsObject (const juce::Identifier& name, const void* component) const;

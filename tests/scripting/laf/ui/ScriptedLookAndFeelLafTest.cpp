@@ -6,6 +6,7 @@
 
 #include "../../components/ui/WrapperTestHelpers.h"
 
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
 #include "scripting/components/ui/PanelWrapper.h"
@@ -319,6 +320,40 @@ TEST_F (ScriptedLookAndFeelLafTest, ToggleButtonsDrawnByScriptGetTheirState)
 
     if (parent != nullptr)
         parent->addAndMakeVisible (*b);
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, ALayerThatDrawsOnTheParentBlursWhatLiesBelowTheWidget)
+{
+    // A panel white on its left half and black on its right, under a button whose paint
+    // function blurs what lies below it.
+    build ("const var Back = Content.addPanel(\"Back\", 0, 0);\nBack.set(\"width\", 200);\nBack.set(\"height\", 60);\n"
+           "Back.setPaintRoutine(function(g) { g.fillAll(0xFF000000); g.setColour(0xFFFFFFFF); g.fillRect([0, 0, 100, 60]); });\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawToggleButton\", function(g, obj) { g.beginLayer(true); g.gaussianBlur(12); g.endLayer(); });\n"
+           "const var Glass = Content.addButton(\"Glass\", 50, 10);\nGlass.set(\"width\", 100);\nGlass.set(\"height\", 40);\n"
+           "Glass.setLocalLookAndFeel(laf);\n");
+
+    auto* back = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component ("Back"));
+    ASSERT_NE (back, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the panel's routine to run", [&] { return back->getNumPaintRoutineCalls() > 0; }));
+    dispatchPendingMessages();
+
+    const auto image = paintIntoImage (*shown);
+
+    // Outside the button the edge between white and black stays sharp; behind it the blur
+    // makes it grey on both sides, the button's own look left out of the blurred picture.
+    EXPECT_GT (image.getPixelAt (98, 5).getBrightness(), 0.95f);
+    EXPECT_LT (image.getPixelAt (102, 5).getBrightness(), 0.05f);
+
+    for (const int x : { 96, 104 })
+    {
+        const auto b = image.getPixelAt (x, 30).getBrightness();
+        EXPECT_GT (b, 0.2f) << x;
+        EXPECT_LT (b, 0.8f) << x;
+    }
+
+    EXPECT_GT (image.getPixelAt (60, 30).getBrightness(), 0.9f);
+    EXPECT_LT (image.getPixelAt (140, 30).getBrightness(), 0.1f);
 }
 
 TEST_F (ScriptedLookAndFeelLafTest, FunctionsRunWithTheirLookAndFeelObjectAsThis)
