@@ -338,22 +338,8 @@ TEST_F (ScriptedLookAndFeelLafTest, ALayerThatDrawsOnTheParentBlursWhatLiesBelow
     ASSERT_TRUE (runMessageLoopUntil ("the panel's routine to run", [&] { return back->getNumPaintRoutineCalls() > 0; }));
     dispatchPendingMessages();
 
-    const auto image = paintIntoImage (*shown);
-
-    // Outside the button the edge between white and black stays sharp; behind it the blur
-    // makes it grey on both sides, the button's own look left out of the blurred picture.
-    EXPECT_GT (image.getPixelAt (98, 5).getBrightness(), 0.95f);
-    EXPECT_LT (image.getPixelAt (102, 5).getBrightness(), 0.05f);
-
-    for (const int x : { 96, 104 })
-    {
-        const auto b = image.getPixelAt (x, 30).getBrightness();
-        EXPECT_GT (b, 0.2f) << x;
-        EXPECT_LT (b, 0.8f) << x;
-    }
-
-    EXPECT_GT (image.getPixelAt (60, 30).getBrightness(), 0.9f);
-    EXPECT_LT (image.getPixelAt (140, 30).getBrightness(), 0.1f);
+    // The button's own look is left out of the blurred picture.
+    expectTheEdgeIsBlurredOnlyBehindTheGlass (paintIntoImage (*shown));
 }
 
 TEST_F (ScriptedLookAndFeelLafTest, FunctionsRunWithTheirLookAndFeelObjectAsThis)
