@@ -94,7 +94,7 @@ void PresetBrowserLookAndFeelMethods::drawPresetBrowserColumnBackground (juce::G
     {
         g.setFont (font);
         g.setColour (textColour.withAlpha ((juce::uint8) 0x4c));
-        g.drawText (emptyText, 0, 0, listArea.getWidth(), listArea.getHeight(), juce::Justification::centred, true);
+        g.drawText (emptyText, listArea, juce::Justification::centred, true);
     }
 }
 

@@ -449,7 +449,8 @@ namespace
 } // namespace
 
 bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName, const juce::var& properties,
-                                            const void* component, juce::Rectangle<int> componentBounds, bool* wasBusy)
+                                            const void* component, juce::Rectangle<int> componentBounds, bool* wasBusy,
+                                            const std::function<juce::Image()>& parentPicture)
 {
     if (lastResult.failed())
         return false;
@@ -504,19 +505,26 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
 
     // A failed call is not flushed: this paint shows the last complete recording (never half
     // of the failed one), and from then on the framework draws.
-    replayRecording (g, *graphics, component, componentBounds);
+    replayRecording (g, *graphics, component, componentBounds, parentPicture);
     return true;
 }
 
 void ScriptedLookAndFeel::replayRecording (juce::Graphics& g, GraphicsObject& graphics, const void* component,
-                                           juce::Rectangle<int> componentBounds)
+                                           juce::Rectangle<int> componentBounds,
+                                           const std::function<juce::Image()>& parentPicture)
 {
     DrawActions::Handler::Iterator it (&graphics.drawActionHandler);
 
     if (component != nullptr)
     {
+        juce::Image background;
+
+        if (parentPicture != nullptr && it.wantsToDrawOnParent())
+            background = parentPicture();
+
+        graphics.drawActionHandler.setPanelPosition (componentBounds.getPosition());
         it.render (g, componentBounds.getWidth(), componentBounds.getHeight(),
-                   g.getInternalContext().getPhysicalPixelScaleFactor());
+                   g.getInternalContext().getPhysicalPixelScaleFactor(), background);
     }
     else
     {
@@ -583,16 +591,23 @@ int ScriptedLookAndFeel::getNumChildElements() const
 juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptedLookAndFeel::getChildElement (int index)
 {
     juce::Identifier name;
-    const juce::SpinLock::ScopedLockType tl (functionLock);
+    Location location;
 
-    if (auto* table = functions.getDynamicObject(); table != nullptr && juce::isPositiveAndBelow (index, table->getProperties().size()))
-        name = table->getProperties().getName (index);
+    {
+        const juce::SpinLock::ScopedLockType tl (functionLock);
+
+        if (auto* table = functions.getDynamicObject(); table != nullptr && juce::isPositiveAndBelow (index, table->getProperties().size()))
+            name = table->getProperties().getName (index);
+
+        location = getLocationLocked();
+    }
 
     if (name.isNull())
         return nullptr;
 
     juce::WeakReference<ScriptedLookAndFeel> weakThis (this);
 
+    // Made without the table's lock: the entry reads its value (under that lock) at once.
     return new LambdaValueInformation ([weakThis, index]() -> juce::var
     {
         if (auto* o = weakThis.get())
@@ -604,7 +619,22 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptedLookAndFeel::getCh
         }
 
         return juce::var::undefined();
-    }, juce::Identifier ("%PARENT%." + name.toString()), {}, getTypeNumber(), {});
+    }, juce::Identifier ("%PARENT%." + name.toString()), {}, getTypeNumber(), location);
+}
+
+DebugableObjectBase::Location ScriptedLookAndFeel::getLocation() const
+{
+    const juce::SpinLock::ScopedLockType tl (functionLock);
+    return getLocationLocked();
+}
+
+DebugableObjectBase::Location ScriptedLookAndFeel::getLocationLocked() const
+{
+    if (auto* table = functions.getDynamicObject(); table != nullptr && ! table->getProperties().isEmpty())
+        if (auto* f = dynamic_cast<DebugableObjectBase*> (table->getProperties().getValueAt (0).getObject()))
+            return f->getLocation();
+
+    return {};
 }
 
 } // namespace kobu::ScriptingObjects

@@ -10,6 +10,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -175,17 +176,23 @@ public:
 
         The property object is passed as the function's second argument. The component is the
         drawn widget (only its address is used: it keys the graphics object), or null; with
-        one, the recording is replayed for a component of that size and display scale.
+        one, the recording is replayed for a component of that size and display scale, placed
+        where the bounds say (the widget's position in its top-level component, which the
+        recording's shaders place their coordinates by).
         Answers false (the widget draws itself) when there is no callable function of the name
         or an earlier call of this object failed; true otherwise, also when the drawing lock
         or the script lock was busy (the last recording is shown, and wasBusy, when given, is
         set: the function did not run) or this very call failed.
 
+        A recording with a layer that draws on the parent works on what lies below the
+        component: parentPicture, when given, answers a picture of that area (the component
+        left out), which the replay starts from.
+
         Message thread.
     */
     bool callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName, const juce::var& properties,
                            const void* component, juce::Rectangle<int> componentBounds = {},
-                           bool* wasBusy = nullptr);
+                           bool* wasBusy = nullptr, const std::function<juce::Image()>& parentPicture = {});
 
     /** Calls a value-returning function of the name with the argument; void when there is
         none, the drawing lock is busy or the function fails. The stored failure is neither
@@ -193,11 +200,12 @@ public:
     */
     juce::var callDefinedFunction (const juce::Identifier& functionName, const juce::var& argument);
 
-    /** Paints what a graphics object recorded, for a component of that size (or, without a
-        component, as the actions are). Message thread.
+    /** Paints what a graphics object recorded, for a component of that size and position in
+        its top-level component (or, without a component, as the actions are). Message thread.
     */
     static void replayRecording (juce::Graphics& g, GraphicsObject& graphics, const void* component,
-                                 juce::Rectangle<int> componentBounds);
+                                 juce::Rectangle<int> componentBounds,
+                                 const std::function<juce::Image()>& parentPicture = {});
 
     /** The graphics object of the function and component, or null when none was made. */
     juce::ReferenceCountedObjectPtr<GraphicsObject> getCachedGraphicsObject (const juce::Identifier& name, const void* component) const;
@@ -222,9 +230,13 @@ public:
     int getNumChildElements() const override;
     juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 
+    /** Where the first registered function was defined; none while the table is empty. */
+    Location getLocation() const override;
+
 private:
     juce::ReferenceCountedObjectPtr<GraphicsObject> getGraphicsObject (const juce::Identifier& name, const void* component);
     juce::var getFunction (const juce::Identifier& functionName) const;
+    Location getLocationLocked() const;   // the function lock is held
     void setStyleSheetCode (const juce::String& code);
     ReadWriteSpinLock* getDrawingLock() const;
 

@@ -29,6 +29,14 @@ namespace kobu::ScriptingObjects
 
 using namespace scriptedLafHelpers;
 
+namespace
+{
+    /** The widget whose parent's area is being pictured for one of its recordings (on this
+        thread), or null.
+    */
+    thread_local const juce::Component* scriptedLafPicturedComponent = nullptr;
+}
+
 //==============================================================================
 ScriptedLookAndFeel::Laf::Laf (MainController* mc)
     : ControlledObject (mc)
@@ -164,9 +172,29 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
     if (obj == nullptr)
         return false;
 
+    // The widget is being pictured as part of its parent's area for a layer of its own that
+    // draws on what lies below it: it is left out of that picture.
+    if (c != nullptr && c == scriptedLafPicturedComponent)
+        return true;
+
     // The object is used only while this is held (see DrawingReadHold).
     const DrawingReadHold hold (getMainController());
-    const auto bounds = c != nullptr ? c->getLocalBounds() : juce::Rectangle<int>();
+    // The widget's size, at its position in its top-level component.
+    const auto bounds = c != nullptr ? c->getLocalBounds().withPosition (c->getTopLevelComponent()->getLocalPoint (c, juce::Point<int>()))
+                                     : juce::Rectangle<int>();
+
+    // What lies below the widget, for a recording that draws on its parent.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const std::function<juce::Image()> parentPicture = [c, scale]() -> juce::Image
+    {
+        auto* parent = c != nullptr ? c->getParentComponent() : nullptr;
+
+        if (parent == nullptr || c->isOpaque())
+            return {};
+
+        const juce::ScopedValueSetter<const juce::Component*> leftOut (scriptedLafPicturedComponent, c);
+        return parent->createComponentSnapshot (c->getBoundsInParent(), true, juce::jmin (scale, 4.0f));
+    };
 
     if (! hold.isLocked() || missedPath)
     {
@@ -176,7 +204,7 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
 
         for (const auto& r : recordings)
             if (r.functionName == functionName && r.component == c)
-                replayRecording (g, *r.graphics, c, bounds);
+                replayRecording (g, *r.graphics, c, bounds, parentPicture);
 
         deferredRepaints.add (c);
         return true;
@@ -211,7 +239,7 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
     }
 
     bool wasBusy = false;
-    const auto drawn = o->callWithGraphics (g, functionName, juce::var (obj.get()), c, bounds, &wasBusy);
+    const auto drawn = o->callWithGraphics (g, functionName, juce::var (obj.get()), c, bounds, &wasBusy, parentPicture);
 
     // The script thread held the script lock (a control's callback ran): the widget showed
     // what it looked like before, and is painted again once the lock may be free.

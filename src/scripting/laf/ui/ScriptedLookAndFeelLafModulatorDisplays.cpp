@@ -33,12 +33,13 @@ using namespace scriptedLafHelpers;
 
 namespace
 {
+    /** The graph's colours 0 to 3 in the order of their ids: background, fill, line, frame. */
     void scriptedLafAhdsrColours (juce::DynamicObject& obj, AhdsrGraph& graph)
     {
         using L = ScriptedLookAndFeel::Laf;
         L::setColourOrBlack (obj, "bgColour", graph, AhdsrGraph::backgroundColourId);
-        L::setColourOrBlack (obj, "itemColour", graph, AhdsrGraph::lineColourId);
-        L::setColourOrBlack (obj, "itemColour2", graph, AhdsrGraph::fillColourId);
+        L::setColourOrBlack (obj, "itemColour", graph, AhdsrGraph::fillColourId);
+        L::setColourOrBlack (obj, "itemColour2", graph, AhdsrGraph::lineColourId);
         L::setColourOrBlack (obj, "itemColour3", graph, AhdsrGraph::frameColourId);
     }
 

@@ -94,6 +94,15 @@ TEST_F (AhdsrEnvelopePanelTest, ConnectsThroughItsJsonAndShowsNothingForOtherMod
     EXPECT_EQ (graph->getComplexData(), envelope->getDisplayBuffer());
     EXPECT_TRUE (graph->isUsingFlatDesign());
 
+    // The graph's colours 1 to 3 are the panel's item colours in order: the fill under the
+    // outline, the outline, the frame.
+    using Ids = FloatingTileContent::ColourHolder;
+    const auto& colours = panel.getColourHolder();
+    EXPECT_EQ (graph->findColour (AhdsrGraph::fillColourId), colours.getColour (Ids::itemColour1));
+    EXPECT_EQ (graph->findColour (AhdsrGraph::lineColourId), colours.getColour (Ids::itemColour2));
+    EXPECT_EQ (graph->findColour (AhdsrGraph::frameColourId), colours.getColour (Ids::itemColour3));
+    EXPECT_NE (colours.getColour (Ids::itemColour1), colours.getColour (Ids::itemColour2));
+
     const auto saved = panel.toDynamicObject();
     EXPECT_EQ (saved["ProcessorId"].toString(), "Envelope");
     EXPECT_EQ ((int) saved["Index"], -1);

@@ -97,6 +97,36 @@ TEST_F (ScriptedLookAndFeelTest, OnlyCallableValuesEnterTheFunctionTable)
     EXPECT_EQ ((int) o->callDefinedFunction ("drawRotarySlider", {}), 2);
 }
 
+TEST_F (ScriptedLookAndFeelTest, TheDebuggerPlacesTheObjectAtItsFirstRegisteredFunction)
+{
+    runInit ("const var laf = Content.createLocalLookAndFeel();\n"
+             "function first(g, obj) {}\n"
+             "function second(g, obj) {}\n");
+
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    EXPECT_EQ (o->getLocation().charNumber, 0) << "no function, no place";
+
+    ASSERT_TRUE (run ("laf.registerFunction(\"drawToggleButton\", first);\n"
+                      "laf.registerFunction(\"drawComboBox\", second);").wasOk());
+
+    auto* f = dynamic_cast<DebugableObjectBase*> (eval ("first").getObject());
+    auto* g = dynamic_cast<DebugableObjectBase*> (eval ("second").getObject());
+    ASSERT_TRUE (f != nullptr && g != nullptr);
+    ASSERT_NE (f->getLocation().charNumber, 0);
+    ASSERT_NE (f->getLocation().charNumber, g->getLocation().charNumber);
+
+    EXPECT_EQ (o->getLocation().charNumber, f->getLocation().charNumber);
+    EXPECT_EQ (o->getLocation().fileName, f->getLocation().fileName);
+
+    // Each entry of the table shows its function.
+    ASSERT_EQ (o->getNumChildElements(), 2);
+    auto entry = o->getChildElement (1);
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->getValueCopy().getObject(), eval ("second").getObject());
+    EXPECT_NE (entry->getLocation().charNumber, 0);
+}
+
 TEST_F (ScriptedLookAndFeelTest, InlineStyleSheetNamesAreTheHashOfTheCode)
 {
     struct Case { const char* code; const char* name; };

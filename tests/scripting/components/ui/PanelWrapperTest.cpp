@@ -462,23 +462,7 @@ TEST_F (PanelWrapperTest, ALayerThatDrawsOnTheParentBlursWhatLiesBelowThePanel)
     }));
     dispatchPendingMessages();
 
-    const auto image = paintIntoImage (*shown);
-
-    // Outside the glass the edge between white and black stays sharp; behind it the blur
-    // makes it grey on both sides.
-    EXPECT_GT (image.getPixelAt (98, 5).getBrightness(), 0.95f);
-    EXPECT_LT (image.getPixelAt (102, 5).getBrightness(), 0.05f);
-
-    for (const int x : { 96, 104 })
-    {
-        const auto b = image.getPixelAt (x, 30).getBrightness();
-        EXPECT_GT (b, 0.2f) << x;
-        EXPECT_LT (b, 0.8f) << x;
-    }
-
-    // Far from the edge behind the glass the blurred picture keeps its colours.
-    EXPECT_GT (image.getPixelAt (60, 30).getBrightness(), 0.9f);
-    EXPECT_LT (image.getPixelAt (140, 30).getBrightness(), 0.1f);
+    expectTheEdgeIsBlurredOnlyBehindTheGlass (paintIntoImage (*shown));
 
     shown->setSize (200, 60);
     EXPECT_MATCHES_REFERENCE_IMAGES (*shown, "panel-layer-on-parent");

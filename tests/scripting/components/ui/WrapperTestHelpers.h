@@ -107,6 +107,28 @@ inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> pos
                              position, juce::Time::getCurrentTime(), 1, false);
 }
 
+/** What a blurring layer that draws on its parent leaves in an interface painted as image:
+    a panel white on its left half (x 0 to 100) and black on its right (to 200), 60 high, under
+    a component at (50, 10) of 100 by 40 whose layer blurs what lies below it. Outside the
+    component the edge stays sharp; behind it the blur makes it grey on both sides, and far
+    from the edge the blurred picture keeps its colours.
+*/
+inline void expectTheEdgeIsBlurredOnlyBehindTheGlass (const juce::Image& image)
+{
+    EXPECT_GT (image.getPixelAt (98, 5).getBrightness(), 0.95f);
+    EXPECT_LT (image.getPixelAt (102, 5).getBrightness(), 0.05f);
+
+    for (const int x : { 96, 104 })
+    {
+        const auto b = image.getPixelAt (x, 30).getBrightness();
+        EXPECT_GT (b, 0.2f) << x;
+        EXPECT_LT (b, 0.8f) << x;
+    }
+
+    EXPECT_GT (image.getPixelAt (60, 30).getBrightness(), 0.9f);
+    EXPECT_LT (image.getPixelAt (140, 30).getBrightness(), 0.1f);
+}
+
 /** A content component that shows the test processor's interface. */
 class WrapperTest : public ContentTest
 {

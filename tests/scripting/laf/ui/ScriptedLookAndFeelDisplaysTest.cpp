@@ -100,7 +100,8 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopeGraphHandsBackgroundPathsAnd
     EXPECT_EQ (juce::JSON::toString (bg->getProperty ("area"), true), "[0.0, 0.0, 160.0, 90.0]") << "the graph's own bounds, not its place in the parent";
     EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), 0) << "the graph sets no background colour of its own";
     EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour3"), 0) << "nor a frame colour";
-    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour"), (juce::int64) 0x4cd3d3d3) << "the line colour it sets";
+    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour"), 0) << "nor a fill colour (id 1)";
+    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour2"), (juce::int64) 0x4cd3d3d3) << "the line colour it sets (id 2)";
 
     const auto paths = seenVar ("paths");
     ASSERT_EQ (paths.size(), 2);
@@ -128,8 +129,9 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopePanelsGraphDrawsWithTheGloba
 {
     sine->getGainChain()->getHandler()->add (new AhdsrEnvelope (&mc, "Envelope", 8, Modulation::Gain), nullptr);
 
-    build ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
-           "laf.registerFunction(\"drawAhdsrBackground\", function(g, obj) { g.fillAll(0xff0000ff); });\n"
+    build ("var seen = {};\n"
+           "const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+           "laf.registerFunction(\"drawAhdsrBackground\", function(g, obj) { seen.background = obj; g.fillAll(0xff0000ff); });\n"
            "laf.registerFunction(\"drawAhdsrPath\", function(g, obj) { });\n");
 
     // (The panel's flat design would otherwise fill the graph with the panel's background
@@ -138,6 +140,15 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopePanelsGraphDrawsWithTheGloba
     auto* description = new juce::DynamicObject();
     description->setProperty ("ProcessorId", "Envelope");
     description->setProperty ("Index", -1);
+
+    // The panel's colours reach the script under the graph's own order: background, fill,
+    // outline, frame.
+    auto* colours = new juce::DynamicObject();
+    colours->setProperty ("bgColour", "0xff202020");
+    colours->setProperty ("itemColour1", "0xff112233");
+    colours->setProperty ("itemColour2", "0xff445566");
+    colours->setProperty ("itemColour3", "0xff778899");
+    description->setProperty ("ColourData", juce::var (colours));
     panel.fromDynamicObject (juce::var (description));
 
     auto* graph = dynamic_cast<AhdsrGraph*> (panel.getContentComponent());
@@ -148,6 +159,13 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopePanelsGraphDrawsWithTheGloba
     const auto image = paintIntoImage (*graph);
     keepScreenshotIfAsked (image, "ahdsr-panel-global-laf.png");
     EXPECT_EQ (image.getPixelAt (150, 5).getARGB(), 0xff0000ffu) << "the script's background, above the envelope";
+
+    auto* bg = seenVar ("background").getDynamicObject();
+    ASSERT_NE (bg, nullptr);
+    EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), (juce::int64) 0xff202020);
+    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour"), (juce::int64) 0xff112233) << "the fill, the panel's first item colour";
+    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour2"), (juce::int64) 0xff445566) << "the outline, its second";
+    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour3"), (juce::int64) 0xff778899);
 }
 
 TEST_F (ScriptedLookAndFeelDisplaysTest, AnEnvelopeGraphPartWithoutFunctionIsTheGraphsOwnDrawing)

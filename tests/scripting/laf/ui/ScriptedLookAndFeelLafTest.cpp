@@ -6,6 +6,7 @@
 
 #include "../../components/ui/WrapperTestHelpers.h"
 
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
 #include "scripting/components/ui/PanelWrapper.h"
@@ -299,6 +300,46 @@ TEST_F (ScriptedLookAndFeelLafTest, ToggleButtonsDrawnByScriptGetTheirState)
         EXPECT_FALSE ((bool) obj->getProperty ("down"));
         EXPECT_EQ (obj->getProperty ("id").toString(), "Button");
     }
+
+    // The recording is replayed at the button's place in its window, by which its shaders
+    // place their coordinates.
+    juce::Component window, frame;
+    window.setSize (400, 300);
+    window.addAndMakeVisible (frame);
+    frame.setBounds (30, 20, 200, 100);
+    auto* parent = b->getParentComponent();
+    frame.addAndMakeVisible (*b);
+    b->setTopLeftPosition (15, 25);
+    paint (*b);
+
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    auto graphics = o->getCachedGraphicsObject ("drawToggleButton", b);
+    ASSERT_NE (graphics, nullptr);
+    EXPECT_EQ (graphics->drawActionHandler.getPanelPosition(), juce::Point<int> (45, 45));
+
+    if (parent != nullptr)
+        parent->addAndMakeVisible (*b);
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, ALayerThatDrawsOnTheParentBlursWhatLiesBelowTheWidget)
+{
+    // A panel white on its left half and black on its right, under a button whose paint
+    // function blurs what lies below it.
+    build ("const var Back = Content.addPanel(\"Back\", 0, 0);\nBack.set(\"width\", 200);\nBack.set(\"height\", 60);\n"
+           "Back.setPaintRoutine(function(g) { g.fillAll(0xFF000000); g.setColour(0xFFFFFFFF); g.fillRect([0, 0, 100, 60]); });\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawToggleButton\", function(g, obj) { g.beginLayer(true); g.gaussianBlur(12); g.endLayer(); });\n"
+           "const var Glass = Content.addButton(\"Glass\", 50, 10);\nGlass.set(\"width\", 100);\nGlass.set(\"height\", 40);\n"
+           "Glass.setLocalLookAndFeel(laf);\n");
+
+    auto* back = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component ("Back"));
+    ASSERT_NE (back, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the panel's routine to run", [&] { return back->getNumPaintRoutineCalls() > 0; }));
+    dispatchPendingMessages();
+
+    // The button's own look is left out of the blurred picture.
+    expectTheEdgeIsBlurredOnlyBehindTheGlass (paintIntoImage (*shown));
 }
 
 TEST_F (ScriptedLookAndFeelLafTest, FunctionsRunWithTheirLookAndFeelObjectAsThis)

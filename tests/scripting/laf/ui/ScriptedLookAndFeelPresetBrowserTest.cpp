@@ -112,6 +112,37 @@ TEST_F (ScriptedLookAndFeelPresetBrowserTest, RowsAndColumnsAreDrawnByScriptWith
     EXPECT_GT (plainTag.getPixelAt (3, 10).getAlpha(), 0);
 }
 
+TEST_F (ScriptedLookAndFeelPresetBrowserTest, WithoutAFunctionAColumnCentresItsHintTextInTheListArea)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n");
+
+    auto laf = makeLaf();
+    ASSERT_NE (laf, nullptr);
+
+    juce::Component list;
+    list.setSize (240, 200);
+
+    // A list area away from the column's corner, as a column whose list the script moved.
+    const juce::Rectangle<int> listArea (80, 110, 120, 40);
+    const auto image = draw (240, 200, [&] (juce::Graphics& g)
+    {
+        laf->drawPresetBrowserColumnBackground (g, list, 1, listArea, "No results");
+    });
+
+    // The text's pixels: light ones (the outline is the highlight colour at alpha 0x1a).
+    juce::Rectangle<int> ink;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0x30)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+    ASSERT_FALSE (ink.isEmpty()) << "the hint text is drawn";
+    EXPECT_TRUE (listArea.contains (ink)) << ink.toString();
+    EXPECT_NEAR (ink.getCentreX(), listArea.getCentreX(), 3);
+    EXPECT_NEAR (ink.getCentreY(), listArea.getCentreY(), 3);
+}
+
 TEST_F (ScriptedLookAndFeelPresetBrowserTest, OnlyAPathObjectReplacesAnIcon)
 {
     build ("var answer = 0;\n"
