@@ -205,7 +205,7 @@ TEST_F (ModulationTest, ExtraChainsFollowTheNetworkSettings)
     EXPECT_FALSE (host.record (0).alwaysCompute);
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource::ParameterProperties properties;
-    properties.addModulatedParameter (3, vantra::modulation::TargetMode::Offset, true, 0);
+    properties.addModulatedParameter (3, vantra::modulation::TargetMode::Pan, true, 0);
 
     source.updateModulationProperties (properties, [] (int)
     {
