@@ -184,7 +184,7 @@ void LfoModulator::updateTablePointers()
     stepData = getSliderPack (0);
 
     if (customTable != nullptr)
-        customTable->setXTextConverter (ModulatorTableTexts::velocityText);
+        customTable->setXTextConverter (ModulatorTableTexts::midiValueText);
 }
 
 void LfoModulator::dataObjectLinked (DataType, int)
