@@ -313,7 +313,7 @@ ModulationDisplayValue::QueryFunction::Ptr ModulatorChain::SpecialQueryFunctions
 }
 
 //==============================================================================
-void ModulatorChain::ExtraModulatorRuntimeTargetSource::bindChains (ModulatorChainList& list, int firstIndex)
+void ModulatorChain::ExtraModulatorRuntimeTargetSource::setChains (ModulatorChainList& list, int firstIndex)
 {
     firstChainIndex = firstIndex;
 
