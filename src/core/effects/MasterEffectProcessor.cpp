@@ -9,7 +9,7 @@ namespace kobu
 MasterEffectProcessor::MasterEffectProcessor (MainController* mc, const juce::String& id)
     : EffectProcessor (mc, id, 1)
 {
-    getMatrix().init();
+    getMatrix().resetMatrixToDefault();
     getMatrix().setNumAllowedConnections (2);
 }
 

@@ -41,7 +41,7 @@ RoutableProcessor::MatrixData::~MatrixData()
     masterReference.clear();
 }
 
-void RoutableProcessor::MatrixData::init (Processor* newModule)
+void RoutableProcessor::MatrixData::resetMatrixToDefault (Processor* newModule)
 {
     module = newModule != nullptr ? newModule : dynamic_cast<Processor*> (owner);
 

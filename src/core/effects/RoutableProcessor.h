@@ -21,7 +21,7 @@ namespace kobu
     destination (the send connection). The matrix keeps the module's cached channel pair up to
     date (getLeftSourceChannel() and friends), which the audio thread reads without a lock.
 
-    The owner's constructor calls getMatrix().init() once the owner is complete.
+    The owner's constructor calls getMatrix().resetMatrixToDefault() once the owner is complete.
 */
 class RoutableProcessor
 {
@@ -52,7 +52,7 @@ public:
             the default connections 0 -> 0 and 1 -> 1, clears the peaks and refreshes the
             owner's pair.
         */
-        void init (Processor* module = nullptr);
+        void resetMatrixToDefault (Processor* module = nullptr);
 
         /** A "RoutingMatrix" tree: "NumSourceChannels", then "Channel<i>" and "Send<i>" for
             every source channel, channel by channel.
@@ -163,7 +163,7 @@ public:
         /** The routable object that owns the matrix. */
         RoutableProcessor* getOwner() const noexcept        { return owner; }
 
-        /** The module the matrix belongs to (set by init() or setModule()); may be null. */
+        /** The module the matrix belongs to (set by resetMatrixToDefault() or setModule()); may be null. */
         Processor* getModule() const noexcept               { return module.get(); }
 
         /** Makes another module the matrix's module (an effect chain sets its sound generator). */

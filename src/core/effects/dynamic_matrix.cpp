@@ -132,7 +132,7 @@ void dynamic_matrix::initialise (void* ownerNode)
         if (auto* network = wrappingNode->getRootNetwork())
             module = dynamic_cast<kobu::Processor*> (network->getHolder());
 
-    getMatrix().init (module);
+    getMatrix().resetMatrixToDefault (module);
     updateFromMatrix();
 
     embeddedData.setCallback ([this] (juce::Identifier id, juce::var v) { updateData (id, v); }, false);

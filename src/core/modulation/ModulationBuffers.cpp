@@ -735,7 +735,7 @@ void ModulatorChainList::createChains()
 
         if (d.kind == Kind::VoiceStartOnly)
         {
-            chain->setVoiceStartOnly();
+            chain->makeVoiceStartChain();
             chain->setDisplayValue (1, chain->getInitialValue());
         }
 

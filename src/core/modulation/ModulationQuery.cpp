@@ -313,7 +313,7 @@ ModulationDisplayValue::QueryFunction::Ptr ModulatorChain::SpecialQueryFunctions
 }
 
 //==============================================================================
-void ModulatorChain::ExtraModulatorRuntimeTargetSource::bindChains (ModulatorChainList& list, int firstIndex)
+void ModulatorChain::ExtraModulatorRuntimeTargetSource::setChains (ModulatorChainList& list, int firstIndex)
 {
     firstChainIndex = firstIndex;
 
@@ -369,10 +369,13 @@ void ModulatorChain::ExtraModulatorRuntimeTargetSource::updateModulationProperti
         const int p = properties.getParameter (k);
         const bool validParameter = p >= 0;
 
-        const float pivot = (validParameter && properties.getMode (p) == vantra::modulation::TargetMode::Offset) ? 0.5f : 0.0f;
+        // A "Pan" parameter is modulated around the centre of its range; a "Gain" parameter of
+        // a sound generator only scales.
+        const auto mode = validParameter ? properties.getMode (p) : vantra::modulation::TargetMode::Disabled;
+        const float pivot = mode == vantra::modulation::TargetMode::Pan ? 0.5f : 0.0f;
 
         if (dynamic_cast<ModulatedSoundGenerator*> (chain->getParentProcessor()) != nullptr)
-            chain->setGainOnly (validParameter && properties.getMode (p) == vantra::modulation::TargetMode::Pan);
+            chain->setGainOnly (mode == vantra::modulation::TargetMode::Gain);
 
         const bool isConnectedNow = validParameter;
         chain->setBypassed (! isConnectedNow, dispatch::dispatchAsync);

@@ -128,7 +128,7 @@ public:
         to audio rate, include the monophonic values, always get a copy in the voice buffer,
         are clipped to 0 ... 1 and are computed even without modulators of their own.
     */
-    void bindChains (ModulatorChainList& list, int firstIndex);
+    void setChains (ModulatorChainList& list, int firstIndex);
 
     int getNumChains() const noexcept                       { return records.size(); }
     int getFirstChainIndex() const noexcept                 { return firstChainIndex; }

@@ -207,7 +207,7 @@ void ModulatorChain::setInitialValue (float newValue)
     explicitInitialValueSet.store (stored != getNeutralValue (getMode()));
 }
 
-void ModulatorChain::setVoiceStartOnly()
+void ModulatorChain::makeVoiceStartChain()
 {
     voiceStartOnly = true;
 

@@ -382,7 +382,7 @@ public:
     bool hasExplicitInitialValue() const noexcept                   { return explicitInitialValueSet.load(); }
 
     /** Makes the chain hold voice-start modulators only: a voice-start factory, no blocks. */
-    void setVoiceStartOnly();
+    void makeVoiceStartChain();
     bool isVoiceStartOnly() const noexcept                          { return voiceStartOnly; }
 
     void setTrackVoiceEnds (bool shouldTrack) noexcept              { trackVoiceEnds = shouldTrack; }

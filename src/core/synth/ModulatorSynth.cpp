@@ -79,7 +79,7 @@ ModulatorSynth::ModulatorSynth (MainController* mc, const juce::String& id, int 
 
     setVoiceLimit (numVoices);
 
-    getMatrix().init (this);
+    getMatrix().resetMatrixToDefault (this);
     getMatrix().setAllowResizing (true);
 
     addAttributeIds ({ GainId, BalanceId, VoiceLimitId, KillFadeTimeId });

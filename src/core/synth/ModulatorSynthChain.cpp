@@ -470,7 +470,7 @@ void ModulatorSynthChain::resetToEmptyTree()
     }
 
     auto& matrix = getMatrix();
-    matrix.init (this);
+    matrix.resetMatrixToDefault (this);
 
     if (matrix.getNumSourceChannels() != 2)
     {

@@ -335,7 +335,7 @@ void SampleManager::sendPreloadStateUpdate (bool isPreloading)
 
     for (int i = 0; i < preloadListeners.size(); ++i)
         if (auto* l = preloadListeners.getReference (i).get())
-            l->preloadStateUpdated (isPreloading);
+            l->onPreloadStateChange (isPreloading);
 }
 
 int SampleManager::getNumPreloadListeners() const
@@ -360,7 +360,7 @@ void SampleManager::PreloadListenerUpdater::timerCallback()
 
     for (auto& ref : listeners)
         if (auto* l = ref.get())
-            l->preloadStateUpdated (isPreloading);
+            l->onPreloadStateChange (isPreloading);
 }
 
 SampleManager::PreloadListener::PreloadListener (SampleManager& m)

@@ -38,7 +38,7 @@ struct ExtraModulationChains
     /** Colours the created chains and binds them to the network's modulation source. */
     static void finish (ModulatorChainList& chains, ModulatorChain::ExtraModulatorRuntimeTargetSource& targets)
     {
-        targets.bindChains (chains, firstChain);
+        targets.setChains (chains, firstChain);
 
         for (int i = firstChain; i < chains.size(); ++i)
             chains.getChain (i)->setColour (juce::Colour (0xff888888));

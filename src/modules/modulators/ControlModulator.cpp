@@ -42,7 +42,7 @@ void ControlModulator::updateTablePointer()
     lookup = dynamic_cast<SampleLookupTable*> (table);
 
     if (table != nullptr)
-        table->setXTextConverter (ModulatorTableTexts::velocityText);
+        table->setXTextConverter (ModulatorTableTexts::midiValueText);
 }
 
 void ControlModulator::dataObjectLinked (DataType t, int localIndex)

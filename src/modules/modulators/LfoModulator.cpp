@@ -187,7 +187,7 @@ void LfoModulator::updateTablePointers()
     stepData = getSliderPack (0);
 
     if (customTable != nullptr)
-        customTable->setXTextConverter (ModulatorTableTexts::velocityText);
+        customTable->setXTextConverter (ModulatorTableTexts::midiValueText);
 }
 
 void LfoModulator::dataObjectLinked (DataType, int)

@@ -160,7 +160,7 @@ void MPEModulator::updateTablePointer()
     lookup = dynamic_cast<SampleLookupTable*> (table);
 
     if (table != nullptr)
-        table->setXTextConverter (gesture.load() == Glide ? ModulatorTableTexts::pitchWheelText : ModulatorTableTexts::velocityText);
+        table->setXTextConverter (gesture.load() == Glide ? ModulatorTableTexts::pitchWheelText : ModulatorTableTexts::midiValueText);
 }
 
 void MPEModulator::dataObjectLinked (DataType t, int localIndex)
@@ -238,7 +238,7 @@ void MPEModulator::setInternalAttribute (int index, float newValue)
             gesture.store (ProcessorHelpers::attributeToInt (newValue));
 
             if (table != nullptr)
-                table->setXTextConverter (gesture.load() == Glide ? ModulatorTableTexts::pitchWheelText : ModulatorTableTexts::velocityText);
+                table->setXTextConverter (gesture.load() == Glide ? ModulatorTableTexts::pitchWheelText : ModulatorTableTexts::midiValueText);
 
             pendingResets.fetch_or (resetVoices | clearChannels);
             setInternalAttribute (DefaultValue, getDefaultValueForGesture (gesture.load(), mode));

@@ -7,7 +7,7 @@
 namespace kobu
 {
 
-juce::String ModulatorTableTexts::velocityText (float x)
+juce::String ModulatorTableTexts::midiValueText (float x)
 {
     return juce::String (juce::roundToInt (x * 127.0f));
 }

@@ -9,7 +9,7 @@ namespace kobu
 struct ModulatorTableTexts
 {
     /** round(x * 127) as a whole number. */
-    static juce::String velocityText (float x);
+    static juce::String midiValueText (float x);
 
     /** round(x * 16384 - 8192) as a whole number. */
     static juce::String pitchWheelText (float x);

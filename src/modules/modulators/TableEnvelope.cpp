@@ -47,8 +47,8 @@ TableEnvelope::TableEnvelope (MainController* mc, const juce::String& id, int nu
 
     attackChain = std::make_unique<ModulatorChain> (mc, "AttackTime Modulation", numVoices, Modulation::Gain, this);
     releaseChain = std::make_unique<ModulatorChain> (mc, "ReleaseTime Modulation", numVoices, Modulation::Gain, this);
-    attackChain->setVoiceStartOnly();
-    releaseChain->setVoiceStartOnly();
+    attackChain->makeVoiceStartChain();
+    releaseChain->makeVoiceStartChain();
     attackChain->setParentProcessor (this);
     releaseChain->setParentProcessor (this);
 

@@ -33,7 +33,7 @@ void VelocityModulator::updateTablePointer()
     lookup = dynamic_cast<SampleLookupTable*> (table);
 
     if (table != nullptr)
-        table->setXTextConverter (ModulatorTableTexts::velocityText);
+        table->setXTextConverter (ModulatorTableTexts::midiValueText);
 }
 
 void VelocityModulator::dataObjectLinked (DataType t, int localIndex)

@@ -27,7 +27,7 @@ HardcodedMasterFX::HardcodedMasterFX (MainController* mc, const juce::String& id
     getDispatcher().setNumAttributes (0);
     modChains.createChains();
 
-    runtimeTargets.bindChains (modChains, 0);
+    runtimeTargets.setChains (modChains, 0);
 
     getMatrix().setNumAllowedConnections (16);
     updateRenderedChannels (getMatrix());
@@ -207,10 +207,10 @@ HardcodedPolyphonicFX::HardcodedPolyphonicFX (MainController* mc, const juce::St
     getDispatcher().setNumAttributes (0);
     modChains.createChains();
 
-    runtimeTargets.bindChains (modChains, 0);
+    runtimeTargets.setChains (modChains, 0);
 
     getMatrix().setNumAllowedConnections (16);
-    getMatrix().init (this);
+    getMatrix().resetMatrixToDefault (this);
 
     updateRenderedChannels (getMatrix());
 }

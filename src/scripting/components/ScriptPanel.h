@@ -321,7 +321,7 @@ private:
     struct PreloadWatcher : public SampleManager::PreloadListener
     {
         PreloadWatcher (SampleManager& manager, ScriptPanel& owner) : PreloadListener (manager), panel (owner) {}
-        void preloadStateUpdated (bool isPreloading) override;
+        void onPreloadStateChange (bool isPreloading) override;
         ScriptPanel& panel;
     };
 

@@ -29,7 +29,7 @@ JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::
     getDispatcher().setNumAttributes ((uint16_t) getNumAttributes());
 
     modChains.createChains();
-    runtimeTargets.bindChains (modChains, 0);
+    runtimeTargets.setChains (modChains, 0);
 
     for (auto* state : { "contentShown", "onInitOpen", "prepareToPlayOpen", "processBlockOpen", "onControlOpen",
                          "externalPopupShown" })
@@ -356,7 +356,7 @@ JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, cons
     getDispatcher().setNumAttributes ((uint16_t) getNumAttributes());
 
     modChains.createChains();
-    runtimeTargets.bindChains (modChains, 0);
+    runtimeTargets.setChains (modChains, 0);
 
     for (auto* state : { "contentShown", "onInitOpen", "onControlOpen", "externalPopupShown" })
         addEditorStateId (state);

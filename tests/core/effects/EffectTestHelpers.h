@@ -292,7 +292,7 @@ public:
         : Processor (mc, id, numVoices),
           chain (std::make_unique<EffectProcessorChain> (this, "FX", numVoices))
     {
-        getMatrix().init();
+        getMatrix().resetMatrixToDefault();
         chain->setParentProcessor (this);
     }
 

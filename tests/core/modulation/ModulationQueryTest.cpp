@@ -199,13 +199,13 @@ TEST_F (ModulationTest, ExtraChainsFollowTheNetworkSettings)
     host.prepareToPlay (48000.0, 512);
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource source;
-    source.bindChains (host.chains, 1);
+    source.setChains (host.chains, 1);
     ASSERT_EQ (source.getNumChains(), 2);
     EXPECT_TRUE (host.record (1).clipToUnitRange && host.record (1).alwaysCompute && host.record (1).alwaysCopyMonophonicValues);
     EXPECT_FALSE (host.record (0).alwaysCompute);
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource::ParameterProperties properties;
-    properties.addModulatedParameter (3, vantra::modulation::TargetMode::Offset, true, 0);
+    properties.addModulatedParameter (3, vantra::modulation::TargetMode::Pan, true, 0);
 
     source.updateModulationProperties (properties, [] (int)
     {

@@ -142,7 +142,7 @@ TEST (MainControllerConsole, MessagesFromAnyThreadKeepTheirOrderPerThread)
 struct RecordingPreloadListener : public MainController::SampleManager::PreloadListener
 {
     using PreloadListener::PreloadListener;
-    void preloadStateUpdated (bool isPreloading) override { states.push_back (isPreloading); }
+    void onPreloadStateChange (bool isPreloading) override { states.push_back (isPreloading); }
     std::vector<bool> states;
 };
 

@@ -14,7 +14,7 @@ namespace preloadJobTest
     {
         using PreloadListener::PreloadListener;
 
-        void preloadStateUpdated (bool isPreloading) override
+        void onPreloadStateChange (bool isPreloading) override
         {
             onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
             states.push_back (isPreloading);

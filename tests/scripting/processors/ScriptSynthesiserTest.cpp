@@ -335,6 +335,41 @@ TEST_F (ScriptSynthesiserModulation, ARootParameterTheEmptyExtraChainDrivesKeeps
     }
 }
 
+TEST_F (ScriptSynthesiserModulation, TheModeOfARootParameterShapesTheChainThatDrivesIt)
+{
+    // A "Gain" parameter is driven by a chain that only multiplies; a "Pan" parameter by one
+    // that combines around the centre of its range; the other modes combine around 0.
+    struct Case
+    {
+        const char* mode;
+        Modulation::Mode chainMode;
+        float origin;
+    };
+
+    const Case cases[] = {
+        { "Gain",     Modulation::Gain,     0.0f },
+        { "Pan",      Modulation::Combined, 0.5f },
+        { "Offset",   Modulation::Combined, 0.0f },
+        { "Combined", Modulation::Combined, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+
+        JavascriptSynthesiser synth (&mc, "Script Synth", 8);
+        ASSERT_NE (synth.addNetwork (makeNetwork (c.mode)), nullptr);
+        prepare (synth);
+
+        auto* extra = dynamic_cast<ModulatorChain*> (synth.getChildProcessor (4));
+        ASSERT_NE (extra, nullptr);
+        EXPECT_FALSE (extra->isBypassed()) << "the slot of P is connected";
+        EXPECT_EQ (extra->isGainOnly(), c.chainMode == Modulation::Gain);
+        EXPECT_EQ (extra->getMode(), c.chainMode);
+        EXPECT_EQ (extra->getGainOrigin(), c.origin);
+    }
+}
+
 TEST_F (ScriptSynthesiserModulation, AValueTheKnobSetsIsWhereTheChainOfTheParameterStarts)
 {
     const auto unmodulated = playNote ("Disabled", 1.0f);
