@@ -337,9 +337,16 @@ private:
     /** The current sequence for the holder of the list's read lock, or null. */
     KobuMidiSequence* getCurrentSequenceWhileLocked() const noexcept;
 
+    /** Tells the playback listeners. Never called while the sequence list's lock is held: a
+        listener may add or clear sequences, which waits for every reader of the list.
+    */
     void sendPlaybackChange (int timestamp, PlayState newState) noexcept;
     void sendOtherChange() noexcept;
     void updatePositionWhileListLocked (KobuMidiSequence* seq) noexcept;
+
+    /** Stops playing the sequence (false without one); the caller tells the playback
+        listeners once it has let the list's lock go.
+    */
     bool stopWhileListLocked (KobuMidiSequence* seq, int timestamp) noexcept;
     void setLoopPoint (bool isStart, float value) noexcept;
     void findOwnerChain();

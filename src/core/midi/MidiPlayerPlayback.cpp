@@ -32,25 +32,35 @@ bool MidiPlayer::play (int timestamp)
 {
     sendOtherChange();
 
-    ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
-    auto* seq = getCurrentSequenceWhileLocked();
+    bool restarts;
 
-    if (seq == nullptr)
-        return false;
-
-    if (playState.load() == Record)
     {
+        ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
+        auto* seq = getCurrentSequenceWhileLocked();
+
+        if (seq == nullptr)
+            return false;
+
+        // From recording the place runs on; otherwise playback starts again at the loop start.
+        restarts = playState.load() != Record;
+
+        if (restarts)
+        {
+            currentPosition.store (0.0);
+            seq->resetPlayback();
+        }
+
         playState.store (Play);
-        sendPlaybackChange (timestamp, Play);
-        return true;
+
+        if (restarts)
+            commandOffset.store (timestamp);
     }
 
-    currentPosition.store (0.0);
-    seq->resetPlayback();
-    playState.store (Play);
-    commandOffset.store (timestamp);
     sendPlaybackChange (timestamp, Play);
-    ticksSinceStart.store (0.0);
+
+    if (restarts)
+        ticksSinceStart.store (0.0);
+
     return true;
 }
 
@@ -59,28 +69,39 @@ void MidiPlayer::record (int timestamp)
     sendOtherChange();
     overdubUpdater.active.store (true);
 
-    ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
-    auto* seq = getCurrentSequenceWhileLocked();
-
-    if (playState.load() == Stop)
     {
-        currentPosition.store (0.0);
-        ticksSinceStart.store (0.0);
+        ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
 
-        if (seq != nullptr)
-            seq->resetPlayback();
+        if (playState.load() == Stop)
+        {
+            currentPosition.store (0.0);
+            ticksSinceStart.store (0.0);
+
+            if (auto* seq = getCurrentSequenceWhileLocked())
+                seq->resetPlayback();
+        }
+
+        playState.store (Record);
     }
 
-    playState.store (Record);
     sendPlaybackChange (timestamp, Record);
     commandOffset.store (timestamp);
-    updatePositionWhileListLocked (seq);
+    updatePositionInCurrentSequence();
 }
 
 bool MidiPlayer::stop (int timestamp)
 {
-    ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
-    return stopWhileListLocked (getCurrentSequenceWhileLocked(), timestamp);
+    bool stopped;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
+        stopped = stopWhileListLocked (getCurrentSequenceWhileLocked(), timestamp);
+    }
+
+    if (stopped)
+        sendPlaybackChange (timestamp, Stop);
+
+    return stopped;
 }
 
 bool MidiPlayer::stopWhileListLocked (KobuMidiSequence* seq, int timestamp) noexcept
@@ -108,7 +129,6 @@ bool MidiPlayer::stopWhileListLocked (KobuMidiSequence* seq, int timestamp) noex
     playState.store (Stop);
     commandOffset.store (timestamp);
     currentPosition.store (-1.0);
-    sendPlaybackChange (timestamp, Stop);
     return true;
 }
 
@@ -176,6 +196,16 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     if (currentSequenceIndex.load() < 0 || currentPosition.load() == -1.0)
         return;
 
+    // A stop at the end of the sequence is told once the list's lock is let go (this object
+    // goes after the lock below).
+    struct StopNotification
+    {
+        ~StopNotification()     { if (due) player.sendPlaybackChange (0, Stop); }
+
+        MidiPlayer& player;
+        bool due = false;
+    } stopNotification { *this };
+
     // Held for the whole block: a sequence that leaves the list meanwhile is released by the
     // writer once the block is done, never here.
     ReadWriteSpinLock::ScopedReadLock listLock (sequenceListLock);
@@ -214,7 +244,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
             }
             else
             {
-                stopWhileListLocked (seq, 0);
+                stopNotification.due = stopWhileListLocked (seq, 0);
             }
 
             return;

@@ -341,7 +341,7 @@ void Processor::sendDeleteNotification()
             l->processorDeleted (this);
 }
 
-void Processor::notifyChildListChanged (bool forceUpdate)
+void Processor::notifyRebuildRequested (bool forceUpdate)
 {
     juce::Array<juce::WeakReference<DeleteListener>> listeners;
 
@@ -352,7 +352,7 @@ void Processor::notifyChildListChanged (bool forceUpdate)
 
     for (auto& l : listeners)
         if (auto* listener = l.get())
-            listener->childListChanged (forceUpdate);
+            listener->rebuildRequested (forceUpdate);
 }
 
 void Processor::sendRebuildMessage (bool forceUpdate)
@@ -391,7 +391,7 @@ void Processor::sendRebuildMessage (bool forceUpdate)
 
         const juce::WeakReference<Processor> weakStart (start);
 
-        reached->notifyChildListChanged (forceUpdate);
+        reached->notifyRebuildRequested (forceUpdate);
 
         if (auto* p = weakStart.get(); p != nullptr && p->rebuildPending.load())
             p->clearRebuildPending();

@@ -142,7 +142,7 @@ public:
         virtual void processorDeleted (Processor* deletedProcessor) = 0;
 
         /** The module's child list changed and must be rebuilt (message thread). */
-        virtual void childListChanged (bool forceUpdate) = 0;
+        virtual void rebuildRequested (bool forceUpdate) = 0;
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (DeleteListener)
@@ -441,7 +441,7 @@ public:
 
     /** Asks the editors of this module to rebuild its child list. Nothing happens while a
         rebuild of this module or of a module above it is on its way; otherwise a job is posted
-        to the message thread that calls childListChanged() on the delete listeners of the
+        to the message thread that calls rebuildRequested() on the delete listeners of the
         topmost module with a pending rebuild.
     */
     void sendRebuildMessage (bool forceUpdate = false);
@@ -470,7 +470,7 @@ protected:
 
 private:
     void restoreChainChildren (const juce::ValueTree& childProcessors);
-    void notifyChildListChanged (bool forceUpdate);
+    void notifyRebuildRequested (bool forceUpdate);
 
     juce::Array<juce::Identifier> attributeIds;
     // Written by the audio thread, reset by a bypass change on any thread, read by the interface.

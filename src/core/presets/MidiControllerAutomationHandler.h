@@ -210,7 +210,7 @@ public:
             explicit Data (MPEData& o) : owner (o) {}
 
             void processorDeleted (Processor* deletedProcessor) override;
-            void childListChanged (bool) override                           {}
+            void rebuildRequested (bool) override                           {}
 
             MPEData& owner;
             juce::Array<juce::WeakReference<Processor>> gestures;

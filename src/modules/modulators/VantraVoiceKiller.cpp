@@ -14,10 +14,10 @@ VantraVoiceKiller::VantraVoiceKiller (MainController* mc, const juce::String& id
 {
     createVoiceStates (false);
 
-    juce::Timer::callAfterDelay (attachDelayMilliseconds, [killer = juce::WeakReference<Processor> (this)]
+    juce::Timer::callAfterDelay (connectDelayMilliseconds, [killer = juce::WeakReference<Processor> (this)]
     {
         if (auto* k = dynamic_cast<VantraVoiceKiller*> (killer.get()))
-            k->attachToNetworkHolder();
+            k->connectToVoiceResetter();
     });
 }
 
@@ -82,9 +82,9 @@ int VantraVoiceKiller::getNumActiveVoices() const
 }
 
 //==============================================================================
-void VantraVoiceKiller::attachToNetworkHolder()
+void VantraVoiceKiller::connectToVoiceResetter()
 {
-    auto* parent = attached ? nullptr : ProcessorHelpers::findParentProcessor (this);
+    auto* parent = connected ? nullptr : ProcessorHelpers::findParentProcessor (this);
 
     if (parent == nullptr)
         return;
@@ -100,7 +100,7 @@ void VantraVoiceKiller::attachToNetworkHolder()
     // Only the gain chain ends voices: in any other chain the killer has nothing to do, for good.
     if (synth->getChildProcessor (ModulatorSynth::GainModulation) != parent)
     {
-        attached = true;
+        connected = true;
         return;
     }
 
@@ -111,7 +111,7 @@ void VantraVoiceKiller::attachToNetworkHolder()
         if (holder->getVoiceHandler() != nullptr)
         {
             holder->setVoiceResetter (this);
-            attached = true;
+            connected = true;
             return;
         }
     }
@@ -119,10 +119,10 @@ void VantraVoiceKiller::attachToNetworkHolder()
     if (auto* hardcoded = dynamic_cast<HardcodedSwappableEffect*> (synth))
     {
         hardcoded->setVoiceResetter (this);
-        attached = true;
+        connected = true;
     }
 
-    // A generator without networks: the killer stays unattached.
+    // A generator without networks: the killer stays unconnected.
 }
 
 } // namespace kobu

@@ -65,19 +65,19 @@ public:
     bool usesVoiceResets() const override                   { return true; }
 
     //==============================================================================
-    /** The delayed look-up (see the class); nothing once the killer is attached or gave up. */
-    void attachToNetworkHolder();
+    /** The delayed look-up (see the class); nothing once the killer is connected or gave up. */
+    void connectToVoiceResetter();
 
-    /** True once the killer is attached, or gave up because it sits in the wrong chain. */
-    bool isAttached() const noexcept                        { return attached; }
+    /** True once the killer is connected, or gave up because it sits in the wrong chain. */
+    bool isConnected() const noexcept                       { return connected; }
 
     /** The delay of the look-up after construction. */
-    static constexpr int attachDelayMilliseconds = 300;
+    static constexpr int connectDelayMilliseconds = 300;
 
 private:
     State* getState (int voiceIndex) const noexcept;
 
-    bool attached = false;
+    bool connected = false;
 
     JUCE_DECLARE_NON_COPYABLE (VantraVoiceKiller)
 };

@@ -121,7 +121,7 @@ public:
     void resized() override;
 
     void processorDeleted (Processor* deletedProcessor) override;
-    void childListChanged (bool) override                   {}
+    void rebuildRequested (bool) override                   {}
 
 protected:
     /** The ids of the modules of the type below the root synth chain, parents before their

@@ -260,7 +260,7 @@ class RecordingDeleteListener : public Processor::DeleteListener
 {
 public:
     void processorDeleted (Processor* p) override     { deleted.push_back (p->getId().toStdString()); }
-    void childListChanged (bool force) override       { rebuilds.push_back (force); }
+    void rebuildRequested (bool force) override       { rebuilds.push_back (force); }
 
     std::vector<std::string> deleted;
     std::vector<bool> rebuilds;

@@ -33,7 +33,7 @@ namespace controllerResetTest
     struct DeleteRecorder : public Processor::DeleteListener
     {
         void processorDeleted (Processor*) override     { ++deletions; }
-        void childListChanged (bool) override           { ++rebuilds; }
+        void rebuildRequested (bool) override           { ++rebuilds; }
         int deletions = 0;
         int rebuilds = 0;
     };

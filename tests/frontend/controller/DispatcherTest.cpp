@@ -47,7 +47,7 @@ namespace dispatcherTest
             deleted = p;
         }
 
-        void childListChanged (bool) override { ++rebuilds; }
+        void rebuildRequested (bool) override { ++rebuilds; }
 
         Processor* deleted = nullptr;
         bool deletedOnMessageThread = false;

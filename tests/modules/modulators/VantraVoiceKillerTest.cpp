@@ -46,7 +46,7 @@ TEST_F (VantraVoiceKillerTest, AttachesToTheGainChainOfAGeneratorWithNetworks)
     synth.getGainChain()->getHandler()->add (inGain, nullptr);
     synth.getPitchChain()->getHandler()->add (inPitch, nullptr);
 
-    ASSERT_TRUE (runMessageLoopUntil ("both killers to look for their generator", [&] { return inGain->isAttached() && inPitch->isAttached(); }));
+    ASSERT_TRUE (runMessageLoopUntil ("both killers to look for their generator", [&] { return inGain->isConnected() && inPitch->isConnected(); }));
 
     EXPECT_EQ (synth.getPolyHandler().getVoiceResetter(), inGain);
 
@@ -63,7 +63,7 @@ TEST_F (VantraVoiceKillerTest, ADeletedKillerIsNoLongerTheResetter)
     HardcodedSynthesiser synth (&mc, "Hardcoded", 8);
     auto* killer = new VantraVoiceKiller (&mc, "Killer", 8, Modulation::Gain);
     synth.getGainChain()->getHandler()->add (killer, nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ("the killer to attach", [&] { return killer->isAttached(); }));
+    ASSERT_TRUE (runMessageLoopUntil ("the killer to connect", [&] { return killer->isConnected(); }));
 
     synth.getGainChain()->getHandler()->remove (killer);
     EXPECT_EQ (synth.getPolyHandler().getVoiceResetter(), nullptr);

@@ -211,7 +211,7 @@ TEST_F (HardcodedRuntimeTargets, ClearingTheTreeDisconnectsAndUnloadsTheNetworks
             cableNodes = tree.getNumCableNodes();
         }
 
-        void childListChanged (bool) override {}
+        void rebuildRequested (bool) override {}
 
         RuntimeTargetTree& tree;
         bool told = false, networkLoaded = true;

@@ -10,6 +10,11 @@
 #include "modules/effects/MidiMetronome.h"
 #include "scripting/components/ScriptPanel.h"
 
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <thread>
+
 namespace kobu::test
 {
 
@@ -349,6 +354,66 @@ TEST_F (ScriptedMidiPlayerTest, PlaybackCallbackAtOnceOrOncePerTick)
     run ("calls = []; mp.setPlaybackCallback(0, true); mp.play(1); mp.stop(2);");
     deliver();
     EXPECT_EQ (eval ("calls").getArray()->size(), 0);
+}
+
+TEST_F (ScriptedMidiPlayerTest, ASynchronousPlaybackCallbackMayAddAndClearSequences)
+{
+    compileOnInit ("const var mp = Synth.getMidiPlayer('Player');\n"
+                   "var action = '';\n"
+                   "function onPlayback(timestamp, state)\n"
+                   "{\n"
+                   "    if (action == 'create' && state != 0) mp.create(4, 4, 1);\n"
+                   "    if (action == 'clear' && state == 0) mp.clearAllSequences();\n"
+                   "}\n"
+                   "mp.setPlaybackCallback(onPlayback, SyncNotification);\n");
+
+    struct Case
+    {
+        const char* name;
+        const char* action;
+        std::function<void()> trigger;      // on a thread of its own: a hang must not hang the test
+        int expectedSequences;
+    };
+
+    const Case cases[] = {
+        { "play",   "create", [this] { run ("mp.play(0);"); },   2 },
+        { "record", "create", [this] { run ("mp.record(0);"); }, 2 },
+        { "stop",   "clear",  [this] { run ("mp.stop(0);"); },   0 },
+        // Without a loop the block that starts past the end stops the player on the audio thread.
+        { "the end of the sequence", "clear", [this] { renderBlocks (40); }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        run ("action = '';");
+        player->stop (0);
+        player->clearSequences (false);
+        player->addSequence (makeBar ({ { 0.0, 60, 480.0 } }), true);
+        player->setAttribute (MidiPlayer::LoopEnabled, 0.0f, dispatch::dontDispatch);
+        player->setAttribute (MidiPlayer::PlaybackSpeed, 16.0f, dispatch::dontDispatch);
+
+        if (juce::String (c.name) != "play" && juce::String (c.name) != "record")
+        {
+            ASSERT_TRUE (player->play (0));
+        }
+
+        run (juce::String ("action = '") + c.action + "';");
+
+        juce::WaitableEvent finished;
+        std::thread caller ([&] { c.trigger(); finished.signal(); });
+
+        if (! finished.wait (20000))
+        {
+            // The caller spins for good in the list's lock: nothing can end it.
+            std::cerr << "the callback of '" << c.name << "' never returned: the player held the sequence list "
+                         "while it called it" << std::endl;
+            std::_Exit (EXIT_FAILURE);
+        }
+
+        caller.join();
+        EXPECT_EQ (player->getNumSequences(), c.expectedSequences);
+    }
 }
 
 TEST_F (ScriptedMidiPlayerTest, SequenceCallbackAndTheConnectedPanel)

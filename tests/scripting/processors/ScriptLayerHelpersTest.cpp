@@ -1,6 +1,6 @@
 // The script layer's helpers for other subsystems: the inline function names the node
 // property editor offers, node descriptions as script objects, the full-instrument expansion
-// queries and the delayed attachment of a voice killer.
+// queries and the delayed connection of a voice killer.
 
 #include "ScriptProcessorTestHelpers.h"
 
@@ -92,15 +92,15 @@ TEST (FullInstrumentExpansion, OnlyTheTypeFullMakesExpansionsInstruments)
 
 TEST_F (ScriptProcessorTest, AVoiceKillerAttachesOnceFromTheGainChainOnly)
 {
-    struct Case { int chain; bool attached; };
+    struct Case { int chain; bool connected; };
 
-    // The sine generator hosts no networks: in its gain chain the killer stays unattached.
+    // The sine generator hosts no networks: in its gain chain the killer stays unconnected.
     const Case cases[] = { { ModulatorSynth::PitchModulation, true }, { ModulatorSynth::GainModulation, false } };
 
     for (const auto& c : cases)
     {
         auto* killer = new VantraVoiceKiller (&mc, "Killer" + juce::String (c.chain), 8, Modulation::Gain);
-        EXPECT_FALSE (killer->isAttached());
+        EXPECT_FALSE (killer->isConnected());
 
         auto* chain = dynamic_cast<Chain*> (sine->getChildProcessor (c.chain));
         ASSERT_NE (chain, nullptr);
@@ -109,11 +109,11 @@ TEST_F (ScriptProcessorTest, AVoiceKillerAttachesOnceFromTheGainChainOnly)
         ASSERT_TRUE (runMessageLoopUntil ("the killer's look-up", [&]
         {
             // The delayed look-up has run once it gave up, or after its delay.
-            return killer->isAttached() || ! c.attached;
+            return killer->isConnected() || ! c.connected;
         }));
 
-        killer->attachToNetworkHolder();
-        EXPECT_EQ (killer->isAttached(), c.attached) << c.chain;
+        killer->connectToVoiceResetter();
+        EXPECT_EQ (killer->isConnected(), c.connected) << c.chain;
     }
 
     // A killer that is gone before its look-up is never looked at.
@@ -121,7 +121,7 @@ TEST_F (ScriptProcessorTest, AVoiceKillerAttachesOnceFromTheGainChainOnly)
         VantraVoiceKiller gone (&mc, "Gone", 8, Modulation::Gain);
     }
 
-    const auto until = juce::Time::getMillisecondCounter() + 2 * VantraVoiceKiller::attachDelayMilliseconds;
+    const auto until = juce::Time::getMillisecondCounter() + 2 * VantraVoiceKiller::connectDelayMilliseconds;
     EXPECT_TRUE (runMessageLoopUntil ("twice the delay", [until] { return juce::Time::getMillisecondCounter() > until; }));
 }
 

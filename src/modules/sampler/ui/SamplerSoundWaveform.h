@@ -87,7 +87,7 @@ public:
 
     /** The sampler goes: the timer stops and the sound is let go. */
     void processorDeleted (Processor*) override;
-    void childListChanged (bool) override                       {}
+    void rebuildRequested (bool) override                       {}
 
 private:
     void setGamma (const juce::var& value);

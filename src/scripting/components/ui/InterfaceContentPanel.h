@@ -75,7 +75,7 @@ public:
     /** With the expansion type "Full" the content of a deleted interface script goes. */
     void processorDeleted (Processor* deletedProcessor) override;
 
-    void childListChanged (bool) override                           {}
+    void rebuildRequested (bool) override                           {}
     void scaleFactorChanged (float) override                        {}
     void expansionPackLoaded (Expansion*) override                  {}
 

@@ -152,7 +152,7 @@ public:
     void changeListenerCallback (SafeChangeBroadcaster* source) override;
 
     void processorDeleted (Processor* deletedProcessor) override;
-    void childListChanged (bool) override                           {}
+    void rebuildRequested (bool) override                           {}
 
     //==============================================================================
     /** Repaints before a screenshot. Any thread: off the message thread it tries the message
