@@ -92,6 +92,8 @@ public:
         {
             explicit EdgeLookAndFeel (SampleArea& a) : area (a) {}
 
+            using juce::LookAndFeel_V3::drawStretchableLayoutResizerBar;
+
             void drawStretchableLayoutResizerBar (juce::Graphics& g, juce::Component& bar, int w, int h,
                                                   bool isVertical, bool isMouseOver, bool isMouseDragging) override;
 
