@@ -10,20 +10,17 @@
 namespace kobu::test
 {
 
-TEST (MidiOutputStress, EveryQueuedEventReachesTheHostWhileOtherThreadsCountTheQueue)
-{
-    MainController mc;
-    RampSynth synth (&mc);
-    mc.setMainSynthChain (&synth);
-    mc.prepareToPlay (44100.0, 64);
+class MidiOutputStress : public ControllerTest {};
 
+TEST_F (MidiOutputStress, EveryQueuedEventReachesTheHostWhileOtherThreadsCountTheQueue)
+{
     constexpr int numEvents = 3000;
     std::atomic<bool> running { true };
     std::atomic<int> received { 0 }, blocks { 0 };
 
     std::thread audioThread ([&]
     {
-        juce::AudioBuffer<float> out (2, 64);
+        juce::AudioBuffer<float> out (2, 512);
         juce::MidiBuffer midi;
         midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
 
@@ -77,7 +74,6 @@ TEST (MidiOutputStress, EveryQueuedEventReachesTheHostWhileOtherThreadsCountTheQ
     audioThread.join();
 
     EXPECT_EQ (mc.getNumOutgoingMidiEvents(), 0);
-    mc.setMainSynthChain (nullptr);
 }
 
 } // namespace kobu::test
