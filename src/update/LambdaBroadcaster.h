@@ -309,7 +309,9 @@ private:
 
     bool sendToLockedList()
     {
-        ReadWriteSpinLock::ScopedTryReadLock sl (listenerLock);
+        // Deferred only while another thread changes the list: a sender that meets another
+        // thread's reader counting itself in waits those few instructions instead.
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (listenerLock);
 
         if (! sl.isLocked())
         {
@@ -344,12 +346,12 @@ private:
     {
         typename Item::Ptr batch[copyBatchSize];
 
-        // The first copy is a single attempt: when the list is being changed, the whole send is
-        // deferred before any queued value is taken.
+        // The first copy never waits for a writer: when the list is being changed, the whole
+        // send is deferred before any queued value is taken.
         int numInFirstBatch = 0;
 
         {
-            ReadWriteSpinLock::ScopedTryReadLock sl (listenerLock);
+            ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (listenerLock);
 
             if (! sl.isLocked())
             {

@@ -31,7 +31,8 @@ public:
     CustomKeyboardState& getKeyboardState() noexcept                { return keyboardState; }
 
     /** Queues an event for the host's MIDI output, sent with the block its timestamp falls
-        into. Any thread; never waits for the audio thread.
+        into. Any thread; it waits only while a block takes the due events out (a copy of at
+        most 256 events), never for a render.
     */
     void addOutgoingMidiEvent (const KobuEvent& e) noexcept;
 

@@ -829,9 +829,11 @@ void MainController::flushMidiOutput (juce::MidiBuffer& midiMessages, int numSam
 {
     midiMessages.clear();
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (outgoingMidiLock);
+    // Taking the due events out changes the list: that needs the write side, which readers
+    // that only count the events (getNumOutgoingMidiEvents()) must not hold meanwhile. One
+    // attempt: while another thread adds events or counts them, they leave with the next block.
+    ReadWriteSpinLock::ScopedTryWriteLock sl (outgoingMidiLock);
 
-    // A writer is adding events: they leave with the next block.
     if (! sl.isLocked() || outgoingMidi.isEmpty())
         return;
 

@@ -127,3 +127,50 @@ TEST (LambdaBroadcasterStress, ManyThreadsSendWhileTheMessageThreadDelivers)
     EXPECT_EQ (coalescing.getNumListeners(), 1);
     EXPECT_EQ (queued.getNumListeners(), 1);
 }
+
+// Threads that send synchronously at the same time, with nobody changing the list: each send
+// reaches the listeners at once, on its own thread, with or without the copy of the list. A
+// sender that met another one counting itself in as a reader used to leave its value to the
+// message thread, which the listener then heard later, on another thread.
+TEST (LambdaBroadcasterStress, SynchronousSendsOfSeveralThreadsAllDeliverOnTheirOwnThread)
+{
+    constexpr int numSenders = 4, numPerSender = 20000;
+
+    struct Owner
+    {
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    };
+
+    for (const auto copyList : { false, true })
+    {
+        LambdaBroadcaster<int> broadcaster;
+        broadcaster.setCopyListenersBeforeSend (copyList);
+
+        Owner owner;
+        static thread_local int callsOnThisThread = 0;
+        broadcaster.addListener (owner, [] (Owner&, int) { ++callsOnThisThread; }, false);
+
+        std::atomic<int> numDeferred { 0 };
+        std::vector<std::thread> senders;
+
+        for (int s = 0; s < numSenders; ++s)
+        {
+            senders.emplace_back ([&, s]
+            {
+                for (int i = 0; i < numPerSender; ++i)
+                {
+                    const auto before = callsOnThisThread;
+                    broadcaster.sendMessage (juce::sendNotificationSync, s);
+
+                    if (callsOnThisThread == before)
+                        ++numDeferred;
+                }
+            });
+        }
+
+        for (auto& t : senders)
+            t.join();
+
+        EXPECT_EQ (numDeferred.load(), 0) << "copying the list: " << copyList;
+    }
+}
