@@ -339,7 +339,7 @@ public:
     /** The source of the node's bypass connection: "node.parameter", "node[index]" for a
         switch target, the node id of a modulation source, or empty.
     */
-    juce::String getDynamicBypassSource();
+    juce::String getBypassSourcePath();
 
     //==============================================================================
     ScriptMethodTable& getScriptMethods() noexcept override { return scriptMethods; }
