@@ -6,7 +6,9 @@
 
 #include "components/ComponentTestHelpers.h"
 
+#include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/TableEditor.h"
+#include "complexdata/ui/XYZMultiChannelAudioBufferEditor.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynth.h"
 #include "modules/modulators/LfoModulator.h"
@@ -525,6 +527,36 @@ TEST_F (ScriptBroadcasterBodyItemTest, AComplexDataSourceShowsTheEditorOfEachDat
         {
             EXPECT_EQ (made->getEditor() != nullptr, c.hasEditor) << c.name;
         }
+    }
+}
+
+TEST (ComplexDataEditorItemEditors, AnAudioFileThatMayPlaySetsGetsTheModeEditorAsInEveryPanel)
+{
+    // The item shows the default editor of its object, the one every panel shows: an audio
+    // file that may play multi-sample sets gets the editor with a button per mode.
+    struct Case { const char* what; bool withProvider; bool expectModeEditor; };
+
+    const Case cases[] = {
+        { "single files only",            false, false },
+        { "a multi-sample provider too",  true,  true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
+        MultiChannelAudioBuffer::MultiSampleRegistry::Ptr registry (new MultiChannelAudioBuffer::MultiSampleRegistry());
+
+        if (c.withProvider)
+        {
+            registry->registerXYZProvider ("SampleMap", [] { return static_cast<MultiChannelAudioBuffer::XYZProviderBase*> (nullptr); });
+            buffer->setMultiSampleRegistry (registry.get());
+        }
+
+        ScriptingObjects::ComplexDataEditorItem item (buffer.get());
+        ASSERT_NE (item.getEditor(), nullptr);
+        EXPECT_EQ (dynamic_cast<XYZMultiChannelAudioBufferEditor*> (item.getEditor()) != nullptr, c.expectModeEditor);
+        EXPECT_EQ (dynamic_cast<MultiChannelAudioBufferDisplay*> (item.getEditor()) != nullptr, ! c.expectModeEditor);
     }
 }
 
