@@ -5,6 +5,7 @@
 // of a few sources against a reference image.
 
 #include "components/ComponentTestHelpers.h"
+#include "../complexdata/ComplexDataTestHelpers.h"
 
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/TableEditor.h"
@@ -544,16 +545,8 @@ TEST (ComplexDataEditorItemEditors, AnAudioFileThatMayPlaySetsGetsTheModeEditorA
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
-        MultiChannelAudioBuffer::MultiSampleRegistry::Ptr registry (new MultiChannelAudioBuffer::MultiSampleRegistry());
-
-        if (c.withProvider)
-        {
-            registry->registerXYZProvider ("SampleMap", [] { return static_cast<MultiChannelAudioBuffer::XYZProviderBase*> (nullptr); });
-            buffer->setMultiSampleRegistry (registry.get());
-        }
-
-        ScriptingObjects::ComplexDataEditorItem item (buffer.get());
+        complexdata_tests::AudioFileWithModes audio (c.withProvider);
+        ScriptingObjects::ComplexDataEditorItem item (audio.buffer.get());
         ASSERT_NE (item.getEditor(), nullptr);
         EXPECT_EQ (dynamic_cast<XYZMultiChannelAudioBufferEditor*> (item.getEditor()) != nullptr, c.expectModeEditor);
         EXPECT_EQ (dynamic_cast<MultiChannelAudioBufferDisplay*> (item.getEditor()) != nullptr, ! c.expectModeEditor);
