@@ -92,6 +92,9 @@ public:
         {
             explicit EdgeLookAndFeel (SampleArea& a) : area (a) {}
 
+            // JUCE's bar method (without the component) stays as the look-and-feel draws it.
+            using juce::LookAndFeel_V3::drawStretchableLayoutResizerBar;
+
             void drawStretchableLayoutResizerBar (juce::Graphics& g, juce::Component& bar, int w, int h,
                                                   bool isVertical, bool isMouseOver, bool isMouseDragging) override;
 
