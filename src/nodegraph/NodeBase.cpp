@@ -692,7 +692,7 @@ void NodeBase::connectToBypass (const juce::var& drag)
             target = switchTargets.getChild (i);
     }
 
-    auto* modSource = D::getModulationSource (*n, drag);
+    auto* modSource = D::getModulationSourceFromDrag (*n, drag);
 
     auto makeConnection = [this]
     {
@@ -715,7 +715,7 @@ void NodeBase::connectToBypass (const juce::var& drag)
         return;
     }
 
-    const auto path = getDynamicBypassSource();
+    const auto path = getBypassSourcePath();
 
     if (path.contains ("."))
     {
@@ -740,7 +740,7 @@ void NodeBase::connectToBypass (const juce::var& drag)
     }
 }
 
-juce::String NodeBase::getDynamicBypassSource()
+juce::String NodeBase::getBypassSourcePath()
 {
     using namespace NodeBaseHelpers;
     using D = DragDescription;

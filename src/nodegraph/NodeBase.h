@@ -154,9 +154,11 @@ public:
     */
     virtual juce::var addModulationConnection (const juce::var& source, Parameter* target);
 
-    /** A plain setting of the node type, which connections report as their update rate. */
-    virtual void setIntSetting (int newValue)               { intSetting = newValue; }
-    int getIntSetting() const noexcept                      { return intSetting; }
+    /** The node's update rate; a connection's "getUpdateRate" reports the one of the container
+        that holds both of its ends. 0 until it is set.
+    */
+    virtual void setUpdateRate (int newUpdateRate)          { updateRate = newUpdateRate; }
+    int getUpdateRate() const noexcept                      { return updateRate; }
 
     /** The bypass flag is written on the thread that edits the tree and read by processing
         (an atomic, so that a block sees either state).
@@ -339,7 +341,7 @@ public:
     /** The source of the node's bypass connection: "node.parameter", "node[index]" for a
         switch target, the node id of a modulation source, or empty.
     */
-    juce::String getDynamicBypassSource();
+    juce::String getBypassSourcePath();
 
     //==============================================================================
     ScriptMethodTable& getScriptMethods() noexcept override { return scriptMethods; }
@@ -358,7 +360,7 @@ private:
     void parameterTreeRemoved (juce::ValueTree& child, bool wasAdded);
 
     juce::ValueTree nodeTree;
-    int intSetting = 0;
+    int updateRate = 0;
     bool parameterMoveFlag = false;
     bool connectionMoveFlag = false;
     juce::String bypassSourcePath;

@@ -302,7 +302,7 @@ juce::var Parameter::addConnectionFrom (const juce::var& drag)
     // source that does not resolve leaves the parameter free.
     juce::var result;
 
-    if (auto* modSource = D::getModulationSource (*network, drag))
+    if (auto* modSource = D::getModulationSourceFromDrag (*network, drag))
     {
         result = modSource->addModulationConnection (0, this);
     }

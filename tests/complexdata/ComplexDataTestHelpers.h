@@ -1,8 +1,10 @@
 #pragma once
 
-// Helpers of the complex-data tests: a listener that records its events.
+// Helpers of the complex-data tests: a listener that records its events, and an audio-file
+// data object that may play multi-sample sets.
 
 #include "complexdata/ComplexDataUIBase.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,24 @@ struct RecordingListener : public ComplexDataUIUpdaterBase::EventListener
     }
 
     std::vector<RecordedEvent> events;
+};
+
+/** An audio-file data object: for single files only, or one that may also play the sets of a
+    "SampleMap" provider (which makes no set), as its registry offers it.
+*/
+struct AudioFileWithModes
+{
+    explicit AudioFileWithModes (bool withSetProvider)
+    {
+        if (withSetProvider)
+        {
+            registry->registerXYZProvider ("SampleMap", [] { return static_cast<MultiChannelAudioBuffer::XYZProviderBase*> (nullptr); });
+            buffer->setMultiSampleRegistry (registry.get());
+        }
+    }
+
+    MultiChannelAudioBuffer::Ptr buffer { new MultiChannelAudioBuffer() };
+    MultiChannelAudioBuffer::MultiSampleRegistry::Ptr registry { new MultiChannelAudioBuffer::MultiSampleRegistry() };
 };
 
 } // namespace kobu::complexdata_tests

@@ -260,6 +260,11 @@ TEST_F (ExpansionHandlerTest, ExpansionsMadeWithANewerFrameworkAreAnnounced)
 
         // It becomes current either way.
         EXPECT_EQ (handler().getCurrentExpansion()->getName(), name);
+
+        // Made current again by its name, it is checked again.
+        listener.messages.clear();
+        EXPECT_TRUE (handler().setCurrentExpansionByName (name));
+        EXPECT_EQ (listener.messages.size(), c.warns ? 1 : 0);
     }
 }
 

@@ -128,6 +128,19 @@ TEST (PoolCompressor, BytesThatNoImageFormatUnderstandsLeaveTheImage)
     createFromMemory (juce::MemoryBlock ("definitely not an image", 23), target);
     EXPECT_FALSE (target.isValid());
 
+    // An image that the target holds already stays as it was, for bytes that no format
+    // understands and for no bytes at all.
+    const auto previous = createNoiseImage (8, 6);
+    juce::Image held (previous);
+
+    for (const auto& bytes : { juce::MemoryBlock ("definitely not an image", 23), juce::MemoryBlock() })
+    {
+        createFromMemory (bytes, held);
+        ASSERT_TRUE (held.isValid());
+        EXPECT_EQ (held.getWidth(), 8);
+        EXPECT_EQ (held.getHeight(), 6);
+    }
+
     // Damaged images of a pool file give no image (JUCE's own readers end the process on some).
     for (const auto& [what, bytes] : createDamagedImageFiles())
     {

@@ -223,6 +223,28 @@ TEST (ZCompressor, FailuresCarryTheirTexts)
     EXPECT_THROW (compressor.expandBlock (juce::MemoryBlock()), juce::String);
 }
 
+TEST (ZCompressor, AnEmptyResultDeletesTheTargetFile)
+{
+    kobu::test::TemporaryFolder folder;
+    zstd::ZCompressor<NoDictionary> compressor;
+
+    // A frame of no content, expanded into a file that exists: the file goes.
+    juce::MemoryBlock emptyFrame;
+    ASSERT_TRUE (compressor.compress (juce::MemoryBlock(), emptyFrame).wasOk());
+
+    auto expanded = folder.getChildFile ("expanded.txt");
+    ASSERT_TRUE (expanded.replaceWithText ("old content"));
+    ASSERT_TRUE (compressor.expand (emptyFrame, expanded).wasOk());
+    EXPECT_FALSE (expanded.exists());
+
+    // The same for an empty block converted into a file.
+    auto converted = folder.getChildFile ("sub/converted.txt");
+    ASSERT_TRUE (converted.create().wasOk());
+    ASSERT_TRUE (zstd::ZCompressorBase::convert (juce::MemoryBlock(), converted).wasOk());
+    EXPECT_FALSE (converted.exists());
+    EXPECT_TRUE (converted.getParentDirectory().isDirectory());
+}
+
 TEST (ZCompressor, FramesWithoutContentSizeAreRefused)
 {
     // A streaming encoder that does not know the size in advance leaves it out of the header.

@@ -5,8 +5,11 @@
 // of a few sources against a reference image.
 
 #include "components/ComponentTestHelpers.h"
+#include "../complexdata/ComplexDataTestHelpers.h"
 
+#include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/TableEditor.h"
+#include "complexdata/ui/XYZMultiChannelAudioBufferEditor.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynth.h"
 #include "modules/modulators/LfoModulator.h"
@@ -525,6 +528,28 @@ TEST_F (ScriptBroadcasterBodyItemTest, AComplexDataSourceShowsTheEditorOfEachDat
         {
             EXPECT_EQ (made->getEditor() != nullptr, c.hasEditor) << c.name;
         }
+    }
+}
+
+TEST (ComplexDataEditorItemEditors, AnAudioFileThatMayPlaySetsGetsTheModeEditorAsInEveryPanel)
+{
+    // The item shows the default editor of its object, the one every panel shows: an audio
+    // file that may play multi-sample sets gets the editor with a button per mode.
+    struct Case { const char* what; bool withProvider; bool expectModeEditor; };
+
+    const Case cases[] = {
+        { "single files only",            false, false },
+        { "a multi-sample provider too",  true,  true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        complexdata_tests::AudioFileWithModes audio (c.withProvider);
+        ScriptingObjects::ComplexDataEditorItem item (audio.buffer.get());
+        ASSERT_NE (item.getEditor(), nullptr);
+        EXPECT_EQ (dynamic_cast<XYZMultiChannelAudioBufferEditor*> (item.getEditor()) != nullptr, c.expectModeEditor);
+        EXPECT_EQ (dynamic_cast<MultiChannelAudioBufferDisplay*> (item.getEditor()) != nullptr, ! c.expectModeEditor);
     }
 }
 

@@ -28,7 +28,7 @@ juce::String DragDescription::getSourceParameterId (const juce::var& drag)
     return {};
 }
 
-ModulationSourceNode* DragDescription::getModulationSource (DspNetwork& network, const juce::var& drag)
+ModulationSourceNode* DragDescription::getModulationSourceFromDrag (DspNetwork& network, const juce::var& drag)
 {
     if (drag.isString())
         return dynamic_cast<ModulationSourceNode*> (network.getNodeWithId (drag.toString()));

@@ -25,7 +25,7 @@ struct DragDescription
     /** A text: the network's node of that whole text when it is a modulation source. An object
         with "Automated" set: the graph's first modulation source of its "ID". Else none.
     */
-    static ModulationSourceNode* getModulationSource (DspNetwork& network, const juce::var& drag);
+    static ModulationSourceNode* getModulationSourceFromDrag (DspNetwork& network, const juce::var& drag);
 
     /** The tree itself when it has the type, else its nearest ancestor of it, else invalid. */
     static juce::ValueTree findAncestorOfType (const juce::ValueTree& tree, const juce::Identifier& type);

@@ -35,6 +35,28 @@ public:
             return ! inverted && start == 0.0 && end == 1.0 && interval == 0.0 && skew == 1.0;
         }
 
+        /** The value's position in the range, the reverse of scale(): unchanged for the
+            identity range; else ((v - start) / (end - start)) to the power of the skew, or, with
+            skew 1, the same of v less its remainder by the interval when there is one; flipped
+            for an inverted range. Not clamped.
+        */
+        double normalise (double v) const noexcept
+        {
+            if (isIdentity())
+                return v;
+
+            double p;
+
+            if (skew != 1.0)
+                p = std::pow ((v - start) / (end - start), skew);
+            else if (interval != 0.0)
+                p = ((v - std::fmod (v, interval)) - start) / (end - start);
+            else
+                p = (v - start) / (end - start);
+
+            return inverted ? 1.0 - p : p;
+        }
+
         /** The position p (0 ... 1) in the range: an inverted range takes 1 - p; a skew other
             than 1 gives start + (end - start) exp (ln (p) / skew), without a step; skew 1 gives
             start + p (end - start), less its remainder by the interval when there is one.

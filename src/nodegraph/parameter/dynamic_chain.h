@@ -15,6 +15,10 @@ namespace vantra::parameter
     to each target scaled into that target's range, except to targets marked unscaled, which
     get it unchanged. Scaled false: every target gets the value unchanged.
 
+    The value's position p comes from the chain's own range (ScalingRange::normalise()): a
+    range of 0 ... 1 without a step passes the value on as it is, any other snaps it to the
+    step and skews it first.
+
     Scaling into a target's range: inverted ranges take 1 - p; a skew other than 1 gives
     start + (end - start) exp (ln (p) / skew); skew 1 gives start + p (end - start), less its
     remainder by the interval when there is one.
@@ -57,7 +61,9 @@ public:
 
         if constexpr (Scaled)
         {
-            const auto p = ParameterRange::convertTo0to1 (range, true, v);
+            // The chain's own range as it is now (the source's range; only 0 ... 1 without a
+            // step passes the value unchanged).
+            const auto p = getScalingRange().normalise (v);
 
             for (int i = 0; i < numTargets; ++i)
             {

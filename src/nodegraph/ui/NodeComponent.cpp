@@ -456,7 +456,7 @@ void NodeComponent::Header::updatePowerButtonVisibility()
     // A node whose bypass a connection drives (a modulation source, a container parameter, a
     // switch target) is switched by that source alone: the button would fight it.
     const auto shouldShow = parent.node != nullptr && parent.getGraphRoot() != parent.node.get()
-                            && parent.node->getDynamicBypassSource().isEmpty();
+                            && parent.node->getBypassSourcePath().isEmpty();
 
     if (powerButton.isVisible() != shouldShow)
     {

@@ -559,24 +559,29 @@ void ExpansionHandler::sortExpansions()
 }
 
 //==============================================================================
+void ExpansionHandler::warnIfMadeWithNewerFramework (Expansion* e)
+{
+    if (e == nullptr)
+        return;
+
+    const auto versionText = e->getProperty (ExpansionInfoIds::KobuVersion).toString();
+
+    if (VersionNumber::parse (versionText) > VersionNumber::parse (ExpansionHandlerHelpers::frameworkVersion))
+    {
+        sendExpansionMessage ("The expansion " + e->getName() + " was made with KOBU version " + versionText
+                                + " but the player was compiled with the KOBU version "
+                                + ExpansionHandlerHelpers::frameworkVersion
+                                + ". Please upgrade the player to ensure full compatibility.",
+                              false);
+    }
+}
+
 void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType n)
 {
     if (e == currentExpansion.get())
         return;
 
-    if (e != nullptr)
-    {
-        const auto versionText = e->getProperty (ExpansionInfoIds::KobuVersion).toString();
-
-        if (VersionNumber::parse (versionText) > VersionNumber::parse (ExpansionHandlerHelpers::frameworkVersion))
-        {
-            sendExpansionMessage ("The expansion " + e->getName() + " was made with KOBU version " + versionText
-                                    + " but the player was compiled with the KOBU version "
-                                    + ExpansionHandlerHelpers::frameworkVersion
-                                    + ". Please upgrade the player to ensure full compatibility.",
-                                  false);
-        }
-    }
+    warnIfMadeWithNewerFramework (e);
 
     // The product's own instrument is kept before the first expansion's replaces it.
     if (e != nullptr && currentExpansion == nullptr && FullInstrumentExpansion::isFullExpansionType())
@@ -633,7 +638,9 @@ bool ExpansionHandler::setCurrentExpansionByName (const juce::String& name)
         {
             if (e == previous)
             {
-                // The same one again is announced again.
+                // The same one again is checked and announced again, as any expansion that
+                // becomes current is.
+                warnIfMadeWithNewerFramework (e);
                 notifier.record (Notifier::CurrentChanged);
                 notifier.trigger();
             }

@@ -197,6 +197,9 @@ public:
     double totalProgress = 0.0;
 
 private:
+    /** Tells the listeners when the expansion was made with a newer framework than this one. */
+    void warnIfMadeWithNewerFramework (Expansion* e);
+
     struct Notifier : private juce::AsyncUpdater
     {
         enum EventType

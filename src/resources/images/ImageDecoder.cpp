@@ -101,6 +101,17 @@ juce::Rectangle<juce::int64> ImageDecoder::readDeclaredSize (const void* data, s
     return {};
 }
 
+bool ImageDecoder::isKnownFormat (const void* data, size_t size) noexcept
+{
+    using namespace imageDecoderHelpers;
+
+    if (data == nullptr)
+        return false;
+
+    const auto* p = static_cast<const juce::uint8*> (data);
+    return isPng (p, size) || isJpeg (p, size) || isGif (p, size);
+}
+
 juce::Result ImageDecoder::decode (const void* data, size_t size, juce::Image& result, juce::int64 maxPixels)
 {
     using namespace imageDecoderHelpers;

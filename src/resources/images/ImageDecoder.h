@@ -40,6 +40,11 @@ public:
     */
     static juce::Rectangle<juce::int64> readDeclaredSize (const void* data, size_t size);
 
+    /** True when the data begins as a PNG, JPEG or GIF file does, whether or not the rest of
+        it decodes.
+    */
+    static bool isKnownFormat (const void* data, size_t size) noexcept;
+
     /** Decodes the data into an ARGB image of at most maxPixels pixels (width times height). */
     static juce::Result decode (const void* data, size_t size, juce::Image& result, juce::int64 maxPixels);
 

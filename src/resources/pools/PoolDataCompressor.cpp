@@ -142,7 +142,16 @@ void PoolBase::DataProvider::Compressor::create (juce::MemoryInputStream* input,
     if (stream == nullptr || data == nullptr)
         return;
 
-    // A damaged image in a pool file leaves the entry empty: the decoder never crashes on it.
+    // Bytes that no image format understands leave the target as it was; a damaged image of a
+    // known format leaves it empty (the decoder never crashes on it).
+    const auto start = stream->getPosition();
+    juce::uint8 header[8] = {};
+    const auto numHeaderBytes = stream->read (header, (int) sizeof (header));
+    stream->setPosition (start);
+
+    if (! ImageDecoder::isKnownFormat (header, (size_t) juce::jmax (0, numHeaderBytes)))
+        return;
+
     ImageDecoder::decodeStream (*stream, *data, ImageDecoder::poolMaxBytes, ImageDecoder::defaultMaxPixels);
 }
 

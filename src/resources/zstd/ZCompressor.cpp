@@ -167,8 +167,19 @@ void ZCompressorBase::fromMemory (const juce::MemoryBlock& block, juce::String& 
 void ZCompressorBase::fromMemory (const juce::MemoryBlock& block, juce::File& target)
 {
     // The folder is made when it is missing, as the file's place.
-    if (! target.getParentDirectory().createDirectory()
-        || kobu::FileReplacement::writeData (target, block.getData(), block.getSize(), kobu::FileReplacement::productOptions()).failed())
+    if (! target.getParentDirectory().createDirectory())
+        throw creationFailed;
+
+    // Nothing to write: the file goes, as a replacement with no data does.
+    if (block.isEmpty())
+    {
+        if (target.exists() && ! target.deleteFile())
+            throw creationFailed;
+
+        return;
+    }
+
+    if (kobu::FileReplacement::writeData (target, block.getData(), block.getSize(), kobu::FileReplacement::productOptions()).failed())
         throw creationFailed;
 }
 

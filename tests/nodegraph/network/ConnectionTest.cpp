@@ -205,6 +205,11 @@ TEST (ModulationSources, TargetsAreDrivenOnceTheSourceIsPreparedAndAPairIsConnec
     EXPECT_EQ ((int) c1->getScriptMethods().call ("getConnectionType", {}), 0);
     EXPECT_TRUE ((bool) c1->getScriptMethods().call ("isConnected", {}));
 
+    // The update rate is the one of the container that holds both ends.
+    EXPECT_EQ ((int) c1->getScriptMethods().call ("getUpdateRate", {}), 0);
+    network.getRootNode()->setUpdateRate (16);
+    EXPECT_EQ ((int) c1->getScriptMethods().call ("getUpdateRate", {}), 16);
+
     c1->getScriptMethods().call ("disconnect", {});
     EXPECT_FALSE (c2->isConnected());
     EXPECT_TRUE (c2->getScriptMethods().call ("getSourceNode", { false }).isVoid());
@@ -233,24 +238,24 @@ TEST (BypassConnections, AreAddedFromContainerParametersAndNamedByTheirSource)
   </Node>
 </Network>)"), nullptr);
 
-    EXPECT_EQ (network.getNodeWithId ("x")->getDynamicBypassSource(), "sw[2]");
+    EXPECT_EQ (network.getNodeWithId ("x")->getBypassSourcePath(), "sw[2]");
 
     auto* y = network.getNodeWithId ("y");
-    EXPECT_EQ (y->getDynamicBypassSource(), "");
+    EXPECT_EQ (y->getBypassSourcePath(), "");
 
     y->connectToBypass ("n.Macro");
-    EXPECT_EQ (y->getDynamicBypassSource(), "n.Macro");
+    EXPECT_EQ (y->getBypassSourcePath(), "n.Macro");
     EXPECT_EQ (network.getErrors (y).size(), 1) << "only a soft-bypass container takes a bypass connection";
     EXPECT_EQ (network.getErrors (y)[0].code, (int) Error::NeedsSoftBypass);
 
     // A drop that names nothing removes the node's bypass connection.
     y->connectToBypass ("nobody.Nothing");
-    EXPECT_EQ (y->getDynamicBypassSource(), "");
+    EXPECT_EQ (y->getBypassSourcePath(), "");
     EXPECT_EQ (network.getRootTree().getChildWithName ("Parameters").getChild (0).getChildWithName ("Connections").getNumChildren(), 0);
 
     // A parameter of a node that is no container takes no bypass connection.
     y->connectToBypass ("x.Value");
-    EXPECT_EQ (y->getDynamicBypassSource(), "");
+    EXPECT_EQ (y->getBypassSourcePath(), "");
 }
 
 } // namespace vantra

@@ -322,6 +322,38 @@ TEST (DynamicChains, ASourceWithMoreTargetsThanAChainHoldsConnectsThirtyTwoAndRe
     EXPECT_DOUBLE_EQ (network.getNodeWithId ("m32")->getParameterValue (0), 1.0) << "the refused one is left alone";
 }
 
+TEST (DynamicChains, AScaledChainSnapsTheSourceValueToTheSourcesStepBeforeScaling)
+{
+    // The macro's own range 0 ... 1 in steps of 0.1 is no identity range: 0.45 counts as 0.4
+    // of it, which each target receives in its own range.
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Parameters>
+      <Parameter ID="Macro" MinValue="0.0" MaxValue="1.0" StepSize="0.1" Value="0.0">
+        <Connections>
+          <Connection NodeId="a" ParameterId="Value"/>
+          <Connection NodeId="b" ParameterId="Value"/>
+        </Connections>
+      </Parameter>
+    </Parameters>
+    <Nodes>
+      <Node ID="a" FactoryPath="math.mul"/>
+      <Node ID="b" FactoryPath="math.mul"/>
+    </Nodes>
+  </Node>
+</Network>)"), nullptr);
+
+    auto* macro = network.getRootNode()->getParameter ("Macro");
+    ASSERT_NE (macro, nullptr);
+
+    macro->setValueSync (0.45);
+
+    for (auto id : { "a", "b" })
+        EXPECT_NEAR (network.getNodeWithId (id)->getParameterValue (0), 0.4, 1.0e-9) << id;
+}
+
 TEST (ParameterConnections, AConnectionFromASourceThatDoesNotResolveLeavesTheParameterFree)
 {
     NodePropertyRegistry::ScopedReference registry;

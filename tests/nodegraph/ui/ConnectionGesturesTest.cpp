@@ -577,7 +577,7 @@ TEST (NodeComponentHeader, ThePowerButtonStaysHiddenWhileAConnectionDrivesTheByp
   </Node>
 </Network>)");
 
-    ASSERT_EQ (net.node ("soft").getDynamicBypassSource(), "src.P0");
+    ASSERT_EQ (net.node ("soft").getBypassSourcePath(), "src.P0");
 
     DspNetworkGraph graph (net.network, &net.updater);
     graph.setVisible (true);
@@ -601,7 +601,7 @@ TEST (NodeComponentHeader, ThePowerButtonStaysHiddenWhileAConnectionDrivesTheByp
     auto connections = net.network.getRootTree().getChildWithName ("Parameters").getChild (0).getChildWithName ("Connections");
     connections.removeAllChildren (nullptr);
     EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the power button to return", [&] { return powerOf ("soft")->isVisible(); }));
-    EXPECT_EQ (net.node ("soft").getDynamicBypassSource(), "");
+    EXPECT_EQ (net.node ("soft").getBypassSourcePath(), "");
 }
 
 } // namespace vantra

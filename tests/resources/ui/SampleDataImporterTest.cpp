@@ -65,6 +65,11 @@ class SampleDataImporterTest : public ProductFolderTest
 protected:
     void SetUp() override
     {
+        // The dialog is an alert window, whose layout asks for the screen's work area: JUCE
+        // has none without a display.
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "the sample installer needs a display (run under xvfb-run)";
+
         ProductFolderTest::SetUp();
         mc = std::make_unique<PoolTestController>();
         editor = std::make_unique<ImporterTestEditor> (*mc);

@@ -2,6 +2,7 @@
 // object's editor they show for an index.
 
 #include "ProcessorPanelTestHelpers.h"
+#include "../../complexdata/ComplexDataTestHelpers.h"
 
 #include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
@@ -135,19 +136,12 @@ TEST (ComplexDataDefaultEditor, AnAudioFileGetsTheModeEditorOnlyWhenAMultiSample
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
-        MultiChannelAudioBuffer::MultiSampleRegistry::Ptr registry (new MultiChannelAudioBuffer::MultiSampleRegistry());
-
-        if (c.withProvider)
-        {
-            registry->registerXYZProvider ("SampleMap", [] { return static_cast<MultiChannelAudioBuffer::XYZProviderBase*> (nullptr); });
-            buffer->setMultiSampleRegistry (registry.get());
-        }
+        complexdata_tests::AudioFileWithModes audio (c.withProvider);
 
         if (c.excluded)
-            buffer->setExcludedProviderIds ({ juce::Identifier ("SampleMap") });
+            audio.buffer->setExcludedProviderIds ({ juce::Identifier ("SampleMap") });
 
-        auto editor = ComplexDataEditorPanel::createDefaultEditor (ComplexDataEditorPanel::DataType::AudioFile, buffer.get());
+        auto editor = ComplexDataEditorPanel::createDefaultEditor (ComplexDataEditorPanel::DataType::AudioFile, audio.buffer.get());
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (dynamic_cast<XYZMultiChannelAudioBufferEditor*> (editor.get()) != nullptr, c.expectModeEditor);
         EXPECT_EQ (dynamic_cast<MultiChannelAudioBufferDisplay*> (editor.get()) != nullptr, ! c.expectModeEditor);

@@ -2,14 +2,10 @@
 
 #include "complexdata/ExternalData.h"
 #include "complexdata/ExternalDataHolder.h"
-#include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
-#include "ui/widgets/FilterGraph.h"
-#include "complexdata/ui/RingBufferDisplay.h"
-#include "ui/widgets/SliderPack.h"
-#include "complexdata/ui/TableEditor.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/MainController.h"
+#include "ui/panels/ComplexDataEditorPanel.h"
 
 namespace kobu::ScriptingObjects
 {
@@ -22,24 +18,8 @@ ComplexDataEditorItem::ComplexDataEditorItem (ComplexDataUIBase* data) : editor 
 
 std::unique_ptr<juce::Component> ComplexDataEditorItem::createEditorFor (ComplexDataUIBase* data)
 {
-    using DataType = brel::ExternalData::DataType;
-    std::unique_ptr<juce::Component> e;
-
-    switch (brel::ExternalData::getDataTypeOf (data))
-    {
-        case DataType::Table:               e = std::make_unique<TableEditor>(); break;
-        case DataType::SliderPack:          e = std::make_unique<SliderPack>(); break;
-        case DataType::AudioFile:           e = std::make_unique<MultiChannelAudioBufferDisplay>(); break;
-        case DataType::FilterCoefficients:  e = std::make_unique<FilterGraph>(); break;
-        case DataType::DisplayBuffer:       e = std::make_unique<RingBufferDisplay>(); break;
-        case DataType::numDataTypes:
-        default:                            return {};
-    }
-
-    if (auto* editorBase = dynamic_cast<ComplexDataUIBase::EditorBase*> (e.get()))
-        editorBase->setComplexDataUIBase (data);
-
-    return e;
+    // The default editor of the object's kind, as every data panel shows it.
+    return ComplexDataEditorPanel::createDefaultEditor (brel::ExternalData::getDataTypeOf (data), data);
 }
 
 ComponentWithPreferredSize* ComplexDataEditorItem::create (juce::Component* parent, const juce::var& child)

@@ -11,9 +11,10 @@ namespace kobu::ScriptingObjects
 {
 
 /** The map item of one data object that a complex-data source follows: the default editor of
-    the object's kind (a table editor, a slider pack, an audio display, a filter graph or a
-    buffer display), 200 by 100 pixels, filling the item. An item whose object was not found
-    stays empty.
+    the object's kind, as ComplexDataEditorPanel::createDefaultEditor() makes it (a table
+    editor, a slider pack, an audio display or, for a file that may play multi-sample sets,
+    the editor with a button per mode, a filter graph or the display of a buffer's kind),
+    200 by 100 pixels, filling the item. An item whose object was not found stays empty.
 */
 class ComplexDataEditorItem : public juce::Component,
                               public ComponentWithPreferredSize
