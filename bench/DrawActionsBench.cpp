@@ -24,9 +24,9 @@ namespace drawActionsBench
     {
         FillRect (juce::Rectangle<float> r, juce::Colour c) : area (r), colour (c) {}
 
-        juce::Identifier getActionId() const override   { return "bench"; }
+        juce::Identifier getActionName() const override   { return "bench"; }
 
-        void draw (juce::Graphics& g) override
+        void perform (juce::Graphics& g) override
         {
             g.setColour (colour);
             g.fillRect (area);
@@ -40,9 +40,9 @@ namespace drawActionsBench
     {
         Line (juce::Line<float> l, juce::Colour c) : line (l), colour (c) {}
 
-        juce::Identifier getActionId() const override   { return "bench"; }
+        juce::Identifier getActionName() const override   { return "bench"; }
 
-        void draw (juce::Graphics& g) override
+        void perform (juce::Graphics& g) override
         {
             g.setColour (colour);
             g.drawLine (line, 1.5f);
@@ -94,7 +94,7 @@ static void BM_DrawActions_ReplayBesideDirectGraphics (benchmark::State& state)
             DrawActions::Handler::Iterator it (&handler);
 
             while (auto* a = it.getNextAction())
-                a->draw (g);
+                a->perform (g);
         }
 
         const auto replayed = Clock::now();

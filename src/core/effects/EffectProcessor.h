@@ -179,11 +179,15 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
 
     //==============================================================================
-    /** True while the effect ramps towards bypass. */
-    bool isFadingOut() const noexcept;
+    /** True while the effect ramps towards bypass. A module that holds another effect answers
+        for that one.
+    */
+    virtual bool isFadingOut() const noexcept;
 
-    /** Returns to the stored bypass flag: switching on fades in, bypassing cuts at once. */
-    void updateSoftBypass();
+    /** Returns to the stored bypass flag: switching on fades in, bypassing cuts at once. A
+        module that holds another effect passes it on.
+    */
+    virtual void updateSoftBypass();
 
     /** Starts a ramp towards bypassed (gain 0) or active (gain 1), or switches at once
         without a ramp. Ends any suspension.

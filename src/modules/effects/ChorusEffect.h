@@ -53,6 +53,9 @@ public:
     /** The stored value; 1 outside the attributes. */
     float getAttribute (int index) const override;
 
+    /** No defaults of its own: the module base's 1 for every index. */
+    float getDefaultValue (int) const override              { return 1.0f; }
+
     /** Stores the value; Feedback also restarts the oscillator. */
     void setInternalAttribute (int index, float value) override;
 

@@ -2,6 +2,7 @@
 
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "core/effects/EffectHelpers.h"
+#include "frontend/controller/DebugLogger.h"
 #include "nodegraph/dsp/ParameterLimits.h"
 
 #include <cmath>
@@ -188,6 +189,9 @@ void ConvolutionEffect::applyEffect (juce::AudioBuffer<float>& buffer, int start
 
     if (numSamples <= 0)
         return;
+
+    // The convolution is timed on its own, besides the effect chain that renders it.
+    const DebugLogger::ScopedPerformanceWarning timing (this, DebugLogger::Location::ConvolutionRendering);
 
     // A one-channel routing is convolved with the left channel of the impulse alone.
     const int numChannels = effectHelpers::hasSeparateRightChannel (buffer) ? 2 : 1;

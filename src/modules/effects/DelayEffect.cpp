@@ -47,7 +47,14 @@ DelayEffect::DelayEffect (MainController* mc, const juce::String& id)
     addAttribute ("Mix", 0.5f);
     addAttribute ("TempoSync", 1.0f);
 
+    // Registering tells the delay the current tempo at once. That is the tempo it syncs to, but
+    // no tempo change: the milliseconds keep their initial 300 and 250, which switching sync
+    // off brings back.
     mc->addTempoListener (this);
+
+    leftTimeMs.store (300.0f);
+    rightTimeMs.store (250.0f);
+    updateDelayTimes();
 }
 
 DelayEffect::~DelayEffect()

@@ -84,6 +84,9 @@ public:
 
     /** 1 for any index above the attributes. */
     float getAttribute (int index) const override;
+
+    /** No defaults of its own: the module base's 1 for every index. */
+    float getDefaultValue (int) const override              { return 1.0f; }
     void setInternalAttribute (int index, float value) override;
 
     bool canBeSuspended() const override                    { return true; }

@@ -291,6 +291,17 @@ void SlotFX::setSoftBypass (bool shouldBeSoftBypassed, bool useRamp)
         wrappedEffect->setSoftBypass (shouldBeSoftBypassed, useRamp);
 }
 
+bool SlotFX::isFadingOut() const noexcept
+{
+    return wrappedEffect != nullptr && wrappedEffect->isFadingOut();
+}
+
+void SlotFX::updateSoftBypass()
+{
+    if (wrappedEffect != nullptr)
+        wrappedEffect->updateSoftBypass();
+}
+
 void SlotFX::startMonophonicVoice()
 {
     if (shouldForward())

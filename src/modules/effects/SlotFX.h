@@ -82,6 +82,8 @@ public:
     bool hasTail() const override;
     void handleKobuEvent (const KobuEvent& e) override;
     void setSoftBypass (bool shouldBeSoftBypassed, bool useRamp) override;
+    bool isFadingOut() const noexcept override;
+    void updateSoftBypass() override;
     void startMonophonicVoice() override;
     void stopMonophonicVoice() override;
     void resetMonophonicVoice() override;

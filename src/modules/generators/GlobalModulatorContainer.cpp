@@ -588,7 +588,9 @@ void GlobalModulatorContainer::preVoiceRendering (int startSample, int numSample
     const int k = numSamples / 8;
     const int blockEnd = (startSample + numSamples) / 8;
 
-    if (chain != nullptr && scratch != nullptr && k > 0 && ! chain->isBypassed())
+    // The chain's own bypass does not stop the modulators: the container renders silence, and
+    // its readers go on reading what they compute (each modulator's own bypass counts).
+    if (chain != nullptr && scratch != nullptr && k > 0)
     {
         for (auto& d : envelopeData)
         {

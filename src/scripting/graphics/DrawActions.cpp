@@ -42,7 +42,7 @@ ScratchImage& LayerEffectContext::getNextScratchImage()
 }
 
 //==============================================================================
-void ActionLayer::draw (juce::Graphics& g)
+void ActionLayer::perform (juce::Graphics& g)
 {
     const juce::Graphics::ScopedSaveState ss (g);
     drawActionsAndEffects (g);
@@ -51,7 +51,7 @@ void ActionLayer::draw (juce::Graphics& g)
 void ActionLayer::drawActionsAndEffects (juce::Graphics& g)
 {
     for (auto* a : internalActions)
-        a->draw (g);
+        a->perform (g);
 
     // Effects need the pixels: a layer that is replayed straight into a component's context
     // (no image was given to it) draws its actions and skips them.
@@ -73,39 +73,39 @@ void ActionLayer::drawActionsAndEffects (juce::Graphics& g)
         p->applyToLayer (context);
 }
 
-bool ActionLayer::needsCachedImage() const
+bool ActionLayer::wantsCachedImage() const
 {
     if (! postActions.isEmpty())
         return true;
 
     for (auto* a : internalActions)
-        if (a->needsCachedImage())
+        if (a->wantsCachedImage())
             return true;
 
     return false;
 }
 
-juce::Identifier ActionLayer::getActionId() const
+juce::Identifier ActionLayer::getActionName() const
 {
     static const juce::Identifier id ("layer");
     return id;
 }
 
-void ActionLayer::setTargetImages (juce::Image newActionImage, juce::Image newMainImage)
+void ActionLayer::setCachedImage (juce::Image newActionImage, juce::Image newMainImage)
 {
-    ActionBase::setTargetImages (newActionImage, newMainImage);
+    ActionBase::setCachedImage (newActionImage, newMainImage);
 
     // The actions of a layer work on the layer's own image: it is their main image too.
     for (auto* a : internalActions)
-        a->setTargetImages (newActionImage, newActionImage);
+        a->setCachedImage (newActionImage, newActionImage);
 }
 
-void ActionLayer::setDisplayScale (float newScale)
+void ActionLayer::setScaleFactor (float newScale)
 {
-    ActionBase::setDisplayScale (newScale);
+    ActionBase::setScaleFactor (newScale);
 
     for (auto* a : internalActions)
-        a->setDisplayScale (newScale);
+        a->setScaleFactor (newScale);
 }
 
 //==============================================================================
@@ -121,36 +121,36 @@ BlendingLayer::~BlendingLayer()
     blendImage = {};
 }
 
-juce::Identifier BlendingLayer::getActionId() const
+juce::Identifier BlendingLayer::getActionName() const
 {
     static const juce::Identifier id ("blendLayer");
     return id;
 }
 
-void BlendingLayer::draw (juce::Graphics& g)
+void BlendingLayer::perform (juce::Graphics& g)
 {
     if (! actionImage.isValid())
     {
-        ActionLayer::draw (g);
+        ActionLayer::perform (g);
         return;
     }
 
     auto target = actionImage;
     blendImage = juce::Image (juce::Image::ARGB, target.getWidth(), target.getHeight(), true);
 
-    ActionLayer::setTargetImages (blendImage, blendImage);
+    ActionLayer::setCachedImage (blendImage, blendImage);
 
     {
         juce::Graphics bg (blendImage);
         bg.addTransform (juce::AffineTransform::scale (cappedScale (scaleFactor)));
-        ActionLayer::draw (bg);
+        ActionLayer::perform (bg);
     }
 
     ImageEffects::applyBlend (target, blendImage, blendMode, alpha, {});
 
     // The next replay gives this layer its target again; until then it points at it, not at
     // the image it drew into.
-    ActionLayer::setTargetImages (target, mainImage);
+    ActionLayer::setCachedImage (target, mainImage);
 }
 
 //==============================================================================
@@ -314,7 +314,7 @@ juce::RectangleList<int> Handler::Iterator::getOpaquelyFilledArea (int width, in
     const juce::Rectangle<int> bounds (juce::jmax (0, width), juce::jmax (0, height));
 
     for (auto* a : actions)
-        if (a->needsCachedImage())
+        if (a->wantsCachedImage())
             return {};
 
     // The colour of the context before the list sets one is not known here.
@@ -352,7 +352,7 @@ juce::RectangleList<int> Handler::Iterator::getOpaquelyFilledArea (int width, in
 bool Handler::Iterator::wantsToDrawOnParent() const
 {
     for (auto* a : actions)
-        if (a->needsCachedImage() && a->drawsOnParent())
+        if (a->wantsCachedImage() && a->wantsToDrawOnParent())
             return true;
 
     return false;
@@ -371,12 +371,12 @@ void Handler::Iterator::render (juce::Graphics& g, int width, int height, float 
     bool anyCached = false;
 
     for (auto* a : actions)
-        anyCached = anyCached || a->needsCachedImage();
+        anyCached = anyCached || a->wantsCachedImage();
 
     if (! anyCached)
     {
         for (auto* a : actions)
-            a->draw (g);
+            a->perform (g);
 
         return;
     }
@@ -404,22 +404,22 @@ void Handler::Iterator::render (juce::Graphics& g, int width, int height, float 
 
         for (auto* a : actions)
         {
-            if (! a->needsCachedImage())
+            if (! a->wantsCachedImage())
             {
-                a->draw (mg);
+                a->perform (mg);
                 continue;
             }
 
-            const bool onParent = a->drawsOnParent();
+            const bool onParent = a->wantsToDrawOnParent();
             auto actionImage = onParent ? mainImage : juce::Image (juce::Image::ARGB, w, h, true);
 
-            a->setDisplayScale (displayScale);
-            a->setTargetImages (actionImage, mainImage);
+            a->setScaleFactor (displayScale);
+            a->setCachedImage (actionImage, mainImage);
 
             {
                 juce::Graphics ag (actionImage);
                 ag.addTransform (juce::AffineTransform::scale (drawingScale));
-                a->draw (ag);
+                a->perform (ag);
             }
 
             if (! onParent && ! mg.isClipEmpty())
@@ -494,7 +494,7 @@ void Handler::flushNothing()
     flush();
 }
 
-void Handler::addDrawActionListener (Listener* l)
+void Handler::addListener (Listener* l)
 {
     for (auto& existing : listeners)
         if (existing.get() == l)
@@ -503,7 +503,7 @@ void Handler::addDrawActionListener (Listener* l)
     listeners.add (l);
 }
 
-void Handler::removeDrawActionListener (Listener* l)
+void Handler::removeListener (Listener* l)
 {
     for (int i = listeners.size(); --i >= 0;)
         if (listeners.getReference (i).get() == l)

@@ -31,7 +31,7 @@ namespace kobu
     references, never while drawing.
 
     Most actions draw straight into the context they are given. An action that works on pixels
-    (a layer with image effects, a shadow of what was drawn before) answers needsCachedImage():
+    (a layer with image effects, a shadow of what was drawn before) answers wantsCachedImage():
     the list is then drawn into a main image at the display's pixel scale, the action gets an
     image of its own (or the main image itself when it draws on its parent) and the main image
     is drawn back onto the component at the end.
@@ -53,26 +53,26 @@ public:
     /** Draws the step into the context; what it changes of the context's state stays for the
         steps after it.
     */
-    virtual void draw (juce::Graphics& g) = 0;
+    virtual void perform (juce::Graphics& g) = 0;
 
     /** True when the step needs an image of its own to work on (see the class comment). */
-    virtual bool needsCachedImage() const                      { return false; }
+    virtual bool wantsCachedImage() const                      { return false; }
 
     /** True when the step works on the main image itself instead of an image of its own. */
-    virtual bool drawsOnParent() const                         { return false; }
+    virtual bool wantsToDrawOnParent() const                         { return false; }
 
     /** The name of the step's kind ("fillRect", "layer", ...). */
-    virtual juce::Identifier getActionId() const = 0;
+    virtual juce::Identifier getActionName() const = 0;
 
     /** Gives the step the image it draws into and the image of everything drawn before it. */
-    virtual void setTargetImages (juce::Image newActionImage, juce::Image newMainImage)
+    virtual void setCachedImage (juce::Image newActionImage, juce::Image newMainImage)
     {
         actionImage = newActionImage;
         mainImage = newMainImage;
     }
 
     /** The physical pixels per logical pixel of the paint in progress. */
-    virtual void setDisplayScale (float newScale)              { scaleFactor = newScale; }
+    virtual void setScaleFactor (float newScale)              { scaleFactor = newScale; }
 
 protected:
     juce::Image actionImage, mainImage;
@@ -137,12 +137,12 @@ class ActionLayer : public ActionBase
 public:
     explicit ActionLayer (bool shouldDrawOnParent = false) : drawOnParent (shouldDrawOnParent) {}
 
-    void draw (juce::Graphics& g) override;
-    bool needsCachedImage() const override;
-    bool drawsOnParent() const override                         { return drawOnParent; }
-    juce::Identifier getActionId() const override;
-    void setTargetImages (juce::Image newActionImage, juce::Image newMainImage) override;
-    void setDisplayScale (float newScale) override;
+    void perform (juce::Graphics& g) override;
+    bool wantsCachedImage() const override;
+    bool wantsToDrawOnParent() const override                         { return drawOnParent; }
+    juce::Identifier getActionName() const override;
+    void setCachedImage (juce::Image newActionImage, juce::Image newMainImage) override;
+    void setScaleFactor (float newScale) override;
 
     void addDrawAction (ActionBase* a)                          { internalActions.add (a); }
     int getNumActions() const noexcept                          { return internalActions.size(); }
@@ -170,9 +170,9 @@ public:
     BlendingLayer (int blendModeIndex, float alphaToUse);
     ~BlendingLayer() override;
 
-    void draw (juce::Graphics& g) override;
-    bool needsCachedImage() const override                      { return true; }
-    juce::Identifier getActionId() const override;
+    void perform (juce::Graphics& g) override;
+    bool wantsCachedImage() const override                      { return true; }
+    juce::Identifier getActionName() const override;
 
     int getBlendMode() const noexcept                           { return blendMode; }
     float getAlpha() const noexcept                             { return alpha; }
@@ -317,8 +317,8 @@ public:
     void flushNothing();
 
     /** Adds a listener unless it is there already (message thread). */
-    void addDrawActionListener (Listener* l);
-    void removeDrawActionListener (Listener* l);
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
     int getNumListeners() const noexcept                { return listeners.size(); }
 
     /** The noise maps shared by every handler of the process. */

@@ -12,7 +12,7 @@ MarkdownAction::MarkdownAction (ScriptGraphicsBackend::StringWidthFunction strin
 
 MarkdownAction::~MarkdownAction() = default;
 
-juce::Identifier MarkdownAction::getActionId() const
+juce::Identifier MarkdownAction::getActionName() const
 {
     static const juce::Identifier id ("drawMarkdownText");
     return id;
@@ -131,7 +131,7 @@ int MarkdownAction::getNumLayouts() const
     return numLayouts;
 }
 
-void MarkdownAction::draw (juce::Graphics& g)
+void MarkdownAction::perform (juce::Graphics& g)
 {
     const std::lock_guard<RecursivePriorityMutex> sl (lock);
 

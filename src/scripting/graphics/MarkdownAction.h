@@ -33,8 +33,8 @@ public:
     explicit MarkdownAction (ScriptGraphicsBackend::StringWidthFunction stringWidth = {});
     ~MarkdownAction() override;
 
-    void draw (juce::Graphics& g) override;
-    juce::Identifier getActionId() const override;
+    void perform (juce::Graphics& g) override;
+    juce::Identifier getActionName() const override;
 
     void setText (const juce::String& markdown);
 

@@ -541,7 +541,7 @@ int ScriptShader::waitUntilScreenshotReady()
 namespace kobu::ScriptedDrawActions
 {
 
-void addShader::draw (juce::Graphics& g)
+void addShader::perform (juce::Graphics& g)
 {
     if (shader == nullptr || shader->getFinalSource().isEmpty())
         return;

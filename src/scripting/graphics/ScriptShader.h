@@ -228,8 +228,8 @@ struct addShader : public DrawActions::ActionBase
     addShader (DrawActions::Handler* h, ScriptingObjects::ScriptShader* s, juce::Rectangle<int> a)
         : handler (h), shader (s), area (a) {}
 
-    void draw (juce::Graphics& g) override;
-    juce::Identifier getActionId() const override   { static const juce::Identifier id ("addShader"); return id; }
+    void perform (juce::Graphics& g) override;
+    juce::Identifier getActionName() const override   { static const juce::Identifier id ("addShader"); return id; }
 
     juce::WeakReference<DrawActions::Handler> handler;
     juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptShader> shader;

@@ -7,7 +7,7 @@
 namespace kobu::ScriptedDrawActions
 {
 
-void fillAll::draw (juce::Graphics& g)
+void fillAll::perform (juce::Graphics& g)
 {
     if (colour.getAlpha() == 0)
         return;
@@ -29,7 +29,7 @@ namespace
     }
 }
 
-void drawRoundedRectangle::draw (juce::Graphics& g)
+void drawRoundedRectangle::perform (juce::Graphics& g)
 {
     // The outlines through the thread's stroke cache: the same shapes as JUCE's
     // drawRoundedRectangle() and strokePath() stroke, made once for all the edges of one size.
@@ -48,7 +48,7 @@ void drawRoundedRectangle::draw (juce::Graphics& g)
         g.drawRect (area, borderWidth);
 }
 
-void fillRoundedRect::draw (juce::Graphics& g)
+void fillRoundedRect::perform (juce::Graphics& g)
 {
     if (corners.allRounded)
         g.fillRoundedRectangle (area, cornerSize);
@@ -58,13 +58,13 @@ void fillRoundedRect::draw (juce::Graphics& g)
         g.fillRect (area);
 }
 
-void drawHorizontalLine::draw (juce::Graphics& g)
+void drawHorizontalLine::perform (juce::Graphics& g)
 {
     if (right > left)
         g.fillRect (juce::Rectangle<float> (left, (float) y, right - left, 1.0f));
 }
 
-void drawVerticalLine::draw (juce::Graphics& g)
+void drawVerticalLine::perform (juce::Graphics& g)
 {
     if (bottom > top)
         g.fillRect (juce::Rectangle<float> ((float) x, top, 1.0f, bottom - top));
@@ -163,7 +163,7 @@ void ShadowParameters::render (juce::Graphics& g, const juce::Path& path) const
     juce::DropShadow (colour, blur, {}).drawForImage (g, outside);
 }
 
-void drawTextShadow::draw (juce::Graphics& g)
+void drawTextShadow::perform (juce::Graphics& g)
 {
     juce::GlyphArrangement glyphs;
     glyphs.addFittedText (g.getCurrentFont(), text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
@@ -174,7 +174,7 @@ void drawTextShadow::draw (juce::Graphics& g)
     shadow.render (g, p);
 }
 
-void drawMultiLineText::draw (juce::Graphics& g)
+void drawMultiLineText::perform (juce::Graphics& g)
 {
     if (text.isEmpty() || startX >= g.getClipBounds().getRight())
         return;
@@ -185,7 +185,7 @@ void drawMultiLineText::draw (juce::Graphics& g)
     glyphs.draw (g);
 }
 
-void drawImage::draw (juce::Graphics& g)
+void drawImage::perform (juce::Graphics& g)
 {
     if (! image.isValid())
         return;
@@ -196,7 +196,7 @@ void drawImage::draw (juce::Graphics& g)
                  0, yOffset, image.getWidth(), sourceHeight);
 }
 
-void drawImageWithin::draw (juce::Graphics& g)
+void drawImageWithin::perform (juce::Graphics& g)
 {
     if (! image.isValid())
         return;
@@ -206,7 +206,7 @@ void drawImageWithin::draw (juce::Graphics& g)
                        juce::RectanglePlacement (placement), false);
 }
 
-void addDropShadowFromAlpha::draw (juce::Graphics& g)
+void addDropShadowFromAlpha::perform (juce::Graphics& g)
 {
     if (! mainImage.isValid() || mainImage.getWidth() <= 0 || mainImage.getHeight() <= 0)
         return;
@@ -220,7 +220,7 @@ void addDropShadowFromAlpha::draw (juce::Graphics& g)
         juce::DropShadow (colour, scaledRadius, {}).drawForImage (g, mainImage);
 }
 
-void fillPath::draw (juce::Graphics& g)
+void fillPath::perform (juce::Graphics& g)
 {
     if (g.isClipEmpty())
         return;
@@ -233,7 +233,7 @@ void fillPath::draw (juce::Graphics& g)
         }
 }
 
-void drawRepaintMarker::draw (juce::Graphics& g)
+void drawRepaintMarker::perform (juce::Graphics& g)
 {
     // Used on the message thread only.
     static juce::Random random = []
@@ -249,13 +249,13 @@ void drawRepaintMarker::draw (juce::Graphics& g)
 }
 
 //==============================================================================
-void drawSVG::draw (juce::Graphics& g)
+void drawSVG::perform (juce::Graphics& g)
 {
     if (auto* svg = dynamic_cast<ScriptingObjects::SVGObject*> (svgObject.getObject()))
         svg->draw (g, area, opacity);
 }
 
-void drawFFTSpectrum::draw (juce::Graphics& g)
+void drawFFTSpectrum::perform (juce::Graphics& g)
 {
     if (! image.isValid())
         return;

@@ -18,12 +18,12 @@ namespace ScriptedDrawActions
 {
 
 #define KOBU_DRAW_ACTION_ID(name) \
-    juce::Identifier getActionId() const override { static const juce::Identifier id (#name); return id; }
+    juce::Identifier getActionName() const override { static const juce::Identifier id (#name); return id; }
 
 struct fillAll : public DrawActions::ActionBase
 {
     explicit fillAll (juce::Colour c) : colour (c) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (fillAll)
     juce::Colour colour;
 };
@@ -31,7 +31,7 @@ struct fillAll : public DrawActions::ActionBase
 struct setColour : public DrawActions::ActionBase
 {
     explicit setColour (juce::Colour c) : colour (c) {}
-    void draw (juce::Graphics& g) override             { g.setColour (colour); }
+    void perform (juce::Graphics& g) override             { g.setColour (colour); }
     KOBU_DRAW_ACTION_ID (setColour)
     juce::Colour colour;
 };
@@ -39,7 +39,7 @@ struct setColour : public DrawActions::ActionBase
 struct setOpacity : public DrawActions::ActionBase
 {
     explicit setOpacity (float a) : alpha (a) {}
-    void draw (juce::Graphics& g) override             { g.setOpacity (alpha); }
+    void perform (juce::Graphics& g) override             { g.setOpacity (alpha); }
     KOBU_DRAW_ACTION_ID (setOpacity)
     float alpha;
 };
@@ -47,7 +47,7 @@ struct setOpacity : public DrawActions::ActionBase
 struct drawRect : public DrawActions::ActionBase
 {
     drawRect (juce::Rectangle<float> a, float b) : area (a), borderWidth (b) {}
-    void draw (juce::Graphics& g) override             { g.drawRect (area, borderWidth); }
+    void perform (juce::Graphics& g) override             { g.drawRect (area, borderWidth); }
     KOBU_DRAW_ACTION_ID (drawRect)
     juce::Rectangle<float> area;
     float borderWidth;
@@ -56,7 +56,7 @@ struct drawRect : public DrawActions::ActionBase
 struct fillRect : public DrawActions::ActionBase
 {
     explicit fillRect (juce::Rectangle<float> a) : area (a) {}
-    void draw (juce::Graphics& g) override             { g.fillRect (area); }
+    void perform (juce::Graphics& g) override             { g.fillRect (area); }
     KOBU_DRAW_ACTION_ID (fillRect)
     juce::Rectangle<float> area;
 };
@@ -74,7 +74,7 @@ struct drawRoundedRectangle : public DrawActions::ActionBase
 {
     drawRoundedRectangle (juce::Rectangle<float> a, float c, float b, CornerFlags f)
         : area (a), cornerSize (c), borderWidth (b), corners (f) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (drawRoundedRectangle)
     juce::Rectangle<float> area;
     float cornerSize, borderWidth;
@@ -84,7 +84,7 @@ struct drawRoundedRectangle : public DrawActions::ActionBase
 struct fillRoundedRect : public DrawActions::ActionBase
 {
     fillRoundedRect (juce::Rectangle<float> a, float c, CornerFlags f) : area (a), cornerSize (c), corners (f) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (fillRoundedRect)
     juce::Rectangle<float> area;
     float cornerSize;
@@ -94,7 +94,7 @@ struct fillRoundedRect : public DrawActions::ActionBase
 struct drawLine : public DrawActions::ActionBase
 {
     drawLine (float x1_, float y1_, float x2_, float y2_, float t) : x1 (x1_), y1 (y1_), x2 (x2_), y2 (y2_), thickness (t) {}
-    void draw (juce::Graphics& g) override             { g.drawLine (x1, y1, x2, y2, thickness); }
+    void perform (juce::Graphics& g) override             { g.drawLine (x1, y1, x2, y2, thickness); }
     KOBU_DRAW_ACTION_ID (drawLine)
     float x1, y1, x2, y2, thickness;
 };
@@ -102,7 +102,7 @@ struct drawLine : public DrawActions::ActionBase
 struct drawHorizontalLine : public DrawActions::ActionBase
 {
     drawHorizontalLine (int y_, float l, float r) : y (y_), left (l), right (r) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (drawHorizontalLine)
     int y;
     float left, right;
@@ -111,7 +111,7 @@ struct drawHorizontalLine : public DrawActions::ActionBase
 struct drawVerticalLine : public DrawActions::ActionBase
 {
     drawVerticalLine (int x_, float t, float b) : x (x_), top (t), bottom (b) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (drawVerticalLine)
     int x;
     float top, bottom;
@@ -120,7 +120,7 @@ struct drawVerticalLine : public DrawActions::ActionBase
 struct setFont : public DrawActions::ActionBase
 {
     explicit setFont (juce::Font f) : font (f) {}
-    void draw (juce::Graphics& g) override             { g.setFont (font); }
+    void perform (juce::Graphics& g) override             { g.setFont (font); }
     KOBU_DRAW_ACTION_ID (setFont)
     juce::Font font;
 };
@@ -128,7 +128,7 @@ struct setFont : public DrawActions::ActionBase
 struct drawText : public DrawActions::ActionBase
 {
     drawText (const juce::String& t, juce::Rectangle<float> a, juce::Justification j) : text (t), area (a), justification (j) {}
-    void draw (juce::Graphics& g) override             { g.drawText (text, area, justification, true); }
+    void perform (juce::Graphics& g) override             { g.drawText (text, area, justification, true); }
     KOBU_DRAW_ACTION_ID (drawText)
     juce::String text;
     juce::Rectangle<float> area;
@@ -156,7 +156,7 @@ struct drawTextShadow : public DrawActions::ActionBase
 {
     drawTextShadow (const juce::String& t, juce::Rectangle<float> a, juce::Justification j, ShadowParameters s)
         : text (t), area (a), justification (j), shadow (s) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (drawTextShadow)
     juce::String text;
     juce::Rectangle<float> area;
@@ -168,7 +168,7 @@ struct drawFittedText : public DrawActions::ActionBase
 {
     drawFittedText (const juce::String& t, juce::Rectangle<int> a, juce::Justification j, int lines, float scale)
         : text (t), area (a), justification (j), maxLines (lines), minScale (scale) {}
-    void draw (juce::Graphics& g) override             { g.drawFittedText (text, area, justification, maxLines, minScale); }
+    void perform (juce::Graphics& g) override             { g.drawFittedText (text, area, justification, maxLines, minScale); }
     KOBU_DRAW_ACTION_ID (drawFittedText)
     juce::String text;
     juce::Rectangle<int> area;
@@ -181,7 +181,7 @@ struct drawMultiLineText : public DrawActions::ActionBase
 {
     drawMultiLineText (const juce::String& t, int x, int y, int w, juce::Justification j, float l)
         : text (t), startX (x), baseLineY (y), maxLineWidth (w), justification (j), leading (l) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (drawMultiLineText)
     juce::String text;
     int startX, baseLineY, maxLineWidth;
@@ -192,7 +192,7 @@ struct drawMultiLineText : public DrawActions::ActionBase
 struct setGradientFill : public DrawActions::ActionBase
 {
     explicit setGradientFill (const juce::ColourGradient& gr) : gradient (gr) {}
-    void draw (juce::Graphics& g) override             { g.setGradientFill (gradient); }
+    void perform (juce::Graphics& g) override             { g.setGradientFill (gradient); }
     KOBU_DRAW_ACTION_ID (setGradientFill)
     juce::ColourGradient gradient;
 };
@@ -200,7 +200,7 @@ struct setGradientFill : public DrawActions::ActionBase
 struct drawEllipse : public DrawActions::ActionBase
 {
     drawEllipse (juce::Rectangle<float> a, float t) : area (a), thickness (t) {}
-    void draw (juce::Graphics& g) override             { g.drawEllipse (area, thickness); }
+    void perform (juce::Graphics& g) override             { g.drawEllipse (area, thickness); }
     KOBU_DRAW_ACTION_ID (drawEllipse)
     juce::Rectangle<float> area;
     float thickness;
@@ -209,7 +209,7 @@ struct drawEllipse : public DrawActions::ActionBase
 struct fillEllipse : public DrawActions::ActionBase
 {
     explicit fillEllipse (juce::Rectangle<float> a) : area (a) {}
-    void draw (juce::Graphics& g) override             { g.fillEllipse (area); }
+    void perform (juce::Graphics& g) override             { g.fillEllipse (area); }
     KOBU_DRAW_ACTION_ID (fillEllipse)
     juce::Rectangle<float> area;
 };
@@ -218,7 +218,7 @@ struct fillEllipse : public DrawActions::ActionBase
 struct drawImage : public DrawActions::ActionBase
 {
     drawImage (const juce::Image& i, juce::Rectangle<float> a, float s, int y) : image (i), area (a), scaleFactor (s), yOffset (y) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (drawImage)
     juce::Image image;
     juce::Rectangle<float> area;
@@ -232,7 +232,7 @@ struct drawImage : public DrawActions::ActionBase
 struct drawImageWithin : public DrawActions::ActionBase
 {
     drawImageWithin (const juce::Image& i, juce::Rectangle<float> a, int p) : image (i), area (a), placement (p) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (drawImageWithin)
     juce::Image image;
     juce::Rectangle<float> area;
@@ -242,7 +242,7 @@ struct drawImageWithin : public DrawActions::ActionBase
 struct drawDropShadow : public DrawActions::ActionBase
 {
     drawDropShadow (const juce::Path& p, ShadowParameters s) : path (p), shadow (s) {}
-    void draw (juce::Graphics& g) override             { shadow.render (g, path); }
+    void perform (juce::Graphics& g) override             { shadow.render (g, path); }
     KOBU_DRAW_ACTION_ID (drawDropShadow)
     juce::Path path;
     ShadowParameters shadow;
@@ -252,7 +252,7 @@ struct drawDropShadow : public DrawActions::ActionBase
 struct drawDropShadowFromPath : public DrawActions::ActionBase
 {
     drawDropShadowFromPath (ShadowParameters s, const juce::Path& p) : shadow (s), path (p) {}
-    void draw (juce::Graphics& g) override             { shadow.render (g, path); }
+    void perform (juce::Graphics& g) override             { shadow.render (g, path); }
     KOBU_DRAW_ACTION_ID (drawDropShadowFromPath)
     ShadowParameters shadow;
     juce::Path path;
@@ -262,8 +262,8 @@ struct drawDropShadowFromPath : public DrawActions::ActionBase
 struct addDropShadowFromAlpha : public DrawActions::ActionBase
 {
     addDropShadowFromAlpha (juce::Colour c, int r) : colour (c), radius (r) {}
-    void draw (juce::Graphics& g) override;
-    bool needsCachedImage() const override             { return true; }
+    void perform (juce::Graphics& g) override;
+    bool wantsCachedImage() const override             { return true; }
     KOBU_DRAW_ACTION_ID (addDropShadowFromAlpha)
     juce::Colour colour;
     int radius;
@@ -272,7 +272,7 @@ struct addDropShadowFromAlpha : public DrawActions::ActionBase
 struct drawPath : public DrawActions::ActionBase
 {
     drawPath (const juce::Path& p, juce::PathStrokeType s) : path (p), stroke (s) {}
-    void draw (juce::Graphics& g) override             { StrokedPathCache::strokePath (g, path, stroke); }
+    void perform (juce::Graphics& g) override             { StrokedPathCache::strokePath (g, path, stroke); }
     KOBU_DRAW_ACTION_ID (drawPath)
     juce::Path path;
     juce::PathStrokeType stroke;
@@ -281,7 +281,7 @@ struct drawPath : public DrawActions::ActionBase
 struct fillPath : public DrawActions::ActionBase
 {
     explicit fillPath (const juce::Path& p) : path (p) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (fillPath)
     juce::Path path;
 };
@@ -289,7 +289,7 @@ struct fillPath : public DrawActions::ActionBase
 struct addTransform : public DrawActions::ActionBase
 {
     explicit addTransform (juce::AffineTransform t) : transform (t) {}
-    void draw (juce::Graphics& g) override             { g.addTransform (transform); }
+    void perform (juce::Graphics& g) override             { g.addTransform (transform); }
     KOBU_DRAW_ACTION_ID (addTransform)
     juce::AffineTransform transform;
 };
@@ -298,7 +298,7 @@ struct addTransform : public DrawActions::ActionBase
 struct drawRepaintMarker : public DrawActions::ActionBase
 {
     explicit drawRepaintMarker (const juce::String& l) : label (l) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (drawRepaintMarker)
     juce::String label;
 };
@@ -309,7 +309,7 @@ struct drawRepaintMarker : public DrawActions::ActionBase
 struct drawSVG : public DrawActions::ActionBase
 {
     drawSVG (const juce::var& svg, juce::Rectangle<float> a, float o) : svgObject (svg), area (a), opacity (o) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (drawSVG)
     juce::var svgObject;
     juce::Rectangle<float> area;
@@ -323,7 +323,7 @@ struct drawSVG : public DrawActions::ActionBase
 struct drawFFTSpectrum : public DrawActions::ActionBase
 {
     drawFFTSpectrum (int q, const juce::Image& i, juce::Rectangle<float> a) : quality (q), image (i), area (a) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (drawFFTSpectrum)
     int quality;
     juce::Image image;

@@ -96,7 +96,7 @@ void applyMask::applyToLayer (DrawActions::LayerEffectContext& c)
     }
 }
 
-void addNoise::draw (juce::Graphics& g)
+void addNoise::perform (juce::Graphics& g)
 {
     auto size = area;
 

@@ -91,7 +91,7 @@ struct addNoise : public DrawActions::ActionBase
 {
     addNoise (DrawActions::NoiseMapCache& cache, float a, float s, juce::Rectangle<int> r, bool mono)
         : noiseCache (&cache), alpha (a), noiseScale (s), area (r), monochromatic (mono) {}
-    void draw (juce::Graphics& g) override;
+    void perform (juce::Graphics& g) override;
     KOBU_DRAW_ACTION_ID (addNoise)
     DrawActions::NoiseMapCache* noiseCache;
     float alpha, noiseScale;

@@ -19,7 +19,7 @@ void PresetBrowser::buttonClicked (juce::Button* b)
 {
     if (b == closeButton.get())
     {
-        closeQuasiModal();
+        destroy();
         return;
     }
 

@@ -176,7 +176,7 @@ void DialogWindowWithBackgroundThread::buttonClicked (juce::Button* b)
             if (finishCallback)
                 finishCallback();
 
-            closeQuasiModal();
+            destroy();
             return;
         }
 
@@ -193,7 +193,7 @@ void DialogWindowWithBackgroundThread::buttonClicked (juce::Button* b)
         if (worker != nullptr)
             cancelled = true;
 
-        closeQuasiModal();
+        destroy();
         return;
     }
 
@@ -302,7 +302,7 @@ void DialogWindowWithBackgroundThread::handleAsyncUpdate()
     if (cancelled)
     {
         deleteFinishedWorker();
-        closeQuasiModal();
+        destroy();
         return;
     }
 
@@ -320,7 +320,7 @@ void DialogWindowWithBackgroundThread::handleAsyncUpdate()
         finishCallback();
 
     if (closeWhenFinished)
-        closeQuasiModal();
+        destroy();
 }
 
 void DialogWindowWithBackgroundThread::showStatusMessage (const juce::String& text)

@@ -76,7 +76,7 @@ void MessageBoxWindow::answer (bool ok)
             onAnswer (ok);
     }
 
-    closeQuasiModal();
+    destroy();
 }
 
 } // namespace kobu

@@ -1,5 +1,7 @@
 #include "ui/widgets/MouseCallbackComponent.h"
 
+#include "ui/laf/GlobalLookAndFeelProvider.h"
+#include "ui/laf/PopupMenuAtComponent.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
 namespace kobu
@@ -152,8 +154,13 @@ void MouseCallbackComponent::sendToListeners (const juce::var& eventObject)
 //==============================================================================
 juce::PopupMenu MouseCallbackComponent::createItemMenu() const
 {
-    return SubmenuComboBox::createPopupMenuFromItems (popupMenuItems, { selectedPopupIndex },
-                                                      &const_cast<MouseCallbackComponent*> (this)->getLookAndFeel());
+    // A component bound to a module draws its menu as the instance draws its menus; an unbound
+    // one with its own look.
+    auto* self = const_cast<MouseCallbackComponent*> (this);
+    auto* mc = getMainController();
+    auto& look = mc != nullptr ? GlobalLookAndFeelProvider::getFor (mc) : self->getLookAndFeel();
+
+    return SubmenuComboBox::createPopupMenuFromItems (popupMenuItems, { selectedPopupIndex }, &look);
 }
 
 void MouseCallbackComponent::sendMenuResult (int chosenId, bool wasRightClick)
@@ -168,15 +175,11 @@ void MouseCallbackComponent::sendMenuResult (int chosenId, bool wasRightClick)
 
 void MouseCallbackComponent::showItemMenu (const juce::MouseEvent& e)
 {
-    auto options = juce::PopupMenu::Options();
-
-    options = popupMenuAlign ? options.withTargetComponent (this)
-                             : options.withTargetScreenArea (juce::Rectangle<int>().withPosition (e.getScreenPosition()));
-
     juce::Component::SafePointer<MouseCallbackComponent> safe (this);
     const bool right = e.mods.isRightButtonDown();
+    auto menu = createItemMenu();
 
-    createItemMenu().showMenuAsync (options, [safe, right] (int result)
+    showPopupMenuAtComponent (menu, this, popupMenuAlign, [safe, right] (int result)
     {
         if (auto* c = safe.getComponent())
             c->sendMenuResult (result, right);

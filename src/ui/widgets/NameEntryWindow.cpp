@@ -113,7 +113,7 @@ void NameEntryWindow::answer (bool ok)
             onAnswer (text);
     }
 
-    closeQuasiModal();
+    destroy();
 }
 
 } // namespace kobu

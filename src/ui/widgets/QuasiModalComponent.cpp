@@ -79,7 +79,7 @@ void QuasiModalComponent::showOnModalBaseWindow (juce::Component* componentInWin
     self->grabKeyboardFocus();
 }
 
-void QuasiModalComponent::closeQuasiModal()
+void QuasiModalComponent::destroy()
 {
     auto* self = asComponent();
 

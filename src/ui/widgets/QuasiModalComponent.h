@@ -31,9 +31,9 @@ public:
         deleted. Closed while a box covers it, it goes from under the box. The caller must not
         touch it afterwards.
     */
-    void closeQuasiModal();
+    void destroy();
 
-    /** Called in place of delete whenever the window (or closeQuasiModal()) lets go of the
+    /** Called in place of delete whenever the window (or destroy()) lets go of the
         component: deletes it. A component that may not be freed yet (a dialog whose task still
         runs) takes itself off the screen and deletes itself later.
     */

@@ -6,6 +6,8 @@
 
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "core/synth/ModulatorSynthChain.h"
+#include "frontend/controller/DebugLogger.h"
+#include "frontend/controller/MainController.h"
 #include "update/RealtimeContext.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "support/AllocationCounter.h"
@@ -65,6 +67,22 @@ protected:
 
     ConvolutionEffect* convolution = nullptr;
 };
+
+TEST_F (ConvolutionEffectTest, EveryBlockIsTimedWhileTheDebugLoggerLogs)
+{
+    // The convolution's own place among the timed locations, besides the effect chain's.
+    const auto location = (int) DebugLogger::Location::ConvolutionRendering;
+    ASSERT_EQ (location, 19);
+
+    auto& logger = mc.getDebugLogger();
+    logger.startLogging();
+
+    const auto before = DebugLogger::getStatistics (location).numCalls.load();
+    settle();
+    EXPECT_EQ (DebugLogger::getStatistics (location).numCalls.load(), before + 8);
+
+    logger.stopLogging();
+}
 
 TEST_F (ConvolutionEffectTest, AMonoImpulseFeedsBothSides)
 {

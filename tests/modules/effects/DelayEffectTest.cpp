@@ -69,6 +69,20 @@ TEST_F (DelayEffectTest, TempoSyncedTimesFollowTheHostTempo)
     EXPECT_EQ (delay->getDelaySamples (true), 26460);
 }
 
+TEST_F (DelayEffectTest, ANewDelaySwitchedOutOfSyncPlaysItsInitialTimes)
+{
+    // Synced, it plays 1/4T and 1/4 of the tempo it heard when it registered (120 bpm); the
+    // milliseconds stay at 300 and 250 until a tempo change.
+    EXPECT_EQ (delay->getDelaySamples (true), 14700);
+    EXPECT_EQ (delay->getDelaySamples (false), 22050);
+
+    set (DelayEffect::TempoSync, 0.0f);
+    EXPECT_EQ (delay->getAttribute (DelayEffect::DelayTimeLeft), 300.0f);
+    EXPECT_EQ (delay->getAttribute (DelayEffect::DelayTimeRight), 250.0f);
+    EXPECT_EQ (delay->getDelaySamples (true), 13230);
+    EXPECT_EQ (delay->getDelaySamples (false), 11025);
+}
+
 TEST_F (DelayEffectTest, TempoSyncIsOnForExactlyOneAndTimesBeyondTheTableAreRemapped)
 {
     set (DelayEffect::TempoSync, 0.7f);

@@ -171,6 +171,35 @@ TEST_F (BuiltInEffectTest, FreshEffectsHaveTheirAttributesChainsAndEditorStates)
     }
 }
 
+TEST_F (BuiltInEffectTest, DefaultValuesAreTheModulesOwnNotItsInitialValues)
+{
+    // Where a module names no defaults of its own it reports the module base's 1 for every
+    // attribute, whatever its initial values are.
+    struct Case
+    {
+        const char* type;
+        int index;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { "Chorus", 0, 1.0f }, { "Chorus", 1, 1.0f }, { "Chorus", 2, 1.0f }, { "Chorus", 3, 1.0f }, { "Chorus", 7, 1.0f },
+        { "PhaseFX", 0, 1.0f }, { "PhaseFX", 1, 1.0f }, { "PhaseFX", 2, 1.0f }, { "PhaseFX", 3, 1.0f },
+        { "SimpleReverb", 0, 1.0f }, { "SimpleReverb", 5, 1.0f },
+        { "Analyser", 0, 1.0f }, { "Analyser", 1, 1.0f },
+        // Modules with defaults of their own.
+        { "Dynamics", 1, -100.0f }, { "Dynamics", 3, 40.0f }, { "Dynamics", 16, 0.0f },
+        { "PolyshapeFX", 0, 1.0f }, { "PolyshapeFX", 2, 0.0f },
+        { "Convolution", 0, -100.0f }, { "Convolution", 9, 0.0f }, { "Convolution", 10, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto fx = create (c.type);
+        EXPECT_EQ (fx->getDefaultValue (c.index), c.expected) << c.type << " " << c.index;
+    }
+}
+
 TEST_F (BuiltInEffectTest, EveryTypeRestoresItsAttributesFromItsStoredTree)
 {
     for (const auto& row : constructionRows())

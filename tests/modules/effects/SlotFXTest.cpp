@@ -185,6 +185,19 @@ TEST_F (SlotFXTest, BypassReachesTheHeldEffectButNotAnEmptyOne)
     slot->setSoftBypass (false, false);
     renderInBlocks (*slot, b, 256);
     EXPECT_EQ (b.getSample (0, 100), 0.0f);
+
+    // A ramp towards bypass is the held effect's: the slot, asked as any effect of a chain,
+    // answers for it.
+    MasterEffectProcessor& asChainEffect = *slot;
+    slot->setSoftBypass (true, true);
+    EXPECT_TRUE (slot->getCurrentEffect()->isFadingOut());
+    EXPECT_TRUE (asChainEffect.isFadingOut());
+
+    // Returning to the stored flag is the held effect's too: it is not bypassed, so it no
+    // longer fades out.
+    asChainEffect.updateSoftBypass();
+    EXPECT_FALSE (asChainEffect.isFadingOut());
+    EXPECT_NE (slot->getCurrentEffect()->getSoftBypassState(), MasterEffectProcessor::Bypassed);
 }
 
 TEST_F (SlotFXTest, SwapsHeldEffectsWithAnotherSlotOnly)

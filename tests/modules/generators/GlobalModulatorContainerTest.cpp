@@ -647,6 +647,17 @@ TEST_F (GlobalModulatorContainerTest, BypassedEmptyAndOutOfRangeCasesKeepTheData
     renderAlone ({});
     EXPECT_TRUE (container->getRuntimeSource().getSignalSource().read (0, nullptr, false).isBuffer());
 
+    // A bypassed chain still computes its modulators once per block for the readers: the LFO
+    // moves on.
+    container->getModulatorChain()->setBypassed (true, dispatch::dontDispatch);
+    renderAlone ({});
+    ASSERT_NE (container->getTimeVariantData (lfo), nullptr);
+    const auto before = container->getTimeVariantData (lfo)->getValues()[0];
+    renderAlone ({});
+    EXPECT_NE (container->getTimeVariantData (lfo)->getValues()[0], before);
+    EXPECT_GT (container->getTimeVariantData (lfo)->numValidValues, 0);
+    container->getModulatorChain()->setBypassed (false, dispatch::dontDispatch);
+
     // An empty chain keeps no data and its voices end after their first block.
     container->getModulatorChain()->getHandler()->clear();
     EXPECT_EQ (container->getNumTimeVariantData() + container->getNumEnvelopeData() + container->getNumVoiceStartData(), 0);

@@ -758,7 +758,7 @@ TEST_F (ScriptPanelTest, AFixedImageShowsAStripFittedIntoThePanel)
 
     DrawActions::Handler::Iterator it (&p->getDrawActionHandler());
     ASSERT_EQ (it.getNumActions(), 1);
-    EXPECT_EQ (it.getNextAction()->getActionId().toString(), "drawImageWithin");
+    EXPECT_EQ (it.getNextAction()->getActionName().toString(), "drawImageWithin");
 }
 
 TEST_F (ScriptPanelTest, AFixedImageReplacesTheRoutineForGood)

@@ -12,9 +12,9 @@ struct FillRectAction : public DrawActions::ActionBase
 {
     FillRectAction (juce::Rectangle<float> r, juce::Colour c) : area (r), colour (c) {}
 
-    juce::Identifier getActionId() const override   { return "fillRect"; }
+    juce::Identifier getActionName() const override   { return "fillRect"; }
 
-    void draw (juce::Graphics& g) override
+    void perform (juce::Graphics& g) override
     {
         g.setColour (colour);
         g.fillRect (area);

@@ -27,7 +27,7 @@ TEST (DrawActionsStress, RecordingOnAThreadWhileTheMessageThreadPaints)
 
     DrawActions::Handler handler;
     Listener listener;
-    handler.addDrawActionListener (&listener);
+    handler.addListener (&listener);
 
     std::atomic<int> runsDone { 0 }, paints { 0 };
 
@@ -83,7 +83,7 @@ TEST (DrawActionsStress, RecordingOnAThreadWhileTheMessageThreadPaints)
             everyListWhole = false;
 
         while (auto* a = it.getNextAction())
-            a->draw (g);
+            a->perform (g);
 
         paints.fetch_add (1);
         return recorder.finished.load();

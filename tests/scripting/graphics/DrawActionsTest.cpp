@@ -25,8 +25,8 @@ TEST (DrawActionsHandler, OnlyAFlushPublishesTheRecordedActions)
 {
     DrawActions::Handler h;
     CountingListener l;
-    h.addDrawActionListener (&l);
-    h.addDrawActionListener (&l);
+    h.addListener (&l);
+    h.addListener (&l);
     EXPECT_EQ (h.getNumListeners(), 1);
 
     h.addDrawAction (fill (0xff000001));
@@ -91,8 +91,8 @@ TEST (DrawActionsHandler, AListenerThatIsGoneIsSkipped)
     DrawActions::Handler h;
     CountingListener kept;
     auto gone = std::make_unique<CountingListener>();
-    h.addDrawActionListener (gone.get());
-    h.addDrawActionListener (&kept);
+    h.addListener (gone.get());
+    h.addListener (&kept);
     gone = nullptr;
 
     h.flush();

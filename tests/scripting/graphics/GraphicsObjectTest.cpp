@@ -188,7 +188,7 @@ TEST_F (GraphicsObjectTest, AnImageThatWasNotLoadedDrawsThePlaceholderAndLeavesT
     const char* ids[] = { "setColour", "fillRect", "setColour", "drawRect", "setFont", "drawText" };
 
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (actions[(size_t) i]->getActionId().toString(), ids[i]);
+        EXPECT_EQ (actions[(size_t) i]->getActionName().toString(), ids[i]);
 
     const auto image = replay (g, 50, 20);
     EXPECT_EQ (pixel (image, 3, 3).getARGB(), 0xff808080u);

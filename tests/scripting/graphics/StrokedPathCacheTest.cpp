@@ -225,7 +225,7 @@ TEST (StrokedPathCache, AScriptedRoundedEdgeDrawsAsJucesOwnRoundedRectangle)
             const auto expected = paintWith ([&] (juce::Graphics& g) { g.drawRoundedRectangle (c.area, c.corner, c.border); });
             const auto drawn = paintWith ([&] (juce::Graphics& g)
             {
-                ScriptedDrawActions::drawRoundedRectangle (c.area, c.corner, c.border, {}).draw (g);
+                ScriptedDrawActions::drawRoundedRectangle (c.area, c.corner, c.border, {}).perform (g);
             });
 
             EXPECT_TRUE (samePixels (expected, drawn)) << c.area.toString() << ", round " << round;

@@ -3,7 +3,10 @@
 #include "support/TemporaryFolder.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/widgets/MouseCallbackComponent.h"
+
+#include <typeinfo>
 
 namespace kobu::test
 {
@@ -188,6 +191,52 @@ TEST_F (MouseCallbackPopupTest, APressOpensThePopupOfItsLayoutAndTheNextClosesIt
     press();
     EXPECT_NE (panel.getOpenPopup(), nullptr);
     root.showComponentInPopup (nullptr, &panel, {});
+}
+
+TEST_F (MouseCallbackPopupTest, TheItemMenuOfAComponentBoundToAModuleTakesTheGlobalLook)
+{
+    MouseCallbackComponent panel;
+    RecordingMouseListener listener;
+    panel.addMouseCallbackListener (&listener);
+    panel.setSize (100, 50);
+    panel.setCallbackLevel (MouseCallbackComponent::ClicksOnly);
+    panel.setPopupMenuItems ({ "A", "B" });
+
+    // The right click opens the menu; its window is drawn with the look the menu was given.
+    const auto lookOfTheOpenedMenu = [&panel, &listener]() -> juce::LookAndFeel*
+    {
+        listener.last = juce::var();
+        panel.mouseDown (mouseEventAt (panel, { 5.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier));
+
+        juce::Component* window = nullptr;
+        EXPECT_TRUE (runMessageLoopUntil ("the item menu to open", [&window]
+        {
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent (i); c != nullptr && juce::String (typeid (*c).name()).contains ("MenuWindow"))
+                    window = c;
+
+            return window != nullptr;
+        }));
+
+        auto* look = window != nullptr ? &window->getLookAndFeel() : nullptr;
+
+        // Dismissed, the menu reports no choice.
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (runMessageLoopUntil ("the dismissal to be reported", [&listener] { return listener.last.hasProperty ("result"); }));
+        EXPECT_EQ ((int) listener.last["result"], 0);
+        return look;
+    };
+
+    juce::LookAndFeel_V4 ownLook;
+    panel.setLookAndFeel (&ownLook);
+    EXPECT_EQ (lookOfTheOpenedMenu(), &ownLook) << "unbound: the component's own look";
+
+    panel.setup (sine, -1, "Panel");
+    EXPECT_EQ (lookOfTheOpenedMenu(), &GlobalLookAndFeelProvider::getFor (&mc)) << "bound: the instance's global look";
+
+    panel.setLookAndFeel (nullptr);
 }
 
 TEST (MouseCallbackConstrainer, KeepsTheBoundsInsideTheAreaAndTellsItsListeners)

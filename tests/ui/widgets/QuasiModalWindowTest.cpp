@@ -86,7 +86,7 @@ TEST (QuasiModal, ShownCentredWithAShadowAndOwnedByTheWindow)
     EXPECT_EQ (window.getBackdrop(), nullptr);
     EXPECT_EQ (window.getComponentAt (10, 10), &window.content);
 
-    dialog->closeQuasiModal();
+    dialog->destroy();
     EXPECT_TRUE (deleted);
     EXPECT_EQ (window.getModalComponent(), nullptr);
     EXPECT_EQ (window.getShadower(), nullptr);
@@ -184,7 +184,7 @@ TEST (QuasiModal, ADialogNeverShownIsRemovedFromTheDesktopAndDeleted)
 {
     bool deleted = false;
     auto* dialog = new Dialog (&deleted);
-    dialog->closeQuasiModal();
+    dialog->destroy();
     EXPECT_TRUE (deleted);
 }
 
@@ -241,7 +241,7 @@ TEST (QuasiModal, ABoxADialogRaisesCoversItAndTheDialogSurvives)
         switch (c.then)
         {
             case Then::boxAnswered:                 box->answer (true); break;
-            case Then::dialogClosesUnderTheBox:     dialog->closeQuasiModal(); break;
+            case Then::dialogClosesUnderTheBox:     dialog->destroy(); break;
             case Then::anotherDialogReplacesItUnderTheBox: (new Dialog())->showOnModalBaseWindow (window.get()); break;
             case Then::windowCloses:                window.reset(); break;
         }
@@ -277,7 +277,7 @@ TEST (QuasiModal, ABoxADialogRaisesCoversItAndTheDialogSurvives)
                     EXPECT_LT (window->getIndexOfChildComponent (window->getBackdrop()), window->getIndexOfChildComponent (dialog));
                 }
 
-                dialog->closeQuasiModal();
+                dialog->destroy();
                 EXPECT_TRUE (dialogDeleted);
                 EXPECT_EQ (window->getModalComponent(), nullptr);
                 EXPECT_EQ (window->getBackdrop(), nullptr);

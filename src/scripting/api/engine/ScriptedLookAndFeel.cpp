@@ -531,7 +531,7 @@ void ScriptedLookAndFeel::replayRecording (juce::Graphics& g, GraphicsObject& gr
         const juce::Graphics::ScopedSaveState ss (g);
 
         while (auto* action = it.getNextAction())
-            action->draw (g);
+            action->perform (g);
     }
 }
 

@@ -21,7 +21,7 @@ BorderPanel::BorderPanel (DrawActions::Handler* handler)
     if (handler != nullptr)
     {
         drawHandler = handler;
-        handler->addDrawActionListener (this);
+        handler->addListener (this);
     }
 
     closeButton.addListener (this);
@@ -32,7 +32,7 @@ BorderPanel::~BorderPanel()
     closeButton.removeListener (this);
 
     if (auto* h = drawHandler.get())
-        h->removeDrawActionListener (this);
+        h->removeListener (this);
 }
 
 juce::Image BorderPanel::createCloseButtonImage()

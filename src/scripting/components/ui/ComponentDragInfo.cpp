@@ -86,14 +86,14 @@ ScriptContentComponent::ComponentDragInfo::ComponentDragInfo (ScriptContentCompo
         paintRoutine.registerAsCallbackSource (&s, "paintRoutine");
         dragCallback.registerAsCallbackSource (&s, "dragCallback");
 
-        g->drawActionHandler.addDrawActionListener (this);
+        g->drawActionHandler.addListener (this);
     }
 }
 
 ScriptContentComponent::ComponentDragInfo::~ComponentDragInfo()
 {
     if (auto* g = dynamic_cast<ScriptingObjects::GraphicsObject*> (graphics.getObject()))
-        g->drawActionHandler.removeDrawActionListener (this);
+        g->drawActionHandler.removeListener (this);
 
     areaView.reset();
     graphics = juce::var();
