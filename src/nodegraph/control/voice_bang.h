@@ -16,8 +16,8 @@ namespace vantra::control
     note-off, a controller, a change of "Value") sends anything. One value for the whole node.
 
     It only makes sense where voices start: preparing it without a voice index (a one-voice
-    network, or a compiled network without voices) fails with "Can't use this node in a
-    monophonic network". A network that runs from its description gives its nodes no voice
+    network, or a compiled network without voices) or with a voice handler that is switched
+    off fails with "Can't use this node in a monophonic network". A network that runs from its description gives its nodes no voice
     index of its own; there the node also accepts a polyphonic root network, which it notes
     when it is initialised.
 
@@ -50,7 +50,10 @@ public:
 
     void prepare (PrepareSpecs specs) override
     {
-        if (specs.voiceIndex == nullptr && ! inPolyphonicNetwork)
+        // A voice handler that is switched off renders no voices: no voice ever starts.
+        const bool voicesStart = specs.voiceIndex != nullptr ? specs.voiceIndex->isEnabled() : inPolyphonicNetwork;
+
+        if (! voicesStart)
             Error::throwError (Error::PolyOnlyNode);
     }
 

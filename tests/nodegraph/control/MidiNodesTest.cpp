@@ -256,6 +256,9 @@ TEST (VoiceBangNode, AMonophonicNetworkIsRefused)
     EXPECT_THROW (compiled.prepare ({ 44100.0, 512, 2 }), Error);
     brel::Types::PolyHandler voice { true };
     EXPECT_NO_THROW (compiled.prepare ({ 44100.0, 512, 2, &voice }));
+
+    brel::Types::PolyHandler switchedOff { false };
+    EXPECT_THROW (compiled.prepare ({ 44100.0, 512, 2, &switchedOff }), Error) << "a handler that renders no voices";
 }
 
 TEST (VoiceBangNode, EveryNoteOnSendsTheValueAndNothingElseDoes)
