@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/ModPlotterPropertyObject.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/core/PolyData.h"
@@ -104,6 +105,22 @@ public:
     kobu::runtime_target::target_base* getRuntimeTarget() noexcept { return this; }
 
     //==============================================================================
+    /** Takes the display buffer. A buffer that already plots modulation when the node takes it
+        (shared with another node, or a slot chosen again) is asked for 2048 values, which the
+        plot raises to its shortest length; the same buffer handed over again after a change of
+        its own keeps its length.
+    */
+    void setExternalData (const brel::ExternalData& newData, int slotIndex) override
+    {
+        const auto* previous = this->getRingBuffer();
+        data::display_buffer_base<Config::hasDisplay>::setExternalData (newData, slotIndex);
+
+        if constexpr (Config::hasDisplay)
+            if (auto* rb = this->getRingBuffer(); rb != nullptr && rb != previous)
+                if (auto* plot = dynamic_cast<kobu::ModPlotterPropertyObject*> (rb->getPropertyObject()))
+                    plot->setProperty ("BufferLength", 2048);
+    }
+
     void onValue (const SignalSource& s) override
     {
         source = s;

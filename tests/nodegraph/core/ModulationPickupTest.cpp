@@ -14,6 +14,8 @@
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "support/MessageLoop.h"
+#include "complexdata/ExternalDataHolder.h"
+#include "complexdata/ModPlotterPropertyObject.h"
 #include "complexdata/SimpleRingBuffer.h"
 #include "NodeTestBuffer.h"
 #include "PickupTestSource.h"
@@ -424,6 +426,62 @@ TEST (MatrixModulator, CombinesTheMainValueWithItsIntensity)
         f.node.processFrame (frame);
         EXPECT_NEAR (frame[0], c.expectedSample, 1.0e-6f) << "a frame combines as a block";
         EXPECT_EQ (frame[1], c.input);
+    }
+}
+
+//==============================================================================
+/** A module whose networks share one display buffer (slot 0 of their data). */
+struct DisplayDataModule : public SourceModule
+{
+    struct Data : public brel::ExternalDataHolder
+    {
+        int getNumDataObjects (DataType t) const override       { return t == DataType::DisplayBuffer ? 1 : 0; }
+        kobu::Table* getTable (int) override                     { return nullptr; }
+        kobu::SliderPackData* getSliderPack (int) override       { return nullptr; }
+        kobu::MultiChannelAudioBuffer* getAudioFile (int) override { return nullptr; }
+        kobu::FilterDataObject* getFilterData (int) override     { return nullptr; }
+        kobu::SimpleRingBuffer* getDisplayBuffer (int i) override { return i == 0 ? ring.get() : nullptr; }
+        bool isDataHolderActive() const override                 { return true; }
+
+        kobu::SimpleRingBuffer::Ptr ring { new kobu::SimpleRingBuffer() };
+    };
+
+    brel::ExternalDataHolder* getNetworkDataHolder() override  { return &data; }
+
+    Data data;
+};
+
+// A pickup that takes a display buffer which already plots modulation asks it for 2048 values
+// (the plot's smallest length, 4096, results); one that makes the plot gives it 65536. Its own
+// buffer keeps a length set later (a resize hands the buffer to the node again).
+TEST (ModulationPickup, ADisplayBufferThatPlotsAlreadyIsShortened)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    for (const auto* path : { "core.global_mod", "core.pitch_mod", "core.extra_mod" })
+    {
+        SCOPED_TRACE (path);
+        DisplayDataModule module;
+        DspNetwork network (juce::ValueTree ("Network"), &module, false);
+        auto& ring = *module.data.ring;
+
+        auto slotOf = [] (NodeBase& n) { return n.getValueTree().getChildWithName ("ComplexData").getChildWithName ("DisplayBuffers").getChild (0); };
+
+        auto* first = network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "a" }, { "FactoryPath", path } }));
+        auto* second = network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "b" }, { "FactoryPath", path } }));
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
+
+        slotOf (*first).setProperty ("Index", 0, nullptr);
+        ASSERT_NE (dynamic_cast<kobu::ModPlotterPropertyObject*> (ring.getPropertyObject()), nullptr);
+        EXPECT_EQ (ring.getRingBufferSize(), 65536) << "the first pickup makes the plot";
+
+        slotOf (*second).setProperty ("Index", 0, nullptr);
+        EXPECT_EQ (ring.getRingBufferSize(), 4096) << "the second finds a plot";
+        EXPECT_EQ (ring.getNumChannels(), 1);
+
+        ring.getPropertyObject()->setProperty ("BufferLength", 32768);
+        EXPECT_EQ (ring.getRingBufferSize(), 32768) << "a length set afterwards stays";
     }
 }
 
