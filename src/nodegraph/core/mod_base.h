@@ -197,7 +197,8 @@ public:
     }
 
     /** A note-on re-reads the slot with the event; in the multi-voice form the voice's read
-        position starts at the event's time stamp / 8 and its smoothers jump to their targets.
+        position starts at the event's time stamp / 8 (with an enabled voice handler) and its
+        smoothers jump to their targets.
     */
     void handleKobuEvent (kobu::KobuEvent& e) noexcept
     {
@@ -209,7 +210,7 @@ public:
 
         if constexpr (NV > 1)
         {
-            if (voiceIndex != nullptr)
+            if (voiceIndex != nullptr && voiceIndex->isEnabled())
                 s.readPosition = NoteEvent::getTimestamp (e) / 8;
 
             s.first.jumpTo (s.first.target);
@@ -403,7 +404,10 @@ protected:
     }
 
 private:
-    bool isPolyphonicQuery() const noexcept         { return NV > 1 && voiceIndex != nullptr; }
+    /** Whether the slot is asked for the voice's own signal: the multi-voice form with an
+        enabled voice handler (a disabled one names voice 0 only).
+    */
+    bool isPolyphonicQuery() const noexcept         { return NV > 1 && voiceIndex != nullptr && voiceIndex->isEnabled(); }
 
     void updateRelation() noexcept
     {

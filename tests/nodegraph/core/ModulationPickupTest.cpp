@@ -247,30 +247,41 @@ TEST (ModulationPickup, WithoutASourceTheAudioStaysAndAfterADisconnectAgain)
     EXPECT_EQ (node.getCurrentConnection().source, &second) << "another kind is ignored";
 }
 
+// A note-on reads the slot with its event; with an enabled voice handler the query is a
+// polyphonic one and the voice's read position starts at the time stamp / 8, with a disabled one
+// (which names voice 0) neither.
 TEST (ModulationPickup, NoteOnsRestartTheVoiceAtTheTimeStamp)
 {
     NodePropertyRegistry::ScopedReference registry;
-    TestSource source (4, 1, 6000.0, 1, 8);
-    source.fill (0, [] (int i) { return 0.1 * i; });
 
-    core::global_mod<256> node;
-    brel::Types::PolyHandler voice { true };
-    source.connect (node);
-    preparePickup (node, 48000.0, 64, &voice);
+    for (const bool enabled : { true, false })
+    {
+        SCOPED_TRACE (enabled ? "enabled handler" : "disabled handler");
+        TestSource source (4, 1, 6000.0, 1, 8);
+        source.fill (0, [] (int i) { return 0.1 * i; });
 
-    voice.setVoiceIndex (7);
-    kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 60, 100);
-    on.setTimestamp (40);
-    node.handleKobuEvent (on);
+        core::global_mod<256> node;
+        brel::Types::PolyHandler voice { enabled };
+        source.connect (node);
+        preparePickup (node, 48000.0, 64, &voice);
+        EXPECT_EQ (source.slots[0].lastQueryPolyphonic, enabled) << "a refresh asks as the handler is";
 
-    EXPECT_EQ (node.getVoiceState (7).readPosition, 5);
-    EXPECT_FLOAT_EQ (node.getVoiceState (7).lastValue, 0.5f);
-    EXPECT_EQ (node.getVoiceState (6).readPosition, 0);
+        voice.setVoiceIndex (7);
+        kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 60, 100);
+        on.setTimestamp (40);
+        node.handleKobuEvent (on);
 
-    double v = 0.0;
-    ASSERT_TRUE (node.handleModulation (v));
-    EXPECT_FLOAT_EQ ((float) v, 0.5f);
-    EXPECT_EQ (source.slots[0].numQueriesWithEvent, 1);
+        const int played = enabled ? 7 : 0;
+        EXPECT_EQ (source.slots[0].lastQueryPolyphonic, enabled);
+        EXPECT_EQ (node.getVoiceState (played).readPosition, enabled ? 5 : 0);
+        EXPECT_FLOAT_EQ (node.getVoiceState (played).lastValue, enabled ? 0.5f : 0.0f);
+        EXPECT_EQ (node.getVoiceState (6).readPosition, 0);
+
+        double v = 0.0;
+        ASSERT_TRUE (node.handleModulation (v));
+        EXPECT_FLOAT_EQ ((float) v, enabled ? 0.5f : 0.0f);
+        EXPECT_EQ (source.slots[0].numQueriesWithEvent, 1);
+    }
 }
 
 //==============================================================================
