@@ -85,10 +85,11 @@ namespace
     }
 
     /** The errors of the network: the nodes that could not be made, the stored parameter lists
-        that differ from their nodes' definitions when asked for, then the nodes' errors (each
-        text once).
+        that differ from their nodes' definitions when asked for, then the nodes' errors, and
+        their notices when asked for (each text once).
     */
-    juce::Array<std::pair<juce::String, juce::String>> collectErrors (const vantra::DspNetwork& network, bool withParameterLists)
+    juce::Array<std::pair<juce::String, juce::String>> collectErrors (const vantra::DspNetwork& network, bool withParameterLists,
+                                                                      bool withNotices)
     {
         juce::Array<std::pair<juce::String, juce::String>> errors;
 
@@ -102,7 +103,7 @@ namespace
         const auto& handler = network.getErrorHandler();
 
         for (const auto& e : handler.getEntries())
-            if (auto* node = e.node.get())
+            if (auto* node = e.node.get(); node != nullptr && (withNotices || e.stopsProcessing))
                 errors.addIfNotAlreadyThere ({ node->getId(), handler.getErrorMessage (e) });
 
         return errors;
@@ -179,8 +180,9 @@ juce::Result NetworkFileRender::render (const juce::File& file, NetworkRender::S
     settle (network);
 
     // A stored parameter list that differs does not stop a render: the node was built and its
-    // list completed, and it plays as in a script module.
-    if (const auto errors = collectErrors (network, false); ! errors.isEmpty())
+    // list completed, and it plays as in a script module. Nor does a notice (a node that goes
+    // on with what it has), which a script module plays on with too.
+    if (const auto errors = collectErrors (network, false, false); ! errors.isEmpty())
     {
         juce::StringArray texts;
 
@@ -245,7 +247,7 @@ NetworkFileRender::CheckReport NetworkFileRender::check (const juce::ValueTree& 
     data.numSamples = blockSize;
     network->process (data);
 
-    report.errors = collectErrors (*network, true);
+    report.errors = collectErrors (*network, true, true);
     return report;
 }
 

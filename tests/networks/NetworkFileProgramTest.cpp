@@ -478,8 +478,9 @@ TEST (NetworkFileProgram, AFileWithARoutingMatrixChecksAndRenders)
 // of an unknown type, a root container that cannot be made, a stored parameter list that
 // differs from the node's definitions (which the preparation would otherwise hide), and an
 // extra modulation node whose slot no root parameter holds (which the preparation used to clear).
-// Render refuses the first two and the last with a one-line error, as a script module leaves a
-// network with errors out; the stored parameter list plays as in the plug-in, completed.
+// Render refuses the first two with a one-line error, as a script module leaves a network with
+// errors out; the stored parameter list plays as in the plug-in, completed, and so does the
+// network whose slot is unassigned (a notice, which a script module plays on with).
 TEST (NetworkFileProgram, CheckListsEveryErrorAndExitsWithOne)
 {
     kobu::test::TemporaryFolder folder;
@@ -511,7 +512,7 @@ TEST (NetworkFileProgram, CheckListsEveryErrorAndExitsWithOne)
       </Node>
     </Nodes>
   </Node>
-</Network>)", "extra", "No parameter assigned to modulation slot #3", false },
+</Network>)", "extra", "No parameter assigned to modulation slot #3", true },
     };
 
     for (const auto& c : cases)

@@ -51,7 +51,7 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
         ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (synth.getNetworkLock());
 
         // A network being changed, one with errors or one not ready for the span is skipped.
-        if (sl.isLocked() && synth.getActiveNetwork() == n && n->isPrepared() && n->getErrorHandler().isEmpty()
+        if (sl.isLocked() && synth.getActiveNetwork() == n && n->isPrepared() && ! n->getErrorHandler().stopsProcessing()
             && ModulatedNetworkProcessing::canProcessNetwork (*n, numSamples))
         {
             const int numChannels = juce::jmin (voiceBuffer.getNumChannels(), n->getCurrentSpecs().numChannels);

@@ -243,7 +243,7 @@ void JavascriptEnvelopeModulator::calculateBlock (int startIndex, int numValues)
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
     auto* root = n->getRootNode();
 
-    if (! sl.isLocked() || root == nullptr || ! n->isPrepared() || ! n->getErrorHandler().isEmpty()
+    if (! sl.isLocked() || root == nullptr || ! n->isPrepared() || n->getErrorHandler().stopsProcessing()
         || numValues > n->getCurrentSpecs().blockSize)
         return;
 

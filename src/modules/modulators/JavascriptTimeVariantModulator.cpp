@@ -197,7 +197,7 @@ void JavascriptTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
         ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
         auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
 
-        if (n != nullptr && n->getRootNode() != nullptr && n->isPrepared() && n->getErrorHandler().isEmpty())
+        if (n != nullptr && n->getRootNode() != nullptr && n->isPrepared() && ! n->getErrorHandler().stopsProcessing())
         {
             auto copy = e;
             n->getRootNode()->handleKobuEvent (copy);

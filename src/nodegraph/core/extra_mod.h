@@ -21,9 +21,9 @@ namespace vantra::core
 
     Whenever the stored "Index" changes, once after creation and after every preparation (which
     clears the node's errors) the node checks on the message thread that a root parameter
-    occupies the slot; when none does it shows "No
-    parameter assigned to modulation slot #" with the slot counted from 1. The check only
-    reports: processing goes on with whatever the slot delivers (0 for a slot without chain).
+    occupies the slot; when none does it shows "No parameter assigned to modulation slot #"
+    with the slot counted from 1. The report is a notice: the network goes on processing, the
+    node with whatever the slot delivers (0 for a slot without chain).
 
     Parameters: "Index", "ProcessSignal".
 */
@@ -108,8 +108,8 @@ public:
         });
     }
 
-    /** Clears the node's slot error, then reports one when no root parameter occupies the
-        slot (message thread).
+    /** Clears the node's slot report, then reports one (a notice, which does not stop the
+        network) when no root parameter occupies the slot (message thread).
     */
     void checkSlotAssignment (const juce::var& value)
     {
@@ -130,7 +130,7 @@ public:
         const int parameter = slot >= 0 && slot < modulation::ParameterProperties::maxNumParameters ? properties.getParameter (slot) : -1;
 
         if (parameter == -1)
-            network->getErrorHandler().addError (n, Error (unassignedSlotError, 0, 0), getUnassignedSlotMessage (slot));
+            network->getErrorHandler().addNotice (n, Error (unassignedSlotError, 0, 0), getUnassignedSlotMessage (slot));
     }
 
     template <int P>

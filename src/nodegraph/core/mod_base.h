@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/ModPlotterPropertyObject.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/core/PolyData.h"
@@ -104,6 +105,22 @@ public:
     kobu::runtime_target::target_base* getRuntimeTarget() noexcept { return this; }
 
     //==============================================================================
+    /** Takes the display buffer. A buffer that already plots modulation when the node takes it
+        (shared with another node, or a slot chosen again) is asked for 2048 values, which the
+        plot raises to its shortest length; the same buffer handed over again after a change of
+        its own keeps its length.
+    */
+    void setExternalData (const brel::ExternalData& newData, int slotIndex) override
+    {
+        const auto* previous = this->getRingBuffer();
+        data::display_buffer_base<Config::hasDisplay>::setExternalData (newData, slotIndex);
+
+        if constexpr (Config::hasDisplay)
+            if (auto* rb = this->getRingBuffer(); rb != nullptr && rb != previous)
+                if (auto* plot = dynamic_cast<kobu::ModPlotterPropertyObject*> (rb->getPropertyObject()))
+                    plot->setProperty ("BufferLength", 2048);
+    }
+
     void onValue (const SignalSource& s) override
     {
         source = s;
@@ -180,7 +197,8 @@ public:
     }
 
     /** A note-on re-reads the slot with the event; in the multi-voice form the voice's read
-        position starts at the event's time stamp / 8 and its smoothers jump to their targets.
+        position starts at the event's time stamp / 8 (with an enabled voice handler) and its
+        smoothers jump to their targets.
     */
     void handleKobuEvent (kobu::KobuEvent& e) noexcept
     {
@@ -192,7 +210,7 @@ public:
 
         if constexpr (NV > 1)
         {
-            if (voiceIndex != nullptr)
+            if (voiceIndex != nullptr && voiceIndex->isEnabled())
                 s.readPosition = NoteEvent::getTimestamp (e) / 8;
 
             s.first.jumpTo (s.first.target);
@@ -386,7 +404,10 @@ protected:
     }
 
 private:
-    bool isPolyphonicQuery() const noexcept         { return NV > 1 && voiceIndex != nullptr; }
+    /** Whether the slot is asked for the voice's own signal: the multi-voice form with an
+        enabled voice handler (a disabled one names voice 0 only).
+    */
+    bool isPolyphonicQuery() const noexcept         { return NV > 1 && voiceIndex != nullptr && voiceIndex->isEnabled(); }
 
     void updateRelation() noexcept
     {

@@ -280,8 +280,12 @@ public:
     }
 
     static constexpr bool isPolyphonic()            { return NumVoices > 1; }
-    static constexpr bool isProcessingKobuEvent()   { return true; }
     static juce::String getDescription()            { return "A buffer player with timestretching"; }
+
+    /** Listed for events with the other players (the registry knows it so), but it ignores
+        them: the node does not say that it takes events.
+    */
+    static constexpr bool isProcessingKobuEvent()   { return false; }
 
     /** The tonality limit the pitch is handed to the engine with. */
     static constexpr double tonalityLimit = 0.17;

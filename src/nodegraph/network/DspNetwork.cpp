@@ -314,7 +314,7 @@ bool DspNetwork::process (ProcessData& data) noexcept KOBU_NONBLOCKING
     auto run = [this, &data]
     {
         if (data.numSamples > currentSpecs.blockSize || data.numChannels > currentSpecs.numChannels
-            || data.numSamples < 0 || ! errorHandler->isEmpty())
+            || data.numSamples < 0 || errorHandler->stopsProcessing())
             return false;
 
         root->process (data);

@@ -11,6 +11,27 @@ DspNetwork::ErrorHandler::~ErrorHandler()
 
 void DspNetwork::ErrorHandler::addError (NodeBase* node, const Error& error, const juce::String& message)
 {
+    add (node, error, message, true);
+}
+
+void DspNetwork::ErrorHandler::addNotice (NodeBase* node, const Error& error, const juce::String& message)
+{
+    add (node, error, message, false);
+}
+
+void DspNetwork::ErrorHandler::updateCount() noexcept
+{
+    int stopping = 0;
+
+    for (const auto& e : entries)
+        stopping += e.stopsProcessing ? 1 : 0;
+
+    numStopping.store (stopping);
+    numEntries.store (entries.size());
+}
+
+void DspNetwork::ErrorHandler::add (NodeBase* node, const Error& error, const juce::String& message, bool stopsProcessing)
+{
     ++numReports;
     customMessage = message;
 
@@ -22,6 +43,8 @@ void DspNetwork::ErrorHandler::addError (NodeBase* node, const Error& error, con
             // so that a box offering a fix for the old one does not keep offering it.
             const bool changed = e.error.code != error.code;
             e.error = error;
+            e.stopsProcessing = stopsProcessing;
+            updateCount();
 
             if (changed)
                 errorBroadcaster.sendMessage (juce::sendNotificationAsync, node, error);
@@ -30,7 +53,7 @@ void DspNetwork::ErrorHandler::addError (NodeBase* node, const Error& error, con
         }
     }
 
-    entries.add ({ node, error });
+    entries.add ({ node, error, stopsProcessing });
     updateCount();
 
     errorBroadcaster.sendMessage (juce::sendNotificationAsync, node, error);

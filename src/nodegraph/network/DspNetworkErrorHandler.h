@@ -12,6 +12,10 @@ namespace vantra
     the message given with the latest report, and a broadcaster that announces each new entry
     (node, error) on the message thread.
 
+    An error stops the network: its hosts process nothing while one is held. A notice shows on
+    its node like an error but lets the network play on: a node that goes on with what it has
+    (an extra modulation node whose slot no parameter holds) reports one.
+
     A report for a node that has an entry replaces its error, and announces the new one when
     its code differs. Removing with the code Error::numErrorCodes removes every error of the
     node (of every node for null) except codes 14 (NotIdentityOrSetValue) and 17
@@ -29,6 +33,7 @@ public:
     {
         juce::WeakReference<NodeBase> node;
         Error error;
+        bool stopsProcessing = true;
     };
 
     ErrorHandler() = default;
@@ -36,6 +41,11 @@ public:
 
     /** Stores the message and the node's error (see the class comment). */
     void addError (NodeBase* node, const Error& error, const juce::String& message = {});
+
+    /** Stores the message and the node's entry as addError() does, as a notice: the network
+        goes on processing while it is held.
+    */
+    void addNotice (NodeBase* node, const Error& error, const juce::String& message = {});
 
     /** Removes the node's error of that code (every node's for null; see the class comment
         for numErrorCodes), and the entries of nodes that are gone.
@@ -63,8 +73,13 @@ public:
     /** The errors of a node (of every node for null). */
     juce::Array<Error> getErrors (const NodeBase* node) const;
 
-    /** True when no error is held; safe on the audio thread. */
+    /** True when no error and no notice is held; safe on the audio thread. */
     bool isEmpty() const noexcept                                   { return numEntries.load() == 0; }
+
+    /** True when an error (not a notice) is held: the network must not be processed. Safe on
+        the audio thread.
+    */
+    bool stopsProcessing() const noexcept                           { return numStopping.load() != 0; }
 
     /** The number of addError() calls so far (a replaced error counts as a report too). */
     int getNumReports() const noexcept                              { return numReports; }
@@ -75,11 +90,13 @@ public:
     kobu::LambdaBroadcaster<NodeBase*, Error> errorBroadcaster;
 
 private:
-    void updateCount() noexcept                                     { numEntries.store (entries.size()); }
+    void add (NodeBase* node, const Error& error, const juce::String& message, bool stopsProcessing);
+    void updateCount() noexcept;
 
     juce::String customMessage;
     juce::Array<Entry> entries;
     std::atomic<int> numEntries { 0 };
+    std::atomic<int> numStopping { 0 };
     int numReports = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ErrorHandler)

@@ -550,7 +550,7 @@ juce::var JavascriptProcessor::runPreparingCallback (int index, const juce::var*
 
 void JavascriptProcessor::reportNetworkErrors (vantra::DspNetwork* network)
 {
-    if (network == nullptr || network->getErrorHandler().isEmpty())
+    if (network == nullptr || ! network->getErrorHandler().stopsProcessing())
         return;
 
     lastResult = juce::Result::fail ("Network " + network->getId() + ": "

@@ -302,7 +302,7 @@ void JavascriptMasterEffect::applyEffect (juce::AudioBuffer<float>& buffer, int 
 void JavascriptMasterEffect::processThroughNetwork (vantra::DspNetwork& n, float* const* channels, int numChannels,
                                                    int numSamples, int startSample) noexcept
 {
-    if (! n.isPrepared() || ! n.getErrorHandler().isEmpty()
+    if (! n.isPrepared() || n.getErrorHandler().stopsProcessing()
         || ! ModulatedNetworkProcessing::canProcessNetwork (n, numSamples) || numChannels > n.getCurrentSpecs().numChannels)
         return;
 
@@ -538,7 +538,7 @@ void JavascriptPolyphonicEffect::applyEffect (int voiceIndex, juce::AudioBuffer<
         return;
     }
 
-    if (! n->isPrepared() || ! n->getErrorHandler().isEmpty())
+    if (! n->isPrepared() || n->getErrorHandler().stopsProcessing())
         return;
 
     const int numChannels = juce::jmin (buffer.getNumChannels(), n->getCurrentSpecs().numChannels);

@@ -71,9 +71,18 @@ TEST (CoreFactory, PeakFollowersScaleTheirOutputOrSendItAsItIs)
     EXPECT_TRUE (peak->isNormalisedModulation());
     EXPECT_FALSE (unscaled->isNormalisedModulation());
 
-    // The oscillator asks for events; the smoother reacts to note-ons without asking.
-    EXPECT_TRUE (network.createFromValueTree (false, coreNodeTree ("core.oscillator"))->isProcessingKobuEvent());
-    EXPECT_FALSE (network.createFromValueTree (false, coreNodeTree ("core.smoother"))->isProcessingKobuEvent());
+    // Whether a node says that it takes events (its box shows it): the oscillator and the
+    // phasor do; the smoother reacts to note-ons without saying so, and the stretch player,
+    // listed for events with the other players, ignores them.
+    const struct { const char* path; bool events; } cases[] = {
+        { "core.oscillator", true }, { "core.phasor", true }, { "core.smoother", false },
+        { "core.stretch_player", false }, { "core.recorder", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (network.createFromValueTree (false, coreNodeTree (c.path))->isProcessingKobuEvent(), c.events) << c.path;
+
+    EXPECT_TRUE (NodePropertyRegistry::hasProperty ("stretch_player", "IsProcessingKobuEvent"));
 }
 
 TEST (CoreFactory, ModulationSourcesScaleTheirOutputAsTheirKindSays)

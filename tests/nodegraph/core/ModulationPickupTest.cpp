@@ -14,6 +14,8 @@
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "support/MessageLoop.h"
+#include "complexdata/ExternalDataHolder.h"
+#include "complexdata/ModPlotterPropertyObject.h"
 #include "complexdata/SimpleRingBuffer.h"
 #include "NodeTestBuffer.h"
 #include "PickupTestSource.h"
@@ -245,30 +247,41 @@ TEST (ModulationPickup, WithoutASourceTheAudioStaysAndAfterADisconnectAgain)
     EXPECT_EQ (node.getCurrentConnection().source, &second) << "another kind is ignored";
 }
 
+// A note-on reads the slot with its event; with an enabled voice handler the query is a
+// polyphonic one and the voice's read position starts at the time stamp / 8, with a disabled one
+// (which names voice 0) neither.
 TEST (ModulationPickup, NoteOnsRestartTheVoiceAtTheTimeStamp)
 {
     NodePropertyRegistry::ScopedReference registry;
-    TestSource source (4, 1, 6000.0, 1, 8);
-    source.fill (0, [] (int i) { return 0.1 * i; });
 
-    core::global_mod<256> node;
-    brel::Types::PolyHandler voice { true };
-    source.connect (node);
-    preparePickup (node, 48000.0, 64, &voice);
+    for (const bool enabled : { true, false })
+    {
+        SCOPED_TRACE (enabled ? "enabled handler" : "disabled handler");
+        TestSource source (4, 1, 6000.0, 1, 8);
+        source.fill (0, [] (int i) { return 0.1 * i; });
 
-    voice.setVoiceIndex (7);
-    kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 60, 100);
-    on.setTimestamp (40);
-    node.handleKobuEvent (on);
+        core::global_mod<256> node;
+        brel::Types::PolyHandler voice { enabled };
+        source.connect (node);
+        preparePickup (node, 48000.0, 64, &voice);
+        EXPECT_EQ (source.slots[0].lastQueryPolyphonic, enabled) << "a refresh asks as the handler is";
 
-    EXPECT_EQ (node.getVoiceState (7).readPosition, 5);
-    EXPECT_FLOAT_EQ (node.getVoiceState (7).lastValue, 0.5f);
-    EXPECT_EQ (node.getVoiceState (6).readPosition, 0);
+        voice.setVoiceIndex (7);
+        kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 60, 100);
+        on.setTimestamp (40);
+        node.handleKobuEvent (on);
 
-    double v = 0.0;
-    ASSERT_TRUE (node.handleModulation (v));
-    EXPECT_FLOAT_EQ ((float) v, 0.5f);
-    EXPECT_EQ (source.slots[0].numQueriesWithEvent, 1);
+        const int played = enabled ? 7 : 0;
+        EXPECT_EQ (source.slots[0].lastQueryPolyphonic, enabled);
+        EXPECT_EQ (node.getVoiceState (played).readPosition, enabled ? 5 : 0);
+        EXPECT_FLOAT_EQ (node.getVoiceState (played).lastValue, enabled ? 0.5f : 0.0f);
+        EXPECT_EQ (node.getVoiceState (6).readPosition, 0);
+
+        double v = 0.0;
+        ASSERT_TRUE (node.handleModulation (v));
+        EXPECT_FLOAT_EQ ((float) v, enabled ? 0.5f : 0.0f);
+        EXPECT_EQ (source.slots[0].numQueriesWithEvent, 1);
+    }
 }
 
 //==============================================================================
@@ -424,6 +437,62 @@ TEST (MatrixModulator, CombinesTheMainValueWithItsIntensity)
         f.node.processFrame (frame);
         EXPECT_NEAR (frame[0], c.expectedSample, 1.0e-6f) << "a frame combines as a block";
         EXPECT_EQ (frame[1], c.input);
+    }
+}
+
+//==============================================================================
+/** A module whose networks share one display buffer (slot 0 of their data). */
+struct DisplayDataModule : public SourceModule
+{
+    struct Data : public brel::ExternalDataHolder
+    {
+        int getNumDataObjects (DataType t) const override       { return t == DataType::DisplayBuffer ? 1 : 0; }
+        kobu::Table* getTable (int) override                     { return nullptr; }
+        kobu::SliderPackData* getSliderPack (int) override       { return nullptr; }
+        kobu::MultiChannelAudioBuffer* getAudioFile (int) override { return nullptr; }
+        kobu::FilterDataObject* getFilterData (int) override     { return nullptr; }
+        kobu::SimpleRingBuffer* getDisplayBuffer (int i) override { return i == 0 ? ring.get() : nullptr; }
+        bool isDataHolderActive() const override                 { return true; }
+
+        kobu::SimpleRingBuffer::Ptr ring { new kobu::SimpleRingBuffer() };
+    };
+
+    brel::ExternalDataHolder* getNetworkDataHolder() override  { return &data; }
+
+    Data data;
+};
+
+// A pickup that takes a display buffer which already plots modulation asks it for 2048 values
+// (the plot's smallest length, 4096, results); one that makes the plot gives it 65536. Its own
+// buffer keeps a length set later (a resize hands the buffer to the node again).
+TEST (ModulationPickup, ADisplayBufferThatPlotsAlreadyIsShortened)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    for (const auto* path : { "core.global_mod", "core.pitch_mod", "core.extra_mod" })
+    {
+        SCOPED_TRACE (path);
+        DisplayDataModule module;
+        DspNetwork network (juce::ValueTree ("Network"), &module, false);
+        auto& ring = *module.data.ring;
+
+        auto slotOf = [] (NodeBase& n) { return n.getValueTree().getChildWithName ("ComplexData").getChildWithName ("DisplayBuffers").getChild (0); };
+
+        auto* first = network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "a" }, { "FactoryPath", path } }));
+        auto* second = network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "b" }, { "FactoryPath", path } }));
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
+
+        slotOf (*first).setProperty ("Index", 0, nullptr);
+        ASSERT_NE (dynamic_cast<kobu::ModPlotterPropertyObject*> (ring.getPropertyObject()), nullptr);
+        EXPECT_EQ (ring.getRingBufferSize(), 65536) << "the first pickup makes the plot";
+
+        slotOf (*second).setProperty ("Index", 0, nullptr);
+        EXPECT_EQ (ring.getRingBufferSize(), 4096) << "the second finds a plot";
+        EXPECT_EQ (ring.getNumChannels(), 1);
+
+        ring.getPropertyObject()->setProperty ("BufferLength", 32768);
+        EXPECT_EQ (ring.getRingBufferSize(), 32768) << "a length set afterwards stays";
     }
 }
 

@@ -39,12 +39,14 @@ struct TestSource : public kobu::runtime_target::source_base
         bool constant = false;
         float constantValue = 0.0f;
         int numQueriesWithEvent = 0;
+        bool lastQueryPolyphonic = false;
     };
 
-    static void readSlot (modulation::SlotValue& r, void* data, const kobu::KobuEvent* e, bool)
+    static void readSlot (modulation::SlotValue& r, void* data, const kobu::KobuEvent* e, bool polyphonic)
     {
         auto* s = static_cast<Slot*> (data);
         s->numQueriesWithEvent += e != nullptr ? 1 : 0;
+        s->lastQueryPolyphonic = polyphonic;
         r.kind = s->constant ? 1 : 2;
         r.constant = s->constantValue;
 

@@ -176,6 +176,53 @@ TEST_F (ScriptMasterEffect, ANetworkWithErrorsLetsTheAudioPassAndReportsThem)
     }
 }
 
+// An extra modulation node on a slot that no root parameter holds shows its report on the node,
+// through every preparation, and the network plays on (the node delivers 0 for the slot); a
+// real error beside it still stops the network.
+TEST_F (ScriptMasterEffect, AnUnassignedModulationSlotIsReportedWhileTheNetworkPlays)
+{
+    const char* network = R"(
+<Network ID="slot">
+  <Node ID="slot" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="m" FactoryPath="math.mul"><Parameters><Parameter ID="Value" Value="0.5"/></Parameters></Node>
+      <Node ID="midi" FactoryPath="container.midichain">
+        <Nodes>
+          <Node ID="extra" FactoryPath="core.extra_mod">
+            <Parameters><Parameter ID="Index" Value="2"/><Parameter ID="ProcessSignal" Value="0"/></Parameters>
+          </Node>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    auto* n = fx->addNetwork (juce::ValueTree::fromXml (network));
+    ASSERT_NE (n, nullptr);
+    auto* extra = n->getNodeWithId ("extra");
+    ASSERT_NE (extra, nullptr);
+
+    const auto reported = [n, extra] { return n->getErrorHandler().getErrorText (extra).contains ("No parameter assigned to modulation slot #3"); };
+
+    for (int preparation = 0; preparation < 2; ++preparation)
+    {
+        SCOPED_TRACE (preparation);
+        fx->prepareToPlay (48000.0, blockSize);
+        ASSERT_TRUE (runMessageLoopUntil ("the slot report", reported)) << n->getErrorHandler().getAllErrorTexts().joinIntoString ("; ");
+
+        EXPECT_TRUE (fx->getLastResult().wasOk()) << fx->getLastResult().getErrorMessage();
+
+        const auto b = render (2);
+        EXPECT_TRUE (channelIs (b, 0, 0.125f)) << b.getSample (0, 0);
+        EXPECT_TRUE (channelIs (b, 1, 0.125f)) << b.getSample (1, 0);
+    }
+
+    vantra::Error e;
+    e.code = vantra::Error::ChannelCountDiffers;
+    n->addError (n->getNodeWithId ("m"), e);
+    EXPECT_TRUE (channelIs (render (2), 0, 0.25f)) << "an error stops the network";
+}
+
 TEST_F (ScriptMasterEffect, AFailingProcessBlockLetsTheAudioPassUntilAGoodCompile)
 {
     for (const auto& r : { routings[0], routings[2] })
