@@ -19,6 +19,7 @@
 #include "support/SourceTree.h"
 #include "support/TestCaseName.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -214,6 +215,11 @@ INSTANTIATE_TEST_SUITE_P (Hosts, HostedStateRestore,
 // plug-in. Before, a state taken then held the values from before the block: the restore of the
 // state just taken turned a slot's effect back, as pluginval's "Automation" test followed by
 // its "Plugin state restoration" found.
+//
+// The save returns at once although the host renders no block after it: a network that a value
+// chose is the slot's for the state as soon as it is handed to the audio thread, which takes it
+// with the host's next block. Before, the save (or the script thread, whose lock the save
+// waited for) waited for that block to take the network: 5 s offline, where no block came.
 namespace hostedStateCapture
 {
     enum class Mode
@@ -239,6 +245,26 @@ namespace hostedStateCapture
         keep their steps (0.1 dB, 1 %).
     */
     constexpr float tolerance = 3.0e-3f;
+
+    /** Takes the state as a host's save does, on the host's message thread, and fails when the
+        call has not returned within 2.5 s: a save is a call on the host's message thread, in
+        which the plug-in may not wait for a block that the host is not going to render.
+    */
+    ::testing::AssertionResult saveState (juce::AudioPluginInstance& plugin, juce::MemoryBlock& state)
+    {
+        juce::WaitableEvent returned;
+        std::atomic<bool> late { false };
+        std::thread watch ([&] { late.store (! returned.wait (2500)); });
+
+        plugin.getStateInformation (state);
+        returned.signal();
+        watch.join();
+
+        if (late.load())
+            return ::testing::AssertionFailure() << "the save had not returned after 2.5 s: it waited for a block that the host does not render";
+
+        return ::testing::AssertionSuccess();
+    }
 
     /** Renders blocks on a thread of its own (the host's audio thread), handing the values to
         the plug-in with the last of them, and returns once that block is done.
@@ -324,7 +350,7 @@ TEST_P (HostedStateOfAudioThreadSets, AStateTakenRightAfterTheBlockHoldsEveryVal
     });
 
     juce::MemoryBlock atOnce;
-    first->getStateInformation (atOnce);
+    ASSERT_TRUE (hostedStateCapture::saveState (*first, atOnce));
 
     // What the plug-in holds once it has applied every value and run what they started (a knob
     // of a parameter that its new network steps keeps the step's value; one that the network

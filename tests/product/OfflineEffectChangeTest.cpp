@@ -23,6 +23,8 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kobu::test
 {
@@ -177,5 +179,167 @@ TEST_P (OfflineEffectChange, TheRenderIsTheSameWhenTheScriptThreadIsLateBeyondTh
 
 INSTANTIATE_TEST_SUITE_P (Effects, OfflineEffectChange, ::testing::Values (5, 4),
                           [] (const auto& info) { return std::string (offlineEffectChange::effectNames[info.param]); });
+
+//==============================================================================
+// A bounce whose automation sets every parameter in one block, each slot's effect among them:
+// the block waits until the script thread has applied every value and handed each slot the
+// network it chose, so the block plays them all from its start, as a host that waited itself
+// until its values were applied before it rendered the block hears them. Before, the block
+// waited only until the first network waited for it: it came back at once with the other
+// values still waiting, and the slots took the networks one by one in the blocks after.
+namespace offlineBlockValues
+{
+    /** The values of the change: far from the start's, each slot on another effect. */
+    using offlineEffectChange::effectNames;
+
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> makeChange (juce::AudioProcessor& p)
+    {
+        std::vector<std::pair<juce::AudioProcessorParameter*, float>> change;
+        juce::Random random (0x55);
+
+        for (auto* parameter : p.getParameters())
+        {
+            const auto name = parameter->getName (100);
+            const auto now = parameter->getValue();
+            auto v = now >= 0.5f ? random.nextFloat() * 0.1f : 0.9f + random.nextFloat() * 0.1f;
+
+            if (name.endsWith (" Effect"))
+                v = std::round (v * 8.0f) / 8.0f;
+
+            if (name.startsWith ("Slot "))
+                change.emplace_back (parameter, v);
+        }
+
+        return change;
+    }
+
+    struct Render
+    {
+        juce::AudioBuffer<float> audio;
+        int waitingAfterTheBlock = -1;
+
+        /** Where a slot's network is not the one its value chose once the render is done. */
+        juce::StringArray wrongNetworks;
+    };
+
+    /** Renders offline with a note, the change coming with changeBlock; with hostWaits the
+        export thread waits after it set the values, before it renders the block, until the
+        plug-in has applied them all.
+    */
+    Render render (FrontendProcessor& fp, bool hostWaits)
+    {
+        using namespace offlineEffectChange;
+        Render result;
+        fp.setNonRealtime (true);
+        fp.prepareToPlay (sampleRate, blockSize);
+
+        const auto change = makeChange (fp);
+        EXPECT_EQ (change.size(), (size_t) 54);
+
+        result.audio.setSize (2, numBlocks * blockSize);
+        result.audio.clear();
+        std::atomic<bool> done { false };
+
+        std::thread exportThread ([&]
+        {
+            juce::AudioBuffer<float> buffer (juce::jmax (2, fp.getTotalNumOutputChannels()), blockSize);
+            juce::MidiBuffer midi;
+
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                buffer.clear();
+                midi.clear();
+
+                if (b == changeBlock)
+                {
+                    for (const auto& [parameter, value] : change)
+                        parameter->setValue (value);
+
+                    if (hostWaits)
+                    {
+                        EXPECT_TRUE (waitUntil ("the plug-in to apply the host's values", [&fp] { return fp.getNumHostValuesAwaitingScript() == 0; }));
+                    }
+                }
+
+                if (b == noteOnBlock)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+
+                {
+                    const juce::ScopedLock sl (fp.getCallbackLock());
+                    fp.processBlock (buffer, midi);
+                }
+
+                if (b == changeBlock)
+                    result.waitingAfterTheBlock = fp.getNumHostValuesAwaitingScript();
+
+                for (int c = 0; c < 2; ++c)
+                    result.audio.copyFrom (c, b * blockSize, buffer, c, 0, blockSize);
+            }
+
+            done.store (true);
+        });
+
+        EXPECT_TRUE (runMessageLoopUntil ("the offline render to end", [&done] { return done.load(); }, 60000));
+        exportThread.join();
+
+        for (const auto& [parameter, value] : change)
+        {
+            const auto name = parameter->getName (100);
+
+            if (! name.endsWith (" Effect"))
+                continue;
+
+            const auto slot = "Effect Slot " + name.fromFirstOccurrenceOf ("Slot ", false, false).upToFirstOccurrenceOf (" ", false, false);
+            const juce::String chosen (effectNames[juce::roundToInt (value * 8.0f)]);
+            auto* fx = dynamic_cast<HardcodedMasterFX*> (ProcessorHelpers::getFirstProcessorWithId (fp.getMainSynthChain(), slot));
+
+            if (fx == nullptr || fx->getCurrentEffectId() != chosen)
+                result.wrongNetworks.add (slot + " holds " + (fx != nullptr ? fx->getCurrentEffectId() : juce::String ("nothing")) + ", not " + chosen);
+        }
+
+        fp.releaseResources();
+        return result;
+    }
+} // namespace offlineBlockValues
+
+class OfflineBlockValues : public ProductHomeTest
+{
+};
+
+TEST_F (OfflineBlockValues, ABlockPlaysEveryValueThatCameWithIt)
+{
+    namespace oec = offlineEffectChange;
+    namespace obv = offlineBlockValues;
+
+    auto waited = createProduct();
+    auto automated = createProduct();
+    ASSERT_NE (waited, nullptr);
+    ASSERT_NE (automated, nullptr);
+
+    const auto expected = obv::render (*waited, true);
+    const auto actual = obv::render (*automated, false);
+
+    EXPECT_TRUE (actual.wrongNetworks.isEmpty()) << actual.wrongNetworks.joinIntoString (", ");
+    EXPECT_EQ (actual.waitingAfterTheBlock, 0) << "values that came with the block still waited when it had been rendered";
+    ASSERT_GT (expected.audio.getMagnitude (oec::changeBlock * oec::blockSize, oec::blockSize), 1.0e-3f) << "the note sounds at the change";
+
+    float largest = 0.0f;
+    int where = -1;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < expected.audio.getNumSamples(); ++i)
+        {
+            if (const auto d = std::abs (expected.audio.getSample (c, i) - actual.audio.getSample (c, i)); d > largest)
+            {
+                largest = d;
+                where = i;
+            }
+        }
+    }
+
+    EXPECT_LE (largest, 1.0e-4f) << "the renders differ by " << largest << " at sample " << where << " (block "
+                                 << where / oec::blockSize << "; the change comes with block " << oec::changeBlock << ")";
+}
 
 } // namespace kobu::test
