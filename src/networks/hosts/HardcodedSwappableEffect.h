@@ -442,12 +442,13 @@ private:
     /** For a host whose blocks do not run: puts the handed-over network (with putNextInPlace,
         the one in nextNode, which the audio thread was not given) in place at once, without a
         fade, and ends a running fade; the networks that leave are destroyed. Takes the write
-        side. Not on the audio thread.
+        side and no other lock (a host's preparation holds the audio lock). Not on the audio
+        thread.
     */
     void settleExchange (bool putNextInPlace = false);
 
-    /** Destroys the networks that the audio thread left after their fades. Not on the audio
-        thread.
+    /** Destroys the networks that the audio thread left after their fades, each once
+        whichever threads collect at the same time. Not on the audio thread.
     */
     void collectRetiredNetwork();
 
@@ -497,10 +498,10 @@ private:
     //   taken by the audio thread under the write side.
     // - outgoingNode: the network it replaced, which the fade plays out (audio thread, and
     //   other threads under the write side).
-    // - retiredNodes: that network once the fade has run: the audio thread puts it into a
-    //   place whose retiredWaiting is false and sets it; another thread destroys it and clears
-    //   it. A load empties them before it hands a network over, so that the fade which runs
-    //   then and the one that its network starts find a place each.
+    // - retiredNodes: that network once the fade has run: the audio thread puts it into an
+    //   empty place and marks it full; another thread that marks it taken first destroys it
+    //   and marks it empty. A load empties them before it hands a network over, so that the
+    //   fade which runs then and the one that its network starts find a place each.
     std::atomic<bool> nextHandedOver { false };
     std::unique_ptr<vantra::OpaqueNode> nextNode;
     vantra::modulation::ParameterProperties nextModulationProperties;
@@ -509,7 +510,8 @@ private:
     std::atomic<bool> outgoingPlaysOut { false };
     static constexpr int numRetiredPlaces = 2;
     std::unique_ptr<vantra::OpaqueNode> retiredNodes[numRetiredPlaces];
-    std::atomic<bool> retiredWaiting[numRetiredPlaces] {};
+    enum RetiredPlace { emptyPlace, fullPlace, takenPlace };
+    std::atomic<int> retiredPlaces[numRetiredPlaces] {};
     NetworkCrossfade crossfade;
 
     // Destroys, on the message thread, what the audio thread has left once an exchange is done.

@@ -285,11 +285,13 @@ void HardcodedSwappableEffect::collectRetiredNetwork()
 {
     for (int i = 0; i < numRetiredPlaces; ++i)
     {
-        if (! retiredWaiting[i].load (std::memory_order_acquire))
+        auto full = (int) fullPlace;
+
+        if (! retiredPlaces[i].compare_exchange_strong (full, takenPlace, std::memory_order_acquire))
             continue;
 
         auto retired = std::move (retiredNodes[i]);
-        retiredWaiting[i].store (false, std::memory_order_release);
+        retiredPlaces[i].store (emptyPlace, std::memory_order_release);
         destroyNode (std::move (retired));
     }
 }
@@ -299,8 +301,8 @@ bool HardcodedSwappableEffect::hasExchangeInProgress() const noexcept
     if (nextHandedOver.load (std::memory_order_acquire) || outgoingPlaysOut.load (std::memory_order_acquire))
         return true;
 
-    for (const auto& waiting : retiredWaiting)
-        if (waiting.load (std::memory_order_acquire))
+    for (const auto& place : retiredPlaces)
+        if (place.load (std::memory_order_acquire) != emptyPlace)
             return true;
 
     return false;

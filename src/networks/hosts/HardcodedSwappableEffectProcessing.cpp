@@ -140,10 +140,7 @@ void HardcodedSwappableEffect::prepareLoadedNetwork()
 {
     // The host prepares while no block runs: a network that waits for the audio thread is put
     // in place now and prepared with the rest.
-    {
-        const juce::ScopedLock loading (loadingLock);
-        settleExchange();
-    }
+    settleExchange();
 
     juce::String error;
     bool failed = false;
@@ -191,7 +188,7 @@ void HardcodedSwappableEffect::takeHandedOverNetwork() noexcept
         int place = outgoingNode == nullptr ? numRetiredPlaces : -1;
 
         for (int i = 0; i < numRetiredPlaces && place < 0; ++i)
-            if (! retiredWaiting[i].load (std::memory_order_acquire))
+            if (retiredPlaces[i].load (std::memory_order_acquire) == emptyPlace)
                 place = i;
 
         if (place >= 0)
@@ -201,7 +198,7 @@ void HardcodedSwappableEffect::takeHandedOverNetwork() noexcept
             if (place < numRetiredPlaces)
             {
                 retiredNodes[place] = std::move (outgoingNode);
-                retiredWaiting[place].store (true, std::memory_order_release);
+                retiredPlaces[place].store (fullPlace, std::memory_order_release);
             }
 
             outgoingPlaysOut.store (false, std::memory_order_release);

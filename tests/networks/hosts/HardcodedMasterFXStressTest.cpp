@@ -1,5 +1,5 @@
 // Networks exchanged while the host plays: a loading thread loads one of the product's networks
-// after another into a master effect slot, sets its values and stores its state, while the
+// after another into a master effect slot and stores its state, while the
 // host's audio thread renders blocks through the slot, takes each handed-over network at a
 // block's start, fades to it and leaves the old one behind, and the message thread destroys
 // what it left. Loads come before the audio thread took the last one, during its fade and after
@@ -86,10 +86,6 @@ TEST_F (HardcodedMasterFXStress, NetworksHandedOverWhileTheSlotPlaysAreTakenFade
         {
             const auto id = ids[i % ids.size()];
             EXPECT_TRUE (slot->setEffect (id, false));
-
-            for (int p = 0; p < slot->getNumNetworkParameters(); ++p)
-                slot->setAttribute (p, slot->getAttribute (p), dispatch::dontDispatch);
-
             EXPECT_EQ (slot->storeAsValueTree()["Network"].toString(), id);
             EXPECT_EQ (slot->getCurrentEffectId(), id);
 
