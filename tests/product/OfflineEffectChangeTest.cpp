@@ -11,6 +11,7 @@
 // 0.1 there).
 
 #include "ProductHomeTest.h"
+#include "support/RenderDifference.h"
 
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/JavascriptThreadPool.h"
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -59,28 +61,19 @@ namespace offlineEffectChange
         return nullptr;
     }
 
-    /** Renders the change of slot 1 to the effect (an index of effectNames) offline on an export
-        thread of its own; with holdScriptThread the script thread is busy with a task of the
-        test's for holdMilliseconds when the host sets the value.
+    /** Renders numBlocks blocks offline on an export thread of its own (the host's), a note
+        coming with noteOnBlock; the export thread calls atChange before it renders changeBlock
+        and afterChange once it has. Returns the render.
     */
-    Render render (FrontendProcessor& fp, int effect, bool holdScriptThread)
+    juce::AudioBuffer<float> renderOffline (FrontendProcessor& fp, const std::function<void()>& atChange,
+                                            const std::function<void()>& afterChange = {})
     {
-        Render result;
         fp.setNonRealtime (true);
         fp.prepareToPlay (sampleRate, blockSize);
 
-        auto* parameter = findParameter (fp, "Slot 1 Effect");
-        auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (&fp);
-
-        if (parameter == nullptr || interface == nullptr)
-        {
-            ADD_FAILURE() << "the product has its interface and the slot's parameter";
-            return result;
-        }
-
-        result.audio.setSize (2, numBlocks * blockSize);
-        result.audio.clear();
-        std::atomic<bool> done { false }, held { false };
+        juce::AudioBuffer<float> audio (2, numBlocks * blockSize);
+        audio.clear();
+        std::atomic<bool> done { false };
 
         std::thread exportThread ([&]
         {
@@ -92,23 +85,8 @@ namespace offlineEffectChange
                 buffer.clear();
                 midi.clear();
 
-                if (b == changeBlock)
-                {
-                    if (holdScriptThread)
-                    {
-                        fp.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, interface,
-                                                              [&held] (Processor*)
-                        {
-                            held.store (true);
-                            std::this_thread::sleep_for (std::chrono::milliseconds (holdMilliseconds));
-                            return juce::Result::ok();
-                        });
-
-                        EXPECT_TRUE (waitUntil ("the script thread to be held", [&held] { return held.load(); }));
-                    }
-
-                    parameter->setValue ((float) effect / 8.0f);
-                }
+                if (b == changeBlock && atChange)
+                    atChange();
 
                 if (b == noteOnBlock)
                     midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
@@ -118,15 +96,68 @@ namespace offlineEffectChange
                     fp.processBlock (buffer, midi);
                 }
 
+                if (b == changeBlock && afterChange)
+                    afterChange();
+
                 for (int c = 0; c < 2; ++c)
-                    result.audio.copyFrom (c, b * blockSize, buffer, c, 0, blockSize);
+                    audio.copyFrom (c, b * blockSize, buffer, c, 0, blockSize);
             }
 
             done.store (true);
         });
 
-        EXPECT_TRUE (runMessageLoopUntil ("the offline render to end", [&done] { return done.load(); }, 30000));
+        EXPECT_TRUE (runMessageLoopUntil ("the offline render to end", [&done] { return done.load(); }, 60000));
         exportThread.join();
+        return audio;
+    }
+
+    /** Whether two renders are the same (within 1.0e-4), else where they differ most. */
+    ::testing::AssertionResult sameRender (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        const auto [largest, where] = findLargestDifference (a, b);
+
+        if (largest <= 1.0e-4f)
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "the renders differ by " << largest << " at sample " << where << " (block "
+                                             << where / blockSize << "; the change comes with block " << changeBlock << ")";
+    }
+
+    /** Renders the change of slot 1 to the effect (an index of effectNames) offline; with
+        holdScriptThread the script thread is busy with a task of the test's for
+        holdMilliseconds when the host sets the value.
+    */
+    Render render (FrontendProcessor& fp, int effect, bool holdScriptThread)
+    {
+        Render result;
+        auto* parameter = findParameter (fp, "Slot 1 Effect");
+        auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (&fp);
+
+        if (parameter == nullptr || interface == nullptr)
+        {
+            ADD_FAILURE() << "the product has its interface and the slot's parameter";
+            return result;
+        }
+
+        std::atomic<bool> held { false };
+
+        result.audio = renderOffline (fp, [&]
+        {
+            if (holdScriptThread)
+            {
+                fp.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, interface,
+                                                      [&held] (Processor*)
+                {
+                    held.store (true);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (holdMilliseconds));
+                    return juce::Result::ok();
+                });
+
+                EXPECT_TRUE (waitUntil ("the script thread to be held", [&held] { return held.load(); }));
+            }
+
+            parameter->setValue ((float) effect / 8.0f);
+        });
 
         if (auto* fx = dynamic_cast<HardcodedMasterFX*> (ProcessorHelpers::getFirstProcessorWithId (fp.getMainSynthChain(), "Effect Slot 1")))
             result.network = fx->getCurrentEffectId();
@@ -157,24 +188,7 @@ TEST_P (OfflineEffectChange, TheRenderIsTheSameWhenTheScriptThreadIsLateBeyondTh
     ASSERT_EQ (a.network, juce::String (oec::effectNames[effect]));
     ASSERT_EQ (b.network, juce::String (oec::effectNames[effect]));
     ASSERT_GT (a.audio.getMagnitude (oec::changeBlock * oec::blockSize, oec::blockSize), 1.0e-3f) << "the note sounds at the change";
-
-    float largest = 0.0f;
-    int where = -1;
-
-    for (int c = 0; c < 2; ++c)
-    {
-        for (int i = 0; i < a.audio.getNumSamples(); ++i)
-        {
-            if (const auto d = std::abs (a.audio.getSample (c, i) - b.audio.getSample (c, i)); d > largest)
-            {
-                largest = d;
-                where = i;
-            }
-        }
-    }
-
-    EXPECT_LE (largest, 1.0e-4f) << "the renders differ by " << largest << " at sample " << where << " (block "
-                                 << where / oec::blockSize << "; the change comes with block " << oec::changeBlock << ")";
+    EXPECT_TRUE (oec::sameRender (a.audio, b.audio));
 }
 
 INSTANTIATE_TEST_SUITE_P (Effects, OfflineEffectChange, ::testing::Values (5, 4),
@@ -228,59 +242,21 @@ namespace offlineBlockValues
     */
     Render render (FrontendProcessor& fp, bool hostWaits)
     {
-        using namespace offlineEffectChange;
         Render result;
-        fp.setNonRealtime (true);
-        fp.prepareToPlay (sampleRate, blockSize);
-
         const auto change = makeChange (fp);
         EXPECT_EQ (change.size(), (size_t) 54);
 
-        result.audio.setSize (2, numBlocks * blockSize);
-        result.audio.clear();
-        std::atomic<bool> done { false };
-
-        std::thread exportThread ([&]
+        result.audio = offlineEffectChange::renderOffline (fp, [&]
         {
-            juce::AudioBuffer<float> buffer (juce::jmax (2, fp.getTotalNumOutputChannels()), blockSize);
-            juce::MidiBuffer midi;
+            for (const auto& [parameter, value] : change)
+                parameter->setValue (value);
 
-            for (int b = 0; b < numBlocks; ++b)
+            if (hostWaits)
             {
-                buffer.clear();
-                midi.clear();
-
-                if (b == changeBlock)
-                {
-                    for (const auto& [parameter, value] : change)
-                        parameter->setValue (value);
-
-                    if (hostWaits)
-                    {
-                        EXPECT_TRUE (waitUntil ("the plug-in to apply the host's values", [&fp] { return fp.getNumHostValuesAwaitingScript() == 0; }));
-                    }
-                }
-
-                if (b == noteOnBlock)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
-
-                {
-                    const juce::ScopedLock sl (fp.getCallbackLock());
-                    fp.processBlock (buffer, midi);
-                }
-
-                if (b == changeBlock)
-                    result.waitingAfterTheBlock = fp.getNumHostValuesAwaitingScript();
-
-                for (int c = 0; c < 2; ++c)
-                    result.audio.copyFrom (c, b * blockSize, buffer, c, 0, blockSize);
+                EXPECT_TRUE (waitUntil ("the plug-in to apply the host's values", [&fp] { return fp.getNumHostValuesAwaitingScript() == 0; }));
             }
-
-            done.store (true);
-        });
-
-        EXPECT_TRUE (runMessageLoopUntil ("the offline render to end", [&done] { return done.load(); }, 60000));
-        exportThread.join();
+        },
+        [&] { result.waitingAfterTheBlock = fp.getNumHostValuesAwaitingScript(); });
 
         for (const auto& [parameter, value] : change)
         {
@@ -322,24 +298,7 @@ TEST_F (OfflineBlockValues, ABlockPlaysEveryValueThatCameWithIt)
     EXPECT_TRUE (actual.wrongNetworks.isEmpty()) << actual.wrongNetworks.joinIntoString (", ");
     EXPECT_EQ (actual.waitingAfterTheBlock, 0) << "values that came with the block still waited when it had been rendered";
     ASSERT_GT (expected.audio.getMagnitude (oec::changeBlock * oec::blockSize, oec::blockSize), 1.0e-3f) << "the note sounds at the change";
-
-    float largest = 0.0f;
-    int where = -1;
-
-    for (int c = 0; c < 2; ++c)
-    {
-        for (int i = 0; i < expected.audio.getNumSamples(); ++i)
-        {
-            if (const auto d = std::abs (expected.audio.getSample (c, i) - actual.audio.getSample (c, i)); d > largest)
-            {
-                largest = d;
-                where = i;
-            }
-        }
-    }
-
-    EXPECT_LE (largest, 1.0e-4f) << "the renders differ by " << largest << " at sample " << where << " (block "
-                                 << where / oec::blockSize << "; the change comes with block " << oec::changeBlock << ")";
+    EXPECT_TRUE (oec::sameRender (expected.audio, actual.audio));
 }
 
 } // namespace kobu::test
