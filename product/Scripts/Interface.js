@@ -29,6 +29,9 @@ const var choosers = [];
 const var knobs = [];
 const var parameterLists = [];
 
+// The panel that paints each slot's area (see the look below).
+const var slotPanels = [];
+
 // The places of each slot's knobs in its grid, as the interface declares them: [x, y].
 const var knobPlaces = [];
 
@@ -47,10 +50,36 @@ inline function setKnobProperty(knob, propertyName, value)
         knob.set(propertyName, value);
 }
 
+// A knob beyond the parameters of its slot's network does nothing, but it keeps the position
+// that the host gave it last: the host reads it back, and the host's state and the presets hold
+// it, as the value of the slot's panel, which lists the positions of the slot's five knobs
+// ([0, 0, 0, 0.98, 0]; 0 while the host has set none of them). A change of the slot's network
+// starts these knobs again at 0.
+inline function getSparePosition(slotIndex, knobIndex)
+{
+    local positions = slotPanels[slotIndex].getValue();
+
+    if (! Array.isArray(positions) || positions.length != NUM_KNOBS)
+        return 0.0;
+
+    return positions[knobIndex];
+}
+
+inline function setSparePosition(slotIndex, knobIndex, position)
+{
+    local positions = [];
+
+    for (spareIndex = 0; spareIndex < NUM_KNOBS; spareIndex++)
+        positions.push(spareIndex == knobIndex ? position : getSparePosition(slotIndex, spareIndex));
+
+    slotPanels[slotIndex].setValue(positions);
+}
+
 // The knobs of a slot show its network's parameters (labels and values); a parameter that the
 // network does not use, and a knob beyond the network's parameter count, has no knob. A hidden
-// knob of a parameter keeps the parameter's position (the host reads it as that value). The
-// knobs that show take the places of the slot's grid in their order, without gaps.
+// knob of a parameter keeps the parameter's position (the host reads it as that value); a knob
+// beyond the parameters keeps the position the host gave it. The knobs that show take the
+// places of the slot's grid in their order, without gaps.
 inline function showNetworkParameters(slotIndex)
 {
     local list = slots[slotIndex].getParameterProperties();
@@ -85,7 +114,7 @@ inline function showNetworkParameters(slotIndex)
             setKnobProperty(knob, "tooltip", "");
             setKnobProperty(knob, "defaultValue", 0.0);
             setKnobProperty(knob, "visible", false);
-            knob.setValue(0.0);
+            knob.setValue(getSparePosition(slotIndex, knobIndex));
         }
     }
 }
@@ -170,6 +199,7 @@ inline function loadNetwork(slotIndex, chooserValue)
     {
         // The slot's effect handle stays the same module whatever network it runs.
         slots[slotIndex].setEffectWithValues(name, getStartValues(name));
+        slotPanels[slotIndex].setValue(0);
     }
 
     releaseBypassedGate(slotIndex);
@@ -185,7 +215,10 @@ inline function setNetworkParameter(slotIndex, knobIndex, knobValue)
     local list = parameterLists[slotIndex];
 
     if (knobIndex >= list.length)
+    {
+        setSparePosition(slotIndex, knobIndex, knobValue);
         return;
+    }
 
     // A knob that shows the parameter's value already leaves it exactly as it is (the way from
     // the value to the knob and back may round it).
@@ -198,6 +231,7 @@ inline function setNetworkParameter(slotIndex, knobIndex, knobValue)
 
 for (i = 0; i < NUM_SLOTS; i++)
 {
+    slotPanels.push(Content.getComponent("Slot" + (i + 1) + "Panel"));
     slots.push(Synth.getSlotFX("Effect Slot " + (i + 1)));
     choosers.push(Content.getComponent("Effect" + (i + 1)));
 
@@ -381,8 +415,6 @@ Header.setPaintRoutine(function(g)
 });
 
 // The slot panels: each paints its area around its chooser and knobs, and the slot's name.
-const var slotPanels = [];
-
 const var paintSlotPanel = function(g)
 {
     var w = this.getWidth();
@@ -401,7 +433,6 @@ const var paintSlotPanel = function(g)
 
 for (i = 0; i < NUM_SLOTS; i++)
 {
-    slotPanels.push(Content.getComponent("Slot" + (i + 1) + "Panel"));
     slotPanels[i].set("text", "Slot " + (i + 1));
     slotPanels[i].setPaintRoutine(paintSlotPanel);
 }

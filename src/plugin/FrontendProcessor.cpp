@@ -417,12 +417,22 @@ void FrontendProcessor::applyPendingHostValues()
         return;
 
     // Under the script lock, as the script thread applies them: each value is applied once,
-    // here or there, in the order the host set them. A thread that the lock order refuses the
-    // lock leaves them to the script thread.
+    // here or there, in the order the host set them, and its control callback runs here with
+    // it (the message thread, where a save may come, would leave the callbacks to the script
+    // thread, and the state would miss what they do). Nothing waits for the audio thread: a
+    // network that a value chooses is handed over for the next block, and the state holds it.
+    // A thread that the lock order refuses the lock leaves them to the script thread.
     const LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::ScriptLock);
 
     if (! sl.isRefused())
-        ScriptedControlAudioParameter::applyPendingHostValues (*this);
+    {
+        const ProcessorWithScriptingContent::ScopedRunsOnThisThread runsHere;
+
+        // A callback that gives a knob an older value than the host's latest set of it has the
+        // host's value applied again: that one waits anew, and is applied in a further pass.
+        for (int pass = 0; pass < 3 && getNumHostValuesAwaitingScript() > 0; ++pass)
+            ScriptedControlAudioParameter::applyPendingHostValues (*this);
+    }
 }
 
 void FrontendProcessor::reportHostCallFailure (const juce::String& what, const juce::String& error)

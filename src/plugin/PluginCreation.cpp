@@ -1,6 +1,7 @@
 #include "plugin/PluginCreation.h"
 #include "plugin/FrontendProcessor.h"
 
+#include "core/presets/PresetFileHelpers.h"
 #include "core/presets/UserPresetHandler.h"
 #include "resources/embedded/EmbeddedData.h"
 #include "resources/handlers/FrontendHandler.h"
@@ -81,6 +82,10 @@ juce::AudioProcessor* createPluginFromSource (const PluginCreationSource& source
         if (compressor.expand (data, presets).wasOk())
             UserPresetHelpers::extractUserPresets (presets, presetFolder);
     }
+
+    // Earlier versions wrote a temporary file beside a preset that a save replaced, and left
+    // it there when the question was never answered; it is the plug-in's own, never a preset.
+    PresetFileHelpers::removeTemporaryReplacementFiles (presetFolder);
 
     // The compiled networks that embedded networks and their nodes load by name.
     FrontendHandler::setNetworkFactoryCreator (FrontendHandler::getProductNetworkFactoryCreator());

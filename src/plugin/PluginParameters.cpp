@@ -113,6 +113,16 @@ uint64_t KobuPluginParameterBase::takeHostSet (float normalisedValue) noexcept
         crossingOpen.store (false);
     }
 
+    // The plug-in's last report handed back (a VST3 host hands it to the edit controller at
+    // once and to its processor with its next block) while the source has taken another value
+    // since (a consequence of a newer host set, whose report is still to come): the echo of
+    // an older report, not the host's word. Taken as a set, it would be newer than that
+    // consequence, replace it and keep its report from the host (a knob that a second choice
+    // of network gave its default got the first network's back).
+    if (! isOnMessageThread() && isLastReportRecent() && isSameValue (normalisedValue, reportedValue.load())
+        && ! isSameValue (getNormalisedValue(), normalisedValue))
+        return 0;
+
     const auto number = HostSetOrder::takeNext();
 
     // Host sets on two threads may get here in another order than they took their numbers.
@@ -157,6 +167,15 @@ bool KobuPluginParameterBase::isOnMessageThread() noexcept
 {
     auto* mc = getMainController();
     return mc != nullptr && mc->getEngineLocks().classifyCurrentThread() == TargetThread::MessageThread;
+}
+
+bool KobuPluginParameterBase::isLastReportRecent() const noexcept
+{
+    if (callsToHost.load() > 0)
+        return true;
+
+    auto* mc = getMainController();
+    return reportMade.load() && mc != nullptr && mc->getNumRenderedBlocks() <= reportHandedAtBlock.load() + 1;
 }
 
 bool KobuPluginParameterBase::isReportOnItsWay() const noexcept
@@ -224,6 +243,7 @@ void KobuPluginParameterBase::callHost (juce::AudioProcessorParameter& parameter
         {
             reportHandedAtBlock.store (mc->getNumRenderedBlocks());
             reportAwaitsHost.store (true);
+            reportMade.store (true);
         }
 
         callsToHost.fetch_sub (1);

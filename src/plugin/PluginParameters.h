@@ -132,8 +132,9 @@ protected:
     /** Takes a value that the host sets (normalised) as the one the host knows, numbers it and
         makes a confirmation due when a report of another value may not have reached the host
         yet. Returns the number, or 0 for a crossed report that the host hands back before it
-        has the confirmation of its later value: that value is not to be applied. Lock-free:
-        any thread.
+        has the confirmation of its later value, and for a report that the host hands back
+        with a block while the source holds a newer value: such a value is not to be applied.
+        Lock-free: any thread.
     */
     uint64_t takeHostSet (float normalisedValue) noexcept;
 
@@ -166,6 +167,11 @@ private:
     /** Whether a report (not a confirmation) may not have reached the host yet. */
     bool isReportOnItsWay() const noexcept;
 
+    /** Whether the host may still hand the last report back: from its call until the end of
+        the block after it, whatever the host set meanwhile.
+    */
+    bool isLastReportRecent() const noexcept;
+
     /** Whether the host has certainly taken the last confirmation (two blocks after it). */
     bool isConfirmationTaken() const noexcept;
 
@@ -181,6 +187,7 @@ private:
     std::atomic<uint64_t> changeDate { 0 };
     std::atomic<int> callsToHost { 0 };
     std::atomic<bool> reportAwaitsHost { false };
+    std::atomic<bool> reportMade { false };
     std::atomic<uint64_t> reportHandedAtBlock { 0 };
     std::atomic<float> reportedValue { 0.0f };
     std::atomic<bool> crossingOpen { false };

@@ -12,6 +12,8 @@
 #include "HostedPluginTestHelpers.h"
 #include "PluginHostTestHelpers.h"
 
+#include "support/RenderDifference.h"
+
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -121,26 +123,7 @@ namespace hostedEffectAutomation
         return result;
     }
 
-    /** The largest difference of two renders, and where it is. */
-    std::pair<float, int> findLargestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        float largest = 0.0f;
-        int where = -1;
-
-        for (int c = 0; c < 2; ++c)
-        {
-            for (int i = 0; i < a.getNumSamples(); ++i)
-            {
-                if (const auto d = std::abs (a.getSample (c, i) - b.getSample (c, i)); d > largest)
-                {
-                    largest = d;
-                    where = i;
-                }
-            }
-        }
-
-        return { largest, where };
-    }
+    using kobu::test::findLargestDifference;
 } // namespace hostedEffectAutomation
 
 class HostedEffectAutomation : public ::testing::TestWithParam<size_t>

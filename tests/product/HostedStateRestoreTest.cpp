@@ -19,9 +19,14 @@
 #include "support/SourceTree.h"
 #include "support/TestCaseName.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quillmere::test
@@ -214,6 +219,11 @@ INSTANTIATE_TEST_SUITE_P (Hosts, HostedStateRestore,
 // plug-in. Before, a state taken then held the values from before the block: the restore of the
 // state just taken turned a slot's effect back, as pluginval's "Automation" test followed by
 // its "Plugin state restoration" found.
+//
+// The save returns at once although the host renders no block after it: a network that a value
+// chose is the slot's for the state as soon as it is handed to the audio thread, which takes it
+// with the host's next block. Before, the save (or the script thread, whose lock the save
+// waited for) waited for that block to take the network: 5 s offline, where no block came.
 namespace hostedStateCapture
 {
     enum class Mode
@@ -239,6 +249,26 @@ namespace hostedStateCapture
         keep their steps (0.1 dB, 1 %).
     */
     constexpr float tolerance = 3.0e-3f;
+
+    /** Takes the state as a host's save does, on the host's message thread, and fails when the
+        call has not returned within 2.5 s: a save is a call on the host's message thread, in
+        which the plug-in may not wait for a block that the host is not going to render.
+    */
+    ::testing::AssertionResult saveState (juce::AudioPluginInstance& plugin, juce::MemoryBlock& state)
+    {
+        juce::WaitableEvent returned;
+        std::atomic<bool> late { false };
+        std::thread watch ([&] { late.store (! returned.wait (2500)); });
+
+        plugin.getStateInformation (state);
+        returned.signal();
+        watch.join();
+
+        if (late.load())
+            return ::testing::AssertionFailure() << "the save had not returned after 2.5 s: it waited for a block that the host does not render";
+
+        return ::testing::AssertionSuccess();
+    }
 
     /** Renders blocks on a thread of its own (the host's audio thread), handing the values to
         the plug-in with the last of them, and returns once that block is done.
@@ -324,7 +354,7 @@ TEST_P (HostedStateOfAudioThreadSets, AStateTakenRightAfterTheBlockHoldsEveryVal
     });
 
     juce::MemoryBlock atOnce;
-    first->getStateInformation (atOnce);
+    ASSERT_TRUE (hostedStateCapture::saveState (*first, atOnce));
 
     // What the plug-in holds once it has applied every value and run what they started (a knob
     // of a parameter that its new network steps keeps the step's value; one that the network
@@ -392,6 +422,107 @@ INSTANTIATE_TEST_SUITE_P (Hosts, HostedStateOfAudioThreadSets,
                                              hostedStateCapture::CaptureCase { "LV2 offline", HostedFormat::lv2, hostedStateCapture::Mode::offline },
                                              hostedStateCapture::CaptureCase { "LV2 bypassed", HostedFormat::lv2, hostedStateCapture::Mode::bypassed }),
                           [] (const auto& info) { return kobu::test::toTestCaseName (info.param.name); });
+
+//==============================================================================
+// A knob beyond the parameters of its slot's network (the Delay has three, so "Slot 1 Param 4"
+// and "Param 5" do nothing there) keeps the value that the host set: the host reads it back, the
+// state holds it, and a second instance that the state is restored into reads it too. A later
+// change of the slot's network starts it at 0 again, as every knob starts from the new network's
+// values. Before, such a knob was kept in no state: the second instance read 0.
+class HostedSpareKnob : public ::testing::TestWithParam<HostedFormat>
+{
+protected:
+    /** An instance that plays, as a host that sets values and saves while its audio runs. */
+    std::unique_ptr<juce::AudioPluginInstance> createPlaying (std::unique_ptr<quillmere::host::LiveRenderThread>& audio)
+    {
+        auto plugin = host.create (GetParam());
+
+        if (plugin == nullptr)
+            return plugin;
+
+        prepareToPlay (*plugin);
+        audio = std::make_unique<quillmere::host::LiveRenderThread> (*plugin, 48000.0, 512);
+        audio->start();
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the audio to run", [&] { return audio->getNumBlocksRendered() > 2; }));
+        return plugin;
+    }
+
+    /** Sets values as the host does on its message thread, and waits until the plug-in has
+        taken them and done what they started (the host hands them over with its next block).
+    */
+    ::testing::AssertionResult set (juce::AudioPluginInstance& plugin, const quillmere::host::LiveRenderThread& audio,
+                                    std::initializer_list<std::pair<const char*, float>> values)
+    {
+        for (const auto& [name, value] : values)
+            if (auto* p = findPluginParameter (plugin, name))
+                p->setValueNotifyingHost (value);
+
+        const auto blocks = audio.getNumBlocksRendered();
+
+        if (auto r = kobu::test::runMessageLoopUntil ("two blocks to hand the values over", [&] { return audio.getNumBlocksRendered() >= blocks + 2; }); ! r)
+            return r;
+
+        const juce::File bundle (GetParam() == HostedFormat::lv2 ? QUILLMERE_LV2_BUNDLE : QUILLMERE_VST3_BUNDLE);
+
+        if (const auto done = quillmere::host::HostWorkWait::wait (bundle, {}); done.failed())
+            return ::testing::AssertionFailure() << done.getErrorMessage();
+
+        return ::testing::AssertionSuccess();
+    }
+
+    /** Waits until the parameter reads the value (an LV2 host learns it with a block). */
+    static ::testing::AssertionResult reads (juce::AudioPluginInstance& plugin, const char* name, float value)
+    {
+        auto* p = findPluginParameter (plugin, name);
+
+        if (p == nullptr)
+            return ::testing::AssertionFailure() << "no " << name;
+
+        if (kobu::test::runMessageLoopUntil (std::string (name) + " to read " + std::to_string (value),
+                                             [&] { return std::abs (p->getValue() - value) < 1.0e-4f; }, 10000))
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << name << " reads " << p->getValue() << ", not " << value;
+    }
+
+    PluginHost host;
+};
+
+TEST_P (HostedSpareKnob, AKnobThatTheNetworkDoesNotHaveKeepsTheHostsValueInTheState)
+{
+    constexpr float delay = 7.0f / 8.0f, chorus = 1.0f;
+
+    std::unique_ptr<quillmere::host::LiveRenderThread> firstAudio, secondAudio;
+    auto first = createPlaying (firstAudio);
+    ASSERT_NE (first, nullptr);
+
+    ASSERT_TRUE (set (*first, *firstAudio, { { "Slot 1 Effect", delay } }));
+    ASSERT_TRUE (reads (*first, "Slot 1 Param 4", 0.0f)) << "the Delay has no fourth parameter";
+    ASSERT_TRUE (set (*first, *firstAudio, { { "Slot 1 Param 4", 0.98f }, { "Slot 1 Param 5", 0.3f } }));
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    firstAudio->stop();
+
+    auto second = createPlaying (secondAudio);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_TRUE (reads (*second, "Slot 1 Effect", delay));
+    EXPECT_TRUE (reads (*second, "Slot 1 Param 4", 0.98f));
+    EXPECT_TRUE (reads (*second, "Slot 1 Param 5", 0.3f));
+
+    // Another network and the Delay again: the Delay's spare knobs start at 0.
+    ASSERT_TRUE (set (*second, *secondAudio, { { "Slot 1 Effect", chorus } }));
+    ASSERT_TRUE (set (*second, *secondAudio, { { "Slot 1 Effect", delay } }));
+    EXPECT_TRUE (reads (*second, "Slot 1 Param 4", 0.0f));
+    EXPECT_TRUE (reads (*second, "Slot 1 Param 5", 0.0f));
+
+    secondAudio->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedSpareKnob, ::testing::Values (HostedFormat::vst3, HostedFormat::lv2),
+                          [] (const auto& info) { return std::string (getFormatName (info.param)); });
 
 //==============================================================================
 class CommandLineHostState : public ::testing::TestWithParam<HostedFormat>

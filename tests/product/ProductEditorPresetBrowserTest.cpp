@@ -427,6 +427,26 @@ INSTANTIATE_TEST_SUITE_P (Endings, ProductEditorUnansweredReplacement,
                                              UnansweredReplacement { "SaveThenTheInstanceCloses", false, true }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+// Earlier versions wrote "tempFileBeforeMove.preset" beside a preset that a save was about to
+// replace and left it when the question went unanswered: the plug-in's own temporary file,
+// never a preset that the user saved. The browser does not list one, neither in the folder's
+// column nor among the results of a search (one that such a version leaves while this one
+// runs: the one found at the start is gone).
+TEST_F (ProductEditorPresetBrowser, TheTemporaryFileOfAnEarlierSaveIsNoPresetOfTheList)
+{
+    ASSERT_TRUE (presetFolder.getChildFile ("Warm Echo.preset").copyFileTo (presetFolder.getChildFile ("tempFileBeforeMove.preset")));
+
+    ASSERT_TRUE (openBrowser());
+    ASSERT_TRUE (waitForRows (3)) << listedNames().joinIntoString (", ");
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Bright Hall", "Warm Echo", "Wide Chorus" }));
+
+    // Every name holds an "e"; so does the temporary file's.
+    auto& search = browserPanel->getPresetBrowser().getSearchBar().getLabel();
+    search.setText ("e", juce::sendNotificationSync);
+    ASSERT_TRUE (waitForRows (3)) << listedNames().joinIntoString (", ");
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Bright Hall", "Warm Echo", "Wide Chorus" }));
+}
+
 TEST_F (ProductEditorPresetBrowser, TheCloseButtonAndTheNameCloseItAgain)
 {
     for (auto* closer : { "PresetBrowserClose", "PresetBrowse" })

@@ -66,6 +66,18 @@ namespace
 
         return presets;
     }
+
+    /** A press and a release of an interface button, as the button sends them. */
+    void press (JavascriptMidiProcessor& interface, const juce::String& buttonId)
+    {
+        auto* button = interface.getScriptingContent()->getComponent (buttonId);
+        ASSERT_NE (button, nullptr) << buttonId;
+
+        button->setValue (1);
+        interface.controlCallback (button, 1);
+        button->setValue (0);
+        interface.controlCallback (button, 0);
+    }
 } // namespace
 
 class ProductPresets : public ProductHomeTest
@@ -352,20 +364,7 @@ TEST_F (ProductPresets, APresetSavedInOneInstanceLoadsIntoAnotherWithItsNetworks
 
 TEST_F (ProductPresets, ThePresetButtonsStepThroughThePresetsInACircle)
 {
-    auto* next = interface->getScriptingContent()->getComponent ("PresetNext");
-    auto* previous = interface->getScriptingContent()->getComponent ("PresetPrevious");
-    ASSERT_NE (next, nullptr);
-    ASSERT_NE (previous, nullptr);
     EXPECT_EQ (presetLabelText(), "No preset");
-
-    // A press and a release, as the button sends them.
-    const auto press = [this] (ScriptingApi::Content::ScriptComponent* button)
-    {
-        button->setValue (1);
-        interface->controlCallback (button, 1);
-        button->setValue (0);
-        interface->controlCallback (button, 0);
-    };
 
     // The presets in the order of their names.
     const juce::StringArray order { "Bright Hall", "Warm Echo", "Wide Chorus" };
@@ -373,14 +372,14 @@ TEST_F (ProductPresets, ThePresetButtonsStepThroughThePresetsInACircle)
 
     for (int step = 0; step < 4; ++step)
     {
-        press (next);
+        press (*interface, "PresetNext");
         const auto expected = order[step % 3];
         EXPECT_TRUE (runMessageLoopUntil ("the next preset", [&] { return presetLabelText() == expected; })) << presetLabelText();
         EXPECT_EQ (fp->getUserPresetHandler().getCurrentlyLoadedFile().getFileNameWithoutExtension(), expected);
     }
 
     // Back from the first is the last.
-    press (previous);
+    press (*interface, "PresetPrevious");
     EXPECT_TRUE (runMessageLoopUntil ("the previous preset", [&] { return presetLabelText() == "Wide Chorus"; })) << presetLabelText();
     EXPECT_TRUE (runMessageLoopUntil ("its networks", [this] { return effectId (9) == "Width" && effectId (1) == "Chorus"; }));
 }
@@ -413,6 +412,64 @@ TEST_F (ProductPresets, APresetWithAnUnknownNetworkLoadsTheRestAndReportsTheName
     juce::String console;
     EXPECT_TRUE (runMessageLoopUntil ("the report", [&] { console += takeConsole(); return console.contains ("Plate"); })) << console;
     EXPECT_EQ (juce::StringArray::fromLines (console.trim()).size(), 1) << console;
+}
+
+//==============================================================================
+// Earlier versions wrote "tempFileBeforeMove.preset" beside a preset that "Save Preset" was
+// about to replace and left it behind when the question went unanswered; it is the plug-in's
+// own temporary file, never a preset that the user saved. The plug-in removes such files from
+// the preset folder and its categories when it starts, and never offers one that appears
+// later: the preset buttons step past it. The user's own presets stay.
+class ProductPresetFolder : public ProductHomeTest
+{
+};
+
+TEST_F (ProductPresetFolder, TheTemporaryFileOfAnEarlierSaveIsNoPresetAndGoesWhenThePluginStarts)
+{
+    const auto folder = FrontendHandler::getUserPresetDirectory();
+    const auto shipped = getSourceTree().getChildFile ("product/UserPresets/Bright Hall.preset");
+    ASSERT_TRUE (shipped.existsAsFile());
+
+    const juce::StringArray presets { "Mine.preset", "Pads/Soft.preset" };
+    const juce::StringArray leftovers { "tempFileBeforeMove.preset", "Pads/tempFileBeforeMove.preset" };
+
+    for (const auto* list : { &presets, &leftovers })
+    {
+        for (const auto& path : *list)
+        {
+            const auto f = folder.getChildFile (path);
+            ASSERT_TRUE (f.getParentDirectory().createDirectory());
+            ASSERT_TRUE (shipped.copyFileTo (f)) << path;
+        }
+    }
+
+    auto fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+    ASSERT_NE (interface, nullptr);
+
+    for (const auto& path : leftovers)
+        EXPECT_FALSE (folder.getChildFile (path).exists()) << path << " is still there";
+
+    for (const auto& path : presets)
+        EXPECT_TRUE (folder.getChildFile (path).existsAsFile()) << path << " went too";
+
+    // One that an earlier version, running beside this one, leaves now.
+    ASSERT_TRUE (shipped.copyFileTo (folder.getChildFile (leftovers[0])));
+
+    juce::StringArray stepped;
+
+    for (int step = 0; step < 4; ++step)
+    {
+        const auto before = fp->getUserPresetHandler().getCurrentlyLoadedFile();
+        press (*interface, "PresetNext");
+        EXPECT_TRUE (runMessageLoopUntil ("the next preset", [&] { return fp->getUserPresetHandler().getCurrentlyLoadedFile() != before; }));
+        stepped.add (fp->getUserPresetHandler().getCurrentlyLoadedFile().getRelativePathFrom (folder));
+    }
+
+    EXPECT_EQ (stepped, juce::StringArray ({ "Mine.preset", "Pads/Soft.preset", "Mine.preset", "Pads/Soft.preset" }));
+
+    fp.reset();
 }
 
 } // namespace kobu::test

@@ -94,7 +94,22 @@ bool PresetFileHelpers::writeNotesToPresetFile (const juce::File& presetFile, co
 
 bool PresetFileHelpers::isVisiblePresetFile (const juce::File& f)
 {
-    return ! f.isHidden() && ! f.getFileName().startsWithChar ('.') && f.hasFileExtension (".preset");
+    const auto name = f.getFileName();
+    return ! f.isHidden() && ! name.startsWithChar ('.') && f.hasFileExtension (".preset") && name != temporaryReplacementFileName;
+}
+
+int PresetFileHelpers::removeTemporaryReplacementFiles (const juce::File& presetFolder)
+{
+    if (! presetFolder.isDirectory())
+        return 0;
+
+    int numRemoved = 0;
+
+    for (const auto& f : presetFolder.findChildFiles (juce::File::findFiles, true, temporaryReplacementFileName))
+        if (f.getFileName() == temporaryReplacementFileName && f.deleteFile())
+            ++numRemoved;
+
+    return numRemoved;
 }
 
 void PresetFileHelpers::sortByPath (juce::Array<juce::File>& files)

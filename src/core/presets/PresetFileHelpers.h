@@ -28,16 +28,28 @@ struct PresetFileHelpers
     static bool writeNotesToPresetFile (const juce::File& presetFile, const juce::String& notes);
 
     /** Removes, keeping the order of the rest, every file that is hidden, whose name starts
-        with "." or whose extension is not ".preset", and, with a main controller whose
-        expansions are enabled, every preset whose "RequiredExpansions" name an expansion that
-        is not loaded. Folders are kept whatever their names (a hidden bank is still listed).
+        with "." or whose extension is not ".preset", the temporary file of an earlier save
+        (see temporaryReplacementFileName), and, with a main controller whose expansions are
+        enabled, every preset whose "RequiredExpansions" name an expansion that is not loaded.
+        Folders are kept whatever their names (a hidden bank is still listed).
     */
     static void removeUnavailablePresetFiles (MainController* mc, juce::Array<juce::File>& files);
 
     /** True for a file that the preset lists offer: not hidden, not starting with ".", with
-        the extension ".preset".
+        the extension ".preset", and not the temporary file of an earlier save.
     */
     static bool isVisiblePresetFile (const juce::File& f);
+
+    /** The file that the plug-in's earlier versions wrote beside a preset that a save was
+        about to replace, and left behind when the replace question was never answered: the
+        plug-in's own temporary file, never a preset that a user saved.
+    */
+    static constexpr const char* temporaryReplacementFileName = "tempFileBeforeMove.preset";
+
+    /** Deletes every temporary file of an earlier save (temporaryReplacementFileName) in the
+        folder and its sub-folders; returns how many went.
+    */
+    static int removeTemporaryReplacementFiles (const juce::File& presetFolder);
 
     /** Sorts files by full path, ignoring case. */
     static void sortByPath (juce::Array<juce::File>& files);

@@ -124,19 +124,6 @@ public:
     */
     bool waitForKilledVoices (int* timeoutMilliseconds = nullptr);
 
-    /** Counts a thread that waits for the audio thread's next blocks (a network handed over for
-        a block to take and fade in), from beginWaitForAudio() until endWaitForAudio(): an
-        offline block that waits for the work which that thread does renders at once meanwhile.
-        The wait ends when the audio thread has done what the other thread waits for (it may end
-        it itself, so that the next block waits for that thread again), or when the other thread
-        stops waiting. Lock-free: any thread, the audio thread included.
-    */
-    void beginWaitForAudio() noexcept                       { threadsWaitingForAudio.fetch_add (1); }
-    void endWaitForAudio() noexcept                         { threadsWaitingForAudio.fetch_sub (1); }
-
-    /** The threads that wait for the audio thread's blocks now. */
-    int getNumThreadsWaitingForAudio() const noexcept       { return threadsWaitingForAudio.load(); }
-
     /** Marks an offline block (a host's bounce) that waits for other threads' work before it
         renders, from beginOfflineBlockWait() until endOfflineBlockWait(): the host's callback
         is in progress however long the wait takes, past the stall time-out of
@@ -145,9 +132,7 @@ public:
     */
     void beginOfflineBlockWait() noexcept                   { offlineBlocksWaiting.fetch_add (1); }
 
-    /** How long an offline block waits for pending work before it renders without it, and
-        so how long a thread that hands work to such a block waits for it to come.
-    */
+    /** How long an offline block waits for pending work before it renders without it. */
     static constexpr juce::uint32 offlineWorkTimeoutMs = 5000;
     void endOfflineBlockWait() noexcept                     { offlineBlocksWaiting.fetch_sub (1); }
     bool isOfflineBlockWaiting() const noexcept             { return offlineBlocksWaiting.load() > 0; }
@@ -217,7 +202,6 @@ private:
 
     uint16_t taskIds[maxNumTasks + 1] = {};
     std::atomic<int> numTasks { 0 };
-    std::atomic<int> threadsWaitingForAudio { 0 };
     std::atomic<int> offlineBlocksWaiting { 0 };
     uint16_t lastTaskId = 0;
     mutable ReadWriteSpinLock taskLock;

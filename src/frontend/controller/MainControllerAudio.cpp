@@ -71,13 +71,12 @@ namespace audioCallbackHelpers
     }
 
     /** True while values that the host set wait for the script thread, or the control
-        callbacks that they run there have not returned (a choice of network loads it there),
-        while that thread runs and no thread waits for the audio thread's next block (the new
-        network, handed over for that block to take).
+        callbacks that they run there have not returned (a choice of network loads it there
+        and hands it to the next block), while that thread runs.
     */
     static bool awaitsHostValues (MainController& mc) noexcept
     {
-        if (mc.getNumHostValuesAwaitingScript() <= 0 || mc.getKillStateHandler().getNumThreadsWaitingForAudio() > 0)
+        if (mc.getNumHostValuesAwaitingScript() <= 0)
             return false;
 
         auto* pool = mc.getJavascriptThreadPoolIfExists();
@@ -90,10 +89,11 @@ namespace audioCallbackHelpers
           waits until it is done, so that it renders with it instead of in silence. Voices that
           still fade out are rendered first (the next block comes back here).
         - The host's values that came with this block or before and wait for the script thread:
-          the block waits until that thread has applied them and run what they start, or until
-          it waits for this block (a network that a value chose, handed over to be taken at
-          the block's start). So the block in which the host's change is heard is the one the
-          host gave it to, whatever the threads' speed: an offline render of the same automation
+          the block waits until that thread has applied every one of them and run what they
+          start (a network that a value chose is handed over then, for the block's start to
+          take; the loads never wait for the audio thread). So the block in which each of the
+          host's changes is heard is the one the host gave it to, whatever the threads' speed
+          and however many values the block brings: an offline render of the same automation
           is the same every time, through every format.
         Both bounded: a block that waited in vain renders all the same and says so in the
         console. In real time a block never waits: it stays silent while work is pending, and

@@ -132,7 +132,7 @@ bool HardcodedMasterFX::canBeSuspended() const
     // busy. An empty slot rests on silence, and so does a network that says it may
     // ("SuspendOnSilence"); the others run every block.
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
-    return sl.isLocked() && (! hasLoadedNetwork() || getNode()->isSuspendedOnSilence);
+    return sl.isLocked() && (getNode() == nullptr || getNode()->isSuspendedOnSilence);
 }
 
 //==============================================================================
@@ -172,7 +172,7 @@ void HardcodedMasterFX::renderWholeBuffer (juce::AudioBuffer<float>& buffer)
 
     {
         ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
-        direct = sl.isLocked() && hasLoadedNetwork() && getRenderedChannels().size() != 2;
+        direct = sl.isLocked() && getNode() != nullptr && getRenderedChannels().size() != 2;
     }
 
     if (direct)

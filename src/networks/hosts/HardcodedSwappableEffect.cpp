@@ -49,6 +49,7 @@ HardcodedSwappableEffect::~HardcodedSwappableEffect()
 
 void HardcodedSwappableEffect::clearLoadedEffect()
 {
+    retiredNetworkCollector.reset();
     voiceStackWatcher.reset();
     tempoSyncer.unregisterFromController();
     dataListeners.clear();
@@ -187,13 +188,17 @@ void HardcodedSwappableEffect::connectRuntimeTargets (Processor& module)
     if (hostController == nullptr || hostController->isBeingDeleted() || node == nullptr)
         return;
 
-    // The network plays: its targets change while the audio thread waits.
+    // The network plays: its targets change while the audio thread waits. A network that
+    // waits for the audio thread to take it joins them as well.
     std::optional<ScopedEngineLock> audioLock;
 
     if (module.isAttachedToTree())
         audioLock.emplace (hostController->getEngineLocks(), LockHelpers::Type::AudioLock);
 
     connectToRuntimeTargets (*node, true);
+
+    if (nextHandedOver.load (std::memory_order_acquire) && nextNode != nullptr)
+        connectToRuntimeTargets (*nextNode, true);
 }
 
 void HardcodedSwappableEffect::disconnectRuntimeTargets (Processor& module)
@@ -207,6 +212,9 @@ void HardcodedSwappableEffect::disconnectRuntimeTargets (Processor& module)
         audioLock.emplace (hostController->getEngineLocks(), LockHelpers::Type::AudioLock);
 
     connectToRuntimeTargets (*node, false);
+
+    if (nextHandedOver.load (std::memory_order_acquire) && nextNode != nullptr)
+        connectToRuntimeTargets (*nextNode, false);
 }
 
 void HardcodedSwappableEffect::resetHardcodedEffect()
@@ -235,16 +243,24 @@ void HardcodedSwappableEffect::destroyNode (std::unique_ptr<vantra::OpaqueNode> 
 
 void HardcodedSwappableEffect::unloadNode()
 {
-    std::unique_ptr<vantra::OpaqueNode> old;
+    std::unique_ptr<vantra::OpaqueNode> old, next, playedOut;
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (networkLock);
+        crossfade.stop();
         old = std::move (node);
+        next = std::move (nextNode);
+        playedOut = std::move (outgoingNode);
+        nextHandedOver.store (false, std::memory_order_release);
+        outgoingPlaysOut.store (false, std::memory_order_release);
         channelsMatch = false;
     }
 
     knobTexts->setKnobs (nullptr);
+    destroyNode (std::move (next));
     destroyNode (std::move (old));
+    destroyNode (std::move (playedOut));
+    collectRetiredNetwork();
 }
 
 void HardcodedSwappableEffect::publishKnobs()
@@ -254,8 +270,8 @@ void HardcodedSwappableEffect::publishKnobs()
     {
         ReadWriteSpinLock::ScopedReadLock sl (networkLock);
 
-        if (node != nullptr)
-            knobs = new NetworkKnobs (currentNetworkId, node->getParameterList());
+        if (const auto* chosen = getChosenNode())
+            knobs = new NetworkKnobs (currentNetworkId, chosen->getParameterList());
     }
 
     knobTexts->setKnobs (knobs);

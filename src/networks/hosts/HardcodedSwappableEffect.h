@@ -47,14 +47,20 @@ class Processor;
     @endcode
 
     A host whose blocks run (handsExchangesToAudioThread()) has a new network exchanged by its
-    audio thread: setEffect() makes and prepares the network, hands it over and waits; at the
-    start of its next block the audio thread puts it in place under a single attempt at the
-    write side (a block whose attempt fails leaves the exchange to the next one, with the old
-    network still playing), and for the next 20 ms both networks play, crossfading from the old
-    one to the new one (NetworkCrossfade). Then setEffect() destroys the old network. So an
-    exchange never lets a block through unprocessed, never cuts a sounding note off with a
-    click, and needs no voices silenced. Should the audio thread stop reaching the host
-    meanwhile, setEffect() makes the exchange itself.
+    audio thread: setEffect() makes and prepares the network, hands it over and returns. From
+    then on the network is the host's: its id, parameters, values and stored state are the
+    new network's, and setHardcodedAttribute() sets its values, while the old one plays on
+    until the audio thread takes the new one. It does so at the start of its next block under a
+    single attempt at the write side (a block whose attempt fails leaves the exchange to the
+    next one, with the old network still playing), and for the next 20 ms both networks play,
+    crossfading from the old one to the new one (NetworkCrossfade). A network handed over while
+    a fade still runs waits for its end; one handed over again before the audio thread took it
+    replaces it (it never played). So an exchange never lets a block through unprocessed, never
+    cuts a sounding note off with a click, needs no voices silenced, and never keeps the
+    loading thread waiting for the audio thread: a host's save that loads the network which its
+    value chose returns at once, and an offline block that waits for the host's values gets
+    every network that they chose. The audio thread leaves a network that its fade has played
+    out for another thread to destroy: the next load, or the message thread soon after.
 
     Threads: setEffect(), swap(), the state calls and the parameter description belong to the
     message or script thread; setHardcodedAttribute() may run on any thread; the processing
@@ -129,7 +135,10 @@ public:
 
     vantra::dll::FactoryBase* getNetworkFactory() const noexcept { return factory.get(); }
 
-    bool hasLoadedNetwork() const noexcept                      { return node != nullptr; }
+    /** True while the host holds a network: the one it plays, or the one it handed to the
+        audio thread and that the audio thread has not taken yet.
+    */
+    bool hasLoadedNetwork() const noexcept                      { return node != nullptr || nextHandedOver.load (std::memory_order_acquire); }
 
     /** The number of parameters of the loaded network. */
     int getNumNetworkParameters() const noexcept                { return numParameters; }
@@ -304,9 +313,11 @@ public:
     void processWithCrossfade (ModulatorChain::ExtraModulatorRuntimeTargetSource& source,
                                vantra::ProcessData& data, int startSample) noexcept KOBU_NONBLOCKING;
 
-    /** The first call of every block of a host that hands its exchanges to the audio thread:
-        puts a network that setEffect() handed over in place (when the write side can be had at
-        once) and starts the crossfade from the one it replaces. Audio thread only.
+    /** The first call of every block of a host that hands its exchanges to the audio thread,
+        when the write side can be had at once: leaves the network that a finished fade played
+        out for another thread to destroy, and puts a network that setEffect() handed over in
+        place while no fade runs, starting the crossfade from the one it replaces. Audio thread
+        only.
     */
     void takeHandedOverNetwork() noexcept KOBU_NONBLOCKING;
 
@@ -415,19 +426,37 @@ private:
     /** setEffect() with the values a network loaded now starts with. */
     bool loadNetwork (const juce::String& id, const StartValues& startValues);
 
-    /** Exchanges the loaded network and what goes with it (parameter count, values,
-        modulation properties, flags) with the handed-over ones, and starts the crossfade from
-        the old network when asked to. The caller holds the write side. Never allocates.
+    /** Puts the handed-over network and what goes with it (modulation properties, flags) in
+        place of the loaded one, which goes to outgoingNode, and starts the crossfade from it
+        when asked to. The caller holds the write side and has made sure that outgoingNode is
+        empty. Never allocates or frees.
     */
     void exchangeHandedOverNetwork (bool fade) noexcept KOBU_NONBLOCKING;
 
-    /** Hands the network held for the exchange to the audio thread and waits until it has
-        been put in place and the crossfade has run, or until the audio thread has not started
-        a block of the host for a while (the caller then makes what is left of the exchange):
-        two blocks and 50 ms in real time, as long as an offline block waits for loading work
-        (KillStateHandler::offlineWorkTimeoutMs) while the host renders offline.
+    /** The network that the host's calls address: the one handed over while the audio thread
+        has not taken it yet, else the loaded one. The caller holds a side of the network lock
+        (the audio thread takes a handed-over network only under the write side).
     */
-    void handOverToTheAudioThread();
+    vantra::OpaqueNode* getChosenNode() const noexcept;
+    const vantra::modulation::ParameterProperties& getChosenModulationProperties() const noexcept;
+
+    /** For a host whose blocks do not run: puts the handed-over network (with putNextInPlace,
+        the one in nextNode, which the audio thread was not given) in place at once, without a
+        fade, and ends a running fade; the networks that leave are destroyed. Takes the write
+        side and no other lock (a host's preparation holds the audio lock). Not on the audio
+        thread.
+    */
+    void settleExchange (bool putNextInPlace = false);
+
+    /** Destroys the networks that the audio thread left after their fades, each once
+        whichever threads collect at the same time. Not on the audio thread.
+    */
+    void collectRetiredNetwork();
+
+    /** True while the audio thread has an exchange to make or a network to leave behind, or a
+        network waits to be destroyed.
+    */
+    bool hasExchangeInProgress() const noexcept;
 
     void destroyNode (std::unique_ptr<vantra::OpaqueNode> n);
     void sendError (const juce::String& text);
@@ -445,6 +474,8 @@ private:
     // the load ends. Re-entered by the restore's own load.
     juce::CriticalSection loadingLock;
 
+    // The host's side of the network, which a load sets when it hands the network over: its
+    // id, parameter count and values are the new network's while the old one still plays.
     juce::String currentNetworkId { getNoNetworkId() };
     int numParameters = 0;
     juce::Array<float> lastValues;
@@ -462,25 +493,31 @@ private:
     ErrorBroadcaster errorBroadcaster;
     EffectBroadcaster effectBroadcaster;
 
-    // A network that setEffect() hands to the audio thread, with what changes along with it.
-    // Written by the loading thread before exchangeState becomes handedOver, read and swapped
-    // by the audio thread under the write side; afterwards they hold the old network's.
-    enum ExchangeState { noExchange, handedOver, exchanged };
-    std::atomic<int> exchangeState { noExchange };
-    std::unique_ptr<vantra::OpaqueNode> handedOverNode;
-    int handedOverNumParameters = 0;
-    juce::Array<float> handedOverValues;
-    vantra::modulation::ParameterProperties handedOverModulationProperties;
-    bool handedOverReservedIdFound = false, handedOverChannelsMatch = false;
-    std::atomic<uint32_t> numBlocksStarted { 0 };
+    // The exchange that the audio thread makes (see the class description).
+    // - nextNode: the network that setEffect() handed over, with what the audio thread puts in
+    //   place along with it; written by the loading thread before nextHandedOver becomes true,
+    //   taken by the audio thread under the write side.
+    // - outgoingNode: the network it replaced, which the fade plays out (audio thread, and
+    //   other threads under the write side).
+    // - retiredNodes: that network once the fade has run: the audio thread puts it into an
+    //   empty place and marks it full; another thread that marks it taken first destroys it
+    //   and marks it empty. A load empties them before it hands a network over, so that the
+    //   fade which runs then and the one that its network starts find a place each.
+    std::atomic<bool> nextHandedOver { false };
+    std::unique_ptr<vantra::OpaqueNode> nextNode;
+    vantra::modulation::ParameterProperties nextModulationProperties;
+    bool nextReservedIdFound = false, nextChannelsMatch = false;
+    std::unique_ptr<vantra::OpaqueNode> outgoingNode;
+    std::atomic<bool> outgoingPlaysOut { false };
+    static constexpr int numRetiredPlaces = 2;
+    std::unique_ptr<vantra::OpaqueNode> retiredNodes[numRetiredPlaces];
+    enum RetiredPlace { emptyPlace, fullPlace, takenPlace };
+    std::atomic<int> retiredPlaces[numRetiredPlaces] {};
     NetworkCrossfade crossfade;
 
-    // While the loading thread waits for the audio thread to take the network it handed over
-    // and to end the fade (counted by the kill-state handler, see handOverToTheAudioThread()).
-    std::atomic<bool> waitsForAudio { false };
-
-    /** Ends the loading thread's wait for the audio thread once (either thread). */
-    void endWaitForAudio() noexcept KOBU_NONBLOCKING;
+    // Destroys, on the message thread, what the audio thread has left once an exchange is done.
+    class RetiredNetworkCollector;
+    std::unique_ptr<RetiredNetworkCollector> retiredNetworkCollector;
 
     juce::Array<int> renderedChannels;
     bool channelsMatch = false;

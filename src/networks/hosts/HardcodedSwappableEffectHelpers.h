@@ -1,8 +1,10 @@
 #pragma once
 
 #include "networks/hosts/HardcodedSwappableEffect.h"
+#include "update/PooledUIUpdater.h"
 
 #include <cmath>
+#include <functional>
 
 /*  What the parts of the hardcoded effect host share: the parameters' ranges and the data
     slots of a loaded network (HardcodedSwappableEffect.cpp and the HardcodedSwappableEffect*.cpp
@@ -90,6 +92,37 @@ private:
     vantra::OpaqueNode* const node;
 
     JUCE_DECLARE_NON_COPYABLE (DataWithListener)
+};
+
+//==============================================================================
+/** Destroys, at the ticks of the interface updater on the message thread, the networks that
+    the host's audio thread has left behind after an exchange, until none is left. The load
+    that hands a network over starts it; a tick that finds the host busy with a load of its
+    own (which collects them too) tries again at the next one.
+*/
+class HardcodedSwappableEffect::RetiredNetworkCollector : private PooledUIUpdater::SimpleTimer
+{
+public:
+    using Collect = std::function<bool()>;
+
+    /** The function destroys what it can and returns whether the exchange is over. */
+    RetiredNetworkCollector (PooledUIUpdater* updater, Collect f)
+        : SimpleTimer (updater, false), collect (std::move (f))
+    {
+    }
+
+    using SimpleTimer::start;
+
+private:
+    void timerCallback() override
+    {
+        if (collect())
+            stop();
+    }
+
+    Collect collect;
+
+    JUCE_DECLARE_NON_COPYABLE (RetiredNetworkCollector)
 };
 
 } // namespace kobu

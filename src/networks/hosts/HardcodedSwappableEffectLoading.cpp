@@ -96,7 +96,7 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
     // prepared and reset, so that it starts from them: a rhythm counts its first phase with
     // them, a filter stands at them from its first sample.
     const auto& parameterList = newNode->getParameterList();
-    handedOverValues.clearQuick();
+    juce::Array<float> newValues;
 
     for (const auto& p : parameterList)
     {
@@ -104,7 +104,7 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
         const auto* given = name.isNotEmpty() && ! startValues.isEmpty() ? startValues.getVarPointer (juce::Identifier (name)) : nullptr;
         const auto value = given != nullptr ? (float) (double) *given : p.descriptor.defaultValue;
         p.callSetter ((double) value);
-        handedOverValues.add (value);
+        newValues.add (value);
     }
 
     // A network that refuses to be prepared never replaces the one that plays: the slot keeps
@@ -154,35 +154,62 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
         newIds.add (name.isNotEmpty() ? juce::Identifier (name) : juce::Identifier ("Parameter" + juce::String (newIds.size())));
     }
 
-    handedOverNumParameters = newNumParameters;
-    handedOverModulationProperties = newNode->modulationProperties;
-    handedOverReservedIdFound = foundReserved;
-    handedOverChannelsMatch = ! foundReserved && renderedChannels.size() == juce::jmax (0, newNode->numChannels);
-    handedOverNode = std::move (newNode);
-
-    // Where the host's blocks run, its audio thread exchanges the networks and fades from the
-    // old one to the new; elsewhere (or when the audio thread no longer comes) the exchange
-    // is made here.
-    if (handsExchangesToAudioThread())
-        handOverToTheAudioThread();
+    // A network that an earlier load handed over and the audio thread has not taken yet
+    // never played: this one takes its place. The audio thread takes a network only under the
+    // write side, which the read side held here keeps from it.
+    std::unique_ptr<vantra::OpaqueNode> replaced;
 
     {
-        ReadWriteSpinLock::ScopedWriteLock sl (networkLock);
+        ReadWriteSpinLock::ScopedReadLock sl (networkLock);
 
-        if (exchangeState.load (std::memory_order_acquire) != exchanged)
-            exchangeHandedOverNetwork (false);
-
-        crossfade.stop();
-        exchangeState.store (noExchange, std::memory_order_release);
-        reservedIdFound = foundReserved;
-        channelsMatch = checkHardcodedChannelCount();
+        if (nextHandedOver.load (std::memory_order_acquire))
+        {
+            replaced = std::move (nextNode);
+            nextHandedOver.store (false, std::memory_order_release);
+        }
     }
 
-    // What the exchange left here belongs to the old network.
-    auto old = std::move (handedOverNode);
-    handedOverValues.clear();
+    destroyNode (std::move (replaced));
 
-    // The old network's slots go before the old network does.
+    // What the audio thread left behind after an earlier exchange goes now, so that it can
+    // leave this one's old network when its fade has run.
+    collectRetiredNetwork();
+
+    nextModulationProperties = newNode->modulationProperties;
+    nextReservedIdFound = foundReserved;
+    nextChannelsMatch = ! foundReserved && renderedChannels.size() == juce::jmax (0, newNode->numChannels);
+    nextNode = std::move (newNode);
+
+    // Where the host's blocks run, its audio thread exchanges the networks and fades from the
+    // old one to the new at the start of its next block (after a fade that still runs); this
+    // thread goes on at once. Elsewhere the exchange is made here, without a fade: no block
+    // plays either network.
+    if (handsExchangesToAudioThread())
+    {
+        nextHandedOver.store (true, std::memory_order_release);
+
+        if (retiredNetworkCollector == nullptr)
+            retiredNetworkCollector = std::make_unique<RetiredNetworkCollector> (ProcessorHelpers::getGlobalUIUpdater (hostController), [this]
+            {
+                const juce::ScopedTryLock sl (loadingLock);
+
+                if (sl.isLocked())
+                    collectRetiredNetwork();
+
+                return ! hasExchangeInProgress();
+            });
+
+        retiredNetworkCollector->start();
+    }
+    else
+    {
+        settleExchange (true);
+    }
+
+    // From here on the slot is the new network's for every caller but the audio thread. The
+    // old network's data slots go now: the network keeps what they last gave it.
+    numParameters = newNumParameters;
+    lastValues.swapWith (newValues);
     dataListeners.swapWith (newListeners);
     newListeners.clear();
 
@@ -198,9 +225,7 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
     effectBroadcaster.sendMessage (juce::sendNotificationAsync, currentNetworkId, layoutChanged, newNumParameters != 0);
 
     networkLoaded();
-
-    destroyNode (std::move (old));
-    return node != nullptr;
+    return true;
 }
 
 void HardcodedSwappableEffect::exchangeHandedOverNetwork (bool fade) noexcept
@@ -208,76 +233,79 @@ void HardcodedSwappableEffect::exchangeHandedOverNetwork (bool fade) noexcept
     // A network that could not run let the audio through: the fade starts from that.
     auto* outgoing = isNetworkRunnable() ? node.get() : nullptr;
 
-    std::swap (node, handedOverNode);
-    std::swap (numParameters, handedOverNumParameters);
-    lastValues.swapWith (handedOverValues);
-    std::swap (modulationProperties, handedOverModulationProperties);
-    std::swap (reservedIdFound, handedOverReservedIdFound);
-    std::swap (channelsMatch, handedOverChannelsMatch);
+    outgoingNode = std::move (node);
+    node = std::move (nextNode);
+    std::swap (modulationProperties, nextModulationProperties);
+    reservedIdFound = nextReservedIdFound;
+    channelsMatch = nextChannelsMatch;
     preparationFailed.store (false);
+    outgoingPlaysOut.store (outgoingNode != nullptr || fade, std::memory_order_release);
+    nextHandedOver.store (false, std::memory_order_release);
 
     if (fade)
         crossfade.start (outgoing);
 }
 
-void HardcodedSwappableEffect::handOverToTheAudioThread()
+vantra::OpaqueNode* HardcodedSwappableEffect::getChosenNode() const noexcept
 {
-    auto* p = asProcessor();
+    return nextHandedOver.load (std::memory_order_acquire) ? nextNode.get() : node.get();
+}
 
-    if (p == nullptr || p->getSampleRate() <= 0.0 || p->getLargestBlockSize() <= 0)
-        return;
+const vantra::modulation::ParameterProperties& HardcodedSwappableEffect::getChosenModulationProperties() const noexcept
+{
+    return nextHandedOver.load (std::memory_order_acquire) ? nextModulationProperties : modulationProperties;
+}
 
-    // The audio thread takes the network at the start of a block of the host's; a host whose
-    // blocks stop starting (the host stopped, the module is no longer rendered) leaves the
-    // exchange to this thread after two blocks' time and a margin. An offline block waits for
-    // this thread's work and comes for the network as soon as it sees it handed over, however
-    // long a busy machine keeps it: an exchange made here instead would skip the fade that the
-    // same render through another format (or another time) has. So an offline render is waited
-    // for as long as its blocks wait for this work.
-    const double blockMilliseconds = 1000.0 * (double) p->getLargestBlockSize() / p->getSampleRate();
-    const double patience = p->getMainController()->isNonRealtime() ? (double) KillStateHandler::offlineWorkTimeoutMs
-                                                                    : 2.0 * blockMilliseconds + 50.0;
+void HardcodedSwappableEffect::settleExchange (bool putNextInPlace)
+{
+    std::unique_ptr<vantra::OpaqueNode> played, playedOut;
 
-    // This thread waits for the audio thread from now on: an offline block that waited for its
-    // work renders, and takes the network at its start. The wait ends in the block in which the
-    // fade ends (processWithCrossfade()), or when this thread stops waiting: the block after it
-    // waits for this thread's work again, which goes on under the network lock.
-    p->getMainController()->getKillStateHandler().beginWaitForAudio();
-    waitsForAudio.store (true);
-    const juce::ScopeGuard endWait { [this] { endWaitForAudio(); } };
-
-    exchangeState.store (handedOver, std::memory_order_release);
-
-    auto blocksSeen = numBlocksStarted.load (std::memory_order_relaxed);
-    auto lastProgress = juce::Time::getMillisecondCounterHiRes();
-
-    for (;;)
     {
-        if (exchangeState.load (std::memory_order_acquire) == exchanged && crossfade.hasFinished())
-            return;
+        ReadWriteSpinLock::ScopedWriteLock sl (networkLock);
 
-        juce::Thread::sleep (1);
+        crossfade.stop();
+        playedOut = std::move (outgoingNode);
 
-        const auto blocks = numBlocksStarted.load (std::memory_order_relaxed);
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-
-        if (blocks != blocksSeen)
+        if (putNextInPlace || nextHandedOver.load (std::memory_order_acquire))
         {
-            blocksSeen = blocks;
-            lastProgress = now;
+            exchangeHandedOverNetwork (false);
+            played = std::move (outgoingNode);
+            channelsMatch = checkHardcodedChannelCount();
         }
-        else if (now - lastProgress > patience)
-        {
-            return;
-        }
+
+        outgoingPlaysOut.store (false, std::memory_order_release);
+    }
+
+    destroyNode (std::move (played));
+    destroyNode (std::move (playedOut));
+    collectRetiredNetwork();
+}
+
+void HardcodedSwappableEffect::collectRetiredNetwork()
+{
+    for (int i = 0; i < numRetiredPlaces; ++i)
+    {
+        auto full = (int) fullPlace;
+
+        if (! retiredPlaces[i].compare_exchange_strong (full, takenPlace, std::memory_order_acquire))
+            continue;
+
+        auto retired = std::move (retiredNodes[i]);
+        retiredPlaces[i].store (emptyPlace, std::memory_order_release);
+        destroyNode (std::move (retired));
     }
 }
 
-void HardcodedSwappableEffect::endWaitForAudio() noexcept
+bool HardcodedSwappableEffect::hasExchangeInProgress() const noexcept
 {
-    if (waitsForAudio.exchange (false))
-        if (auto* p = asProcessor())
-            p->getMainController()->getKillStateHandler().endWaitForAudio();
+    if (nextHandedOver.load (std::memory_order_acquire) || outgoingPlaysOut.load (std::memory_order_acquire))
+        return true;
+
+    for (const auto& place : retiredPlaces)
+        if (place.load (std::memory_order_acquire) != emptyPlace)
+            return true;
+
+    return false;
 }
 
 bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
@@ -286,6 +314,10 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
 
     if (o == nullptr || o == this || o->polyphonic != polyphonic)
         return false;
+
+    // Each host's network is in place first: what the hosts exchange is what they play.
+    settleExchange();
+    o->settleExchange();
 
     std::swap (currentNetworkId, o->currentNetworkId);
     attributeIds.swapWith (o->attributeIds);
@@ -334,15 +366,16 @@ juce::var HardcodedSwappableEffect::getParameterProperties() const
     juce::Array<juce::var> list;
 
     ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+    const auto* chosen = getChosenNode();
 
-    if (node == nullptr)
+    if (chosen == nullptr)
         return juce::var (list);
 
     static const juce::Identifier textId ("text"), labelId ("label"), hasKnobId ("hasKnob"), minId ("min"), maxId ("max"),
                                   stepSizeId ("stepSize"), middlePositionId ("middlePosition"), defaultValueId ("defaultValue");
 
     const auto knobs = knobTexts->getKnobs();
-    const auto& parameters = node->getParameterList();
+    const auto& parameters = chosen->getParameterList();
 
     for (int i = 0; i < parameters.size(); ++i)
     {

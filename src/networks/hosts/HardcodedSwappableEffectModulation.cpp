@@ -33,9 +33,11 @@ HardcodedSwappableEffect::ParameterInitData HardcodedSwappableEffect::getParamet
     data.range = juce::NormalisableRange<double> (0.0, 1.0);
     data.value = 0.0;
 
-    if (node != nullptr && juce::isPositiveAndBelow (index, node->getNumParameters()))
+    ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+
+    if (const auto* chosen = getChosenNode(); chosen != nullptr && juce::isPositiveAndBelow (index, chosen->getNumParameters()))
     {
-        const auto& p = node->getParameterList().getReference (index);
+        const auto& p = chosen->getParameterList().getReference (index);
         data.range = hardcodedEffectHelpers::makeRange (p.descriptor);
         data.value = juce::isPositiveAndBelow (index, numParameters) ? (double) lastValues[index] : (double) p.descriptor.defaultValue;
 
@@ -89,7 +91,8 @@ void HardcodedSwappableEffect::processWithExtraModulation (ModulatorChain::Extra
 ModulationDisplayValue::QueryFunction::Ptr HardcodedSwappableEffect::createModulationQueryFunction (int parameterIndex,
                                                                                                      const ModulatorChain::ExtraModulatorRuntimeTargetSource& source) const
 {
-    const auto& mp = modulationProperties;
+    ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+    const auto& mp = getChosenModulationProperties();
 
     if (! juce::isPositiveAndBelow (parameterIndex, 16) || mp.numSlots <= 0)
         return nullptr;
@@ -108,7 +111,15 @@ ModulationDisplayValue::QueryFunction::Ptr HardcodedSwappableEffect::createModul
 
 void HardcodedSwappableEffect::updateExtraModulation (ModulatorChain::ExtraModulatorRuntimeTargetSource& source)
 {
-    source.updateModulationProperties (modulationProperties, [this] (int index)
+    // The host's network: one that waits for the audio thread plays with its chains set up.
+    vantra::modulation::ParameterProperties properties;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+        properties = getChosenModulationProperties();
+    }
+
+    source.updateModulationProperties (properties, [this] (int index)
     {
         return getParameterInitData (index);
     });

@@ -138,6 +138,10 @@ void HardcodedSwappableEffect::forwardToVoices (brel::Types::VoiceEventStack& st
 
 void HardcodedSwappableEffect::prepareLoadedNetwork()
 {
+    // The host prepares while no block runs: a network that waits for the audio thread is put
+    // in place now and prepared with the rest.
+    settleExchange();
+
     juce::String error;
     bool failed = false;
 
@@ -167,20 +171,43 @@ void HardcodedSwappableEffect::prepareLoadedNetwork()
 
 void HardcodedSwappableEffect::takeHandedOverNetwork() noexcept
 {
-    numBlocksStarted.fetch_add (1, std::memory_order_relaxed);
-
-    if (exchangeState.load (std::memory_order_acquire) != handedOver)
+    if (! nextHandedOver.load (std::memory_order_acquire) && ! outgoingPlaysOut.load (std::memory_order_acquire))
         return;
 
     // Another thread that reads the network right now leaves the exchange to the next block;
     // the old network plays on meanwhile.
     ReadWriteSpinLock::ScopedTryWriteLock sl (networkLock);
 
-    if (! sl.isLocked() || exchangeState.load (std::memory_order_relaxed) != handedOver)
+    if (! sl.isLocked())
         return;
 
-    exchangeHandedOverNetwork (true);
-    exchangeState.store (exchanged, std::memory_order_release);
+    // The network that a finished fade played out waits for another thread to destroy it
+    // (the audio thread frees nothing), in a free place: the loads keep one free.
+    if (outgoingPlaysOut.load (std::memory_order_relaxed) && crossfade.hasFinished())
+    {
+        int place = outgoingNode == nullptr ? numRetiredPlaces : -1;
+
+        for (int i = 0; i < numRetiredPlaces && place < 0; ++i)
+            if (retiredPlaces[i].load (std::memory_order_acquire) == emptyPlace)
+                place = i;
+
+        if (place >= 0)
+        {
+            crossfade.stop();
+
+            if (place < numRetiredPlaces)
+            {
+                retiredNodes[place] = std::move (outgoingNode);
+                retiredPlaces[place].store (fullPlace, std::memory_order_release);
+            }
+
+            outgoingPlaysOut.store (false, std::memory_order_release);
+        }
+    }
+
+    // A handed-over network takes its place once no fade runs.
+    if (nextHandedOver.load (std::memory_order_relaxed) && ! outgoingPlaysOut.load (std::memory_order_relaxed))
+        exchangeHandedOverNetwork (true);
 }
 
 void HardcodedSwappableEffect::processWithCrossfade (ModulatorChain::ExtraModulatorRuntimeTargetSource& source,
@@ -190,11 +217,6 @@ void HardcodedSwappableEffect::processWithCrossfade (ModulatorChain::ExtraModula
     {
         processWithExtraModulation (source, d, startSample);
     });
-
-    // The thread that handed the network over waits for this: it goes on at once.
-    if (waitsForAudio.load (std::memory_order_relaxed) && crossfade.hasFinished()
-         && exchangeState.load (std::memory_order_acquire) == exchanged)
-        endWaitForAudio();
 }
 
 void HardcodedSwappableEffect::prepareCrossfade (double sampleRate, int blockSize)
@@ -217,6 +239,11 @@ bool HardcodedSwappableEffect::updateRenderedChannels (const RoutableProcessor::
     }
 
     channelsMatch = node != nullptr && ! reservedIdFound && renderedChannels.size() == getNumNetworkChannels();
+
+    // A network that waits for the audio thread runs on the channels as they are now.
+    if (nextNode != nullptr)
+        nextChannelsMatch = ! nextReservedIdFound && renderedChannels.size() == juce::jmax (0, nextNode->numChannels);
+
     return channelsMatch;
 }
 

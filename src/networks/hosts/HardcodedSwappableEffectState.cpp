@@ -34,12 +34,15 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
     if (auto* p = asProcessor())
         sendFilterStatisticsChange (*p);
 
+    // The host's network: the one that a load handed to the audio thread takes the value
+    // before it plays.
     ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+    auto* chosen = getChosenNode();
 
-    if (node == nullptr || ! juce::isPositiveAndBelow (index, node->getNumParameters()))
+    if (chosen == nullptr || ! juce::isPositiveAndBelow (index, chosen->getNumParameters()))
         return;
 
-    const auto& mp = modulationProperties;
+    const auto& mp = getChosenModulationProperties();
 
     if (index <= 15 && mp.numSlots > 0)
     {
@@ -64,7 +67,7 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
 
     // A host or interface change reaches every voice, whichever voice the audio thread renders.
     const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? &polyHandler : nullptr);
-    node->setParameter (index, (double) value);
+    chosen->setParameter (index, (double) value);
 }
 
 juce::String HardcodedSwappableEffect::getParameterPropertyName (const juce::String& parameterName)
@@ -90,11 +93,13 @@ juce::ValueTree HardcodedSwappableEffect::writeHardcodedData (juce::ValueTree& v
 
     v.setProperty ("Network", currentNetworkId, nullptr);
 
+    // The host's network, also one that the audio thread has not taken yet: the state holds
+    // what the host chose.
     ReadWriteSpinLock::ScopedReadLock sl (networkLock);
 
-    if (node != nullptr)
+    if (const auto* chosen = getChosenNode())
     {
-        const auto& list = node->getParameterList();
+        const auto& list = chosen->getParameterList();
 
         for (int i = 0; i < list.size() && i < numParameters; ++i)
         {
@@ -108,7 +113,7 @@ juce::ValueTree HardcodedSwappableEffect::writeHardcodedData (juce::ValueTree& v
         {
             juce::ValueTree container (brel::ExternalData::getDataTypeName (t, true));
             const auto& objects = dataLists[(int) t];
-            const int numObjects = juce::jmin (juce::jmax (0, node->numDataObjects[(int) t]), objects.size());
+            const int numObjects = juce::jmin (juce::jmax (0, chosen->numDataObjects[(int) t]), objects.size());
 
             for (int i = 0; i < numObjects; ++i)
             {
@@ -162,8 +167,9 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
 
     {
         ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+        const auto* chosen = getChosenNode();
 
-        if (node == nullptr)
+        if (chosen == nullptr)
             return;
 
         // The data first: a network may read its tables when its parameters change.
@@ -190,7 +196,7 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
             }
         }
 
-        const auto& list = node->getParameterList();
+        const auto& list = chosen->getParameterList();
 
         for (int i = 0; i < list.size(); ++i)
         {
@@ -213,8 +219,8 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
     {
         ReadWriteSpinLock::ScopedWriteLock sl (networkLock);
 
-        if (node != nullptr && ! preparationFailed.load())
-            node->reset();
+        if (auto* chosen = getChosenNode(); chosen != nullptr && (chosen != node.get() || ! preparationFailed.load()))
+            chosen->reset();
     }
 }
 

@@ -71,6 +71,15 @@ JavascriptProcessor* ProcessorWithScriptingContent::getScriptProcessorBase() con
 }
 
 //==============================================================================
+namespace
+{
+    thread_local int numRunsOnThisThreadScopes = 0;
+}
+
+ProcessorWithScriptingContent::ScopedRunsOnThisThread::ScopedRunsOnThisThread() noexcept  { ++numRunsOnThisThreadScopes; }
+ProcessorWithScriptingContent::ScopedRunsOnThisThread::~ScopedRunsOnThisThread()          { --numRunsOnThisThreadScopes; }
+bool ProcessorWithScriptingContent::ScopedRunsOnThisThread::isActive() noexcept           { return numRunsOnThisThreadScopes > 0; }
+
 void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const juce::var& value)
 {
     if (c == nullptr)
@@ -84,6 +93,9 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
     // The audio thread never runs script code for a control: a compile may hold the ScriptLock.
     const auto onAudioThread = thread == TargetThread::AudioThread || thread == TargetThread::AudioExportThread;
     const auto onMessageThread = thread == TargetThread::MessageThread;
+
+    // A thread that applies values with their consequences runs the script itself.
+    const auto runHere = ! onAudioThread && ScopedRunsOnThisThread::isActive();
 
     // The debug log keeps the latest value of each control of the interface.
     if (mc != nullptr && ! onAudioThread && mc->getDebugLogger().isLogging())
@@ -146,7 +158,7 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
         if (onAudioThread)
             queueFromAudioThread (RunKind::customFunction, c, value);
         else
-            runOrQueue (RunKind::customFunction, c, value, onMessageThread || targets.deferControlCallback);
+            runOrQueue (RunKind::customFunction, c, value, ! runHere && (onMessageThread || targets.deferControlCallback));
 
         return;
     }
@@ -179,7 +191,7 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
     if (snippet->isEmptyText (snippet->getCurrentText()))
         return;
 
-    runOrQueue (RunKind::onControl, c, value, onMessageThread);
+    runOrQueue (RunKind::onControl, c, value, ! runHere && onMessageThread);
 }
 
 void ProcessorWithScriptingContent::queueFromAudioThread (RunKind kind, ScriptComponent* c, const juce::var& value) noexcept

@@ -44,7 +44,8 @@ class Processor;
     the audio thread (see ScriptEngineGuard). Asked on the message thread (or, for a control
     function, when the control defers its callback) the run becomes a task of the script
     thread pool; on the script thread (or a thread the pool runs tasks on at once) it runs at
-    once. Asked on an audio thread it is queued for the script thread too, so that the audio
+    once (so it does on a thread that holds a ScopedRunsOnThisThread). Asked on an audio thread
+    it is queued for the script thread too, so that the audio
     thread never waits for the lock while a compile holds it: the component and the value go
     into a queue made when the processor was built (pendingAudioThreadRunCapacity runs wait at
     most; a full queue drops the run and the next drain reports it), and the task that drains
@@ -90,6 +91,24 @@ public:
     //==============================================================================
     /** Routes a changed control value (see the class description). Any thread. */
     virtual void controlCallback (ScriptComponent* component, const juce::var& value);
+
+    /** While one exists, the script runs that control values start on the thread that made it
+        (never an audio thread) run there at once, the message thread's too, instead of waiting
+        for the script thread: a host's save applies the host's waiting values with what their
+        callbacks do before it takes the state. The thread holds the ScriptLock meanwhile.
+    */
+    class ScopedRunsOnThisThread
+    {
+    public:
+        ScopedRunsOnThisThread() noexcept;
+        ~ScopedRunsOnThisThread();
+
+        /** True while the calling thread has one. */
+        static bool isActive() noexcept;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (ScopedRunsOnThisThread)
+    };
 
     /** The index of the processor's "onControl" callback among its script callbacks. */
     virtual int getOnControlCallbackIndex() const = 0;

@@ -1,7 +1,8 @@
 // The audio path of a master effect slot: empty or holding any compiled network, once
 // prepared, the whole-buffer render, blocks that start inside the buffer and attribute changes
 // never touch the heap (the heap-call counter in the ordinary build, RealtimeSanitizer in its
-// build).
+// build); nor do the blocks that take the networks that loads hand over, fade to them and
+// leave the old ones behind.
 
 #include "../../core/effects/EffectTestHelpers.h"
 
@@ -9,6 +10,7 @@
 #include "networks/compiled/Factory.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "support/AllocationCounter.h"
+#include "support/RunningAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,38 @@ TEST_F (HardcodedMasterFXRealtime, SlotsRenderWithoutTheHeap)
             slot->renderWholeBuffer (buffer);
             slot->applyEffect (buffer, 100, 37);
             slot->resetTail();
+        }
+
+        EXPECT_EQ (allocations.getCount(), 0);
+    }
+}
+
+TEST_F (HardcodedMasterFXRealtime, BlocksThatExchangeTheNetworksAndFadeTouchNoHeap)
+{
+    auto* slot = owner->add (new HardcodedMasterFX (&mc, "Slot"));
+    owner->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (slot->setEffect ("Reverb", false));
+
+    RunningAudio audio (mc);
+    ASSERT_TRUE (slot->handsExchangesToAudioThread());
+
+    juce::AudioBuffer<float> buffer (2, 512);
+
+    // Each load outside the audio path; each run of blocks takes its network, fades to it,
+    // and leaves the old one behind (a load during the fade waits for its end).
+    for (const char* id : { "Delay", "Chorus", "Filter" })
+    {
+        SCOPED_TRACE (id);
+        ASSERT_TRUE (slot->setEffect (id, false));
+
+        fillBuffer (buffer, 0.25f);
+        ScopedAllocationCounter allocations;
+
+        {
+            ScopedRealtimeContext realtime;
+
+            for (int b = 0; b < 3; ++b)
+                slot->renderWholeBuffer (buffer);
         }
 
         EXPECT_EQ (allocations.getCount(), 0);

@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <thread>
@@ -35,6 +37,9 @@ namespace
         std::vector<double> depthValues;
         std::vector<float> gainsAtPrepare;
         int numPrepares = 0;
+
+        /** The probe networks that exist now (made and not yet destroyed). */
+        std::atomic<int> numLive { 0 };
 
         /** Each data slot's last block, with the number of blocks received, by slot index. */
         std::map<int, std::pair<brel::ExternalData, int>> dataSlots;
@@ -74,6 +79,11 @@ namespace
         static constexpr int NumChannels = Kind == Probe::Quad ? 4 : 2;
 
         static constexpr bool isSuspendedOnSilence()    { return Kind == Probe::SuspendsOnSilence; }
+
+        ProbeNetwork()                                  { ++probeLog.numLive; }
+        ~ProbeNetwork()                                 { --probeLog.numLive; }
+        ProbeNetwork (const ProbeNetwork&) = delete;
+        ProbeNetwork& operator= (const ProbeNetwork&) = delete;
 
         void prepare (vantra::PrepareSpecs)
         {
@@ -882,10 +892,9 @@ TEST_F (HardcodedMasterFXTest, WhileTheHostPlaysTheAudioThreadExchangesTheNetwor
     ExchangeRecorder host (*fx);
     ASSERT_TRUE (waitUntil ("the host to play", [&] { return host.getNumBlocks() > ExchangeRecorder::numBlocksBefore; }));
 
-    // The call returns once the audio thread has made the exchange and faded.
+    // The call hands the network over and returns; the audio thread takes it at a block's start.
     ASSERT_TRUE (fx->setEffect ("OneTable", false));
     EXPECT_EQ (fx->getCurrentEffectId(), "OneTable");
-    EXPECT_FALSE (fx->isCrossfading());
     ASSERT_TRUE (waitUntil ("the fade to be recorded", [&] { return host.hasRecordedTheFade(); }));
 
     const int fadeStart = ExchangeRecorder::numBlocksBefore * ExchangeRecorder::blockSize;
@@ -913,9 +922,101 @@ TEST_F (HardcodedMasterFXTest, WhileTheHostPlaysTheAudioThreadExchangesTheNetwor
     }
 }
 
-// A host that stops calling the audio thread (or no longer reaches the slot) after the load
-// handed its network over: the loading thread makes the exchange itself.
-TEST_F (HardcodedMasterFXTest, AnExchangeThatTheAudioThreadDoesNotTakeIsMadeByTheLoadingThread)
+namespace
+{
+    /** Renders blocks of noise through the slot on the calling thread, as the host's audio
+        thread renders them one after another, and says where an output sample is not the
+        gain that the expected function gives for the sample's position in the run (from 0).
+    */
+    ::testing::AssertionResult rendersGain (HardcodedMasterFX& fx, int numBlocks, const std::function<float (int)>& expectedGain,
+                                            int& position)
+    {
+        constexpr int blockSize = 256;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            auto input = makeNoise (2, blockSize, 100 + position / blockSize);
+            juce::AudioBuffer<float> output;
+            output.makeCopyOf (input);
+            fx.renderWholeBuffer (output);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto x = input.getSample (c, i);
+                    const auto expected = x * expectedGain (position + i);
+
+                    if (std::abs (output.getSample (c, i) - expected) > 1.0e-5f)
+                        return ::testing::AssertionFailure() << "sample " << position + i << ": " << output.getSample (c, i)
+                                                             << " for " << expected << " (input " << x << ")";
+                }
+            }
+
+            position += blockSize;
+        }
+
+        return ::testing::AssertionSuccess();
+    }
+
+    /** The gain of the fade from one network's gain to the next's, n samples after its start. */
+    float fadeGain (float from, float to, int n)
+    {
+        const int length = NetworkCrossfade::getFadeLength (44100.0);
+
+        if (n >= length)
+            return to;
+
+        const float g = (float) (n + 1) / (float) length;
+        return to * g + from * (1.0f - g);
+    }
+} // namespace
+
+// The load hands the network over and returns at once, in real time and offline, and
+// however long the host then takes for its next block: from then on the slot is the new
+// network's for the host (its id, its values, the state it saves), a value set meanwhile
+// goes to it, and the next block fades from the old network to it. Before, the load waited
+// for that block, two blocks and 50 ms in real time and up to 5 s offline, and then made
+// the exchange without a fade.
+TEST_F (HardcodedMasterFXTest, AHandedOverNetworkIsTheHostsAtOnceAndTheNextBlockFadesToIt)
+{
+    for (const bool offline : { false, true })
+    {
+        SCOPED_TRACE (offline ? "offline" : "in real time");
+
+        // The host prepares for the render: the slot plays the doubling network.
+        ASSERT_TRUE (fx->setEffect ("Gain", false));
+        fx->setAttribute (0, 2.0f, dispatch::dontDispatch);
+
+        mc.setNonRealtime (offline);
+        const juce::ScopeGuard realtimeAgain { [this] { mc.setNonRealtime (false); } };
+        owner->prepareToPlay (44100.0, 256);
+
+        {
+            RunningAudio audio (mc);
+            ASSERT_TRUE (fx->handsExchangesToAudioThread());
+
+            ASSERT_TRUE (fx->setEffect ("OneTable", false));
+            EXPECT_EQ (fx->getCurrentEffectId(), "OneTable");
+            EXPECT_EQ (fx->getAttribute (0), 1.0f) << "the new network's default";
+            EXPECT_EQ (fx->storeAsValueTree()["Network"].toString(), "OneTable");
+
+            fx->setAttribute (0, 0.5f, dispatch::dontDispatch);
+            EXPECT_EQ (fx->getAttribute (0), 0.5f);
+            EXPECT_EQ ((double) fx->storeAsValueTree()["Gain"], 0.5);
+
+            int position = 0;
+            EXPECT_TRUE (rendersGain (*fx, 6, [] (int n) { return fadeGain (2.0f, 0.5f, n); }, position));
+        }
+    }
+}
+
+// A load while the fade of the last exchange still runs hands its network over for the block
+// in which that fade has ended, which fades from there; a load before the audio thread took
+// the network of the last one replaces that network, which never plays. Once the fades have
+// run, no network is left but the one that plays: the ones that the fades played out are
+// destroyed on other threads than the audio thread.
+TEST_F (HardcodedMasterFXTest, ALoadDuringAFadeWaitsForItsEndAndOneBeforeTheExchangeReplacesTheNetworkNotTaken)
 {
     ASSERT_TRUE (fx->setEffect ("Gain", false));
     fx->setAttribute (0, 2.0f, dispatch::dontDispatch);
@@ -924,17 +1025,35 @@ TEST_F (HardcodedMasterFXTest, AnExchangeThatTheAudioThreadDoesNotTakeIsMadeByTh
     ASSERT_TRUE (fx->handsExchangesToAudioThread());
 
     ASSERT_TRUE (fx->setEffect ("OneTable", false));
-    EXPECT_EQ (fx->getCurrentEffectId(), "OneTable");
-    EXPECT_FALSE (fx->isCrossfading());
+    fx->setAttribute (0, 0.25f, dispatch::dontDispatch);
 
-    auto [input, output] = renderNoise();
-    EXPECT_TRUE (sameSamples (input, output)) << "the new network plays, without a fade";
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    fx->setAttribute (0, 1.5f, dispatch::dontDispatch);
+
+    const int fadeLength = NetworkCrossfade::getFadeLength (44100.0);
+    int position = 0;
+    ASSERT_TRUE (rendersGain (*fx, 1, [] (int n) { return fadeGain (2.0f, 1.5f, n); }, position)) << "the first fade";
+
+    ASSERT_TRUE (fx->setEffect ("OneTable", false));
+    fx->setAttribute (0, 0.5f, dispatch::dontDispatch);
+    EXPECT_EQ (fx->getCurrentEffectId(), "OneTable");
+
+    // The first fade ends inside the fourth block; the second starts with the fifth.
+    const int secondStart = (fadeLength / 256 + 1) * 256;
+
+    EXPECT_TRUE (rendersGain (*fx, 9, [&] (int n)
+    {
+        return n < secondStart ? fadeGain (2.0f, 1.5f, n) : fadeGain (1.5f, 0.5f, n - secondStart);
+    }, position));
+
+    EXPECT_TRUE (runMessageLoopUntil ("the networks that were played out to be destroyed", [] { return probeLog.numLive.load() == 1; }));
 }
 
-// A host restores its project while the slot loads the network that the host chose a moment
-// before (the script thread waits for the audio thread to take it): the restored state is the
-// later word, whichever network the load was for.
-TEST_F (HardcodedMasterFXTest, AStateRestoredWhileAnotherThreadLoadsANetworkIsTheLastWord)
+// A host restores its project after the slot handed over the network that the host chose a
+// moment before, before the audio thread took it: the restored state is the last word, and
+// the next blocks play the restored network (fading from the one that played, here the same
+// gain), never the one chosen before.
+TEST_F (HardcodedMasterFXTest, AStateRestoredBeforeTheAudioThreadTookAHandedOverNetworkIsTheLastWord)
 {
     ASSERT_TRUE (fx->setEffect ("Gain", false));
     fx->setAttribute (0, 0.75f, dispatch::dontDispatch);
@@ -943,50 +1062,13 @@ TEST_F (HardcodedMasterFXTest, AStateRestoredWhileAnotherThreadLoadsANetworkIsTh
     RunningAudio audio (mc);
     ASSERT_TRUE (fx->handsExchangesToAudioThread());
 
-    std::thread loader ([this] { fx->setEffect ("OneTable", false); });
-    const juce::ScopeGuard joinLoader { [&loader] { loader.join(); } };
-
-    ASSERT_TRUE (waitUntil ("the load to wait for the audio thread",
-                            [this] { return mc.getKillStateHandler().getNumThreadsWaitingForAudio() > 0; }));
-
+    ASSERT_TRUE (fx->setEffect ("OneTable", false));
     fx->restoreFromValueTree (saved);
-    EXPECT_EQ (fx->getCurrentEffectId(), "Gain") << "as the restore returns";
-
-    ASSERT_TRUE (waitUntil ("the load to end", [this] { return mc.getKillStateHandler().getNumThreadsWaitingForAudio() == 0; }));
-    EXPECT_EQ (fx->getCurrentEffectId(), "Gain") << "once the load has ended";
+    EXPECT_EQ (fx->getCurrentEffectId(), "Gain");
     EXPECT_EQ (fx->getAttribute (0), 0.75f);
-}
 
-// An offline render (a host's bounce): the block comes for the network when it sees it handed
-// over, however long a busy machine keeps it, and fades to it as a real-time block does. The
-// load waits for it beyond a real-time host's patience, rather than exchanging without a fade.
-TEST_F (HardcodedMasterFXTest, OfflineALoadWaitsForTheSlotsNextBlockAndItFades)
-{
-    ASSERT_TRUE (fx->setEffect ("Gain", false));
-    fx->setAttribute (0, 2.0f, dispatch::dontDispatch);
-
-    mc.setNonRealtime (true);
-    const juce::ScopeGuard realtimeAgain { [this] { mc.setNonRealtime (false); } };
-    ASSERT_TRUE (mc.isNonRealtime());
-
-    RunningAudio audio (mc);
-    ASSERT_TRUE (fx->handsExchangesToAudioThread());
-
-    std::atomic<bool> loaded { false };
-    std::thread loader ([&] { fx->setEffect ("OneTable", false); loaded.store (true); });
-    const juce::ScopeGuard joinLoader { [&loader] { loader.join(); } };
-
-    ASSERT_TRUE (waitUntil ("the load to wait for the audio thread",
-                            [this] { return mc.getKillStateHandler().getNumThreadsWaitingForAudio() > 0; }));
-
-    // Far longer than two blocks and 50 ms, far shorter than the offline bound.
-    std::this_thread::sleep_for (std::chrono::milliseconds (400));
-    EXPECT_FALSE (loaded.load()) << "the load still waits for the offline block";
-
-    ExchangeRecorder host (*fx);
-    ASSERT_TRUE (waitUntil ("the fade to be recorded", [&] { return host.hasRecordedTheFade(); }));
-    ASSERT_TRUE (waitUntil ("the load to end", [&] { return loaded.load(); }));
-    EXPECT_EQ (fx->getCurrentEffectId(), "OneTable");
+    int position = 0;
+    EXPECT_TRUE (rendersGain (*fx, 6, [] (int) { return 0.75f; }, position));
 }
 
 // Work that silences the voices (a preset load), a bypassed slot, a host that has not started

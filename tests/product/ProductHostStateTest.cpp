@@ -1,0 +1,127 @@
+// A host's save on the plug-in's message thread (where the LV2 wrapper runs it) while values
+// that the host set on its audio thread still wait for the script thread: the save applies them
+// with their control callbacks on the message thread itself, which would otherwise leave the
+// callbacks to the script thread, so the state holds what they do (the network that a value
+// chose, the knobs that the host set after it). Here the script thread takes no task at all
+// (its pool is stopped), as when it is busy for longer than the save: before, the state held the
+// chosen effect in the interface's values but the slot's old network and knobs, and a second
+// instance that it was restored into loaded the chosen network with its start values.
+
+#include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
+#include "ProductHomeTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace kobu::test
+{
+
+namespace productHostState
+{
+    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, const juce::String& name)
+    {
+        for (auto* parameter : p.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+
+        ADD_FAILURE() << "no parameter " << name;
+        return nullptr;
+    }
+
+    juce::String getNetwork (FrontendProcessor& fp, int slot)
+    {
+        const auto id = "Effect Slot " + juce::String (slot);
+
+        if (auto* fx = dynamic_cast<HardcodedMasterFX*> (ProcessorHelpers::getFirstProcessorWithId (fp.getMainSynthChain(), id)))
+            return fx->getCurrentEffectId();
+
+        return "no slot";
+    }
+
+    /** A slot's new effect and a continuous knob that the host sets after it. */
+    struct Choice
+    {
+        int slot;
+        const char* network;
+        float effectValue;
+        int knob;
+        float knobValue;
+    };
+
+    const Choice choices[] = { { 1, "Delay", 7.0f / 8.0f, 2, 0.3f },
+                               { 2, "Reverb", 4.0f / 8.0f, 4, 0.85f },
+                               { 3, "Chorus", 1.0f, 3, 0.1f } };
+} // namespace productHostState
+
+class ProductHostState : public ProductHomeTest
+{
+};
+
+TEST_F (ProductHostState, ASaveOnTheMessageThreadHoldsWhatTheWaitingValuesCallbacksDo)
+{
+    using namespace productHostState;
+
+    auto first = createProduct();
+    ASSERT_NE (first, nullptr);
+    first->prepareToPlay (48000.0, 512);
+
+    // The host plays, stops the script thread's pool, then sets the values on its audio thread.
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < 4; ++b)
+        {
+            buffer.clear();
+            const juce::ScopedLock sl (first->getCallbackLock());
+            first->processBlock (buffer, midi);
+        }
+
+        first->getJavascriptThreadPool().deactivate();
+
+        for (const auto& c : choices)
+        {
+            findParameter (*first, "Slot " + juce::String (c.slot) + " Effect")->setValue (c.effectValue);
+            findParameter (*first, "Slot " + juce::String (c.slot) + " Param " + juce::String (c.knob))->setValue (c.knobValue);
+        }
+    });
+
+    audio.join();
+    ASSERT_EQ (first->getNumHostValuesAwaitingScript(), 6) << "the values wait for the script thread";
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    EXPECT_EQ (first->getNumHostValuesAwaitingScript(), 0);
+
+    for (const auto& c : choices)
+        EXPECT_EQ (getNetwork (*first, c.slot), c.network) << "slot " << c.slot << " once the state is saved";
+
+    first->releaseResources();
+    first.reset();
+
+    // The state restored into a second instance, as a host opens its project.
+    auto second = createProduct();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE ("slot " + std::to_string (c.slot));
+        auto* knob = findParameter (*second, "Slot " + juce::String (c.slot) + " Param " + juce::String (c.knob));
+        ASSERT_NE (knob, nullptr);
+
+        EXPECT_TRUE (runMessageLoopUntil ("the restored network", [&] { return getNetwork (*second, c.slot) == c.network; }, 5000))
+            << getNetwork (*second, c.slot);
+        EXPECT_TRUE (runMessageLoopUntil ("the knob that the host set after the choice", [&]
+        {
+            return std::abs (knob->getValue() - c.knobValue) < 1.0e-3f;
+        }, 5000)) << knob->getValue();
+    }
+}
+
+} // namespace kobu::test
