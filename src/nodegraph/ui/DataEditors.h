@@ -6,7 +6,8 @@
 // mode buttons, or the editor of the multi-sample provider the buffer uses. The
 // control nodes that look up or change a table or a slider pack (cable table, cable pack,
 // pack resizer, clone pack, slider bank) show the table and slider-pack forms with the drag
-// handle of their output.
+// handle of their output; the pack writers, which have no output, show the general slider-pack
+// form.
 
 #include "nodegraph/data/DynamicAudioFile.h"
 #include "nodegraph/data/DynamicDisplayBuffer.h"

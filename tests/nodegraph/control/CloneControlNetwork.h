@@ -35,6 +35,7 @@ struct CloneSetup
     bool secondTarget = false;                          ///< also connect to "h0" (a second mul per clone)
     juce::String secondRange = R"(MinValue="0.0" MaxValue="1.0")";
     bool outsideNode = false;                           ///< a mul "outside" next to the container
+    bool sourceFirst = false;                           ///< the source before the other nodes (else after them)
 };
 
 inline juce::String cloneControlXml (const CloneSetup& s)
@@ -64,18 +65,19 @@ inline juce::String cloneControlXml (const CloneSetup& s)
     if (s.mode.isNotEmpty())
         properties = "<Properties><Property ID=\"Mode\" Value=\"" + s.mode + "\"/></Properties>";
 
-    // The source comes last: a container clears the errors of its children as it prepares
-    // them, so the connection errors it reports for its targets stay.
+    const juce::String source = "<Node ID=\"src\" FactoryPath=\"" + s.sourcePath + "\">" + properties
+                              + "<ModulationTargets>" + connections + "</ModulationTargets></Node>";
+
     return "<Network ID=\"n\"><Node ID=\"n\" FactoryPath=\"container.chain\"><Nodes>"
+           + (s.sourceFirst ? source : juce::String())
            + juce::String (s.outsideNode ? "<Node ID=\"outside\" FactoryPath=\"math.mul\"/>" : "")
            + "<Node ID=\"clone\" FactoryPath=\"container.clone\"><Parameters>"
              "<Parameter ID=\"NumClones\" MinValue=\"1.0\" MaxValue=\"" + juce::String (s.numClones) + "\" StepSize=\"1.0\" Value=\""
            + juce::String (s.numClones) + "\"/>"
              "<Parameter ID=\"SplitSignal\" MinValue=\"0.0\" MaxValue=\"2.0\" StepSize=\"1.0\" Value=\"0\"/>"
              "</Parameters><Nodes>" + clones + "</Nodes></Node>"
-             "<Node ID=\"src\" FactoryPath=\"" + s.sourcePath + "\">" + properties
-           + "<ModulationTargets>" + connections + "</ModulationTargets></Node>"
-             "</Nodes></Node></Network>";
+           + (s.sourceFirst ? juce::String() : source)
+           + "</Nodes></Node></Network>";
 }
 
 /** Writes the clone cable's "Mode" property (as its mode box would). */

@@ -124,42 +124,58 @@ TEST (CloneHolder, ScalesIntoTheRangeEachTargetHasWhenTheValueIsSent)
 
 TEST (CloneHolder, ReportsAConnectionOutsideAContainerAndStaysDisconnected)
 {
-    CloneSetup s;
-    s.target = "outside";
-    s.outsideNode = true;
-    CloneControlNetwork n (s);
+    // The error stays wherever the source stands: before its target, the target's own
+    // preparation comes after the connection was made.
+    for (const bool sourceFirst : { false, true })
+    {
+        SCOPED_TRACE (sourceFirst ? "source first" : "source last");
+        CloneSetup s;
+        s.target = "outside";
+        s.outsideNode = true;
+        s.sourceFirst = sourceFirst;
+        CloneControlNetwork n (s);
 
-    EXPECT_EQ (n.errorCode ("outside"), 23);
-    EXPECT_TRUE (n.errorText ("outside").contains ("Can't connect clone source to uncloned node")) << n.errorText ("outside");
-    EXPECT_EQ (n.holder().getTarget(), nullptr);
-    EXPECT_EQ (n.holder().getNumCloneTargets(), 0);
-    EXPECT_EQ (n.as<CloneNode> ("clone").getCloneManager().getNumListeners(), 0);
+        EXPECT_EQ (n.errorCode ("outside"), 23);
+        EXPECT_TRUE (n.errorText ("outside").contains ("Can't connect clone source to uncloned node")) << n.errorText ("outside");
+        EXPECT_EQ (n.holder().getTarget(), nullptr);
+        EXPECT_EQ (n.holder().getNumCloneTargets(), 0);
+        EXPECT_EQ (n.as<CloneNode> ("clone").getCloneManager().getNumListeners(), 0);
+
+        // Prepared again, the network still shows it.
+        n.prepare (48000.0, 256, 1);
+        EXPECT_EQ (n.errorCode ("outside"), 23);
+    }
 }
 
 TEST (CloneHolder, AConnectionIntoAnotherCloneReachesNoCloneUntilTheFirstIsConnected)
 {
-    CloneSetup s;
-    s.mode = "Fixed";
-    s.target = "g1";
-    CloneControlNetwork n (s);
+    for (const bool sourceFirst : { false, true })
+    {
+        SCOPED_TRACE (sourceFirst ? "source first" : "source last");
+        CloneSetup s;
+        s.mode = "Fixed";
+        s.target = "g1";
+        s.sourceFirst = sourceFirst;
+        CloneControlNetwork n (s);
 
-    EXPECT_EQ (n.errorCode ("clone"), 23);
-    EXPECT_TRUE (n.errorText ("clone").contains ("You need to connect the first clone")) << n.errorText ("clone");
-    EXPECT_EQ (n.holder().getNumCloneTargets(), 0);
+        EXPECT_EQ (n.errorCode ("clone"), 23);
+        EXPECT_TRUE (n.errorText ("clone").contains ("You need to connect the first clone")) << n.errorText ("clone");
+        EXPECT_EQ (n.holder().getNumCloneTargets(), 0);
 
-    n.setParameter ("src", "Value", 0.6);
-    expectValues (n.received(), { 0.0, 0.0, 0.0, 0.0 });
+        n.setParameter ("src", "Value", 0.6);
+        expectValues (n.received(), { 0.0, 0.0, 0.0, 0.0 });
 
-    // Reconnected to the first clone, the message goes and the stored values arrive.
-    auto connection = n.node ("src")->getValueTree().getChildWithName ("ModulationTargets").getChild (0);
-    connection.setProperty ("NodeId", "g0", nullptr);
-    n.prepare (44100.0, 512, 1);
+        // Reconnected to the first clone, the message goes and the stored values arrive.
+        auto connection = n.node ("src")->getValueTree().getChildWithName ("ModulationTargets").getChild (0);
+        connection.setProperty ("NodeId", "g0", nullptr);
+        n.prepare (44100.0, 512, 1);
 
-    EXPECT_EQ (n.errorCode ("clone"), 0) << n.errorText ("clone");
-    EXPECT_EQ (n.holder().getNumCloneTargets(), 4);
-    EXPECT_EQ (n.holder().getNumLastValues(), 4);
-    EXPECT_EQ (n.holder().getTarget(), n.node ("g0")->getParameter ("Value")->getDynamicParameter());
-    expectValues (n.received(), { 0.6, 0.6, 0.6, 0.6 });
+        EXPECT_EQ (n.errorCode ("clone"), 0) << n.errorText ("clone");
+        EXPECT_EQ (n.holder().getNumCloneTargets(), 4);
+        EXPECT_EQ (n.holder().getNumLastValues(), 4);
+        EXPECT_EQ (n.holder().getTarget(), n.node ("g0")->getParameter ("Value")->getDynamicParameter());
+        expectValues (n.received(), { 0.6, 0.6, 0.6, 0.6 });
+    }
 }
 
 TEST (CloneHolder, DisconnectingDropsTheTargetsOfTheOldConnection)

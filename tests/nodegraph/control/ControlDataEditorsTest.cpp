@@ -1,7 +1,8 @@
 // The editors of the control nodes that use a table or a slider pack (cable table, cable
 // pack, pack resizer, clone pack, slider bank), each the control-node form of the data slot
 // editor with the output's drag handle: their layout, the data they show, the slot menu of a
-// network whose module holds slider packs, and the slider bank's output strip. Also the
+// network whose module holds slider packs, and the slider bank's output strip. The pack
+// writers, which have no output, show the general form without the handle. Also the
 // resetter's flashing circle.
 
 #include "CableDataNodesNetwork.h"
@@ -157,6 +158,35 @@ TEST_F (ControlDataEditors, ThePackNodesShowTheirPackWithTheDragHandle)
         EXPECT_EQ (editor.getDataEditor()->getComplexData(), holder->getCurrentData());
         EXPECT_NE (holder->getCurrentData(), nullptr);
     }
+}
+
+TEST_F (ControlDataEditors, ThePackWritersShowTheirPackWithoutADragHandle)
+{
+    // A pack writer has no output: the general form of the editor, the pack between the empty
+    // left margin and the slot button's column.
+    const auto check = [this] (const juce::String& path, auto writerTag)
+    {
+        using Node = PackWriterNode<decltype (writerTag)::value>;
+        SCOPED_TRACE (path);
+
+        auto* node = net.add (nodeTree (path.fromFirstOccurrenceOf (".", false, false), path));
+        auto& editor = show<data::ui::sliderpack_editor> (node);
+
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 512, 130));
+        EXPECT_EQ (editor.getDragHandle(), nullptr);
+        ASSERT_NE (editor.getDataEditor(), nullptr);
+        EXPECT_EQ (editor.getDataEditor()->getBounds(), juce::Rectangle<int> (28, 3, 456, 127));
+        EXPECT_EQ (editor.getMenuButton().getBounds(), juce::Rectangle<int> (487, 105, 22, 22));
+        EXPECT_EQ (editor.getDataEditor()->getComplexData(), packOf<Node> (node));
+        EXPECT_EQ (packOf<Node> (node)->getNumSliders(), decltype (writerTag)::value);
+
+        const auto image = kobu::test::paintIntoImage (*component);
+        EXPECT_TRUE (kobu::test::isPaintedIn (image, { 28, 3, 456, 127 })) << "the sliders";
+    };
+
+    check ("control.pack2_writer", std::integral_constant<int, 2>());
+    check ("control.pack5_writer", std::integral_constant<int, 5>());
+    check ("control.pack8_writer", std::integral_constant<int, 8>());
 }
 
 TEST_F (ControlDataEditors, TheSlotMenuListsTheModulesPacksAndAddsANewOne)

@@ -103,8 +103,15 @@ void clone_holder::setParameter (dynamic_base* newTarget)
 
 void clone_holder::setParameter (ObjectWithValueTree* targetNodeObject, dynamic_base* newTarget)
 {
-    auto* targetNode = dynamic_cast<NodeBase*> (targetNodeObject);
+    // A new connection finds its faults anew.
+    reportedNode = nullptr;
+    reportedMessage = {};
 
+    connect (dynamic_cast<NodeBase*> (targetNodeObject), newTarget);
+}
+
+void clone_holder::connect (NodeBase* targetNode, dynamic_base* newTarget)
+{
     // A chain of one target is that target: the holder scales into its range itself.
     if (auto single = getChainTargets (newTarget); single.size() == 1)
         newTarget = single.getFirst();
@@ -127,8 +134,8 @@ void clone_holder::setParameter (ObjectWithValueTree* targetNodeObject, dynamic_
 
     if (container == nullptr)
     {
-        reportCloneError (targetNode, "Can't connect clone source to uncloned node");
-        setParameter (nullptr, nullptr);
+        reportError (targetNode, "Can't connect clone source to uncloned node");
+        connect (nullptr, nullptr);
         return;
     }
 
@@ -141,6 +148,41 @@ void clone_holder::setParameter (ObjectWithValueTree* targetNodeObject, dynamic_
 
     if (auto* l = cloneListener.get())
         cloneContainer->getCloneManager().addNumClonesListener (l);
+}
+
+void clone_holder::reportError (NodeBase* node, const juce::String& message)
+{
+    reportCloneError (node, message);
+    reportedNode = node;
+    reportedMessage = message;
+
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+
+    if (network == nullptr || std::exchange (repeatQueued, true))
+        return;
+
+    juce::WeakReference<clone_holder> safeThis (this);
+
+    network->addPendingCallback ([safeThis]
+    {
+        if (auto* h = safeThis.get())
+            h->repeatReportedError();
+
+        return true;
+    });
+}
+
+void clone_holder::repeatReportedError()
+{
+    repeatQueued = false;
+    auto* node = reportedNode.get();
+
+    if (node == nullptr || reportedMessage.isEmpty())
+        return;
+
+    // An error the node got meanwhile (its own, or this one still there) stays as it is.
+    if (auto* network = node->getRootNetwork(); network != nullptr && network->getErrors (node).isEmpty())
+        reportCloneError (node, reportedMessage);
 }
 
 void clone_holder::unregister()
@@ -163,6 +205,10 @@ void clone_holder::rebuildCloneTargets (NodeBase* container)
     if (container == nullptr)
         return;
 
+    // The search below finds the faults of the connection anew.
+    reportedNode = nullptr;
+    reportedMessage = {};
+
     auto* target = getTarget();
     TargetList newTargets;
 
@@ -180,7 +226,7 @@ void clone_holder::rebuildCloneTargets (NodeBase* container)
             if (p == nullptr)
                 continue;
 
-            const auto copies = collectCloneParameters (*p);
+            const auto copies = collectCloneParameters (*p, this);
             const bool unscaled = NodePropertyRegistry::isUnscaledParameter (p->getTreeWithValue());
 
             // The first parameter found sets the number of clones.
@@ -210,7 +256,7 @@ void clone_holder::rebuildCloneTargets (NodeBase* container)
             return;
         }
 
-        for (auto& copy : collectCloneParameters (*p))
+        for (auto& copy : collectCloneParameters (*p, this))
             newTargets.add (copy);
     }
 
@@ -289,6 +335,11 @@ Parameter* clone_holder::getParameterForDynamicParameter (NodeBase* node, const 
 
 juce::Array<dynamic_base::Ptr> clone_holder::collectCloneParameters (const Parameter& p)
 {
+    return collectCloneParameters (p, nullptr);
+}
+
+juce::Array<dynamic_base::Ptr> clone_holder::collectCloneParameters (const Parameter& p, clone_holder* reporter)
+{
     juce::Array<dynamic_base::Ptr> result;
     auto* container = findCloneContainer (p.getParentNode());
 
@@ -302,7 +353,13 @@ juce::Array<dynamic_base::Ptr> clone_holder::collectCloneParameters (const Param
 
     if (! search.getPath().isEmpty() && search.getPath().getFirst() != 0)
     {
-        reportCloneError (container, "You need to connect the first clone");
+        const juce::String message ("You need to connect the first clone");
+
+        if (reporter != nullptr)
+            reporter->reportError (container, message);
+        else
+            reportCloneError (container, message);
+
         return result;
     }
 

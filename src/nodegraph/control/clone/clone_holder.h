@@ -29,6 +29,13 @@ namespace vantra::parameter
     for the container and reaches no clone. Disconnecting drops the per-clone targets, so no
     send reaches the parameters of an old connection.
 
+    A node clears its errors when it is prepared, and a container those of its children: a
+    connection error that the holder reported while the network prepared its nodes (the
+    holder connects as its own node is prepared) would be gone once a node further on was
+    prepared. The holder therefore reports it once more when the network has prepared all its
+    nodes (through the network's pending callbacks), unless the node shows an error of its own
+    by then or a later connection attempt found no fault.
+
     With one connected parameter, entry I is that parameter's copy in clone I; with several,
     entry I is a chain that sends to the copies of all of them in clone I (scaled into each
     target's range unless the target's node type lists the parameter as unscaled).
@@ -94,6 +101,11 @@ public:
     */
     static juce::Array<dynamic_base::Ptr> collectCloneParameters (const Parameter& p);
 
+    /** The same, with the error (if any) reported through the holder, which repeats it once
+        the network has prepared its nodes.
+    */
+    static juce::Array<dynamic_base::Ptr> collectCloneParameters (const Parameter& p, clone_holder* reporter);
+
     /** The first parameter of the node or of a node below it, in the order of the tree,
         whose dynamic parameter is the given one.
     */
@@ -123,8 +135,15 @@ private:
         void add (dynamic_base::Ptr t);
     };
 
+    void connect (NodeBase* targetNode, dynamic_base* newTarget);
     void unregister();
     void installTargets (TargetList& newTargets);
+
+    /** Reports a connection error for the node now and remembers it, to report it again once
+        the network has prepared its nodes.
+    */
+    void reportError (NodeBase* node, const juce::String& message);
+    void repeatReportedError();
     void sendLastValues() noexcept;
 
     TargetList cloneTargets;
@@ -135,6 +154,11 @@ private:
     juce::WeakReference<NodeBase> cloneNode;
     bool normalisedInput = true;
     juce::WeakReference<wrap::clone_manager::Listener> cloneListener;
+
+    /** The error of the last connection attempt (none: it found no fault). */
+    juce::WeakReference<NodeBase> reportedNode;
+    juce::String reportedMessage;
+    bool repeatQueued = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (clone_holder)
     JUCE_DECLARE_NON_COPYABLE (clone_holder)

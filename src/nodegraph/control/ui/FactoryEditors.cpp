@@ -6,6 +6,7 @@
 #include "nodegraph/control/cable_data/cable_pack.h"
 #include "nodegraph/control/cable_data/cable_table.h"
 #include "nodegraph/control/cable_data/pack_resizer.h"
+#include "nodegraph/control/cable_data/pack_writer.h"
 #include "nodegraph/control/clone/dynamic_dupli_pack.h"
 #include "nodegraph/control/ui/bipolar_editor.h"
 #include "nodegraph/control/ui/blend_editor.h"
@@ -35,6 +36,7 @@
 #include "nodegraph/ui/extra_drag_wrapper.h"
 
 #include <mutex>
+#include <utility>
 
 namespace vantra::control
 {
@@ -57,6 +59,18 @@ namespace
         return new Editor (static_cast<mothernode*> (object), updater);
     }
 
+    /** The pack writers show the general form of the slider-pack editor (they have no output
+        to drag a connection from), one creator per slider count.
+    */
+    template <int... N>
+    void addPackWriterEditors (ExtraComponentCreatorMap::CreatorList& creators, std::integer_sequence<int, N...>)
+    {
+        using Pack = data::dynamic::sliderpack;
+
+        ((creators["control." + pack_writer<N + 2>::getStaticId().toString()]
+              = createNodeSlotEditor<wrap::data<pack_writer<N + 2>, Pack>, data::ui::sliderpack_editor>), ...);
+    }
+
     /** The editors of the data, logic and resetter nodes. */
     void addDataAndLogicEditors (ExtraComponentCreatorMap::CreatorList& creators)
     {
@@ -70,6 +84,7 @@ namespace
         creators["control.pack_resizer"] = createNodeSlotEditor<wrap::data<pack_resizer, Pack>, PackEditor>;
         creators["control.clone_pack"] = createNodeSlotEditor<dynamic_dupli_pack, PackEditor>;
         creators["control.sliderbank"] = sliderbank_editor::createExtraComponent;
+        addPackWriterEditors (creators, std::make_integer_sequence<int, 7>());
         creators["control.resetter"] = resetter_editor::createExtraComponent;
 
         using J = juce::Justification;
