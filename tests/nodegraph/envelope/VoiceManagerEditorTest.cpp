@@ -5,6 +5,7 @@
 #include "nodegraph/envelope/voice_manager.h"
 #include "nodegraph/envelope/RecordingResetter.h"
 #include "support/ComponentImage.h"
+#include "ui/laf/KobuShapeButton.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,37 @@ TEST (VoiceManagerEditor, IconIsARingWithAnExclamationMark)
     EXPECT_FALSE (icon.contains (828.33f - 30.0f, 1141.87f)) << "inside the ring";
     EXPECT_TRUE (icon.contains (828.0f, 1172.0f)) << "the dot";
     EXPECT_TRUE (icon.contains (828.0f, 1110.0f)) << "the bar";
+}
+
+TEST (VoiceManagerEditor, ItsButtonLooksLikeTheShapeButtonsOfTheInterface)
+{
+    // The interface's shape button of the warning icon, beside the editor's button.
+    struct WarningIcon : public kobu::PathFactory
+    {
+        juce::Path createPath (const juce::String&) const override { return envelope::ui::voice_manager_editor::createIcon(); }
+    };
+
+    brel::Types::PolyHandler handler (true);
+    envelope::ui::voice_manager_editor editor (nullptr, &handler);
+    auto& button = editor.getResetButton();
+
+    WarningIcon icons;
+    kobu::KobuShapeButton reference ("panic", nullptr, icons);
+    reference.setBounds (button.getBounds());
+
+    const auto shown = kobu::test::paintIntoImage (button);
+    const auto expected = kobu::test::paintIntoImage (reference);
+    ASSERT_EQ (shown.getBounds(), expected.getBounds());
+
+    int differing = 0;
+
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+            if (shown.getPixelAt (x, y) != expected.getPixelAt (x, y))
+                ++differing;
+
+    EXPECT_EQ (differing, 0) << "pixels that differ from the interface's shape button";
+    EXPECT_TRUE (kobu::test::isPaintedIn (shown));
 }
 
 } // namespace vantra::envelope_tests

@@ -9,9 +9,8 @@ namespace vantra::envelope::ui
 voice_manager_editor::voice_manager_editor (kobu::PooledUIUpdater* updater, brel::Types::PolyHandler* voiceHandler)
     : SimpleTimer (updater, true),
       handler (voiceHandler),
-      resetButton ("panic", juce::Colours::white.withAlpha (0.6f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white)
+      resetButton ("panic", nullptr, *this)
 {
-    resetButton.setShape (createIcon(), false, true, false);
     resetButton.setTooltip ("Send a reset message for all active voices");
     resetButton.onClick = [this] { resetAllVoices(); };
     addAndMakeVisible (resetButton);

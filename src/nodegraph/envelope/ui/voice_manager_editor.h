@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/core/PolyHandler.h"
+#include "ui/laf/KobuShapeButton.h"
 #include "update/PooledUIUpdater.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +11,8 @@ namespace vantra::envelope::ui
 
 /** The body of the "voice_manager" and "silent_killer" nodes: how many voices the network's
     voice resetter reports as active ("1 active voice", "2 active voices"), or, without a
-    resetter, "    Add a VantraVoiceKillerEnvelope."; its round warning button resets every
+    resetter, "    Add a VantraVoiceKillerEnvelope."; its round warning button ("panic", a
+    shape button of the look-and-feel, whose icon the editor gives for any name) resets every
     voice at once.
 
     It polls the resetter through the node's voice handler (the one the node held when the
@@ -18,7 +20,8 @@ namespace vantra::envelope::ui
     the resetter changed. Message thread only.
 */
 class voice_manager_editor : public juce::Component,
-                             public kobu::PooledUIUpdater::SimpleTimer
+                             public kobu::PooledUIUpdater::SimpleTimer,
+                             public kobu::PathFactory
 {
 public:
     static constexpr int defaultWidth = 256;
@@ -32,6 +35,9 @@ public:
 
     /** The warning icon: a ring with an exclamation mark. */
     static juce::Path createIcon();
+
+    /** The warning icon, whatever the name (the button asks for "panic" and its off shape). */
+    juce::Path createPath (const juce::String&) const override  { return createIcon(); }
 
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
@@ -56,7 +62,7 @@ private:
     int activeVoices = 0;
     brel::Types::PolyHandler* const handler;
     bool resetterPresent = false;
-    juce::ShapeButton resetButton;
+    kobu::KobuShapeButton resetButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (voice_manager_editor)
 };
