@@ -44,9 +44,10 @@ struct ScopedAnswer
 {
     ScopedAnswer (bool answer, juce::String text)
     {
-        TextQuestion::setHandler ([this, answer, text] (const juce::String&, const juce::String& message,
+        TextQuestion::setHandler ([this, answer, text] (const juce::String& title, const juce::String& message,
                                                         const juce::String& proposal, TextQuestion::Answer onAnswer)
         {
+            lastTitle = title;
             lastMessage = message;
             lastProposal = proposal;
             ++numQuestions;
@@ -56,7 +57,7 @@ struct ScopedAnswer
 
     ~ScopedAnswer()                                 { TextQuestion::setHandler ({}); }
 
-    juce::String lastMessage, lastProposal;
+    juce::String lastTitle, lastMessage, lastProposal;
     int numQuestions = 0;
 };
 
@@ -232,10 +233,14 @@ TEST (GlobalRoutingNodeEditors, ChoosersListFittingSlotsAndNewSlotsReachEveryEdi
     }
 
     {
-        // A cancelled name question changes nothing.
+        // The name entry's standard question for a "Slot" ("Enter name for Slot", the field
+        // offering "Slot"); a cancelled one changes nothing.
         ScopedAnswer cancel (false, {});
         sendEditor.getNewButton().triggerClick();
         ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the question", [&] { return cancel.numQuestions == 1; }));
+        EXPECT_EQ (cancel.lastTitle, "Slot");
+        EXPECT_EQ (cancel.lastMessage, "") << "the standard explanation";
+        EXPECT_EQ (cancel.lastProposal, "");
         EXPECT_EQ (dynamic_cast<routing::GlobalRoutingNodeBase*> (send)->getCurrentSlot()->id, "bus");
         EXPECT_EQ (sendEditor.getConnectionValue().toString(), "bus");
     }
