@@ -348,12 +348,21 @@ TEST (LocalCableReplacement, AModulationConnectionBecomesASenderAndAReceiverInOn
     ASSERT_TRUE (n.connection().isValid());
     const auto before = n.network->getValueTree().toXmlString();
 
+    // A node that the tree no longer holds (as one deleted from the graph leaves behind).
+    auto unused = juce::ValueTree::fromXml (R"(<Node ID="unused" FactoryPath="core.gain"/>)");
+    ASSERT_NE (n.network->createFromValueTree (false, unused, true), nullptr);
+    ASSERT_NE (n.network->getNodeWithId ("unused"), nullptr);
+
     {
+        // Asked with the proposal as the title ("Enter lfo_mod_v") and in the field; the
+        // unused nodes go before the question, so a cancelled one drops them too.
         ScopedAnswer cancel (false, {});
         routing::local_cable_base::editor::replaceWithLocalCable (*n.network, n.connection());
+        EXPECT_EQ (cancel.lastTitle, "lfo_mod_v");
         EXPECT_EQ (cancel.lastProposal, "lfo_mod_v");
         EXPECT_EQ (cancel.lastMessage, "Please enter the name of the local cable you want to create from this connection");
-        EXPECT_EQ (n.network->getValueTree().toXmlString(), before) << "a cancelled question changes nothing";
+        EXPECT_EQ (n.network->getValueTree().toXmlString(), before) << "a cancelled question leaves the tree";
+        EXPECT_EQ (n.network->getNodeWithId ("unused"), nullptr);
     }
 
     ScopedAnswer accept (true, "lfo_mod_v");
@@ -539,7 +548,9 @@ TEST (LocalCableEditor, TheNewButtonAsksForAnIdAndGivesWayToTheShowButton)
         ScopedAnswer cancel (false, {});
         editor.getNewButton().triggerClick();
         ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the question", [&] { return cancel.numQuestions == 1; }));
+        EXPECT_EQ (cancel.lastTitle, "localVariableId") << "the name entry reads \"Enter localVariableId\"";
         EXPECT_EQ (cancel.lastProposal, "localVariableId");
+        EXPECT_EQ (cancel.lastMessage, "Please enter the name of the local variable");
         EXPECT_EQ (dynamic_cast<routing::local_cable_base*> (static_cast<mothernode*> (
                        static_cast<InterpretedCableNode*> (node)->getObjectPtr()))->getLocalId(), "");
     }
