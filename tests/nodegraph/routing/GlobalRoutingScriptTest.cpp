@@ -419,6 +419,23 @@ TEST_F (OSCFixture, CableValuesGoOutThroughTheSenderThreadAndScriptCallbacksGetM
     receiver.disconnect();
 }
 
+TEST_F (OSCFixture, ANewAddressCableGetsItsOutputTarget)
+{
+    const int targetPort = findFreeLoopbackPort();
+    ASSERT_NE (targetPort, 0);
+
+    Manager m;
+    ASSERT_TRUE (m.connectToOSC (connection (sourcePort, targetPort), nullptr));
+
+    juce::StringArray targets;
+
+    if (auto* cable = dynamic_cast<Manager::Cable*> (m.getSlotBase ("/new", Manager::SlotType::Cable).get()))
+        for (const auto& t : cable->getTargetList())
+            targets.add (t != nullptr ? t->getTargetId() : juce::String ("(gone)"));
+
+    EXPECT_EQ (targets.joinIntoString (", "), "OSC Output");
+}
+
 TEST_F (OSCFixture, ConnectingReportsWhetherTheConnectionStands)
 {
     // An address of no interface here and a port outside the range cannot be bound: the
