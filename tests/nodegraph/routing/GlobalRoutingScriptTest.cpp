@@ -419,7 +419,7 @@ TEST_F (OSCFixture, CableValuesGoOutThroughTheSenderThreadAndScriptCallbacksGetM
     receiver.disconnect();
 }
 
-TEST_F (OSCFixture, ANewAddressCableGetsItsOutputTarget)
+TEST_F (OSCFixture, ANewAddressCableIsAnnouncedWithItsOutputTarget)
 {
     const int targetPort = findFreeLoopbackPort();
     ASSERT_NE (targetPort, 0);
@@ -427,13 +427,28 @@ TEST_F (OSCFixture, ANewAddressCableGetsItsOutputTarget)
     Manager m;
     ASSERT_TRUE (m.connectToOSC (connection (sourcePort, targetPort), nullptr));
 
-    juce::StringArray targets;
+    // What the slot-list listeners find on the new cable when it is announced.
+    struct Listener
+    {
+        Manager* manager = nullptr;
+        juce::StringArray targetsAtAnnouncement;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    } listener;
 
-    if (auto* cable = dynamic_cast<Manager::Cable*> (m.getSlotBase ("/new", Manager::SlotType::Cable).get()))
-        for (const auto& t : cable->getTargetList())
-            targets.add (t != nullptr ? t->getTargetId() : juce::String ("(gone)"));
+    listener.manager = &m;
+    m.slotListBroadcaster.addListener (listener, [] (Listener& l, Manager::SlotType type, const juce::StringArray& ids)
+    {
+        if (type != Manager::SlotType::Cable || ! ids.contains ("/new"))
+            return;
 
-    EXPECT_EQ (targets.joinIntoString (", "), "OSC Output");
+        if (auto* cable = dynamic_cast<Manager::Cable*> (l.manager->findSlotBase ("/new", type).get()))
+            for (const auto& t : cable->getTargetList())
+                l.targetsAtAnnouncement.add (t != nullptr ? t->getTargetId() : juce::String ("(gone)"));
+    }, false);
+
+    m.getSlotBase ("/new", Manager::SlotType::Cable);
+    EXPECT_EQ (listener.targetsAtAnnouncement.joinIntoString (", "), "OSC Output");
+    m.slotListBroadcaster.removeListener (listener);
 }
 
 TEST_F (OSCFixture, ConnectingReportsWhetherTheConnectionStands)
