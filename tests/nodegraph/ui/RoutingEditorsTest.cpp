@@ -116,7 +116,7 @@ juce::StringArray itemsOf (juce::ComboBox& box)
 TEST (GlobalRoutingViewer, ListsSlotsWithCountsAndRebuildsOnTheMessageThread)
 {
     EditorNetworks n;
-    routing::GlobalRoutingViewer viewer (n.holder.mc);
+    Manager::DebugComponent viewer (n.holder.mc);
     EXPECT_EQ (viewer.getName(), "Global Routing Viewer");
     EXPECT_EQ (viewer.getBounds(), juce::Rectangle<int> (0, 0, 500, 300));
     EXPECT_FALSE (kobu::test::paintsSomething (viewer)) << "an empty manager shows nothing";
@@ -134,10 +134,11 @@ TEST (GlobalRoutingViewer, ListsSlotsWithCountsAndRebuildsOnTheMessageThread)
         cable->addTarget (t);
 
     auto* row = viewer.getItem (SlotType::Cable, 0);
+    EXPECT_NE (dynamic_cast<Manager::DebugComponent::CableItem*> (row), nullptr) << "a cable's row draws its value bar";
     EXPECT_EQ (row->getNumConnections(), 3);
-    EXPECT_EQ (routing::GlobalRoutingViewer::Item::getConnectionText (3), "(3 connections)");
-    EXPECT_EQ (routing::GlobalRoutingViewer::Item::getConnectionText (1), "(1 connection)");
-    EXPECT_EQ (routing::GlobalRoutingViewer::Item::getConnectionText (0), "(no connection)");
+    EXPECT_EQ (Manager::DebugComponent::Item::getConnectionText (3), "(3 connections)");
+    EXPECT_EQ (Manager::DebugComponent::Item::getConnectionText (1), "(1 connection)");
+    EXPECT_EQ (Manager::DebugComponent::Item::getConnectionText (0), "(no connection)");
 
     // Cables above signal slots, 24-pixel headers, 28-pixel rows.
     auto* send = n.a.add ("routing.global_send", "s");
@@ -148,13 +149,14 @@ TEST (GlobalRoutingViewer, ListsSlotsWithCountsAndRebuildsOnTheMessageThread)
     EXPECT_EQ (row->getBounds(), juce::Rectangle<int> (0, 24, 500, 28));
     EXPECT_EQ (viewer.getItem (SlotType::Signal, 0)->getBounds(), juce::Rectangle<int> (0, 76, 500, 28));
     EXPECT_EQ (viewer.getItem (SlotType::Signal, 0)->getNumConnections(), 2) << "the send node is counted too";
+    EXPECT_NE (dynamic_cast<Manager::DebugComponent::SignalItem*> (viewer.getItem (SlotType::Signal, 0)), nullptr);
 
     // The value bar of a 500 x 28 row: frame at 381, 82 wide; 0.5 fills 38 pixels, 0 a dot.
-    const auto frame = routing::GlobalRoutingViewer::Item::getBarFrame (500.0f, 28.0f);
+    const auto frame = Manager::DebugComponent::CableItem::getBarFrame (500.0f, 28.0f);
     EXPECT_FLOAT_EQ (frame.getX(), 381.0f);
     EXPECT_FLOAT_EQ (frame.getWidth(), 82.0f);
-    EXPECT_FLOAT_EQ (routing::GlobalRoutingViewer::Item::getBarFillWidth (frame, 0.5), 38.0f);
-    EXPECT_FLOAT_EQ (routing::GlobalRoutingViewer::Item::getBarFillWidth (frame, 0.0), 4.0f);
+    EXPECT_FLOAT_EQ (Manager::DebugComponent::CableItem::getBarFillWidth (frame, 0.5), 38.0f);
+    EXPECT_FLOAT_EQ (Manager::DebugComponent::CableItem::getBarFillWidth (frame, 0.0), 4.0f);
 
     const auto image = kobu::test::paintIntoImage (viewer);
     EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 0, 500, 24 })) << "the header";
