@@ -503,12 +503,12 @@ GlobalRoutingManager::SlotBase::Ptr GlobalRoutingManager::getSlotBase (const juc
         }
     }
 
-    sendSlotList (type);
-
-    // A new cable whose id is an address gets its OSC output at once.
+    // A new cable whose id is an address gets its OSC output at once, before the new list is
+    // announced: a listener meets the cable with the targets it starts with.
     if (type == SlotType::Cable)
         addOSCTarget (slot.get());
 
+    sendSlotList (type);
     return slot;
 }
 

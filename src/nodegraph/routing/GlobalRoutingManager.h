@@ -401,6 +401,11 @@ public:
     /** The cables, in creation order (a copy). */
     juce::ReferenceCountedArray<Cable> getCableList() const;
 
+    /** The global routing viewer, which lists the cables and signal slots with their
+        connections (an interface class, defined with the routing editors).
+    */
+    class DebugComponent;
+
 private:
     void sendSlotList (SlotType type);
 

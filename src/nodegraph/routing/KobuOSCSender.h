@@ -60,7 +60,7 @@ public:
         OSCCableTarget (std::shared_ptr<SharedState> state, const juce::String& address, const ParameterRange& range);
         ~OSCCableTarget() override;
 
-        juce::String getTargetId() const override           { return "OSC: " + address; }
+        juce::String getTargetId() const override           { return "OSC Output"; }
 
         /** Queues the value for the sending thread; allocates nothing and takes no lock. */
         void sendValue (double v) override;

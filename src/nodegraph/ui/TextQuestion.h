@@ -14,7 +14,7 @@ namespace vantra
     the asking with setHandler().
 
     @code
-    TextQuestion::ask ("Slot", "Enter the name of the new slot", {}, [safe] (bool answered, juce::String name)
+    TextQuestion::ask ("Slot", {}, {}, [safe] (bool answered, juce::String name)
     {
         if (answered && safe != nullptr)
             safe->connectTo (name);

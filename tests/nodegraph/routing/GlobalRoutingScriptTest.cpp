@@ -419,6 +419,38 @@ TEST_F (OSCFixture, CableValuesGoOutThroughTheSenderThreadAndScriptCallbacksGetM
     receiver.disconnect();
 }
 
+TEST_F (OSCFixture, ANewAddressCableIsAnnouncedWithItsOutputTarget)
+{
+    const int targetPort = findFreeLoopbackPort();
+    ASSERT_NE (targetPort, 0);
+
+    Manager m;
+    ASSERT_TRUE (m.connectToOSC (connection (sourcePort, targetPort), nullptr));
+
+    // What the slot-list listeners find on the new cable when it is announced.
+    struct Listener
+    {
+        Manager* manager = nullptr;
+        juce::StringArray targetsAtAnnouncement;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    } listener;
+
+    listener.manager = &m;
+    m.slotListBroadcaster.addListener (listener, [] (Listener& l, Manager::SlotType type, const juce::StringArray& ids)
+    {
+        if (type != Manager::SlotType::Cable || ! ids.contains ("/new"))
+            return;
+
+        if (auto* cable = dynamic_cast<Manager::Cable*> (l.manager->findSlotBase ("/new", type).get()))
+            for (const auto& t : cable->getTargetList())
+                l.targetsAtAnnouncement.add (t != nullptr ? t->getTargetId() : juce::String ("(gone)"));
+    }, false);
+
+    m.getSlotBase ("/new", Manager::SlotType::Cable);
+    EXPECT_EQ (listener.targetsAtAnnouncement.joinIntoString (", "), "OSC Output");
+    m.slotListBroadcaster.removeListener (listener);
+}
+
 TEST_F (OSCFixture, ConnectingReportsWhetherTheConnectionStands)
 {
     // An address of no interface here and a port outside the range cannot be bound: the

@@ -44,9 +44,10 @@ struct ScopedAnswer
 {
     ScopedAnswer (bool answer, juce::String text)
     {
-        TextQuestion::setHandler ([this, answer, text] (const juce::String&, const juce::String& message,
+        TextQuestion::setHandler ([this, answer, text] (const juce::String& title, const juce::String& message,
                                                         const juce::String& proposal, TextQuestion::Answer onAnswer)
         {
+            lastTitle = title;
             lastMessage = message;
             lastProposal = proposal;
             ++numQuestions;
@@ -56,7 +57,7 @@ struct ScopedAnswer
 
     ~ScopedAnswer()                                 { TextQuestion::setHandler ({}); }
 
-    juce::String lastMessage, lastProposal;
+    juce::String lastTitle, lastMessage, lastProposal;
     int numQuestions = 0;
 };
 
@@ -115,7 +116,7 @@ juce::StringArray itemsOf (juce::ComboBox& box)
 TEST (GlobalRoutingViewer, ListsSlotsWithCountsAndRebuildsOnTheMessageThread)
 {
     EditorNetworks n;
-    routing::GlobalRoutingViewer viewer (n.holder.mc);
+    Manager::DebugComponent viewer (n.holder.mc);
     EXPECT_EQ (viewer.getName(), "Global Routing Viewer");
     EXPECT_EQ (viewer.getBounds(), juce::Rectangle<int> (0, 0, 500, 300));
     EXPECT_FALSE (kobu::test::paintsSomething (viewer)) << "an empty manager shows nothing";
@@ -133,10 +134,11 @@ TEST (GlobalRoutingViewer, ListsSlotsWithCountsAndRebuildsOnTheMessageThread)
         cable->addTarget (t);
 
     auto* row = viewer.getItem (SlotType::Cable, 0);
+    EXPECT_NE (dynamic_cast<Manager::DebugComponent::CableItem*> (row), nullptr) << "a cable's row draws its value bar";
     EXPECT_EQ (row->getNumConnections(), 3);
-    EXPECT_EQ (routing::GlobalRoutingViewer::Item::getConnectionText (3), "(3 connections)");
-    EXPECT_EQ (routing::GlobalRoutingViewer::Item::getConnectionText (1), "(1 connection)");
-    EXPECT_EQ (routing::GlobalRoutingViewer::Item::getConnectionText (0), "(no connection)");
+    EXPECT_EQ (Manager::DebugComponent::Item::getConnectionText (3), "(3 connections)");
+    EXPECT_EQ (Manager::DebugComponent::Item::getConnectionText (1), "(1 connection)");
+    EXPECT_EQ (Manager::DebugComponent::Item::getConnectionText (0), "(no connection)");
 
     // Cables above signal slots, 24-pixel headers, 28-pixel rows.
     auto* send = n.a.add ("routing.global_send", "s");
@@ -147,13 +149,14 @@ TEST (GlobalRoutingViewer, ListsSlotsWithCountsAndRebuildsOnTheMessageThread)
     EXPECT_EQ (row->getBounds(), juce::Rectangle<int> (0, 24, 500, 28));
     EXPECT_EQ (viewer.getItem (SlotType::Signal, 0)->getBounds(), juce::Rectangle<int> (0, 76, 500, 28));
     EXPECT_EQ (viewer.getItem (SlotType::Signal, 0)->getNumConnections(), 2) << "the send node is counted too";
+    EXPECT_NE (dynamic_cast<Manager::DebugComponent::SignalItem*> (viewer.getItem (SlotType::Signal, 0)), nullptr);
 
     // The value bar of a 500 x 28 row: frame at 381, 82 wide; 0.5 fills 38 pixels, 0 a dot.
-    const auto frame = routing::GlobalRoutingViewer::Item::getBarFrame (500.0f, 28.0f);
+    const auto frame = Manager::DebugComponent::CableItem::getBarFrame (500.0f, 28.0f);
     EXPECT_FLOAT_EQ (frame.getX(), 381.0f);
     EXPECT_FLOAT_EQ (frame.getWidth(), 82.0f);
-    EXPECT_FLOAT_EQ (routing::GlobalRoutingViewer::Item::getBarFillWidth (frame, 0.5), 38.0f);
-    EXPECT_FLOAT_EQ (routing::GlobalRoutingViewer::Item::getBarFillWidth (frame, 0.0), 4.0f);
+    EXPECT_FLOAT_EQ (Manager::DebugComponent::CableItem::getBarFillWidth (frame, 0.5), 38.0f);
+    EXPECT_FLOAT_EQ (Manager::DebugComponent::CableItem::getBarFillWidth (frame, 0.0), 4.0f);
 
     const auto image = kobu::test::paintIntoImage (viewer);
     EXPECT_TRUE (kobu::test::isPaintedIn (image, { 0, 0, 500, 24 })) << "the header";
@@ -232,10 +235,14 @@ TEST (GlobalRoutingNodeEditors, ChoosersListFittingSlotsAndNewSlotsReachEveryEdi
     }
 
     {
-        // A cancelled name question changes nothing.
+        // The name entry's standard question for a "Slot" ("Enter name for Slot", the field
+        // offering "Slot"); a cancelled one changes nothing.
         ScopedAnswer cancel (false, {});
         sendEditor.getNewButton().triggerClick();
         ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the question", [&] { return cancel.numQuestions == 1; }));
+        EXPECT_EQ (cancel.lastTitle, "Slot");
+        EXPECT_EQ (cancel.lastMessage, "") << "the standard explanation";
+        EXPECT_EQ (cancel.lastProposal, "");
         EXPECT_EQ (dynamic_cast<routing::GlobalRoutingNodeBase*> (send)->getCurrentSlot()->id, "bus");
         EXPECT_EQ (sendEditor.getConnectionValue().toString(), "bus");
     }
@@ -343,12 +350,21 @@ TEST (LocalCableReplacement, AModulationConnectionBecomesASenderAndAReceiverInOn
     ASSERT_TRUE (n.connection().isValid());
     const auto before = n.network->getValueTree().toXmlString();
 
+    // A node that the tree no longer holds (as one deleted from the graph leaves behind).
+    auto unused = juce::ValueTree::fromXml (R"(<Node ID="unused" FactoryPath="core.gain"/>)");
+    ASSERT_NE (n.network->createFromValueTree (false, unused, true), nullptr);
+    ASSERT_NE (n.network->getNodeWithId ("unused"), nullptr);
+
     {
+        // Asked with the proposal as the title ("Enter lfo_mod_v") and in the field; the
+        // unused nodes go before the question, so a cancelled one drops them too.
         ScopedAnswer cancel (false, {});
         routing::local_cable_base::editor::replaceWithLocalCable (*n.network, n.connection());
+        EXPECT_EQ (cancel.lastTitle, "lfo_mod_v");
         EXPECT_EQ (cancel.lastProposal, "lfo_mod_v");
         EXPECT_EQ (cancel.lastMessage, "Please enter the name of the local cable you want to create from this connection");
-        EXPECT_EQ (n.network->getValueTree().toXmlString(), before) << "a cancelled question changes nothing";
+        EXPECT_EQ (n.network->getValueTree().toXmlString(), before) << "a cancelled question leaves the tree";
+        EXPECT_EQ (n.network->getNodeWithId ("unused"), nullptr);
     }
 
     ScopedAnswer accept (true, "lfo_mod_v");
@@ -534,7 +550,9 @@ TEST (LocalCableEditor, TheNewButtonAsksForAnIdAndGivesWayToTheShowButton)
         ScopedAnswer cancel (false, {});
         editor.getNewButton().triggerClick();
         ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the question", [&] { return cancel.numQuestions == 1; }));
+        EXPECT_EQ (cancel.lastTitle, "localVariableId") << "the name entry reads \"Enter localVariableId\"";
         EXPECT_EQ (cancel.lastProposal, "localVariableId");
+        EXPECT_EQ (cancel.lastMessage, "Please enter the name of the local variable");
         EXPECT_EQ (dynamic_cast<routing::local_cable_base*> (static_cast<mothernode*> (
                        static_cast<InterpretedCableNode*> (node)->getObjectPtr()))->getLocalId(), "");
     }

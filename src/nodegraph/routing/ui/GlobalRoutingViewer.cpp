@@ -11,28 +11,16 @@ namespace
 {
     constexpr int headerHeight = 24;
     constexpr int rowHeight = 28;
-
-    void paintRowBackground (juce::Graphics& g, juce::Rectangle<float> bounds)
-    {
-        const auto fill = bounds.reduced (1.0f);
-        const auto outline = bounds.reduced (1.5f);
-        const auto corner = juce::jmin (fill.getWidth(), fill.getHeight()) * 0.5f;
-
-        g.setColour (juce::Colour (0xff262626));
-        g.fillRoundedRectangle (fill, corner);
-        g.setColour (juce::Colour (0xff060609));
-        g.drawRoundedRectangle (outline, corner, 1.0f);
-    }
 } // namespace
 
 //==============================================================================
-GlobalRoutingViewer::Item::Item (GlobalRoutingManager::SlotBase::Ptr s)
+GlobalRoutingManager::DebugComponent::Item::Item (GlobalRoutingManager::SlotBase::Ptr s)
     : slot (std::move (s))
 {
     addAndMakeVisible (gotoButton);
 }
 
-juce::String GlobalRoutingViewer::Item::getConnectionText (int n)
+juce::String GlobalRoutingManager::DebugComponent::Item::getConnectionText (int n)
 {
     if (n == 0)
         return "(no connection)";
@@ -43,7 +31,7 @@ juce::String GlobalRoutingViewer::Item::getConnectionText (int n)
     return "(" + juce::String (n) + " connections)";
 }
 
-int GlobalRoutingViewer::Item::getNumConnections() const
+int GlobalRoutingManager::DebugComponent::Item::getNumConnections() const
 {
     if (auto* cable = dynamic_cast<GlobalRoutingManager::Cable*> (slot.get()))
         return cable->getTargetList().size();
@@ -54,56 +42,77 @@ int GlobalRoutingViewer::Item::getNumConnections() const
     return 0;
 }
 
-juce::Rectangle<float> GlobalRoutingViewer::Item::getBarFrame (float w, float h)
+void GlobalRoutingManager::DebugComponent::Item::paintBackground (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto fill = bounds.reduced (1.0f);
+    const auto outline = bounds.reduced (1.5f);
+    const auto corner = juce::jmin (fill.getWidth(), fill.getHeight()) * 0.5f;
+
+    g.setColour (juce::Colour (0xff262626));
+    g.fillRoundedRectangle (fill, corner);
+    g.setColour (juce::Colour (0xff060609));
+    g.drawRoundedRectangle (outline, corner, 1.0f);
+}
+
+void GlobalRoutingManager::DebugComponent::Item::paintSlot (juce::Graphics& g)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto m = juce::jmin (w, h);
+
+    g.setColour (juce::Colour ((juce::uint32) GlobalRoutingNodeBase::getColourForId (slot->id)));
+    g.drawEllipse ({ 7.0f, 7.0f, juce::jmax (m - 14.0f, 0.0f), juce::jmax (h - 14.0f, 0.0f) }, 1.0f);
+    g.fillEllipse ({ 10.0f, 10.0f, juce::jmax (m - 20.0f, 0.0f), juce::jmax (h - 20.0f, 0.0f) });
+    g.drawText (slot->id + " " + getConnectionText (getNumConnections()), juce::Rectangle<float> (m, 0.0f, w - m, h),
+                juce::Justification::centredLeft, true);
+}
+
+void GlobalRoutingManager::DebugComponent::SignalItem::paint (juce::Graphics& g)
+{
+    paintBackground (g);
+    paintSlot (g);
+}
+
+juce::Rectangle<float> GlobalRoutingManager::DebugComponent::CableItem::getBarFrame (float w, float h)
 {
     const auto l = juce::jmax (w - 2.0f * h, 0.0f);
     const auto b = juce::jmin (l, 100.0f);
     return { h + l - b + 9.0f, 9.0f, juce::jmax (b - 18.0f, 0.0f), juce::jmax (h - 18.0f, 0.0f) };
 }
 
-float GlobalRoutingViewer::Item::getBarFillWidth (juce::Rectangle<float> frame, double value)
+float GlobalRoutingManager::DebugComponent::CableItem::getBarFillWidth (juce::Rectangle<float> frame, double value)
 {
     const auto iw = juce::jmax (frame.getWidth() - 6.0f, 0.0f);
     const auto ih = juce::jmax (frame.getHeight() - 6.0f, 0.0f);
     return juce::jmin (iw, juce::jmax (iw * (float) value, ih));
 }
 
-void GlobalRoutingViewer::Item::paint (juce::Graphics& g)
+void GlobalRoutingManager::DebugComponent::CableItem::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto m = juce::jmin (w, h);
-    auto* cable = dynamic_cast<GlobalRoutingManager::Cable*> (slot.get());
+    paintBackground (g);
+    g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
+    paintSlot (g);
 
-    paintRowBackground (g, getLocalBounds().toFloat());
-
-    if (cable != nullptr)
-        g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
-
-    const auto colour = juce::Colour ((juce::uint32) GlobalRoutingNodeBase::getColourForId (slot->id));
-    g.setColour (colour);
-    g.drawEllipse ({ 7.0f, 7.0f, juce::jmax (m - 14.0f, 0.0f), juce::jmax (h - 14.0f, 0.0f) }, 1.0f);
-    g.fillEllipse ({ 10.0f, 10.0f, juce::jmax (m - 20.0f, 0.0f), juce::jmax (h - 20.0f, 0.0f) });
-    g.drawText (slot->id + " " + getConnectionText (getNumConnections()), juce::Rectangle<float> (m, 0.0f, w - m, h),
-                juce::Justification::centredLeft, true);
+    auto* cable = dynamic_cast<GlobalRoutingManager::Cable*> (&getSlot());
 
     if (cable == nullptr)
         return;
 
-    const auto frame = getBarFrame (w, h);
+    const auto frame = getBarFrame ((float) getWidth(), (float) getHeight());
     const auto ih = juce::jmax (frame.getHeight() - 6.0f, 0.0f);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
     g.drawRoundedRectangle (frame, frame.getHeight() * 0.5f, 1.0f);
     g.fillRoundedRectangle ({ frame.getX() + 3.0f, 12.0f, getBarFillWidth (frame, cable->getValue()), ih }, ih * 0.5f);
 }
 
-void GlobalRoutingViewer::Item::resized()
+void GlobalRoutingManager::DebugComponent::Item::resized()
 {
     const int w = getWidth(), h = getHeight(), m = juce::jmin (w, h);
     gotoButton.setBounds (w - m + 5, 5, juce::jmax (m - 10, 0), juce::jmax (h - 10, 0));
 }
 
 //==============================================================================
-GlobalRoutingViewer::GlobalRoutingViewer (kobu::MainController& mc)
+GlobalRoutingManager::DebugComponent::DebugComponent (kobu::MainController& mc)
     : kobu::PooledUIUpdater::SimpleTimer (mc.getGlobalUIUpdater(), true),
       manager (GlobalRoutingManager::getOrCreate (mc))
 {
@@ -112,7 +121,7 @@ GlobalRoutingViewer::GlobalRoutingViewer (kobu::MainController& mc)
 
     auto& broadcaster = manager->slotListBroadcaster;
     broadcaster.pruneInvalidListeners();
-    broadcaster.addListener (*this, [] (GlobalRoutingViewer& v, GlobalRoutingManager::SlotType type, const juce::StringArray&)
+    broadcaster.addListener (*this, [] (GlobalRoutingManager::DebugComponent& v, GlobalRoutingManager::SlotType type, const juce::StringArray&)
     {
         v.slotListChanged (type);
     });
@@ -122,14 +131,14 @@ GlobalRoutingViewer::GlobalRoutingViewer (kobu::MainController& mc)
     slotListChanged (GlobalRoutingManager::SlotType::Signal);
 }
 
-GlobalRoutingViewer::~GlobalRoutingViewer()
+GlobalRoutingManager::DebugComponent::~DebugComponent()
 {
     manager->slotListBroadcaster.removeListener (*this);
     cancelPendingUpdate();
     stop();
 }
 
-void GlobalRoutingViewer::slotListChanged (GlobalRoutingManager::SlotType type)
+void GlobalRoutingManager::DebugComponent::slotListChanged (GlobalRoutingManager::SlotType type)
 {
     (type == GlobalRoutingManager::SlotType::Cable ? cablesChanged : signalsChanged).store (true);
 
@@ -141,7 +150,7 @@ void GlobalRoutingViewer::slotListChanged (GlobalRoutingManager::SlotType type)
         triggerAsyncUpdate();
 }
 
-void GlobalRoutingViewer::handleAsyncUpdate()
+void GlobalRoutingManager::DebugComponent::handleAsyncUpdate()
 {
     if (cablesChanged.exchange (false))
         rebuildItems (GlobalRoutingManager::SlotType::Cable);
@@ -150,7 +159,7 @@ void GlobalRoutingViewer::handleAsyncUpdate()
         rebuildItems (GlobalRoutingManager::SlotType::Signal);
 }
 
-void GlobalRoutingViewer::rebuildItems (GlobalRoutingManager::SlotType type)
+void GlobalRoutingManager::DebugComponent::rebuildItems (GlobalRoutingManager::SlotType type)
 {
     auto& items = type == GlobalRoutingManager::SlotType::Cable ? cableItems : signalItems;
     items.clear();
@@ -158,24 +167,29 @@ void GlobalRoutingViewer::rebuildItems (GlobalRoutingManager::SlotType type)
     for (const auto& id : manager->getIdList (type))
     {
         if (auto slot = manager->findSlotBase (id, type))
-            addAndMakeVisible (items.add (new Item (slot)));
+        {
+            if (type == GlobalRoutingManager::SlotType::Cable)
+                addAndMakeVisible (items.add (new CableItem (slot)));
+            else
+                addAndMakeVisible (items.add (new SignalItem (slot)));
+        }
     }
 
     resized();
     repaint();
 }
 
-int GlobalRoutingViewer::getNumItems (GlobalRoutingManager::SlotType type) const
+int GlobalRoutingManager::DebugComponent::getNumItems (GlobalRoutingManager::SlotType type) const
 {
     return (type == GlobalRoutingManager::SlotType::Cable ? cableItems : signalItems).size();
 }
 
-GlobalRoutingViewer::Item* GlobalRoutingViewer::getItem (GlobalRoutingManager::SlotType type, int index) const
+GlobalRoutingManager::DebugComponent::Item* GlobalRoutingManager::DebugComponent::getItem (GlobalRoutingManager::SlotType type, int index) const
 {
     return (type == GlobalRoutingManager::SlotType::Cable ? cableItems : signalItems)[index];
 }
 
-void GlobalRoutingViewer::resized()
+void GlobalRoutingManager::DebugComponent::resized()
 {
     auto area = getLocalBounds();
 
@@ -194,7 +208,7 @@ void GlobalRoutingViewer::resized()
     layout (signalItems, signalHeaderArea);
 }
 
-void GlobalRoutingViewer::paint (juce::Graphics& g)
+void GlobalRoutingManager::DebugComponent::paint (juce::Graphics& g)
 {
     g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));

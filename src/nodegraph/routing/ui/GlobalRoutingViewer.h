@@ -14,9 +14,9 @@ namespace kobu { class MainController; }
 namespace vantra::routing
 {
 
-/** A read-only list of the global cables and signal slots of an instance, each with the
-    number of its connections and, for cables, a bar of the current value. Debugging tools
-    open it for the script object of the manager.
+/** The global routing viewer: a read-only list of the global cables and signal slots of an
+    instance, each with the number of its connections and, for cables, a bar of the current
+    value. Debugging tools open it for the script object of the manager.
 
     It follows the manager's slot-list announcements: an announcement only marks its kind
     and wakes the component's async updater, and the rows are rebuilt on the message thread
@@ -26,15 +26,15 @@ namespace vantra::routing
 
     Message thread only, but for the announcements.
 */
-class GlobalRoutingViewer : public juce::Component,
-                            public kobu::PooledUIUpdater::SimpleTimer,
-                            private juce::AsyncUpdater
+class GlobalRoutingManager::DebugComponent : public juce::Component,
+                                             public kobu::PooledUIUpdater::SimpleTimer,
+                                             private juce::AsyncUpdater
 {
 public:
-    explicit GlobalRoutingViewer (kobu::MainController& mc);
-    ~GlobalRoutingViewer() override;
+    explicit DebugComponent (kobu::MainController& mc);
+    ~DebugComponent() override;
 
-    /** One row: a slot, its connection count and (for a cable) its value. */
+    /** One row: a slot, its connection count and its id in the slot's colour. */
     class Item : public juce::Component
     {
     public:
@@ -50,19 +50,41 @@ public:
 
         GlobalRoutingManager::SlotBase& getSlot() const noexcept { return *slot; }
 
-        void paint (juce::Graphics& g) override;
         void resized() override;
 
-        /** The frame of a cable's value bar in a row of that size. */
+        kobu::KobuShapeButton gotoButton { "goto", nullptr, RoutingEditorPathFactory() };
+
+    protected:
+        /** The dark pill behind the row. */
+        void paintBackground (juce::Graphics& g);
+
+        /** The slot's circle and its id with the connection count, in the current font. */
+        void paintSlot (juce::Graphics& g);
+
+    private:
+        GlobalRoutingManager::SlotBase::Ptr slot;
+    };
+
+    /** The row of a signal slot. */
+    class SignalItem : public Item
+    {
+    public:
+        using Item::Item;
+        void paint (juce::Graphics& g) override;
+    };
+
+    /** The row of a cable, with the bar of its value. */
+    class CableItem : public Item
+    {
+    public:
+        using Item::Item;
+        void paint (juce::Graphics& g) override;
+
+        /** The frame of the value bar in a row of that size. */
         static juce::Rectangle<float> getBarFrame (float width, float height);
 
         /** The width of the bar's fill for the value in that frame. */
         static float getBarFillWidth (juce::Rectangle<float> frame, double value);
-
-        kobu::KobuShapeButton gotoButton { "goto", nullptr, RoutingEditorPathFactory() };
-
-    private:
-        GlobalRoutingManager::SlotBase::Ptr slot;
     };
 
     int getNumItems (GlobalRoutingManager::SlotType type) const;
@@ -82,8 +104,8 @@ private:
     juce::Rectangle<float> cableHeaderArea, signalHeaderArea;
     std::atomic<bool> cablesChanged { false }, signalsChanged { false };
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalRoutingViewer)
-    JUCE_DECLARE_NON_COPYABLE (GlobalRoutingViewer)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (DebugComponent)
+    JUCE_DECLARE_NON_COPYABLE (DebugComponent)
 };
 
 } // namespace vantra::routing

@@ -133,14 +133,15 @@ public:
         slotSelector.setText (connectionValue.toString(), juce::dontSendNotification);
     }
 
-    /** Asks for the name of a new slot and connects the node to it; a cancelled or empty
-        answer changes nothing.
+    /** Asks for the name of a new slot (the name entry's standard question for a "Slot":
+        "Enter name for Slot") and connects the node to it; a cancelled or empty answer
+        changes nothing.
     */
     void askForNewSlot()
     {
         juce::Component::SafePointer<SlotBaseEditor> safe (this);
 
-        TextQuestion::ask ("Slot", "Enter the name of the new slot", {}, [safe] (bool answered, juce::String name)
+        TextQuestion::ask ("Slot", {}, {}, [safe] (bool answered, juce::String name)
         {
             if (answered && name.trim().isNotEmpty() && safe != nullptr)
                 safe->connectionValue.setValue (name.trim());

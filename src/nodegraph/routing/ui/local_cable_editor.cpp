@@ -39,8 +39,13 @@ void local_cable_base::editor::replaceWithLocalCable (DspNetwork& network, const
 {
     juce::WeakReference<NodeBase::Holder> safeNetwork (&network);
 
-    TextQuestion::ask ("Local cable", "Please enter the name of the local cable you want to create from this connection",
-                       LocalCableHelpers::getProposedName (connection),
+    // The nodes that the tree no longer holds go first, whatever the answer will be.
+    network.clear (false, true);
+
+    // The name entry is titled with the proposal ("Enter lfo_mod_v"), which its field offers.
+    const auto proposal = LocalCableHelpers::getProposedName (connection);
+
+    TextQuestion::ask (proposal, "Please enter the name of the local cable you want to create from this connection", proposal,
                        [safeNetwork, connection] (bool answered, juce::String name)
     {
         if (auto* n = dynamic_cast<DspNetwork*> (safeNetwork.get()); n != nullptr && answered)
@@ -52,7 +57,7 @@ void local_cable_base::editor::askForNewId()
 {
     juce::Component::SafePointer<editor> safe (this);
 
-    TextQuestion::ask ("Local variable", "Please enter the name of the local variable", "localVariableId",
+    TextQuestion::ask ("localVariableId", "Please enter the name of the local variable", "localVariableId",
                        [safe] (bool answered, juce::String name)
     {
         if (! answered || name.isEmpty() || safe == nullptr)

@@ -26,9 +26,10 @@ public:
     /** The editor factory of both node types (object: the node's cable). */
     static juce::Component* createExtraComponent (void* object, kobu::PooledUIUpdater* updater);
 
-    /** Asks (without a modal loop) for the name of a local cable that replaces the
-        connection, offering LocalCableHelpers::getProposedName(), and replaces it when the
-        answer is not empty; a cancelled question leaves the network as it was.
+    /** Drops the network's nodes that its tree no longer holds, then asks (without a modal
+        loop) for the name of a local cable that replaces the connection, offering
+        LocalCableHelpers::getProposedName() (also as the question's title), and replaces it
+        when the answer is not empty; a cancelled question leaves the tree as it was.
     */
     static void replaceWithLocalCable (DspNetwork& network, const juce::ValueTree& connection);
 

@@ -95,7 +95,7 @@ TEST_F (TaskViewerTest, TheDebuggerGetsTheViewersOnceTheirCreatorsAreInstalled)
     std::unique_ptr<juce::Component> taskPopup (task->createPopupComponent (click, &requester));
     std::unique_ptr<juce::Component> routingPopup (routing->createPopupComponent (click, &requester));
     EXPECT_NE (dynamic_cast<ScriptBackgroundTask::TaskViewer*> (taskPopup.get()), nullptr);
-    EXPECT_NE (dynamic_cast<vantra::routing::GlobalRoutingViewer*> (routingPopup.get()), nullptr);
+    EXPECT_NE (dynamic_cast<vantra::routing::GlobalRoutingManager::DebugComponent*> (routingPopup.get()), nullptr);
 
     // Other tests of the process see no creators.
     ScriptBackgroundTask::setViewerCreator (nullptr);
