@@ -304,6 +304,19 @@ TEST_F (MultipageDialogWrapperTest, AChangedElementPropertyBuildsAgainOnlyWhatIt
     return ::testing::AssertionFailure() << "not filled to its end";
 }
 
+/** Whether a progress bar is painted filled half way, and no further: the pixels at a tenth
+    and at two fifths of its width agree in the row, and the one at three fifths differs. A
+    bar that climbs towards its value step by step is half way only once it has arrived.
+*/
+bool isPaintedHalfWay (juce::ProgressBar& bar, int row)
+{
+    const auto image = paintAtScale (bar, 1.0f);
+    const auto filled = image.getPixelAt (image.getWidth() / 10, row);
+
+    return image.getPixelAt (image.getWidth() * 2 / 5, row) == filled
+        && image.getPixelAt (image.getWidth() * 3 / 5, row) != filled;
+}
+
 // Every part of a dialog that the built-in sheets style, in a dialog that a script builds: the
 // step line of the header half way, a fold bar open and one folded, a ticked box, a choice with
 // its arrow and a help button, and a task that failed half way (its bar, the error frame with
@@ -346,7 +359,7 @@ TEST_F (MultipageDialogWrapperTest, TheBuiltInSheetsDrawEveryPartOfTheDialog)
         ASSERT_TRUE (run ("D.navigate(2, false);").wasOk());
         ASSERT_TRUE (runMessageLoopUntil ("the step line at the end", [&] { return isPaintedFull (*stepLine, lineRow); }));
         ASSERT_TRUE (run ("D.navigate(1, false);").wasOk());
-        ASSERT_TRUE (runMessageLoopUntil ("the step line half way", [&] { return ! isPaintedFull (*stepLine, lineRow); }));
+        ASSERT_TRUE (runMessageLoopUntil ("the step line half way", [&] { return isPaintedHalfWay (*stepLine, lineRow); }));
 
         auto* task = findDescendant<multipage::factory::BackgroundTask> (*b->getDialog());
         ASSERT_NE (task, nullptr);
@@ -358,7 +371,7 @@ TEST_F (MultipageDialogWrapperTest, TheBuiltInSheetsDrawEveryPartOfTheDialog)
         task->getJob().progressSlot() = 1.0;
         ASSERT_TRUE (runMessageLoopUntil ("the task's bar at the end", [&] { return isPaintedFull (bar, barRow); }));
         task->getJob().progressSlot() = 0.5;
-        ASSERT_TRUE (runMessageLoopUntil ("the task's bar back half way", [&] { return ! isPaintedFull (bar, barRow); }));
+        ASSERT_TRUE (runMessageLoopUntil ("the task's bar back half way", [&] { return isPaintedHalfWay (bar, barRow); }));
 
         // A state that a part shows for the first time may start a transition (the knob of a
         // switch slides): painted once, the parts are compared when these have run.
