@@ -255,8 +255,10 @@ ValueToTextConverter ValueToTextConverter::createForMode (const juce::String& na
 
 ValueToTextConverter ValueToTextConverter::createForCustomConverter (CustomConverter* custom)
 {
+    // Active even without an object: it then writes and reads plain numbers with its step
+    // size and suffix, as a converter of no mode does.
     ValueToTextConverter c;
-    c.active = custom != nullptr;
+    c.active = true;
     c.customConverter = custom;
     return c;
 }

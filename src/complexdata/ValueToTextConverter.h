@@ -58,7 +58,9 @@ struct ValueToTextConverter
     */
     static ValueToTextConverter createForParameter (const juce::StringArray& valueNames, int textConverterMode);
 
-    /** A converter that hands both directions to the custom object. */
+    /** An active converter that hands both directions to the custom object (without one, it
+        formats plain numbers with its step size and suffix).
+    */
     static ValueToTextConverter createForCustomConverter (CustomConverter* c);
 
     /** The index of the tempo name whose length at the tempo lies nearest to the time (5,

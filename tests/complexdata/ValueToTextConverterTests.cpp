@@ -74,6 +74,29 @@ TEST (ValueToTextConverter, ItemsPlainNumbersAndInactiveConverters)
     EXPECT_EQ (inactive.textToValue ("3 apples"), 3.0);
 }
 
+TEST (ValueToTextConverter, ACustomObjectConvertsBothWaysAndWithoutOneTheConverterStaysActive)
+{
+    struct Doubling : public ValueToTextConverter::CustomConverter
+    {
+        juce::String getText (double value) override            { return juce::String (value * 2.0) + " x"; }
+        double getValue (const juce::String& text) override     { return text.getDoubleValue() / 2.0; }
+    };
+
+    const auto custom = ValueToTextConverter::createForCustomConverter (new Doubling());
+    EXPECT_TRUE (custom.active);
+    EXPECT_EQ (custom (1.5), "3 x");
+    EXPECT_DOUBLE_EQ (custom.textToValue ("3 x"), 1.5);
+
+    // No object: still active, so the plain number follows the step size and the suffix
+    // (an inactive converter would write "12.345" and drop the suffix).
+    auto none = ValueToTextConverter::createForCustomConverter (nullptr);
+    none.stepSize = 0.1;
+    none.suffix = " Hz";
+    EXPECT_TRUE (none.active);
+    EXPECT_EQ (none.customConverter, nullptr);
+    EXPECT_EQ (none (12.345), "12.3 Hz");
+}
+
 TEST (ValueToTextConverter, TempoIndexOfATime)
 {
     for (double bpm : { 120.0, 0.0 })
