@@ -80,7 +80,10 @@ void KoComboBox::comboBoxChanged (juce::ComboBox*)
         const auto slot = findMacroIndex();
 
         if (slot != -1 && ! isReadOnly())
+        {
             m->getMacroControlData (slot)->setValue ((float) (getRange().convertTo0to1 ((double) id) * 127.0));
+            m->sendMacroChangeMessage();
+        }
     }
 
     if (! checkLearnMode())

@@ -61,7 +61,10 @@ void KoToggleButton::buttonClicked (juce::Button*)
         const auto slot = findMacroIndex();
 
         if (slot != -1 && ! isReadOnly())
+        {
             m->getMacroControlData (slot)->setValue (getToggleState() ? 127.0f : 0.0f);
+            m->sendMacroChangeMessage();
+        }
     }
 
     if (checkLearnMode())

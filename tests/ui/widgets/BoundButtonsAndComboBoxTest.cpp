@@ -50,20 +50,40 @@ TEST_F (BoundButtonsAndComboBoxTest, TheToggleButtonIsOnFromHalfAndWritesOneUndo
     EXPECT_EQ (b.getValueToTextConverter().itemList, juce::StringArray ({ "Off", "On" }));
 }
 
-TEST_F (BoundButtonsAndComboBoxTest, AClickOfAMacroConnectedButtonMovesTheMacroToItsEnd)
+TEST_F (BoundButtonsAndComboBoxTest, AClickOfAMacroConnectedButtonMovesTheMacroToItsEndAndTheMacrosTellIt)
 {
     macro (0)->addParameter (sine, ModulatorSynth::Balance, "Button", {}, { 0.0, 1.0, 1.0 }, false, false,
                             juce::sendNotificationSync);
     KoToggleButton b ("Button");
     b.setup (sine, ModulatorSynth::Balance, "Button");
+    dispatchPendingMessages();
+    OtherChangeCounter macroChanges (*root, Processor::ProcessorDestroyed);
 
     b.setToggleState (true, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (macro (0)->getCurrentValue(), 127.0f);
     EXPECT_FLOAT_EQ (attribute(), 1.0f);
+    ASSERT_TRUE (runMessageLoopUntil ("the macros to announce the new value", [&] { return macroChanges.count == 1; }));
 
     b.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (macro (0)->getCurrentValue(), 0.0f);
     EXPECT_FLOAT_EQ (attribute(), 0.0f);
+    ASSERT_TRUE (runMessageLoopUntil ("the macros to announce the new value", [&] { return macroChanges.count == 2; }));
+}
+
+TEST_F (BoundButtonsAndComboBoxTest, ASelectionOfAMacroConnectedComboBoxMovesTheMacroAndTheMacrosTellIt)
+{
+    KoComboBox box ("Mode");
+    box.addItemList ({ "One", "Two", "Three" }, 1);
+    macro (3)->addParameter (sine, ModulatorSynth::Balance, "Mode", {}, { 1.0, 3.0, 1.0 }, false, false,
+                            juce::sendNotificationSync);
+    box.setup (sine, ModulatorSynth::Balance, "Mode");
+    dispatchPendingMessages();
+    OtherChangeCounter macroChanges (*root, Processor::ProcessorDestroyed);
+
+    box.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (macro (3)->getCurrentValue(), 63.5f);
+    EXPECT_FLOAT_EQ (attribute(), 2.0f);
+    ASSERT_TRUE (runMessageLoopUntil ("the macros to announce the new value", [&] { return macroChanges.count == 1; }));
 }
 
 TEST_F (BoundButtonsAndComboBoxTest, ALeftClickOpensAndClosesThePopupOfItsLayout)
