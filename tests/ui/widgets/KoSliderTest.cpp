@@ -7,6 +7,8 @@
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "ui/widgets/KoSlider.h"
 
+#include <algorithm>
+
 namespace kobu::test
 {
 
@@ -474,6 +476,10 @@ TEST (KoSliderTextBox, AStyleSheetRuleForInputsStylesTheBoxElseItIsTheDarkStrip)
             EXPECT_EQ (box->getBounds(), s.getLocalBounds());
             EXPECT_EQ (box->findColour (juce::TextEditor::textColourId), juce::Colour (0xffff0000));
             EXPECT_EQ (box->getBorder(), juce::BorderSize<int> (3));
+
+            // The root restyles it on its changes of state.
+            const auto& watched = root.stateWatcher.watchedComponents;
+            EXPECT_TRUE (std::any_of (watched.begin(), watched.end(), [box] (const auto& w) { return w.component.get() == box; }));
         }
         else
         {
