@@ -9,7 +9,9 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace kobu
 {
@@ -315,6 +317,9 @@ void KoSlider::setup (Processor* p, int attributeIndex, const juce::String& para
 {
     auto* mc = p != nullptr ? p->getMainController() : nullptr;
     modUpdater = std::make_unique<ModUpdater> (*this, mc != nullptr ? mc->getGlobalUIUpdater() : nullptr);
+
+    // The values remembered per mode belong to the attribute the slider showed before.
+    std::fill (std::begin (modeValues), std::end (modeValues), 0.0);
 
     MacroControlledObject::setup (p, attributeIndex, parameterName);
     setDefaultWidgetColours (*this, true);

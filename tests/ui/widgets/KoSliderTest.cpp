@@ -206,6 +206,19 @@ protected:
     std::unique_ptr<KoSlider> slider;
 };
 
+TEST_F (KoSliderBoundTest, BindingForgetsTheValuesRememberedForTheModesOfTheAttributeBefore)
+{
+    KoSlider s;
+    s.setMode (KoSlider::Frequency);
+    s.setValue (440.0, juce::dontSendNotification);
+    s.sliderValueChanged (&s);   // remembered for Frequency while unbound
+    s.setMode (KoSlider::Time);
+
+    s.setup (sine, ModulatorSynth::Balance, "Balance");
+    s.setMode (KoSlider::Frequency);
+    EXPECT_DOUBLE_EQ (s.getValue(), 20.0) << "the 440 Hz remembered before the binding is forgotten";
+}
+
 TEST_F (KoSliderBoundTest, ADragIsOneUndoStepFromTheValueAtItsStart)
 {
     const juce::Point<float> press (100.0f, 10.0f);
