@@ -4,6 +4,7 @@
 
 #include "complexdata/ValueTextSource.h"
 #include "core/modulation/ModulationDisplayValue.h"
+#include "ui/widgets/DummyProfiledComponent.h"
 #include "update/PooledUIUpdater.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/SliderWithShiftTextBox.h"
@@ -36,6 +37,7 @@ class KoSlider : public juce::Slider,
                  public SliderWithShiftTextBox,
                  public MacroControlledObject,
                  public juce::Slider::Listener,
+                 public dummy::DummyProfiledComponent,
                  public TouchAndHoldComponent,
                  public juce::DragAndDropTarget
 {
