@@ -1,5 +1,6 @@
 #include "ui/widgets/KoComboBox.h"
 
+#include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include <utility>
 
@@ -103,6 +104,10 @@ void KoComboBox::mouseDown (const juce::MouseEvent& e)
 
     startTouch (e.getPosition());
     checkLearnMode();
+
+    if (auto* mc = getMainController())
+        mc->setChanged (true);
+
     SubmenuComboBox::mouseDown (e);
 }
 

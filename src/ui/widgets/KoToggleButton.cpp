@@ -1,5 +1,7 @@
 #include "ui/widgets/KoToggleButton.h"
 
+#include "frontend/controller/MainController.h"
+
 namespace kobu
 {
 
@@ -83,6 +85,10 @@ void KoToggleButton::mouseDown (const juce::MouseEvent& e)
 
     startTouch (e.getPosition());
     checkLearnMode();
+
+    if (auto* mc = getMainController())
+        mc->setChanged (true);
+
     MomentaryToggleButton::mouseDown (e);
 
     // The press opens the layout's popup, or closes the one it opened.

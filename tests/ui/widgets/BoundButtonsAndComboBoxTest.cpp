@@ -155,6 +155,31 @@ TEST (MomentaryToggleButton, OnWhilePressedAndTheRightButtonChangesNothing)
     EXPECT_FALSE (b.getToggleState());
 }
 
+TEST_F (BoundButtonsAndComboBoxTest, ALeftPressOnABoundButtonOrComboBoxMarksTheStateAsChanged)
+{
+    KoToggleButton button ("Button");
+    KoComboBox box ("Mode");
+    box.addItemList ({ "One", "Two" }, 1);
+    box.setEnabled (false);   // a press on it opens no menu
+
+    for (auto* widget : std::initializer_list<MacroControlledObject*> { &button, &box })
+    {
+        widget->setup (sine, ModulatorSynth::Balance, "Target");
+        auto& c = dynamic_cast<juce::Component&> (*widget);
+        SCOPED_TRACE (c.getName());
+
+        mc.setChanged (false);
+        c.mouseDown (mouseEventAt (c, { 2.0f, 2.0f }, juce::ModifierKeys::rightButtonModifier));
+        EXPECT_FALSE (mc.isChanged()) << "a right press opens the automation menu only";
+
+        c.mouseDown (mouseEventAt (c, { 2.0f, 2.0f }));
+        c.mouseUp (mouseEventAt (c, { 2.0f, 2.0f }, {}));
+        EXPECT_TRUE (mc.isChanged());
+    }
+
+    mc.setChanged (false);
+}
+
 TEST_F (BoundButtonsAndComboBoxTest, TheComboBoxShowsAndWritesTheItemId)
 {
     KoComboBox box ("Mode");
