@@ -6,6 +6,8 @@
 #include "ui/widgets/KoToggleButton.h"
 #include "ui/widgets/ToggleButtonList.h"
 
+#include "support/Display.h"
+
 #include <vector>
 
 namespace kobu::test
@@ -88,6 +90,8 @@ TEST_F (BoundButtonsAndComboBoxTest, ASelectionOfAMacroConnectedComboBoxMovesThe
 
 TEST_F (BoundButtonsAndComboBoxTest, ALeftClickOpensAndClosesThePopupOfItsLayout)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     KoToggleButton b ("Button");
     FloatingTile root (&mc);
     root.setSize (600, 400);
@@ -157,6 +161,8 @@ TEST (MomentaryToggleButton, OnWhilePressedAndTheRightButtonChangesNothing)
 
 TEST_F (BoundButtonsAndComboBoxTest, ALeftPressOnABoundButtonOrComboBoxMarksTheStateAsChanged)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     KoToggleButton button ("Button");
     KoComboBox box ("Mode");
     box.addItemList ({ "One", "Two" }, 1);
