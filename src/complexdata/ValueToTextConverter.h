@@ -101,10 +101,37 @@ struct ValueToTextHelpers
     */
     static juce::String frequencyToText (double frequency);
 
+    /** The leading number, times 1000 when the text holds a 'k' ("1.5 kHz", "1.5k"). */
+    static double frequencyFromText (const juce::String& text);
+
+    /** Whole milliseconds and "ms" up to 1000, else seconds with one decimal and "s". */
+    static juce::String timeToText (double milliseconds);
+
+    /** The leading number, times 1000 when the text holds an 's' and no 'm' ("2s"). */
+    static double timeFromText (const juce::String& text);
+
+    /** The tempo name of the rounded index, "Invalid" outside 0 ... 18. */
+    static juce::String tempoSyncToText (double tempoIndex);
+
+    /** The index of the tempo name that equals the text, 5 ("1/4") for any other text. */
+    static double tempoSyncFromText (const juce::String& text);
+
+    /** "C" for 0, else the rounded magnitude followed by "R" or "L" (no space). */
+    static juce::String panToText (double pan);
+
+    /** 0 for "C", else the leading number, negated when the text holds an 'L'. */
+    static double panFromText (const juce::String& text);
+
+    /** The value times 100, rounded, and "%". */
+    static juce::String normalizedPercentageToText (double value);
+
+    /** The leading number times 0.01. */
+    static double normalizedPercentageFromText (const juce::String& text);
+
     /** "C" for 0, else the magnitude followed by " R" for a positive and " L" for a negative
         value (the balance attributes of effects; the converter's "Pan" mode writes no space).
     */
-    static juce::String balanceToText (double value);
+    static juce::String balanceToText (int value);
 
     /** The tempo names, one per tempo index: "1/1", "1/2D", "1/2", ... "1/64T". */
     static const juce::StringArray& getTempoNames();

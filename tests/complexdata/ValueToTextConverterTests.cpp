@@ -49,6 +49,18 @@ TEST (ValueToTextConverter, ModesWriteAndReadTheirTexts)
     EXPECT_FALSE (ValueToTextConverter::createForMode ("frequency").active);
 }
 
+TEST (ValueToTextHelpers, FrequencyAndBalanceTexts)
+{
+    for (auto [hertz, text] : std::vector<std::pair<double, const char*>> { { 12.34, "12.3 Hz" }, { 29.99, "30.0 Hz" },
+                                                                           { 30.0, "30 Hz" }, { 999.6, "1000 Hz" },
+                                                                           { 1000.0, "1.0 kHz" }, { 20000.0, "20.0 kHz" } })
+        EXPECT_EQ (ValueToTextHelpers::frequencyToText (hertz), juce::String (text)) << hertz;
+
+    // With a space before the side, unlike the converter's "Pan" texts.
+    for (auto [balance, text] : std::vector<std::pair<int, const char*>> { { 0, "C" }, { 30, "30 R" }, { -7, "7 L" }, { -100, "100 L" } })
+        EXPECT_EQ (ValueToTextHelpers::balanceToText (balance), juce::String (text)) << balance;
+}
+
 TEST (ValueToTextConverter, ItemsPlainNumbersAndInactiveConverters)
 {
     ValueToTextConverter items;

@@ -192,9 +192,6 @@ public:
 private:
     enum DropState { noDrop, canDrop, connectedAlready };
 
-    /** The framework's "Pan" texts: "C", "37R", "50L", and read back with their side. */
-    static const ValueToTextConverter& panConverter();
-
     /** Whether the updater has a query function: only then is modulation shown and dropped. */
     bool showsModulation() const;
     DropState getDropState (const juce::var& dragDescription) const;
