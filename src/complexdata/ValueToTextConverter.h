@@ -26,8 +26,11 @@ namespace kobu
 */
 struct ValueToTextConverter
 {
-    using ValueToTextFunction = std::function<juce::String (double)>;
-    using TextToValueFunction = std::function<double (const juce::String&)>;
+    /** The functions of a mode are plain functions, so that the stored form can tell a mode
+        by the function it holds.
+    */
+    using ValueToTextFunction = juce::String (*) (double);
+    using TextToValueFunction = double (*) (const juce::String&);
 
     /** An object that converts both directions itself. The converter that holds it keeps it
         alive through a reference.
@@ -87,8 +90,8 @@ struct ValueToTextConverter
     juce::String suffix;
     double stepSize = 0.01;
     juce::StringArray itemList;
-    ValueToTextFunction valueToTextFunction;
-    TextToValueFunction textToValueFunction;
+    ValueToTextFunction valueToTextFunction = nullptr;
+    TextToValueFunction textToValueFunction = nullptr;
     CustomConverter::Ptr customConverter;
 };
 

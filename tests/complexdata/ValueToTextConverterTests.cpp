@@ -151,6 +151,15 @@ TEST (ConverterTextForm, StoredConvertersComeBack)
     const auto pan = ConverterTextForm::fromText (ConverterTextForm::toCompressedText (ValueToTextConverter::createForMode ("Pan")));
     EXPECT_EQ (pan (-30.0), "30L");
 
+    // The stored function is the one the converter holds, not the one its mode name says.
+    auto time = ValueToTextConverter::createForMode ("Time");
+    time.modeName = "Pan";
+    EXPECT_EQ (ConverterTextForm::fromText (ConverterTextForm::toCompressedText (time)) (1500.0), "1.5s");
+
+    auto decibelNamedPan = ValueToTextConverter::createForMode ("Decibel");
+    decibelNamedPan.modeName = "Pan";
+    EXPECT_EQ (ConverterTextForm::fromText (ConverterTextForm::toCompressedText (decibelNamedPan)) (-30.0), "-30.00");
+
     // The JSON form of earlier versions.
     const auto json = ConverterTextForm::fromText (R"({"active": true, "items": ["x", "y"], "stepSize": 0.1, "suffix": " dB"})");
     EXPECT_TRUE (json.active);
