@@ -23,12 +23,12 @@ juce::String ValueToTextHelpers::frequencyToText (double frequency)
     return juce::String (frequency / 1000.0, 1) + " kHz";
 }
 
-juce::String ValueToTextHelpers::balanceToText (double value)
+juce::String ValueToTextHelpers::balanceToText (int value)
 {
-    if (value == 0.0)
+    if (value == 0)
         return "C";
 
-    return juce::String (juce::roundToInt (std::abs (value))) + (value > 0.0 ? " R" : " L");
+    return juce::String (std::abs (value)) + (value > 0 ? " R" : " L");
 }
 
 int ValueToTextHelpers::getSliderDecimalPlaces (double interval, double span)
@@ -101,67 +101,73 @@ int ValueToTextConverter::getTempoIndexForTime (double bpm, float milliseconds)
 }
 
 //==============================================================================
+double ValueToTextHelpers::frequencyFromText (const juce::String& t)
+{
+    const auto v = ValueToTextConverter::parseNumber (t);
+    return t.containsChar ('k') ? v * 1000.0 : v;
+}
+
+juce::String ValueToTextHelpers::timeToText (double ms)
+{
+    if (ms > 1000.0)
+        return juce::String (ms * 0.001, 1) + "s";
+
+    return juce::String (juce::roundToInt (ms)) + "ms";
+}
+
+double ValueToTextHelpers::timeFromText (const juce::String& t)
+{
+    const auto v = ValueToTextConverter::parseNumber (t);
+    return t.containsChar ('s') && ! t.containsChar ('m') ? v * 1000.0 : v;
+}
+
+juce::String ValueToTextHelpers::tempoSyncToText (double v)
+{
+    const int index = juce::roundToInt (v);
+    const auto& names = getTempoNames();
+    return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String ("Invalid");
+}
+
+double ValueToTextHelpers::tempoSyncFromText (const juce::String& t)
+{
+    const int index = getTempoNames().indexOf (t);
+    return index >= 0 ? (double) index : 5.0;
+}
+
+juce::String ValueToTextHelpers::panToText (double v)
+{
+    if (v == 0.0)
+        return "C";
+
+    return juce::String (juce::roundToInt (std::abs (v))) + (v > 0.0 ? "R" : "L");
+}
+
+double ValueToTextHelpers::panFromText (const juce::String& t)
+{
+    if (t == "C")
+        return 0.0;
+
+    // Left only with an upper-case L, as the texts are written: "30l" is 30.
+    const auto v = ValueToTextConverter::parseNumber (t);
+    return t.containsChar ('L') ? -v : v;
+}
+
+juce::String ValueToTextHelpers::normalizedPercentageToText (double v)
+{
+    return juce::String (juce::roundToInt (v * 100.0)) + "%";
+}
+
+double ValueToTextHelpers::normalizedPercentageFromText (const juce::String& t)
+{
+    return ValueToTextConverter::parseNumber (t) * 0.01;
+}
+
 namespace valueToTextModes
 {
     double readNumber (const juce::String& t)
     {
         return ValueToTextConverter::parseNumber (t);
     }
-
-    juce::String frequencyToText (double v)     { return ValueToTextHelpers::frequencyToText (v); }
-
-    double textToFrequency (const juce::String& t)
-    {
-        return t.containsChar ('k') ? readNumber (t) * 1000.0 : readNumber (t);
-    }
-
-    juce::String timeToText (double ms)
-    {
-        if (ms > 1000.0)
-            return juce::String (ms * 0.001, 1) + "s";
-
-        return juce::String (juce::roundToInt (ms)) + "ms";
-    }
-
-    double textToTime (const juce::String& t)
-    {
-        const bool seconds = t.containsChar ('s') && ! t.containsChar ('m');
-        return seconds ? readNumber (t) * 1000.0 : readNumber (t);
-    }
-
-    juce::String tempoToText (double v)
-    {
-        const int index = juce::roundToInt (v);
-        const auto& names = ValueToTextHelpers::getTempoNames();
-        return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String ("Invalid");
-    }
-
-    double textToTempo (const juce::String& t)
-    {
-        const int index = ValueToTextHelpers::getTempoNames().indexOf (t);
-        return index >= 0 ? (double) index : 5.0;
-    }
-
-    juce::String panToText (double v)
-    {
-        if (v == 0.0)
-            return "C";
-
-        return juce::String (juce::roundToInt (std::abs (v))) + (v > 0.0 ? "R" : "L");
-    }
-
-    double textToPan (const juce::String& t)
-    {
-        if (t == "C")
-            return 0.0;
-
-        // Left only with an upper-case L, as the texts are written: "30l" is 30.
-        const auto v = readNumber (t);
-        return t.containsChar ('L') ? -v : v;
-    }
-
-    juce::String percentageToText (double v)    { return juce::String (juce::roundToInt (v * 100.0)) + "%"; }
-    double textToPercentage (const juce::String& t) { return readNumber (t) * 0.01; }
 
     juce::String decibelToText (double v)
     {
@@ -226,13 +232,15 @@ ValueToTextConverter ValueToTextConverter::createForMode (const juce::String& na
         double (*toValue) (const juce::String&);
     };
 
+    using H = ValueToTextHelpers;
+
     static const Mode modes[] =
     {
-        { "Frequency", frequencyToText, textToFrequency },
-        { "Time", timeToText, textToTime },
-        { "TempoSync", tempoToText, textToTempo },
-        { "Pan", panToText, textToPan },
-        { "NormalizedPercentage", percentageToText, textToPercentage },
+        { "Frequency", H::frequencyToText, H::frequencyFromText },
+        { "Time", H::timeToText, H::timeFromText },
+        { "TempoSync", H::tempoSyncToText, H::tempoSyncFromText },
+        { "Pan", H::panToText, H::panFromText },
+        { "NormalizedPercentage", H::normalizedPercentageToText, H::normalizedPercentageFromText },
         { "Decibel", decibelToText, textToDecibel },
         { "Semitones", semitonesToText, readNumber },
     };
@@ -255,8 +263,10 @@ ValueToTextConverter ValueToTextConverter::createForMode (const juce::String& na
 
 ValueToTextConverter ValueToTextConverter::createForCustomConverter (CustomConverter* custom)
 {
+    // Active even without an object: it then writes and reads plain numbers with its step
+    // size and suffix, as a converter of no mode does.
     ValueToTextConverter c;
-    c.active = custom != nullptr;
+    c.active = true;
     c.customConverter = custom;
     return c;
 }

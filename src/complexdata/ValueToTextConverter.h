@@ -26,8 +26,11 @@ namespace kobu
 */
 struct ValueToTextConverter
 {
-    using ValueToTextFunction = std::function<juce::String (double)>;
-    using TextToValueFunction = std::function<double (const juce::String&)>;
+    /** The functions of a mode are plain functions, so that the stored form can tell a mode
+        by the function it holds.
+    */
+    using ValueToTextFunction = juce::String (*) (double);
+    using TextToValueFunction = double (*) (const juce::String&);
 
     /** An object that converts both directions itself. The converter that holds it keeps it
         alive through a reference.
@@ -58,7 +61,9 @@ struct ValueToTextConverter
     */
     static ValueToTextConverter createForParameter (const juce::StringArray& valueNames, int textConverterMode);
 
-    /** A converter that hands both directions to the custom object. */
+    /** An active converter that hands both directions to the custom object (without one, it
+        formats plain numbers with its step size and suffix).
+    */
     static ValueToTextConverter createForCustomConverter (CustomConverter* c);
 
     /** The index of the tempo name whose length at the tempo lies nearest to the time (5,
@@ -85,8 +90,8 @@ struct ValueToTextConverter
     juce::String suffix;
     double stepSize = 0.01;
     juce::StringArray itemList;
-    ValueToTextFunction valueToTextFunction;
-    TextToValueFunction textToValueFunction;
+    ValueToTextFunction valueToTextFunction = nullptr;
+    TextToValueFunction textToValueFunction = nullptr;
     CustomConverter::Ptr customConverter;
 };
 
@@ -99,10 +104,37 @@ struct ValueToTextHelpers
     */
     static juce::String frequencyToText (double frequency);
 
+    /** The leading number, times 1000 when the text holds a 'k' ("1.5 kHz", "1.5k"). */
+    static double frequencyFromText (const juce::String& text);
+
+    /** Whole milliseconds and "ms" up to 1000, else seconds with one decimal and "s". */
+    static juce::String timeToText (double milliseconds);
+
+    /** The leading number, times 1000 when the text holds an 's' and no 'm' ("2s"). */
+    static double timeFromText (const juce::String& text);
+
+    /** The tempo name of the rounded index, "Invalid" outside 0 ... 18. */
+    static juce::String tempoSyncToText (double tempoIndex);
+
+    /** The index of the tempo name that equals the text, 5 ("1/4") for any other text. */
+    static double tempoSyncFromText (const juce::String& text);
+
+    /** "C" for 0, else the rounded magnitude followed by "R" or "L" (no space). */
+    static juce::String panToText (double pan);
+
+    /** 0 for "C", else the leading number, negated when the text holds an 'L'. */
+    static double panFromText (const juce::String& text);
+
+    /** The value times 100, rounded, and "%". */
+    static juce::String normalizedPercentageToText (double value);
+
+    /** The leading number times 0.01. */
+    static double normalizedPercentageFromText (const juce::String& text);
+
     /** "C" for 0, else the magnitude followed by " R" for a positive and " L" for a negative
         value (the balance attributes of effects; the converter's "Pan" mode writes no space).
     */
-    static juce::String balanceToText (double value);
+    static juce::String balanceToText (int value);
 
     /** The tempo names, one per tempo index: "1/1", "1/2D", "1/2", ... "1/64T". */
     static const juce::StringArray& getTempoNames();

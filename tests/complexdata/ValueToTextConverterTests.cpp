@@ -49,6 +49,18 @@ TEST (ValueToTextConverter, ModesWriteAndReadTheirTexts)
     EXPECT_FALSE (ValueToTextConverter::createForMode ("frequency").active);
 }
 
+TEST (ValueToTextHelpers, FrequencyAndBalanceTexts)
+{
+    for (auto [hertz, text] : std::vector<std::pair<double, const char*>> { { 12.34, "12.3 Hz" }, { 29.99, "30.0 Hz" },
+                                                                           { 30.0, "30 Hz" }, { 999.6, "1000 Hz" },
+                                                                           { 1000.0, "1.0 kHz" }, { 20000.0, "20.0 kHz" } })
+        EXPECT_EQ (ValueToTextHelpers::frequencyToText (hertz), juce::String (text)) << hertz;
+
+    // With a space before the side, unlike the converter's "Pan" texts.
+    for (auto [balance, text] : std::vector<std::pair<int, const char*>> { { 0, "C" }, { 30, "30 R" }, { -7, "7 L" }, { -100, "100 L" } })
+        EXPECT_EQ (ValueToTextHelpers::balanceToText (balance), juce::String (text)) << balance;
+}
+
 TEST (ValueToTextConverter, ItemsPlainNumbersAndInactiveConverters)
 {
     ValueToTextConverter items;
@@ -72,6 +84,29 @@ TEST (ValueToTextConverter, ItemsPlainNumbersAndInactiveConverters)
     ValueToTextConverter inactive;
     EXPECT_EQ (inactive (0.5), "0.5");
     EXPECT_EQ (inactive.textToValue ("3 apples"), 3.0);
+}
+
+TEST (ValueToTextConverter, ACustomObjectConvertsBothWaysAndWithoutOneTheConverterStaysActive)
+{
+    struct Doubling : public ValueToTextConverter::CustomConverter
+    {
+        juce::String getText (double value) override            { return juce::String (value * 2.0) + " x"; }
+        double getValue (const juce::String& text) override     { return text.getDoubleValue() / 2.0; }
+    };
+
+    const auto custom = ValueToTextConverter::createForCustomConverter (new Doubling());
+    EXPECT_TRUE (custom.active);
+    EXPECT_EQ (custom (1.5), "3 x");
+    EXPECT_DOUBLE_EQ (custom.textToValue ("3 x"), 1.5);
+
+    // No object: still active, so the plain number follows the step size and the suffix
+    // (an inactive converter would write "12.345" and drop the suffix).
+    auto none = ValueToTextConverter::createForCustomConverter (nullptr);
+    none.stepSize = 0.1;
+    none.suffix = " Hz";
+    EXPECT_TRUE (none.active);
+    EXPECT_EQ (none.customConverter, nullptr);
+    EXPECT_EQ (none (12.345), "12.3 Hz");
 }
 
 TEST (ValueToTextConverter, TempoIndexOfATime)
@@ -115,6 +150,15 @@ TEST (ConverterTextForm, StoredConvertersComeBack)
 
     const auto pan = ConverterTextForm::fromText (ConverterTextForm::toCompressedText (ValueToTextConverter::createForMode ("Pan")));
     EXPECT_EQ (pan (-30.0), "30L");
+
+    // The stored function is the one the converter holds, not the one its mode name says.
+    auto time = ValueToTextConverter::createForMode ("Time");
+    time.modeName = "Pan";
+    EXPECT_EQ (ConverterTextForm::fromText (ConverterTextForm::toCompressedText (time)) (1500.0), "1.5s");
+
+    auto decibelNamedPan = ValueToTextConverter::createForMode ("Decibel");
+    decibelNamedPan.modeName = "Pan";
+    EXPECT_EQ (ConverterTextForm::fromText (ConverterTextForm::toCompressedText (decibelNamedPan)) (-30.0), "-30.00");
 
     // The JSON form of earlier versions.
     const auto json = ConverterTextForm::fromText (R"({"active": true, "items": ["x", "y"], "stepSize": 0.1, "suffix": " dB"})");

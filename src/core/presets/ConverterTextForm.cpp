@@ -51,8 +51,11 @@ juce::String ConverterTextForm::toCompressedText (const ValueToTextConverter& co
     if (converter.suffix.isNotEmpty())
         tree.setProperty (suffix, converter.suffix, nullptr);
 
-    if (storedFunctions.contains (converter.modeName) && converter.valueToTextFunction)
-        tree.setProperty (function, converter.modeName, nullptr);
+    // The mode whose formatter the converter holds, whatever its mode name says.
+    for (const auto& name : storedFunctions)
+        if (converter.valueToTextFunction != nullptr
+              && converter.valueToTextFunction == ValueToTextConverter::createForMode (name).valueToTextFunction)
+            tree.setProperty (function, name, nullptr);
 
     zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
     juce::MemoryBlock frame;

@@ -492,7 +492,7 @@ void MacroControlBroadcaster::loadMacrosFromValueTree (const juce::ValueTree& v,
         for (auto* slot : macroControls)
         {
             slot->setValue (slot->getCurrentValue());
-            sendOwnerChangeMessage (Processor::ProcessorDestroyed);
+            sendMacroChangeMessage();
         }
     }
 
@@ -508,7 +508,7 @@ void MacroControlBroadcaster::loadMacroValuesFromValueTree (const juce::ValueTre
     for (int i = 0; i < n; ++i)
     {
         macroControls[i]->setValue ((float) macroHelpers::readNumber (macroTree.getChild (i), macroIds::value, 0.0));
-        sendOwnerChangeMessage (Processor::ProcessorDestroyed);
+        sendMacroChangeMessage();
     }
 }
 
@@ -518,10 +518,36 @@ void MacroControlBroadcaster::resetMacros()
     {
         MacroControlData fresh (slot->getMacroIndex(), *this, nullptr);
         slot->restoreFromValueTree (fresh.exportAsValueTree());
-        sendOwnerChangeMessage (Processor::ProcessorDestroyed);
+        sendMacroChangeMessage();
     }
 
     sendOwnerChangeMessage (Processor::ModuleStateRestored);
+}
+
+void MacroControlBroadcaster::addControlledParameter (int macroIndex, const juce::String& moduleId, int attributeIndex,
+                                                      const juce::String& parameterName, const ValueToTextConverter& converter,
+                                                      juce::NormalisableRange<double> range)
+{
+    auto* module = ProcessorHelpers::getFirstProcessorWithId (&ownerProcessor, moduleId);
+    auto* target = juce::isPositiveAndBelow (macroIndex, macroControls.size()) ? macroControls[macroIndex] : nullptr;
+
+    if (module == nullptr || target == nullptr)
+        return;
+
+    // The attribute is driven by one macro at a time.
+    for (auto* slot : macroControls)
+        if (slot->getParameterIndexFor (module, attributeIndex) != -1)
+            slot->removeParameter (parameterName, module, juce::sendNotificationAsync);
+
+    target->addParameter (module, attributeIndex, parameterName, converter, range, false, false, juce::sendNotificationAsync);
+
+    module->getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::ProcessorDestroyed, dispatch::dispatchAsync);
+    sendMacroChangeMessage();
+}
+
+void MacroControlBroadcaster::sendMacroChangeMessage()
+{
+    sendOwnerChangeMessage (Processor::ProcessorDestroyed);
 }
 
 int MacroControlBroadcaster::findMacroIndexForParameter (const Processor* p, int attributeIndex) const

@@ -237,6 +237,22 @@ public:
     */
     int findMacroIndexForParameter (const Processor* p, int attributeIndex) const;
 
+    /** Connects a module attribute to a macro as a learned connection (neither inverted nor
+        read-only): the module is the one of that id in the owner's tree, and any connection of
+        the same parameter name that another target of that attribute has in a slot goes
+        first. The module and the macros then announce the change (sendMacroChangeMessage()).
+        An id that names no module, or an index that names no slot, changes nothing.
+    */
+    void addControlledParameter (int macroIndex, const juce::String& moduleId, int attributeIndex,
+                                 const juce::String& parameterName, const ValueToTextConverter& converter,
+                                 juce::NormalisableRange<double> range);
+
+    /** Announces that macro values or connections changed: slot 1 of the owner's other
+        sender, delivered at the next asynchronous flush (what the macro panels and the
+        module panels follow).
+    */
+    void sendMacroChangeMessage();
+
     //==============================================================================
     void addMacroConnectionListener (MacroConnectionListener* l);
 

@@ -363,8 +363,7 @@ bool MidiControllerAutomationHandler::applyControllerValue (const KobuEvent& e, 
         if (auto* slot = macros->getMacroControlData (a.macroIndex))
         {
             slot->setValue ((float) e.getControllerValue());
-            macros->getOwnerProcessor().getDispatcher().getOtherSender().sendChangeMessage (Processor::ProcessorDestroyed,
-                                                                                              dispatch::dispatchAsync);
+            macros->sendMacroChangeMessage();
         }
     }
 

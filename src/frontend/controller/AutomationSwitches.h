@@ -68,6 +68,12 @@ public:
     int getMacroLearnIndex() const noexcept                         { return macroLearnIndex.load(); }
     void setMacroLearnIndex (int newIndex) noexcept                 { macroLearnIndex.store (newIndex); }
 
+    /** Set when the user presses a bound combo box or toggle button: the state shown has been
+        changed by hand. Only setChanged (false) clears it.
+    */
+    bool isChanged() const noexcept                                 { return changed.load(); }
+    void setChanged (bool hasChanged) noexcept                      { changed.store (hasChanged); }
+
 private:
     std::atomic<uint64_t> renderedBlocks { 0 };
     std::atomic<uint64_t> stateReplacedAt { 0 };
@@ -78,6 +84,7 @@ private:
     std::atomic<bool> frontendMacrosEnabled { false };
     std::atomic<bool> exclusiveMacroMode { false };
     std::atomic<bool> macroControlsEnabled { false };
+    std::atomic<bool> changed { false };
 
     AutomationSwitches (const AutomationSwitches&) = delete;
     AutomationSwitches& operator= (const AutomationSwitches&) = delete;

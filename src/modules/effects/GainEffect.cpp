@@ -165,7 +165,7 @@ GainEffect::GainEffect (MainController* mc, const juce::String& id)
 
     balanceChain->setTextConverter (effectText::makeConverter (this, [] (GainEffect& e, float v)
     {
-        return ValueToTextHelpers::balanceToText ((double) juce::roundToInt (v * e.getAttribute (Balance)));
+        return ValueToTextHelpers::balanceToText (juce::roundToInt (v * e.getAttribute (Balance)));
     }));
 
     for (auto* line : { &leftDelay, &rightDelay })

@@ -21,7 +21,7 @@ StereoEffect::StereoEffect (MainController* mc, const juce::String& id, int numV
 
     panRecord.getChain()->setTextConverter (effectText::makeConverter (this, [] (StereoEffect& e, float v)
     {
-        return ValueToTextHelpers::balanceToText ((double) juce::roundToInt (v * e.getAttribute (Pan)));
+        return ValueToTextHelpers::balanceToText (juce::roundToInt (v * e.getAttribute (Pan)));
     }));
 
     addAttribute ("Pan", 100.0f);

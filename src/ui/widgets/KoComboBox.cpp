@@ -1,5 +1,6 @@
 #include "ui/widgets/KoComboBox.h"
 
+#include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include <utility>
 
@@ -80,7 +81,10 @@ void KoComboBox::comboBoxChanged (juce::ComboBox*)
         const auto slot = findMacroIndex();
 
         if (slot != -1 && ! isReadOnly())
+        {
             m->getMacroControlData (slot)->setValue ((float) (getRange().convertTo0to1 ((double) id) * 127.0));
+            m->sendMacroChangeMessage();
+        }
     }
 
     if (! checkLearnMode())
@@ -100,6 +104,10 @@ void KoComboBox::mouseDown (const juce::MouseEvent& e)
 
     startTouch (e.getPosition());
     checkLearnMode();
+
+    if (auto* mc = getMainController())
+        mc->setChanged (true);
+
     SubmenuComboBox::mouseDown (e);
 }
 

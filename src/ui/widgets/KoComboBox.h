@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/DummyProfiledComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/SubmenuComboBox.h"
 #include "ui/widgets/TouchAndHoldComponent.h"
@@ -15,6 +16,7 @@ namespace kobu
 class KoComboBox : public SubmenuComboBox,
                    public juce::ComboBox::Listener,
                    public MacroControlledObject,
+                   public dummy::DummyProfiledComponent,
                    public TouchAndHoldComponent
 {
 public:

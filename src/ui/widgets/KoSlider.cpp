@@ -9,7 +9,9 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace kobu
 {
@@ -216,12 +218,6 @@ void KoSlider::setModeAndRange (int newMode, juce::NormalisableRange<double> new
 }
 
 //==============================================================================
-const ValueToTextConverter& KoSlider::panConverter()
-{
-    static const auto converter = ValueToTextConverter::createForMode ("Pan");
-    return converter;
-}
-
 juce::String KoSlider::getTextFromValue (double value)
 {
     if (auto converter = valueTextSource != nullptr ? valueTextSource->getConverter() : nullptr)
@@ -233,17 +229,13 @@ juce::String KoSlider::getTextFromValue (double value)
             return ValueToTextHelpers::frequencyToText (value);
 
         case TempoSync:
-        {
-            const auto index = juce::roundToInt (value);
-            const auto& names = ValueToTextHelpers::getTempoNames();
-            return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String ("Invalid");
-        }
+            return ValueToTextHelpers::tempoSyncToText (value);
 
         case Pan:
-            return panConverter() (value);
+            return ValueToTextHelpers::panToText (value);
 
         case NormalizedPercentage:
-            return juce::String (juce::roundToInt (value * 100.0)) + "%";
+            return ValueToTextHelpers::normalizedPercentageToText (value);
 
         default:
             return juce::Slider::getTextFromValue (value);
@@ -277,7 +269,7 @@ double KoSlider::getValueFromText (const juce::String& text)
 
         case Pan:
             // The side that the text names ("40L" is left), as the converter reads it.
-            return panConverter().textToValue (text);
+            return ValueToTextHelpers::panFromText (text);
 
         default:
             return juce::Slider::getValueFromText (text);
@@ -315,6 +307,9 @@ void KoSlider::setup (Processor* p, int attributeIndex, const juce::String& para
 {
     auto* mc = p != nullptr ? p->getMainController() : nullptr;
     modUpdater = std::make_unique<ModUpdater> (*this, mc != nullptr ? mc->getGlobalUIUpdater() : nullptr);
+
+    // The values remembered per mode belong to the attribute the slider showed before.
+    std::fill (std::begin (modeValues), std::end (modeValues), 0.0);
 
     MacroControlledObject::setup (p, attributeIndex, parameterName);
     setDefaultWidgetColours (*this, true);

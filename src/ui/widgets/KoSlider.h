@@ -4,6 +4,7 @@
 
 #include "complexdata/ValueTextSource.h"
 #include "core/modulation/ModulationDisplayValue.h"
+#include "ui/widgets/DummyProfiledComponent.h"
 #include "update/PooledUIUpdater.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/SliderWithShiftTextBox.h"
@@ -36,6 +37,7 @@ class KoSlider : public juce::Slider,
                  public SliderWithShiftTextBox,
                  public MacroControlledObject,
                  public juce::Slider::Listener,
+                 public dummy::DummyProfiledComponent,
                  public TouchAndHoldComponent,
                  public juce::DragAndDropTarget
 {
@@ -189,9 +191,6 @@ public:
 
 private:
     enum DropState { noDrop, canDrop, connectedAlready };
-
-    /** The framework's "Pan" texts: "C", "37R", "50L", and read back with their side. */
-    static const ValueToTextConverter& panConverter();
 
     /** Whether the updater has a query function: only then is modulation shown and dropped. */
     bool showsModulation() const;

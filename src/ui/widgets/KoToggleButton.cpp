@@ -1,5 +1,7 @@
 #include "ui/widgets/KoToggleButton.h"
 
+#include "frontend/controller/MainController.h"
+
 namespace kobu
 {
 
@@ -61,7 +63,10 @@ void KoToggleButton::buttonClicked (juce::Button*)
         const auto slot = findMacroIndex();
 
         if (slot != -1 && ! isReadOnly())
+        {
             m->getMacroControlData (slot)->setValue (getToggleState() ? 127.0f : 0.0f);
+            m->sendMacroChangeMessage();
+        }
     }
 
     if (checkLearnMode())
@@ -80,6 +85,10 @@ void KoToggleButton::mouseDown (const juce::MouseEvent& e)
 
     startTouch (e.getPosition());
     checkLearnMode();
+
+    if (auto* mc = getMainController())
+        mc->setChanged (true);
+
     MomentaryToggleButton::mouseDown (e);
 
     // The press opens the layout's popup, or closes the one it opened.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/DummyProfiledComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/MomentaryToggleButton.h"
 #include "ui/widgets/TilePopupToggle.h"
@@ -17,7 +18,8 @@ namespace kobu
 class KoToggleButton : public MomentaryToggleButton,
                        public juce::Button::Listener,
                        public MacroControlledObject,
-                       public TouchAndHoldComponent
+                       public TouchAndHoldComponent,
+                       public dummy::DummyProfiledComponent
 {
 public:
     explicit KoToggleButton (const juce::String& name = {});

@@ -462,16 +462,7 @@ bool MacroControlledObject::checkLearnMode()
         return false;
 
     // A learned connection replaces any other macro connection of the attribute.
-    for (int i = 0; i < m->getNumMacroControls(); ++i)
-    {
-        auto* data = m->getMacroControlData (i);
-
-        if (data->getParameterIndexFor (p, parameterIndex) != -1)
-            data->removeParameter (name, p, juce::sendNotificationAsync);
-    }
-
-    m->getMacroControlData (learnIndex)->addParameter (p, parameterIndex, name, getValueToTextConverter(),
-                                                      getRange(), false, false, juce::sendNotificationAsync);
+    m->addControlledParameter (learnIndex, p->getId(), parameterIndex, name, getValueToTextConverter(), getRange());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/widgets/DummyProfiledComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/TilePopupToggle.h"
 #include "ui/widgets/TouchAndHoldComponent.h"
@@ -29,6 +30,7 @@ namespace kobu
 class MouseCallbackComponent : public juce::Component,
                                public MacroControlledObject,
                                public TouchAndHoldComponent,
+                               public dummy::DummyProfiledComponent,
                                public juce::FileDragAndDropTarget
 {
 public:

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/widgets/DummyProfiledComponent.h"
+
 namespace kobu
 {
 
@@ -10,7 +12,8 @@ namespace kobu
     key then starts a new line) and gets a justification of its own, that can hide its text as
     a password (one asterisk per character), and that style sheets address as "label".
 */
-class MultilineLabel : public juce::Label
+class MultilineLabel : public juce::Label,
+                       public dummy::DummyProfiledComponent
 {
 public:
     explicit MultilineLabel (const juce::String& name = {});

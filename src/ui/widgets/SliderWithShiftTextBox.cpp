@@ -178,6 +178,9 @@ void SliderWithShiftTextBox::openTextBox()
 
     if (auto sheet = root != nullptr ? root->css.getForComponent (&t) : nullptr)
     {
+        // Styled now, and by the root's state watcher again whenever its state changes (a rule
+        // for a focused input, say).
+        root->stateWatcher.registerComponent (&t);
         t.setBounds (slider->getLocalBounds());
         sheet->applyToComponent (root, &t, 0);
     }

@@ -2,6 +2,7 @@
 
 #include "ui/laf/AlertWindowLookAndFeel.h"
 
+#include "support/Display.h"
 #include "support/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ TEST (AlertWindowLookAndFeel, ProgressBars)
 
 TEST (AlertWindowLookAndFeel, AlertBoxTextIsAlwaysBright)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     AlertWindowLookAndFeel laf;
     juce::AlertWindow alert ("Title", "Message", juce::MessageBoxIconType::NoIcon);
     alert.setSize (300, 120);

@@ -6,6 +6,8 @@
 #include "ui/widgets/KoToggleButton.h"
 #include "ui/widgets/ToggleButtonList.h"
 
+#include "support/Display.h"
+
 #include <vector>
 
 namespace kobu::test
@@ -50,24 +52,46 @@ TEST_F (BoundButtonsAndComboBoxTest, TheToggleButtonIsOnFromHalfAndWritesOneUndo
     EXPECT_EQ (b.getValueToTextConverter().itemList, juce::StringArray ({ "Off", "On" }));
 }
 
-TEST_F (BoundButtonsAndComboBoxTest, AClickOfAMacroConnectedButtonMovesTheMacroToItsEnd)
+TEST_F (BoundButtonsAndComboBoxTest, AClickOfAMacroConnectedButtonMovesTheMacroToItsEndAndTheMacrosTellIt)
 {
     macro (0)->addParameter (sine, ModulatorSynth::Balance, "Button", {}, { 0.0, 1.0, 1.0 }, false, false,
                             juce::sendNotificationSync);
     KoToggleButton b ("Button");
     b.setup (sine, ModulatorSynth::Balance, "Button");
+    dispatchPendingMessages();
+    OtherChangeCounter macroChanges (*root, Processor::ProcessorDestroyed);
 
     b.setToggleState (true, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (macro (0)->getCurrentValue(), 127.0f);
     EXPECT_FLOAT_EQ (attribute(), 1.0f);
+    ASSERT_TRUE (runMessageLoopUntil ("the macros to announce the new value", [&] { return macroChanges.count == 1; }));
 
     b.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (macro (0)->getCurrentValue(), 0.0f);
     EXPECT_FLOAT_EQ (attribute(), 0.0f);
+    ASSERT_TRUE (runMessageLoopUntil ("the macros to announce the new value", [&] { return macroChanges.count == 2; }));
+}
+
+TEST_F (BoundButtonsAndComboBoxTest, ASelectionOfAMacroConnectedComboBoxMovesTheMacroAndTheMacrosTellIt)
+{
+    KoComboBox box ("Mode");
+    box.addItemList ({ "One", "Two", "Three" }, 1);
+    macro (3)->addParameter (sine, ModulatorSynth::Balance, "Mode", {}, { 1.0, 3.0, 1.0 }, false, false,
+                            juce::sendNotificationSync);
+    box.setup (sine, ModulatorSynth::Balance, "Mode");
+    dispatchPendingMessages();
+    OtherChangeCounter macroChanges (*root, Processor::ProcessorDestroyed);
+
+    box.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (macro (3)->getCurrentValue(), 63.5f);
+    EXPECT_FLOAT_EQ (attribute(), 2.0f);
+    ASSERT_TRUE (runMessageLoopUntil ("the macros to announce the new value", [&] { return macroChanges.count == 1; }));
 }
 
 TEST_F (BoundButtonsAndComboBoxTest, ALeftClickOpensAndClosesThePopupOfItsLayout)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     KoToggleButton b ("Button");
     FloatingTile root (&mc);
     root.setSize (600, 400);
@@ -133,6 +157,33 @@ TEST (MomentaryToggleButton, OnWhilePressedAndTheRightButtonChangesNothing)
     EXPECT_TRUE (b.getToggleState());
     b.mouseUp (mouseEventAt (b, { 200.0f, 5.0f }, {}, { 5.0f, 5.0f }));   // released outside
     EXPECT_FALSE (b.getToggleState());
+}
+
+TEST_F (BoundButtonsAndComboBoxTest, ALeftPressOnABoundButtonOrComboBoxMarksTheStateAsChanged)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    KoToggleButton button ("Button");
+    KoComboBox box ("Mode");
+    box.addItemList ({ "One", "Two" }, 1);
+    box.setEnabled (false);   // a press on it opens no menu
+
+    for (auto* widget : std::initializer_list<MacroControlledObject*> { &button, &box })
+    {
+        widget->setup (sine, ModulatorSynth::Balance, "Target");
+        auto& c = dynamic_cast<juce::Component&> (*widget);
+        SCOPED_TRACE (c.getName());
+
+        mc.setChanged (false);
+        c.mouseDown (mouseEventAt (c, { 2.0f, 2.0f }, juce::ModifierKeys::rightButtonModifier));
+        EXPECT_FALSE (mc.isChanged()) << "a right press opens the automation menu only";
+
+        c.mouseDown (mouseEventAt (c, { 2.0f, 2.0f }));
+        c.mouseUp (mouseEventAt (c, { 2.0f, 2.0f }, {}));
+        EXPECT_TRUE (mc.isChanged());
+    }
+
+    mc.setChanged (false);
 }
 
 TEST_F (BoundButtonsAndComboBoxTest, TheComboBoxShowsAndWritesTheItemId)

@@ -9,6 +9,7 @@
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 #include "ui/widgets/ModalBaseWindow.h"
 
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,8 @@ using namespace dialogStressHelpers;
 
 TEST (DialogWindowStress, CancelWhileTheWorkerSendsStatus)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     for (int round = 0; round < 20; ++round)
     {
         StressWindow window;
@@ -92,6 +95,8 @@ TEST (DialogWindowStress, CancelWhileTheWorkerSendsStatus)
 
 TEST (DialogWindowStress, TheWindowClosesWhileTheWorkerSendsStatus)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     for (int round = 0; round < 10; ++round)
     {
         std::atomic<bool> deleted { false };
@@ -113,6 +118,8 @@ TEST (DialogWindowStress, TheWindowClosesWhileTheWorkerSendsStatus)
 
 TEST (DialogWindowStress, TheWindowClosesWhileAWorkerThatIgnoresTheRequestSendsStatus)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     /** Sends status texts until it is released, whatever it is asked. */
     struct StubbornDialog : public ChattyDialog
     {
@@ -160,6 +167,8 @@ TEST (DialogWindowStress, TheWindowClosesWhileAWorkerThatIgnoresTheRequestSendsS
 
 TEST (DialogWindowStress, TheInstanceGoesWhileTheTaskOfAClosedDialogUsesIt)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     /** A window of an instance, as the plug-in's editor is. */
     struct InstanceWindow : public StressWindow
     {

@@ -9,6 +9,7 @@
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 #include "ui/widgets/ModalBaseWindow.h"
 
+#include "support/Display.h"
 #include "support/InstanceTaskDialog.h"
 #include "support/MessageLoop.h"
 
@@ -98,6 +99,8 @@ using namespace dialogTestHelpers;
 
 TEST (DialogWithBackgroundThread, OkTwiceStartsOneWorkerAndTheDialogClosesWhenItIsDone)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     TaskWindow window;
     std::atomic<int> finished { 0 };
     std::atomic<bool> deleted { false };
@@ -127,6 +130,8 @@ TEST (DialogWithBackgroundThread, OkTwiceStartsOneWorkerAndTheDialogClosesWhenIt
 
 TEST (DialogWithBackgroundThread, ARequestedResetKeepsTheDialogOpenForAnotherTry)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     TaskWindow window;
     std::atomic<int> finished { 0 };
     std::atomic<bool> deleted { false };
@@ -155,6 +160,8 @@ TEST (DialogWithBackgroundThread, ARequestedResetKeepsTheDialogOpenForAnotherTry
 
 TEST (DialogWithBackgroundThread, CancelBeforeOkClosesWithoutFinishing)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     TaskWindow window;
     std::atomic<int> finished { 0 };
     std::atomic<bool> deleted { false };
@@ -169,6 +176,8 @@ TEST (DialogWithBackgroundThread, CancelBeforeOkClosesWithoutFinishing)
 
 TEST (DialogWithBackgroundThread, CancelDuringTheTaskWaitsForTheWorkerAndClosesInTheClick)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     TaskWindow window;
     std::atomic<int> finished { 0 };
     std::atomic<bool> deleted { false };
@@ -214,6 +223,8 @@ namespace dialogTestHelpers
 
 TEST (DialogWithBackgroundThread, ATaskThatIgnoresCancelPastTheTimeOutIsNotKilledAndTheDialogGoesWhenItReturns)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     TaskWindow window;
     std::atomic<int> finished { 0 };
     std::atomic<bool> deleted { false };
@@ -241,6 +252,8 @@ TEST (DialogWithBackgroundThread, ATaskThatIgnoresCancelPastTheTimeOutIsNotKille
 
 TEST (DialogWithBackgroundThread, ClosingTheWindowWaitsForAStubbornTaskNoLongerThanTheStopTimeOut)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     // The ways a window lets go of a dialog whose task runs: it closes, its backdrop is
     // clicked, another dialog takes the place.
     enum class Close { windowDeleted, backdropClicked, replaced };
@@ -302,6 +315,8 @@ namespace dialogTestHelpers
 
 TEST (DialogWithBackgroundThread, ADialogThatOutlivedItsWindowDoesNotOutliveItsInstance)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     // The window lets go of the dialog (Cancel, or the editor closing) while its task ignores
     // the request to stop; then the instance goes, or the task returns first.
     enum class Close { cancel, windowDeleted };
@@ -360,6 +375,8 @@ TEST (DialogWithBackgroundThread, ADialogThatOutlivedItsWindowDoesNotOutliveItsI
 
 TEST (DialogWithBackgroundThread, WithoutOkOnlyCancelAndTheSubclassStarts)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     TaskWindow window;
     std::atomic<int> finished { 0 };
     std::atomic<bool> deleted { false };
@@ -378,6 +395,8 @@ TEST (DialogWithBackgroundThread, WithoutOkOnlyCancelAndTheSubclassStarts)
 
 TEST (DialogWithBackgroundThread, SynchronousModeRunsEverythingInTheClick)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     TaskWindow window;
     std::atomic<int> finished { 0 };
     std::atomic<bool> deleted { false };
@@ -393,6 +412,8 @@ TEST (DialogWithBackgroundThread, SynchronousModeRunsEverythingInTheClick)
 
 TEST (DialogWithBackgroundThread, StaysOpenWhenToldAndKeepsItsControlsStyled)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     TaskWindow window;
     std::atomic<int> finished { 0 };
     std::atomic<bool> deleted { false };
@@ -423,6 +444,8 @@ TEST (DialogWithBackgroundThread, StaysOpenWhenToldAndKeepsItsControlsStyled)
 
 TEST (DialogWithBackgroundThread, ACopyOfTheStatusCallbackOutlivesTheDialog)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     TaskWindow window;
     std::atomic<int> finished { 0 };
     std::atomic<bool> deleted { false };

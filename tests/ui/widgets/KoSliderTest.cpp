@@ -7,6 +7,8 @@
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "ui/widgets/KoSlider.h"
 
+#include <algorithm>
+
 namespace kobu::test
 {
 
@@ -203,6 +205,19 @@ protected:
 
     std::unique_ptr<KoSlider> slider;
 };
+
+TEST_F (KoSliderBoundTest, BindingForgetsTheValuesRememberedForTheModesOfTheAttributeBefore)
+{
+    KoSlider s;
+    s.setMode (KoSlider::Frequency);
+    s.setValue (440.0, juce::dontSendNotification);
+    s.sliderValueChanged (&s);   // remembered for Frequency while unbound
+    s.setMode (KoSlider::Time);
+
+    s.setup (sine, ModulatorSynth::Balance, "Balance");
+    s.setMode (KoSlider::Frequency);
+    EXPECT_DOUBLE_EQ (s.getValue(), 20.0) << "the 440 Hz remembered before the binding is forgotten";
+}
 
 TEST_F (KoSliderBoundTest, ADragIsOneUndoStepFromTheValueAtItsStart)
 {
@@ -474,6 +489,10 @@ TEST (KoSliderTextBox, AStyleSheetRuleForInputsStylesTheBoxElseItIsTheDarkStrip)
             EXPECT_EQ (box->getBounds(), s.getLocalBounds());
             EXPECT_EQ (box->findColour (juce::TextEditor::textColourId), juce::Colour (0xffff0000));
             EXPECT_EQ (box->getBorder(), juce::BorderSize<int> (3));
+
+            // The root restyles it on its changes of state.
+            const auto& watched = root.stateWatcher.watchedComponents;
+            EXPECT_TRUE (std::any_of (watched.begin(), watched.end(), [box] (const auto& w) { return w.component.get() == box; }));
         }
         else
         {

@@ -175,9 +175,12 @@ TEST_F (MacroControlledObjectTest, AWidgetOfACustomAutomationSlotWithoutMacroIsN
     EXPECT_FALSE (slider->isReadOnly());
 }
 
-TEST_F (MacroControlledObjectTest, LearnModeConnectsTheAttributeToTheWaitingMacro)
+TEST_F (MacroControlledObjectTest, LearnModeConnectsTheAttributeToTheWaitingMacroAndTellsTheModuleAndTheMacros)
 {
     EXPECT_FALSE (slider->checkLearnMode());
+    dispatchPendingMessages();
+
+    OtherChangeCounter moduleChanges (*sine, Processor::ProcessorDestroyed), macroChanges (*root, Processor::ProcessorDestroyed);
 
     mc.setMacroLearnIndex (4);
     EXPECT_TRUE (slider->checkLearnMode());
@@ -185,6 +188,31 @@ TEST_F (MacroControlledObjectTest, LearnModeConnectsTheAttributeToTheWaitingMacr
 
     EXPECT_EQ (root->findMacroIndexForParameter (sine, ModulatorSynth::Balance), 4);
     ASSERT_EQ (macro (4)->getNumParameters(), 1);
+    macro (4)->forEachParameter ([] (const MacroControlBroadcaster::MacroControlledParameterData& d) { EXPECT_FALSE (d.isReadOnly()); });
+
+    ASSERT_TRUE (runMessageLoopUntil ("the module and the macros to announce the learned connection",
+                                      [&] { return moduleChanges.count > 0 && macroChanges.count > 0; }));
+
+    // Learned again for another macro: the new connection takes the place of the old one.
+    mc.setMacroLearnIndex (1);
+    EXPECT_TRUE (slider->checkLearnMode());
+    mc.setMacroLearnIndex (-1);
+
+    EXPECT_EQ (macro (4)->getNumParameters(), 0);
+    EXPECT_EQ (macro (1)->getNumParameters(), 1);
+    EXPECT_EQ (root->findMacroIndexForParameter (sine, ModulatorSynth::Balance), 1);
+}
+
+TEST_F (MacroControlledObjectTest, AControlledParameterOfAModuleIdThatNamesNoModuleIsNotAdded)
+{
+    root->addControlledParameter (2, "NoSuchModule", ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0 });
+    root->addControlledParameter (8, sine->getId(), ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0 });
+
+    for (int i = 0; i < root->getNumMacroControls(); ++i)
+        EXPECT_EQ (macro (i)->getNumParameters(), 0) << i;
+
+    root->addControlledParameter (2, sine->getId(), ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0 });
+    EXPECT_EQ (root->findMacroIndexForParameter (sine, ModulatorSynth::Balance), 2);
 }
 
 //==============================================================================

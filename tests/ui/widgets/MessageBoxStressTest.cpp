@@ -7,6 +7,7 @@
 #include "ui/widgets/ModalBaseWindow.h"
 #include "ui/widgets/QuasiModalDialogHandler.h"
 
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ using namespace messageBoxStressHelpers;
 
 TEST (MessageBoxStress, WorkersAskAtOnceWhileTheMessageThreadAnswers)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     AskingWindow window;
     QuasiModalDialogHandler handler (window);
     PresetHandler::setDialogHandler (&handler);

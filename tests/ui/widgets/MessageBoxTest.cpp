@@ -6,6 +6,7 @@
 #include "ui/widgets/ModalBaseWindow.h"
 #include "ui/widgets/QuasiModalDialogHandler.h"
 
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
@@ -42,6 +43,8 @@ using namespace messageBoxHelpers;
 
 TEST (MessageBox, ButtonsAndKeysAnswer)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     enum class Action { ok, cancel, returnKey, escapeKey, windowCloses };
 
     struct Case
@@ -181,6 +184,8 @@ TEST (MessageBox, ALookAndFeelMayDrawTheMessage)
 
 TEST (MessageBoxHandler, ABoxSentFromAWorkerShowsLaterOnTheMessageThread)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     BoxWindow window;
     InstalledHandler installed (window);
 
@@ -203,6 +208,8 @@ TEST (MessageBoxHandler, ABoxSentFromAWorkerShowsLaterOnTheMessageThread)
 
 TEST (MessageBoxHandler, BoxesShowOneAfterTheOther)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     BoxWindow window;
     InstalledHandler installed (window);
 
@@ -224,6 +231,8 @@ TEST (MessageBoxHandler, BoxesShowOneAfterTheOther)
 
 TEST (MessageBoxHandler, AWorkersQuestionWaitsWithoutTheMessageManagerLock)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     BoxWindow window;
     InstalledHandler installed (window);
 
@@ -244,6 +253,8 @@ TEST (MessageBoxHandler, AWorkersQuestionWaitsWithoutTheMessageManagerLock)
 
 TEST (MessageBoxHandler, AWorkerAskedToExitStopsWaitingWithCancel)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     BoxWindow window;
     InstalledHandler installed (window);
 
@@ -284,6 +295,8 @@ TEST (MessageBoxHandler, TheMessageThreadNeverWaits)
 //==============================================================================
 TEST (MessageBoxImage, MatchesTheReferences)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     BoxWindow window;
     window.setSize (760, 300);
 

@@ -5,6 +5,7 @@
 #include "ui/widgets/NameEntryWindow.h"
 #include "nodegraph/ui/TextQuestion.h"
 
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ using namespace nameEntryHelpers;
 
 TEST (NameEntry, TitlesAndExplanations)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     EntryWindow window;
     NameEntryWindow::askForName ("Tab", {}, &window, [] (juce::String) {});
     auto* entry = window.entry();
@@ -51,6 +54,8 @@ TEST (NameEntry, TitlesAndExplanations)
 
 TEST (NameEntry, TheProposalIsSelectedSoThatTypingReplacesIt)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     EntryWindow window;
     NameEntryWindow::askForName ("LocalVariable", {}, &window, [] (juce::String) {});
     ASSERT_NE (window.entry(), nullptr);
@@ -63,6 +68,8 @@ TEST (NameEntry, TheProposalIsSelectedSoThatTypingReplacesIt)
 
 TEST (NameEntry, Answers)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     enum class Action { ok, returnKey, cancel, escapeKey, windowCloses };
 
     struct Case
@@ -120,6 +127,8 @@ TEST (NameEntry, Answers)
 
 TEST (NameEntry, TheNodeEditorsTextQuestionGoesThroughIt)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     EntryWindow window;
     juce::Component editor;
     window.addAndMakeVisible (editor);

@@ -3,6 +3,7 @@
 
 #include "ui/widgets/ThreadWithQuasiModalProgressWindow.h"
 
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,8 @@ using namespace progressQueueHelpers;
 
 TEST (ProgressWindowQueue, TheSharedBarCountsTheJobsShown)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     ThreadWithQuasiModalProgressWindow::Overlay overlay;
     overlay.setSize (600, 400);
     ThreadWithQuasiModalProgressWindow::Holder holder;
@@ -82,6 +85,8 @@ TEST (ProgressWindowQueue, TheSharedBarCountsTheJobsShown)
 
 TEST (ProgressWindowQueue, CancellingDeletesEveryJobAndHidesTheOverlay)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     ThreadWithQuasiModalProgressWindow::Overlay overlay;
     overlay.setSize (600, 400);
     ThreadWithQuasiModalProgressWindow::Holder holder;
@@ -122,6 +127,8 @@ TEST (ProgressWindowQueue, CancellingDeletesEveryJobAndHidesTheOverlay)
 
 TEST (ProgressWindowQueue, WithoutAnOverlayNothingIsShown)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     ThreadWithQuasiModalProgressWindow::Holder holder;
     auto overlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay>();
     holder.setOverlay (overlay.get());

@@ -8,6 +8,7 @@
 #include "ui/widgets/QuasiModalDialogHandler.h"
 
 #include "support/ComponentImage.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,8 @@ TEST (QuasiModal, ADialogNeverShownIsRemovedFromTheDesktopAndDeleted)
 
 TEST (QuasiModal, ABoxADialogRaisesCoversItAndTheDialogSurvives)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     // What happens while the box covers the dialog, and after the box is answered.
     enum class Then { boxAnswered, dialogClosesUnderTheBox, anotherDialogReplacesItUnderTheBox, windowCloses };
 
@@ -291,6 +294,8 @@ TEST (QuasiModal, ABoxADialogRaisesCoversItAndTheDialogSurvives)
 
 TEST (QuasiModal, ADialogShownWhileABoxWaitsComesUpUnderItAndReplacesTheDialogThere)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     // The sample installer asks for its first box while it is made, before it is shown.
     ModalWindow window;
     QuasiModalDialogHandler handler (window);

@@ -25,6 +25,19 @@ protected:
     MacroControlBroadcaster::MacroControlData* macro (int i) { return root->getMacroControlData (i); }
 };
 
+/** Counts the changes of one kind that a module announces on its other sender (kind 1: what
+    the macros announce on the root chain, and a learned connection on its module).
+*/
+struct OtherChangeCounter : public Processor::OtherListener
+{
+    OtherChangeCounter (Processor& p, int kind) : OtherListener (p, kind) {}
+    ~OtherChangeCounter() override          { removeOtherListener(); }
+
+    void onOtherChange (Processor*) override { ++count; }
+
+    int count = 0;
+};
+
 /** A mouse event on the component at the position, pressed at the press position. */
 inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods,
                                       juce::Point<float> pressPosition, int numClicks = 1)

@@ -1,0 +1,25 @@
+#pragma once
+
+// Tests that show windows (alert windows, dialogs, popup menus) need a display: JUCE lays out
+// an alert window on the screen's area, and without a screen it reads a display that does not
+// exist. test.sh runs them on a virtual display (xvfb-run); elsewhere they are skipped, saying
+// so, instead of crashing the test process.
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kobu::test
+{
+
+/** True when windows can be shown: a display with at least one screen. */
+inline bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+} // namespace kobu::test
+
+/** Skips the test (in a test body or a fixture's SetUp) when there is no display. */
+#define KOBU_SKIP_WITHOUT_DISPLAY()                                                             \
+    if (! kobu::test::hasDisplay())                                                             \
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run)"
