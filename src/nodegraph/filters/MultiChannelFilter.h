@@ -181,9 +181,10 @@ public:
 
         const int bufferChannels = r.buffer.getNumChannels();
 
-        if (bufferChannels != numChannels)
+        // A buffer of more than 16 channels keeps the count of 16 it is filtered with.
+        if (const int usedChannels = juce::jlimit (0, maxNumChannels, bufferChannels); usedChannels != numChannels)
         {
-            numChannels = juce::jlimit (0, maxNumChannels, bufferChannels);
+            numChannels = usedChannels;
             frequency.setCurrentAndTargetValue (targetFrequency);
             gain.setCurrentAndTargetValue (targetGain);
             q.setCurrentAndTargetValue (targetQ);

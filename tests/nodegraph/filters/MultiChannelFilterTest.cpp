@@ -163,6 +163,55 @@ TEST (MultiChannelFilter, ChannelCountChangeClearsStateAndRecomputes)
     EXPECT_NE (wide.getSample (3, 0), 1.0f);
 }
 
+// A buffer of more than 16 channels is filtered in its first 16, block after block, as a
+// buffer of 16 is: its channel count is not taken for a new one at every block (which would
+// clear the state and restart the coefficients each time).
+TEST (MultiChannelFilter, MoreThan16ChannelsAreFilteredAsTheFirst16)
+{
+    SvfFilter wide, sixteen;
+
+    for (auto* f : { &wide, &sixteen })
+    {
+        f->setType (0);
+        f->setFrequency (400.0);
+        f->prepare (44100.0, 64, 16);
+    }
+
+    juce::AudioBuffer<float> a (18, 64), b (16, 64);
+
+    for (int block = 0; block < 6; ++block)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto x = (float) std::sin ((block * 64 + i) * 0.05);
+
+            for (int c = 0; c < 18; ++c)
+                a.setSample (c, i, x);
+
+            for (int c = 0; c < 16; ++c)
+                b.setSample (c, i, x);
+        }
+
+        if (block == 3)
+            for (auto* f : { &wide, &sixteen })
+                f->setFrequency (2000.0);   // ramps from here on
+
+        FilterRenderData ra (a, 0, 64), rb (b, 0, 64);
+        wide.process (ra);
+        sixteen.process (rb);
+
+        for (int i = 0; i < 64; ++i)
+        {
+            ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << "block " << block << ", sample " << i;
+            ASSERT_EQ (a.getSample (15, i), b.getSample (15, i)) << "block " << block << ", sample " << i;
+            ASSERT_EQ (a.getSample (17, i), (float) std::sin ((block * 64 + i) * 0.05)) << "channel 17 passes";
+        }
+    }
+
+    EXPECT_EQ (wide.getNumChannels(), 16);
+    EXPECT_DOUBLE_EQ (wide.getCurrentFrequency(), sixteen.getCurrentFrequency());
+}
+
 TEST (MultiChannelFilter, BlockBoundsOutsideTheBufferAreLimited)
 {
     SvfFilter f;
