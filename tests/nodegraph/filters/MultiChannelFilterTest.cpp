@@ -133,6 +133,35 @@ TEST (MultiChannelFilter, BlockModulationWorksOnTheNormalisedFrequency)
     }
 }
 
+// Gain and Q modulation multiply: Q is clamped afterwards, the modulated gain factor is not
+// (only the gain that is set is limited to 18).
+TEST (MultiChannelFilter, BlockModulationMultipliesGainAndQ)
+{
+    const double gain18 = std::pow (10.0, 18.0 / 20.0);
+    struct Case { double gainFactor, qFactor, expectedGain, expectedQ; };
+    const Case cases[] = { { 1.0, 1.0, gain18, 5.0 }, { 0.5, 0.5, gain18 * 0.5, 2.5 },
+                           { 4.0, 4.0, gain18 * 4.0, 9.999 }, { 0.0, 0.01, 0.0, 0.3 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.gainFactor) + " x gain, " + juce::String (c.qFactor) + " x Q");
+        MultiChannelFilter<StaticBiquadSubType> f;
+        f.setType (4);
+        f.prepare (44100.0, 64, 1);
+        f.setGain (18.0);
+        f.setQ (5.0);
+
+        juce::AudioBuffer<float> b (1, 64);
+        b.clear();
+        FilterRenderData r (b, 0, 64);
+        r.gainFactor = c.gainFactor;
+        r.qFactor = c.qFactor;
+        f.process (r);
+        EXPECT_NEAR (f.getCurrentGain(), c.expectedGain, 1e-9);
+        EXPECT_NEAR (f.getCurrentQ(), c.expectedQ, 1e-9);
+    }
+}
+
 TEST (MultiChannelFilter, ChannelCountChangeClearsStateAndRecomputes)
 {
     SvfFilter f;
