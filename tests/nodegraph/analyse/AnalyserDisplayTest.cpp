@@ -18,6 +18,17 @@ namespace vantra::analyse_tests
 
 using namespace vantra::analyse;
 
+namespace
+{
+    /** Whether two colours differ by at most the tolerance in every channel. */
+    bool coloursMatch (juce::Colour a, juce::Colour b, int tolerance)
+    {
+        const auto near = [tolerance] (juce::uint8 x, juce::uint8 y) { return std::abs ((int) x - (int) y) <= tolerance; };
+        return near (a.getAlpha(), b.getAlpha()) && near (a.getRed(), b.getRed())
+            && near (a.getGreen(), b.getGreen()) && near (a.getBlue(), b.getBlue());
+    }
+} // namespace
+
 TEST (AnalyserDisplay, TheSpectrumMapsDecibelsAndFrequenciesOntoItsArea)
 {
     kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
@@ -117,9 +128,10 @@ TEST (AnalyserDisplay, TheGoniometerNodeDraws128PairsInItsSquareAndKeepsSixGener
     ASSERT_EQ (newest.getNumRectangles(), 128);
     EXPECT_EQ (newest.getRectangle (0), juce::Rectangle<float> (0.0f, 128.0f, 2.0f, 2.0f));
 
+    const juce::Colour background (0xff333333);
     EXPECT_GT (kobu::test::maxBrightness (image, { 0, 127, 3, 4 }), 0.9f) << "the dots at the left centre";
-    EXPECT_FLOAT_EQ (kobu::test::maxBrightness (image, { 240, 120, 16, 16 }), 0.0f) << "not mirrored to the right";
-    EXPECT_FALSE (kobu::test::isPaintedIn (image, { 150, 20, 20, 20 })) << "a transparent background";
+    EXPECT_FLOAT_EQ (kobu::test::maxBrightness (image, { 240, 120, 16, 16 }), background.getBrightness()) << "not mirrored to the right";
+    EXPECT_EQ (image.getPixelAt (160, 30), background) << "the display's background";
 
     // Five more paints fill the ring of six generations; the seventh replaces the oldest.
     for (int i = 0; i < 5; ++i)
@@ -136,21 +148,51 @@ TEST (AnalyserDisplay, TheGoniometerNodeDraws128PairsInItsSquareAndKeepsSixGener
     gon.setExternalData ({}, 0);
 }
 
-TEST (AnalyserDisplay, TheGoniometerNodeWithoutARingDrawsNothing)
+TEST (AnalyserDisplay, TheGoniometerNodeWithoutARingDrawsItsBackgroundOnly)
 {
-    // Not the diagonals either: a display of 256 x 256 without a ring paints no pixel, and one
-    // whose ring goes stops drawing.
+    // Not the diagonals either: a display of 256 x 256 without a ring paints its background
+    // and nothing on it, and one whose ring goes stops drawing.
+    const auto background = juce::Colour (0xff333333).getBrightness();
     ui::simple_gon_display display;
-    EXPECT_FALSE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display)));
+    EXPECT_FLOAT_EQ (kobu::test::maxBrightness (kobu::test::paintIntoImage (display)), background);
 
     kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
     ring->setRingBufferSize (2, 1024);
     display.setComplexDataUIBase (ring.get());
     display.refresh();
-    EXPECT_TRUE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display))) << "the diagonals of a silent ring";
+    EXPECT_GT (kobu::test::maxBrightness (kobu::test::paintIntoImage (display)), 0.9f) << "the diagonals of a silent ring";
 
     display.setComplexDataUIBase (nullptr);
-    EXPECT_FALSE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display)));
+    EXPECT_FLOAT_EQ (kobu::test::maxBrightness (kobu::test::paintIntoImage (display)), background);
+}
+
+// The three displays draw in the same colours of their own: 0xff333333 for the background
+// (12), white at 0xb2 for the values (13) and white for the grid (14), transparent for any other
+// id. Colours given to the spectrum's or the oscilloscope's component change nothing; the
+// goniometer takes a colour that its component was given instead.
+TEST (AnalyserDisplay, TheDisplaysAnswerTheirOwnColours)
+{
+    ui::simple_fft_display fft;
+    ui::simple_osc_display osc;
+    ui::simple_gon_display gon;
+    kobu::RingBufferComponentBase* displays[] = { &fft, &osc, &gon };
+    juce::Component* components[] = { &fft, &osc, &gon };
+
+    const std::pair<int, juce::uint32> colours[] = { { 12, 0xff333333 }, { 13, 0xb2ffffff }, { 14, 0xffffffff },
+                                                     { 15, 0x00000000 }, { 0, 0x00000000 } };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+
+        for (const auto& [id, argb] : colours)
+            EXPECT_EQ (displays[i]->getColourForAnalyserBase (id), juce::Colour (argb)) << id;
+
+        components[i]->setColour (13, juce::Colour (0xff20d020));
+        const auto given = i == 2 ? juce::Colour (0xff20d020) : juce::Colour (0xb2ffffff);
+        EXPECT_EQ (displays[i]->getColourForAnalyserBase (13), given);
+        EXPECT_EQ (displays[i]->getColourForAnalyserBase (12), juce::Colour (0xff333333)) << "a colour not given";
+    }
 }
 
 TEST (AnalyserDisplay, TheGridsLieWhereTheirAxesPutThem)
@@ -252,7 +294,9 @@ TEST (AnalyserDisplay, TheOscilloscopeFillsItsWaveformDownToTheCentreLineInTheFi
 {
     // A ring of one channel holding 0.5: the waveform runs at a quarter of the height (y = 51
     // in the area 2, 2, 508, 196), and the area between it and the centre line (y = 100) is
-    // filled in the fill colour, with no line around it (the line colour is the grid's).
+    // filled in the fill colour, white at 0xb2, over the background 0xff333333, with no line
+    // around it (the line colour is the grid's). Colours given to the component change none of
+    // them: the display draws in its own.
     analyse_base<Helpers::Oscilloscope> osc;
     kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
     osc.setExternalData (brel::ExternalData (ring.get()), 0);
@@ -266,18 +310,19 @@ TEST (AnalyserDisplay, TheOscilloscopeFillsItsWaveformDownToTheCentreLineInTheFi
     d.numSamples = 8192;
     osc.process (d);
 
-    const juce::Colour fill (0xffd02020), line (0xff20d020);
+    const juce::Colour background (0xff333333);
+    const auto fill = background.overlaidWith (juce::Colour (0xb2ffffff));
     ui::simple_osc_display display;
-    display.setColour (kobu::RingBufferComponentBase::itemColour1, fill);
-    display.setColour (kobu::RingBufferComponentBase::itemColour2, line);
+    display.setColour (kobu::RingBufferComponentBase::bgColour, juce::Colour (0xffd02020));
+    display.setColour (kobu::RingBufferComponentBase::itemColour1, juce::Colour (0xff20d020));
     display.setComplexDataUIBase (ring.get());
     display.refresh();
 
     const auto image = kobu::test::paintIntoImage (display);
-    EXPECT_EQ (image.getPixelAt (256, 75), fill) << "between the waveform and the centre line";
-    EXPECT_EQ (image.getPixelAt (20, 60), fill);
-    EXPECT_FALSE (image.getPixelAt (256, 30).isOpaque()) << "above the waveform";
-    EXPECT_FALSE (image.getPixelAt (256, 120).isOpaque()) << "below the centre line";
+    EXPECT_TRUE (coloursMatch (image.getPixelAt (256, 75), fill, 2)) << "between the waveform and the centre line";
+    EXPECT_TRUE (coloursMatch (image.getPixelAt (20, 60), fill, 2));
+    EXPECT_EQ (image.getPixelAt (256, 30), background) << "above the waveform";
+    EXPECT_EQ (image.getPixelAt (256, 120), background) << "below the centre line";
 
     osc.setExternalData ({}, 0);
 }
@@ -301,9 +346,8 @@ TEST (AnalyserDisplay, TheOscilloscopeOfASynchronisedRingDrawsTheOneCycleAcrossI
     d.numChannels = 1;
     d.numSamples = 8192;
 
-    // The waveform is filled in the fill colour, here an opaque one.
+    // The waveform is filled in the fill colour, white at 0xb2 over the dark background.
     ui::simple_osc_display display;
-    display.setColour (kobu::RingBufferComponentBase::itemColour1, juce::Colours::white);
     display.setComplexDataUIBase (ring.get());
 
     // The peaks' band at the top: on the left, where the cycle rises, and on the right.
