@@ -7,8 +7,9 @@
 namespace vantra::analyse::ui
 {
 
-/** The spectrum display of the "fft" node (512 x 256): the spectrum drawing of the ring it
-    shows, framed by a 1-pixel outline in 0xff717171.
+/** The spectrum display of the "fft" node (512 x 256): a 1-pixel outline in 0xff717171 round
+    the display, and over it the spectrum drawing of the ring it shows (whose background covers
+    the outline unless the look-and-feel leaves the edge clear).
 
     Colours 12, 13 and 14 are those of AnalyserNodeDisplayColours, whatever colours the
     component is given.

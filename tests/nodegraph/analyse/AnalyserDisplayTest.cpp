@@ -195,6 +195,30 @@ TEST (AnalyserDisplay, TheDisplaysAnswerTheirOwnColours)
     }
 }
 
+// The spectrum's frame (1 pixel in 0xff717171 round the display) is drawn first: the drawing
+// of the spectrum lies over it. With a look-and-feel whose background is half transparent, the
+// frame shows through it.
+TEST (AnalyserDisplay, TheSpectrumsFrameLiesUnderItsDrawing)
+{
+    struct HalfVeil : public kobu::RingBufferComponentBase::DefaultLookAndFeel
+    {
+        void drawAnalyserBackground (juce::Graphics& g, kobu::RingBufferComponentBase&, juce::Rectangle<float> area) override
+        {
+            g.setColour (juce::Colour (0x80d02020));
+            g.fillRect (area);
+        }
+    };
+
+    ui::simple_fft_display display;
+    display.setEditorLookAndFeel (new HalfVeil(), true);
+
+    const auto image = kobu::test::paintIntoImage (display);
+    const auto veiled = juce::Colour (0xff717171).overlaidWith (juce::Colour (0x80d02020));
+    EXPECT_TRUE (coloursMatch (image.getPixelAt (0, 100), veiled, 2)) << image.getPixelAt (0, 100).toDisplayString (true);
+    EXPECT_TRUE (coloursMatch (image.getPixelAt (511, 100), veiled, 2));
+    EXPECT_TRUE (coloursMatch (image.getPixelAt (200, 0), veiled, 2));
+}
+
 TEST (AnalyserDisplay, TheGridsLieWhereTheirAxesPutThem)
 {
     const auto linesOf = [] (const juce::Path& p) { return kobu::test::getLinesOf (p); };
