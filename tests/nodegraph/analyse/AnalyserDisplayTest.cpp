@@ -55,15 +55,27 @@ TEST (AnalyserDisplay, TheSpectrumOutlineIsClosedAlongTheBottomAndRisesAtAPeak)
 
     std::vector<float> values (8192, 0.0f);
     auto flat = ui::simple_fft_display::buildPath (p, values.data(), (int) values.size(), 44100.0, area);
-    EXPECT_FLOAT_EQ (flat.getBounds().getBottom(), 256.0f);
-    EXPECT_FLOAT_EQ (flat.getBounds().getY(), 256.0f) << "silence lies on the bottom edge";
+    EXPECT_EQ (flat.getBounds(), area) << "two empty sub-paths at the left edge keep the area's height in the bounds";
+    EXPECT_FALSE (flat.contains (256.0f, 250.0f)) << "silence lies on the bottom edge";
+
+    // Below the area's top the bounds still start at its top.
+    const juce::Rectangle<float> lower (10.0f, 40.0f, 512.0f, 256.0f);
+    EXPECT_FLOAT_EQ (ui::simple_fft_display::buildPath (p, values.data(), (int) values.size(), 44100.0, lower).getBounds().getY(), 40.0f);
 
     // A full-scale peak at 1 kHz (bin 186 of 8192 at 44.1 kHz).
     values[186] = 1.0f;
     auto peak = ui::simple_fft_display::buildPath (p, values.data(), (int) values.size(), 44100.0, area);
-    EXPECT_LT (peak.getBounds().getY(), 10.0f);
     EXPECT_FALSE (peak.contains (ui::simple_fft_display::getXForFrequency (100.0, 0.0f, 512.0f), 128.0f));
     EXPECT_TRUE (peak.contains (ui::simple_fft_display::getXForFrequency (1000.0, 0.0f, 512.0f), 250.0f));
+
+    // The outline itself (not the empty sub-paths) rises to the top at the peak.
+    float highest = 256.0f;
+
+    for (juce::Path::Iterator it (peak); it.next();)
+        if (it.elementType == juce::Path::Iterator::lineTo || it.elementType == juce::Path::Iterator::quadraticTo)
+            highest = juce::jmin (highest, it.elementType == juce::Path::Iterator::lineTo ? it.y1 : it.y2);
+
+    EXPECT_LT (highest, 10.0f) << "up towards the top";
 }
 
 TEST (AnalyserDisplay, TheOscilloscopeDrawsLongBuffersAsAnEnvelope)
