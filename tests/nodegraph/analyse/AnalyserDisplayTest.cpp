@@ -231,6 +231,25 @@ TEST (AnalyserDisplay, TheSpectrumsFrameLiesUnderItsDrawing)
     EXPECT_TRUE (coloursMatch (image.getPixelAt (200, 0), veiled, 2));
 }
 
+// A waveform drawn as the filled envelope of maxima and minima needs the whole of the copy: of
+// a synchronised ring, which delivers only its cycle, the maxima are drawn alone however long
+// the stride.
+TEST (AnalyserDisplay, OnlyAWholeCopyIsDrawnAsAnEnvelope)
+{
+    juce::AudioSampleBuffer values (1, 65536);
+
+    for (int i = 0; i < values.getNumSamples(); ++i)
+        values.setSample (0, i, 0.5f * std::sin (0.3f * (float) i));
+
+    const juce::Rectangle<float> bounds (0.0f, 0.0f, 512.0f, 200.0f);   // waveform width 508
+    const auto whole = ui::simple_osc_display::createWaveformPath (values, 65536, bounds);
+    const auto cycle = ui::simple_osc_display::createWaveformPath (values, 30000, bounds);   // stride 118
+
+    EXPECT_TRUE (whole.contains (256.0f, 140.0f)) << "the envelope reaches below the centre line";
+    EXPECT_FALSE (cycle.contains (256.0f, 140.0f)) << "the maxima alone stay above it";
+    EXPECT_TRUE (cycle.contains (256.0f, 80.0f));
+}
+
 TEST (AnalyserDisplay, TheGridsLieWhereTheirAxesPutThem)
 {
     const auto linesOf = [] (const juce::Path& p) { return kobu::test::getLinesOf (p); };
