@@ -55,6 +55,18 @@ struct AttachedNode
     Node<SubType, NumVoices> node;
 };
 
+/** Makes the node class in the opaque node, as a network does, and gives every parameter its
+    default.
+*/
+template <class NodeType>
+void createFilterNodeWithDefaults (OpaqueNode& opaque)
+{
+    opaque.create<NodeType>();
+
+    for (int p = 0; p < opaque.getNumParameters(); ++p)
+        opaque.setParameter (p, opaque.getParameterList()[p].descriptor.defaultValue);
+}
+
 //==============================================================================
 TEST (FilterNode, ParametersHaveTheirRangesDefaultsAndNames)
 {
@@ -180,10 +192,7 @@ TEST (FilterNode, NewSvfNodeFiltersAsA1kHzLowPass)
 {
     NodePropertyRegistry::ScopedReference registry;
     OpaqueNode opaque;
-    opaque.create<FilterNode<kobu::StateVariableFilterSubType, 1>>();
-
-    for (int p = 0; p < opaque.getNumParameters(); ++p)
-        opaque.setParameter (p, opaque.getParameterList()[p].descriptor.defaultValue);
+    createFilterNodeWithDefaults<FilterNode<kobu::StateVariableFilterSubType, 1>> (opaque);
 
     opaque.prepare ({ 44100.0, 512, 1 });
     opaque.reset();
@@ -223,10 +232,7 @@ TEST (FilterNode, AModeChangeKeepsTheBiquadsState)
 {
     NodePropertyRegistry::ScopedReference registry;
     OpaqueNode opaque;
-    opaque.create<FilterNode<kobu::StaticBiquadSubType, 1>>();
-
-    for (int p = 0; p < opaque.getNumParameters(); ++p)
-        opaque.setParameter (p, opaque.getParameterList()[p].descriptor.defaultValue);
+    createFilterNodeWithDefaults<FilterNode<kobu::StaticBiquadSubType, 1>> (opaque);
 
     constexpr double sampleRate = 44100.0;
     constexpr int blockSize = 256;

@@ -109,54 +109,39 @@ TEST (MultiChannelFilter, FrameProcessingUpdatesEvery64Frames)
     EXPECT_DOUBLE_EQ (f.getCurrentFrequency(), 1100.0) << "the 65th frame is the next update point";
 }
 
-TEST (MultiChannelFilter, BlockModulationWorksOnTheNormalisedFrequency)
+// The frequency is modulated on its position between 20 Hz and 20 kHz; gain and Q are
+// multiplied, Q clamped afterwards, the modulated gain factor not (only the gain that is set is
+// limited to 18).
+TEST (MultiChannelFilter, BlockModulationWorksOnTheNormalisedFrequencyAndMultipliesGainAndQ)
 {
-    struct Case { double factor, offset, expected; };
+    static const double gain18 = std::pow (10.0, 18.0 / 20.0);
+    struct Case { double factor, offset, expected; double gainFactor = 1.0, qFactor = 1.0, expectedGain = gain18, expectedQ = 5.0; };
     const Case cases[] = { { 0.0, 0.0, 20.0 }, { 1.0, 1.0, 20000.0 }, { 0.5, 0.0, 20.0 + (1000.0 - 20.0) * 0.5 },
-                           { 1.0, 0.0, 1000.0 }, { 4.0, 1.0, 20000.0 }, { 1.0, -2.0, 20.0 }, { std::nan (""), 0.0, 1000.0 } };
+                           { 1.0, 0.0, 1000.0 }, { 4.0, 1.0, 20000.0 }, { 1.0, -2.0, 20.0 }, { std::nan (""), 0.0, 1000.0 },
+                           { 1.0, 0.0, 1000.0, 0.5, 0.5, gain18 * 0.5, 2.5 },
+                           { 1.0, 0.0, 1000.0, 4.0, 4.0, gain18 * 4.0, 9.999 },
+                           { 1.0, 0.0, 1000.0, 0.0, 0.01, 0.0, 0.3 } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.factor) + " x, offset " + juce::String (c.offset));
+        SCOPED_TRACE (juce::String (c.factor) + " x, offset " + juce::String (c.offset) + ", "
+                      + juce::String (c.gainFactor) + " x gain, " + juce::String (c.qFactor) + " x Q");
         SvfFilter f;
         f.setType (0);
         f.prepare (44100.0, 64, 1);
         f.setFrequency (1000.0);
-
-        juce::AudioBuffer<float> b (1, 64);
-        b.clear();
-        FilterRenderData r (b, 0, 64);
-        r.frequencyFactor = c.factor;
-        r.frequencyOffset = c.offset;
-        f.process (r);
-        EXPECT_NEAR (f.getCurrentFrequency(), c.expected, 1e-9);
-    }
-}
-
-// Gain and Q modulation multiply: Q is clamped afterwards, the modulated gain factor is not
-// (only the gain that is set is limited to 18).
-TEST (MultiChannelFilter, BlockModulationMultipliesGainAndQ)
-{
-    const double gain18 = std::pow (10.0, 18.0 / 20.0);
-    struct Case { double gainFactor, qFactor, expectedGain, expectedQ; };
-    const Case cases[] = { { 1.0, 1.0, gain18, 5.0 }, { 0.5, 0.5, gain18 * 0.5, 2.5 },
-                           { 4.0, 4.0, gain18 * 4.0, 9.999 }, { 0.0, 0.01, 0.0, 0.3 } };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.gainFactor) + " x gain, " + juce::String (c.qFactor) + " x Q");
-        MultiChannelFilter<StaticBiquadSubType> f;
-        f.setType (4);
-        f.prepare (44100.0, 64, 1);
         f.setGain (18.0);
         f.setQ (5.0);
 
         juce::AudioBuffer<float> b (1, 64);
         b.clear();
         FilterRenderData r (b, 0, 64);
+        r.frequencyFactor = c.factor;
+        r.frequencyOffset = c.offset;
         r.gainFactor = c.gainFactor;
         r.qFactor = c.qFactor;
         f.process (r);
+        EXPECT_NEAR (f.getCurrentFrequency(), c.expected, 1e-9);
         EXPECT_NEAR (f.getCurrentGain(), c.expectedGain, 1e-9);
         EXPECT_NEAR (f.getCurrentQ(), c.expectedQ, 1e-9);
     }
