@@ -66,6 +66,12 @@ juce::Path FFTDisplayBase::buildPath (const vantra::analyse::Helpers::FFT& p, co
         return path;
     }
 
+    // Two empty sub-paths at the left edge, at the area's top and at its height, keep both in
+    // the path's bounds whatever the values (a look-and-feel that places the path by its
+    // bounds sees the whole range).
+    path.startNewSubPath (x, y);
+    path.startNewSubPath (x, h);
+
     const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
     const auto valueY = [&] (float t) { return getYForValue (p, t, h); };
 

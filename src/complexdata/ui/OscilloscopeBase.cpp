@@ -23,7 +23,7 @@ int OscilloscopeBase::getStride (int numSamples, float width) noexcept
     return juce::jmax (1, 2 * (int) std::nearbyint ((double) numSamples / width));
 }
 
-juce::Path OscilloscopeBase::buildWaveform (const float* samples, int numSamples, juce::Rectangle<float> area)
+juce::Path OscilloscopeBase::buildWaveform (const float* samples, int numSamples, juce::Rectangle<float> area, bool wholeCopy)
 {
     juce::Path p;
 
@@ -35,7 +35,7 @@ juce::Path OscilloscopeBase::buildWaveform (const float* samples, int numSamples
     p.startNewSubPath (0.0f, 0.0f);
 
     const int stride = getStride (numSamples, area.getWidth());
-    const bool envelope = stride > 100;
+    const bool envelope = wholeCopy && stride > 100;
     int last = 0;
 
     const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
@@ -119,13 +119,14 @@ juce::Path OscilloscopeBase::createWaveformPath (const juce::AudioSampleBuffer& 
         return {};
 
     const auto positive = [] (float v) { return juce::jmax (0.0f, v); };
+    const bool wholeCopy = n == values.getNumSamples();
 
     if (values.getNumChannels() != 2)
-        return buildWaveform (values.getReadPointer (0), n, { b.getX() + 2.0f, b.getY() + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - 4.0f) });
+        return buildWaveform (values.getReadPointer (0), n, { b.getX() + 2.0f, b.getY() + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - 4.0f) }, wholeCopy);
 
     const float half = b.getHeight() * 0.5f;
-    auto p = buildWaveform (values.getReadPointer (0), n, { b.getX() + 2.0f, b.getY() + 2.0f, positive (b.getWidth() - 4.0f), positive (half - 4.0f) });
-    p.addPath (buildWaveform (values.getReadPointer (1), n, { b.getX() + 2.0f, b.getY() + half + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - half - 4.0f) }));
+    auto p = buildWaveform (values.getReadPointer (0), n, { b.getX() + 2.0f, b.getY() + 2.0f, positive (b.getWidth() - 4.0f), positive (half - 4.0f) }, wholeCopy);
+    p.addPath (buildWaveform (values.getReadPointer (1), n, { b.getX() + 2.0f, b.getY() + half + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - half - 4.0f) }, wholeCopy));
     return p;
 }
 

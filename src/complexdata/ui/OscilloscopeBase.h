@@ -41,16 +41,19 @@ public:
     static int getNumSamplesToShow (const SimpleRingBuffer* ring, const juce::AudioSampleBuffer& values);
 
     /** The waveform of one channel of n samples in the area: the maximum of every stride of
-        2 * round (n / width) samples, and, for long strides (above 100), the filled envelope
-        between the maxima and the minima. Empty for no samples.
+        2 * round (n / width) samples, and, for long strides (above 100) of samples that are the
+        whole copy (wholeCopy), the filled envelope between the maxima and the minima. Empty for
+        no samples.
     */
-    static juce::Path buildWaveform (const float* samples, int numSamples, juce::Rectangle<float> area);
+    static juce::Path buildWaveform (const float* samples, int numSamples, juce::Rectangle<float> area, bool wholeCopy = true);
 
     /** The stride between two points of a waveform of n samples in an area that wide. */
     static int getStride (int numSamples, float width) noexcept;
 
     /** The waveform of the first numSamples samples of the values in the bounds: one channel
-        over the whole height, or two, one above the other (2 pixels inside each area).
+        over the whole height, or two, one above the other (2 pixels inside each area). Fewer
+        samples than the values hold (the cycle of a synchronised ring) are never drawn as an
+        envelope.
     */
     static juce::Path createWaveformPath (const juce::AudioSampleBuffer& values, int numSamples, juce::Rectangle<float> bounds);
 

@@ -16,10 +16,10 @@ simple_fft_display::~simple_fft_display()
 
 void simple_fft_display::paint (juce::Graphics& g)
 {
-    drawSpectrum (g);
-
     g.setColour (juce::Colour (0xff717171));
     g.drawRect (getLocalBounds(), 1);
+
+    drawSpectrum (g);
 }
 
 } // namespace vantra::analyse::ui

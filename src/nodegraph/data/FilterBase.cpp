@@ -23,7 +23,7 @@ kobu::FilterDataObject* filter_base::getFilterDataObject() const noexcept
     return static_cast<kobu::FilterDataObject*> (externalData.obj);
 }
 
-void filter_base::sendCoefficientUpdateMessage() noexcept
+void filter_base::notifyCoefficientChange() noexcept
 {
     Broadcaster::sendCoefficientUpdateMessage (getFilterDataObject());
 }
@@ -36,7 +36,7 @@ void filter_base::setSampleRateOfData (double sampleRate) noexcept
 
 bool filter_base::fillCoefficientData (CoefficientData& d) const
 {
-    d = getCoefficientData();
+    d = getDisplayCoefficients();
     return true;
 }
 

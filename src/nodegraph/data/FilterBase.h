@@ -11,8 +11,8 @@ namespace vantra::data
 
     Handing the node a new block detaches it from the object of the previous block and
     attaches it to the new one. The node reports each parameter change with
-    sendCoefficientUpdateMessage() (lock-free, so from the audio thread too) and its sample
-    rate with setSampleRateOfData(); the display then asks getCoefficientData() on the message
+    notifyCoefficientChange() (lock-free, so from the audio thread too) and its sample
+    rate with setSampleRateOfData(); the display then asks getDisplayCoefficients() on the message
     thread, where the node computes the record from its current parameters.
 */
 class filter_base : public base,
@@ -27,13 +27,13 @@ public:
     void setExternalData (const brel::ExternalData& newData, int slotIndex) override;
 
     /** The record of the node's current setting (all zero while the node is disabled). */
-    virtual CoefficientData getCoefficientData() const = 0;
+    virtual CoefficientData getDisplayCoefficients() const = 0;
 
     /** The filter data object of the current block, or null. */
     kobu::FilterDataObject* getFilterDataObject() const noexcept;
 
     /** Tells the attached object that the coefficients changed; nothing without one. */
-    void sendCoefficientUpdateMessage() noexcept KOBU_NONBLOCKING;
+    void notifyCoefficientChange() noexcept KOBU_NONBLOCKING;
 
     /** Hands the node's sample rate to the attached object when it differs (a rate of 0 or
         below is not passed on).

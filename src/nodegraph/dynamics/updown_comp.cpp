@@ -133,12 +133,13 @@ void updown_comp::prepare (PrepareSpecs specs)
     display_buffer_base::prepare (specs);
 
     const auto rate = specs.sampleRate;
-    const int rampLength = rate > 0.0 ? (int) std::round (rampTimeMs / (1000.0 / rate)) : 0;
+    // Rounded to the nearest sample, halves to the even one.
+    const int rampLength = rate > 0.0 ? (int) std::nearbyint (rampTimeMs / (1000.0 / rate)) : 0;
 
     for (auto* r : { &curve.lowThreshold, &curve.lowRatio, &curve.highThreshold, &curve.highRatio, &curve.knee })
         r->setRampLength (rampLength);
 
-    const int m = rate > 0.0 ? (int) std::round (rmsWindowSeconds * rate) : 0;
+    const int m = rate > 0.0 ? (int) std::nearbyint (rmsWindowSeconds * rate) : 0;
 
     if (m != rmsLength)
     {

@@ -80,19 +80,19 @@ public:
     void setFrequency (double v) noexcept
     {
         filters.forEach ([v] (FilterType& f) { f.setFrequency (v); });
-        sendCoefficientUpdateMessage();
+        notifyCoefficientChange();
     }
 
     void setQ (double v) noexcept
     {
         filters.forEach ([v] (FilterType& f) { f.setQ (v); });
-        sendCoefficientUpdateMessage();
+        notifyCoefficientChange();
     }
 
     void setGain (double v) noexcept
     {
         filters.forEach ([v] (FilterType& f) { f.setGain (v); });
-        sendCoefficientUpdateMessage();
+        notifyCoefficientChange();
     }
 
     /** A new ramp time also clears the filters' state; the curve does not change. */
@@ -106,14 +106,14 @@ public:
     {
         const int m = kobu::ParameterLimits::toInt (v);
         filters.forEach ([m] (FilterType& f) { f.setType (m); });
-        sendCoefficientUpdateMessage();
+        notifyCoefficientChange();
     }
 
     /** On above 0.5; a disabled node passes the signal through. */
     void setEnabled (double v) noexcept
     {
         enabled = v > 0.5;
-        sendCoefficientUpdateMessage();
+        notifyCoefficientChange();
     }
 
     template <int P>
@@ -161,7 +161,7 @@ public:
             setSampleRateOfData (sampleRate);
     }
 
-    CoefficientData getCoefficientData() const override
+    CoefficientData getDisplayCoefficients() const override
     {
         if (! enabled)
             return {};

@@ -168,22 +168,27 @@ public:
 
     //==============================================================================
     /** Filters the block's samples in place in the buffer's first 16 channels. A change of the
-        channel count clears the state and recomputes the coefficients at the next block.
+        channel count clears the state and recomputes the coefficients at the next block. The
+        block's modulation multiplies the gain factor (the product is not limited) and Q (limited
+        to 0.3 ... 9.999 again).
     */
     void process (FilterRenderData& r) noexcept KOBU_NONBLOCKING
     {
         const double modulatedFrequency = ((frequency.getNextValue() - minFrequency) / (maxFrequency - minFrequency)
                                            + r.frequencyOffset) * r.frequencyFactor * (maxFrequency - minFrequency) + minFrequency;
 
+        const double modulatedGain = gain.getNextValue() * r.gainFactor;
+
         updateCoefficients (limitFinite (modulatedFrequency, minFrequency, maxFrequency, currentFrequency),
                             limitFinite (q.getNextValue() * r.qFactor, minQ, maxQ, currentQ),
-                            limitFinite (gain.getNextValue() * r.gainFactor, -maxGainFactor, maxGainFactor, currentGain));
+                            std::isnan (modulatedGain) ? currentGain : modulatedGain);
 
         const int bufferChannels = r.buffer.getNumChannels();
 
-        if (bufferChannels != numChannels)
+        // A buffer of more than 16 channels keeps the count of 16 it is filtered with.
+        if (const int usedChannels = juce::jlimit (0, maxNumChannels, bufferChannels); usedChannels != numChannels)
         {
-            numChannels = juce::jlimit (0, maxNumChannels, bufferChannels);
+            numChannels = usedChannels;
             frequency.setCurrentAndTargetValue (targetFrequency);
             gain.setCurrentAndTargetValue (targetGain);
             q.setCurrentAndTargetValue (targetQ);

@@ -19,8 +19,9 @@ namespace kobu
 
     Mode changes and state resets are taken under the subtype's spin lock, which a block holds
     once while it runs (a mode change may come from another thread than the audio thread); a
-    frame is filtered without taking it. A mode outside the list keeps the coefficients in
-    force.
+    frame is filtered without taking it. A new mode keeps the channels' state: the next update
+    point gives the running recursion the mode's coefficients. A mode outside the list keeps
+    the coefficients in force.
 */
 class StaticBiquadSubType
 {
@@ -32,7 +33,6 @@ public:
     {
         const juce::SpinLock::ScopedLockType sl (lock);
         mode = newMode;
-        clearChannels (maxNumChannels);
     }
 
     void clearState (int numChannels) noexcept

@@ -41,7 +41,7 @@ void jlinkwitzriley::setFrequency (double f) noexcept
         applyCutoff();
     }
 
-    sendCoefficientUpdateMessage();
+    notifyCoefficientChange();
 }
 
 void jlinkwitzriley::setType (double v) noexcept
@@ -49,7 +49,7 @@ void jlinkwitzriley::setType (double v) noexcept
     if (std::isfinite (v) && std::abs (v) < 1.0e6)
         setTypeIndex ((int) v);
     else
-        sendCoefficientUpdateMessage();
+        notifyCoefficientChange();
 }
 
 void jlinkwitzriley::setTypeIndex (int index) noexcept
@@ -59,7 +59,7 @@ void jlinkwitzriley::setTypeIndex (int index) noexcept
     if (juce::isPositiveAndBelow (index, 3))
         getObject().setType ((Filter::Type) index);
 
-    sendCoefficientUpdateMessage();
+    notifyCoefficientChange();
 }
 
 void jlinkwitzriley::createParameters (juce::Array<parameter::Definition>& list)
@@ -76,7 +76,7 @@ void jlinkwitzriley::setExternalData (const brel::ExternalData& newData, int slo
     setSampleRateOfData (sampleRate);
 }
 
-jlinkwitzriley::CoefficientData jlinkwitzriley::getCoefficientData() const
+jlinkwitzriley::CoefficientData jlinkwitzriley::getDisplayCoefficients() const
 {
     CoefficientData d;
 

@@ -54,7 +54,7 @@ public:
     }
 
     void setExternalData (const brel::ExternalData& newData, int slotIndex) override;
-    CoefficientData getCoefficientData() const override;
+    CoefficientData getDisplayCoefficients() const override;
 
     int getTypeIndex() const noexcept               { return typeIndex; }
     double getSampleRate() const noexcept           { return sampleRate; }

@@ -111,10 +111,14 @@ TEST (RingBufferDisplay, TheBaseColoursAndTheDisplaysOwn)
 {
     vantra::analyse::ui::simple_gon_display display;
 
-    struct Case { int id; juce::uint32 colour; };
+    struct Case { int id; juce::uint32 base, goniometer; };
 
-    for (const auto& c : { Case { 12, 0x00000000 }, Case { 13, 0x0dffffff }, Case { 14, 0xe6ffffff }, Case { 20, 0x00000000 } })
-        EXPECT_EQ (display.getColourForAnalyserBase (c.id).getARGB(), c.colour) << c.id;
+    for (const auto& c : { Case { 12, 0x00000000, 0xff333333 }, Case { 13, 0x0dffffff, 0xb2ffffff },
+                           Case { 14, 0xe6ffffff, 0xffffffff }, Case { 20, 0x00000000, 0x00000000 } })
+    {
+        EXPECT_EQ (display.RingBufferComponentBase::getColourForAnalyserBase (c.id).getARGB(), c.base) << c.id;
+        EXPECT_EQ (display.getColourForAnalyserBase (c.id).getARGB(), c.goniometer) << c.id;
+    }
 
     display.setColour (RingBufferComponentBase::itemColour1, juce::Colour (0xff123456));
     EXPECT_EQ (display.getColourForAnalyserBase (13).getARGB(), 0xff123456u) << "a colour the component sets";
@@ -185,6 +189,7 @@ TEST (RingBufferDisplay, TheGoniometerPlacesItsDotsAndFadesTheFiveGenerationsBef
         SCOPED_TRACE (p.name);
         auto ring = makeStereoRing (p.l, p.r);
         vantra::analyse::ui::simple_gon_display display;
+        display.setColour (RingBufferComponentBase::bgColour, juce::Colours::transparentBlack);
         display.setColour (RingBufferComponentBase::itemColour1, juce::Colours::white);
         display.setColour (RingBufferComponentBase::itemColour2, juce::Colours::transparentBlack);
         display.setComplexDataUIBase (ring.get());
@@ -204,6 +209,7 @@ TEST (RingBufferDisplay, TheGoniometerPlacesItsDotsAndFadesTheFiveGenerationsBef
 
     auto ring = makeStereoRing (0.0f, 0.0f);
     vantra::analyse::ui::simple_gon_display display;
+    display.setColour (RingBufferComponentBase::bgColour, juce::Colours::transparentBlack);
     display.setColour (RingBufferComponentBase::itemColour1, juce::Colours::white);
     display.setColour (RingBufferComponentBase::itemColour2, juce::Colours::transparentBlack);
     display.setComplexDataUIBase (ring.get());
@@ -266,7 +272,9 @@ TEST (RingBufferDisplay, AGoniometerOfFewerThan128SamplesPutsEveryDotAtTheFirstP
 TEST (RingBufferDisplay, ARingThatNoWriterHasSizedYetShowsTheGrid)
 {
     // A plain ring stays empty (no channels) until its writer sizes it: the oscilloscope draws
-    // its background and grid, the goniometer its diagonals, neither any signal.
+    // its background and grid, the goniometer its diagonals, neither any signal. The scope
+    // draws in its own colours (its background 0xff333333, whatever it is given), the
+    // goniometer in those it is given.
     SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
     ASSERT_EQ (ring->getNumChannels(), 0);
 
@@ -274,10 +282,10 @@ TEST (RingBufferDisplay, ARingThatNoWriterHasSizedYetShowsTheGrid)
     vantra::analyse::ui::simple_gon_display goniometer;
     scope.setSize (300, 100);
 
-    struct Case { juce::Component* display; juce::Rectangle<int> gridPixel, emptyPixel; };
+    struct Case { juce::Component* display; juce::Point<int> gridPixel, emptyPixel; juce::Colour background; };
     const Case cases[] = {
-        { &scope,      { 150, 50, 1, 1 },   { 150, 40, 1, 1 } },     // the divider between the halves
-        { &goniometer, { 128, 128, 1, 1 },  { 128, 60, 1, 1 } },     // the crossing of the diagonals
+        { &scope,      { 150, 50 },   { 150, 40 }, juce::Colour (0xff333333) },     // the divider between the halves
+        { &goniometer, { 128, 128 },  { 128, 60 }, juce::Colours::transparentBlack },  // the crossing of the diagonals
     };
 
     for (const auto& c : cases)
@@ -289,13 +297,9 @@ TEST (RingBufferDisplay, ARingThatNoWriterHasSizedYetShowsTheGrid)
         dynamic_cast<RingBufferComponentBase*> (c.display)->setComplexDataUIBase (ring.get());
 
         const auto image = test::paintIntoImage (*c.display);
-        EXPECT_TRUE (test::isPaintedIn (image, c.gridPixel)) << "the grid";
-        EXPECT_FALSE (test::isPaintedIn (image, c.emptyPixel)) << "and nothing else";
+        EXPECT_GT (image.getPixelAt (c.gridPixel.x, c.gridPixel.y).getBrightness(), 0.5f) << "the grid";
+        EXPECT_EQ (image.getPixelAt (c.emptyPixel.x, c.emptyPixel.y), c.background) << "and nothing else";
     }
-
-    // With a background of its own the scope fills it as well.
-    scope.setColour (RingBufferComponentBase::bgColour, juce::Colours::darkgrey);
-    EXPECT_EQ (test::paintIntoImage (scope).getPixelAt (5, 40), juce::Colours::darkgrey);
 }
 
 } // namespace kobu

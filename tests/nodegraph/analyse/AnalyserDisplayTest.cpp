@@ -18,6 +18,17 @@ namespace vantra::analyse_tests
 
 using namespace vantra::analyse;
 
+namespace
+{
+    /** Whether two colours differ by at most the tolerance in every channel. */
+    bool coloursMatch (juce::Colour a, juce::Colour b, int tolerance)
+    {
+        const auto near = [tolerance] (juce::uint8 x, juce::uint8 y) { return std::abs ((int) x - (int) y) <= tolerance; };
+        return near (a.getAlpha(), b.getAlpha()) && near (a.getRed(), b.getRed())
+            && near (a.getGreen(), b.getGreen()) && near (a.getBlue(), b.getBlue());
+    }
+} // namespace
+
 TEST (AnalyserDisplay, TheSpectrumMapsDecibelsAndFrequenciesOntoItsArea)
 {
     kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
@@ -44,15 +55,27 @@ TEST (AnalyserDisplay, TheSpectrumOutlineIsClosedAlongTheBottomAndRisesAtAPeak)
 
     std::vector<float> values (8192, 0.0f);
     auto flat = ui::simple_fft_display::buildPath (p, values.data(), (int) values.size(), 44100.0, area);
-    EXPECT_FLOAT_EQ (flat.getBounds().getBottom(), 256.0f);
-    EXPECT_FLOAT_EQ (flat.getBounds().getY(), 256.0f) << "silence lies on the bottom edge";
+    EXPECT_EQ (flat.getBounds(), area) << "two empty sub-paths at the left edge keep the area's height in the bounds";
+    EXPECT_FALSE (flat.contains (256.0f, 250.0f)) << "silence lies on the bottom edge";
+
+    // Below the area's top the bounds still start at its top.
+    const juce::Rectangle<float> lower (10.0f, 40.0f, 512.0f, 256.0f);
+    EXPECT_FLOAT_EQ (ui::simple_fft_display::buildPath (p, values.data(), (int) values.size(), 44100.0, lower).getBounds().getY(), 40.0f);
 
     // A full-scale peak at 1 kHz (bin 186 of 8192 at 44.1 kHz).
     values[186] = 1.0f;
     auto peak = ui::simple_fft_display::buildPath (p, values.data(), (int) values.size(), 44100.0, area);
-    EXPECT_LT (peak.getBounds().getY(), 10.0f);
     EXPECT_FALSE (peak.contains (ui::simple_fft_display::getXForFrequency (100.0, 0.0f, 512.0f), 128.0f));
     EXPECT_TRUE (peak.contains (ui::simple_fft_display::getXForFrequency (1000.0, 0.0f, 512.0f), 250.0f));
+
+    // The outline itself (not the empty sub-paths) rises to the top at the peak.
+    float highest = 256.0f;
+
+    for (juce::Path::Iterator it (peak); it.next();)
+        if (it.elementType == juce::Path::Iterator::lineTo || it.elementType == juce::Path::Iterator::quadraticTo)
+            highest = juce::jmin (highest, it.elementType == juce::Path::Iterator::lineTo ? it.y1 : it.y2);
+
+    EXPECT_LT (highest, 10.0f) << "up towards the top";
 }
 
 TEST (AnalyserDisplay, TheOscilloscopeDrawsLongBuffersAsAnEnvelope)
@@ -117,9 +140,10 @@ TEST (AnalyserDisplay, TheGoniometerNodeDraws128PairsInItsSquareAndKeepsSixGener
     ASSERT_EQ (newest.getNumRectangles(), 128);
     EXPECT_EQ (newest.getRectangle (0), juce::Rectangle<float> (0.0f, 128.0f, 2.0f, 2.0f));
 
+    const juce::Colour background (0xff333333);
     EXPECT_GT (kobu::test::maxBrightness (image, { 0, 127, 3, 4 }), 0.9f) << "the dots at the left centre";
-    EXPECT_FLOAT_EQ (kobu::test::maxBrightness (image, { 240, 120, 16, 16 }), 0.0f) << "not mirrored to the right";
-    EXPECT_FALSE (kobu::test::isPaintedIn (image, { 150, 20, 20, 20 })) << "a transparent background";
+    EXPECT_FLOAT_EQ (kobu::test::maxBrightness (image, { 240, 120, 16, 16 }), background.getBrightness()) << "not mirrored to the right";
+    EXPECT_EQ (image.getPixelAt (160, 30), background) << "the display's background";
 
     // Five more paints fill the ring of six generations; the seventh replaces the oldest.
     for (int i = 0; i < 5; ++i)
@@ -136,21 +160,94 @@ TEST (AnalyserDisplay, TheGoniometerNodeDraws128PairsInItsSquareAndKeepsSixGener
     gon.setExternalData ({}, 0);
 }
 
-TEST (AnalyserDisplay, TheGoniometerNodeWithoutARingDrawsNothing)
+TEST (AnalyserDisplay, TheGoniometerNodeWithoutARingDrawsItsBackgroundOnly)
 {
-    // Not the diagonals either: a display of 256 x 256 without a ring paints no pixel, and one
-    // whose ring goes stops drawing.
+    // Not the diagonals either: a display of 256 x 256 without a ring paints its background
+    // and nothing on it, and one whose ring goes stops drawing.
+    const auto background = juce::Colour (0xff333333).getBrightness();
     ui::simple_gon_display display;
-    EXPECT_FALSE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display)));
+    EXPECT_FLOAT_EQ (kobu::test::maxBrightness (kobu::test::paintIntoImage (display)), background);
 
     kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
     ring->setRingBufferSize (2, 1024);
     display.setComplexDataUIBase (ring.get());
     display.refresh();
-    EXPECT_TRUE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display))) << "the diagonals of a silent ring";
+    EXPECT_GT (kobu::test::maxBrightness (kobu::test::paintIntoImage (display)), 0.9f) << "the diagonals of a silent ring";
 
     display.setComplexDataUIBase (nullptr);
-    EXPECT_FALSE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (display)));
+    EXPECT_FLOAT_EQ (kobu::test::maxBrightness (kobu::test::paintIntoImage (display)), background);
+}
+
+// The three displays draw in the same colours of their own: 0xff333333 for the background
+// (12), white at 0xb2 for the values (13) and white for the grid (14), transparent for any other
+// id. Colours given to the spectrum's or the oscilloscope's component change nothing; the
+// goniometer takes a colour that its component was given instead.
+TEST (AnalyserDisplay, TheDisplaysAnswerTheirOwnColours)
+{
+    ui::simple_fft_display fft;
+    ui::simple_osc_display osc;
+    ui::simple_gon_display gon;
+    kobu::RingBufferComponentBase* displays[] = { &fft, &osc, &gon };
+    juce::Component* components[] = { &fft, &osc, &gon };
+
+    const std::pair<int, juce::uint32> colours[] = { { 12, 0xff333333 }, { 13, 0xb2ffffff }, { 14, 0xffffffff },
+                                                     { 15, 0x00000000 }, { 0, 0x00000000 } };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+
+        for (const auto& [id, argb] : colours)
+            EXPECT_EQ (displays[i]->getColourForAnalyserBase (id), juce::Colour (argb)) << id;
+
+        components[i]->setColour (13, juce::Colour (0xff20d020));
+        const auto given = i == 2 ? juce::Colour (0xff20d020) : juce::Colour (0xb2ffffff);
+        EXPECT_EQ (displays[i]->getColourForAnalyserBase (13), given);
+        EXPECT_EQ (displays[i]->getColourForAnalyserBase (12), juce::Colour (0xff333333)) << "a colour not given";
+    }
+}
+
+// The spectrum's frame (1 pixel in 0xff717171 round the display) is drawn first: the drawing
+// of the spectrum lies over it. With a look-and-feel whose background is half transparent, the
+// frame shows through it.
+TEST (AnalyserDisplay, TheSpectrumsFrameLiesUnderItsDrawing)
+{
+    struct HalfVeil : public kobu::RingBufferComponentBase::DefaultLookAndFeel
+    {
+        void drawAnalyserBackground (juce::Graphics& g, kobu::RingBufferComponentBase&, juce::Rectangle<float> area) override
+        {
+            g.setColour (juce::Colour (0x80d02020));
+            g.fillRect (area);
+        }
+    };
+
+    ui::simple_fft_display display;
+    display.setEditorLookAndFeel (new HalfVeil(), true);
+
+    const auto image = kobu::test::paintIntoImage (display);
+    const auto veiled = juce::Colour (0xff717171).overlaidWith (juce::Colour (0x80d02020));
+    EXPECT_TRUE (coloursMatch (image.getPixelAt (0, 100), veiled, 2)) << image.getPixelAt (0, 100).toDisplayString (true);
+    EXPECT_TRUE (coloursMatch (image.getPixelAt (511, 100), veiled, 2));
+    EXPECT_TRUE (coloursMatch (image.getPixelAt (200, 0), veiled, 2));
+}
+
+// A waveform drawn as the filled envelope of maxima and minima needs the whole of the copy: of
+// a synchronised ring, which delivers only its cycle, the maxima are drawn alone however long
+// the stride.
+TEST (AnalyserDisplay, OnlyAWholeCopyIsDrawnAsAnEnvelope)
+{
+    juce::AudioSampleBuffer values (1, 65536);
+
+    for (int i = 0; i < values.getNumSamples(); ++i)
+        values.setSample (0, i, 0.5f * std::sin (0.3f * (float) i));
+
+    const juce::Rectangle<float> bounds (0.0f, 0.0f, 512.0f, 200.0f);   // waveform width 508
+    const auto whole = ui::simple_osc_display::createWaveformPath (values, 65536, bounds);
+    const auto cycle = ui::simple_osc_display::createWaveformPath (values, 30000, bounds);   // stride 118
+
+    EXPECT_TRUE (whole.contains (256.0f, 140.0f)) << "the envelope reaches below the centre line";
+    EXPECT_FALSE (cycle.contains (256.0f, 140.0f)) << "the maxima alone stay above it";
+    EXPECT_TRUE (cycle.contains (256.0f, 80.0f));
 }
 
 TEST (AnalyserDisplay, TheGridsLieWhereTheirAxesPutThem)
@@ -252,7 +349,9 @@ TEST (AnalyserDisplay, TheOscilloscopeFillsItsWaveformDownToTheCentreLineInTheFi
 {
     // A ring of one channel holding 0.5: the waveform runs at a quarter of the height (y = 51
     // in the area 2, 2, 508, 196), and the area between it and the centre line (y = 100) is
-    // filled in the fill colour, with no line around it (the line colour is the grid's).
+    // filled in the fill colour, white at 0xb2, over the background 0xff333333, with no line
+    // around it (the line colour is the grid's). Colours given to the component change none of
+    // them: the display draws in its own.
     analyse_base<Helpers::Oscilloscope> osc;
     kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
     osc.setExternalData (brel::ExternalData (ring.get()), 0);
@@ -266,18 +365,19 @@ TEST (AnalyserDisplay, TheOscilloscopeFillsItsWaveformDownToTheCentreLineInTheFi
     d.numSamples = 8192;
     osc.process (d);
 
-    const juce::Colour fill (0xffd02020), line (0xff20d020);
+    const juce::Colour background (0xff333333);
+    const auto fill = background.overlaidWith (juce::Colour (0xb2ffffff));
     ui::simple_osc_display display;
-    display.setColour (kobu::RingBufferComponentBase::itemColour1, fill);
-    display.setColour (kobu::RingBufferComponentBase::itemColour2, line);
+    display.setColour (kobu::RingBufferComponentBase::bgColour, juce::Colour (0xffd02020));
+    display.setColour (kobu::RingBufferComponentBase::itemColour1, juce::Colour (0xff20d020));
     display.setComplexDataUIBase (ring.get());
     display.refresh();
 
     const auto image = kobu::test::paintIntoImage (display);
-    EXPECT_EQ (image.getPixelAt (256, 75), fill) << "between the waveform and the centre line";
-    EXPECT_EQ (image.getPixelAt (20, 60), fill);
-    EXPECT_FALSE (image.getPixelAt (256, 30).isOpaque()) << "above the waveform";
-    EXPECT_FALSE (image.getPixelAt (256, 120).isOpaque()) << "below the centre line";
+    EXPECT_TRUE (coloursMatch (image.getPixelAt (256, 75), fill, 2)) << "between the waveform and the centre line";
+    EXPECT_TRUE (coloursMatch (image.getPixelAt (20, 60), fill, 2));
+    EXPECT_EQ (image.getPixelAt (256, 30), background) << "above the waveform";
+    EXPECT_EQ (image.getPixelAt (256, 120), background) << "below the centre line";
 
     osc.setExternalData ({}, 0);
 }
@@ -301,9 +401,8 @@ TEST (AnalyserDisplay, TheOscilloscopeOfASynchronisedRingDrawsTheOneCycleAcrossI
     d.numChannels = 1;
     d.numSamples = 8192;
 
-    // The waveform is filled in the fill colour, here an opaque one.
+    // The waveform is filled in the fill colour, white at 0xb2 over the dark background.
     ui::simple_osc_display display;
-    display.setColour (kobu::RingBufferComponentBase::itemColour1, juce::Colours::white);
     display.setComplexDataUIBase (ring.get());
 
     // The peaks' band at the top: on the left, where the cycle rises, and on the right.

@@ -15,7 +15,7 @@ namespace filterbasetest
     /** A node whose curve is a gain, all zero while disabled. */
     struct GainFilterNode : public filter_base
     {
-        CoefficientData getCoefficientData() const override
+        CoefficientData getDisplayCoefficients() const override
         {
             CoefficientData d;
 
@@ -47,7 +47,7 @@ TEST (FilterBase, TheNodeFollowsTheObjectOfItsSlot)
 
     // Without an object, announcements do nothing.
     EXPECT_EQ (node.getFilterDataObject(), nullptr);
-    node.sendCoefficientUpdateMessage();
+    node.notifyCoefficientChange();
     node.setSampleRateOfData (48000.0);
 
     node.setExternalData (brel::ExternalData (first.get()), 0);
@@ -69,7 +69,7 @@ TEST (FilterBase, TheNodeFollowsTheObjectOfItsSlot)
 
     // A disabled node shows all-zero coefficients after its announcement.
     node.enabled = false;
-    node.sendCoefficientUpdateMessage();
+    node.notifyCoefficientChange();
     EXPECT_EQ (second->getPendingEvent(), FilterEventType::DisplayIndex);
     deliverFilterEvent (*second);
     EXPECT_TRUE (second->getCoefficients (0).isOff());

@@ -128,6 +128,25 @@ TEST (UpDownCompNode, ParametersApplyAtOnceBeforePrepareAndRampAfter)
     EXPECT_EQ (dynamics::updown_comp::thresholdGain (-100.0), 0.0f);
 }
 
+// The 50 ms of the ramps and the 30 ms of the RMS window are counted in samples rounded to the
+// nearest, halves to the even neighbour: 1102.5 samples of ramp at 22.05 kHz make 1102, and
+// 700.5 samples of window at 23.35 kHz make 700.
+TEST (UpDownCompNode, RampAndWindowLengthsRoundHalvesToEven)
+{
+    struct Case { double rate; int ramp, window; };
+    const Case cases[] = { { 44100.0, 2205, 1323 }, { 22050.0, 1102, 662 }, { 23350.0, 1168, 700 }, { 0.0, 0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        dynamics::updown_comp comp;
+        comp.prepare ({ c.rate, 64, 2, nullptr });
+        EXPECT_EQ (comp.getCurve().knee.rampLength, c.ramp);
+        EXPECT_EQ (comp.getCurve().lowThreshold.rampLength, c.ramp);
+        EXPECT_EQ (comp.getRmsWindowLength(), c.window);
+    }
+}
+
 TEST (UpDownCompNode, TheRmsWindowRisesOverThirtyMilliseconds)
 {
     dynamics::updown_comp comp;

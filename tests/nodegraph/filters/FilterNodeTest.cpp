@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace vantra::filters
 {
 
@@ -52,6 +54,18 @@ struct AttachedNode
     FilterDataObject::Ptr object;
     Node<SubType, NumVoices> node;
 };
+
+/** Makes the node class in the opaque node, as a network does, and gives every parameter its
+    default.
+*/
+template <class NodeType>
+void createFilterNodeWithDefaults (OpaqueNode& opaque)
+{
+    opaque.create<NodeType>();
+
+    for (int p = 0; p < opaque.getNumParameters(); ++p)
+        opaque.setParameter (p, opaque.getParameterList()[p].descriptor.defaultValue);
+}
 
 //==============================================================================
 TEST (FilterNode, ParametersHaveTheirRangesDefaultsAndNames)
@@ -178,10 +192,7 @@ TEST (FilterNode, NewSvfNodeFiltersAsA1kHzLowPass)
 {
     NodePropertyRegistry::ScopedReference registry;
     OpaqueNode opaque;
-    opaque.create<FilterNode<kobu::StateVariableFilterSubType, 1>>();
-
-    for (int p = 0; p < opaque.getNumParameters(); ++p)
-        opaque.setParameter (p, opaque.getParameterList()[p].descriptor.defaultValue);
+    createFilterNodeWithDefaults<FilterNode<kobu::StateVariableFilterSubType, 1>> (opaque);
 
     opaque.prepare ({ 44100.0, 512, 1 });
     opaque.reset();
@@ -212,6 +223,70 @@ TEST (FilterNode, NewSvfNodeFiltersAsA1kHzLowPass)
         ASSERT_EQ (samples[(size_t) i], b.getSample (0, i)) << i;
 
     EXPECT_DOUBLE_EQ (reference.getCurrentFrequency(), 1000.0);
+}
+
+// A new "Mode" changes the coefficients of the running recursion and keeps what is in it:
+// the biquad node's output goes on as a reference filter's does when it is given the new
+// coefficients, without a jump back to silence.
+TEST (FilterNode, AModeChangeKeepsTheBiquadsState)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    OpaqueNode opaque;
+    createFilterNodeWithDefaults<FilterNode<kobu::StaticBiquadSubType, 1>> (opaque);
+
+    constexpr double sampleRate = 44100.0;
+    constexpr int blockSize = 256;
+    constexpr double butterworthQ = 0.70710678118654752440;
+
+    opaque.prepare ({ sampleRate, blockSize, 2 });
+    opaque.reset();
+
+    // Mode 0 is a low pass and mode 1 a high pass, both at the default 1 kHz.
+    const juce::IIRCoefficients modes[] = { kobu::BiquadCoefficients::lowPass (sampleRate, 1000.0, butterworthQ),
+                                            kobu::BiquadCoefficients::highPass (sampleRate, 1000.0, butterworthQ) };
+    juce::IIRFilter reference[2];
+
+    std::mt19937 random (3u);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    float largestError = 0.0f;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        const int mode = block < 2 ? 0 : 1;
+
+        if (block == 2)
+            opaque.setParameter (4, 1.0);
+
+        std::vector<float> left (blockSize), right (blockSize);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            left[(size_t) i] = noise (random);
+            right[(size_t) i] = noise (random);
+        }
+
+        auto expectedLeft = left, expectedRight = right;
+        float* channels[] = { left.data(), right.data() };
+        ProcessData d;
+        d.channels = channels;
+        d.numChannels = 2;
+        d.numSamples = blockSize;
+        opaque.process (d);
+
+        for (auto& r : reference)
+            r.setCoefficients (modes[mode]);
+
+        reference[0].processSamples (expectedLeft.data(), blockSize);
+        reference[1].processSamples (expectedRight.data(), blockSize);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            largestError = juce::jmax (largestError, std::abs (left[(size_t) i] - expectedLeft[(size_t) i]));
+            largestError = juce::jmax (largestError, std::abs (right[(size_t) i] - expectedRight[(size_t) i]));
+        }
+    }
+
+    EXPECT_LE (largestError, 1.0e-5f);
 }
 
 TEST (FilterNode, PolyphonicChangesReachTheRenderingVoiceOrAll)

@@ -109,27 +109,41 @@ TEST (MultiChannelFilter, FrameProcessingUpdatesEvery64Frames)
     EXPECT_DOUBLE_EQ (f.getCurrentFrequency(), 1100.0) << "the 65th frame is the next update point";
 }
 
-TEST (MultiChannelFilter, BlockModulationWorksOnTheNormalisedFrequency)
+// The frequency is modulated on its position between 20 Hz and 20 kHz; gain and Q are
+// multiplied, Q clamped afterwards, the modulated gain factor not (only the gain that is set is
+// limited to 18).
+TEST (MultiChannelFilter, BlockModulationWorksOnTheNormalisedFrequencyAndMultipliesGainAndQ)
 {
-    struct Case { double factor, offset, expected; };
+    static const double gain18 = std::pow (10.0, 18.0 / 20.0);
+    struct Case { double factor, offset, expected; double gainFactor = 1.0, qFactor = 1.0, expectedGain = gain18, expectedQ = 5.0; };
     const Case cases[] = { { 0.0, 0.0, 20.0 }, { 1.0, 1.0, 20000.0 }, { 0.5, 0.0, 20.0 + (1000.0 - 20.0) * 0.5 },
-                           { 1.0, 0.0, 1000.0 }, { 4.0, 1.0, 20000.0 }, { 1.0, -2.0, 20.0 }, { std::nan (""), 0.0, 1000.0 } };
+                           { 1.0, 0.0, 1000.0 }, { 4.0, 1.0, 20000.0 }, { 1.0, -2.0, 20.0 }, { std::nan (""), 0.0, 1000.0 },
+                           { 1.0, 0.0, 1000.0, 0.5, 0.5, gain18 * 0.5, 2.5 },
+                           { 1.0, 0.0, 1000.0, 4.0, 4.0, gain18 * 4.0, 9.999 },
+                           { 1.0, 0.0, 1000.0, 0.0, 0.01, 0.0, 0.3 } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.factor) + " x, offset " + juce::String (c.offset));
+        SCOPED_TRACE (juce::String (c.factor) + " x, offset " + juce::String (c.offset) + ", "
+                      + juce::String (c.gainFactor) + " x gain, " + juce::String (c.qFactor) + " x Q");
         SvfFilter f;
         f.setType (0);
         f.prepare (44100.0, 64, 1);
         f.setFrequency (1000.0);
+        f.setGain (18.0);
+        f.setQ (5.0);
 
         juce::AudioBuffer<float> b (1, 64);
         b.clear();
         FilterRenderData r (b, 0, 64);
         r.frequencyFactor = c.factor;
         r.frequencyOffset = c.offset;
+        r.gainFactor = c.gainFactor;
+        r.qFactor = c.qFactor;
         f.process (r);
         EXPECT_NEAR (f.getCurrentFrequency(), c.expected, 1e-9);
+        EXPECT_NEAR (f.getCurrentGain(), c.expectedGain, 1e-9);
+        EXPECT_NEAR (f.getCurrentQ(), c.expectedQ, 1e-9);
     }
 }
 
@@ -161,6 +175,55 @@ TEST (MultiChannelFilter, ChannelCountChangeClearsStateAndRecomputes)
     EXPECT_EQ (wide.getSample (17, 0), 1.0f);
     EXPECT_EQ (wide.getSample (17, 1), 0.0f);
     EXPECT_NE (wide.getSample (3, 0), 1.0f);
+}
+
+// A buffer of more than 16 channels is filtered in its first 16, block after block, as a
+// buffer of 16 is: its channel count is not taken for a new one at every block (which would
+// clear the state and restart the coefficients each time).
+TEST (MultiChannelFilter, MoreThan16ChannelsAreFilteredAsTheFirst16)
+{
+    SvfFilter wide, sixteen;
+
+    for (auto* f : { &wide, &sixteen })
+    {
+        f->setType (0);
+        f->setFrequency (400.0);
+        f->prepare (44100.0, 64, 16);
+    }
+
+    juce::AudioBuffer<float> a (18, 64), b (16, 64);
+
+    for (int block = 0; block < 6; ++block)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto x = (float) std::sin ((block * 64 + i) * 0.05);
+
+            for (int c = 0; c < 18; ++c)
+                a.setSample (c, i, x);
+
+            for (int c = 0; c < 16; ++c)
+                b.setSample (c, i, x);
+        }
+
+        if (block == 3)
+            for (auto* f : { &wide, &sixteen })
+                f->setFrequency (2000.0);   // ramps from here on
+
+        FilterRenderData ra (a, 0, 64), rb (b, 0, 64);
+        wide.process (ra);
+        sixteen.process (rb);
+
+        for (int i = 0; i < 64; ++i)
+        {
+            ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << "block " << block << ", sample " << i;
+            ASSERT_EQ (a.getSample (15, i), b.getSample (15, i)) << "block " << block << ", sample " << i;
+            ASSERT_EQ (a.getSample (17, i), (float) std::sin ((block * 64 + i) * 0.05)) << "channel 17 passes";
+        }
+    }
+
+    EXPECT_EQ (wide.getNumChannels(), 16);
+    EXPECT_DOUBLE_EQ (wide.getCurrentFrequency(), sixteen.getCurrentFrequency());
 }
 
 TEST (MultiChannelFilter, BlockBoundsOutsideTheBufferAreLimited)

@@ -144,11 +144,11 @@ TEST (JdspLinkwitzRiley, TypeIsTruncatedAndOutOfRangeFrequenciesKeepTheCutoff)
     }
 
     // No rate yet: no curve.
-    EXPECT_EQ (f.getCoefficientData().numStages, 0);
+    EXPECT_EQ (f.getDisplayCoefficients().numStages, 0);
 
     f.setTypeIndex (7);
     f.prepare ({ 44100.0, 64, 2, nullptr });
-    const auto off = f.getCoefficientData();
+    const auto off = f.getDisplayCoefficients();
     EXPECT_EQ (off.numStages, 1);
     EXPECT_TRUE (off.isOff());
 }
@@ -182,7 +182,7 @@ TEST (JdspLinkwitzRiley, TheCutoffStaysBelowHalfOfEveryRate)
             for (auto x : l)
                 ASSERT_TRUE (std::isfinite (x));
 
-            const auto c = f.getCoefficientData();
+            const auto c = f.getDisplayCoefficients();
 
             for (auto x : c.coefficients.coefficients)
                 EXPECT_TRUE (std::isfinite (x));
@@ -212,7 +212,7 @@ TEST (JdspLinkwitzRiley, TheDataObjectLearnsTheRateAndTheCurve)
     EXPECT_EQ (object->getSampleRate(), 48000.0);
 
     // Low-pass at 1 kHz: unity at DC, -6 dB at the cutoff (one Q-1 section, 1/1 there).
-    const auto c = f.getCoefficientData();
+    const auto c = f.getDisplayCoefficients();
     EXPECT_EQ (c.numStages, 1);
     EXPECT_NEAR (c.getMagnitude (0.0), 1.0, 1.0e-4);
 
