@@ -12,6 +12,9 @@
 #include "nodegraph/ui/MacroToolbar.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
+#include "ui/laf/VantraComboBoxLookAndFeel.h"
+
+#include <thread>
 
 namespace vantra::containertest
 {
@@ -254,6 +257,31 @@ TEST (FixBlockXComponent, TheBoxShowsAndWritesTheBlockSize)
     n.node ("c")->setNodeProperty ("BlockSize", "512");
     EXPECT_EQ (box.getComboBox().getText(), "512") << "a text without a matching item is shown as it is";
     EXPECT_EQ (n.as<FixedBlockXNode> ("c").getBlockProperty().getBlockSize(), 512);
+}
+
+TEST (FixBlockXComponent, TheBoxIsTheNodeGraphsModeBoxAndShowsChangesFromOtherThreadsOnTheMessageThread)
+{
+    ContainerNetwork n (R"(<Network ID="n"><Node ID="n" FactoryPath="container.chain"><Nodes>
+        <Node ID="c" FactoryPath="container.fix_blockx"><Nodes><Node ID="p" FactoryPath="test.probe"/></Nodes></Node>
+        </Nodes></Node></Network>)");
+    n.prepare (44100.0, 512, 1);
+    FixBlockXComponent box (n.node ("c"));
+    box.resized();
+
+    // The arrow at the right end of the box is drawn in the mode box's light grey, as in every
+    // other mode box of the graph, not in the black that a plain combo box would give it.
+    const auto bounds = box.getComboBox().getBounds();
+    const auto arrow = kobu::VantraComboBoxLookAndFeel::getArrowArea ((float) bounds.getWidth(), (float) bounds.getHeight())
+                           .translated ((float) bounds.getX(), (float) bounds.getY()).getSmallestIntegerContainer();
+    EXPECT_GT (kobu::test::maxBrightness (kobu::test::paintIntoImage (box), arrow), 0.5f) << "the arrow is light grey";
+
+    // A script sets the property on its own thread: the box follows on the message thread.
+    std::thread script ([&n] { n.node ("c")->setNodeProperty ("BlockSize", "16"); });
+    script.join();
+    EXPECT_EQ (n.as<FixedBlockXNode> ("c").getBlockProperty().getBlockSize(), 16);
+    EXPECT_EQ (box.getComboBox().getText(), "64") << "not touched on the script's thread";
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the box to show the new size", [&] { return box.getComboBox().getText() == "16"; }));
 }
 
 TEST (ContainerToolbars, EachContainerTypeGetsItsToolbar)
