@@ -88,7 +88,7 @@ TEST (CloneOptionComponent, TheButtonsAreStackedDuplicateHideDelete)
     EXPECT_TRUE (toolbar.getButton ("hide").getToggleState()) << "it shows ShowClones";
 
     for (const auto* name : { "duplicate", "hide", "delete" })
-        EXPECT_FALSE (CloneOptionComponent::createPath (name).isEmpty()) << name;
+        EXPECT_FALSE (toolbar.createPath (name).isEmpty()) << name;
 }
 
 TEST (CloneOptionComponent, PaintsItsThreeIconsInTheirCellsAndHideShowsItsState)
@@ -110,6 +110,38 @@ TEST (CloneOptionComponent, PaintsItsThreeIconsInTheirCellsAndHideShowsItsState)
     CloneOptionComponent hidingToolbar (n.node ("clone"));
     const auto hidden = kobu::test::maxBrightness (kobu::test::paintIntoImage (hidingToolbar), hideArea);
     EXPECT_GT (shown, hidden + 0.2f);
+}
+
+TEST (CloneOptionComponent, HideIsTintedInTheGraphsOnColourWhileTheClonesAreShown)
+{
+    // How far the green of the area's pixels runs above their red (0 for white and grey).
+    const auto greenTint = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        auto tint = 0.0f;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = pixels.getPixelColour (x, y);
+                tint = juce::jmax (tint, (p.getFloatGreen() - p.getFloatRed()) * p.getFloatAlpha());
+            }
+
+        return tint;
+    };
+
+    ContainerNetwork n (threeClones);
+    CloneOptionComponent toolbar (n.node ("clone"));
+    const auto hideArea = toolbar.getButton ("hide").getBounds();
+    EXPECT_GT (greenTint (kobu::test::paintIntoImage (toolbar), hideArea), 0.2f) << "shown: the on colour 0xff90ffb1";
+    EXPECT_NEAR (greenTint (kobu::test::paintIntoImage (toolbar), toolbar.getButton ("delete").getBounds()), 0.0f, 0.01f)
+        << "the other buttons stay white";
+
+    // Its own click turns it off and draws it in the plain white of the off state.
+    toolbar.getButton ("hide").triggerClick();
+    kobu::test::dispatchPendingMessages();
+    EXPECT_FALSE (toolbar.getButton ("hide").getToggleState());
+    EXPECT_NEAR (greenTint (kobu::test::paintIntoImage (toolbar), hideArea), 0.0f, 0.01f);
 }
 
 TEST (CloneOptionComponent, HideWritesShowClonesWithAnUndoStep)
