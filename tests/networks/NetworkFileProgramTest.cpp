@@ -313,6 +313,46 @@ TEST (NetworkFileProgram, RenderAndCheckAFile)
     EXPECT_TRUE (list[0]["message"].toString().contains ("Error at node `broken`")) << errors.output;
 }
 
+// A node that drives a container setting which prepares the container's children again (the
+// peak of the signal on the dynamic block size, on the oversampling factor) does so while the
+// tool processes the file: both commands end, the render gives finite samples and the check
+// finds nothing wrong.
+TEST (NetworkFileProgram, ANodeThatDrivesAContainersBlockSizeOrFactorWhileItPlaysRendersAndChecks)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto in = writeInput (folder);
+    const auto out = folder.getChildFile ("out.wav");
+
+    const struct { const char* container; const char* parameter; } cases[] = {
+        { "container.dynamic_blocksize", "BlockSize" },
+        { "container.oversample", "Oversampling" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.container);
+        const auto xml = juce::String ("<Network ID=\"driven\"><Node ID=\"driven\" FactoryPath=\"container.chain\"><Nodes>"
+                                       "<Node ID=\"pk\" FactoryPath=\"core.peak\"><ModulationTargets><Connection NodeId=\"c\" ParameterId=\"")
+                         + c.parameter + "\"/></ModulationTargets></Node><Node ID=\"c\" FactoryPath=\"" + c.container + "\">"
+                         "<Nodes><Node ID=\"g\" FactoryPath=\"core.gain\"/></Nodes></Node></Nodes></Node></Network>";
+
+        auto file = folder.getChildFile ("driven.xml");
+        ASSERT_TRUE (file.replaceWithText (xml));
+
+        // A processing thread that waited for itself would never end: the time-out fails.
+        constexpr int timeoutMs = 60000;
+        auto command = juce::StringArray { QUILLMERE_NETWORK_TOOL, "render", "--file", file.getFullPathName(), "--input",
+                                           in.getFullPathName(), "--output", out.getFullPathName(), "--tail", "0.01" };
+        const auto rendered = kobu::test::runCommand (command, timeoutMs);
+        ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+        EXPECT_EQ ((int) juce::JSON::parse (rendered.output.trim())["nan"], 0) << rendered.output;
+
+        const auto checked = kobu::test::runCommand ({ QUILLMERE_NETWORK_TOOL, "check", "--file", file.getFullPathName() }, timeoutMs);
+        ASSERT_EQ (checked.exitCode, 0) << checked.output;
+        EXPECT_EQ (juce::JSON::parse (checked.output.trim())["errors"].size(), 0) << checked.output;
+    }
+}
+
 // The global send and receive nodes of a file connect through their signal slot when the tool
 // renders or checks the file, as in the plug-in: a send at 0.5 writes 0.4 of a constant 0.8
 // into the slot, a receive at 0.5 after it adds half of that (0.8 + 0.2 = 1.0). Two global
