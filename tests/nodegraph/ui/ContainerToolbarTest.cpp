@@ -70,6 +70,11 @@ namespace
         int numQuestions = 0;
     };
 
+    /** A prepared variable fixed-block container "c" holding a probe "p". */
+    const char* fixBlockX = R"(<Network ID="n"><Node ID="n" FactoryPath="container.chain"><Nodes>
+        <Node ID="c" FactoryPath="container.fix_blockx"><Nodes><Node ID="p" FactoryPath="test.probe"/></Nodes></Node>
+        </Nodes></Node></Network>)";
+
     juce::ValueTree clonesOf (ContainerNetwork& n)
     {
         return n.node ("clone")->getValueTree().getChildWithName ("Nodes");
@@ -267,9 +272,7 @@ TEST (CloneOptionComponent, ClicksAfterTheContainerIsGoneDoNothing)
 
 TEST (FixBlockXComponent, TheBoxShowsAndWritesTheBlockSize)
 {
-    ContainerNetwork n (R"(<Network ID="n"><Node ID="n" FactoryPath="container.chain"><Nodes>
-        <Node ID="c" FactoryPath="container.fix_blockx"><Nodes><Node ID="p" FactoryPath="test.probe"/></Nodes></Node>
-        </Nodes></Node></Network>)");
+    ContainerNetwork n (fixBlockX);
     n.prepare (44100.0, 512, 1);
     FixBlockXComponent box (n.node ("c"));
     box.resized();
@@ -293,9 +296,7 @@ TEST (FixBlockXComponent, TheBoxShowsAndWritesTheBlockSize)
 
 TEST (FixBlockXComponent, TheBoxIsTheNodeGraphsModeBoxAndShowsChangesFromOtherThreadsOnTheMessageThread)
 {
-    ContainerNetwork n (R"(<Network ID="n"><Node ID="n" FactoryPath="container.chain"><Nodes>
-        <Node ID="c" FactoryPath="container.fix_blockx"><Nodes><Node ID="p" FactoryPath="test.probe"/></Nodes></Node>
-        </Nodes></Node></Network>)");
+    ContainerNetwork n (fixBlockX);
     n.prepare (44100.0, 512, 1);
     FixBlockXComponent box (n.node ("c"));
     box.resized();
