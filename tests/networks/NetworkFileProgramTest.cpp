@@ -183,6 +183,61 @@ TEST (NetworkFileRender, NodesStoredWithValuesFarBeyondTheirRangeRenderFinite)
     }
 }
 
+// A factor that a node of the file drives while the tool renders takes effect from the next
+// block on, as the product's message thread applies it: the render is the one of a file that
+// stores that factor. The left channel (a constant 1.0) drives the peak and with it the
+// oversampling to its top, 16x; the right channel, silent but for one impulse well after the
+// first block, shows the delay and the ringing of the 16x filters (with the factor the file
+// starts from, none, the impulse would come out as it went in).
+TEST (NetworkFileRender, AFactorThatANodeDrivesWhileTheFilePlaysTakesEffectAtTheNextBlock)
+{
+    kobu::test::TemporaryFolder folder;
+
+    const auto network = [] (bool driven, int storedFactor)
+    {
+        return juce::String (R"(<Network ID="os" CompileChannelAmount="2"><Node ID="os" FactoryPath="container.chain"><Nodes>)")
+             + "<Node ID=\"pk\" FactoryPath=\"core.peak\">"
+             + (driven ? "<ModulationTargets><Connection NodeId=\"c\" ParameterId=\"Oversampling\"/></ModulationTargets>" : "")
+             + "</Node><Node ID=\"c\" FactoryPath=\"container.oversample\"><Parameters>"
+               "<Parameter ID=\"Oversampling\" MinValue=\"0\" MaxValue=\"4\" StepSize=\"1\" Value=\"" + juce::String (storedFactor) + "\"/>"
+               "</Parameters><Nodes><Node ID=\"t\" FactoryPath=\"math.tanh\"/></Nodes></Node></Nodes></Node></Network>";
+    };
+
+    constexpr int impulseAt = 2048;
+    juce::AudioBuffer<float> input (2, 4096);
+    input.clear();
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        input.setSample (0, i, 1.0f);
+
+    input.setSample (1, impulseAt, 1.0f);
+
+    const auto render = [&] (const juce::String& xml, const char* name)
+    {
+        auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (xml));
+
+        NetworkRender::Settings s;
+        s.blockSizes = { 512 };
+        s.tailSeconds = 0.0;
+
+        NetworkRender::Result r;
+        const auto result = NetworkFileRender::render (file, s, input, r);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        return r.output;
+    };
+
+    const auto driven = render (network (true, 0), "driven.xml");
+    const auto stored16x = render (network (false, 4), "stored16x.xml");
+    const auto storedNone = render (network (false, 0), "storedNone.xml");
+
+    ASSERT_EQ (driven.getNumSamples(), input.getNumSamples());
+    ASSERT_FLOAT_EQ (storedNone.getSample (1, impulseAt), std::tanh (1.0f)) << "the test's starting point: no factor, no delay";
+
+    for (int i = impulseAt - 16; i < input.getNumSamples(); ++i)
+        ASSERT_NEAR (driven.getSample (1, i), stored16x.getSample (1, i), 1.0e-6f) << "sample " << i;
+}
+
 TEST (NetworkFileRender, ABangSendsItsValueOnlyAboveOneHalf)
 {
     // The bang ("Value" 0.3) drives the "Value" of a math node that processes a constant 0.5:

@@ -99,6 +99,7 @@ public:
 
     /** True while a value of NumClones or SplitSignal waits for the message thread. */
     bool isSettingsChangePending() const noexcept           { return settingsChange.isPending(); }
+    void applyPendingSetupChanges() override                { settingsChange.applyIfPending(); }
 
     //==============================================================================
     /** The clone manager the clone control nodes register with. */

@@ -62,6 +62,7 @@ public:
 
     /** True while a new size waits for the message thread. */
     bool isBlockSizeChangePending() const noexcept          { return blockSizeChange.isPending(); }
+    void applyPendingSetupChanges() override                { blockSizeChange.applyIfPending(); }
 
 private:
     /** Sets the requested size and prepares the children for it (see setBlockSize()). */

@@ -109,6 +109,20 @@ public:
         /** True while a handed-over change waits for the message thread. */
         bool isPending() const noexcept                     { return isUpdatePending(); }
 
+        /** Applies a handed-over change at once instead of on the message thread's next turn.
+            Call it on a thread that may wait for the write side of the holder's lock and is
+            not inside the network's processing (a tool that renders on its message thread,
+            between two blocks).
+        */
+        void applyIfPending()
+        {
+            if (isUpdatePending())
+            {
+                cancelPendingUpdate();
+                apply();
+            }
+        }
+
     private:
         void handleAsyncUpdate() override                   { apply(); }
 
@@ -155,6 +169,12 @@ public:
     void prepareAgainWithStoredSpecs();
 
     //==============================================================================
+    /** Applies the set-up changes of this container that wait for the message thread
+        (SetupChange::applyIfPending()); the containers whose parameters change their set-up
+        override it.
+    */
+    virtual void applyPendingSetupChanges()                 {}
+
     virtual bool hasFixedParameters() const                 { return false; }
 
     /** True for a container whose bypass a connection may switch (the soft-bypass one). */

@@ -68,6 +68,7 @@ public:
 
     /** True while a new factor or design waits for the message thread. */
     bool isWrapperChangePending() const noexcept            { return wrapperChange.isPending(); }
+    void applyPendingSetupChanges() override                { wrapperChange.applyIfPending(); }
 
 private:
     void setOversamplingFactor (double value);

@@ -489,6 +489,16 @@ public:
 
     int getNumPendingCallbacks() const noexcept                 { return pendingCallbacks.size(); }
 
+    /** Applies at once the set-up changes that the network's containers handed over to the
+        message thread because a node drove them while the network was processed (a block size,
+        an oversampling factor, the number of clones: NodeContainer::SetupChange). A tool that
+        renders on its message thread calls it between blocks, so that such a change takes
+        effect from the next block, as the product's message thread applies it. Call it on a
+        thread that may wait for the write side of the holder's lock, never while the network
+        is processed.
+    */
+    void applyPendingSetupChanges();
+
     /** The tempo source that the network's timing nodes register with. */
     brel::Types::DllBoundaryTempoSyncer& getTempoSyncer() noexcept { return tempoSyncer; }
 
