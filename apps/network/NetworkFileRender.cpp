@@ -192,8 +192,11 @@ juce::Result NetworkFileRender::render (const juce::File& file, NetworkRender::S
         return juce::Result::fail (toOneLine ("the network " + settings.networkId + " can't be prepared: " + texts.joinIntoString ("; ")));
     }
 
+    // A setting that a node drove during a block (a block size, an oversampling factor) waits
+    // for the message thread, which this thread is: it is applied before the next block.
     return NetworkRender::renderInBlocks (settings, input, numChannels, result,
-                                          [&network] (vantra::ProcessData& data) { network.process (data); });
+                                          [&network] (vantra::ProcessData& data) { network.process (data); },
+                                          [&network] { network.applyPendingSetupChanges(); });
 }
 
 juce::Result NetworkFileRender::check (const juce::File& file, CheckReport& report)

@@ -23,7 +23,8 @@ struct NetworkFileRender
     /** Loads the file, settles its network (settle()), sets the root parameters that the
         settings name ("--set"), prepares the network for "CompileChannelAmount" channels,
         settles it again and renders the input through it as NetworkRender::render() does (the
-        network's id becomes the settings' id). The values are set before the network is
+        network's id becomes the settings' id); a container setting that a node drove during a
+        block is applied before the next one (DspNetwork::applyPendingSetupChanges()). The values are set before the network is
         prepared and reset, as a slot loaded with start values takes them, so that the render
         starts from them. Fails, naming the file or the valid
         choices, for a damaged file, an unknown root parameter or a value outside its range,

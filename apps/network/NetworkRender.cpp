@@ -199,7 +199,8 @@ juce::Result NetworkRender::checkRenderSize (const Settings& settings, const juc
 }
 
 juce::Result NetworkRender::renderInBlocks (const Settings& settings, const juce::AudioBuffer<float>& input, int numChannels,
-                                            Result& result, const std::function<void (vantra::ProcessData&)>& process)
+                                            Result& result, const std::function<void (vantra::ProcessData&)>& process,
+                                            const std::function<void()>& betweenBlocks)
 {
     if (auto r = checkRenderSize (settings, input, numChannels); r.failed())
         return r;
@@ -246,6 +247,9 @@ juce::Result NetworkRender::renderInBlocks (const Settings& settings, const juce
 
         position += length;
         ++result.numBlocks;
+
+        if (betweenBlocks)
+            betweenBlocks();
     }
 
     double sumOfSquares = 0.0;

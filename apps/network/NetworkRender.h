@@ -90,10 +90,12 @@ struct NetworkRender
     /** Renders the input (and the tail) through a processing function in the block sizes of
         the settings, on numChannels channels (the input spread over them), timing each block,
         and measures the output (peak, rms, NaN count). Fails as checkRenderSize() does, and
-        when the output buffer cannot be made.
+        when the output buffer cannot be made. betweenBlocks, when given, runs after each block,
+        outside its timing (the work that the product's message thread does meanwhile).
     */
     static juce::Result renderInBlocks (const Settings& settings, const juce::AudioBuffer<float>& input, int numChannels,
-                                        Result& result, const std::function<void (vantra::ProcessData&)>& process);
+                                        Result& result, const std::function<void (vantra::ProcessData&)>& process,
+                                        const std::function<void()>& betweenBlocks = {});
 
     /** The result as one line of JSON: network, rate, inputRate (the rate of the input file,
         when it is given), block, peak, rms, nan (the count of samples that are not finite

@@ -183,6 +183,61 @@ TEST (NetworkFileRender, NodesStoredWithValuesFarBeyondTheirRangeRenderFinite)
     }
 }
 
+// A factor that a node of the file drives while the tool renders takes effect from the next
+// block on, as the product's message thread applies it: the render is the one of a file that
+// stores that factor. The left channel (a constant 1.0) drives the peak and with it the
+// oversampling to its top, 16x; the right channel, silent but for one impulse well after the
+// first block, shows the delay and the ringing of the 16x filters (with the factor the file
+// starts from, none, the impulse would come out as it went in).
+TEST (NetworkFileRender, AFactorThatANodeDrivesWhileTheFilePlaysTakesEffectAtTheNextBlock)
+{
+    kobu::test::TemporaryFolder folder;
+
+    const auto network = [] (bool driven, int storedFactor)
+    {
+        return juce::String (R"(<Network ID="os" CompileChannelAmount="2"><Node ID="os" FactoryPath="container.chain"><Nodes>)")
+             + "<Node ID=\"pk\" FactoryPath=\"core.peak\">"
+             + (driven ? "<ModulationTargets><Connection NodeId=\"c\" ParameterId=\"Oversampling\"/></ModulationTargets>" : "")
+             + "</Node><Node ID=\"c\" FactoryPath=\"container.oversample\"><Parameters>"
+               "<Parameter ID=\"Oversampling\" MinValue=\"0\" MaxValue=\"4\" StepSize=\"1\" Value=\"" + juce::String (storedFactor) + "\"/>"
+               "</Parameters><Nodes><Node ID=\"t\" FactoryPath=\"math.tanh\"/></Nodes></Node></Nodes></Node></Network>";
+    };
+
+    constexpr int impulseAt = 2048;
+    juce::AudioBuffer<float> input (2, 4096);
+    input.clear();
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        input.setSample (0, i, 1.0f);
+
+    input.setSample (1, impulseAt, 1.0f);
+
+    const auto render = [&] (const juce::String& xml, const char* name)
+    {
+        auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (xml));
+
+        NetworkRender::Settings s;
+        s.blockSizes = { 512 };
+        s.tailSeconds = 0.0;
+
+        NetworkRender::Result r;
+        const auto result = NetworkFileRender::render (file, s, input, r);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        return r.output;
+    };
+
+    const auto driven = render (network (true, 0), "driven.xml");
+    const auto stored16x = render (network (false, 4), "stored16x.xml");
+    const auto storedNone = render (network (false, 0), "storedNone.xml");
+
+    ASSERT_EQ (driven.getNumSamples(), input.getNumSamples());
+    ASSERT_FLOAT_EQ (storedNone.getSample (1, impulseAt), std::tanh (1.0f)) << "the test's starting point: no factor, no delay";
+
+    for (int i = impulseAt - 16; i < input.getNumSamples(); ++i)
+        ASSERT_NEAR (driven.getSample (1, i), stored16x.getSample (1, i), 1.0e-6f) << "sample " << i;
+}
+
 TEST (NetworkFileRender, ABangSendsItsValueOnlyAboveOneHalf)
 {
     // The bang ("Value" 0.3) drives the "Value" of a math node that processes a constant 0.5:
@@ -311,6 +366,46 @@ TEST (NetworkFileProgram, RenderAndCheckAFile)
     ASSERT_EQ (list.size(), 1) << errors.output;
     EXPECT_EQ (list[0]["node"].toString(), "ghost");
     EXPECT_TRUE (list[0]["message"].toString().contains ("Error at node `broken`")) << errors.output;
+}
+
+// A node that drives a container setting which prepares the container's children again (the
+// peak of the signal on the dynamic block size, on the oversampling factor) does so while the
+// tool processes the file: both commands end, the render gives finite samples and the check
+// finds nothing wrong.
+TEST (NetworkFileProgram, ANodeThatDrivesAContainersBlockSizeOrFactorWhileItPlaysRendersAndChecks)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto in = writeInput (folder);
+    const auto out = folder.getChildFile ("out.wav");
+
+    const struct { const char* container; const char* parameter; } cases[] = {
+        { "container.dynamic_blocksize", "BlockSize" },
+        { "container.oversample", "Oversampling" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.container);
+        const auto xml = juce::String ("<Network ID=\"driven\"><Node ID=\"driven\" FactoryPath=\"container.chain\"><Nodes>"
+                                       "<Node ID=\"pk\" FactoryPath=\"core.peak\"><ModulationTargets><Connection NodeId=\"c\" ParameterId=\"")
+                         + c.parameter + "\"/></ModulationTargets></Node><Node ID=\"c\" FactoryPath=\"" + c.container + "\">"
+                         "<Nodes><Node ID=\"g\" FactoryPath=\"core.gain\"/></Nodes></Node></Nodes></Node></Network>";
+
+        auto file = folder.getChildFile ("driven.xml");
+        ASSERT_TRUE (file.replaceWithText (xml));
+
+        // A processing thread that waited for itself would never end: the time-out fails.
+        constexpr int timeoutMs = 60000;
+        auto command = juce::StringArray { QUILLMERE_NETWORK_TOOL, "render", "--file", file.getFullPathName(), "--input",
+                                           in.getFullPathName(), "--output", out.getFullPathName(), "--tail", "0.01" };
+        const auto rendered = kobu::test::runCommand (command, timeoutMs);
+        ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+        EXPECT_EQ ((int) juce::JSON::parse (rendered.output.trim())["nan"], 0) << rendered.output;
+
+        const auto checked = kobu::test::runCommand ({ QUILLMERE_NETWORK_TOOL, "check", "--file", file.getFullPathName() }, timeoutMs);
+        ASSERT_EQ (checked.exitCode, 0) << checked.output;
+        EXPECT_EQ (juce::JSON::parse (checked.output.trim())["errors"].size(), 0) << checked.output;
+    }
 }
 
 // The global send and receive nodes of a file connect through their signal slot when the tool

@@ -3,6 +3,8 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
+#include <cmath>
+
 namespace vantra
 {
 
@@ -87,6 +89,29 @@ juce::Array<parameter::Definition> CloneNode::createInternalParameterList() cons
 //==============================================================================
 void CloneNode::setNumClones (double newValue)
 {
+    requestedNumClones.store (newValue);
+    settingsChange.request (getRootNetwork());
+}
+
+void CloneNode::setSplitSignal (double newValue)
+{
+    requestedSplitSignal.store (newValue);
+    settingsChange.request (getRootNetwork());
+}
+
+void CloneNode::applyRequestedSettings()
+{
+    constexpr auto none = std::numeric_limits<double>::quiet_NaN();
+
+    if (const auto v = requestedNumClones.exchange (none); ! std::isnan (v))
+        applyNumClones (v);
+
+    if (const auto v = requestedSplitSignal.exchange (none); ! std::isnan (v))
+        applySplitSignal (v);
+}
+
+void CloneNode::applyNumClones (double newValue)
+{
     for (int i = 0; i < nodes.size(); ++i)
     {
         if (auto* clone = nodes.getReference (i).get())
@@ -107,7 +132,7 @@ void CloneNode::setNumClones (double newValue)
     cloneBase.setNumClones (t <= 0 ? 1 : juce::jmin (total, t));
 }
 
-void CloneNode::setSplitSignal (double newValue)
+void CloneNode::applySplitSignal (double newValue)
 {
     isVertical.storeValue (newValue < 1.0, getUndoManager());
 

@@ -5,6 +5,9 @@
 #include "nodegraph/network/CloneTreeSearch.h"
 #include "nodegraph/wrap/clone_base.h"
 
+#include <atomic>
+#include <limits>
+
 namespace vantra
 {
 
@@ -31,7 +34,11 @@ namespace vantra
 
     Threads: processing tries the clone lock once and skips while the buffers are replaced;
     the synchronisation runs in synchronous tree listeners on the editing thread, its writes
-    through the container's undo manager.
+    through the container's undo manager. NumClones and SplitSignal may be set on any thread,
+    and driven by a modulation source of the network on the audio thread: a thread that
+    cannot take the write side of the holder's network lock at once hands the new value over
+    to the message thread (NodeContainer::SetupChange), since bypassing a clone may prepare
+    it again and a new way of sharing the audio writes the tree and replaces the buffers.
 */
 class CloneNode : public SerialNode
 {
@@ -90,6 +97,10 @@ public:
     void setNumClones (double newValue);
     void setSplitSignal (double newValue);
 
+    /** True while a value of NumClones or SplitSignal waits for the message thread. */
+    bool isSettingsChangePending() const noexcept           { return settingsChange.isPending(); }
+    void applyPendingSetupChanges() override                { settingsChange.applyIfPending(); }
+
     //==============================================================================
     /** The clone manager the clone control nodes register with. */
     wrap::clone_manager& getCloneManager() noexcept         { return cloneBase; }
@@ -124,6 +135,11 @@ private:
     void updateCloneList (bool wasAdded);
     void updateDisplayedClones();
 
+    /** Applies the values of NumClones and SplitSignal that were set last. */
+    void applyRequestedSettings();
+    void applyNumClones (double newValue);
+    void applySplitSignal (double newValue);
+
     CloneBase cloneBase { *this };
     juce::BigInteger displayedClones;
     juce::CachedValue<bool> showClones;
@@ -141,6 +157,13 @@ private:
 
     /** Set once the listeners have made their reports of the trees present at construction. */
     bool constructed = false;
+
+    /** The values set last and not applied yet (NaN: none). */
+    std::atomic<double> requestedNumClones { std::numeric_limits<double>::quiet_NaN() };
+    std::atomic<double> requestedSplitSignal { std::numeric_limits<double>::quiet_NaN() };
+
+    // Last, so that a hand-over is withdrawn before anything it uses goes.
+    SetupChange settingsChange { [this] { applyRequestedSettings(); } };
 };
 
 } // namespace vantra

@@ -62,11 +62,18 @@ void DynamicBlockSizeNode::setBlockSize (double value)
         return;
     }
 
+    requestedBlockSize.store (newSize);
+    blockSizeChange.request (getRootNetwork());
+}
+
+void DynamicBlockSizeNode::applyRequestedBlockSize()
+{
     auto* network = getRootNetwork();
 
     {
         const ScopedNetworkWriteLock holderLock (network);
         const ReadWriteSpinLock::ScopedWriteLock sl (processingLock);
+        const int newSize = requestedBlockSize.load();
         blockSize.store (newSize);
 
         if (newSize != preparedBlockSize)

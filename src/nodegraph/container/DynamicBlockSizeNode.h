@@ -21,8 +21,11 @@ namespace vantra
     holder's network lock and then of the container's own lock (that order, as every other
     preparation takes the holder's first); process() tries the container's lock once and
     leaves a block unprocessed while another thread changes the size, so a chunk is never
-    larger than the children were prepared for. The size is set from the editing thread (it
-    reallocates the children).
+    larger than the children were prepared for. The parameter may be set on any thread, and
+    driven by a modulation source of the network on the audio thread: a thread that cannot
+    take the write side at once hands the new size over to the message thread
+    (NodeContainer::SetupChange), and the children keep the size they are prepared for until
+    then.
 */
 class DynamicBlockSizeNode : public SerialNode
 {
@@ -57,12 +60,23 @@ public:
     /** The block size of a parameter value, or 0 for a value outside 0 ... 7. */
     static int getBlockSizeForValue (double value) noexcept;
 
+    /** True while a new size waits for the message thread. */
+    bool isBlockSizeChangePending() const noexcept          { return blockSizeChange.isPending(); }
+    void applyPendingSetupChanges() override                { blockSizeChange.applyIfPending(); }
+
 private:
+    /** Sets the requested size and prepares the children for it (see setBlockSize()). */
+    void applyRequestedBlockSize();
+
     int preparedBlockSize = 64;
     std::atomic<int> blockSize { 64 };
+    std::atomic<int> requestedBlockSize { 64 };
     DynamicSerialProcessor processor;
     ReadWriteSpinLock processingLock;
     bool isPreparing = false;
+
+    // Last, so that a hand-over is withdrawn before anything it uses goes.
+    SetupChange blockSizeChange { [this] { applyRequestedBlockSize(); } };
 };
 
 } // namespace vantra

@@ -57,6 +57,32 @@ NodeContainer::ScopedNetworkWriteLock::~ScopedNetworkWriteLock()
 }
 
 //==============================================================================
+void NodeContainer::SetupChange::request (DspNetwork* network)
+{
+    auto* holder = network != nullptr ? network->getHolder() : nullptr;
+
+    if (holder != nullptr)
+    {
+        // One attempt tells whether this thread may wait for the write side: it fails for a
+        // thread that reads the network (it would wait for itself) and while others read or
+        // write. The change takes the write side again itself where it needs it.
+        auto& lock = holder->getNetworkLock();
+        const auto state = lock.tryEnterWrite();
+
+        if (state == kobu::ReadWriteSpinLock::WriteState::failed)
+        {
+            triggerAsyncUpdate();
+            return;
+        }
+
+        if (state == kobu::ReadWriteSpinLock::WriteState::entered)
+            lock.exitWrite();
+    }
+
+    apply();
+}
+
+//==============================================================================
 namespace
 {
     struct ToolbarCreatorList

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "update/PooledUIUpdater.h"
 #include "update/ReadWriteSpinLock.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/network/ConnectionSourceManager.h"
 #include "nodegraph/parameter/dynamic_base_holder.h"
 
+#include <functional>
 #include <map>
 
 namespace juce { class Component; }
@@ -79,6 +81,56 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedNetworkWriteLock)
     };
 
+    /** A change of a container's set-up made by one of its parameters (a block size, an
+        oversampling factor or design, the number of active clones or the way they share the
+        audio), which prepares children again, allocates or writes the tree, and so needs a
+        thread that can wait for the write side of the holder's network lock.
+
+        A parameter callback runs on whichever thread sets the parameter, the audio thread
+        among them (a modulation source of the network drives it while the network is
+        processed). A thread that reads the network can never take the write side, and the
+        audio thread must neither wait nor prepare: when the calling thread cannot take the
+        write side at once (it reads, or another thread reads or writes), the change is handed
+        over to the message thread, which applies it there; otherwise it is applied at once.
+        The hand-over neither locks nor allocates. The change keeps its latest values in
+        atomic slots of its container, so the message thread applies the latest one, and takes
+        the locks it needs itself; until it is applied the container keeps the set-up that its
+        children are prepared for.
+    */
+    class SetupChange : private kobu::LockfreeAsyncUpdater
+    {
+    public:
+        explicit SetupChange (std::function<void()> applyChange) : apply (std::move (applyChange)) {}
+        ~SetupChange() override                             { cancelPendingUpdate(); }
+
+        /** Applies the change now or hands it over to the message thread (see above). */
+        void request (DspNetwork* network);
+
+        /** True while a handed-over change waits for the message thread. */
+        bool isPending() const noexcept                     { return isUpdatePending(); }
+
+        /** Applies a handed-over change at once instead of on the message thread's next turn.
+            Call it on a thread that may wait for the write side of the holder's lock and is
+            not inside the network's processing (a tool that renders on its message thread,
+            between two blocks).
+        */
+        void applyIfPending()
+        {
+            if (isUpdatePending())
+            {
+                cancelPendingUpdate();
+                apply();
+            }
+        }
+
+    private:
+        void handleAsyncUpdate() override                   { apply(); }
+
+        std::function<void()> apply;
+
+        JUCE_DECLARE_NON_COPYABLE (SetupChange)
+    };
+
     /** Makes the editor's toolbar of a container type (the interface side registers one per
         factory path; the engine makes no components).
     */
@@ -117,6 +169,12 @@ public:
     void prepareAgainWithStoredSpecs();
 
     //==============================================================================
+    /** Applies the set-up changes of this container that wait for the message thread
+        (SetupChange::applyIfPending()); the containers whose parameters change their set-up
+        override it.
+    */
+    virtual void applyPendingSetupChanges()                 {}
+
     virtual bool hasFixedParameters() const                 { return false; }
 
     /** True for a container whose bypass a connection may switch (the soft-bypass one). */

@@ -78,7 +78,7 @@ void OversampleNode<F>::prepare (PrepareSpecs specs)
 template <int F>
 void OversampleNode<F>::applyWrapperChange (bool rebuildOversampler)
 {
-    if (isPreparing || lastSpecs.numChannels <= 0 || lastSpecs.sampleRate <= 0.0 || lastSpecs.blockSize <= 0)
+    if (isPreparing || ! hasValidLastSpecs())
         return;
 
     auto* network = getRootNetwork();
@@ -105,17 +105,58 @@ void OversampleNode<F>::applyWrapperChange (bool rebuildOversampler)
 }
 
 template <int F>
+void OversampleNode<F>::applyRequestedWrapperChange()
+{
+    const int factor = requestedFactor.exchange (noRequest);
+    const int type = requestedFilterType.exchange (noRequest);
+
+    if (factor == noRequest && type == noRequest)
+        return;
+
+    // The wrapper takes the new values while the write side keeps processing away.
+    const ScopedNetworkWriteLock sl (getRootNetwork());
+    bool rebuild = false;
+
+    if (factor != noRequest)
+    {
+        wrapper.setFactor (factor);
+        rebuild = true;
+    }
+
+    if (type != noRequest)
+        rebuild = wrapper.setFilterType (type) || rebuild;
+
+    applyWrapperChange (rebuild);
+}
+
+template <int F>
 void OversampleNode<F>::setOversamplingFactor (double value)
 {
-    wrapper.setFactor (truncate (value));
-    applyWrapperChange (true);
+    // While the node base sends the values and before the first prepare nothing processes
+    // the children: the wrapper takes the factor for the preparation that follows.
+    if (isPreparing || ! hasValidLastSpecs())
+    {
+        wrapper.setFactor (truncate (value));
+        return;
+    }
+
+    requestedFactor.store (truncate (value));
+    wrapperChange.request (getRootNetwork());
 }
 
 template <int F>
 void OversampleNode<F>::setFilterType (double value)
 {
     const int type = truncate (value) <= 0 ? (int) Wrapper::polyphaseIIR : (int) Wrapper::equirippleFIR;
-    applyWrapperChange (wrapper.setFilterType (type));
+
+    if (isPreparing || ! hasValidLastSpecs())
+    {
+        wrapper.setFilterType (type);
+        return;
+    }
+
+    requestedFilterType.store (type);
+    wrapperChange.request (getRootNetwork());
 }
 
 template <int F>

@@ -3,6 +3,9 @@
 #include "nodegraph/container/SerialNode.h"
 #include "nodegraph/wrap/oversample.h"
 
+#include <atomic>
+#include <limits>
+
 namespace vantra
 {
 
@@ -20,8 +23,11 @@ namespace vantra
 
     A change of the bypass, the factor or the filter prepares the children again under the
     write side of the holder's network lock, so processing skips the network meanwhile and
-    never meets a half-replaced oversampler. The factor and filter are set from the editing
-    thread (they reallocate).
+    never meets a half-replaced oversampler. The parameters may be set on any thread, and
+    driven by a modulation source of the network on the audio thread: a thread that cannot
+    take the write side at once hands the new factor or design over to the message thread
+    (NodeContainer::SetupChange), and the container keeps the oversampler and the children as
+    they are prepared until then.
 */
 template <int F>
 class OversampleNode : public SerialNode
@@ -60,6 +66,10 @@ public:
     using Wrapper = wrap::oversample<F, DynamicSerialProcessor>;
     const Wrapper& getWrapper() const noexcept              { return wrapper; }
 
+    /** True while a new factor or design waits for the message thread. */
+    bool isWrapperChangePending() const noexcept            { return wrapperChange.isPending(); }
+    void applyPendingSetupChanges() override                { wrapperChange.applyIfPending(); }
+
 private:
     void setOversamplingFactor (double value);
     void setFilterType (double value);
@@ -70,10 +80,24 @@ private:
     */
     void applyWrapperChange (bool rebuildOversampler);
 
+    /** Stores the requested factor and design in the wrapper and applies them. */
+    void applyRequestedWrapperChange();
+
+    bool hasValidLastSpecs() const noexcept
+    {
+        return lastSpecs.numChannels > 0 && lastSpecs.sampleRate > 0.0 && lastSpecs.blockSize > 0;
+    }
+
     int getChildFactor() const noexcept                     { return isBypassed() ? 1 : wrapper.getFactor(); }
+
+    static constexpr int noRequest = std::numeric_limits<int>::min();
 
     Wrapper wrapper;
     bool isPreparing = false;
+    std::atomic<int> requestedFactor { noRequest }, requestedFilterType { noRequest };
+
+    // Last, so that a hand-over is withdrawn before anything it uses goes.
+    SetupChange wrapperChange { [this] { applyRequestedWrapperChange(); } };
 };
 
 extern template class OversampleNode<2>;

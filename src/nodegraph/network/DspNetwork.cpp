@@ -120,6 +120,7 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
 DspNetwork::~DspNetwork()
 {
     unusedNodeRelease.cancelPendingUpdate();
+    parameterHandler.cancelPendingStartValues();
     modulationProperties = nullptr;
     stopTimer();
 
@@ -476,6 +477,16 @@ int DspNetwork::NetworkParameterHandler::getParameterIndex (const juce::Identifi
     return r != nullptr ? r->getParameterIndex (id.toString()) : -1;
 }
 
+DspNetwork::NetworkParameterHandler::NetworkParameterHandler (DspNetwork& n)
+    : network (n)
+{
+    for (auto& v : latestStartValues)
+        v.store (0.0f);
+
+    for (auto& p : startValuePending)
+        p.store (false);
+}
+
 void DspNetwork::NetworkParameterHandler::setParameter (int index, float value)
 {
     auto* r = network.getRootNode();
@@ -488,22 +499,73 @@ void DspNetwork::NetworkParameterHandler::setParameter (int index, float value)
     p->setValueAsync ((double) value);
 
     // A parameter that the module's modulation drives plays what its slot's target gives,
-    // which starts from the parameter's value: the new value must reach the target too.
-    auto* holder = network.getHolder();
+    // which starts from the parameter's value: the new value must reach the target too. The
+    // audio thread does not wait for a writer: the latest value of the slot waits instead.
+    const bool hasSlot = juce::isPositiveAndBelow (index, (int) latestStartValues.size());
 
+    if (hasSlot)
+        latestStartValues[(size_t) index].store (value);
+
+    if (sendStartValue (index, value, false))
+    {
+        if (hasSlot)
+            startValuePending[(size_t) index].store (false);
+    }
+    else if (hasSlot)
+    {
+        startValuePending[(size_t) index].store (true);
+        startValueRelay.triggerAsyncUpdate();
+    }
+}
+
+bool DspNetwork::NetworkParameterHandler::sendStartValue (int index, float value, bool mayWait)
+{
+    auto* holder = network.getHolder();
     auto* modulation = network.modulationProperties.get();
 
     if (holder == nullptr || modulation == nullptr || ! holder->offersModulationTargets())
-        return;
+        return true;
 
-    const kobu::ReadWriteSpinLock::ScopedReadLock sl (holder->getNetworkLock());
+    auto& lock = holder->getNetworkLock();
+    const auto state = mayWait ? lock.enterRead() : lock.enterReadUnlessWriting();
+
+    if (state == kobu::ReadWriteSpinLock::ReadState::failed)
+        return false;
+
     const auto& properties = modulation->getProperties();
     const int slot = properties.getSlot (index);
+    auto* r = network.getRootNode();
+    auto* p = r != nullptr ? r->getParameter (index) : nullptr;
 
     // The range the dynamic parameter keeps (read without building anything: this may run on
     // the audio thread, as a MIDI-learned controller moves the knob).
-    if (auto* dynamic = p->getDynamicParameter(); dynamic != nullptr && slot != -1 && properties.getParameter (slot) == index)
+    if (auto* dynamic = p != nullptr ? p->getDynamicParameter() : nullptr; dynamic != nullptr && slot != -1 && properties.getParameter (slot) == index)
         holder->setModulationStartValue (slot, dynamic->getRange().range, (double) value);
+
+    if (state == kobu::ReadWriteSpinLock::ReadState::counted)
+        lock.exitRead();
+
+    return true;
+}
+
+void DspNetwork::NetworkParameterHandler::StartValueRelay::handleAsyncUpdate()
+{
+    for (int i = 0; i < (int) handler.startValuePending.size(); ++i)
+    {
+        if (! handler.startValuePending[(size_t) i].exchange (false))
+            continue;
+
+        // The value set last; when a newer one comes while this one goes, that one follows, so
+        // the target never ends on an older value than the parameter's.
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            const auto v = handler.latestStartValues[(size_t) i].load();
+            handler.sendStartValue (i, v, true);
+
+            if (handler.latestStartValues[(size_t) i].load() == v)
+                break;
+        }
+    }
 }
 
 float DspNetwork::NetworkParameterHandler::getParameter (int index) const

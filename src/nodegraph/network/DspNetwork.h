@@ -430,17 +430,48 @@ public:
     /** The root node's parameters as the hosting module's parameters. */
     struct NetworkParameterHandler
     {
-        explicit NetworkParameterHandler (DspNetwork& n) : network (n) {}
+        explicit NetworkParameterHandler (DspNetwork& n);
 
         int getNumParameters() const;
         juce::Identifier getParameterId (int index) const;
         int getParameterIndex (const juce::Identifier& id) const;
 
-        /** Sends the value through the parameter's dynamic parameter (the tree is not written). */
+        /** Sends the value through the parameter's dynamic parameter (the tree is not written),
+            and to the module's modulation target of the parameter's slot, which starts from
+            it. Any thread, the audio thread among them (a MIDI-learned controller): it never
+            waits for the network's lock; while another thread writes (prepares or rebuilds
+            the network), the slot's value waits, the latest one, and the message thread
+            hands it over.
+        */
         void setParameter (int index, float value);
         float getParameter (int index) const;
 
+        /** Withdraws the slot values that wait for the message thread. */
+        void cancelPendingStartValues() noexcept            { startValueRelay.cancelPendingUpdate(); }
+
         DspNetwork& network;
+
+    private:
+        /** Tells the module's target of the parameter's slot its new value; false when a
+            writer holds the network's lock and waiting was not allowed.
+        */
+        bool sendStartValue (int index, float value, bool mayWait);
+
+        struct StartValueRelay : public kobu::LockfreeAsyncUpdater
+        {
+            explicit StartValueRelay (NetworkParameterHandler& h) : handler (h) {}
+            void handleAsyncUpdate() override;
+            NetworkParameterHandler& handler;
+        };
+
+        /** Per root parameter that can have a slot: the value set last, and whether it waits
+            for the message thread.
+        */
+        std::array<std::atomic<float>, modulation::ParameterProperties::numStreamedParameters> latestStartValues;
+        std::array<std::atomic<bool>, modulation::ParameterProperties::numStreamedParameters> startValuePending;
+        StartValueRelay startValueRelay { *this };
+
+        JUCE_DECLARE_NON_COPYABLE (NetworkParameterHandler)
     };
 
     NetworkParameterHandler& getParameterHandler() noexcept     { return parameterHandler; }
@@ -457,6 +488,16 @@ public:
     void runPendingCallbacks();
 
     int getNumPendingCallbacks() const noexcept                 { return pendingCallbacks.size(); }
+
+    /** Applies at once the set-up changes that the network's containers handed over to the
+        message thread because a node drove them while the network was processed (a block size,
+        an oversampling factor, the number of clones: NodeContainer::SetupChange). A tool that
+        renders on its message thread calls it between blocks, so that such a change takes
+        effect from the next block, as the product's message thread applies it. Call it on a
+        thread that may wait for the write side of the holder's lock, never while the network
+        is processed.
+    */
+    void applyPendingSetupChanges();
 
     /** The tempo source that the network's timing nodes register with. */
     brel::Types::DllBoundaryTempoSyncer& getTempoSyncer() noexcept { return tempoSyncer; }

@@ -121,4 +121,12 @@ void DspNetwork::runPendingCallbacks()
     }
 }
 
+void DspNetwork::applyPendingSetupChanges()
+{
+    // Applying a change prepares the container's children again; the node list stays as it is.
+    for (int i = 0; i < nodes.size(); ++i)
+        if (auto* container = dynamic_cast<NodeContainer*> (nodes.getObjectPointerUnchecked (i)))
+            container->applyPendingSetupChanges();
+}
+
 } // namespace vantra

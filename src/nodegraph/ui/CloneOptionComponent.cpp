@@ -29,22 +29,14 @@ namespace
 //==============================================================================
 CloneOptionComponent::CloneOptionComponent (NodeBase* cloneContainer)
     : node (cloneContainer),
-      hideButton ("hide", juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white),
-      duplicateButton ("duplicate", juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white),
-      deleteButton ("delete", juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white)
+      hideButton ("hide", this, *this),
+      duplicateButton ("duplicate", this, *this),
+      deleteButton ("delete", this, *this)
 {
-    for (auto* b : { &hideButton, &duplicateButton, &deleteButton })
-    {
-        b->setShape (createPath (b->getName()), false, true, false);
-        b->addListener (this);
-    }
-
-    hideButton.setClickingTogglesState (true);
-    hideButton.setOnColours (juce::Colours::white, juce::Colours::white, juce::Colours::white);
-    hideButton.shouldUseOnColours (true);
+    hideButton.enableSelfToggle();
 
     if (auto* n = node.get())
-        hideButton.setToggleState ((bool) n->getValueTree()["ShowClones"], juce::dontSendNotification);
+        hideButton.setToggleStateAndRefreshShape ((bool) n->getValueTree()["ShowClones"]);
 
     for (auto* b : { &hideButton, &duplicateButton, &deleteButton })
         addAndMakeVisible (*b);
@@ -81,7 +73,7 @@ juce::ShapeButton& CloneOptionComponent::getButton (const juce::String& name)
     return name == "duplicate" ? duplicateButton : deleteButton;
 }
 
-juce::Path CloneOptionComponent::createPath (const juce::String& name)
+juce::Path CloneOptionComponent::createPath (const juce::String& name) const
 {
     juce::Path p;
 

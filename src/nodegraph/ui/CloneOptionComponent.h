@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/laf/KobuShapeButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -22,9 +24,13 @@ class NodeBase;
     the removed clones' nodes are dropped from the network later, on the message thread. The
     additions have undo steps, the removal none.
 
+    The buttons are the graph's shape buttons with their icons from this toolbar: "hide" toggles
+    itself and is drawn in the on colour while the clones are shown.
+
     It holds the container by weak reference; clicks after it is gone do nothing.
 */
 class CloneOptionComponent : public juce::Component,
+                             public kobu::PathFactory,
                              public juce::Button::Listener
 {
 public:
@@ -44,7 +50,7 @@ public:
     void buttonClicked (juce::Button* b) override;
 
     /** The icon of a button ("hide", "duplicate", "delete"). */
-    static juce::Path createPath (const juce::String& name);
+    juce::Path createPath (const juce::String& name) const override;
 
     /** Replaces the question (by default an alert window with a text field, shown without a
         modal loop); an empty function goes back to the default.
@@ -63,7 +69,7 @@ private:
     void askForNumberOfClones();
 
     juce::WeakReference<NodeBase> node;
-    juce::ShapeButton hideButton, duplicateButton, deleteButton;
+    kobu::KobuShapeButton hideButton, duplicateButton, deleteButton;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CloneOptionComponent)
     JUCE_DECLARE_NON_COPYABLE (CloneOptionComponent)

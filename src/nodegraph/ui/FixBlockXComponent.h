@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/laf/VantraComboBoxLookAndFeel.h"
+#include "nodegraph/ui/ComboBoxWithModeProperty.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,14 +9,13 @@ namespace vantra
 
 class NodeBase;
 
-/** The toolbar of "container.fix_blockx": a combo box of the chunk sizes "8" to "256" bound
-    to the node's "BlockSize" property. It shows the property's text (one without a matching
-    item, such as "512" from a script, is shown as it is) and writes a chosen item's text into
-    the property as an undoable change, which prepares the children again. It follows changes
-    of the property made elsewhere. 148 by 32 pixels, the box centred.
+/** The toolbar of "container.fix_blockx": the node graph's mode box of the chunk sizes "8" to
+    "256", bound to the node's "BlockSize" property. It shows the property's text (one without
+    a matching item, such as "512" from a script, is shown as it is), following every change of
+    it on the message thread, and writes a chosen item's text into the property with the node's
+    undo manager, which prepares the children again. 148 by 32 pixels, the box centred.
 */
-class FixBlockXComponent : public juce::Component,
-                           private juce::ValueTree::Listener
+class FixBlockXComponent : public juce::Component
 {
 public:
     explicit FixBlockXComponent (NodeBase* node);
@@ -27,13 +26,7 @@ public:
     juce::ComboBox& getComboBox() noexcept              { return comboBox; }
 
 private:
-    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) override;
-    void showPropertyText();
-
-    juce::WeakReference<NodeBase> node;
-    juce::ValueTree propertyTree;
-    kobu::VantraComboBoxLookAndFeel comboLookAndFeel;
-    juce::ComboBox comboBox;
+    ComboBoxWithModeProperty comboBox;
 
     JUCE_DECLARE_NON_COPYABLE (FixBlockXComponent)
 };

@@ -2,13 +2,18 @@
 // are added to and removed from every kind of container, clones leave and come back, the
 // containers and their children are bypassed and switched back, and the settings that
 // prepare the children again (ratio, oversampling design, block sizes, branch index, number
-// of clones) change. Processing must never meet a half-changed child list or a child
+// of clones) change, those that the processing keeps from the write side applied on the
+// message thread. Processing must never meet a half-changed child list or a child
 // prepared for other specs (run under ThreadSanitizer in the stress leg; in the ordinary
 // build a use after free shows as a crash or garbage samples).
 
 #include "ContainerNetwork.h"
 
 #include "../network/ProcessingThread.h"
+
+#include "nodegraph/container/CloneNode.h"
+#include "nodegraph/container/DynamicBlockSizeNode.h"
+#include "nodegraph/container/OversampleNode.h"
 
 namespace vantra::containertest
 {
@@ -89,6 +94,20 @@ TEST (ContainerEditStress, ChildrenComeAndGoAndBypassesSwitchWhileAnotherThreadP
 
         n.setParameter ("clone", "NumClones", (double) (1 + round % 3));
         n.setBypassed ("clone", round % 4 == 1);
+
+        // A setting that could not take the write side at once (the other thread was inside
+        // the network) is applied on this, the message, thread.
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the settings to be applied", [&n]
+        {
+            return ! n.as<OversampleNode<-1>> ("oversample").isWrapperChangePending()
+                && ! n.as<OversampleNode<4>> ("oversample4x").isWrapperChangePending()
+                && ! n.as<DynamicBlockSizeNode> ("dynamic_blocksize").isBlockSizeChangePending()
+                && ! n.as<CloneNode> ("clone").isSettingsChangePending();
+        })) << "round " << round;
+
+        EXPECT_EQ (n.as<DynamicBlockSizeNode> ("dynamic_blocksize").getBlockSize(),
+                   DynamicBlockSizeNode::getBlockSizeForValue ((double) (round % 8))) << "round " << round;
+        EXPECT_EQ (n.as<OversampleNode<-1>> ("oversample").getWrapper().getFactor(), 1 << (round % 5)) << "round " << round;
 
         ASSERT_TRUE (audio.waitForABlock()) << "round " << round;
     }

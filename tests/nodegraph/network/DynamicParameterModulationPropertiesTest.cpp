@@ -5,8 +5,12 @@
 #include "NetworkTestNodes.h"
 
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace vantra
 {
@@ -32,8 +36,18 @@ namespace modpropertiestest
             outOfRangeInitData = getInitData (99);
         }
 
+        void setModulationStartValue (int slot, const juce::NormalisableRange<double>&, double value) override
+        {
+            lastStartSlot = slot;
+            lastStartValue = value;
+            ++numStartValues;
+        }
+
         bool offers = true;
         int hostBlockSize = 512;
+        std::atomic<int> numStartValues { 0 };
+        int lastStartSlot = -1;
+        double lastStartValue = 0.0;
         int numUpdates = 0;
         bool lockedDuringUpdate = false;
         modulation::ParameterProperties last;
@@ -190,6 +204,62 @@ TEST_F (NetworkModulation, ColourChangesAndSuspendedRefreshesRebuildNothing)
     network->getModulationProperties().refreshConnections();
     EXPECT_TRUE (properties().anyConnected);
     EXPECT_EQ (preparesSinceSetUp(), 1);
+}
+
+TEST (NetworkModulationStartValues, AValueSetWhileAnotherThreadWritesReachesItsSlotWithoutWaiting)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    TargetModule module;
+    juce::ValueTree tree ("Network", { { "ID", "m" } });
+    auto root = juce::ValueTree ("Node", { { "ID", "m" }, { "FactoryPath", "container.chain" } });
+    tree.appendChild (root, nullptr);
+    root.getOrCreateChildWithName ("Parameters", nullptr).appendChild (makeParameter ("P0", "Gain"), nullptr);
+
+    DspNetwork network (tree, &module);
+    network.setNumChannels (2);
+    network.prepareToPlay (48000.0, 512);
+    ASSERT_EQ (network.getModulationProperties().getProperties().getSlot (0), 0);
+
+    // A preparation on another thread holds the write side until it is told to end.
+    juce::WaitableEvent writing, release;
+
+    std::thread writer ([&]
+    {
+        const kobu::ReadWriteSpinLock::ScopedWriteLock sl (module.getNetworkLock());
+        writing.signal();
+        release.wait (kobu::test::defaultTimeoutMilliseconds);
+    });
+
+    ASSERT_TRUE (writing.wait (kobu::test::defaultTimeoutMilliseconds));
+
+    // A MIDI-learned controller moves the knob on the audio thread: the call does not wait.
+    std::atomic<bool> returned { false };
+
+    std::thread audio ([&]
+    {
+        network.getParameterHandler().setParameter (0, 1.5f);
+        returned = true;
+    });
+
+    const auto returnedWhileWriting = kobu::test::waitUntil ("the call to return while the writer holds the lock",
+                                                             [&] { return returned.load(); });
+    release.signal();
+    writer.join();
+    audio.join();
+
+    ASSERT_TRUE (returnedWhileWriting);
+    EXPECT_EQ (module.numStartValues.load(), 0) << "nothing reached the target while the writer held the lock";
+
+    // The slot's value waited and reaches the target from the message thread.
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the value to reach the slot", [&] { return module.numStartValues.load() > 0; }));
+    EXPECT_EQ (module.numStartValues.load(), 1);
+    EXPECT_EQ (module.lastStartSlot, 0);
+    EXPECT_DOUBLE_EQ (module.lastStartValue, 1.5);
+
+    // Without a writer the value goes at once.
+    network.getParameterHandler().setParameter (0, 0.5f);
+    EXPECT_EQ (module.numStartValues.load(), 2);
+    EXPECT_DOUBLE_EQ (module.lastStartValue, 0.5);
 }
 
 TEST (NetworkModulationUnprepared, ChangesBeforeTheFirstPrepareNeitherLockNorPrepare)

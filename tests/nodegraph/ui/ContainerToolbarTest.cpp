@@ -12,6 +12,9 @@
 #include "nodegraph/ui/MacroToolbar.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
+#include "ui/laf/VantraComboBoxLookAndFeel.h"
+
+#include <thread>
 
 namespace vantra::containertest
 {
@@ -67,6 +70,11 @@ namespace
         int numQuestions = 0;
     };
 
+    /** A prepared variable fixed-block container "c" holding a probe "p". */
+    const char* fixBlockX = R"(<Network ID="n"><Node ID="n" FactoryPath="container.chain"><Nodes>
+        <Node ID="c" FactoryPath="container.fix_blockx"><Nodes><Node ID="p" FactoryPath="test.probe"/></Nodes></Node>
+        </Nodes></Node></Network>)";
+
     juce::ValueTree clonesOf (ContainerNetwork& n)
     {
         return n.node ("clone")->getValueTree().getChildWithName ("Nodes");
@@ -85,7 +93,7 @@ TEST (CloneOptionComponent, TheButtonsAreStackedDuplicateHideDelete)
     EXPECT_TRUE (toolbar.getButton ("hide").getToggleState()) << "it shows ShowClones";
 
     for (const auto* name : { "duplicate", "hide", "delete" })
-        EXPECT_FALSE (CloneOptionComponent::createPath (name).isEmpty()) << name;
+        EXPECT_FALSE (toolbar.createPath (name).isEmpty()) << name;
 }
 
 TEST (CloneOptionComponent, PaintsItsThreeIconsInTheirCellsAndHideShowsItsState)
@@ -107,6 +115,38 @@ TEST (CloneOptionComponent, PaintsItsThreeIconsInTheirCellsAndHideShowsItsState)
     CloneOptionComponent hidingToolbar (n.node ("clone"));
     const auto hidden = kobu::test::maxBrightness (kobu::test::paintIntoImage (hidingToolbar), hideArea);
     EXPECT_GT (shown, hidden + 0.2f);
+}
+
+TEST (CloneOptionComponent, HideIsTintedInTheGraphsOnColourWhileTheClonesAreShown)
+{
+    // How far the green of the area's pixels runs above their red (0 for white and grey).
+    const auto greenTint = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        auto tint = 0.0f;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = pixels.getPixelColour (x, y);
+                tint = juce::jmax (tint, (p.getFloatGreen() - p.getFloatRed()) * p.getFloatAlpha());
+            }
+
+        return tint;
+    };
+
+    ContainerNetwork n (threeClones);
+    CloneOptionComponent toolbar (n.node ("clone"));
+    const auto hideArea = toolbar.getButton ("hide").getBounds();
+    EXPECT_GT (greenTint (kobu::test::paintIntoImage (toolbar), hideArea), 0.2f) << "shown: the on colour 0xff90ffb1";
+    EXPECT_NEAR (greenTint (kobu::test::paintIntoImage (toolbar), toolbar.getButton ("delete").getBounds()), 0.0f, 0.01f)
+        << "the other buttons stay white";
+
+    // Its own click turns it off and draws it in the plain white of the off state.
+    toolbar.getButton ("hide").triggerClick();
+    kobu::test::dispatchPendingMessages();
+    EXPECT_FALSE (toolbar.getButton ("hide").getToggleState());
+    EXPECT_NEAR (greenTint (kobu::test::paintIntoImage (toolbar), hideArea), 0.0f, 0.01f);
 }
 
 TEST (CloneOptionComponent, HideWritesShowClonesWithAnUndoStep)
@@ -232,9 +272,7 @@ TEST (CloneOptionComponent, ClicksAfterTheContainerIsGoneDoNothing)
 
 TEST (FixBlockXComponent, TheBoxShowsAndWritesTheBlockSize)
 {
-    ContainerNetwork n (R"(<Network ID="n"><Node ID="n" FactoryPath="container.chain"><Nodes>
-        <Node ID="c" FactoryPath="container.fix_blockx"><Nodes><Node ID="p" FactoryPath="test.probe"/></Nodes></Node>
-        </Nodes></Node></Network>)");
+    ContainerNetwork n (fixBlockX);
     n.prepare (44100.0, 512, 1);
     FixBlockXComponent box (n.node ("c"));
     box.resized();
@@ -254,6 +292,29 @@ TEST (FixBlockXComponent, TheBoxShowsAndWritesTheBlockSize)
     n.node ("c")->setNodeProperty ("BlockSize", "512");
     EXPECT_EQ (box.getComboBox().getText(), "512") << "a text without a matching item is shown as it is";
     EXPECT_EQ (n.as<FixedBlockXNode> ("c").getBlockProperty().getBlockSize(), 512);
+}
+
+TEST (FixBlockXComponent, TheBoxIsTheNodeGraphsModeBoxAndShowsChangesFromOtherThreadsOnTheMessageThread)
+{
+    ContainerNetwork n (fixBlockX);
+    n.prepare (44100.0, 512, 1);
+    FixBlockXComponent box (n.node ("c"));
+    box.resized();
+
+    // The arrow at the right end of the box is drawn in the mode box's light grey, as in every
+    // other mode box of the graph, not in the black that a plain combo box would give it.
+    const auto bounds = box.getComboBox().getBounds();
+    const auto arrow = kobu::VantraComboBoxLookAndFeel::getArrowArea ((float) bounds.getWidth(), (float) bounds.getHeight())
+                           .translated ((float) bounds.getX(), (float) bounds.getY()).getSmallestIntegerContainer();
+    EXPECT_GT (kobu::test::maxBrightness (kobu::test::paintIntoImage (box), arrow), 0.5f) << "the arrow is light grey";
+
+    // A script sets the property on its own thread: the box follows on the message thread.
+    std::thread script ([&n] { n.node ("c")->setNodeProperty ("BlockSize", "16"); });
+    script.join();
+    EXPECT_EQ (n.as<FixedBlockXNode> ("c").getBlockProperty().getBlockSize(), 16);
+    EXPECT_EQ (box.getComboBox().getText(), "64") << "not touched on the script's thread";
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the box to show the new size", [&] { return box.getComboBox().getText() == "16"; }));
 }
 
 TEST (ContainerToolbars, EachContainerTypeGetsItsToolbar)
