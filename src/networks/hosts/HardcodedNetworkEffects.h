@@ -14,7 +14,8 @@ namespace kobu
 
     A network of two channels runs on the channel pair of the routing matrix, with the soft
     bypass, suspension and meters of the master-effect base; a network of any other channel
-    count runs directly on the routed channels. An empty slot passes the audio unchanged and
+    count runs directly on the routed channels, without the soft bypass, and rests on silence
+    as the base would let it. An empty slot passes the audio unchanged and
     still updates its meters. The stored tree adds "Network" and one property per network
     parameter to the module state.
 */
@@ -93,11 +94,6 @@ public:
     ModulatorChain::ExtraModulatorRuntimeTargetSource& getRuntimeTargetSource() noexcept { return runtimeTargets; }
     ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulationSource() override { return &runtimeTargets; }
 
-    /** The number of blocks that a network of other than two channels found silent in a
-        row (the master-effect base counts those of a two-channel network).
-    */
-    int getNumDirectSilentBlocks() const noexcept               { return numDirectSilentBlocks; }
-
 protected:
     void networkLoaded() override;
 
@@ -106,7 +102,6 @@ private:
     void renderDirect (juce::AudioBuffer<float>& buffer) noexcept KOBU_NONBLOCKING;
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
-    int numDirectSilentBlocks = 0;
 };
 
 //==============================================================================
