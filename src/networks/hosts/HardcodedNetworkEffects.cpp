@@ -195,6 +195,17 @@ void HardcodedMasterFX::renderDirect (juce::AudioBuffer<float>& buffer) noexcept
     updateMatrixPeaks (buffer);
 }
 
+bool HardcodedMasterFX::isFadingOut() const noexcept
+{
+    // A network of other than two channels runs without the base's ramp: it never fades.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
+
+    if (sl.isLocked() && hasLoadedNetwork() && getRenderedChannels().size() != 2)
+        return false;
+
+    return MasterEffectProcessor::isFadingOut();
+}
+
 //==============================================================================
 HardcodedPolyphonicFX::HardcodedPolyphonicFX (MainController* mc, const juce::String& id, int numVoices)
     : VoiceEffectProcessor (mc, id, numVoices),

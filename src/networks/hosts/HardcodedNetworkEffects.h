@@ -81,6 +81,11 @@ public:
     */
     void setSoftBypass (bool shouldBeSoftBypassed, bool useRamp) override;
 
+    /** The base's fade towards bypass, which only a network of two channels (or an empty
+        slot) passes through: a network of any other channel count never fades.
+    */
+    bool isFadingOut() const noexcept override;
+
     void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
     void renderWholeBuffer (juce::AudioBuffer<float>& buffer) KOBU_NONBLOCKING override;
 

@@ -1,11 +1,12 @@
 // A master effect slot whose network has other than two channels runs on the routed channels
 // of the whole buffer, outside the base's pair selection and soft bypass: it still rests on
-// silence when its network says it may.
+// silence when its network says it may, and it never reports a fade-out that it does not make.
 
 #include "../../core/effects/EffectTestHelpers.h"
 
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "nodegraph/dll/StaticLibraryHostFactory.h"
+#include "support/RunningAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ namespace master_fx_channels
         {
             registerNode<CountingNetwork<4, true>> ("QuadRestsOnSilence");
             registerNode<CountingNetwork<4, false>> ("Quad");
+            registerNode<CountingNetwork<2, false>> ("Stereo");
         }
     };
 
@@ -138,6 +140,29 @@ TEST_F (HardcodedMasterFXChannels, AFourChannelNetworkThatMayRestStopsAfterTheSi
         slot->renderWholeBuffer (noise);
         EXPECT_EQ (master_fx_channels::numNetworkBlocks, before + 1);
         EXPECT_FALSE (slot->isCurrentlySuspended());
+    }
+}
+
+TEST_F (HardcodedMasterFXChannels, OnlyATwoChannelNetworkFadesOutThroughTheSoftBypass)
+{
+    const struct { const char* id; int numChannels; bool fades; } cases[] = {
+        { "Stereo", 2, true },          // the base's pair selection and ramp
+        { "Quad", 4, false },           // the whole buffer, without the ramp
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* slot = addSlot (c.id, c.numChannels);
+
+        // Bypassed while the host plays: the base starts its ramp towards silence.
+        {
+            RunningAudio audio (mc);
+            slot->setBypassed (true, dispatch::dontDispatch);
+        }
+
+        ASSERT_EQ (slot->getSoftBypassState(), MasterEffectProcessor::Ramping);
+        EXPECT_EQ (slot->isFadingOut(), c.fades);
     }
 }
 
