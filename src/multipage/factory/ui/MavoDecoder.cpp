@@ -75,14 +75,10 @@ juce::Result MavoDecoder::performTaskStatic (WaitJob& job)
 
     reporter.update();
 
+    // The archive's own parts only: a manual or any other file that shares its name stays.
     if ((bool) info["Cleanup"])
-    {
-        const auto name = source.getFileNameWithoutExtension();
-
-        for (auto& f : source.getParentDirectory().findChildFiles (juce::File::findFiles, false))
-            if (f.getFileNameWithoutExtension() == name)
-                f.deleteFile();
-    }
+        for (auto& f : mavo::MavoArchiver::listPartFiles (source))
+            f.deleteFile();
 
     return juce::Result::ok();
 }
