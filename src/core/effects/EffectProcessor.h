@@ -248,6 +248,22 @@ protected:
     /** Sends the peaks of the metered channels of a rendered buffer to the routing matrix. */
     void updateMatrixPeaks (const juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** Whether the block about to be rendered may rest on silence: the effect can be
+        suspended, and the host does not render offline.
+    */
+    bool mayRestOnSilence() const noexcept;
+
+    /** Before a block is processed: true, with the effect suspended and its meters and display
+        values at 0, when it may rest, more blocks than the wait have come out silent and the
+        input is silent too; the block is then not processed. Otherwise the suspension ends.
+    */
+    bool restsOnSilentInput (const juce::AudioBuffer<float>& input, int numSamples, bool suspendable) noexcept KOBU_NONBLOCKING;
+
+    /** After a block was processed: counts a silent output towards the wait (or starts the
+        count again) and sets the tail flag from it.
+    */
+    void countSilentOutput (const juce::AudioBuffer<float>& output, int numSamples, bool suspendable) noexcept KOBU_NONBLOCKING;
+
 private:
     /** The crossfade's wet gain, which moves one step per block. */
     struct BypassRamp

@@ -258,49 +258,66 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioBuffer<float>& buffer)
     }
     else
     {
-        const bool suspendable = canBeSuspended() && ! isNonRealtime();
+        const bool suspendable = mayRestOnSilence();
 
-        if (suspendable && numSilentBlocks.load (std::memory_order_relaxed) > getNumSilentBlocksToWait()
-            && effectHelpers::isSilent (view, numSamples))
-        {
-            if (getMatrix().isAnyChannelMetered())
-            {
-                const float zeros[RoutableProcessor::maxNumChannels] {};
-                getMatrix().setPeakValues (zeros, true);
-                getMatrix().setPeakValues (zeros, false);
-            }
-
-            setDisplayValue (1, 0.0f);
-            setDisplayValue (3, 0.0f);
-            suspended.store (true, std::memory_order_relaxed);
+        if (restsOnSilentInput (view, numSamples, suspendable))
             return;
-        }
 
-        suspended.store (false, std::memory_order_relaxed);
         applyEffect (view, 0, numSamples);
-
-        const bool silentOutput = effectHelpers::isSilent (view, numSamples);
-
-        if (suspendable)
-        {
-            setTailActive (! silentOutput);
-
-            if (silentOutput)
-                numSilentBlocks.fetch_add (1, std::memory_order_relaxed);
-            else
-                numSilentBlocks.store (0, std::memory_order_relaxed);
-        }
-        else
-        {
-            numSilentBlocks.store (0, std::memory_order_relaxed);
-            setTailActive (hasTail() && ! silentOutput);
-        }
+        countSilentOutput (view, numSamples, suspendable);
 
         if (! setsOwnOutputPeaks())
             updateDisplayValues (view, hasRight, numSamples);
     }
 
     updateMatrixPeaks (buffer);
+}
+
+bool MasterEffectProcessor::mayRestOnSilence() const noexcept
+{
+    return canBeSuspended() && ! isNonRealtime();
+}
+
+bool MasterEffectProcessor::restsOnSilentInput (const juce::AudioBuffer<float>& input, int numSamples, bool suspendable) noexcept
+{
+    if (suspendable && numSilentBlocks.load (std::memory_order_relaxed) > getNumSilentBlocksToWait()
+        && effectHelpers::isSilent (input, numSamples))
+    {
+        if (getMatrix().isAnyChannelMetered())
+        {
+            const float zeros[RoutableProcessor::maxNumChannels] {};
+            getMatrix().setPeakValues (zeros, true);
+            getMatrix().setPeakValues (zeros, false);
+        }
+
+        setDisplayValue (1, 0.0f);
+        setDisplayValue (3, 0.0f);
+        suspended.store (true, std::memory_order_relaxed);
+        return true;
+    }
+
+    suspended.store (false, std::memory_order_relaxed);
+    return false;
+}
+
+void MasterEffectProcessor::countSilentOutput (const juce::AudioBuffer<float>& output, int numSamples, bool suspendable) noexcept
+{
+    const bool silentOutput = effectHelpers::isSilent (output, numSamples);
+
+    if (suspendable)
+    {
+        setTailActive (! silentOutput);
+
+        if (silentOutput)
+            numSilentBlocks.fetch_add (1, std::memory_order_relaxed);
+        else
+            numSilentBlocks.store (0, std::memory_order_relaxed);
+    }
+    else
+    {
+        numSilentBlocks.store (0, std::memory_order_relaxed);
+        setTailActive (hasTail() && ! silentOutput);
+    }
 }
 
 void MasterEffectProcessor::renderCrossfade (juce::AudioBuffer<float>& view, int numSamples)

@@ -11,6 +11,7 @@
 #include "resources/handlers/FileHandlerBase.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
+#include "streaming/loader/MonolithFileLocator.h"
 
 namespace kobu
 {
@@ -286,11 +287,10 @@ juce::int64 ModulatorSamplerSoundPool::getTotalMemoryUsage() const
 //==============================================================================
 MavoMonolithInfo::Ptr ModulatorSamplerSoundPool::getMonolith (const juce::String& id) const
 {
-    const auto wanted = id.replaceCharacter ('/', '_');
     const juce::ScopedLock sl (entryLock);
 
     for (auto* m : loadedMonoliths)
-        if (m->getId().replaceCharacter ('/', '_') == wanted)
+        if (MonolithFileLocator::matchesReference (*m, id))
             return m;
 
     return nullptr;

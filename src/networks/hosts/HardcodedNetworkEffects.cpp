@@ -80,7 +80,6 @@ void HardcodedMasterFX::connectionChanged()
 void HardcodedMasterFX::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
-    numDirectSilentBlocks = 0;
     prepareCrossfade (sampleRate, samplesPerBlock);
     prepareLoadedNetwork();
 }
@@ -185,14 +184,26 @@ void HardcodedMasterFX::renderDirect (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numSamples = buffer.getNumSamples();
 
+    // A network that may rest on silence rests here too, as it would on the base's pair.
+    const bool suspendable = mayRestOnSilence();
+
+    if (restsOnSilentInput (buffer, numSamples, suspendable))
+        return;
+
     applyEffect (buffer, 0, numSamples);
-
-    if (effectHelpers::isSilent (buffer, numSamples))
-        ++numDirectSilentBlocks;
-    else
-        numDirectSilentBlocks = 0;
-
+    countSilentOutput (buffer, numSamples, suspendable);
     updateMatrixPeaks (buffer);
+}
+
+bool HardcodedMasterFX::isFadingOut() const noexcept
+{
+    // A network of other than two channels runs without the base's ramp: it never fades.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
+
+    if (sl.isLocked() && hasLoadedNetwork() && getRenderedChannels().size() != 2)
+        return false;
+
+    return MasterEffectProcessor::isFadingOut();
 }
 
 //==============================================================================

@@ -14,7 +14,8 @@ namespace kobu
 
     A network of two channels runs on the channel pair of the routing matrix, with the soft
     bypass, suspension and meters of the master-effect base; a network of any other channel
-    count runs directly on the routed channels. An empty slot passes the audio unchanged and
+    count runs directly on the routed channels, without the soft bypass, and rests on silence
+    as the base would let it. An empty slot passes the audio unchanged and
     still updates its meters. The stored tree adds "Network" and one property per network
     parameter to the module state.
 */
@@ -80,6 +81,11 @@ public:
     */
     void setSoftBypass (bool shouldBeSoftBypassed, bool useRamp) override;
 
+    /** The base's fade towards bypass, which only a network of two channels (or an empty
+        slot) passes through: a network of any other channel count never fades.
+    */
+    bool isFadingOut() const noexcept override;
+
     void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
     void renderWholeBuffer (juce::AudioBuffer<float>& buffer) KOBU_NONBLOCKING override;
 
@@ -93,11 +99,6 @@ public:
     ModulatorChain::ExtraModulatorRuntimeTargetSource& getRuntimeTargetSource() noexcept { return runtimeTargets; }
     ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulationSource() override { return &runtimeTargets; }
 
-    /** The number of blocks that a network of other than two channels found silent in a
-        row (the master-effect base counts those of a two-channel network).
-    */
-    int getNumDirectSilentBlocks() const noexcept               { return numDirectSilentBlocks; }
-
 protected:
     void networkLoaded() override;
 
@@ -106,7 +107,6 @@ private:
     void renderDirect (juce::AudioBuffer<float>& buffer) noexcept KOBU_NONBLOCKING;
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
-    int numDirectSilentBlocks = 0;
 };
 
 //==============================================================================

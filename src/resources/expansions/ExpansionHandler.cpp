@@ -304,7 +304,7 @@ void ExpansionHandler::runInstall (const juce::File& target, const juce::File& p
     mavo::MavoArchiver archiver (thread);
     archiver.setListener (&archiveListener);
 
-    double partProgress = 0.0;
+    std::atomic<double> partProgress { 0.0 };
     mavo::ExtractionOptions options;
     options.overwriteMode = mavo::ExtractionOptions::forceOverwrite;
     options.fullDynamics = installFullDynamics;

@@ -47,15 +47,16 @@ namespace mavo::StreamFormat
         return v | (((v & 0xFF) * (v >> 8)) << 16);
     }
 
-    /** A fresh check value from a randomly seeded generator, with neither of its two lowest
-        bytes 0. With a byte of 0 the product is 0 whatever the other byte holds, so a flipped
-        bit of that other byte would leave a valid check value; with both bytes above 0 every
-        single flipped bit of the four bytes breaks the rule.
+    /** A fresh check value from a randomly seeded generator: v lies within 2 ... 65534, and
+        neither of its two bytes is 0. With a byte of 0 the product is 0 whatever the other
+        byte holds, so a flipped bit of that other byte would leave a valid check value; with
+        both bytes above 0 every single flipped bit of the four bytes breaks the rule. The high
+        byte stays below 255, so that v never reaches 65535.
     */
     inline std::uint32_t makeRandomCheckValue (juce::Random& random) noexcept
     {
         const auto low = (std::uint32_t) (random.nextInt (255) + 1);
-        const auto high = (std::uint32_t) (random.nextInt (255) + 1);
+        const auto high = (std::uint32_t) (random.nextInt (254) + 1);
         return makeCheckValue (low | (high << 8));
     }
 

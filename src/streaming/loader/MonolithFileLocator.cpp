@@ -147,15 +147,4 @@ MonolithFileLocator::KeyRange MonolithFileLocator::getKeyRange (const juce::Valu
     return r;
 }
 
-juce::String getSoundStateText (bool missing, bool purged)
-{
-    if (missing && purged)
-        return "Purged+Missing";
-
-    if (missing)
-        return "Missing";
-
-    return purged ? "Purged" : "Normal";
-}
-
 } // namespace kobu

@@ -64,7 +64,4 @@ private:
     juce::String getExtension() const;
 };
 
-/** The state text of a streaming sound: "Normal", "Missing", "Purged" or "Purged+Missing". */
-juce::String getSoundStateText (bool missing, bool purged);
-
 } // namespace kobu

@@ -67,16 +67,21 @@ TEST (StreamHeaderTest, CheckValueRule)
 
     juce::Random random (7);
 
-    for (int i = 0; i < 1000; ++i)
+    // Enough draws that both bytes of v come out at their top together (1 in 65025 draws):
+    // v stays within 2 ... 65534.
+    for (int i = 0; i < 1000000; ++i)
     {
         const auto v = StreamFormat::makeRandomCheckValue (random);
-        EXPECT_TRUE (StreamFormat::isValidCheckValue (v));
-        EXPECT_GE (v & 0xFFFF, 2u);
-        EXPECT_LE (v & 0xFFFF, 65534u);
+        ASSERT_TRUE (StreamFormat::isValidCheckValue (v));
+        ASSERT_GE (v & 0xFFFF, 2u);
+        ASSERT_LE (v & 0xFFFF, 65534u) << "draw " << i;
 
         // Every single flipped bit of a check value the writer makes breaks the rule.
-        for (int bit = 0; bit < 32; ++bit)
-            EXPECT_FALSE (StreamFormat::isValidCheckValue (v ^ (1u << bit))) << juce::String::toHexString ((int) v) << ", bit " << bit;
+        if (i < 1000)
+        {
+            for (int bit = 0; bit < 32; ++bit)
+                EXPECT_FALSE (StreamFormat::isValidCheckValue (v ^ (1u << bit))) << juce::String::toHexString ((int) v) << ", bit " << bit;
+        }
     }
 }
 

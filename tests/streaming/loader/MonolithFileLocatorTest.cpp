@@ -129,7 +129,7 @@ TEST (MonolithFileLocatorTest, SubsectionReadersReadOneSample)
     EXPECT_EQ (MonolithFileLocator::createMonolithSubsectionReader ("Map", info, 0, 1, 10), nullptr);
 }
 
-TEST (MonolithFileLocatorTest, KeyRangesAndStateTexts)
+TEST (MonolithFileLocatorTest, KeyRangesKeepTheLowBytesOfTheKeyAndVelocityProperties)
 {
     juce::ValueTree sample ("sample");
     sample.setProperty ("LoKey", 300, nullptr);
@@ -144,11 +144,6 @@ TEST (MonolithFileLocatorTest, KeyRangesAndStateTexts)
     EXPECT_EQ (r.loVel, 1);
     EXPECT_EQ (r.hiVel, 127);
     EXPECT_EQ (r.root, 60);
-
-    EXPECT_EQ (getSoundStateText (false, false), "Normal");
-    EXPECT_EQ (getSoundStateText (true, false), "Missing");
-    EXPECT_EQ (getSoundStateText (false, true), "Purged");
-    EXPECT_EQ (getSoundStateText (true, true), "Purged+Missing");
 }
 
 } // namespace kobu::test

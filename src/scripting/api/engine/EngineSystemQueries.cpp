@@ -105,7 +105,7 @@ juce::var EngineSystemQueries::getDeviceResolution (ApiClass*)
 juce::var EngineSystemQueries::getPreloadProgress (ApiClass* o)
 {
     auto* mc = systemQueryController (o);
-    return mc != nullptr ? mc->getSampleManager().getPreloadProgress() : 0.0;
+    return mc != nullptr ? mc->getSampleManager().getPreloadProgress().load() : 0.0;
 }
 
 juce::var EngineSystemQueries::getPreloadMessage (ApiClass* o)
