@@ -4,11 +4,9 @@
 #include "core/modulation/ModulatorChain.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
-#include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SuspendHelpers.h"
 #include "scripting/components/ScriptComponent.h"
-#include "scripting/engine/RootObject.h"
 #include "scripting/objects/ModuleHandler.h"
 #include "scripting/objects/ScriptingModulator.h"
 #include "scripting/processors/JavascriptProcessor.h"
@@ -203,16 +201,8 @@ void ScriptingModuleHandle::restoreModuleState (const juce::String& stateText, b
     const SuspendHelpers::ScopedTicket ticket (mc);
 
     // Only the loading and the script thread wait; any other thread relies on the module's
-    // own guards. The wait is not the script's own time: its time limit moves on by it.
-    if (mc->getKillStateHandler().isAudioRunning())
-    {
-        const auto started = KobuJavascriptEngine::RootObject::getTimeLimitClock();
-        int timeout = 1000;
-        mc->getKillStateHandler().waitForKilledVoices (&timeout);
-
-        if (auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor()))
-            jp->extendTimeLimit (KobuJavascriptEngine::RootObject::getTimeLimitClock() - started);
-    }
+    // own guards.
+    ApiHelpers::ModuleHandler::waitForKilledVoices (*mc, dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
 
     if (auto* stillThere = module.get())
         ProcessorHelpers::restoreStateFromBase64 (stillThere, stateText);

@@ -285,18 +285,31 @@ TEST_F (ModuleHandleTest, ExportedStateRestoresAnotherModuleWhichKeepsItsId)
     EXPECT_EQ (eval ("fx.exportScriptControls()").toString(), "");
 }
 
-TEST_F (ModuleHandleTest, TheWaitOfAnEffectsRestoreForTheVoicesIsNotTheScriptsTime)
+TEST_F (ModuleHandleTest, AWaitForTheVoicesIsNotTheScriptsTime)
 {
     compileOnInit ("const var fx = Synth.getEffect('Gain');\n"
-                   "const var state = fx.exportState();\n");
+                   "const var state = fx.exportState();\n"
+                   "const var sineHandle = Synth.getChildSynth('Sine');\n"
+                   "var n = 0;\n");
 
-    // The restore waits for the voices as long as it may, longer than the script may run.
-    const auto run = runWhileTheVoicesAreNeverKilled ("fx.restoreState(state); var n = 0; for (i = 0; i < 100; i++) n += i;");
+    // Each call waits for the voices as long as it may, longer than the script may run: an
+    // effect's restore, and the additions through the module handler.
+    const char* const calls[] = { "fx.restoreState(state)",
+                                  "Synth.addEffect('SimpleGain', 'Added', -1)",
+                                  "sineHandle.addModulator(1, 'LFO', 'Added LFO')" };
 
-    ASSERT_TRUE (run.result.has_value());
-    EXPECT_GE (run.took, 500) << "the restore did not wait for the voices";
-    EXPECT_TRUE (run.result->wasOk()) << run.result->getErrorMessage();
-    EXPECT_EQ (eval ("n"), juce::var (4950));
+    for (const auto* call : calls)
+    {
+        const auto run = runWhileTheVoicesAreNeverKilled (juce::String (call) + "; n = 0; for (i = 0; i < 100; i++) n += i;");
+
+        ASSERT_TRUE (run.result.has_value()) << call;
+        EXPECT_GE (run.took, 500) << call << " did not wait for the voices";
+        EXPECT_TRUE (run.result->wasOk()) << call << ": " << run.result->getErrorMessage();
+        EXPECT_EQ (eval ("n"), juce::var (4950)) << call;
+    }
+
+    EXPECT_NE (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Added"), nullptr);
+    EXPECT_NE (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Added LFO"), nullptr);
 }
 
 TEST_F (ModuleHandleTest, ScriptParametersMapTheControlsOfAScriptModuleToTheirIndexes)
