@@ -244,6 +244,21 @@ TEST_F (ModuleHandleTest, GoneSoundGeneratorAndMidiProcessorHandlesStayQuiet)
     EXPECT_EQ (takeConsole(), "");
 }
 
+TEST_F (ModuleHandleTest, CurrentLevelsAreTheOutputValuesOfTheModulesMeters)
+{
+    compileOnInit ("const var fx = Synth.getEffect('Gain');\n"
+                   "const var mod = Synth.getModulator('LFO');\n");
+
+    renderBlocks (20, true);
+
+    ASSERT_GT (lfo->getDisplayValue (1), 0.0f) << "the LFO did not run";
+    ASSERT_GT (gain->getDisplayValue (1), 0.0f) << "the gain effect heard nothing";
+
+    EXPECT_FLOAT_EQ ((float) (double) eval ("mod.getCurrentLevel()"), lfo->getDisplayValue (1));
+    EXPECT_FLOAT_EQ ((float) (double) eval ("fx.getCurrentLevel(true)"), gain->getDisplayValue (1));
+    EXPECT_FLOAT_EQ ((float) (double) eval ("fx.getCurrentLevel(false)"), gain->getDisplayValue (3));
+}
+
 TEST_F (ModuleHandleTest, IndexAccessOnAModulatorReadsAndWritesTheAttributeByName)
 {
     compileOnInit ("const var mod = Synth.getModulator('LFO');\n"
