@@ -262,9 +262,15 @@ juce::var ScriptingModuleHandle::addGlobalModulator (int chainIndex, const juce:
 juce::var ScriptingModuleHandle::getModulatorChain (int chainIndex) const
 {
     auto* p = module.get();
+
+    // A handle whose module is gone gives nothing; an index that names no modulator gives a
+    // handle without a module.
+    if (p == nullptr)
+        return {};
+
     Processor* chain = nullptr;
 
-    if (p != nullptr && juce::isPositiveAndBelow (chainIndex, p->getNumChildProcessors()))
+    if (juce::isPositiveAndBelow (chainIndex, p->getNumChildProcessors()))
         chain = dynamic_cast<Modulator*> (p->getChildProcessor (chainIndex));
 
     return juce::var (new ScriptingModulator (getScriptProcessor(), chain));

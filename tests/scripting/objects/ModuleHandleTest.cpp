@@ -189,6 +189,11 @@ TEST_F (ModuleHandleTest, AHandleWhoseModuleWasRemovedGivesNeutralResultsWithout
     for (const auto* call : { "fx.setAttribute(0, 1.0)", "fx.setBypassed(true)", "fx.restoreState('abc')", "mod.setIntensity(0.5)" })
         EXPECT_TRUE (eval (call).isUndefined()) << call;
 
+    // The chain methods give no handle at all.
+    for (const auto* call : { "fx.getModulatorChain(0)", "mod.getModulatorChain(0)", "fx.addModulator(0, 'LFO', 'X')",
+                              "mod.addGlobalModulator(0, mod, 'X')" })
+        EXPECT_FALSE (eval (call).isObject()) << call;
+
     // Resolving a name on a modulator handle without its module is the one error.
     juce::String error;
     eval ("mod['Frequency']", &error);
