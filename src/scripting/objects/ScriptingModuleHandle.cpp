@@ -40,8 +40,9 @@ ScriptingModuleHandle::ScriptingModuleHandle (ProcessorWithScriptingContent* pro
 {
     if (m != nullptr)
     {
-        if (Processor::isValidIdentifierText (m->getId()))
-            setInstanceName (m->getId());
+        // The id as it is, blanks and all ("Effect Slot 1"): the debugger shows the handle by it.
+        if (const auto id = m->getId(); id.isNotEmpty())
+            setInstanceName (id);
 
         addModuleConstants (*m, withScriptParameters);
     }

@@ -75,11 +75,21 @@ TEST_F (ModuleHandleTest, LookUpsInOnInitFindTheFirstModuleOfTheirKindById)
         const auto handle = eval ("found[" + juce::String (i) + "]");
         EXPECT_EQ (typeOf (handle), c.expectedType);
 
-        // The slot handle has no getId; its module is read through the handle class.
+        // The slot handle has no getId; its module is read through the handle class. The
+        // debugger shows a handle by its module's id, whatever characters the id holds.
         if (auto* h = ScriptingObjects::ScriptingModuleHandle::fromVar (handle))
+        {
             EXPECT_EQ (h->getModule() != nullptr ? h->getModule()->getId() : juce::String(), c.expectedId);
+
+            if (juce::String (c.expectedId).isNotEmpty())
+                EXPECT_EQ (h->getInstanceName().toString(), c.expectedId);
+            else
+                EXPECT_TRUE (h->getInstanceName().toString().startsWith ("Invalid ")) << h->getInstanceName().toString();
+        }
         else
+        {
             ADD_FAILURE() << "no handle";
+        }
     }
 }
 
