@@ -75,8 +75,7 @@ namespace
             const auto range = vantra::RangeHelpers::getDoubleRange (p).range;
             auto* o = new juce::DynamicObject();
 
-            o->setProperty ("text", p.getProperty ("ID"));
-
+            // The range as a script component names it, then the id and the default.
             if (rangeIds.size() >= 4)
             {
                 o->setProperty (rangeIds[0], range.start);
@@ -85,6 +84,7 @@ namespace
                 o->setProperty (rangeIds[3], range.convertFrom0to1 (0.5));
             }
 
+            o->setProperty ("text", p.getProperty ("ID"));
             o->setProperty ("defaultValue", p.getProperty ("DefaultValue"));
             list.add (juce::var (o));
         }
