@@ -193,4 +193,26 @@ void valueTreeToScriptObject (juce::var& target, const juce::ValueTree& tree)
         object->setProperty (child.getType(), readIntoNewObject (child));
 }
 
+juce::ValueTree ValueTreeHelpers::createFlatTreeFromArray (const juce::var& list, const juce::Identifier& treeType,
+                                                          const juce::Identifier& childType)
+{
+    juce::ValueTree tree (treeType);
+
+    if (auto* elements = list.getArray())
+    {
+        for (const auto& element : *elements)
+        {
+            juce::ValueTree child (childType);
+
+            if (auto* o = element.getDynamicObject())
+                for (const auto& nv : o->getProperties())
+                    child.setProperty (nv.name, nv.value, nullptr);
+
+            tree.appendChild (child, nullptr);
+        }
+    }
+
+    return tree;
+}
+
 } // namespace kobu

@@ -52,4 +52,20 @@ void addArrayAsChildList (juce::ValueTree& parent, const juce::Identifier& type,
 */
 juce::var parseNumericText (const juce::var& value);
 
+namespace ValueTreeHelpers
+{
+    /** A flat tree of the type from an array: one child of the child type per element, in
+        order, holding the element's members as properties (names and values as they are, in
+        member order); an element that is no object gives an empty child, and anything other
+        than an array no child at all. Never invalid; no undo.
+
+        @code
+        // [{ "FileName": "a.wav", "Root": 60 }, 3] -> <samplemap><sample FileName="a.wav" Root="60"/><sample/></samplemap>
+        auto map = ValueTreeHelpers::createFlatTreeFromArray (list, "samplemap", "sample");
+        @endcode
+    */
+    juce::ValueTree createFlatTreeFromArray (const juce::var& list, const juce::Identifier& treeType,
+                                             const juce::Identifier& childType);
+}
+
 } // namespace kobu

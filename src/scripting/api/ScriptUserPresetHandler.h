@@ -149,6 +149,13 @@ public:
         save and load functions) and the module states that presets carry.
     */
     juce::String createTestReport();
+
+    /** A statistic of the report, as text: "allComponents" (the script's components),
+        "saveInPreset" (those saved in presets), "automationID" (the custom automation slots),
+        "moduleStates" (the modules whose states presets carry); "unknown" for any other name.
+    */
+    juce::String collectTestStatistic (const juce::String& name);
+
     void resetToDefaultUserPreset();
 
     //==============================================================================

@@ -101,6 +101,39 @@ namespace
     }
 } // namespace
 
+juce::String ScriptUserPresetHandler::collectTestStatistic (const juce::String& name)
+{
+    auto* h = getHandler();
+    auto* mc = getMainController();
+    auto* processor = getScriptProcessor();
+    auto* content = processor != nullptr ? processor->getScriptingContent() : nullptr;
+
+    if (h == nullptr || mc == nullptr || content == nullptr)
+        return "unknown";
+
+    if (name == "allComponents")
+        return juce::String (content->getNumComponents());
+
+    if (name == "saveInPreset")
+    {
+        int numSaved = 0;
+
+        for (int i = 0; i < content->getNumComponents(); ++i)
+            if (auto* c = content->getComponent (i); c != nullptr && (bool) c->getPropertyValue ("saveInPreset"))
+                ++numSaved;
+
+        return juce::String (numSaved);
+    }
+
+    if (name == "automationID")
+        return juce::String (h->getNumCustomAutomationData());
+
+    if (name == "moduleStates")
+        return juce::String (mc->getModuleStateManager().getNumStoredModules());
+
+    return "unknown";
+}
+
 juce::String ScriptUserPresetHandler::createTestReport()
 {
     auto* h = getHandler();
@@ -113,20 +146,15 @@ juce::String ScriptUserPresetHandler::createTestReport()
 
     auto& states = mc->getModuleStateManager();
     const auto isCustom = h->isUsingCustomDataModel();
-    int numSaved = 0;
-
-    for (int i = 0; i < content->getNumComponents(); ++i)
-        if (auto* c = content->getComponent (i); c != nullptr && (bool) c->getPropertyValue ("saveInPreset"))
-            ++numSaved;
 
     juce::String report;
     report << "| ====================== USER PRESET TEST ================== |\n";
     report << "| Stats: isCustomModel: " << (isCustom ? "true" : "false") << "\n";
     report << "|        isCustomAutomation: " << (isCustom ? "true" : "false") << "\n";
-    report << "|        numSaveInPreset: " << numSaved << "\n";
-    report << "|        totalComponents: " << content->getNumComponents() << "\n";
-    report << "|        automationSlots: " << h->getNumCustomAutomationData() << "\n";
-    report << "|        moduleStates: " << states.getNumStoredModules() << "\n";
+    report << "|        numSaveInPreset: " << collectTestStatistic ("saveInPreset") << "\n";
+    report << "|        totalComponents: " << collectTestStatistic ("allComponents") << "\n";
+    report << "|        automationSlots: " << collectTestStatistic ("automationID") << "\n";
+    report << "|        moduleStates: " << collectTestStatistic ("moduleStates") << "\n";
     report << "| ========================================================== |\n";
     report << "Testing persistency of connected components...\n";
 
@@ -173,7 +201,11 @@ juce::String ScriptUserPresetHandler::createTestReport()
             {
                 report << "Module State for " << entry->moduleId << "\n";
                 const auto state = stored.getChildWithProperty ("ID", entry->moduleId);
-                report << state.toXmlString (juce::XmlElement::TextFormat()) << "\n";
+                // A document with its UTF-8 header, lines wrapped at 60 characters and ended
+                // with a line feed.
+                juce::XmlElement::TextFormat format;
+                format.newLineChars = "\n";
+                report << state.toXmlString (format) << "\n";
             }
         }
 

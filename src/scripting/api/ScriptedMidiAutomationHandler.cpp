@@ -1,6 +1,7 @@
 #include "scripting/api/ScriptedMidiAutomationHandler.h"
 
 #include "frontend/controller/MainController.h"
+#include "resources/pools/ScriptObjectConversion.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingObjects
@@ -94,23 +95,7 @@ void ScriptedMidiAutomationHandler::setAutomationDataFromObject (const juce::var
     if (handler == nullptr)
         return;
 
-    juce::ValueTree tree ("MidiAutomation");
-
-    if (auto* elements = data.getArray())
-    {
-        for (const auto& element : *elements)
-        {
-            juce::ValueTree child ("Controller");
-
-            if (auto* o = element.getDynamicObject())
-                for (const auto& nv : o->getProperties())
-                    child.setProperty (nv.name, nv.value, nullptr);
-
-            tree.addChild (child, -1, nullptr);
-        }
-    }
-
-    handler->restoreFromValueTree (tree);
+    handler->restoreFromValueTree (ValueTreeHelpers::createFlatTreeFromArray (data, "MidiAutomation", "Controller"));
 }
 
 void ScriptedMidiAutomationHandler::setControllerNumbersInPopup (const juce::var& numbers)

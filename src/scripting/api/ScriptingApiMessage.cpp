@@ -13,13 +13,18 @@ namespace
 
     Message& messageOf (ApiClass* o) noexcept     { return static_cast<Message&> (*o); }
 
-    /** The event of the callback that runs now; a script error naming the method outside one. */
-    const KobuEvent& readEvent (ApiClass* o, const char* method)
+    /** The event of the callback that runs now. Outside an event callback (onInit, a control
+        or timer callback) a getter reads an empty event: no script error, and nothing is
+        formed or allocated, as the getter may run on the audio thread.
+    */
+    const KobuEvent& readEvent (ApiClass* o) noexcept
     {
+        static const KobuEvent noEvent;
+
         if (auto* e = messageOf (o).getReadOnlyEvent())
             return *e;
 
-        throw "Message." + juce::String (method) + "() can only be called in a MIDI callback";
+        return noEvent;
     }
 
     /** Runs a change on the writable event; nothing happens without one. */
@@ -85,7 +90,7 @@ namespace
 
         juce::var getControllerNumber (ApiClass* o)
         {
-            const auto& e = readEvent (o, "getControllerNumber");
+            const auto& e = readEvent (o);
 
             if (e.isPitchBend())
                 return 128;
@@ -98,7 +103,7 @@ namespace
 
         juce::var getControllerValue (ApiClass* o)
         {
-            const auto& e = readEvent (o, "getControllerValue");
+            const auto& e = readEvent (o);
 
             if (e.isController() || e.isAftertouch())
                 return e.getValue();
@@ -109,29 +114,29 @@ namespace
             return juce::var::undefined();
         }
 
-        juce::var isProgramChange (ApiClass* o)            { return readEvent (o, "isProgramChange").isProgramChange(); }
+        juce::var isProgramChange (ApiClass* o)            { return readEvent (o).isProgramChange(); }
 
         juce::var getProgramChangeNumber (ApiClass* o)
         {
-            const auto& e = readEvent (o, "getProgramChangeNumber");
+            const auto& e = readEvent (o);
             return e.isProgramChange() ? e.getNumber() : -1;
         }
 
-        juce::var getNoteNumber (ApiClass* o)              { return readEvent (o, "getNoteNumber").getNumber(); }
-        juce::var getVelocity (ApiClass* o)                { return readEvent (o, "getVelocity").getValue(); }
-        juce::var getEventId (ApiClass* o)                 { return (int) readEvent (o, "getEventId").getEventId(); }
-        juce::var getChannel (ApiClass* o)                 { return readEvent (o, "getChannel").getChannel(); }
-        juce::var isMonophonicAfterTouch (ApiClass* o)     { return readEvent (o, "isMonophonicAfterTouch").isAftertouch(); }
-        juce::var getMonophonicAftertouchPressure (ApiClass* o) { return readEvent (o, "getMonophonicAftertouchPressure").getValue(); }
-        juce::var isPolyAftertouch (ApiClass* o)           { return readEvent (o, "isPolyAftertouch").isAftertouch(); }
-        juce::var getPolyAfterTouchNoteNumber (ApiClass* o) { return readEvent (o, "getPolyAfterTouchNoteNumber").getNumber(); }
-        juce::var getPolyAfterTouchPressureValue (ApiClass* o) { return readEvent (o, "getPolyAfterTouchPressureValue").getValue(); }
-        juce::var getGain (ApiClass* o)                    { return readEvent (o, "getGain").getGain(); }
-        juce::var getTransposeAmount (ApiClass* o)         { return readEvent (o, "getTransposeAmount").getTransposeAmount(); }
-        juce::var getCoarseDetune (ApiClass* o)            { return readEvent (o, "getCoarseDetune").getCoarseDetune(); }
-        juce::var getFineDetune (ApiClass* o)              { return readEvent (o, "getFineDetune").getFineDetune(); }
-        juce::var getTimestamp (ApiClass* o)               { return readEvent (o, "getTimestamp").getTimestamp(); }
-        juce::var getStartOffset (ApiClass* o)             { return readEvent (o, "getStartOffset").getStartOffset(); }
+        juce::var getNoteNumber (ApiClass* o)              { return readEvent (o).getNumber(); }
+        juce::var getVelocity (ApiClass* o)                { return readEvent (o).getValue(); }
+        juce::var getEventId (ApiClass* o)                 { return (int) readEvent (o).getEventId(); }
+        juce::var getChannel (ApiClass* o)                 { return readEvent (o).getChannel(); }
+        juce::var isMonophonicAfterTouch (ApiClass* o)     { return readEvent (o).isAftertouch(); }
+        juce::var getMonophonicAftertouchPressure (ApiClass* o) { return readEvent (o).getValue(); }
+        juce::var isPolyAftertouch (ApiClass* o)           { return readEvent (o).isAftertouch(); }
+        juce::var getPolyAfterTouchNoteNumber (ApiClass* o) { return readEvent (o).getNumber(); }
+        juce::var getPolyAfterTouchPressureValue (ApiClass* o) { return readEvent (o).getValue(); }
+        juce::var getGain (ApiClass* o)                    { return readEvent (o).getGain(); }
+        juce::var getTransposeAmount (ApiClass* o)         { return readEvent (o).getTransposeAmount(); }
+        juce::var getCoarseDetune (ApiClass* o)            { return readEvent (o).getCoarseDetune(); }
+        juce::var getFineDetune (ApiClass* o)              { return readEvent (o).getFineDetune(); }
+        juce::var getTimestamp (ApiClass* o)               { return readEvent (o).getTimestamp(); }
+        juce::var getStartOffset (ApiClass* o)             { return readEvent (o).getStartOffset(); }
 
         juce::var makeArtificial (ApiClass* o)             { return messageOf (o).makeArtificial (false); }
         juce::var makeArtificialOrLocal (ApiClass* o)      { return messageOf (o).makeArtificial (true); }

@@ -33,8 +33,9 @@ namespace kobu::ScriptingApi
     The setters write the low 8 bits of their argument into the event's field, without a
     range check, except "setNoteNumber" (the low 8 bits, then at most 127), "setGain" (-100 to
     36 dB), "setStartOffset" (the low 16 bits) and "delayEvent" (the timestamp stays within
-    0 and 2^30 - 1, the flags are kept). No method reports an error, except a getter outside
-    an event callback: there is no event to read, and the script error names the method.
+    0 and 2^30 - 1, the flags are kept). No method reports an error: outside an event
+    callback the setters change nothing and the getters read an empty event (0, -1 for
+    "getProgramChangeNumber", undefined for "getControllerValue", false for the tests).
 
     "makeArtificial" turns the event into one that the script made: a note-on gets an id of
     the main controller's EventIdHandler and is registered there, so that a later note-off

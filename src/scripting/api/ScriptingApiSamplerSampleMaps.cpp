@@ -12,6 +12,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
 #include "resources/pools/PoolReference.h"
+#include "resources/pools/ScriptObjectConversion.h"
 #include "resources/zstd/ZCompressor.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"
@@ -314,7 +315,7 @@ juce::ValueTree Sampler::createSampleMapTreeFromJSON (const juce::var& list)
     if (! list.isArray())
         return {};
 
-    juce::ValueTree map ("samplemap");
+    auto map = ValueTreeHelpers::createFlatTreeFromArray (list, "samplemap", "sample");
     map.setProperty ("ID", "CustomJSON", nullptr);
     map.setProperty ("SaveMode", 0, nullptr);
     map.setProperty ("RRGroupAmount", 1, nullptr);
@@ -325,20 +326,10 @@ juce::ValueTree Sampler::createSampleMapTreeFromJSON (const juce::var& list)
         { "LoVel", 0 }, { "HiVel", 127 }, { "LoKey", 0 }, { "HiKey", 127 }, { "Root", 64 }, { "RRGroup", 1 }
     };
 
-    for (const auto& element : *list.getArray())
-    {
-        juce::ValueTree sample ("sample");
-
-        if (auto* o = element.getDynamicObject())
-            for (const auto& p : o->getProperties())
-                sample.setProperty (p.name, p.value, nullptr);
-
+    for (auto sample : map)
         for (const auto& [name, value] : defaults)
             if (! sample.hasProperty (name))
                 sample.setProperty (name, value, nullptr);
-
-        map.appendChild (sample, nullptr);
-    }
 
     return map;
 }

@@ -11,6 +11,8 @@
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SuspendHelpers.h"
+#include "scripting/engine/RootObject.h"
+#include "scripting/processors/JavascriptProcessor.h"
 
 namespace kobu::ApiHelpers
 {
@@ -52,9 +54,9 @@ namespace
 }
 
 ModuleHandler::ModuleHandler (Processor* parentModule, JavascriptProcessor* processor)
-    : parent (parentModule)
+    : parent (parentModule),
+      scriptProcessor (dynamic_cast<Processor*> (processor))
 {
-    juce::ignoreUnused (processor);
 }
 
 ModuleHandler::~ModuleHandler() = default;
@@ -65,6 +67,26 @@ MainController* ModuleHandler::getMainController() const noexcept
         return p->getMainController();
 
     return nullptr;
+}
+
+JavascriptProcessor* ModuleHandler::getScriptProcessor() const noexcept
+{
+    return dynamic_cast<JavascriptProcessor*> (scriptProcessor.get());
+}
+
+void ModuleHandler::waitForKilledVoices (MainController& mc, JavascriptProcessor* script)
+{
+    auto& killState = mc.getKillStateHandler();
+
+    if (! killState.isAudioRunning())
+        return;
+
+    const auto started = KobuJavascriptEngine::RootObject::getTimeLimitClock();
+    int timeout = 1000;
+    killState.waitForKilledVoices (&timeout);
+
+    if (script != nullptr)
+        script->extendTimeLimit (KobuJavascriptEngine::RootObject::getTimeLimitClock() - started);
 }
 
 //==============================================================================
@@ -89,11 +111,8 @@ Processor* ModuleHandler::addModule (Chain* chain, const juce::String& type, con
     {
         const SuspendHelpers::ScopedTicket ticket (mc);
 
-        if (mc != nullptr && mc->getKillStateHandler().isAudioRunning())
-        {
-            int timeout = 1000;
-            mc->getKillStateHandler().waitForKilledVoices (&timeout);
-        }
+        if (mc != nullptr)
+            waitForKilledVoices (*mc, getScriptProcessor());
 
         // A type that the chain refuses (a voice modulator in the root's gain chain) is not
         // made, as one that it does not know.

@@ -29,10 +29,10 @@ namespace kobu::ApiHelpers
     handler.removeModule (gain);
     @endcode
 
-    The handler keeps a weak reference to its parent module, through which it reaches the main
-    controller, and owns nothing. The script processor is taken for the script's execution
-    time-out, which the engine does not extend: a wait for the voices ends after at most a
-    second anyway.
+    The handler keeps weak references to its parent module, through which it reaches the main
+    controller, and to the script processor it works for, and owns nothing. The time that an
+    addition waits for the voices is not the script's own: the script's time limit moves on by
+    it (waitForKilledVoices()).
 */
 class ModuleHandler
 {
@@ -64,6 +64,14 @@ public:
     */
     void removeModule (Processor* module);
 
+    /** Waits for the voices to be killed, as a kill-state task that is open on the calling
+        thread needs it: only the loading and the script thread wait, for at most 60 rounds of
+        20 ms, and only while audio runs. The script's time limit moves on by the time the wait
+        took (also when it gave up), so that the wait does not end the script. Any other
+        thread, or a wait that times out, goes on without.
+    */
+    static void waitForKilledVoices (MainController& mc, JavascriptProcessor* script);
+
     /** The error texts of the audio-thread refusals. */
     static const char* getAddRefusal() noexcept     { return "Modules can't be added from the audio thread!"; }
     static const char* getRemoveRefusal() noexcept  { return "Effects can't be removed from the audio thread!"; }
@@ -71,7 +79,10 @@ public:
 private:
     MainController* getMainController() const noexcept;
 
+    JavascriptProcessor* getScriptProcessor() const noexcept;
+
     juce::WeakReference<Processor> parent;
+    juce::WeakReference<Processor> scriptProcessor;
 
     JUCE_DECLARE_NON_COPYABLE (ModuleHandler)
 };

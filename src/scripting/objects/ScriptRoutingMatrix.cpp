@@ -73,7 +73,7 @@ ScriptRoutingMatrix::ScriptRoutingMatrix (ProcessorWithScriptingContent* process
     addConstant ("NumInputs", matrix != nullptr ? matrix->getNumSourceChannels() : -1);
     addConstant ("NumOutputs", matrix != nullptr ? matrix->getNumDestinationChannels() : -1);
 
-    if (m != nullptr && Processor::isValidIdentifierText (m->getId()))
+    if (m != nullptr && m->getId().isNotEmpty())
         setInstanceName (m->getId());
 
     registerMethod2 ("addConnection", matrixMethods::addConnection);

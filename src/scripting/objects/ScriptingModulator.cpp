@@ -207,8 +207,9 @@ bool ScriptingModulator::isBipolar() const
 
 float ScriptingModulator::getCurrentLevel() const
 {
+    // The output value that the module shows on its meter (the left one).
     if (auto* p = getModule())
-        return p->getDisplayValue (0);
+        return p->getDisplayValue (1);
 
     return 0.0f;
 }

@@ -4,11 +4,9 @@
 #include "core/modulation/ModulatorChain.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
-#include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SuspendHelpers.h"
 #include "scripting/components/ScriptComponent.h"
-#include "scripting/engine/RootObject.h"
 #include "scripting/objects/ModuleHandler.h"
 #include "scripting/objects/ScriptingModulator.h"
 #include "scripting/processors/JavascriptProcessor.h"
@@ -42,8 +40,9 @@ ScriptingModuleHandle::ScriptingModuleHandle (ProcessorWithScriptingContent* pro
 {
     if (m != nullptr)
     {
-        if (Processor::isValidIdentifierText (m->getId()))
-            setInstanceName (m->getId());
+        // The id as it is, blanks and all ("Effect Slot 1"): the debugger shows the handle by it.
+        if (const auto id = m->getId(); id.isNotEmpty())
+            setInstanceName (id);
 
         addModuleConstants (*m, withScriptParameters);
     }
@@ -203,16 +202,8 @@ void ScriptingModuleHandle::restoreModuleState (const juce::String& stateText, b
     const SuspendHelpers::ScopedTicket ticket (mc);
 
     // Only the loading and the script thread wait; any other thread relies on the module's
-    // own guards. The wait is not the script's own time: its time limit moves on by it.
-    if (mc->getKillStateHandler().isAudioRunning())
-    {
-        const auto started = KobuJavascriptEngine::RootObject::getTimeLimitClock();
-        int timeout = 1000;
-        mc->getKillStateHandler().waitForKilledVoices (&timeout);
-
-        if (auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor()))
-            jp->extendTimeLimit (KobuJavascriptEngine::RootObject::getTimeLimitClock() - started);
-    }
+    // own guards.
+    ApiHelpers::ModuleHandler::waitForKilledVoices (*mc, dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
 
     if (auto* stillThere = module.get())
         ProcessorHelpers::restoreStateFromBase64 (stillThere, stateText);
@@ -272,9 +263,15 @@ juce::var ScriptingModuleHandle::addGlobalModulator (int chainIndex, const juce:
 juce::var ScriptingModuleHandle::getModulatorChain (int chainIndex) const
 {
     auto* p = module.get();
+
+    // A handle whose module is gone gives nothing; an index that names no modulator gives a
+    // handle without a module.
+    if (p == nullptr)
+        return {};
+
     Processor* chain = nullptr;
 
-    if (p != nullptr && juce::isPositiveAndBelow (chainIndex, p->getNumChildProcessors()))
+    if (juce::isPositiveAndBelow (chainIndex, p->getNumChildProcessors()))
         chain = dynamic_cast<Modulator*> (p->getChildProcessor (chainIndex));
 
     return juce::var (new ScriptingModulator (getScriptProcessor(), chain));

@@ -94,7 +94,7 @@ public:
     juce::var addModulator (int chainIndex, const juce::String& type, const juce::String& id);
 
     /** A "Modulator" handle for the modulator chain at the child index (without a module for
-        anything else).
+        an index that names none); void once the module is gone.
     */
     juce::var getModulatorChain (int chainIndex) const;
 

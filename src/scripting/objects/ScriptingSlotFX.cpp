@@ -8,7 +8,7 @@
 #include "networks/hosts/HardcodedSwappableEffect.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "scripting/components/ScriptSlider.h"
-#include "scripting/engine/RootObject.h"
+#include "scripting/objects/ModuleHandler.h"
 #include "scripting/objects/ScriptingEffect.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
@@ -75,8 +75,7 @@ namespace
             const auto range = vantra::RangeHelpers::getDoubleRange (p).range;
             auto* o = new juce::DynamicObject();
 
-            o->setProperty ("text", p.getProperty ("ID"));
-
+            // The range as a script component names it, then the id and the default.
             if (rangeIds.size() >= 4)
             {
                 o->setProperty (rangeIds[0], range.start);
@@ -85,6 +84,7 @@ namespace
                 o->setProperty (rangeIds[3], range.convertFrom0to1 (0.5));
             }
 
+            o->setProperty ("text", p.getProperty ("ID"));
             o->setProperty ("defaultValue", p.getProperty ("DefaultValue"));
             list.add (juce::var (o));
         }
@@ -195,18 +195,8 @@ void ScriptingSlotFX::exchangeWithKilledVoices (HotswappableProcessor& slot, con
     const SuspendHelpers::ScopedTicket ticket (mc);
 
     // Only the loading and the script thread wait; elsewhere the slot's own lock keeps the
-    // audio thread out of the exchange. A wait that times out does not stop the exchange. The
-    // wait is not the script's own time: its time limit moves on by the time it took (also
-    // when it timed out, which the wait itself does not count).
-    if (mc->getKillStateHandler().isAudioRunning())
-    {
-        const auto started = KobuJavascriptEngine::RootObject::getTimeLimitClock();
-        int timeout = 1000;
-        mc->getKillStateHandler().waitForKilledVoices (&timeout);
-
-        if (auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor()))
-            jp->extendTimeLimit (KobuJavascriptEngine::RootObject::getTimeLimitClock() - started);
-    }
+    // audio thread out of the exchange. A wait that times out does not stop the exchange.
+    ApiHelpers::ModuleHandler::waitForKilledVoices (*mc, dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
 
     if (auto* stillThere = getHotswappable())
         stillThere->setEffectWithStartValues (effectName, values);

@@ -173,11 +173,30 @@ TEST_F (MessageApiTest, WithoutAWritableEventTheSettersChangeNothingAndTheGetter
     EXPECT_EQ ((int) evalWithEvent ("Message.getChannel()", nullptr, &e), 3);
     EXPECT_EQ ((int) evalWithEvent ("Message.makeArtificial()", nullptr, &e), 0);
 
-    // Without any event a getter has nothing to read, and says so; "isArtificial" answers false.
-    juce::String error;
-    evalWithEvent ("Message.getVelocity()", nullptr, nullptr, &error);
-    EXPECT_TRUE (error.contains ("Message.getVelocity()")) << error;
-    EXPECT_FALSE ((bool) evalWithEvent ("Message.isArtificial()", nullptr, nullptr));
+    // Without any event (onInit, a control callback) a getter reads an empty event, with no
+    // script error: the script goes on.
+    struct Empty { const char* getter; juce::var expected; };
+
+    const Empty getters[] = {
+        { "Message.getVelocity()", 0 }, { "Message.getNoteNumber()", 0 }, { "Message.getEventId()", 0 },
+        { "Message.getTimestamp()", 0 }, { "Message.getControllerNumber()", 0 }, { "Message.getProgramChangeNumber()", -1 },
+        { "Message.isProgramChange()", false }, { "Message.isArtificial()", false },
+    };
+
+    for (const auto& g : getters)
+    {
+        juce::String error;
+        const auto v = evalWithEvent (g.getter, nullptr, nullptr, &error);
+        EXPECT_TRUE (error.isEmpty()) << g.getter << ": " << error;
+        EXPECT_TRUE (v == g.expected) << g.getter << ": " << v.toString();
+    }
+
+    EXPECT_TRUE (evalWithEvent ("Message.getControllerValue()", nullptr, nullptr).isUndefined());
+
+    setCallback (Callback::onInit, "var n = Message.getNoteNumber() + 1;\n");
+    const auto r = compile();
+    EXPECT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    EXPECT_EQ ((int) get ("n"), 1);
 }
 
 TEST_F (MessageApiTest, ArtificialNoteOnsAreRegisteredAndEndedOnceByTheirNoteOff)

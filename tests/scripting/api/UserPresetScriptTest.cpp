@@ -782,7 +782,19 @@ TEST_F (UserPresetScriptTest, SelfTestReportsStatisticsWarningsAndDataConsistenc
     EXPECT_EQ ((int) get ("saves"), 2);
     EXPECT_TRUE (report.contains ("Test custom data consistency...\n...OK\n")) << report;
     EXPECT_TRUE (report.contains ("WARNING: Knob2 is connected to a processor that is restored with a module state.\n")) << report;
-    EXPECT_TRUE (report.contains ("Module State for Sine\n<?xml")) << report;
+    EXPECT_TRUE (report.contains ("Module State for Sine\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << report;
+    EXPECT_FALSE (report.containsChar ('\r')) << "the report's lines end with a line feed only";
+
+    // One routine gives the statistics by name.
+    auto* handler = dynamic_cast<ScriptUserPresetHandler*> (get ("uph").getObject());
+    ASSERT_NE (handler, nullptr);
+
+    const std::pair<const char*, const char*> statistics[] = {
+        { "allComponents", "2" }, { "saveInPreset", "1" }, { "automationID", "0" }, { "moduleStates", "1" }, { "anything", "unknown" }
+    };
+
+    for (const auto& [name, expected] : statistics)
+        EXPECT_EQ (handler->collectTestStatistic (name), expected) << name;
 
     run ("uph.setUseCustomUserPresetModel(function(o) {}, function(name) { saves++; return { \"n\": saves }; }, false);");
     EXPECT_TRUE (reportOf().contains ("WARNING: Data inconsistency detected\n"));

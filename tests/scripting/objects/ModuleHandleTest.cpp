@@ -75,11 +75,21 @@ TEST_F (ModuleHandleTest, LookUpsInOnInitFindTheFirstModuleOfTheirKindById)
         const auto handle = eval ("found[" + juce::String (i) + "]");
         EXPECT_EQ (typeOf (handle), c.expectedType);
 
-        // The slot handle has no getId; its module is read through the handle class.
+        // The slot handle has no getId; its module is read through the handle class. The
+        // debugger shows a handle by its module's id, whatever characters the id holds.
         if (auto* h = ScriptingObjects::ScriptingModuleHandle::fromVar (handle))
+        {
             EXPECT_EQ (h->getModule() != nullptr ? h->getModule()->getId() : juce::String(), c.expectedId);
+
+            if (juce::String (c.expectedId).isNotEmpty())
+                EXPECT_EQ (h->getInstanceName().toString(), c.expectedId);
+            else
+                EXPECT_TRUE (h->getInstanceName().toString().startsWith ("Invalid ")) << h->getInstanceName().toString();
+        }
         else
+        {
             ADD_FAILURE() << "no handle";
+        }
     }
 }
 
@@ -189,6 +199,11 @@ TEST_F (ModuleHandleTest, AHandleWhoseModuleWasRemovedGivesNeutralResultsWithout
     for (const auto* call : { "fx.setAttribute(0, 1.0)", "fx.setBypassed(true)", "fx.restoreState('abc')", "mod.setIntensity(0.5)" })
         EXPECT_TRUE (eval (call).isUndefined()) << call;
 
+    // The chain methods give no handle at all.
+    for (const auto* call : { "fx.getModulatorChain(0)", "mod.getModulatorChain(0)", "fx.addModulator(0, 'LFO', 'X')",
+                              "mod.addGlobalModulator(0, mod, 'X')" })
+        EXPECT_FALSE (eval (call).isObject()) << call;
+
     // Resolving a name on a modulator handle without its module is the one error.
     juce::String error;
     eval ("mod['Frequency']", &error);
@@ -244,6 +259,21 @@ TEST_F (ModuleHandleTest, GoneSoundGeneratorAndMidiProcessorHandlesStayQuiet)
     EXPECT_EQ (takeConsole(), "");
 }
 
+TEST_F (ModuleHandleTest, CurrentLevelsAreTheOutputValuesOfTheModulesMeters)
+{
+    compileOnInit ("const var fx = Synth.getEffect('Gain');\n"
+                   "const var mod = Synth.getModulator('LFO');\n");
+
+    renderBlocks (20, true);
+
+    ASSERT_GT (lfo->getDisplayValue (1), 0.0f) << "the LFO did not run";
+    ASSERT_GT (gain->getDisplayValue (1), 0.0f) << "the gain effect heard nothing";
+
+    EXPECT_FLOAT_EQ ((float) (double) eval ("mod.getCurrentLevel()"), lfo->getDisplayValue (1));
+    EXPECT_FLOAT_EQ ((float) (double) eval ("fx.getCurrentLevel(true)"), gain->getDisplayValue (1));
+    EXPECT_FLOAT_EQ ((float) (double) eval ("fx.getCurrentLevel(false)"), gain->getDisplayValue (3));
+}
+
 TEST_F (ModuleHandleTest, IndexAccessOnAModulatorReadsAndWritesTheAttributeByName)
 {
     compileOnInit ("const var mod = Synth.getModulator('LFO');\n"
@@ -285,18 +315,31 @@ TEST_F (ModuleHandleTest, ExportedStateRestoresAnotherModuleWhichKeepsItsId)
     EXPECT_EQ (eval ("fx.exportScriptControls()").toString(), "");
 }
 
-TEST_F (ModuleHandleTest, TheWaitOfAnEffectsRestoreForTheVoicesIsNotTheScriptsTime)
+TEST_F (ModuleHandleTest, AWaitForTheVoicesIsNotTheScriptsTime)
 {
     compileOnInit ("const var fx = Synth.getEffect('Gain');\n"
-                   "const var state = fx.exportState();\n");
+                   "const var state = fx.exportState();\n"
+                   "const var sineHandle = Synth.getChildSynth('Sine');\n"
+                   "var n = 0;\n");
 
-    // The restore waits for the voices as long as it may, longer than the script may run.
-    const auto run = runWhileTheVoicesAreNeverKilled ("fx.restoreState(state); var n = 0; for (i = 0; i < 100; i++) n += i;");
+    // Each call waits for the voices as long as it may, longer than the script may run: an
+    // effect's restore, and the additions through the module handler.
+    const char* const calls[] = { "fx.restoreState(state)",
+                                  "Synth.addEffect('SimpleGain', 'Added', -1)",
+                                  "sineHandle.addModulator(1, 'LFO', 'Added LFO')" };
 
-    ASSERT_TRUE (run.result.has_value());
-    EXPECT_GE (run.took, 500) << "the restore did not wait for the voices";
-    EXPECT_TRUE (run.result->wasOk()) << run.result->getErrorMessage();
-    EXPECT_EQ (eval ("n"), juce::var (4950));
+    for (const auto* call : calls)
+    {
+        const auto run = runWhileTheVoicesAreNeverKilled (juce::String (call) + "; n = 0; for (i = 0; i < 100; i++) n += i;");
+
+        ASSERT_TRUE (run.result.has_value()) << call;
+        EXPECT_GE (run.took, 500) << call << " did not wait for the voices";
+        EXPECT_TRUE (run.result->wasOk()) << call << ": " << run.result->getErrorMessage();
+        EXPECT_EQ (eval ("n"), juce::var (4950)) << call;
+    }
+
+    EXPECT_NE (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Added"), nullptr);
+    EXPECT_NE (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Added LFO"), nullptr);
 }
 
 TEST_F (ModuleHandleTest, ScriptParametersMapTheControlsOfAScriptModuleToTheirIndexes)

@@ -128,6 +128,24 @@ protected:
         return run;
     }
 
+    /** Renders blocks of 512 samples as a host does; with a note, the first block starts
+        middle C.
+    */
+    void renderBlocks (int numBlocks, bool startWithNote)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        if (startWithNote)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+            midi.clear();
+        }
+    }
+
     /** Removes a module from its chain and deletes it, as a rebuilt tree does. */
     template <typename ChainType>
     void removeAndDelete (ChainType* chain, Processor* p)

@@ -5,6 +5,7 @@
 #include "ModuleHandleTestHelpers.h"
 
 #include "modules/effects/SlotFX.h"
+#include "nodegraph/ranges/RangeHelpers.h"
 #include "scripting/objects/ScriptingSlotFX.h"
 #include "../../frontend/controller/ControllerTestHelpers.h"
 
@@ -156,6 +157,45 @@ TEST_F (SlotFXHandleTest, ANetworkHolderSlotMakesItsActiveNetworkByName)
     eval ("h.clear()");
     EXPECT_EQ (holder->getActiveNetwork(), nullptr);
     EXPECT_TRUE (eval ("h.getParameterProperties()").isVoid());
+}
+
+TEST_F (SlotFXHandleTest, ANetworkHoldersParametersAreListedWithTheirRangesAndDefaults)
+{
+    compileSlots ("h.setEffect('MyNetwork');\n");
+
+    auto* network = holder->getActiveNetwork();
+    ASSERT_NE (network, nullptr);
+
+    auto parameters = network->getValueTree().getChildWithName ("Node").getChildWithName ("Parameters");
+    ASSERT_TRUE (parameters.isValid());
+
+    // A frequency from 20 Hz to 20 kHz whose middle is at 1 kHz.
+    juce::ValueTree p ("Parameter");
+    p.setProperty ("ID", "Freq", nullptr);
+    p.setProperty ("MinValue", 20.0, nullptr);
+    p.setProperty ("MaxValue", 20000.0, nullptr);
+    p.setProperty ("StepSize", 0.5, nullptr);
+    p.setProperty ("SkewFactor", vantra::RangeHelpers::skewForMiddle (20.0, 20000.0, 1000.0), nullptr);
+    p.setProperty ("DefaultValue", 440.0, nullptr);
+    parameters.appendChild (p, nullptr);
+
+    const auto list = eval ("h.getParameterProperties()");
+    ASSERT_EQ (list.size(), 1);
+
+    // The range keys of a script component, then the parameter's id and default.
+    const auto& properties = list[0].getDynamicObject()->getProperties();
+    juce::StringArray keys;
+
+    for (const auto& nv : properties)
+        keys.add (nv.name.toString());
+
+    EXPECT_EQ (keys.joinIntoString (","), "min,max,stepSize,middlePosition,text,defaultValue");
+    EXPECT_EQ (list[0]["min"], juce::var (20.0));
+    EXPECT_EQ (list[0]["max"], juce::var (20000.0));
+    EXPECT_EQ (list[0]["stepSize"], juce::var (0.5));
+    EXPECT_NEAR ((double) list[0]["middlePosition"], 1000.0, 1.0e-6);
+    EXPECT_EQ (list[0]["text"], juce::var ("Freq"));
+    EXPECT_EQ (list[0]["defaultValue"], juce::var (440.0));
 }
 
 TEST_F (SlotFXHandleTest, ASlotIsFoundBeforeANetworkHolderOfTheSameId)

@@ -275,10 +275,12 @@ TEST_F (ScriptProcessorTest, EachEventReachesItsCallback)
     EXPECT_EQ ((int) get ("lastNote"), 61);
     EXPECT_EQ ((int) get ("keys"), 0) << "the script saw the count of its last note callback";
 
-    // Outside an event callback the event is gone: the method names itself in the error.
+    // Outside an event callback the last event is not read again: the getter reads an empty
+    // event, without a script error.
     juce::Result r = juce::Result::ok();
-    script->getScriptEngine()->evaluate ("Message.getNoteNumber()", &r);
-    EXPECT_TRUE (r.getErrorMessage().contains ("Message.getNoteNumber()")) << r.getErrorMessage();
+    const auto outside = script->getScriptEngine()->evaluate ("Message.getNoteNumber()", &r);
+    EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ ((int) outside, 0);
 }
 
 TEST_F (ScriptProcessorTest, TheSustainPedalAndAllNotesOffChangeTheKeyStateOnly)
