@@ -505,7 +505,8 @@ TEST_F (ContentTest, TheConsumedKeysSetTheirModeAndList)
     }
 
     EXPECT_TRUE (s->areConsumedKeyPressesDefined());
-    EXPECT_EQ (s->getConsumedKeyPresses()[0].modifiers, 10) << "cmd sets ctrl and command";
+    EXPECT_TRUE (s->getConsumedKeyPresses()[0].matches ({ 65, ScriptKeyPress::ctrlModifier, 0 }))
+        << "cmd names the command key, which is the control key on this platform";
 }
 
 TEST_F (ContentTest, KeyDescriptionsReadAsTheToolkitReadsThem)
