@@ -121,7 +121,12 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
     else if (id == names.opaque)
         display->setOpaque ((bool) newValue);
     else if (id == names.showLines)
-        display->setShowLines ((bool) newValue);
+    {
+        // The thumbnail's own guide lines, drawn in each lane with its item colour.
+        auto options = thumbnail.getRenderOptions();
+        options.drawHorizontalLines = (bool) newValue;
+        thumbnail.setRenderOptions (options);
+    }
     else if (id == names.enableRange)
     {
         if (firstArea != nullptr)
