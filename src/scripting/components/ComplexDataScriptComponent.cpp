@@ -238,6 +238,13 @@ juce::var ComplexDataScriptComponent::registerAtParent (int index)
     }
 }
 
+void ComplexDataScriptComponent::deactivateDefaultProperties()
+{
+    for (auto* id : { "macroControl", "parameterId", "linkedTo", "isMetaParameter", "isPluginParameter",
+                      "pluginParameterName", "automationID" })
+        addDeactivatedProperty (id);
+}
+
 void ComplexDataScriptComponent::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var)
 {
 }

@@ -101,6 +101,12 @@ public:
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
 
 protected:
+    /** Hides what a component that shows data has no use for: "macroControl", "parameterId",
+        "linkedTo", "isMetaParameter", "isPluginParameter", "pluginParameterName" and
+        "automationID". The kinds add their own after these.
+    */
+    void deactivateDefaultProperties() override;
+
     /** Makes the own object of the kind and registers "referToData" and "registerAtParent".
         The concrete class calls refreshUsedData() once its properties are in place.
     */

@@ -129,15 +129,6 @@ ScriptSliderPack::~ScriptSliderPack()
     masterReference.clear();
 }
 
-void ScriptSliderPack::deactivateDefaultProperties()
-{
-    ComplexDataScriptComponent::deactivateDefaultProperties();
-
-    for (auto* id : { "macroControl", "parameterId", "linkedTo", "isMetaParameter", "isPluginParameter",
-                      "pluginParameterName", "automationID" })
-        addDeactivatedProperty (id);
-}
-
 SliderPackData* ScriptSliderPack::getSliderPackData() const noexcept
 {
     // The kind getters only ever resolve slider packs for this component.

@@ -454,6 +454,37 @@ TEST_F (ComplexDataComponentTest, ANewTableIsAHundredByFifty)
     EXPECT_NE (dynamic_cast<SampleLookupTable*> (t->getTable()), nullptr);
 }
 
+TEST_F (ComplexDataComponentTest, EveryKindHidesTheConnectionsThatDataHasNoUseFor)
+{
+    runInit ("const var T = Content.addTable(\"T\", 0, 0);\n"
+             "const var P = Content.addSliderPack(\"P\", 0, 0);\n"
+             "const var W = Content.addAudioWaveform(\"W\", 0, 0);\n");
+
+    // Each kind's own hidden properties come on top of those of every kind.
+    const std::pair<const char*, juce::StringArray> kinds[] = {
+        { "T", { "max", "min", "defaultValue", "textColour" } },
+        { "P", {} },
+        { "W", { "text", "min", "max", "defaultValue" } },
+    };
+
+    for (const auto& [name, ownHidden] : kinds)
+    {
+        const auto shown = eval (juce::String (name) + ".getAllProperties()");
+        ASSERT_TRUE (shown.isArray()) << name;
+
+        auto hidden = ownHidden;
+        hidden.addArray ({ "macroControl", "parameterId", "linkedTo", "isMetaParameter", "isPluginParameter",
+                           "pluginParameterName", "automationID" });
+
+        for (const auto& id : hidden)
+            EXPECT_FALSE (shown.getArray()->contains (id)) << name << " lists " << id;
+
+        // Hidden, yet "get" and "set" still reach them.
+        ASSERT_TRUE (run (juce::String (name) + ".set(\"automationID\", \"\");").wasOk()) << name;
+        EXPECT_TRUE (eval (juce::String (name) + ".get(\"isMetaParameter\")").isBool()) << name;
+    }
+}
+
 TEST_F (ComplexDataComponentTest, TableValuesInterpolateTheLookUpAndClampNegativePositions)
 {
     runInit ("const var T = Content.addTable(\"T\", 0, 0);\n"
