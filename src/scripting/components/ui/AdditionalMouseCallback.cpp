@@ -258,7 +258,7 @@ bool AdditionalMouseCallback::isMenuAlignedTo (juce::Component* clicked) const
         if (auto* element = dynamic_cast<dyncomp::Base*> (c))
         {
             const auto& node = element->getNode();
-            return (bool) (node.hasProperty (popupMenuAlign) ? node[popupMenuAlign] : getDefaultComponentProperty (popupMenuAlign));
+            return (bool) (node.hasProperty (popupMenuAlign) ? node[popupMenuAlign] : dyncomp::getDefaultProperty (popupMenuAlign));
         }
 
         if (c == widgetReference.getComponent())
