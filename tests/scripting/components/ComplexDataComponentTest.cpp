@@ -582,7 +582,7 @@ TEST_F (ComplexDataComponentTest, AScriptModuleMakesTheDataAComponentAsksForAndK
     auto* t = table ("T");
     ASSERT_NE (t, nullptr);
     EXPECT_EQ (holder->getNumDataObjects (brel::ExternalData::DataType::Table), 3);
-    EXPECT_EQ (t->getUsedData(), static_cast<ComplexDataUIBase*> (holder->getTable (2)));
+    EXPECT_EQ (t->getCurrentDataObject(), static_cast<ComplexDataUIBase*> (holder->getTable (2)));
     EXPECT_NE (holder->getTable (2), nullptr);
 
     // The interface's own script module holds a pack registered at it: a reference comes back.
@@ -602,7 +602,7 @@ TEST_F (ComplexDataComponentTest, AScriptModuleMakesTheDataAComponentAsksForAndK
     auto* fx = new JavascriptMasterEffect (&mc, "Script FX");
     root->getEffectChain()->getHandler()->add (fx, nullptr);
     ASSERT_TRUE (run ("T.set(\"processorId\", \"Script FX\"); T.set(\"tableIndex\", 0);").wasOk());
-    EXPECT_EQ (t->getUsedData(), static_cast<ComplexDataUIBase*> (fx->getTable (0)));
+    EXPECT_EQ (t->getCurrentDataObject(), static_cast<ComplexDataUIBase*> (fx->getTable (0)));
     EXPECT_EQ ((int) fx->storeAsValueTree().getProperty ("NumTables"), 3) << "made at index 2 first, before the index changed";
 
     // So do the three script modulators, and a restore makes their tables again.
@@ -620,7 +620,7 @@ TEST_F (ComplexDataComponentTest, AScriptModuleMakesTheDataAComponentAsksForAndK
         ASSERT_NE (data, nullptr) << mod->getType().toString();
 
         ASSERT_TRUE (run ("T.set(\"processorId\", \"Script Mod\"); T.set(\"tableIndex\", 1);").wasOk());
-        EXPECT_EQ (t->getUsedData(), static_cast<ComplexDataUIBase*> (data->getTable (1))) << mod->getType().toString();
+        EXPECT_EQ (t->getCurrentDataObject(), static_cast<ComplexDataUIBase*> (data->getTable (1))) << mod->getType().toString();
 
         const auto modState = mod->storeAsValueTree();
         EXPECT_EQ ((int) modState.getProperty ("NumTables"), 2) << mod->getType().toString();
