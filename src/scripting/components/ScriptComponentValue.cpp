@@ -81,6 +81,10 @@ namespace
             return copy;
         }
 
+        // An object that writes itself (a function) keeps doing so.
+        if (dynamic_cast<juce::ObjectWithJSONConverter*> (v.getObject()) != nullptr)
+            return v;
+
         if (auto* o = v.getDynamicObject())
         {
             juce::DynamicObject::Ptr copy (new juce::DynamicObject());
