@@ -320,12 +320,6 @@ int AudioDisplayComponent::getPlaybackRulerX() const noexcept
     return (int) ((double) first->getX() + juce::jmin (1.0, playbackPosition) * (double) first->getWidth());
 }
 
-void AudioDisplayComponent::setShowLines (bool shouldShow)
-{
-    showLines = shouldShow;
-    repaint();
-}
-
 void AudioDisplayComponent::paint (juce::Graphics& g)
 {
     if (isOpaque())
@@ -334,13 +328,6 @@ void AudioDisplayComponent::paint (juce::Graphics& g)
 
 void AudioDisplayComponent::paintOverChildren (juce::Graphics& g)
 {
-    if (showLines)
-    {
-        g.setColour (juce::Colours::white.withAlpha (0.1f));
-        g.drawHorizontalLine (getHeight() / 4, 0.0f, (float) getWidth());
-        g.drawHorizontalLine (getHeight() * 3 / 4, 0.0f, (float) getWidth());
-    }
-
     // Nothing is shown over an empty display.
     const int n = getNumSamplesShown();
 

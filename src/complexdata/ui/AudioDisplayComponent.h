@@ -208,10 +208,6 @@ public:
     /** The x of the playback ruler, or -1 when no position is shown. */
     int getPlaybackRulerX() const noexcept;
 
-    /** Draws two guide lines at a quarter and three quarters of the height. */
-    void setShowLines (bool shouldShow);
-    bool isShowingLines() const noexcept                     { return showLines; }
-
     /** Places the areas from the subclass's data; calls refreshSampleAreaBounds(). */
     virtual void updateRanges (SampleArea* areaToSkip) = 0;
 
@@ -252,7 +248,6 @@ private:
     juce::Array<Listener*> listeners;
     float sampleUnderMouse = 0.0f;
     double playbackPosition = 0.0;
-    bool showLines = false;
 
     JUCE_DECLARE_NON_COPYABLE (AudioDisplayComponent)
 };

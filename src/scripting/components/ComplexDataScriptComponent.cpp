@@ -80,7 +80,7 @@ ComplexDataScriptComponent::~ComplexDataScriptComponent()
 }
 
 //==============================================================================
-ComplexDataUIBase* ComplexDataScriptComponent::resolveUsedData() const
+ComplexDataUIBase* ComplexDataScriptComponent::resolveDataObject() const
 {
     auto* holder = linkedHolder.get();
 
@@ -99,14 +99,14 @@ ComplexDataUIBase* ComplexDataScriptComponent::resolveUsedData() const
     return holder->getComplexBaseType (dataType, index);
 }
 
-void ComplexDataScriptComponent::refreshUsedData()
+void ComplexDataScriptComponent::refreshDataLink()
 {
     ComplexDataUIBase* oldData = nullptr;
     ComplexDataUIBase* newData = nullptr;
 
     {
         const juce::ScopedLock sl (resolveLock);
-        newData = resolveUsedData();
+        newData = resolveDataObject();
         oldData = usedData.load();
 
         if (newData == oldData)
@@ -137,7 +137,7 @@ void ComplexDataScriptComponent::propertyStored (const juce::Identifier& id, con
     static const juce::Identifier processorIdProperty ("processorId");
 
     if (id == processorIdProperty || id == getIndexPropertyId())
-        refreshUsedData();
+        refreshDataLink();
 }
 
 juce::StringArray ComplexDataScriptComponent::getOptionsForProperty (const juce::Identifier& id) const
@@ -174,7 +174,7 @@ void ComplexDataScriptComponent::referToData (const juce::var& target)
 
         linkedHolder = reference->getHolder();
         setPropertyValueByIndex (getIndexFor (getIndexPropertyId()), reference->getIndex(), 1);
-        refreshUsedData();
+        refreshDataLink();
         return;
     }
 
@@ -185,7 +185,7 @@ void ComplexDataScriptComponent::referToData (const juce::var& target)
 
         // Following oneself would leave nothing to show.
         linkedHolder = other != this ? static_cast<brel::ExternalDataHolder*> (other) : nullptr;
-        refreshUsedData();
+        refreshDataLink();
         return;
     }
 
@@ -193,13 +193,13 @@ void ComplexDataScriptComponent::referToData (const juce::var& target)
     if ((target.isInt() || target.isInt64()) && (juce::int64) target == -1)
     {
         linkedHolder = nullptr;
-        refreshUsedData();
+        refreshDataLink();
     }
 }
 
 bool ComplexDataScriptComponent::showsModuleData() const
 {
-    auto* used = getUsedData();
+    auto* used = getCurrentDataObject();
 
     if (used == nullptr || used == ownData.get())
         return false;
@@ -224,7 +224,7 @@ juce::var ComplexDataScriptComponent::registerAtParent (int index)
     linkedHolder = static_cast<brel::ExternalDataHolder*> (dynamicData);
     dynamicData->setDataObject (dataType, index, ownData.get());
     setPropertyValueByIndex (getIndexFor (getIndexPropertyId()), index, 1);
-    refreshUsedData();
+    refreshDataLink();
 
     switch (dataType)
     {
@@ -238,6 +238,13 @@ juce::var ComplexDataScriptComponent::registerAtParent (int index)
     }
 }
 
+void ComplexDataScriptComponent::deactivateDefaultProperties()
+{
+    for (auto* id : { "macroControl", "parameterId", "linkedTo", "isMetaParameter", "isPluginParameter",
+                      "pluginParameterName", "automationID" })
+        addDeactivatedProperty (id);
+}
+
 void ComplexDataScriptComponent::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var)
 {
 }
@@ -245,7 +252,7 @@ void ComplexDataScriptComponent::onComplexDataEvent (ComplexDataUIUpdaterBase::E
 //==============================================================================
 ComplexDataUIBase* ComplexDataScriptComponent::getUsedDataOfType (DataType t) const noexcept
 {
-    return t == dataType ? getUsedData() : nullptr;
+    return t == dataType ? getCurrentDataObject() : nullptr;
 }
 
 Table* ComplexDataScriptComponent::getTable (int)

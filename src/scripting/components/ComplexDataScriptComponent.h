@@ -33,7 +33,7 @@ namespace kobu::ScriptingApi
     it shows, so that another component or a node can follow it.
 
     Threads: the used data is resolved on the thread that sets the properties; it is published
-    as an atomic pointer that the audio thread may read (getUsedData()). Every object that was
+    as an atomic pointer that the audio thread may read (getCurrentDataObject()). Every object that was
     once shown stays alive until the component goes, so such a read never meets a freed object.
     Interface wrappers hear of a new source through a property change of the index property.
 */
@@ -49,7 +49,7 @@ public:
     DataType getDataType() const noexcept                   { return dataType; }
 
     /** The object shown now (never null for the five kinds). Any thread, no lock. */
-    ComplexDataUIBase* getUsedData() const noexcept         { return usedData.load (std::memory_order_acquire); }
+    ComplexDataUIBase* getCurrentDataObject() const noexcept { return usedData.load (std::memory_order_acquire); }
 
     /** The object that the component made for itself. */
     ComplexDataUIBase* getOwnData() const noexcept          { return ownData.get(); }
@@ -67,7 +67,7 @@ public:
     /** Resolves the used data again (see the class description); a new object is listened to
         and announced to the wrappers.
     */
-    void refreshUsedData();
+    void refreshDataLink();
 
     /** Shows the data of a reference, of another complex-data component, or (with the integer
         -1) falls back to the module or the own object. Anything else does nothing.
@@ -101,8 +101,14 @@ public:
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
 
 protected:
+    /** Hides what a component that shows data has no use for: "macroControl", "parameterId",
+        "linkedTo", "isMetaParameter", "isPluginParameter", "pluginParameterName" and
+        "automationID". The kinds add their own after these.
+    */
+    void deactivateDefaultProperties() override;
+
     /** Makes the own object of the kind and registers "referToData" and "registerAtParent".
-        The concrete class calls refreshUsedData() once its properties are in place.
+        The concrete class calls refreshDataLink() once its properties are in place.
     */
     ComplexDataScriptComponent (ProcessorWithScriptingContent* processor, const juce::Identifier& name, DataType type);
 
@@ -113,7 +119,7 @@ protected:
     virtual void usedDataChanged (ComplexDataUIBase* oldData, ComplexDataUIBase* newData) { juce::ignoreUnused (oldData, newData); }
 
 private:
-    ComplexDataUIBase* resolveUsedData() const;
+    ComplexDataUIBase* resolveDataObject() const;
     ComplexDataUIBase* getUsedDataOfType (DataType t) const noexcept;
 
     const DataType dataType;

@@ -58,7 +58,7 @@ ScriptAudioWaveform::ScriptAudioWaveform (ProcessorWithScriptingContent* process
     // A rebuilt interface shows the same module's file at once.
     initPropertyFromTreeOrDefault (getIndexFor ("processorId"));
     initPropertyFromTreeOrDefault (getIndexFor (ids::sampleIndex));
-    refreshUsedData();
+    refreshDataLink();
 
     registerMethod0 ("getRangeStart", [] (ApiClass* o) -> juce::var
     {
@@ -101,7 +101,7 @@ void ScriptAudioWaveform::deactivateDefaultProperties()
 MultiChannelAudioBuffer* ScriptAudioWaveform::getAudioFile() const noexcept
 {
     // The kind getters only ever resolve audio files for this component.
-    return static_cast<MultiChannelAudioBuffer*> (getUsedData());
+    return static_cast<MultiChannelAudioBuffer*> (getCurrentDataObject());
 }
 
 int ScriptAudioWaveform::getRangeStart() const noexcept

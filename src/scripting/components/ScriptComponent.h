@@ -635,7 +635,7 @@ private:
 
 //==============================================================================
 template <typename T>
-T* Content::addComponentOfType (const juce::Identifier& componentName, int x, int y)
+T* Content::addComponent (const juce::Identifier& componentName, int x, int y)
 {
     if (! isAllowedToAddComponents() || componentName.isNull())
         return nullptr;

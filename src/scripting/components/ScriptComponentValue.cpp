@@ -12,6 +12,7 @@
 #include "scripting/components/ScriptComponentHelpers.h"
 #include "scripting/components/UndoableControlEvent.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/VariantBuffer.h"
 
 #include <algorithm>
 
@@ -46,12 +47,64 @@ void ScriptComponent::setValue (juce::var newValue)
     notifyValueListener();
 }
 
+namespace
+{
+    /** The value with every buffer in it replaced by an array of its samples: a buffer
+        writes itself as "buffer[N]", which no JSON reader reads back. Values nested deeper
+        than the writer goes are left as they are (the writer stops there).
+    */
+    juce::var withBuffersAsArrays (const juce::var& v, int depth = 0)
+    {
+        if (depth > JSONWriter::maxDepth)
+            return v;
+
+        if (auto* b = juce::VariantBuffer::fromVar (v))
+        {
+            juce::Array<juce::var> samples;
+            samples.ensureStorageAllocated (b->size());
+
+            if (const auto* data = b->getReadPointer())
+                for (int i = 0; i < b->size(); ++i)
+                    samples.add ((double) data[i]);
+
+            return samples;
+        }
+
+        if (auto* a = v.getArray())
+        {
+            juce::Array<juce::var> copy;
+            copy.ensureStorageAllocated (a->size());
+
+            for (const auto& element : *a)
+                copy.add (withBuffersAsArrays (element, depth + 1));
+
+            return copy;
+        }
+
+        // An object that writes itself (a function) keeps doing so.
+        if (dynamic_cast<juce::ObjectWithJSONConverter*> (v.getObject()) != nullptr)
+            return v;
+
+        if (auto* o = v.getDynamicObject())
+        {
+            juce::DynamicObject::Ptr copy (new juce::DynamicObject());
+
+            for (const auto& p : o->getProperties())
+                copy->setProperty (p.name, withBuffersAsArrays (p.value, depth + 1));
+
+            return juce::var (copy.get());
+        }
+
+        return v;
+    }
+}
+
 juce::String ScriptComponent::getValueAsString() const
 {
     const auto v = getValue();
 
     if (v.isObject() || v.isArray())
-        return "JSON" + JSONWriter::toString (v, true, 15);
+        return "JSON" + JSONWriter::toString (withBuffersAsArrays (v), true, 15);
 
     return v.toString();
 }

@@ -40,7 +40,7 @@ void ChildReference::registerChildReferenceMethods()
             return {};
 
         const juce::Identifier id (name.toString());
-        return r->node.hasProperty (id) ? r->node[id] : getDefaultComponentProperty (id);
+        return r->node.hasProperty (id) ? r->node[id] : dyncomp::getDefaultProperty (id);
     });
 
     registerMethod1 ("setBounds", [] (ApiClass* o, const juce::var& area) -> juce::var

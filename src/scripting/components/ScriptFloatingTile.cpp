@@ -60,6 +60,7 @@ ScriptFloatingTile::ScriptFloatingTile (ProcessorWithScriptingContent* processor
 
 ScriptFloatingTile::~ScriptFloatingTile()
 {
+    clearDispatchableReferences();
     masterReference.clear();
 }
 

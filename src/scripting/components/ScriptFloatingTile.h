@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/components/ScriptComponent.h"
+#include "update/Dispatchable.h"
 
 namespace kobu::ScriptingApi
 {
@@ -24,8 +25,12 @@ namespace kobu::ScriptingApi
 
     A new tile is 200 x 100, shows the "Empty" panel and is not saved in presets. Its value
     is only stored.
+
+    Jobs of the main controller's dispatcher may target the tile: one that is still queued
+    when the tile goes is dropped.
 */
-class Content::ScriptFloatingTile : public Content::ScriptComponent
+class Content::ScriptFloatingTile : public Content::ScriptComponent,
+                                    public kobu::Dispatchable
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptFloatingTile>;

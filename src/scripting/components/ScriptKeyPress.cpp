@@ -41,9 +41,8 @@ namespace
         { "shft",    ScriptKeyPress::shiftModifier },
         { "alt",     ScriptKeyPress::altModifier },
         { "option",  ScriptKeyPress::altModifier },
-        // The toolkit's command key is ctrl on this platform.
-        { "command", ScriptKeyPress::ctrlModifier },
-        { "cmd",     ScriptKeyPress::ctrlModifier }
+        { "command", ScriptKeyPress::commandModifier },
+        { "cmd",     ScriptKeyPress::commandModifier }
     };
 
     int getNumberPadKeyCode (const juce::String& description)

@@ -9,8 +9,8 @@ namespace kobu
     the same values as the key presses of the widget toolkit on this platform, so that the
     interface side compares the two directly.
 
-    Modifier flags: shift 1, ctrl 2, alt 4, command 8 (on this platform the toolkit's command
-    key is ctrl, so a description's "cmd" sets 2).
+    Modifier flags: shift 1, ctrl 2, alt 4, command 8 on macOS; elsewhere the toolkit's command
+    key is ctrl, so command is 2 as well (a description's or an object's "cmd" sets 2).
 
     Two key presses are equal when their modifier flags are equal, their characters are equal
     or either is 0, and their key codes are equal or are both below 256 and equal when
@@ -29,7 +29,13 @@ struct ScriptKeyPress
         shiftModifier = 1,
         ctrlModifier = 2,
         altModifier = 4,
+       #if JUCE_MAC || JUCE_IOS
         commandModifier = 8
+       #else
+        // As in the toolkit: the command key is the control key here, so that a key that
+        // names "cmd" or "ctrl" matches a press of that key.
+        commandModifier = ctrlModifier
+       #endif
     };
 
     //==============================================================================

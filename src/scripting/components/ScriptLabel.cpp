@@ -2,7 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
-#include "scripting/components/TextInputData.h"
+#include "scripting/graphics/GraphicsObject.h"
 
 namespace kobu::ScriptingApi
 {
@@ -199,19 +199,12 @@ juce::StringArray ScriptLabel::getSystemFontStyles()
 
 const juce::StringArray& ScriptLabel::getJustificationNames()
 {
-    static const juce::StringArray names { "left", "right", "top", "bottom", "centred", "centredTop",
-                                           "centredBottom", "topLeft", "topRight", "bottomLeft", "bottomRight" };
-    return names;
+    return kobu::getJustificationNames();
 }
 
 juce::Justification ScriptLabel::getJustificationForName (const juce::String& justificationName)
 {
-    auto flags = (int) juce::Justification::centred;
-
-    if (! TextInputData::getJustificationFromName (justificationName, flags))
-        flags = juce::Justification::centred;
-
-    return juce::Justification (flags);
+    return kobu::getJustificationFromName (justificationName);
 }
 
 } // namespace kobu::ScriptingApi

@@ -61,7 +61,7 @@ ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* processor, co
                       "processorId", "SliderPackIndex", "mouseUpCallback", "stepSequencerMode" })
         initPropertyFromTreeOrDefault (getIndexFor (id));
 
-    refreshUsedData();
+    refreshDataLink();
 
     registerMethod2 ("setSliderAtIndex", [] (ApiClass* o, const juce::var& i, const juce::var& v) -> juce::var
     {
@@ -129,19 +129,10 @@ ScriptSliderPack::~ScriptSliderPack()
     masterReference.clear();
 }
 
-void ScriptSliderPack::deactivateDefaultProperties()
-{
-    ComplexDataScriptComponent::deactivateDefaultProperties();
-
-    for (auto* id : { "macroControl", "parameterId", "linkedTo", "isMetaParameter", "isPluginParameter",
-                      "pluginParameterName", "automationID" })
-        addDeactivatedProperty (id);
-}
-
 SliderPackData* ScriptSliderPack::getSliderPackData() const noexcept
 {
     // The kind getters only ever resolve slider packs for this component.
-    if (auto* used = getUsedData())
+    if (auto* used = getCurrentDataObject())
         return static_cast<SliderPackData*> (used);
 
     return static_cast<SliderPackData*> (getOwnData());

@@ -115,9 +115,6 @@ public:
     /** Notified (message thread) when the width array changes. */
     LambdaBroadcaster<juce::var>& getWidthArrayBroadcaster() noexcept { return widthArrayBroadcaster; }
 
-protected:
-    void deactivateDefaultProperties() override;
-
 private:
     void applyPropertyToData (const juce::Identifier& id, const juce::var& value);
 

@@ -42,7 +42,7 @@ ScriptTable::ScriptTable (ProcessorWithScriptingContent* processor, const juce::
 
     initPropertyFromTreeOrDefault (getIndexFor ("processorId"));
     initPropertyFromTreeOrDefault (getIndexFor ("tableIndex"));
-    refreshUsedData();
+    refreshDataLink();
 
     registerMethod0 ("reset", [] (ApiClass* o) -> juce::var
     {
@@ -112,7 +112,7 @@ void ScriptTable::deactivateDefaultProperties()
 Table* ScriptTable::getTable() const noexcept
 {
     // The kind getters only ever resolve tables for this component.
-    if (auto* used = getUsedData())
+    if (auto* used = getCurrentDataObject())
         return static_cast<Table*> (used);
 
     return static_cast<Table*> (getOwnData());

@@ -342,12 +342,11 @@ void ScriptWebView::preRecompileCallback()
 
 void ScriptWebView::deactivateDefaultProperties()
 {
-    ScriptComponent::deactivateDefaultProperties();
-
+    // A page has no value, range or host parameter of its own; its colours, enablement and
+    // callback settings stay among the properties.
     for (auto* name : { "saveInPreset", "macroControl", "isPluginParameter", "min", "max", "defaultValue",
                         "pluginParameterName", "text", "tooltip", "useUndoManager", "processorId", "parameterId",
-                        "isMetaParameter", "linkedTo", "automationID", "enabled", "textColour", "bgColour",
-                        "itemColour", "itemColour2", "deferControlCallback", "pluginParameterGroup" })
+                        "isMetaParameter", "linkedTo", "automationID" })
         addDeactivatedProperty (juce::Identifier (name));
 }
 

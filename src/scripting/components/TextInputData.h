@@ -24,16 +24,12 @@ class TextInputData : public ScriptingApi::TextInputDataBase,
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<TextInputData>;
 
-    /** Reads "parentComponent" and "alignment" from the properties; the callback is kept
-        alive while it is a callable.
+    /** Reads "parentComponent" and "alignment" from the properties (a name that is not one
+        of the script justification names centres the text); the callback is kept alive while
+        it is a callable.
     */
     TextInputData (ProcessorWithScriptingContent* processor, const juce::var& properties, const juce::var& callback);
     ~TextInputData() override;
-
-    /** The justification flags of a name ("centred", "left", "topRight", ...); false for a
-        name that is not one, which leaves the flags as they are.
-    */
-    static bool getJustificationFromName (const juce::String& name, int& flags);
 
     int alignment = 36;
     juce::Font font;

@@ -454,6 +454,37 @@ TEST_F (ComplexDataComponentTest, ANewTableIsAHundredByFifty)
     EXPECT_NE (dynamic_cast<SampleLookupTable*> (t->getTable()), nullptr);
 }
 
+TEST_F (ComplexDataComponentTest, EveryKindHidesTheConnectionsThatDataHasNoUseFor)
+{
+    runInit ("const var T = Content.addTable(\"T\", 0, 0);\n"
+             "const var P = Content.addSliderPack(\"P\", 0, 0);\n"
+             "const var W = Content.addAudioWaveform(\"W\", 0, 0);\n");
+
+    // Each kind's own hidden properties come on top of those of every kind.
+    const std::pair<const char*, juce::StringArray> kinds[] = {
+        { "T", { "max", "min", "defaultValue", "textColour" } },
+        { "P", {} },
+        { "W", { "text", "min", "max", "defaultValue" } },
+    };
+
+    for (const auto& [name, ownHidden] : kinds)
+    {
+        const auto shown = eval (juce::String (name) + ".getAllProperties()");
+        ASSERT_TRUE (shown.isArray()) << name;
+
+        auto hidden = ownHidden;
+        hidden.addArray ({ "macroControl", "parameterId", "linkedTo", "isMetaParameter", "isPluginParameter",
+                           "pluginParameterName", "automationID" });
+
+        for (const auto& id : hidden)
+            EXPECT_FALSE (shown.getArray()->contains (id)) << name << " lists " << id;
+
+        // Hidden, yet "get" and "set" still reach them.
+        ASSERT_TRUE (run (juce::String (name) + ".set(\"automationID\", \"\");").wasOk()) << name;
+        EXPECT_TRUE (eval (juce::String (name) + ".get(\"isMetaParameter\")").isBool()) << name;
+    }
+}
+
 TEST_F (ComplexDataComponentTest, TableValuesInterpolateTheLookUpAndClampNegativePositions)
 {
     runInit ("const var T = Content.addTable(\"T\", 0, 0);\n"
@@ -551,7 +582,7 @@ TEST_F (ComplexDataComponentTest, AScriptModuleMakesTheDataAComponentAsksForAndK
     auto* t = table ("T");
     ASSERT_NE (t, nullptr);
     EXPECT_EQ (holder->getNumDataObjects (brel::ExternalData::DataType::Table), 3);
-    EXPECT_EQ (t->getUsedData(), static_cast<ComplexDataUIBase*> (holder->getTable (2)));
+    EXPECT_EQ (t->getCurrentDataObject(), static_cast<ComplexDataUIBase*> (holder->getTable (2)));
     EXPECT_NE (holder->getTable (2), nullptr);
 
     // The interface's own script module holds a pack registered at it: a reference comes back.
@@ -571,7 +602,7 @@ TEST_F (ComplexDataComponentTest, AScriptModuleMakesTheDataAComponentAsksForAndK
     auto* fx = new JavascriptMasterEffect (&mc, "Script FX");
     root->getEffectChain()->getHandler()->add (fx, nullptr);
     ASSERT_TRUE (run ("T.set(\"processorId\", \"Script FX\"); T.set(\"tableIndex\", 0);").wasOk());
-    EXPECT_EQ (t->getUsedData(), static_cast<ComplexDataUIBase*> (fx->getTable (0)));
+    EXPECT_EQ (t->getCurrentDataObject(), static_cast<ComplexDataUIBase*> (fx->getTable (0)));
     EXPECT_EQ ((int) fx->storeAsValueTree().getProperty ("NumTables"), 3) << "made at index 2 first, before the index changed";
 
     // So do the three script modulators, and a restore makes their tables again.
@@ -589,7 +620,7 @@ TEST_F (ComplexDataComponentTest, AScriptModuleMakesTheDataAComponentAsksForAndK
         ASSERT_NE (data, nullptr) << mod->getType().toString();
 
         ASSERT_TRUE (run ("T.set(\"processorId\", \"Script Mod\"); T.set(\"tableIndex\", 1);").wasOk());
-        EXPECT_EQ (t->getUsedData(), static_cast<ComplexDataUIBase*> (data->getTable (1))) << mod->getType().toString();
+        EXPECT_EQ (t->getCurrentDataObject(), static_cast<ComplexDataUIBase*> (data->getTable (1))) << mod->getType().toString();
 
         const auto modState = mod->storeAsValueTree();
         EXPECT_EQ ((int) modState.getProperty ("NumTables"), 2) << mod->getType().toString();

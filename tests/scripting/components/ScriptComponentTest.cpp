@@ -410,6 +410,30 @@ TEST_F (ContentTest, TheSavedStateIsAControlTree)
     }
 }
 
+TEST_F (ContentTest, ABufferInAValueIsStoredAsItsNumbersAndComesBack)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "const var Q = Content.addPanel(\"Q\", 0, 0);\n"
+             "P.set(\"saveInPreset\", true);\n"
+             "Q.set(\"saveInPreset\", true);\n");
+
+    ASSERT_TRUE (run ("const var b = Buffer.create(3);\n"
+                      "b[0] = 0.5; b[1] = 0.25; b[2] = -1.0;\n"
+                      "P.setValue({\"steps\": b, \"name\": \"x\"});\n"
+                      "Q.setValue(b);\n").wasOk());
+
+    const auto saved = content().exportAsValueTree();
+
+    for (auto* name : { "P", "Q" })
+        component (name)->setValue (0);
+
+    content().restoreFromValueTree (saved);
+
+    EXPECT_EQ (juce::JSON::toString (component ("P")->getValue(), true), juce::String ("{\"steps\": [0.5, 0.25, -1.0], \"name\": \"x\"}"))
+        << saved.toXmlString();
+    EXPECT_EQ (juce::JSON::toString (component ("Q")->getValue(), true), juce::String ("[0.5, 0.25, -1.0]")) << saved.toXmlString();
+}
+
 TEST_F (ContentTest, DeactivatedPropertiesAreHiddenFromNamesButNotFromGetAndSet)
 {
     auto* b = make<ScriptButton> ("Button");
@@ -505,7 +529,8 @@ TEST_F (ContentTest, TheConsumedKeysSetTheirModeAndList)
     }
 
     EXPECT_TRUE (s->areConsumedKeyPressesDefined());
-    EXPECT_EQ (s->getConsumedKeyPresses()[0].modifiers, 10) << "cmd sets ctrl and command";
+    EXPECT_TRUE (s->getConsumedKeyPresses()[0].matches ({ 65, ScriptKeyPress::ctrlModifier, 0 }))
+        << "cmd names the command key, which is the control key on this platform";
 }
 
 TEST_F (ContentTest, KeyDescriptionsReadAsTheToolkitReadsThem)

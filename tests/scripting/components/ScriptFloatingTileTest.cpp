@@ -5,6 +5,10 @@
 #include "ComponentTestHelpers.h"
 
 #include "scripting/components/ScriptFloatingTile.h"
+#include "support/MessageLoop.h"
+
+#include <atomic>
+#include <thread>
 
 namespace kobu::test
 {
@@ -39,6 +43,31 @@ TEST_F (ScriptFloatingTileTest, ANewTileShowsTheEmptyPanelAt200By100)
     EXPECT_EQ (t->getIdFor (ScriptFloatingTile::Data), juce::Identifier ("Data"));
     EXPECT_EQ (t->getOptionsForProperty ("ContentType")[1], "PresetBrowser");
     EXPECT_FALSE (t->getContentData().isObject()) << "nothing is mirrored before a property is set";
+}
+
+TEST_F (ScriptFloatingTileTest, AJobQueuedForTheTileRunsOnTheMessageThread)
+{
+    runInit ("const var T = Content.addFloatingTile(\"T\", 0, 0);");
+    auto* t = tile ("T");
+    ASSERT_NE (t, nullptr);
+
+    std::atomic<int> runs { 0 };
+    std::atomic<bool> onMessageThread { false }, reachedTheTile { false };
+
+    std::thread ([&]
+    {
+        mc.getLockFreeDispatcher().callOnMessageThread (t, [&] (Dispatchable* target)
+        {
+            reachedTheTile = target == static_cast<Dispatchable*> (t);
+            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            ++runs;
+            return Dispatchable::Status::done;
+        });
+    }).join();
+
+    ASSERT_TRUE (runMessageLoopUntil ("the job for the tile to run", [&] { return runs.load() > 0; }));
+    EXPECT_TRUE (reachedTheTile.load());
+    EXPECT_TRUE (onMessageThread.load());
 }
 
 TEST_F (ScriptFloatingTileTest, PropertiesAreMirroredIntoThePanelDescription)

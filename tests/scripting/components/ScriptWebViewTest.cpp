@@ -45,6 +45,13 @@ TEST_F (ScriptWebViewTest, ANewWebViewIs200By100AndRemembersItsCalls)
     for (const auto& e : expected)
         EXPECT_EQ (w->getPropertyValue (e.id).toString(), e.value.toString()) << e.id;
 
+    // A page has no value, range or host parameter: those are hidden, the rest stays listed.
+    EXPECT_EQ (eval ("W.getAllProperties()"),
+               juce::JSON::parse (R"(["visible", "enabled", "locked", "x", "y", "width", "height", "bgColour", "itemColour",
+                                      "itemColour2", "textColour", "pluginParameterGroup", "deferControlCallback",
+                                      "parentComponent", "enableCache", "enablePersistence", "scaleFactorToZoom",
+                                      "enableDebugMode"])"));
+
     EXPECT_EQ (w->getObjectName().toString(), "ScriptWebView");
     EXPECT_EQ (mc.findOrAddWebViewData ("W").get(), w->getWebViewData()) << "the data is the controller's, shared by name";
 

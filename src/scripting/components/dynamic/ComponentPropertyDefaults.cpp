@@ -73,7 +73,7 @@ namespace
     }
 } // namespace
 
-juce::var getDefaultComponentProperty (const juce::Identifier& id)
+juce::var dyncomp::getDefaultProperty (const juce::Identifier& id)
 {
     static const juce::NamedValueSet defaults = makeDynamicComponentDefaults();
 

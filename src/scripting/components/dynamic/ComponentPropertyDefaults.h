@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace kobu
+namespace kobu::dyncomp
 {
 
 /** The default of a dynamic-component property: what a reader that falls back to defaults
@@ -13,6 +13,6 @@ namespace kobu
     The defaults are never written into the nodes; the sliders, the colour and style pass of
     every dynamic widget and the drag containers' reading of "index" use them.
 */
-juce::var getDefaultComponentProperty (const juce::Identifier& id);
+juce::var getDefaultProperty (const juce::Identifier& id);
 
-} // namespace kobu
+} // namespace kobu::dyncomp

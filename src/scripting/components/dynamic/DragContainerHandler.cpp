@@ -21,7 +21,7 @@ namespace
 {
     bool dragContainerIsVertical (const juce::ValueTree& node)
     {
-        return (bool) node.getProperty (C::isVertical, getDefaultComponentProperty (C::isVertical));
+        return (bool) node.getProperty (C::isVertical, dyncomp::getDefaultProperty (C::isVertical));
     }
 
     void collectDragContainerEffects (EffectProcessorChain& chain, bool voiceEffects, juce::Array<juce::WeakReference<Processor>>& result)

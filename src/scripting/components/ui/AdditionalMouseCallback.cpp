@@ -1,5 +1,6 @@
 #include "scripting/components/ui/AdditionalMouseCallback.h"
 
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "update/threading/LockHelpers.h"
 #include "scripting/components/dynamic/ComponentPropertyDefaults.h"
@@ -137,6 +138,19 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
     if (processor == nullptr || mc == nullptr)
         return;
 
+    // A compilation holds the write side of the script thread's drawing lock: an event that
+    // comes meanwhile is lost rather than waiting for it (other readers do not keep it away).
+    // The read side is left before the script lock is taken: a script that holds the script
+    // lock may take the write side (a new style sheet), and the call below may too. A
+    // compilation that begins after this needs the script lock, so it waits for the call.
+    if (auto* pool = mc->getJavascriptThreadPoolIfExists())
+    {
+        const ReadWriteSpinLock::ScopedReadUnlessWritingLock compilation (pool->getDrawingLock());
+
+        if (! compilation.isLocked())
+            return;
+    }
+
     juce::var args[2];
 
     if (entry.level == MouseCallbackComponent::PopupMenuOnly)
@@ -244,7 +258,7 @@ bool AdditionalMouseCallback::isMenuAlignedTo (juce::Component* clicked) const
         if (auto* element = dynamic_cast<dyncomp::Base*> (c))
         {
             const auto& node = element->getNode();
-            return (bool) (node.hasProperty (popupMenuAlign) ? node[popupMenuAlign] : getDefaultComponentProperty (popupMenuAlign));
+            return (bool) (node.hasProperty (popupMenuAlign) ? node[popupMenuAlign] : dyncomp::getDefaultProperty (popupMenuAlign));
         }
 
         if (c == widgetReference.getComponent())

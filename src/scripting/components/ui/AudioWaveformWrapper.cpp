@@ -1,6 +1,7 @@
 #include "scripting/components/ui/AudioWaveformWrapper.h"
 
 #include "core/synth/ScriptableSampler.h"
+#include "scripting/engine/ColourValueFromVar.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
 {
@@ -87,7 +88,7 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
         return;
 
     const auto id = w->getIdFor (index);
-    const auto colour = [&newValue] { return juce::Colour ((juce::uint32) (juce::int64) newValue); };
+    const auto colour = [&newValue] { return juce::Colour (getColourValueFromVar (newValue)); };
     auto& thumbnail = display->getThumbnail();
     auto* fileDisplay = getDisplay();
     auto* firstArea = display->getNumAreas() > 0 ? display->getSampleArea (0) : nullptr;
@@ -121,7 +122,12 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
     else if (id == names.opaque)
         display->setOpaque ((bool) newValue);
     else if (id == names.showLines)
-        display->setShowLines ((bool) newValue);
+    {
+        // The thumbnail's own guide lines, drawn in each lane with its item colour.
+        auto options = thumbnail.getRenderOptions();
+        options.drawHorizontalLines = (bool) newValue;
+        thumbnail.setRenderOptions (options);
+    }
     else if (id == names.enableRange)
     {
         if (firstArea != nullptr)

@@ -1,5 +1,7 @@
 #include "scripting/components/ui/SliderPackWrapper.h"
 
+#include "scripting/engine/ColourValueFromVar.h"
+
 #include <cmath>
 
 namespace kobu::ScriptCreatedComponentWrappers
@@ -77,7 +79,7 @@ void SliderPackWrapper::updateWidget()
     if (sp == nullptr || editor == nullptr)
         return;
 
-    const auto colour = [sp] (const char* id) { return juce::Colour ((juce::uint32) (juce::int64) sp->getPropertyValue (id)); };
+    const auto colour = [sp] (const char* id) { return juce::Colour (getColourValueFromVar (sp->getPropertyValue (id))); };
 
     editor->setColour (juce::Slider::thumbColourId, colour ("itemColour"));
     editor->setColour (juce::Slider::textBoxOutlineColourId, colour ("itemColour2"));

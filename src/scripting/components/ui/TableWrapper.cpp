@@ -2,6 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
+#include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
@@ -202,7 +203,7 @@ void TableWrapper::updateWidgetProperty (int index, const juce::var& newValue)
     if (st == nullptr || editor == nullptr)
         return;
 
-    const auto colour = [&newValue] { return juce::Colour ((juce::uint32) (juce::int64) newValue); };
+    const auto colour = [&newValue] { return juce::Colour (getColourValueFromVar (newValue)); };
 
     if (index == ScriptTable::processorId || st->getIdFor (index) == st->getIndexPropertyId())
         editor->setComplexDataUIBase (st->getTable());

@@ -114,7 +114,7 @@ TEST (DynamicData, TheDefaultTableAnswersForMissingProperties)
     };
 
     for (const auto& [id, expected] : cases)
-        EXPECT_TRUE (getDefaultComponentProperty (id) == expected && getDefaultComponentProperty (id).isVoid() == expected.isVoid()) << id;
+        EXPECT_TRUE (dyncomp::getDefaultProperty (id) == expected && dyncomp::getDefaultProperty (id).isVoid() == expected.isVoid()) << id;
 }
 
 TEST (DynamicData, DefaultValuesAndHandlersFollowComponentsUnderComponentNodes)

@@ -311,4 +311,57 @@ TEST_F (AdditionalMouseCallbackTest, AWidgetThatDescribesTheClickedPartAddsItsKe
     EXPECT_EQ (got(), "undefined");
 }
 
+TEST_F (AdditionalMouseCallbackTest, AnEventDuringACompilationIsDroppedAndOneBesideOtherReadersArrives)
+{
+    buildButtons ("const var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+                  "bc.setForceSynchronousExecution(true);\n"
+                  "bc.addListener(0, \"rec\", function(c, e) { got.push(c.getId() + ':' + kind(e)); });\n"
+                  "bc.attachToComponentMouseEvents(\"A\", \"Clicks Only\", \"\");");
+
+    auto callback = callbackForNewestEntry ("A");
+    ASSERT_NE (callback, nullptr);
+
+    auto& drawingLock = mc.getJavascriptThreadPool().getDrawingLock();
+    const juce::Point<float> at (5.0f, 5.0f);
+
+    /** Holds one side of the pool's drawing lock on a thread of its own while the click goes. */
+    const auto clickWhileHeld = [&] (bool asWriter)
+    {
+        std::atomic<bool> held { false }, done { false };
+
+        std::thread holder ([&]
+        {
+            if (asWriter)
+            {
+                const ReadWriteSpinLock::ScopedWriteLock sl (drawingLock);
+                held = true;
+                while (! done.load()) juce::Thread::sleep (1);
+            }
+            else
+            {
+                const ReadWriteSpinLock::ScopedReadLock sl (drawingLock);
+                held = true;
+                while (! done.load()) juce::Thread::sleep (1);
+            }
+        });
+
+        while (! held.load())
+            juce::Thread::sleep (1);
+
+        callback->mouseDown (additionalMouseEventAt (widget, at, at));
+        done = true;
+        holder.join();
+    };
+
+    // A compilation holds the write side: the click is lost, not queued.
+    clickWhileHeld (true);
+    callback->mouseUp (additionalMouseEventAt (widget, at, at));
+    EXPECT_EQ (got(), "A:up") << "the press during the compilation is dropped";
+
+    // Another reader (a scripted paint) does not keep the click away.
+    clearGot();
+    clickWhileHeld (false);
+    EXPECT_EQ (got(), "A:down");
+}
+
 } // namespace kobu::test

@@ -103,7 +103,7 @@ TEST_F (AudioWaveformWrapperTest, TheDisplayShowsTheModulesFileAndFollowsTheSett
         { "W.set(\"showFileName\", false);", [] (auto& x) { return ! x.showFileName; } },
         { "W.set(\"loadWithLeftClick\", true);", [] (auto& x) { return x.loadWithLeftClick; } },
         { "W.set(\"opaque\", false);", [] (auto& x) { return ! x.isOpaque(); } },
-        { "W.set(\"showLines\", true);", [] (auto& x) { return x.isShowingLines(); } },
+        { "W.set(\"showLines\", true);", [] (auto& x) { return x.getThumbnail().getRenderOptions().drawHorizontalLines; } },
         { "W.set(\"tooltip\", \"Drop a file\");", [] (auto& x) { return x.getTooltip() == "Drop a file"; } },
         { "W.set(\"bgColour\", 0xFF102030);", [] (auto& x) { return x.findColour (AudioDisplayComponent::bgColourId) == juce::Colour (0xff102030); } },
         { "W.set(\"itemColour\", 0xFF336699);", [] (auto& x) { return x.getThumbnail().findColour (KobuAudioThumbnail::textColour) == juce::Colour (0xff336699); } },

@@ -7,11 +7,13 @@
 #include "WrapperTestHelpers.h"
 
 #include <cmath>
+#include <functional>
 
 #include "complexdata/ui/EditorMouse.h"
 #include "modules/modulators/ArrayModulator.h"
 #include "modules/modulators/KeyModulator.h"
 #include "scripting/components/ComplexDataScriptComponent.h"
+#include "scripting/components/ui/AudioWaveformWrapper.h"
 #include "scripting/components/ui/SliderPackWrapper.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "scripting/components/ui/TableWrapper.h"
@@ -21,6 +23,7 @@
 namespace kobu::test
 {
 
+using ScriptCreatedComponentWrappers::AudioWaveformWrapper;
 using ScriptCreatedComponentWrappers::SliderPackWrapper;
 using ScriptCreatedComponentWrappers::TableWrapper;
 
@@ -195,6 +198,36 @@ TEST_F (ComplexDataWrapperTest, TheTableEditorTakesTheScriptsSettingsAndSource)
     ASSERT_TRUE (run ("T.set(\"customColours\", 1);").wasOk());
     deliverPropertyChanges();
     EXPECT_TRUE (editor->customColours);
+}
+
+// A colour given as text is read as every component reads one: hexadecimal after "0x", else
+// decimal.
+TEST_F (ComplexDataWrapperTest, TheDataEditorsReadColoursGivenAsText)
+{
+    build ("const var T = Content.addTable(\"T\", 0, 0);\n"
+           "const var P = Content.addSliderPack(\"P\", 0, 120);\n"
+           "const var W = Content.addAudioWaveform(\"W\", 0, 240);\n");
+
+    auto* table = widgetOf<TableWrapper> ("T", &TableWrapper::getTableEditor);
+    auto* pack = widgetOf<SliderPackWrapper> ("P", &SliderPackWrapper::getSliderPack);
+    auto* wave = widgetOf<AudioWaveformWrapper> ("W", &AudioWaveformWrapper::getAudioDisplay);
+    ASSERT_TRUE (table != nullptr && pack != nullptr && wave != nullptr);
+
+    struct Case { const char* statement; std::function<juce::Colour()> shown; juce::uint32 expected; };
+
+    const Case cases[] = {
+        { "T.set(\"bgColour\", \"0xFF102030\");",   [&] { return table->findColour (TableEditor::backgroundColourId); }, 0xff102030 },
+        { "T.set(\"itemColour\", \"4278255360\");", [&] { return table->findColour (TableEditor::fillColourId); },       0xff00ff00 },
+        { "P.set(\"itemColour\", \"0xFF336699\");", [&] { return pack->findColour (juce::Slider::thumbColourId); },      0xff336699 },
+        { "W.set(\"bgColour\", \"0xFF445566\");",   [&] { return wave->findColour (AudioDisplayComponent::bgColourId); }, 0xff445566 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (run (c.statement).wasOk()) << c.statement;
+        deliverPropertyChanges();
+        EXPECT_EQ (c.shown(), juce::Colour (c.expected)) << c.statement;
+    }
 }
 
 TEST_F (ComplexDataWrapperTest, FixedEdgesSetTheEndPointsOfTheTable)

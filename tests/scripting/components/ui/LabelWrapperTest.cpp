@@ -98,6 +98,8 @@ TEST_F (ContentTest, TheLabelWidgetFollowsColoursAlignmentAndEditability)
         { "left",        true,  false, juce::Justification::left },
         { "topRight",    false, true,  juce::Justification::topRight },
         { "nonsense",    true,  true,  juce::Justification::centred },
+        // A name of the toolkit's that is not one of the script justification names.
+        { "centredLeft", false, false, juce::Justification::centred },
     };
 
     for (const auto& c : cases)

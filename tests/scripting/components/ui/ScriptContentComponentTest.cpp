@@ -215,8 +215,8 @@ TEST_F (ScriptContentComponentTest, AConsumedKeyIsReportedToTheScriptAndConsumed
     build ("const var k = Content.addKnob(\"Knob\", 0, 0);\n"
            "const var r = Content.addKnob(\"Result\", 0, 60);\n"
            "r.set(\"max\", 100000);\n"
-           "k.setConsumedKeyPresses([\"a\"]);\n"
-           "k.setKeyPressCallback(function(e) { if (!e.isFocusChange) r.setValue(e.keyCode + (e.character == \"a\" ? 1000 : 0)); });\n");
+           "k.setConsumedKeyPresses([\"a\", {\"keyCode\": 83, \"cmd\": true}, {\"keyCode\": 68, \"ctrl\": true}]);\n"
+           "k.setKeyPressCallback(function(e) { if (!e.isFocusChange && e.character == \"a\") r.setValue(e.keyCode + 1000); });\n");
 
     auto* wrapper = shown->getWrapper (0);
     ASSERT_NE (wrapper, nullptr);
@@ -225,7 +225,13 @@ TEST_F (ScriptContentComponentTest, AConsumedKeyIsReportedToTheScriptAndConsumed
     struct Case { juce::KeyPress key; bool consumed; };
     const Case cases[] = { { juce::KeyPress ('A', juce::ModifierKeys(), 'a'), true },
                            { juce::KeyPress ('B', juce::ModifierKeys(), 'b'), false },
-                           { juce::KeyPress ('A', juce::ModifierKeys::shiftModifier, 'A'), false } };
+                           { juce::KeyPress ('A', juce::ModifierKeys::shiftModifier, 'A'), false },
+                           // A key object's "cmd" and "ctrl" name the command key, which is the
+                           // control key on this platform: a press of either matches both.
+                           { juce::KeyPress ('S', juce::ModifierKeys::ctrlModifier, 0), true },
+                           { juce::KeyPress ('S', juce::ModifierKeys::commandModifier, 0), true },
+                           { juce::KeyPress ('D', juce::ModifierKeys::ctrlModifier, 0), true },
+                           { juce::KeyPress ('S', juce::ModifierKeys(), 's'), false } };
 
     for (const auto& c : cases)
         EXPECT_EQ (wrapper->keyPressed (c.key, widget ("Knob")), c.consumed) << c.key.getTextDescription();

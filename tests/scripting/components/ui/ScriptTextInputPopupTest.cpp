@@ -75,6 +75,8 @@ TEST_F (ScriptTextInputPopupTest, TheEditorTakesTheRequestsTextColoursFontAndAli
         { "{\"text\": \"abc\", \"fontSize\": 30}",                                    14.0f, 36, 0x88000000, 0xaaffffff },
         { "{\"text\": \"abc\", \"fontName\": \"Arial\", \"fontSize\": 30, \"alignment\": \"left\"}", 30.0f, 1, 0x88000000, 0xaaffffff },
         { "{\"text\": \"abc\", \"alignment\": \"nowhere\", \"bgColour\": 4278190335, \"textColour\": 4294901760}", 14.0f, 36, 0xff0000ff, 0xffff0000 },
+        { "{\"text\": \"abc\", \"alignment\": \"centredLeft\"}",                     14.0f, 36, 0x88000000, 0xaaffffff },
+        { "{\"text\": \"abc\", \"alignment\": \"bottomRight\"}",                     14.0f, 18, 0x88000000, 0xaaffffff },
     };
 
     for (const auto& c : cases)

@@ -290,7 +290,7 @@ void Base::onStylePropertyChange (const juce::Identifier& id, const juce::var& v
 
 void Base::updateColourId (const juce::Identifier& id, int colourId)
 {
-    const auto v = dataTree.hasProperty (id) ? dataTree[id] : getDefaultComponentProperty (id);
+    const auto v = dataTree.hasProperty (id) ? dataTree[id] : dyncomp::getDefaultProperty (id);
     getStyledComponent()->setColour (colourId, juce::Colour (getColourValueFromVar (v)));
 }
 
@@ -314,7 +314,7 @@ void Base::updateStyleVariables()
 
     for (const auto& id : dynamicStyleVariableIds())
     {
-        auto v = dataTree.hasProperty (id) ? dataTree[id] : getDefaultComponentProperty (id);
+        auto v = dataTree.hasProperty (id) ? dataTree[id] : dyncomp::getDefaultProperty (id);
 
         if (isDynamicColourId (id))
             v = getStyleSheetValueFromVar (v, "color");

@@ -268,7 +268,7 @@ void DragContainer::updateValue (const juce::var& newValue)
 
         for (int i = 0; i < draggers.size() && found < 0; ++i)
             if (auto* t = draggers.getUnchecked (i)->target.get())
-                if ((int) t->getNode().getProperty (C::index, getDefaultComponentProperty (C::index)) == (int) v - min)
+                if ((int) t->getNode().getProperty (C::index, dyncomp::getDefaultProperty (C::index)) == (int) v - min)
                     found = i;
 
         newOrder.push_back (found);

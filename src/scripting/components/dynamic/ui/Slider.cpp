@@ -142,7 +142,7 @@ void Slider::onPropertyChange (const juce::Identifier& id, const juce::var& newV
     juce::ValueTree rangeTree ("Range");
 
     for (const auto& rangeId : { C::min, C::max, C::stepSize, C::middlePosition })
-        rangeTree.setProperty (rangeId, dataTree.hasProperty (rangeId) ? dataTree[rangeId] : getDefaultComponentProperty (rangeId), nullptr);
+        rangeTree.setProperty (rangeId, dataTree.hasProperty (rangeId) ? dataTree[rangeId] : dyncomp::getDefaultProperty (rangeId), nullptr);
 
     const auto range = vantra::RangeHelpers::getDoubleRange (rangeTree, vantra::RangeHelpers::IdSet::ScriptComponent).range;
     const auto skew = slider->getSkewFactor();
@@ -172,7 +172,7 @@ void Slider::setSlider (juce::Slider* newSlider)
 
     for (const auto& id : getPropertyIds())
         if (id != C::processorId && id != C::parameterId)
-            onPropertyChange (id, dataTree.hasProperty (id) ? dataTree[id] : getDefaultComponentProperty (id));
+            onPropertyChange (id, dataTree.hasProperty (id) ? dataTree[id] : dyncomp::getDefaultProperty (id));
 
     initStyledComponent();
     resized();

@@ -11,7 +11,7 @@ namespace kobu::dyncomp
     ("Vertical") over "min" to "max" with "stepSize" and the skew of "middlePosition"; its
     value is a double. With "processorId" (and "parameterId", a name or an index) naming a
     module parameter, the inner slider is connected to it as the framework's sliders are.
-    Absent properties take the defaults of getDefaultComponentProperty().
+    Absent properties take the defaults of dyncomp::getDefaultProperty().
 */
 class Slider : public Base,
                public ControlledObject,
