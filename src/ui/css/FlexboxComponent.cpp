@@ -51,8 +51,6 @@ namespace flexboxHelpers
 FlexboxComponent::SimpleTextDisplay::SimpleTextDisplay (ElementType type)
     : elementType (type)
 {
-    // The collection matches the display by its element type.
-    getProperties().set ("custom-type", Selector (type).toString());
 }
 
 void FlexboxComponent::SimpleTextDisplay::paint (juce::Graphics& g)
@@ -87,9 +85,9 @@ FlexboxComponent::FlexboxComponent (const Selector& s)
 {
     setOpaque (false);
 
-    if (s.type == SelectorType::Type)
-        getProperties().set ("custom-type", s.toString());
-    else if (s.type != SelectorType::None)
+    // A type selector is the container's element type, which the collection reads from the
+    // selector itself; an id or a class is the component's own.
+    if (s.type != SelectorType::Type && s.type != SelectorType::None)
         setComponentSelectors (this, { s.toString() });
 
     setRepaintsOnMouseActivity (true);
@@ -225,7 +223,7 @@ void FlexboxComponent::makeInvisibleWrapper()
         selectors.add (c.toString());
 
     selector = Selector (ElementType::Panel);
-    getProperties().set (ComponentPropertyIds::customType, selector.toString());
+    getProperties().remove (ComponentPropertyIds::customType);
 
     if (auto* first = getChildComponent (0))
         if (! selectors.isEmpty())
