@@ -446,10 +446,14 @@ juce::FlexItem FlexboxComponent::Positioner::createFlexItem (StyleSheet::Ptr s, 
 
     item.width = s->getPixelValue (a, { PropertyNames::width, plain }, -1.0f);
     item.height = s->getPixelValue (a, { PropertyNames::height, plain }, -1.0f);
-    item.minWidth = s->getPixelValue (a, { PropertyNames::minWidth, plain }, -1.0f);
     item.maxWidth = s->getPixelValue (a, { PropertyNames::maxWidth, plain }, -1.0f);
-    item.minHeight = s->getPixelValue (a, { PropertyNames::minHeight, plain }, -1.0f);
     item.maxHeight = s->getPixelValue (a, { PropertyNames::maxHeight, plain }, -1.0f);
+
+    // An unset minimum is no minimum, JUCE's 0: JUCE sizes an item without a width (or a
+    // height) by its minimum, and -1 there made every child without a size one pixel smaller
+    // than nothing, so that the next one overlapped the child before it.
+    item.minWidth = juce::jmax (0.0f, s->getPixelValue (a, { PropertyNames::minWidth, plain }, 0.0f));
+    item.minHeight = juce::jmax (0.0f, s->getPixelValue (a, { PropertyNames::minHeight, plain }, 0.0f));
 
     if (item.width < 0.0f || item.height < 0.0f)
     {
