@@ -12,34 +12,83 @@ namespace kobu::simple_css
 
 namespace componentSelectorHelpers
 {
-    ElementType findBuiltInElementType (juce::Component& c)
+    /** What decides the type selector of a component of one class: a fixed element type, or
+        something that the instance itself carries.
+    */
+    struct TypeRule
     {
-        if (dynamic_cast<juce::Button*> (&c) != nullptr)               return ElementType::Button;
-        if (dynamic_cast<juce::ComboBox*> (&c) != nullptr)             return ElementType::Select;
-        if (dynamic_cast<juce::TextEditor*> (&c) != nullptr)           return ElementType::TextInput;
-        if (dynamic_cast<juce::TableListBox*> (&c) != nullptr)         return ElementType::Table;
-        if (dynamic_cast<juce::TableHeaderComponent*> (&c) != nullptr) return ElementType::TableHeader;
-        if (dynamic_cast<juce::ProgressBar*> (&c) != nullptr)          return ElementType::Progress;
-        if (dynamic_cast<juce::ScrollBar*> (&c) != nullptr)            return ElementType::Scrollbar;
-        if (dynamic_cast<juce::Label*> (&c) != nullptr)                return ElementType::Label;
+        enum class Kind { builtIn, textDisplay, viewport, container };
 
-        return ElementType::Panel;
+        Kind kind = Kind::builtIn;
+        ElementType type = ElementType::Panel;
+    };
+
+    TypeRule findTypeRule (juce::Component& c)
+    {
+        using Kind = TypeRule::Kind;
+
+        if (dynamic_cast<juce::Button*> (&c) != nullptr)                           return { Kind::builtIn, ElementType::Button };
+        if (dynamic_cast<FlexboxComponent::SimpleTextDisplay*> (&c) != nullptr)    return { Kind::textDisplay };
+        if (dynamic_cast<juce::ComboBox*> (&c) != nullptr)                         return { Kind::builtIn, ElementType::Select };
+        if (dynamic_cast<FlexboxViewport*> (&c) != nullptr)                        return { Kind::viewport };
+        if (dynamic_cast<FlexboxComponent*> (&c) != nullptr)                       return { Kind::container };
+        if (dynamic_cast<juce::TextEditor*> (&c) != nullptr)                       return { Kind::builtIn, ElementType::TextInput };
+        if (dynamic_cast<juce::TableListBox*> (&c) != nullptr)                     return { Kind::builtIn, ElementType::Table };
+        if (dynamic_cast<juce::TableHeaderComponent*> (&c) != nullptr)             return { Kind::builtIn, ElementType::TableHeader };
+        if (dynamic_cast<juce::ProgressBar*> (&c) != nullptr)                      return { Kind::builtIn, ElementType::Progress };
+        if (dynamic_cast<juce::ScrollBar*> (&c) != nullptr)                        return { Kind::builtIn, ElementType::Scrollbar };
+        if (dynamic_cast<juce::Label*> (&c) != nullptr)                            return { Kind::builtIn, ElementType::Label };
+
+        return {};
     }
 
-    /** The element type of a component without a custom type: the widget class that it is.
-        That depends on its class alone, so the casts run once per class (per thread: style
-        lookups run on the message thread, but any thread may make a component).
+    /** The rule depends on the component's class alone, so the casts run once per class (per
+        thread: style lookups run on the message thread, but any thread may make a component).
     */
-    ElementType getBuiltInElementType (juce::Component& c)
+    TypeRule getTypeRule (juce::Component& c)
     {
-        thread_local std::unordered_map<std::type_index, ElementType> types;
+        thread_local std::unordered_map<std::type_index, TypeRule> rules;
 
         const std::type_index type (typeid (c));
 
-        if (const auto found = types.find (type); found != types.end())
+        if (const auto found = rules.find (type); found != rules.end())
             return found->second;
 
-        return types.emplace (type, findBuiltInElementType (c)).first->second;
+        return rules.emplace (type, findTypeRule (c)).first->second;
+    }
+
+    /** The type selector of a component without a custom type. A scrolling container has none
+        of its own: the container it scrolls stands for it, custom type included.
+    */
+    Selector getTypeSelector (juce::Component* c)
+    {
+        for (;;)
+        {
+            if (const auto* customType = c->getProperties().getVarPointer (ComponentPropertyIds::customType))
+                return Selector (customType->toString());
+
+            const auto rule = getTypeRule (*c);
+
+            switch (rule.kind)
+            {
+                case TypeRule::Kind::textDisplay:
+                    return Selector (static_cast<FlexboxComponent::SimpleTextDisplay*> (c)->elementType);
+
+                case TypeRule::Kind::viewport:
+                    c = &static_cast<FlexboxViewport*> (c)->content;
+                    continue;
+
+                case TypeRule::Kind::container:
+                {
+                    const auto& s = static_cast<FlexboxComponent*> (c)->selector;
+                    return s.type == SelectorType::Type ? s : Selector (ElementType::Panel);
+                }
+
+                case TypeRule::Kind::builtIn:
+                default:
+                    return Selector (rule.type);
+            }
+        }
     }
 
     /** A scrolling container is matched by the id and classes of the container it scrolls. */
@@ -164,13 +213,7 @@ juce::Array<Selector> getSelectorsFromComponent (juce::Component* c)
 {
     juce::Array<Selector> result;
 
-    auto typeSelector = [c]() -> Selector
-    {
-        if (const auto* customType = c->getProperties().getVarPointer (ComponentPropertyIds::customType))
-            return Selector (customType->toString());
-
-        return Selector (componentSelectorHelpers::getBuiltInElementType (*c));
-    }();
+    const auto typeSelector = componentSelectorHelpers::getTypeSelector (c);
 
     if (typeSelector.type != SelectorType::None)
         result.add (typeSelector);

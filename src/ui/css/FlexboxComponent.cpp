@@ -51,8 +51,6 @@ namespace flexboxHelpers
 FlexboxComponent::SimpleTextDisplay::SimpleTextDisplay (ElementType type)
     : elementType (type)
 {
-    // The collection matches the display by its element type.
-    getProperties().set ("custom-type", Selector (type).toString());
 }
 
 void FlexboxComponent::SimpleTextDisplay::paint (juce::Graphics& g)
@@ -87,9 +85,9 @@ FlexboxComponent::FlexboxComponent (const Selector& s)
 {
     setOpaque (false);
 
-    if (s.type == SelectorType::Type)
-        getProperties().set ("custom-type", s.toString());
-    else if (s.type != SelectorType::None)
+    // A type selector is the container's element type, which the collection reads from the
+    // selector itself; an id or a class is the component's own.
+    if (s.type != SelectorType::Type && s.type != SelectorType::None)
         setComponentSelectors (this, { s.toString() });
 
     setRepaintsOnMouseActivity (true);
@@ -225,7 +223,7 @@ void FlexboxComponent::makeInvisibleWrapper()
         selectors.add (c.toString());
 
     selector = Selector (ElementType::Panel);
-    getProperties().set (ComponentPropertyIds::customType, selector.toString());
+    getProperties().remove (ComponentPropertyIds::customType);
 
     if (auto* first = getChildComponent (0))
         if (! selectors.isEmpty())
@@ -448,10 +446,14 @@ juce::FlexItem FlexboxComponent::Positioner::createFlexItem (StyleSheet::Ptr s, 
 
     item.width = s->getPixelValue (a, { PropertyNames::width, plain }, -1.0f);
     item.height = s->getPixelValue (a, { PropertyNames::height, plain }, -1.0f);
-    item.minWidth = s->getPixelValue (a, { PropertyNames::minWidth, plain }, -1.0f);
     item.maxWidth = s->getPixelValue (a, { PropertyNames::maxWidth, plain }, -1.0f);
-    item.minHeight = s->getPixelValue (a, { PropertyNames::minHeight, plain }, -1.0f);
     item.maxHeight = s->getPixelValue (a, { PropertyNames::maxHeight, plain }, -1.0f);
+
+    // An unset minimum is no minimum, JUCE's 0: JUCE sizes an item without a width (or a
+    // height) by its minimum, and -1 there made every child without a size one pixel smaller
+    // than nothing, so that the next one overlapped the child before it.
+    item.minWidth = juce::jmax (0.0f, s->getPixelValue (a, { PropertyNames::minWidth, plain }, 0.0f));
+    item.minHeight = juce::jmax (0.0f, s->getPixelValue (a, { PropertyNames::minHeight, plain }, 0.0f));
 
     if (item.width < 0.0f || item.height < 0.0f)
     {

@@ -288,6 +288,16 @@ juce::String Parser::getPropertySuffix (PropertyType type, const juce::String& n
         return (type == PropertyType::Border || name == "background") && ! name.endsWith ("-color") ? juce::String ("-color")
                                                                                                  : juce::String();
 
+    // A variable in the background or border shorthand stands for its colour (widths and
+    // styles are written out): without the suffix "background: var(--c)", or the colour of
+    // "border: 1px solid var(--c)", would be stored where no painter reads it.
+    if (valueType == ValueType::Variable)
+    {
+        const auto isColourPart = (type == PropertyType::Border || name == "background") && ! name.endsWith ("-color")
+                               && ! name.endsWith ("-width") && ! name.endsWith ("-style");
+        return isColourPart ? juce::String ("-color") : juce::String();
+    }
+
     if (value.contains ("px") || value.contains ("em") || value.containsChar ('%'))
         return (type == PropertyType::Border && ! name.endsWith ("-width")) ? juce::String ("-width") : juce::String();
 

@@ -148,7 +148,7 @@ TEST (CssFlexbox, ItemSizesFromSheetsTextsAndDefaults)
     const auto [pw, ph] = sheet->getPreferredTextBounds ("Press", PseudoState (0));
     EXPECT_FLOAT_EQ (buttonItem.width, pw);
     EXPECT_FLOAT_EQ (buttonItem.height, ph);
-    EXPECT_EQ (buttonItem.minWidth, -1.0f);
+    EXPECT_EQ (buttonItem.minWidth, 0.0f);
 
     flexTests::AutoText text;
     setComponentSelectors (&text, { ".auto" });
@@ -172,6 +172,22 @@ TEST (CssFlexbox, ItemSizesFromSheetsTextsAndDefaults)
     plain.getProperties().set ("defaultWidth", 33);
     plain.getProperties().set ("defaultHeight", 11);
     EXPECT_EQ (FlexboxComponent::getDefaultSize (&plain), std::make_pair (33, 11));
+}
+
+TEST (CssFlexbox, AChildWithoutASizeTakesNoRoomFromItsNeighbours)
+{
+    // The middle child has a sheet (it inherits from the container's) but no size of its own.
+    struct Case { const char* direction; juce::Rectangle<int> last; };
+
+    for (const auto& c : { Case { "row", { 20, 0, 20, 10 } }, Case { "column", { 0, 10, 20, 10 } } })
+    {
+        flexTests::Scene scene (3);
+        scene.setCSS (juce::String ("#box { display: flex; align-items: flex-start; color: red; flex-direction: ") + c.direction + "; }"
+                      "#c0, #c2 { width: 20px; height: 10px; }");
+
+        EXPECT_EQ (scene.boundsOf (0), juce::Rectangle<int> (0, 0, 20, 10)) << c.direction;
+        EXPECT_EQ (scene.boundsOf (2), c.last) << c.direction;
+    }
 }
 
 TEST (CssFlexbox, NestedAutoWidthRowMeasuresItsItemsAndPadding)

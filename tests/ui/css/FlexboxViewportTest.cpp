@@ -128,4 +128,48 @@ TEST (CssFlexboxViewport, AnswersWithTheIdAndClassesOfItsContent)
     EXPECT_EQ (classes, juce::StringArray ({ ".rows", ".dark" }));
 }
 
+TEST (CssFlexboxViewport, IsLaidOutByTheRulesOfItsContainersElementType)
+{
+    // A scrolling list made for a "nav" element is a flex item of the page like any other: the
+    // page sizes it by the nav rule, not by the rule for plain panels.
+    RootComponent root;
+    FlexboxComponent page (Selector (ElementType::Body));
+    FlexboxViewport nav (Selector (SelectorType::Type, "nav"));
+    FlexboxViewport list (Selector ("#list"));
+
+    root.addAndMakeVisible (page);
+    page.addFlexItem (nav);
+    page.addFlexItem (list);
+
+    root.setCSS ("body { display: flex; flex-direction: column; align-items: flex-start; }"
+                 "div { width: 80px; height: 10px; } nav { width: 50px; height: 20px; }");
+    page.setCSS (root.css);
+    page.setBounds (0, 0, 200, 100);
+
+    EXPECT_EQ (nav.getBounds(), juce::Rectangle<int> (0, 0, 50, 20));
+    EXPECT_EQ (list.getBounds(), juce::Rectangle<int> (0, 20, 80, 10));
+
+    struct Case { juce::Component* component; const char* selectors; };
+
+    FlexboxComponent body (Selector (ElementType::Body));
+    FlexboxComponent header (Selector ("#header"));
+    FlexboxComponent::SimpleTextDisplay text (ElementType::Headline2);
+
+    for (const auto& c : { Case { &nav, "nav" }, Case { &list, "div #list" }, Case { &body, "body" },
+                           Case { &header, "div #header" }, Case { &text, "h2" } })
+    {
+        juce::StringArray texts;
+
+        for (const auto& s : getSelectorsFromComponent (c.component))
+            texts.add (s.toString());
+
+        EXPECT_EQ (texts.joinIntoString (" "), c.selectors);
+    }
+
+    // The container's own type is not written into its properties: a custom type still wins.
+    EXPECT_FALSE (body.getProperties().contains (ComponentPropertyIds::customType));
+    setCustomTypeProperty (&nav.content, Selector ("section"));
+    EXPECT_EQ (getSelectorsFromComponent (&nav).getFirst().toString(), "section");
+}
+
 } // namespace kobu::simple_css::test

@@ -161,6 +161,26 @@ TEST (CssRenderer, AColourMixedInTheBackgroundShorthandIsPainted)
     }
 }
 
+TEST (CssRenderer, AVariableInTheBackgroundOrBorderShorthandIsItsColour)
+{
+    struct Case { const char* css; juce::uint32 centre; juce::uint32 edge; };
+
+    const Case cases[] = {
+        { "#Box { --fill: #FF0000FF; background: var(--fill); }", 0xff0000ff, 0xff0000ff },
+        { "#Box { --line: #FFFF0000; background-color: #FF0000FF; border: 4px solid var(--line); }", 0xff0000ff, 0xffff0000 },
+        { "#Box { --line: #FFFF0000; background-color: #FF0000FF; border: var(--line); border-width: 4px; }", 0xff0000ff, 0xffff0000 },
+        { "#Box { --w: 4px; background-color: #FF0000FF; border-width: var(--w); border-color: #FFFF0000; }", 0xff0000ff, 0xffff0000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        rendererTests::Scene scene (c.css);
+        const auto image = scene.paint();
+        EXPECT_EQ (rendererTests::argb (image, 50, 30), c.centre) << c.css;
+        EXPECT_EQ (rendererTests::argb (image, 1, 30), c.edge) << c.css;
+    }
+}
+
 TEST (CssRenderer, ShadowsOfATargetThatWasNeverReportedAreNotDrawn)
 {
     RootComponent root;
