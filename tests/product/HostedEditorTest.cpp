@@ -16,6 +16,7 @@
 #include "support/SilentAudioProcessor.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestCaseName.h"
+#include "support/Display.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -87,6 +88,7 @@ protected:
 
 TEST_P (HostedEditor, OpensClosesAndOpensAgainOnTheHostsMessageThread)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     for (int opening = 1; opening <= 3; ++opening)
     {
         SCOPED_TRACE ("opening " + std::to_string (opening));
@@ -99,6 +101,7 @@ TEST_P (HostedEditor, OpensClosesAndOpensAgainOnTheHostsMessageThread)
 
 TEST_P (HostedEditor, OpensAndClosesWhileTheHostsAudioThreadRenders)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     quillmere::host::LiveRenderThread audio (*plugin, 48000.0, 512);
     audio.start();
 

@@ -367,6 +367,21 @@ public:
     */
     std::atomic<bool> macroRecursionGuard { false };
 
+    /** Called by the content's processor, under the ScriptLock, before the control callback
+        of a change runs: the change's stamp (a running count of the changes, taken when the
+        change was made) against the latest one that has run. False for a change older than
+        one that has run already: a run that waited in a queue of another thread must not
+        bring back an earlier value after a later one took effect.
+    */
+    bool claimControlRun (uint64_t changeStamp) noexcept
+    {
+        if (changeStamp < lastControlRunStamp.load())
+            return false;
+
+        lastControlRunStamp.store (changeStamp);
+        return true;
+    }
+
     /** The macro slot that the component drives (-1 none; -2 an unknown "macroControl"). */
     int getConnectedMacroIndex() const noexcept                     { return connectedMacroIndex.load(); }
     void addToMacroControl (int macroIndex);
@@ -624,6 +639,7 @@ private:
     std::atomic<int> connectedParameterIndex { -1 };
     std::unique_ptr<GlobalCableConnection> globalCableConnection;
     std::atomic<int> connectedMacroIndex { -1 };
+    std::atomic<uint64_t> lastControlRunStamp { 0 };
     MainController::UserPresetHandler::CustomAutomationPtr automationData;
     juce::String pendingAutomationId;
 

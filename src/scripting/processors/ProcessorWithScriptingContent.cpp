@@ -1,6 +1,7 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <functional>
+#include <utility>
 
 #include "scripting/components/ScriptPanel.h"
 
@@ -74,6 +75,13 @@ JavascriptProcessor* ProcessorWithScriptingContent::getScriptProcessorBase() con
 namespace
 {
     thread_local int numRunsOnThisThreadScopes = 0;
+
+    // The running count that stamps each control change.
+    std::atomic<uint64_t> lastControlChangeStamp { 0 };
+
+    // The stamp that a change routed later on the script thread keeps (0: a new change). Read
+    // and written only off the audio thread.
+    thread_local uint64_t stampOfRoutedChange = 0;
 }
 
 ProcessorWithScriptingContent::ScopedRunsOnThisThread::ScopedRunsOnThisThread() noexcept  { ++numRunsOnThisThreadScopes; }
@@ -94,6 +102,16 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
     const auto onAudioThread = thread == TargetThread::AudioThread || thread == TargetThread::AudioExportThread;
     const auto onMessageThread = thread == TargetThread::MessageThread;
 
+    // The change's place in the order of changes: a change that the audio thread could not
+    // route and that is routed now on the script thread keeps the stamp it got back then.
+    uint64_t stamp = 0;
+
+    if (! onAudioThread)
+        stamp = std::exchange (stampOfRoutedChange, (uint64_t) 0);
+
+    if (stamp == 0)
+        stamp = lastControlChangeStamp.fetch_add (1) + 1;
+
     // A thread that applies values with their consequences runs the script itself.
     const auto runHere = ! onAudioThread && ScopedRunsOnThisThread::isActive();
 
@@ -107,7 +125,7 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
 
     if (! c->getControlTargets (targets, ! onAudioThread))
     {
-        queueFromAudioThread (RunKind::route, c, value);
+        queueFromAudioThread (RunKind::route, c, value, stamp);
         return;
     }
 
@@ -156,9 +174,9 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
     if (targets.hasControlCallback)
     {
         if (onAudioThread)
-            queueFromAudioThread (RunKind::customFunction, c, value);
+            queueFromAudioThread (RunKind::customFunction, c, value, stamp);
         else
-            runOrQueue (RunKind::customFunction, c, value, ! runHere && (onMessageThread || targets.deferControlCallback));
+            runOrQueue (RunKind::customFunction, c, value, ! runHere && (onMessageThread || targets.deferControlCallback), stamp);
 
         return;
     }
@@ -184,17 +202,18 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
 
     if (onAudioThread)
     {
-        queueFromAudioThread (RunKind::onControl, c, value);
+        queueFromAudioThread (RunKind::onControl, c, value, stamp);
         return;
     }
 
     if (snippet->isEmptyText (snippet->getCurrentText()))
         return;
 
-    runOrQueue (RunKind::onControl, c, value, ! runHere && onMessageThread);
+    runOrQueue (RunKind::onControl, c, value, ! runHere && onMessageThread, stamp);
 }
 
-void ProcessorWithScriptingContent::queueFromAudioThread (RunKind kind, ScriptComponent* c, const juce::var& value) noexcept
+void ProcessorWithScriptingContent::queueFromAudioThread (RunKind kind, ScriptComponent* c, const juce::var& value,
+                                                         uint64_t changeStamp) noexcept
 {
     auto* pool = contentController != nullptr ? contentController->getJavascriptThreadPoolIfExists() : nullptr;
     auto* asModule = dynamic_cast<Processor*> (this);
@@ -206,6 +225,7 @@ void ProcessorWithScriptingContent::queueFromAudioThread (RunKind kind, ScriptCo
     run.component = c;
     run.value = (double) value;
     run.kind = kind;
+    run.changeStamp = changeStamp;
 
     if (! pendingAudioThreadRuns.push (std::move (run)))
     {
@@ -244,7 +264,9 @@ void ProcessorWithScriptingContent::runPendingAudioThreadControlRuns()
 
         if (run.kind == RunKind::route)
         {
+            stampOfRoutedChange = run.changeStamp;
             controlCallback (c.get(), run.value);
+            stampOfRoutedChange = 0;
             continue;
         }
 
@@ -256,9 +278,9 @@ void ProcessorWithScriptingContent::runPendingAudioThreadControlRuns()
         auto& result = jp->getLastResultReference();
 
         if (run.kind == RunKind::onControl)
-            runOnControlCallback (c.get(), run.value, result);
+            runOnControlCallback (c.get(), run.value, result, run.changeStamp);
         else
-            runCustomControlCallback (c.get(), run.value, result);
+            runCustomControlCallback (c.get(), run.value, result, run.changeStamp);
     }
 }
 
@@ -276,7 +298,8 @@ void ProcessorWithScriptingContent::setMacroSlotValue (int macroIndex, float val
     macros->getOwnerProcessor().getDispatcher().getOtherSender().sendChangeMessage (1, dispatch::dispatchAsync);
 }
 
-void ProcessorWithScriptingContent::runOrQueue (RunKind kind, ScriptComponent* c, const juce::var& value, bool queue)
+void ProcessorWithScriptingContent::runOrQueue (RunKind kind, ScriptComponent* c, const juce::var& value, bool queue,
+                                               uint64_t changeStamp)
 {
     auto* pool = contentController != nullptr ? contentController->getJavascriptThreadPoolIfExists() : nullptr;
     auto* asModule = dynamic_cast<Processor*> (this);
@@ -292,7 +315,7 @@ void ProcessorWithScriptingContent::runOrQueue (RunKind kind, ScriptComponent* c
         const auto cause = HostSetOrder::getCurrentCause();
 
         pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, asModule,
-                       [component, v, kind, cause] (Processor* p) -> juce::Result
+                       [component, v, kind, cause, changeStamp] (Processor* p) -> juce::Result
         {
             auto* self = dynamic_cast<ProcessorWithScriptingContent*> (p);
             auto* jp = dynamic_cast<JavascriptProcessor*> (p);
@@ -305,9 +328,9 @@ void ProcessorWithScriptingContent::runOrQueue (RunKind kind, ScriptComponent* c
             auto& result = jp->getLastResultReference();
 
             if (kind == RunKind::onControl)
-                self->runOnControlCallback (component.get(), v, result);
+                self->runOnControlCallback (component.get(), v, result, changeStamp);
             else
-                self->runCustomControlCallback (component.get(), v, result);
+                self->runCustomControlCallback (component.get(), v, result, changeStamp);
 
             return result;
         });
@@ -323,13 +346,13 @@ void ProcessorWithScriptingContent::runOrQueue (RunKind kind, ScriptComponent* c
     auto& result = jp->getLastResultReference();
 
     if (kind == RunKind::onControl)
-        runOnControlCallback (c, value, result);
+        runOnControlCallback (c, value, result, changeStamp);
     else
-        runCustomControlCallback (c, value, result);
+        runCustomControlCallback (c, value, result, changeStamp);
 }
 
 bool ProcessorWithScriptingContent::beginControlRun (ScriptComponent* c, std::unique_ptr<LockHelpers::ScopedLock>& sl,
-                                                     KobuJavascriptEngine& engine, juce::Result& result)
+                                                     KobuJavascriptEngine& engine, juce::Result& result, uint64_t changeStamp)
 {
     if (contentController != nullptr)
         sl = std::make_unique<LockHelpers::ScopedLock> (contentController->getEngineLocks(), LockHelpers::Type::ScriptLock);
@@ -352,12 +375,20 @@ bool ProcessorWithScriptingContent::beginControlRun (ScriptComponent* c, std::un
         return false;
     }
 
+    // A change older than one of the same control that has run already is over.
+    if (changeStamp != 0 && c != nullptr && ! c->claimControlRun (changeStamp))
+    {
+        result = juce::Result::ok();
+        return false;
+    }
+
     ++numControlRuns;
     engine.setMaximumExecutionTime (juce::RelativeTime::seconds (5.0));
     return true;
 }
 
-void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c, const juce::var& value, juce::Result& result)
+void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c, const juce::var& value, juce::Result& result,
+                                                             uint64_t changeStamp)
 {
     const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
     auto* jp = getScriptProcessorBase();
@@ -368,7 +399,7 @@ void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c
 
     std::unique_ptr<LockHelpers::ScopedLock> sl;
 
-    if (! beginControlRun (c, sl, *engine, result))
+    if (! beginControlRun (c, sl, *engine, result, changeStamp))
         return;
 
     const auto f = c->getControlCallback();
@@ -385,7 +416,8 @@ void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c
     result = error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
 }
 
-void ProcessorWithScriptingContent::runOnControlCallback (ScriptComponent* c, const juce::var& value, juce::Result& result)
+void ProcessorWithScriptingContent::runOnControlCallback (ScriptComponent* c, const juce::var& value, juce::Result& result,
+                                                         uint64_t changeStamp)
 {
     const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
     auto* jp = getScriptProcessorBase();
@@ -396,7 +428,7 @@ void ProcessorWithScriptingContent::runOnControlCallback (ScriptComponent* c, co
 
     std::unique_ptr<LockHelpers::ScopedLock> sl;
 
-    if (! beginControlRun (c, sl, *engine, result))
+    if (! beginControlRun (c, sl, *engine, result, changeStamp))
         return;
 
     const juce::var args[] = { juce::var (c), value };

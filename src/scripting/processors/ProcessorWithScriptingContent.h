@@ -53,6 +53,12 @@ class Processor;
     control whose targets another thread is changing at that moment is routed whole on the
     script thread the same way.
 
+    Each change is stamped when it is made, and a callback whose change is older than one of
+    the same control that has run already does not run: runs that waited in the audio
+    thread's queue (or behind a message-thread run that went at once) never bring back an
+    earlier value after a later one, so the latest change of a control is always the last
+    one its callback sees.
+
     The controls are also the module's parameters for code that addresses them by index or
     identifier (getParameterHandler()).
 */
@@ -132,12 +138,14 @@ public:
     /** Runs the control's own script function under the ScriptLock; the outcome goes to
         the result.
     */
-    void runCustomControlCallback (ScriptComponent* component, const juce::var& value, juce::Result& result);
+    void runCustomControlCallback (ScriptComponent* component, const juce::var& value, juce::Result& result,
+                                  uint64_t changeStamp = 0);
 
     /** Runs "onControl" with the control and the value under the ScriptLock; the outcome goes
         to the result.
     */
-    void runOnControlCallback (ScriptComponent* component, const juce::var& value, juce::Result& result);
+    void runOnControlCallback (ScriptComponent* component, const juce::var& value, juce::Result& result,
+                              uint64_t changeStamp = 0);
 
     /** True while script code of this processor runs on a thread other than the audio thread
         (a control callback, a deferred callback or a compile).
@@ -250,17 +258,18 @@ private:
         juce::WeakReference<ScriptComponent> component;
         double value = 0.0;
         RunKind kind = RunKind::onControl;
+        uint64_t changeStamp = 0;
     };
 
     /** Audio thread: queues the run without allocating or locking. */
-    void queueFromAudioThread (RunKind kind, ScriptComponent* component, const juce::var& value) noexcept;
+    void queueFromAudioThread (RunKind kind, ScriptComponent* component, const juce::var& value, uint64_t changeStamp) noexcept;
 
     /** The common start of a control callback's run: takes the ScriptLock (none without a
         controller) into the lock holder and counts the run. False, with the failure in the
         result, when this thread may not take the lock.
     */
     bool beginControlRun (ScriptComponent* component, std::unique_ptr<LockHelpers::ScopedLock>& lock,
-                          KobuJavascriptEngine& engine, juce::Result& result);
+                          KobuJavascriptEngine& engine, juce::Result& result, uint64_t changeStamp);
 
     /** The controls as parameters: index k is control k. */
     struct ContentParameterHandler : public ScriptParameterHandler
@@ -277,7 +286,7 @@ private:
     };
 
     /** Runs the control callback at once, or hands it to the script thread pool. */
-    void runOrQueue (RunKind kind, ScriptComponent* component, const juce::var& value, bool queue);
+    void runOrQueue (RunKind kind, ScriptComponent* component, const juce::var& value, bool queue, uint64_t changeStamp);
 
     MainController* contentController;
     juce::ValueTree savedValues { "Content" };

@@ -13,6 +13,7 @@
 #include "ui/tiles/FloatingTileContainer.h"
 #include "ui/tiles/FloatingTileContent.h"
 #include "update/FileReplacement.h"
+#include "ui/widgets/ScreenCheck.h"
 
 namespace kobu
 {
@@ -20,8 +21,16 @@ namespace kobu
 KobuMarkdownPreview::KobuMarkdownPreview (MarkdownDatabaseHolder& holderToUse)
     : MarkdownPreview (holderToUse)
 {
-    askQuestion = [] (const juce::String& title, const juce::String& text, QuestionCallback callback)
+    askQuestion = [this] (const juce::String& title, const juce::String& text, QuestionCallback callback)
     {
+        if (! ScreenCheck::canShowWindow (ModalBaseWindow::findMainControllerFor (this), "The question \"" + title + "\"", text))
+        {
+            if (callback)
+                callback (false);
+
+            return;
+        }
+
         juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, text, "Yes", "No", nullptr,
                                             juce::ModalCallbackFunction::create ([callback] (int result)
         {
@@ -30,13 +39,24 @@ KobuMarkdownPreview::KobuMarkdownPreview (MarkdownDatabaseHolder& holderToUse)
         }));
     };
 
-    showMessage = [] (const juce::String& title, const juce::String& text)
+    showMessage = [this] (const juce::String& title, const juce::String& text)
     {
+        if (! ScreenCheck::canShowWindow (ModalBaseWindow::findMainControllerFor (this), "The message box \"" + title + "\"", text))
+            return;
+
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, text);
     };
 
     chooseFolder = [this] (const juce::String& title, FolderCallback callback)
     {
+        if (! ScreenCheck::canShowWindow (ModalBaseWindow::findMainControllerFor (this), "The folder chooser \"" + title + "\""))
+        {
+            if (callback)
+                callback ({});
+
+            return;
+        }
+
         folderChooser = std::make_unique<juce::FileChooser> (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
         folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                                     [callback] (const juce::FileChooser& chooser)
@@ -305,6 +325,10 @@ void KobuMarkdownPreview::switchEditing (bool shouldBeEnabled)
 void KobuMarkdownPreview::showUpdater (bool fastMode)
 {
     unshownUpdater.reset();
+
+    if (! ScreenCheck::canShowWindow (ModalBaseWindow::findMainControllerFor (this), "The documentation updater"))
+        return;
+
     auto updater = std::make_unique<DocUpdater> (holder, fastMode, editing, juce::Array<juce::URL>(),
                                                  ModalBaseWindow::findMainControllerFor (this));
 

@@ -1,4 +1,5 @@
 #include "ui/panels/MarkdownPreviewPanel.h"
+#include "ui/widgets/ScreenCheck.h"
 
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/PerControllerObjects.h"
@@ -231,6 +232,11 @@ void MarkdownPreviewPanel::visibilityChanged()
 
     holder->serverURL = url;
     serverUpdater.reset();
+
+    // The updater is a dialog, even when it runs silently.
+    if (! ScreenCheck::canShowWindow (getMainController(), "The documentation update from " + url.toString (false)))
+        return;
+
     serverUpdater = std::make_unique<DocUpdater> (*holder, true, false, juce::Array<juce::URL>(), getMainController());
     ++numServerUpdates;
 }

@@ -1,6 +1,7 @@
 #include "ui/widgets/NameEntryWindow.h"
 
 #include "ui/laf/AlertWindowLookAndFeel.h"
+#include "ui/widgets/ScreenCheck.h"
 #include "ui/widgets/ModalBaseWindow.h"
 
 namespace kobu
@@ -63,8 +64,18 @@ NameEntryWindow::~NameEntryWindow()
 void NameEntryWindow::askForName (const juce::String& typeName, const juce::String& customMessage,
                                   juce::Component* componentInWindow, Answer onAnswer, const juce::String& proposal)
 {
-    auto* window = new NameEntryWindow (typeName, customMessage, proposal, std::move (onAnswer),
-                                        ModalBaseWindow::findMainControllerFor (componentInWindow));
+    auto* mc = ModalBaseWindow::findMainControllerFor (componentInWindow);
+
+    // Without a screen nothing is asked: the answer is the one of a cancelled window.
+    if (! ScreenCheck::canShowWindow (mc, "The name entry for " + typeName))
+    {
+        if (onAnswer)
+            onAnswer ({});
+
+        return;
+    }
+
+    auto* window = new NameEntryWindow (typeName, customMessage, proposal, std::move (onAnswer), mc);
 
     if (ModalBaseWindow::findFor (componentInWindow) != nullptr)
     {

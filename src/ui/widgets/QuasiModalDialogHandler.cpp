@@ -2,6 +2,7 @@
 
 #include "ui/widgets/MessageBoxWindow.h"
 #include "ui/widgets/ModalBaseWindow.h"
+#include "ui/widgets/ScreenCheck.h"
 
 namespace kobu
 {
@@ -40,6 +41,17 @@ void QuasiModalDialogHandler::askYesNo (const juce::String& title, const juce::S
 void QuasiModalDialogHandler::enqueue (Request r)
 {
     if (window == nullptr)
+    {
+        if (r.onAnswer)
+            r.onAnswer (false);
+
+        return;
+    }
+
+    // Without a screen the box cannot be shown: the console says so, and a question is
+    // answered as a box that went away unanswered.
+    if (! ScreenCheck::canShowWindow (ModalBaseWindow::findMainControllerFor (window.getComponent()),
+                                      (r.isQuestion ? "The question \"" : "The message box \"") + r.title + "\"", r.text))
     {
         if (r.onAnswer)
             r.onAnswer (false);
@@ -93,6 +105,14 @@ void QuasiModalDialogHandler::showNext()
 void QuasiModalDialogHandler::chooseDirectory (const juce::String& title, const juce::File& initialFolder,
                                                PresetHandler::ChosenFolder onChosen)
 {
+    if (! ScreenCheck::canShowWindow (ModalBaseWindow::findMainControllerFor (window.getComponent()), "The folder chooser \"" + title + "\""))
+    {
+        if (onChosen)
+            onChosen ({});
+
+        return;
+    }
+
     const auto start = initialFolder.isDirectory() ? initialFolder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     chooser = std::make_unique<juce::FileChooser> (title, start);
 

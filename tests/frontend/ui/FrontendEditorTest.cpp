@@ -739,6 +739,9 @@ TEST (FrontendEditorWindow, SavingOverAUserPresetAsksOnTheDarkBackdrop)
 
 TEST (FrontendEditorDialogs, EachInstancesMessageBoxesTakeThatInstancesScriptLook)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run)";
+
     // The first instance's interface script makes a global look-and-feel that styles message
     // boxes; the second, made later (the process's newest controller), has none.
     auto first = hostStateTest::makeInstance();

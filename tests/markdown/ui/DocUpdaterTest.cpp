@@ -14,6 +14,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
+#include "support/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,9 @@ class DocUpdaterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The updater is a dialog window, silent or not.
+        KOBU_SKIP_WITHOUT_DISPLAY();
+
         docs = FrontendHandler::getAppDataDirectory().getChildFile ("Documentation");
         docs.deleteRecursively();
 

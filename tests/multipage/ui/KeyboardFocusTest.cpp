@@ -8,6 +8,7 @@
 #include "DialogOnWindow.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
+#include "support/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ using dialogWindowHelpers::FocusWindow;
 
 TEST (MultipageKeyboardFocus, ReturnInATextInputGivesTheFocusToTheDialog)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     FocusWindow w (R"({"Type": "TextInput", "ID": "name", "Text": "Name"})");
     auto& editor = w.find<factory::TextInput> ("name").getEditor();
     ASSERT_TRUE (w.focus (editor));
@@ -32,6 +34,7 @@ TEST (MultipageKeyboardFocus, ReturnInATextInputGivesTheFocusToTheDialog)
 
 TEST (MultipageKeyboardFocus, ATypedPathGivesTheFocusToTheDialogUnlessTheUserMovedOn)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     kobu::test::TemporaryFolder folder;
     FocusWindow w (R"({"Type": "FileSelector", "ID": "target", "Directory": true})");
     auto& selector = w.find<factory::FileSelector> ("target").getSelector();
@@ -55,6 +58,7 @@ TEST (MultipageKeyboardFocus, ATypedPathGivesTheFocusToTheDialogUnlessTheUserMov
 
 TEST (MultipageKeyboardFocus, AChosenFileGivesTheFocusToTheDialog)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     kobu::test::TemporaryFolder folder;
     const auto chosen = folder.getChildFile ("new-preset.json");
     FocusWindow w (R"({"Type": "FileSelector", "ID": "file", "SaveFile": true, "Wildcard": "*.json"})");

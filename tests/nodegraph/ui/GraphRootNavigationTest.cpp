@@ -10,6 +10,7 @@
 #include "support/MessageLoop.h"
 #include "support/RecordingGraphics.h"
 #include "ui/widgets/ZoomableViewport.h"
+#include "support/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,7 @@ namespace vantra
 
 TEST (GraphRootNavigation, ARootSwitchIsAnnouncedMarkedOnTheNetworkAndFocusesTheGraph)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     NavigationFixture f;
     juce::ValueTree mods ("Node", { { "ID", "mods" }, { "FactoryPath", "container.modchain" }, { "NodeColour", (juce::int64) 0xff3366cc } });
     f.net.network.getRootTree().getChildWithName ("Nodes").appendChild (mods, nullptr);

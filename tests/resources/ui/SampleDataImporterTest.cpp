@@ -7,6 +7,7 @@
 #include "streaming/codec/ArchiveTestHelpers.h"
 #include "support/ReferenceImage.h"
 #include "ui/widgets/ModalBaseWindow.h"
+#include "support/Display.h"
 
 namespace kobu::test
 {
@@ -67,8 +68,7 @@ protected:
     {
         // The dialog is an alert window, whose layout asks for the screen's work area: JUCE
         // has none without a display.
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "the sample installer needs a display (run under xvfb-run)";
+        KOBU_SKIP_WITHOUT_DISPLAY();
 
         ProductFolderTest::SetUp();
         mc = std::make_unique<PoolTestController>();

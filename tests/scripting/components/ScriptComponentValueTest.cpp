@@ -7,6 +7,7 @@
 #include "core/presets/CustomAutomationData.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
+#include "support/HostAudioThread.h"
 
 #include <thread>
 
@@ -122,6 +123,61 @@ TEST_F (ContentTest, ChangedOffTheScriptThreadRunsTheCallbackOfAContentThatIsNot
     }
 
     EXPECT_EQ ((int) get ("calls"), expectedCalls) << "each change ran once";
+}
+
+TEST_F (ContentTest, AnEarlierChangeThatWaitedInTheAudioThreadsQueueNeverRunsAfterALaterOne)
+{
+    struct Case
+    {
+        const char* what;
+        const char* onInit;
+    };
+
+    const Case cases[] = {
+        { "onControl", "" },
+        { "the control's own callback", "inline function onKnob(c, v) { calls++; last = v; }\nKnob.setControlCallback(onKnob);" },
+    };
+
+    setOnControl ("\tcalls++;\n\tlast = value;");
+
+    HostAudioThread audioThread;
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId()); }));
+
+    for (const auto& c : cases)
+    {
+        runInit (juce::String (knobWithCounters) + c.onInit);
+        waitForScriptThread();
+        auto* knob = component ("Knob");
+        ASSERT_NE (knob, nullptr);
+        const auto before = (int) get ("calls");
+
+        {
+            // Holding the script lock keeps the script thread from running the audio thread's
+            // change before the message thread's, which runs at once (no audio is running).
+            const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+            ASSERT_TRUE (audioThread.call ([&] { knob->setValue (0.25); knob->changed(); })) << c.what;
+            knob->setValue (1.0);
+            knob->changed();
+            ASSERT_EQ ((double) get ("last"), 1.0) << c.what << ": the message thread's change ran at once";
+        }
+
+        // A marker that the audio thread queues behind its change: once it has run, the
+        // script thread has taken the change from the audio thread's queue.
+        auto markerRan = std::make_shared<std::atomic<bool>> (false);
+        ASSERT_TRUE (audioThread.call ([&]
+        {
+            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                                  [markerRan] (Processor*) { markerRan->store (true); return juce::Result::ok(); });
+        }));
+        ASSERT_TRUE (runMessageLoopUntil ("the audio thread's tasks to run", [&] { return markerRan->load(); })) << c.what;
+
+        EXPECT_EQ ((double) get ("last"), 1.0) << c.what << ": the later value stays";
+        EXPECT_EQ ((int) get ("calls"), before + 1) << c.what;
+        EXPECT_EQ ((double) knob->getValue(), 1.0) << c.what;
+    }
+
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
 }
 
 TEST_F (ContentTest, AControlCallbackIsAnInlineFunctionOfTwoParameters)

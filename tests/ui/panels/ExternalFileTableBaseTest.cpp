@@ -11,6 +11,7 @@
 #include "ui/panels/ExternalFileTableBase.h"
 #include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
+#include "support/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,7 @@ TEST_F (PoolTableTest, TheSummaryCountsTheLoadedEntriesAndTheirSize)
 
 TEST_F (PoolTableTest, ARightClickOnARowOpensItsMenuAndALeftClickDoesNot)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     AudioFilePoolTable table (tile.get());
     table.setSize (400, 300);
     auto& pool = mc->getProjectPools().getAudioSampleBufferPool();

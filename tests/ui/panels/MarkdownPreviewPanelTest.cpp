@@ -23,6 +23,7 @@
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestGif.h"
+#include "support/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,7 @@ TEST_F (MarkdownPreviewPanelTest, PanelsOfOneControllerShareItsHolderAndTheLastP
 
 TEST_F (MarkdownPreviewPanelTest, TheSameServerAddressStartsTheRefreshOnce)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     struct Case { const char* address; int expected; };
 
     const Case cases[] = {
@@ -192,6 +194,7 @@ TEST_F (MarkdownPreviewPanelTest, TheSameServerAddressStartsTheRefreshOnce)
 
 TEST_F (MarkdownPreviewPanelTest, EditingShowsTheEditingTilesAndTitlesThePreview)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     auto root = makeTile (R"({"Type": "HorizontalTile", "Content": [{"Type": "Note"}, {"Type": "Note"},
                              {"Type": "MarkdownPanel", "CustomContent": "x"}]})", 900, 400);
     auto* container = dynamic_cast<FloatingTileContainer*> (root->getCurrentContent());
@@ -254,6 +257,7 @@ TEST_F (MarkdownPreviewPanelTest, EditingShowsTheEditingTilesAndTitlesThePreview
 
 TEST_F (MarkdownPreviewPanelTest, TheEditButtonWithoutARepositoryOffersToSetOneUp)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     // The plug-in's controller keeps the global settings.
     struct ControllerWithSettings : public MainController,
                                     public GlobalSettingManager

@@ -18,6 +18,7 @@
 #include "plugin/ui/ProcessorPanels.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
+#include "support/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,7 @@ TEST_F (FloatingTabComponentWithModules, SortingOrdersTheModulePanelsByTheirInde
 
 TEST (FloatingTabComponent, RenamingATabAsksForTheName)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     struct Window : public juce::Component,
                     public ModalBaseWindow
     {
@@ -303,6 +305,7 @@ TEST (FloatingTabComponent, RenamingATabAsksForTheName)
 
 TEST (FloatingTabComponent, ExportingAndReplacingATabGoesThroughTheClipboard)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     auto root = makeTree (fiveTabs);
     auto* tabs = tabsOf (*root);
 

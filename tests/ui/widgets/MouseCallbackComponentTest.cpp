@@ -5,6 +5,7 @@
 #include "ui/tiles/FloatingTilePopup.h"
 #include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/widgets/MouseCallbackComponent.h"
+#include "support/Display.h"
 
 #include <typeinfo>
 
@@ -195,6 +196,7 @@ TEST_F (MouseCallbackPopupTest, APressOpensThePopupOfItsLayoutAndTheNextClosesIt
 
 TEST_F (MouseCallbackPopupTest, TheItemMenuOfAComponentBoundToAModuleTakesTheGlobalLook)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     MouseCallbackComponent panel;
     RecordingMouseListener listener;
     panel.addMouseCallbackListener (&listener);

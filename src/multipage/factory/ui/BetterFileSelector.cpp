@@ -1,4 +1,5 @@
 #include "multipage/factory/ui/BetterFileSelector.h"
+#include "ui/widgets/ScreenCheck.h"
 
 #include "multipage/ui/Dialog.h"
 #include "ui/css/ComponentSelectors.h"
@@ -60,6 +61,9 @@ void BetterFileSelector::browse()
         return;
     }
 
+    if (! ScreenCheck::canShowWindow (nullptr, save ? "The file chooser \"Select file to save\"" : "The file chooser \"Select file to open\""))
+        return;
+
     chooser = std::make_unique<juce::FileChooser> (save ? "Select file to save" : "Select file to open", currentFile, wildcard);
 
     const auto flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -82,6 +86,9 @@ void BetterFileSelector::browse()
 
 void BetterFileSelector::chooseFolder (bool reopened)
 {
+    if (! ScreenCheck::canShowWindow (nullptr, "The folder chooser \"Select directory\""))
+        return;
+
     chooser = std::make_unique<juce::FileChooser> ("Select directory", currentFile, wildcard);
 
     const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;

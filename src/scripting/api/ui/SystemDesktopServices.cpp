@@ -1,4 +1,5 @@
 #include "scripting/api/ui/SystemDesktopServices.h"
+#include "ui/widgets/ScreenCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -102,6 +103,15 @@ void SystemDesktopServices::showFileDialog (const DesktopServices::DialogOptions
 {
     juce::MessageManager::callAsync ([options, onClose = std::move (onClose)]
     {
+        // Without a screen the dialog ends as a cancelled one: no file.
+        if (! ScreenCheck::canShowWindow (nullptr, "The file dialog \"" + options.getTitle() + "\""))
+        {
+            if (onClose)
+                onClose ({});
+
+            return;
+        }
+
         auto chooser = std::make_shared<std::unique_ptr<juce::FileChooser>>();
         *chooser = std::make_unique<juce::FileChooser> (options.getTitle(), options.startFolder, options.wildcard);
 

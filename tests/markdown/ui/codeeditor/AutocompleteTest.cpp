@@ -6,6 +6,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
+#include "support/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,9 @@ class CodeEditorCompletion : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The editor takes the keyboard focus, which needs a window on a screen.
+        KOBU_SKIP_WITHOUT_DISPLAY();
+
         tab = std::make_unique<EditorTab>();
         ASSERT_TRUE (tab->focus());
     }

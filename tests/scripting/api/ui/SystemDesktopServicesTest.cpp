@@ -3,6 +3,7 @@
 
 #include "scripting/api/ui/SystemDesktopServices.h"
 #include "support/MessageLoop.h"
+#include "support/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,7 @@ namespace kobu::test
 
 TEST (SystemDesktopServices, TheClipboardKeepsTextsOutsideAscii)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display";
+    KOBU_SKIP_WITHOUT_DISPLAY();
 
     SystemDesktopServices desktop;
 

@@ -3,6 +3,7 @@
 
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/ui/ContentDesktopQueries.h"
+#include "support/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace kobu::test
 
 TEST (ContentDesktopQueries, TheContentsReadTheDesktopWhileAnInterfaceHoldsTheQueries)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     using Content = ScriptingApi::Content;
 
     const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();

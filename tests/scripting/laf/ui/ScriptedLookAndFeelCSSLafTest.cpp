@@ -25,6 +25,7 @@
 #include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/KoToggleButton.h"
+#include "support/Display.h"
 
 namespace kobu::test
 {
@@ -1374,6 +1375,7 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, APacksSlidersAreTheirRulesBoxesAndAWavefo
 
 TEST_F (ScriptedLookAndFeelCSSLafTest, TheAutomationMenuTakesTheSheetTheScriptLookNamesOrTheGlobalLook)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     buildWith ("const var a = Content.addKnob(\"A\", 0, 0);    a.setLocalLookAndFeel(plain);\n"
                "const var b = Content.addKnob(\"B\", 0, 60);   b.setLocalLookAndFeel(css);\n"
                "const var c = Content.addKnob(\"C\", 0, 120);  c.setLocalLookAndFeel(both);\n"

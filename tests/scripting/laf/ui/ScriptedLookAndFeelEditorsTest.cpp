@@ -24,6 +24,7 @@
 #include "ui/widgets/MessageWithIcon.h"
 #include "ui/widgets/ModalBaseWindow.h"
 #include "ui/widgets/QuasiModalDialogHandler.h"
+#include "support/Display.h"
 
 namespace kobu::test
 {
@@ -550,6 +551,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, MessageBoxIconsArePaintedByScriptAtTheFr
 
 TEST_F (ScriptedLookAndFeelEditorsTest, AMessageBoxOfTheEngineUsesTheMessageDrawingOfTheGlobalLookAndFeel)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
     // The window of this instance: its boxes take this instance's look.
     struct BoxWindow : public juce::Component,
                        public ModalBaseWindow
