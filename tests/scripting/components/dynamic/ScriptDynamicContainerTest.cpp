@@ -56,16 +56,19 @@ protected:
     ScriptDynamicContainer* container = nullptr;
 };
 
-TEST_F (DynamicContainerTest, TheContainerShowsOnlyItsUndoFlagAmongTheControlProperties)
+TEST_F (DynamicContainerTest, TheContainerHidesTheValueTooltipAndConnectionPropertiesButNotItsText)
 {
-    // The widgets of the data carry texts, tooltips and connections; the container does not.
+    // The widgets of the data carry tooltips, values and connections; the container does not.
+    // Its "text" stays, as for every other component.
     const auto names = get ("dc.getAllProperties()");
     ASSERT_TRUE (names.isArray());
 
-    for (auto* id : { "text", "tooltip", "macroControl", "processorId", "parameterId", "saveInPreset", "min", "max" })
+    for (auto* id : { "macroControl", "isPluginParameter", "min", "max", "defaultValue", "pluginParameterName", "tooltip",
+                      "processorId", "parameterId", "isMetaParameter", "linkedTo", "automationID", "deferControlCallback",
+                      "pluginParameterGroup", "saveInPreset" })
         EXPECT_FALSE (names.getArray()->contains (juce::var (id))) << id;
 
-    for (auto* id : { "useUndoManager", "x", "width", "visible" })
+    for (auto* id : { "text", "useUndoManager", "x", "width", "visible", "parentComponent" })
         EXPECT_TRUE (names.getArray()->contains (juce::var (id))) << id;
 }
 
