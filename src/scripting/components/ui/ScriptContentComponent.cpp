@@ -52,10 +52,20 @@ namespace contentComponentHelpers
 //==============================================================================
 void ScriptContentComponent::ContentRebuildNotifier::notifyRebuild (Content* newContent)
 {
-    // Always through the message loop: a compile announces itself twice (the content's
-    // rebuild message and the compile message), and both requests end in one rebuild.
+    // At once on the message thread; from another thread through the message loop, where the
+    // two requests of a compile on the script thread (the content's rebuild message and the
+    // compile message) end in one rebuild.
     contentToShow = newContent;
-    triggerAsyncUpdate();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        cancelPendingUpdate();
+        handleAsyncUpdate();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
 }
 
 void ScriptContentComponent::ContentRebuildNotifier::handleAsyncUpdate()

@@ -157,6 +157,22 @@ TEST_F (ScriptContentComponentTest, ARecompileRebuildsEveryWidgetOnce)
     }
 }
 
+TEST_F (ScriptContentComponentTest, ARebuildOnTheMessageThreadReplacesTheWidgetsAtOnce)
+{
+    build ("const var a = Content.addKnob(\"A\", 0, 0);\n");
+
+    const auto buildsBefore = shown->getNumBuilds();
+    juce::Component::SafePointer<juce::Component> oldWidget (widget ("A"));
+
+    // No message loop runs between the content's rebuild and the checks.
+    content().rebuildComponentsFromPropertyTree();
+
+    EXPECT_EQ (shown->getNumBuilds(), buildsBefore + 1);
+    EXPECT_EQ (oldWidget.getComponent(), nullptr) << "the widgets of the old build are gone";
+    ASSERT_EQ (shown->getNumWrappers(), 1);
+    EXPECT_EQ (shown->getWrapper (0)->getScriptComponent(), content().getComponent (0));
+}
+
 TEST_F (ScriptContentComponentTest, AWidgetMovesToItsParentComponentAndBack)
 {
     build ("const var p = Content.addKnob(\"Parent\", 100, 100);\n"
