@@ -654,7 +654,7 @@ void ScriptContentComponent::processorDeleted (Processor*)
 }
 
 //==============================================================================
-bool ScriptContentComponent::prepareForScreenshot()
+bool ScriptContentComponent::repaintForScreenshot()
 {
     juce::Component::SafePointer<ScriptContentComponent> safe (this);
 
@@ -697,18 +697,18 @@ bool ScriptContentComponent::prepareForScreenshot()
     return true;
 }
 
-void ScriptContentComponent::writeScreenshot (const juce::File& target, juce::Rectangle<float> area)
+void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rectangle<float> area)
 {
     juce::Component::SafePointer<ScriptContentComponent> safe (this);
 
     juce::MessageManager::callAsync ([safe, target, area]
     {
         if (auto* c = safe.getComponent())
-            c->writeScreenshotNow (target, area);
+            c->makeScreenshotNow (target, area);
     });
 }
 
-bool ScriptContentComponent::writeScreenshotNow (const juce::File& target, juce::Rectangle<float> area)
+bool ScriptContentComponent::makeScreenshotNow (const juce::File& target, juce::Rectangle<float> area)
 {
     screenshotInProgress.store (true);
 
@@ -744,7 +744,7 @@ std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> ScriptContentC
 }
 
 //==============================================================================
-void ScriptContentComponent::onVisualGuidesChanged()
+void ScriptContentComponent::visualGuidesChanged()
 {
     juce::Component::SafePointer<ScriptContentComponent> safe (this);
 

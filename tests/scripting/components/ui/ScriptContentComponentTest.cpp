@@ -335,13 +335,13 @@ TEST_F (ScriptContentComponentTest, TheScreenshotsPreparationGivesUpWhileTheMess
 
     // This thread is the message thread; while it waits here it answers nothing.
     std::atomic<int> outcome { -1 };
-    std::thread t ([this, &outcome] { outcome = shown->prepareForScreenshot() ? 1 : 0; });
+    std::thread t ([this, &outcome] { outcome = shown->repaintForScreenshot() ? 1 : 0; });
     t.join();
     EXPECT_EQ (outcome.load(), 0) << "it gave up instead of waiting for the lock";
 
     // With the message loop running it gets the lock.
     outcome = -1;
-    std::thread t2 ([this, &outcome] { outcome = shown->prepareForScreenshot() ? 1 : 0; });
+    std::thread t2 ([this, &outcome] { outcome = shown->repaintForScreenshot() ? 1 : 0; });
     EXPECT_TRUE (runMessageLoopUntil ("the preparation to end", [&outcome] { return outcome.load() != -1; }));
     t2.join();
     EXPECT_EQ (outcome.load(), 1);
