@@ -233,7 +233,7 @@ void ScriptContentComponent::setNewContent (Content* newContent)
     ++numBuilds;
 
     popupProperties = new ScriptCreatedComponentWrapper::ValuePopup::Properties (mc);
-    popupProperties->restoreFromObject (newContent->getValuePopupData());
+    popupProperties->fromDynamicObject (newContent->getValuePopupData());
 
     int parameterIndex = 0;
 

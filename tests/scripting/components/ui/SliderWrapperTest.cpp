@@ -411,10 +411,23 @@ TEST_F (SliderWrapperTest, ThePopupIsAsWideAsItsTextAndAsHighAsItsFont)
     ScriptCreatedComponentWrapper::ValuePopup::Properties p (&mc);
     auto* data = new juce::DynamicObject();
     data->setProperty ("fontSize", 20.0);
-    p.restoreFromObject (juce::var (data));
+    p.fromDynamicObject (juce::var (data));
     EXPECT_EQ (p.font.getHeight(), 20.0f);
     EXPECT_EQ ((double) p.getProperty ("margin"), 3.0);
     EXPECT_EQ ((juce::int64) p.getProperty ("textColour"), (juce::int64) 0xFFFFFFFF);
+
+    // The nine properties in their order; the export writes only what differs from a default.
+    const juce::StringArray names { "fontName", "fontSize", "borderSize", "borderRadius", "margin",
+                                    "bgColour", "itemColour", "itemColour2", "textColour" };
+    ASSERT_EQ (p.getNumDefaultableProperties(), names.size());
+
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ (p.getDefaultablePropertyId (i).toString(), names[i]);
+
+    const auto exported = p.toDynamicObject();
+    EXPECT_EQ ((double) exported["fontSize"], 20.0);
+    EXPECT_FALSE (exported.hasProperty ("margin"));
+    EXPECT_EQ (p.getMainController(), &mc);
 }
 
 TEST_F (SliderWrapperTest, TheScriptsValuePopupDataSizesAndColoursThePopup)
