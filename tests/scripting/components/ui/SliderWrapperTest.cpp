@@ -457,6 +457,23 @@ TEST_F (SliderWrapperTest, TheScriptsValuePopupDataSizesAndColoursThePopup)
     EXPECT_EQ (image.getPixelAt (2, popup->getHeight() / 2).getARGB(), 0xFF0000FFu);
 }
 
+TEST_F (SliderWrapperTest, APopupsSizeIsTruncatedOnlyAsAWhole)
+{
+    // 2 x 2.5 + 14.5 = 19.5 pixels high, and the text's width + 2 x 2.5 + 5 wide.
+    build ("Content.setValuePopupData({ \"fontSize\": 14.5, \"margin\": 2.5 });\n"
+           "k.set(\"showValuePopup\", \"Above\");\n");
+
+    auto* properties = shown->getValuePopupProperties();
+    auto* w = wrapper();
+    ASSERT_NE (properties, nullptr);
+    ASSERT_NE (w, nullptr);
+    w->openValuePopup();
+    auto* popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getHeight(), 19);
+    EXPECT_EQ (popup->getWidth(), (int) std::ceil (properties->getTextWidth (popup->getText())) + 10);
+}
+
 TEST_F (SliderWrapperTest, ADragSetsTheValueRunsTheCallbackOnTheScriptThreadAndThePopupFadesOut)
 {
     ThreadRecorder recorder (mc);
