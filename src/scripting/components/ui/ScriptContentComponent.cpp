@@ -587,6 +587,9 @@ std::unique_ptr<juce::ComponentTraverser> ScriptContentComponent::createKeyboard
 //==============================================================================
 void ScriptContentComponent::onContentRebuilt()
 {
+    if (processorGoing)
+        return;
+
     auto* c = scriptingProcessor != nullptr ? scriptingProcessor->getScriptingContent() : nullptr;
     rebuildNotifier.notifyRebuild (c);
     setWantsKeyboardFocus (c != nullptr && ! c->getKeyPressCallbacks().isEmpty());
@@ -647,9 +650,16 @@ void ScriptContentComponent::changeListenerCallback (SafeChangeBroadcaster* sour
 
 void ScriptContentComponent::processorDeleted (Processor*)
 {
-    if (auto* c = content.get())
-        c->rebuildComponentsFromPropertyTree();
+    // The content's components are made again for whoever keeps it; this component shows
+    // nothing of a processor that goes, neither now nor from a rebuild request still pending.
+    {
+        const juce::ScopedValueSetter<bool> going (processorGoing, true);
 
+        if (auto* c = content.get())
+            c->rebuildComponentsFromPropertyTree();
+    }
+
+    rebuildNotifier.cancelPendingUpdate();
     removeAllWrappers();
 }
 

@@ -273,6 +273,7 @@ private:
     ModalOverlay popupOverlay;
     ContentRebuildNotifier rebuildNotifier { *this };
     bool showRebuildingMessage = false;
+    bool processorGoing = false;
     juce::WeakReference<Content> content;
     ProcessorWithScriptingContent* scriptingProcessor = nullptr;
     juce::WeakReference<Processor> ownerProcessor;

@@ -173,6 +173,22 @@ TEST_F (ScriptContentComponentTest, ARebuildOnTheMessageThreadReplacesTheWidgets
     EXPECT_EQ (shown->getWrapper (0)->getScriptComponent(), content().getComponent (0));
 }
 
+TEST_F (ScriptContentComponentTest, AProcessorThatGoesLeavesNoWidgetsBehind)
+{
+    build ("const var a = Content.addKnob(\"A\", 0, 0);\n");
+
+    const auto buildsBefore = shown->getNumBuilds();
+    script->sendDeleteNotification();
+
+    // Neither the content's rebuild nor a request that waited for the message loop shows the
+    // widgets of a processor that goes.
+    EXPECT_EQ (shown->getNumWrappers(), 0);
+    dispatchPendingMessages();
+    EXPECT_EQ (shown->getNumWrappers(), 0);
+    EXPECT_EQ (shown->getNumBuilds(), buildsBefore);
+    EXPECT_EQ (content().getNumComponents(), 1) << "the content keeps its components";
+}
+
 TEST_F (ScriptContentComponentTest, AWidgetMovesToItsParentComponentAndBack)
 {
     build ("const var p = Content.addKnob(\"Parent\", 100, 100);\n"
