@@ -111,7 +111,7 @@ TEST_F (ShaderPanelEditor, AShaderInAPanelCompilesInTheEditorsContextAndShowsInI
     })) << shader->getCompileResult();
 
     // The screenshot sequence: begin, wait for the next fill's pixels, render in software.
-    shader->beginScreenshot();
+    shader->prepareForScreenshot();
     ASSERT_TRUE (shader->isScreenshotPending());
     ASSERT_TRUE (runMessageLoopUntil ("a fill to answer the screenshot", [&]
     {

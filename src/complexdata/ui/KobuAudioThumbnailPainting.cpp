@@ -1,5 +1,6 @@
 #include "complexdata/ui/KobuAudioThumbnail.h"
 
+#include "complexdata/SpectrumImageDrawing.h"
 #include "identifiers/StaticTypefaces.h"
 
 #include <cmath>
@@ -281,18 +282,7 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (juce::Graphics& 
 
 void KobuAudioThumbnail::LookAndFeelMethods::drawSpectrumImage (juce::Graphics& g, KobuAudioThumbnail&, const juce::Image& image, juce::Rectangle<int> area)
 {
-    if (! image.isValid() || g.getClipBounds().isEmpty())
-        return;
-
-    // Frames (rows) run from left to right, bins (columns) from the bottom up.
-    const int iw = image.getWidth();
-    const int ih = image.getHeight();
-    const auto t = juce::AffineTransform::translation ((float) -(iw / 2), (float) -(ih / 2))
-                       .rotated (-juce::MathConstants<float>::halfPi)
-                       .scaled ((float) area.getWidth() / (float) ih, (float) area.getHeight() / (float) iw)
-                       .translated ((float) (area.getX() + area.getWidth() / 2), (float) (area.getY() + area.getHeight() / 2));
-
-    g.drawImageTransformed (image, t);
+    kobu::drawSpectrumImage (g, image, area, juce::Graphics::mediumResamplingQuality);
 }
 
 } // namespace kobu

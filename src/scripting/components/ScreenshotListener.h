@@ -18,13 +18,13 @@ class ScreenshotListener
 public:
     virtual ~ScreenshotListener()                                       { masterReference.clear(); }
 
-    virtual void writeScreenshot (const juce::File& target, juce::Rectangle<float> area) { juce::ignoreUnused (target, area); }
-    virtual void beginScreenshot()                                      {}
+    virtual void makeScreenshot (const juce::File& target, juce::Rectangle<float> area) { juce::ignoreUnused (target, area); }
+    virtual void prepareForScreenshot()                                 {}
 
     /** Returns once the listener can be written; the result is the listener's own. */
-    virtual int waitUntilScreenshotReady()                              { return 0; }
+    virtual int waitForScreenshotCapture()                              { return 0; }
 
-    virtual void onVisualGuidesChanged()                                {}
+    virtual void visualGuidesChanged()                                  {}
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScreenshotListener)

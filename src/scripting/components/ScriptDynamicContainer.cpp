@@ -64,7 +64,7 @@ void ScriptDynamicContainer::deactivateDefaultProperties()
     ScriptComponent::deactivateDefaultProperties();
 
     for (auto* id : { "macroControl", "isPluginParameter", "min", "max", "defaultValue", "pluginParameterName",
-                      "text", "tooltip", "processorId", "parameterId", "isMetaParameter", "linkedTo", "automationID",
+                      "tooltip", "processorId", "parameterId", "isMetaParameter", "linkedTo", "automationID",
                       "deferControlCallback", "pluginParameterGroup", "saveInPreset" })
         addDeactivatedProperty (id);
 }

@@ -640,12 +640,13 @@ void ChildReference::resetUserPresetState()
     if (isValid())
         removeAllChildren();
 
+    // A node without a default keeps its value, and nobody is told.
     const auto defaultValue = node[C::defaultValue];
 
-    if (! defaultValue.isVoid() && ! defaultValue.isUndefined())
-        setValue (defaultValue, nullptr);
+    if (defaultValue.isVoid() || defaultValue.isUndefined())
+        return;
 
-    // With or without a default, the widget shows what it holds now.
+    setValue (defaultValue, nullptr);
     changed();
 }
 

@@ -665,15 +665,15 @@ void Content::createScreenshot (const juce::var& area, const juce::var& director
 
     for (auto& l : listeners)
         if (auto* listener = l.get())
-            listener->beginScreenshot();
+            listener->prepareForScreenshot();
 
     for (auto& l : listeners)
         if (auto* listener = l.get())
-            listener->waitUntilScreenshotReady();
+            listener->waitForScreenshotCapture();
 
     for (auto& l : listeners)
         if (auto* listener = l.get())
-            listener->writeScreenshot (target, bounds);
+            listener->makeScreenshot (target, bounds);
 }
 
 void Content::addVisualGuide (const juce::var& data, const juce::var& colour)
@@ -714,7 +714,7 @@ void Content::addVisualGuide (const juce::var& data, const juce::var& colour)
 
     for (auto& l : getScreenshotListeners())
         if (auto* listener = l.get())
-            listener->onVisualGuidesChanged();
+            listener->visualGuidesChanged();
 }
 
 void Content::showModalTextInput (const juce::var& properties, const juce::var& callback)

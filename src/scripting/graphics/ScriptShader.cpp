@@ -514,12 +514,12 @@ void ScriptShader::setInactiveStatistics()
     setStatistics (createInactiveStatistics());
 }
 
-void ScriptShader::beginScreenshot()
+void ScriptShader::prepareForScreenshot()
 {
     screenshotPending.store (getCompileResult().isEmpty() && cachedBuffer.load());
 }
 
-int ScriptShader::waitUntilScreenshotReady()
+int ScriptShader::waitForScreenshotCapture()
 {
     if (! screenshotPending.load())
         return 0;

@@ -164,12 +164,12 @@ public:
     /** A screenshot is coming: with a compiled program and the cached buffer on, the next
         fill captures its pixels.
     */
-    void beginScreenshot() override;
+    void prepareForScreenshot() override;
 
     /** Waits (200 ms steps, about 2000 ms at most) until the next fill has taken the capture;
         the milliseconds waited.
     */
-    int waitUntilScreenshotReady() override;
+    int waitForScreenshotCapture() override;
 
     bool isScreenshotPending() const noexcept                       { return screenshotPending.load(); }
 

@@ -1,5 +1,6 @@
 #include "scripting/graphics/ScriptedDrawActions.h"
 
+#include "complexdata/SpectrumImageDrawing.h"
 #include "scripting/graphics/SVGObject.h"
 
 #include <cmath>
@@ -270,10 +271,9 @@ void drawFFTSpectrum::perform (juce::Graphics& g)
                  : quality == 1 ? juce::Graphics::mediumResamplingQuality
                                 : juce::Graphics::lowResamplingQuality;
 
-    g.saveState();
-    g.setImageResamplingQuality (q);
-    g.drawImage (image, target.toFloat(), juce::RectanglePlacement::stretchToFit);
-    g.restoreState();
+    // Upright, as every spectrogram of the interface: time from left to right, the lowest
+    // frequency at the bottom.
+    drawSpectrumImage (g, image, target, q);
 }
 
 } // namespace kobu::ScriptedDrawActions

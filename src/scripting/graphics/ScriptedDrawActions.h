@@ -316,9 +316,9 @@ struct drawSVG : public DrawActions::ActionBase
     float opacity;
 };
 
-/** A spectrogram image (shared, as it was when recorded) stretched over the area rounded to
-    whole pixels, resampled with the quality of the spectrum's parameters (0 low, 1 medium,
-    2 high).
+/** A spectrogram image (shared, as it was when recorded) drawn upright over the area rounded
+    to whole pixels (drawSpectrumImage(): frames from left to right, bins from the bottom up),
+    resampled with the quality of the spectrum's parameters (0 low, 1 medium, 2 high).
 */
 struct drawFFTSpectrum : public DrawActions::ActionBase
 {

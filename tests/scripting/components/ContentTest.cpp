@@ -218,7 +218,7 @@ TEST_F (ContentTest, VisualGuidesAreAddedOrClearedAndTheListenersHear)
 {
     struct Listener : public ScreenshotListener
     {
-        void onVisualGuidesChanged() override      { ++calls; }
+        void visualGuidesChanged() override      { ++calls; }
         int calls = 0;
     } listener;
 

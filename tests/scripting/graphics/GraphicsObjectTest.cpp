@@ -318,7 +318,7 @@ namespace kobu
 {
 using namespace kobu::test;
 
-TEST (GraphicsSpectrumTest, ASpectrumIsStretchedOverTheAreaRoundedToEvenPixels)
+TEST (GraphicsSpectrumTest, ASpectrumIsDrawnUprightOverTheAreaRoundedToEvenPixels)
 {
     ScriptingObjects::GraphicsObject::Ptr object { new ScriptingObjects::GraphicsObject (nullptr, nullptr) };
     auto& g = *static_cast<ScriptingObjects::GraphicsObject*> (object.get());
@@ -330,19 +330,33 @@ TEST (GraphicsSpectrumTest, ASpectrumIsStretchedOverTheAreaRoundedToEvenPixels)
     g.drawActionHandler.flush();
     EXPECT_TRUE (publishedActions (g).empty());
 
-    juce::Image spectrum (juce::Image::ARGB, 4, 2, true);
-    spectrum.clear (spectrum.getBounds(), juce::Colours::yellow);
+    // A spectrogram as the FFT object makes it: one row per frame (4), one column per bin (2).
+    // The first frame is red, the others blue, bin 0 of the last frame green.
+    juce::Image spectrum (juce::Image::ARGB, 2, 4, true);
+    spectrum.clear (spectrum.getBounds(), juce::Colours::blue);
+    spectrum.clear ({ 0, 0, 2, 1 }, juce::Colours::red);
+    spectrum.setPixelAt (0, 3, juce::Colours::green);
 
-    // 10.5 rounds to 10 and 2.5 to 2 (halves to even): the image covers x 10 ... 30, y 2 ... 22.
+    // 10.5 rounds to 10 and 2.5 to 2 (halves to even): the image covers x 10 ... 30, y 2 ... 22,
+    // time from left to right (5 pixels a frame) and bin 0 at the bottom (10 pixels a bin).
     g.drawActionHandler.addDrawAction (new ScriptedDrawActions::drawFFTSpectrum (0, spectrum, { 10.5f, 2.5f, 20.0f, 20.0f }));
     g.drawActionHandler.flush();
     const auto image = replay (g, 40, 30);
 
-    EXPECT_EQ (image.getPixelAt (10, 2), juce::Colours::yellow);
-    EXPECT_EQ (image.getPixelAt (29, 21), juce::Colours::yellow);
+    const struct { int x, y; juce::Colour expected; } cases[] = {
+        { 12, 7, juce::Colours::red },   { 12, 17, juce::Colours::red },     // the first frame, at the left
+        { 27, 17, juce::Colours::green }, { 27, 7, juce::Colours::blue },    // bin 0 of the last frame, at the bottom right
+        { 20, 17, juce::Colours::blue },
+        { 10, 2, juce::Colours::red },    { 29, 21, juce::Colours::green },  // the corners of the area
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (image.getPixelAt (c.x, c.y), c.expected) << c.x << ", " << c.y;
+
     EXPECT_EQ (image.getPixelAt (9, 10).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (30, 10).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (20, 22).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (20, 1).getAlpha(), 0);
 }
 
 } // namespace kobu

@@ -72,9 +72,9 @@ TEST (ScriptShaderStress, UniformsAndTheScreenshotFlagAreSharedSafely)
     }
 
     // The screenshot thread waits until the drawing side has answered.
-    shader->beginScreenshot();
+    shader->prepareForScreenshot();
     EXPECT_TRUE (shader->isScreenshotPending() || reads.load() > 0);
-    const auto waited = shader->waitUntilScreenshotReady();
+    const auto waited = shader->waitForScreenshotCapture();
     EXPECT_LE (waited, ScriptingObjects::ScriptShader::screenshotWaitLimitMs);
     EXPECT_FALSE (shader->isScreenshotPending());
 

@@ -178,9 +178,9 @@ TEST_F (ScriptShaderTest, PaintedInSoftwareTheShaderReportsThatItCannotCompile)
 
     // Not compiled: a screenshot does not wait for it.
     callMethod (*shader, "setEnableCachedBuffer", { true });
-    shader->beginScreenshot();
+    shader->prepareForScreenshot();
     EXPECT_FALSE (shader->isScreenshotPending());
-    EXPECT_EQ (shader->waitUntilScreenshotReady(), 0);
+    EXPECT_EQ (shader->waitForScreenshotCapture(), 0);
 }
 
 TEST_F (ScriptShaderTest, StoredCodeReadsBackAndDamagedTextChangesNothing)

@@ -546,7 +546,7 @@ juce::ReferenceCountedObjectPtr<GraphicsObject> ScriptedLookAndFeel::getCachedGr
     return nullptr;
 }
 
-juce::var ScriptedLookAndFeel::callDefinedFunction (const juce::Identifier& functionName, const juce::var& argument)
+juce::var ScriptedLookAndFeel::callFunctionWithObject (const juce::Identifier& functionName, const juce::var& argument)
 {
     const DrawingReadHold sr (getMainController());
     const ScriptLockTry scriptLock (getScriptProcessor());

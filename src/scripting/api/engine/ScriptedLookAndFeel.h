@@ -198,7 +198,7 @@ public:
         none, the drawing lock is busy or the function fails. The stored failure is neither
         read nor changed.
     */
-    juce::var callDefinedFunction (const juce::Identifier& functionName, const juce::var& argument);
+    juce::var callFunctionWithObject (const juce::Identifier& functionName, const juce::var& argument);
 
     /** Paints what a graphics object recorded, for a component of that size and position in
         its top-level component (or, without a component, as the actions are). Message thread.

@@ -52,10 +52,20 @@ namespace contentComponentHelpers
 //==============================================================================
 void ScriptContentComponent::ContentRebuildNotifier::notifyRebuild (Content* newContent)
 {
-    // Always through the message loop: a compile announces itself twice (the content's
-    // rebuild message and the compile message), and both requests end in one rebuild.
+    // At once on the message thread; from another thread through the message loop, where the
+    // two requests of a compile on the script thread (the content's rebuild message and the
+    // compile message) end in one rebuild.
     contentToShow = newContent;
-    triggerAsyncUpdate();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        cancelPendingUpdate();
+        handleAsyncUpdate();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
 }
 
 void ScriptContentComponent::ContentRebuildNotifier::handleAsyncUpdate()
@@ -223,7 +233,7 @@ void ScriptContentComponent::setNewContent (Content* newContent)
     ++numBuilds;
 
     popupProperties = new ScriptCreatedComponentWrapper::ValuePopup::Properties (mc);
-    popupProperties->restoreFromObject (newContent->getValuePopupData());
+    popupProperties->fromDynamicObject (newContent->getValuePopupData());
 
     int parameterIndex = 0;
 
@@ -577,6 +587,9 @@ std::unique_ptr<juce::ComponentTraverser> ScriptContentComponent::createKeyboard
 //==============================================================================
 void ScriptContentComponent::onContentRebuilt()
 {
+    if (processorGoing)
+        return;
+
     auto* c = scriptingProcessor != nullptr ? scriptingProcessor->getScriptingContent() : nullptr;
     rebuildNotifier.notifyRebuild (c);
     setWantsKeyboardFocus (c != nullptr && ! c->getKeyPressCallbacks().isEmpty());
@@ -637,14 +650,21 @@ void ScriptContentComponent::changeListenerCallback (SafeChangeBroadcaster* sour
 
 void ScriptContentComponent::processorDeleted (Processor*)
 {
-    if (auto* c = content.get())
-        c->rebuildComponentsFromPropertyTree();
+    // The content's components are made again for whoever keeps it; this component shows
+    // nothing of a processor that goes, neither now nor from a rebuild request still pending.
+    {
+        const juce::ScopedValueSetter<bool> going (processorGoing, true);
 
+        if (auto* c = content.get())
+            c->rebuildComponentsFromPropertyTree();
+    }
+
+    rebuildNotifier.cancelPendingUpdate();
     removeAllWrappers();
 }
 
 //==============================================================================
-bool ScriptContentComponent::prepareForScreenshot()
+bool ScriptContentComponent::repaintForScreenshot()
 {
     juce::Component::SafePointer<ScriptContentComponent> safe (this);
 
@@ -687,18 +707,18 @@ bool ScriptContentComponent::prepareForScreenshot()
     return true;
 }
 
-void ScriptContentComponent::writeScreenshot (const juce::File& target, juce::Rectangle<float> area)
+void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rectangle<float> area)
 {
     juce::Component::SafePointer<ScriptContentComponent> safe (this);
 
     juce::MessageManager::callAsync ([safe, target, area]
     {
         if (auto* c = safe.getComponent())
-            c->writeScreenshotNow (target, area);
+            c->makeScreenshotNow (target, area);
     });
 }
 
-bool ScriptContentComponent::writeScreenshotNow (const juce::File& target, juce::Rectangle<float> area)
+bool ScriptContentComponent::makeScreenshotNow (const juce::File& target, juce::Rectangle<float> area)
 {
     screenshotInProgress.store (true);
 
@@ -734,7 +754,7 @@ std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> ScriptContentC
 }
 
 //==============================================================================
-void ScriptContentComponent::onVisualGuidesChanged()
+void ScriptContentComponent::visualGuidesChanged()
 {
     juce::Component::SafePointer<ScriptContentComponent> safe (this);
 

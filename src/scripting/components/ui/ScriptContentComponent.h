@@ -56,7 +56,7 @@ class ProcessorWithScriptingContent;
     images through a ControlledDataProvider, and every rebuild drops the cached styles.
 
     The interface panel of the plug-in's editor makes one for the interface script processor.
-    Message thread, except prepareForScreenshot() (any thread).
+    Message thread, except prepareForScreenshot() and repaintForScreenshot() (any thread).
 */
 class ScriptContentComponent : public juce::Component,
                                public SafeChangeListener,
@@ -160,20 +160,20 @@ public:
         thread may be waiting for the script lock that the caller holds); true when it
         repainted.
     */
-    bool prepareForScreenshot();
+    bool repaintForScreenshot();
 
-    /** The time prepareForScreenshot() tries the message manager's lock. */
+    /** The time repaintForScreenshot() tries the message manager's lock. */
     static constexpr int screenshotLockTimeoutMs = 2000;
 
-    void beginScreenshot() override                                 { prepareForScreenshot(); }
+    void prepareForScreenshot() override                            { repaintForScreenshot(); }
 
     /** Renders the area into a PNG file (posted to the message thread). */
-    void writeScreenshot (const juce::File& target, juce::Rectangle<float> area) override;
+    void makeScreenshot (const juce::File& target, juce::Rectangle<float> area) override;
 
     /** The same, at once (message thread); false when the file could not be written. */
-    bool writeScreenshotNow (const juce::File& target, juce::Rectangle<float> area);
+    bool makeScreenshotNow (const juce::File& target, juce::Rectangle<float> area);
 
-    void onVisualGuidesChanged() override;
+    void visualGuidesChanged() override;
 
     //==============================================================================
     class ComponentDragInfo;
@@ -273,6 +273,7 @@ private:
     ModalOverlay popupOverlay;
     ContentRebuildNotifier rebuildNotifier { *this };
     bool showRebuildingMessage = false;
+    bool processorGoing = false;
     juce::WeakReference<Content> content;
     ProcessorWithScriptingContent* scriptingProcessor = nullptr;
     juce::WeakReference<Processor> ownerProcessor;

@@ -88,9 +88,10 @@ void ScriptCreatedComponentWrapper::ValuePopup::refreshText()
 
     text = newText;
 
-    const auto margin = (int) p->getFloat ("margin");
-    const auto w = (int) std::ceil (p->getTextWidth (text)) + 2 * margin + 5;
-    const auto h = 2 * margin + (int) p->font.getHeight();
+    // Each size is truncated as a whole: a margin of 2.5 adds 5 pixels on each axis.
+    const auto margin = p->getFloat ("margin");
+    const auto w = (int) (std::ceil (p->getTextWidth (text)) + 2.0f * margin + 5.0f);
+    const auto h = (int) (2.0f * margin + p->font.getHeight());
 
     setSize (w, h);
     repaint();

@@ -9,12 +9,24 @@ namespace kobu
 {
 
 ScriptValuePopupProperties::ScriptValuePopupProperties (MainController* mc)
-    : mainController (mc)
+    : ControlledObject (mc)
 {
-    for (const auto& id : getPropertyIds())
-        values.set (id, getDefaultValue (id));
+    juce::Array<std::pair<juce::Identifier, juce::var>> defaults;
 
-    restoreFromObject ({});
+    for (const auto& id : getPropertyIds())
+        defaults.add ({ id, getDefaultValue (id) });
+
+    setDefaultValues (defaults);
+    fromDynamicObject ({});
+}
+
+int ScriptValuePopupProperties::indexOf (const juce::Identifier& id) const
+{
+    for (int i = 0; i < getNumDefaultableProperties(); ++i)
+        if (getDefaultablePropertyId (i) == id)
+            return i;
+
+    return -1;
 }
 
 const juce::Array<juce::Identifier>& ScriptValuePopupProperties::getPropertyIds()
@@ -44,34 +56,34 @@ juce::var ScriptValuePopupProperties::getDefaultValue (const juce::Identifier& i
     return defaults[id];
 }
 
-void ScriptValuePopupProperties::restoreFromObject (const juce::var& data)
+void ScriptValuePopupProperties::fromDynamicObject (const juce::var& data)
 {
-    for (const auto& id : getPropertyIds())
-        values.set (id, data.hasProperty (id) ? data[id] : getDefaultValue (id));
+    ObjectWithDefaultProperties::fromDynamicObject (data);
 
-    const auto name = values["fontName"].toString();
+    const auto name = getProperty ("fontName").toString();
     const auto size = getFloat ("fontSize");
 
-    if (mainController != nullptr)
-        font = mainController->getFontFromString (name, size).withHeight (size);
+    if (auto* mc = getMainController())
+        font = mc->getFontFromString (name, size).withHeight (size);
     else
         font = juce::Font (size);
 }
 
 juce::var ScriptValuePopupProperties::getProperty (const juce::Identifier& id) const
 {
-    return values[id];
+    const auto index = indexOf (id);
+    return index >= 0 ? getValue (index).getValue() : juce::var();
 }
 
 float ScriptValuePopupProperties::getFloat (const juce::Identifier& id) const
 {
-    const auto v = (float) (double) values[id];
+    const auto v = (float) (double) getProperty (id);
     return std::isfinite (v) ? v : 0.0f;
 }
 
 juce::Colour ScriptValuePopupProperties::getColour (const juce::Identifier& id) const
 {
-    return juce::Colour (getColourValueFromVar (values[id]));
+    return juce::Colour (getColourValueFromVar (getProperty (id)));
 }
 
 juce::Rectangle<float> ScriptValuePopupProperties::getGeometry() const
@@ -81,10 +93,11 @@ juce::Rectangle<float> ScriptValuePopupProperties::getGeometry() const
 
 float ScriptValuePopupProperties::getTextWidth (const juce::String& t) const
 {
-    const auto name = values["fontName"].toString();
+    const auto name = getProperty ("fontName").toString();
+    const auto* mc = getMainController();
 
-    if (mainController != nullptr && name != "Default" && mainController->findCustomTypeface (name) != nullptr)
-        return mainController->getStringWidth (t, name, font.getHeight());
+    if (mc != nullptr && name != "Default" && mc->findCustomTypeface (name) != nullptr)
+        return mc->getStringWidth (t, name, font.getHeight());
 
     return font.getStringWidthFloat (t);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "frontend/controller/ControlledObject.h"
+#include "ui/tiles/ObjectWithDefaultProperties.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kobu
@@ -16,7 +19,9 @@ class MainController;
 
     Message thread only.
 */
-class ScriptValuePopupProperties : public juce::ReferenceCountedObject
+class ScriptValuePopupProperties : public ObjectWithDefaultProperties,
+                                   public ControlledObject,
+                                   public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptValuePopupProperties>;
@@ -29,7 +34,7 @@ public:
     /** Each property from the object, else its default; then the font from "fontName"
         and "fontSize".
     */
-    void restoreFromObject (const juce::var& data);
+    void fromDynamicObject (const juce::var& data) override;
 
     /** The property of that name (void for other names). */
     juce::var getProperty (const juce::Identifier& id) const;
@@ -54,8 +59,7 @@ public:
     juce::Font font;
 
 private:
-    MainController* mainController;
-    juce::NamedValueSet values;
+    int indexOf (const juce::Identifier& id) const;
 };
 
 } // namespace kobu

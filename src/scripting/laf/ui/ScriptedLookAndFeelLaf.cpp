@@ -109,7 +109,7 @@ juce::Font ScriptedLookAndFeel::Laf::getScriptFont (float heightOfGlobalFont)
 }
 
 //==============================================================================
-void ScriptedLookAndFeel::Laf::writeId (juce::DynamicObject& obj, juce::Component& c)
+void ScriptedLookAndFeel::Laf::setIdProperty (juce::DynamicObject& obj, juce::Component& c)
 {
     if (c.getComponentID().isNotEmpty())
     {
@@ -126,7 +126,7 @@ void ScriptedLookAndFeel::Laf::writeId (juce::DynamicObject& obj, juce::Componen
         obj.setProperty (scriptedLafName ("id"), tile->getComponentID());
 }
 
-void ScriptedLookAndFeel::Laf::setColourOrBlack (juce::DynamicObject& obj, const juce::Identifier& key, juce::Component& c, int colourId)
+void ScriptedLookAndFeel::Laf::setColourProperty (juce::DynamicObject& obj, const juce::Identifier& key, juce::Component& c, int colourId)
 {
     // As isColourSpecified() and findColour() read it, by a property name made once.
     if (auto* v = c.getProperties().getVarPointer (ExplicitColours::getPropertyName (colourId)))
@@ -135,7 +135,7 @@ void ScriptedLookAndFeel::Laf::setColourOrBlack (juce::DynamicObject& obj, const
         obj.setProperty (key, 0);
 }
 
-void ScriptedLookAndFeel::Laf::addParentFloatingTile (juce::Component& c, juce::DynamicObject& obj)
+void ScriptedLookAndFeel::Laf::setParentTypeProperty (juce::Component& c, juce::DynamicObject& obj)
 {
     const auto type = scriptedLafTileType (c);
 
@@ -382,7 +382,7 @@ void ScriptedLookAndFeel::Laf::drawRotarySlider (juce::Graphics& g, int x, int y
         s.setTextBoxStyle (juce::Slider::NoTextBox, false, -1, -1);
 
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, s);
+        setIdProperty (*obj, s);
         obj->setProperty (scriptedLafName ("enabled"), s.isEnabled());
         obj->setProperty (scriptedLafName ("text"), s.getName());
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (s));
@@ -400,7 +400,7 @@ void ScriptedLookAndFeel::Laf::drawRotarySlider (juce::Graphics& g, int x, int y
         obj->setProperty (scriptedLafName ("clicked"), s.isMouseButtonDown (false));
         obj->setProperty (scriptedLafName ("hover"), s.isMouseOver (false));
         scriptedLafWriteColours (*obj, s);
-        addParentFloatingTile (s, *obj);
+        setParentTypeProperty (s, *obj);
 
         if (callWithGraphics (g, name, obj, &s))
             return;
@@ -422,7 +422,7 @@ void ScriptedLookAndFeel::Laf::drawLinearSlider (juce::Graphics& g, int x, int y
         const auto rangeMax = twoValue ? s.getMaxValue() : 1.0;
 
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, s);
+        setIdProperty (*obj, s);
         obj->setProperty (scriptedLafName ("enabled"), s.isEnabled());
         obj->setProperty (scriptedLafName ("text"), s.getName());
         scriptedLafWriteModulation (*obj, s);
@@ -446,13 +446,13 @@ void ScriptedLookAndFeel::Laf::drawLinearSlider (juce::Graphics& g, int x, int y
         if (auto* pack = s.findParentComponentOfClass<SliderPack>())
         {
             obj->setProperty (scriptedLafName ("text"), pack->getName());
-            setColourOrBlack (*obj, "bgColour", *pack, juce::Slider::backgroundColourId);
-            setColourOrBlack (*obj, "itemColour1", *pack, juce::Slider::thumbColourId);
-            setColourOrBlack (*obj, "itemColour2", *pack, juce::Slider::textBoxOutlineColourId);
-            setColourOrBlack (*obj, "textColour", *pack, juce::Slider::trackColourId);
+            setColourProperty (*obj, "bgColour", *pack, juce::Slider::backgroundColourId);
+            setColourProperty (*obj, "itemColour1", *pack, juce::Slider::thumbColourId);
+            setColourProperty (*obj, "itemColour2", *pack, juce::Slider::textBoxOutlineColourId);
+            setColourProperty (*obj, "textColour", *pack, juce::Slider::trackColourId);
         }
 
-        addParentFloatingTile (s, *obj);
+        setParentTypeProperty (s, *obj);
 
         if (callWithGraphics (g, name, obj, &s))
             return;
@@ -469,7 +469,7 @@ void ScriptedLookAndFeel::Laf::drawToggleButton (juce::Graphics& g, juce::Toggle
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, b);
+        setIdProperty (*obj, b);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (b));
         obj->setProperty (scriptedLafName ("enabled"), b.isEnabled());
         obj->setProperty (scriptedLafName ("text"), b.getButtonText());
@@ -477,7 +477,7 @@ void ScriptedLookAndFeel::Laf::drawToggleButton (juce::Graphics& g, juce::Toggle
         obj->setProperty (scriptedLafName ("down"), b.isMouseButtonDown (true));
         obj->setProperty (scriptedLafName ("value"), b.getToggleState());
         scriptedLafWriteColours (*obj, b);
-        addParentFloatingTile (b, *obj);
+        setParentTypeProperty (b, *obj);
 
         if (callWithGraphics (g, name, obj, &b))
             return;
@@ -494,7 +494,7 @@ void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Bu
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, b);
+        setIdProperty (*obj, b);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (b));
         obj->setProperty (scriptedLafName ("text"), b.getButtonText());
         obj->setProperty (scriptedLafName ("enabled"), b.isEnabled());
@@ -503,7 +503,7 @@ void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Bu
         obj->setProperty (scriptedLafName ("value"), b.getToggleState());
         obj->setProperty (scriptedLafName ("bgColour"), (juce::int64) backgroundColour.getARGB());
         obj->setProperty (scriptedLafName ("textColour"), (juce::int64) textColour.getARGB());
-        addParentFloatingTile (b, *obj);
+        setParentTypeProperty (b, *obj);
 
         if (callWithGraphics (g, name, obj, &b))
             return;
@@ -557,10 +557,10 @@ void ScriptedLookAndFeel::Laf::drawScrollbar (juce::Graphics& g, juce::ScrollBar
         obj->setProperty (scriptedLafName ("vertical"), isScrollbarVertical);
         obj->setProperty (scriptedLafName ("over"), isMouseOver);
         obj->setProperty (scriptedLafName ("down"), isMouseDown);
-        setColourOrBlack (*obj, "bgColour", sb, juce::ScrollBar::backgroundColourId);
-        setColourOrBlack (*obj, "itemColour", sb, juce::ScrollBar::thumbColourId);
-        setColourOrBlack (*obj, "itemColour2", sb, juce::ScrollBar::trackColourId);
-        addParentFloatingTile (sb, *obj);
+        setColourProperty (*obj, "bgColour", sb, juce::ScrollBar::backgroundColourId);
+        setColourProperty (*obj, "itemColour", sb, juce::ScrollBar::thumbColourId);
+        setColourProperty (*obj, "itemColour2", sb, juce::ScrollBar::trackColourId);
+        setParentTypeProperty (sb, *obj);
 
         if (callWithGraphics (g, name, obj, &sb))
             return;
@@ -579,7 +579,7 @@ void ScriptedLookAndFeel::Laf::drawAlertBox (juce::Graphics& g, juce::AlertWindo
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (alert));
         obj->setProperty (scriptedLafName ("title"), alert.getName());
-        addParentFloatingTile (alert, *obj);
+        setParentTypeProperty (alert, *obj);
 
         if (callWithGraphics (g, name, obj, &alert))
             return;
@@ -602,7 +602,7 @@ void ScriptedLookAndFeel::Laf::drawComboBox (juce::Graphics& g, int width, int h
             text = box.getNumItems() > 0 ? box.getTextWhenNothingSelected() : box.getTextWhenNoChoicesAvailable();
 
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, box);
+        setIdProperty (*obj, box);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (box));
         obj->setProperty (scriptedLafName ("text"), text);
         obj->setProperty (scriptedLafName ("active"), box.getSelectedId() != 0);
@@ -610,7 +610,7 @@ void ScriptedLookAndFeel::Laf::drawComboBox (juce::Graphics& g, int width, int h
         obj->setProperty (scriptedLafName ("hover"), box.isMouseOverOrDragging (true) || box.isMouseButtonDown (true) || box.isPopupActive());
         obj->setProperty (scriptedLafName ("down"), box.isMouseButtonDown (true));
         scriptedLafWriteColours (*obj, box);
-        addParentFloatingTile (box, *obj);
+        setParentTypeProperty (box, *obj);
 
         if (callWithGraphics (g, name, obj, &box))
             return;
@@ -730,7 +730,7 @@ void ScriptedLookAndFeel::Laf::getIdealPopupMenuItemSize (const juce::String& te
             const DrawingReadHold hold (getMainController());
 
             if (auto* o = hold.isLocked() ? get() : nullptr)
-                result = o->callDefinedFunction (name, juce::var (obj.get()));
+                result = o->callFunctionWithObject (name, juce::var (obj.get()));
         }
 
         if (auto* a = result.getArray())

@@ -88,13 +88,13 @@ public:
     /** Writes "id": the component's ID, else (after copying "AAXPluginParameterColour") the
         ID of the nearest enclosing floating tile that has one.
     */
-    static void writeId (juce::DynamicObject& obj, juce::Component& c);
+    static void setIdProperty (juce::DynamicObject& obj, juce::Component& c);
 
     /** The colour set on the component itself under the id as a 64-bit ARGB number, else 0. */
-    static void setColourOrBlack (juce::DynamicObject& obj, const juce::Identifier& key, juce::Component& c, int colourId);
+    static void setColourProperty (juce::DynamicObject& obj, const juce::Identifier& key, juce::Component& c, int colourId);
 
     /** "parentType": the content type of the nearest enclosing floating tile, when any. */
-    static void addParentFloatingTile (juce::Component& c, juce::DynamicObject& obj);
+    static void setParentTypeProperty (juce::Component& c, juce::DynamicObject& obj);
 
     /** [x, y, width, height] as doubles. */
     static juce::var rectangleToScriptValue (juce::Rectangle<float> r);

@@ -39,7 +39,7 @@ namespace
     {
         using L = ScriptedLookAndFeel::Laf;
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        L::writeId (*obj, te);
+        L::setIdProperty (*obj, te);
         return obj;
     }
 
@@ -47,11 +47,11 @@ namespace
     {
         using L = ScriptedLookAndFeel::Laf;
         obj.setProperty (scriptedLafName ("enabled"), te.isEnabled());
-        L::setColourOrBlack (obj, "bgColour", te, TableEditor::backgroundColourId);
-        L::setColourOrBlack (obj, "itemColour", te, TableEditor::fillColourId);
-        L::setColourOrBlack (obj, "itemColour2", te, TableEditor::lineColourId);
-        L::setColourOrBlack (obj, "textColour", te, TableEditor::rulerColourId);
-        L::addParentFloatingTile (te, obj);
+        L::setColourProperty (obj, "bgColour", te, TableEditor::backgroundColourId);
+        L::setColourProperty (obj, "itemColour", te, TableEditor::fillColourId);
+        L::setColourProperty (obj, "itemColour2", te, TableEditor::lineColourId);
+        L::setColourProperty (obj, "textColour", te, TableEditor::rulerColourId);
+        L::setParentTypeProperty (te, obj);
     }
 } // namespace
 
@@ -162,10 +162,10 @@ namespace
         using L = ScriptedLookAndFeel::Laf;
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         obj->setProperty (scriptedLafName ("id"), pack.getName());
-        L::setColourOrBlack (*obj, "bgColour", pack, juce::Slider::backgroundColourId);
-        L::setColourOrBlack (*obj, "itemColour", pack, juce::Slider::thumbColourId);
-        L::setColourOrBlack (*obj, "itemColour2", pack, juce::Slider::textBoxOutlineColourId);
-        L::setColourOrBlack (*obj, "textColour", pack, juce::Slider::trackColourId);
+        L::setColourProperty (*obj, "bgColour", pack, juce::Slider::backgroundColourId);
+        L::setColourProperty (*obj, "itemColour", pack, juce::Slider::thumbColourId);
+        L::setColourProperty (*obj, "itemColour2", pack, juce::Slider::textBoxOutlineColourId);
+        L::setColourProperty (*obj, "textColour", pack, juce::Slider::trackColourId);
         return obj;
     }
 
@@ -285,7 +285,7 @@ namespace
     juce::DynamicObject::Ptr scriptedLafFilterObject (FilterGraph& graph)
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        ScriptedLookAndFeel::Laf::writeId (*obj, graph);
+        ScriptedLookAndFeel::Laf::setIdProperty (*obj, graph);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
         return obj;
     }
@@ -293,11 +293,11 @@ namespace
     void scriptedLafFilterColours (juce::DynamicObject& obj, juce::Component& c)
     {
         using L = ScriptedLookAndFeel::Laf;
-        L::setColourOrBlack (obj, "bgColour", c, 0x400);
-        L::setColourOrBlack (obj, "itemColour1", c, 0x401);
-        L::setColourOrBlack (obj, "itemColour2", c, 0x402);
-        L::setColourOrBlack (obj, "itemColour3", c, 0x403);
-        L::setColourOrBlack (obj, "textColour", c, 0x404);
+        L::setColourProperty (obj, "bgColour", c, 0x400);
+        L::setColourProperty (obj, "itemColour1", c, 0x401);
+        L::setColourProperty (obj, "itemColour2", c, 0x402);
+        L::setColourProperty (obj, "itemColour3", c, 0x403);
+        L::setColourProperty (obj, "textColour", c, 0x404);
     }
 } // namespace
 
@@ -360,7 +360,7 @@ void ScriptedLookAndFeel::Laf::drawFilterDragHandle (juce::Graphics& g, FilterDr
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, overlay);
+        setIdProperty (*obj, overlay);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (overlay));
         obj->setProperty (scriptedLafName ("index"), index);
         obj->setProperty (scriptedLafName ("handle"), rectangleToScriptValue (area));
@@ -387,9 +387,9 @@ namespace
     void scriptedLafThumbnailColours (juce::DynamicObject& obj, KobuAudioThumbnail& th)
     {
         using L = ScriptedLookAndFeel::Laf;
-        L::setColourOrBlack (obj, "bgColour", th, KobuAudioThumbnail::bgColour);
-        L::setColourOrBlack (obj, "itemColour", th, KobuAudioThumbnail::itemColour);
-        L::setColourOrBlack (obj, "textColour", th, KobuAudioThumbnail::textColour);
+        L::setColourProperty (obj, "bgColour", th, KobuAudioThumbnail::bgColour);
+        L::setColourProperty (obj, "itemColour", th, KobuAudioThumbnail::itemColour);
+        L::setColourProperty (obj, "textColour", th, KobuAudioThumbnail::textColour);
     }
 } // namespace
 
@@ -400,7 +400,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, KobuA
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, th);
+        setIdProperty (*obj, th);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (lane.toFloat()));
         obj->setProperty (scriptedLafName ("enabled"), th.isEnabled());
         scriptedLafThumbnailColours (*obj, th);
@@ -419,7 +419,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, KobuAudioTh
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, th);
+        setIdProperty (*obj, th);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (p.getBounds()));
         obj->setProperty (scriptedLafName ("enabled"), th.isEnabled());
         obj->setProperty (scriptedLafName ("path"), createPathObject (p));
@@ -440,7 +440,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, KobuAudioT
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, th);
+        setIdProperty (*obj, th);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
         obj->setProperty (scriptedLafName ("rangeIndex"), rangeIndex);
         obj->setProperty (scriptedLafName ("rangeColour"), (juce::int64) rangeColour.getARGB());    // never negative
@@ -461,7 +461,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, KobuAudioT
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, th);
+        setIdProperty (*obj, th);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (th));
         obj->setProperty (scriptedLafName ("xPosition"), xPosition);
         scriptedLafThumbnailColours (*obj, th);
@@ -481,7 +481,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailText (juce::Graphics& g, KobuAudioTh
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, th);
+        setIdProperty (*obj, th);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area.toFloat()));
         obj->setProperty (scriptedLafName ("text"), text);
 
@@ -517,7 +517,7 @@ KobuAudioThumbnail::RenderOptions ScriptedLookAndFeel::Laf::getThumbnailRenderOp
         const DrawingReadHold hold (getMainController());
 
         if (auto* o = hold.isLocked() ? get() : nullptr)
-            result = o->callDefinedFunction (name, juce::var (obj.get()));
+            result = o->callFunctionWithObject (name, juce::var (obj.get()));
     }
 
     auto* answer = result.getDynamicObject();

@@ -51,10 +51,10 @@ namespace scriptedLafHelpers
     inline void scriptedLafWriteColours (juce::DynamicObject& obj, juce::Component& c)
     {
         using L = ScriptedLookAndFeel::Laf;
-        L::setColourOrBlack (obj, scriptedLafName ("bgColour"), c, scriptedLafColours::bg);
-        L::setColourOrBlack (obj, scriptedLafName ("itemColour1"), c, scriptedLafColours::item1);
-        L::setColourOrBlack (obj, scriptedLafName ("itemColour2"), c, scriptedLafColours::item2);
-        L::setColourOrBlack (obj, scriptedLafName ("textColour"), c, scriptedLafColours::text);
+        L::setColourProperty (obj, scriptedLafName ("bgColour"), c, scriptedLafColours::bg);
+        L::setColourProperty (obj, scriptedLafName ("itemColour1"), c, scriptedLafColours::item1);
+        L::setColourProperty (obj, scriptedLafName ("itemColour2"), c, scriptedLafColours::item2);
+        L::setColourProperty (obj, scriptedLafName ("textColour"), c, scriptedLafColours::text);
     }
 
     inline juce::var scriptedLafAreaOf (juce::Component& c)

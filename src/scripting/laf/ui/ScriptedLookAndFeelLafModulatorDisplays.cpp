@@ -37,10 +37,10 @@ namespace
     void scriptedLafAhdsrColours (juce::DynamicObject& obj, AhdsrGraph& graph)
     {
         using L = ScriptedLookAndFeel::Laf;
-        L::setColourOrBlack (obj, "bgColour", graph, AhdsrGraph::backgroundColourId);
-        L::setColourOrBlack (obj, "itemColour", graph, AhdsrGraph::fillColourId);
-        L::setColourOrBlack (obj, "itemColour2", graph, AhdsrGraph::lineColourId);
-        L::setColourOrBlack (obj, "itemColour3", graph, AhdsrGraph::frameColourId);
+        L::setColourProperty (obj, "bgColour", graph, AhdsrGraph::backgroundColourId);
+        L::setColourProperty (obj, "itemColour", graph, AhdsrGraph::fillColourId);
+        L::setColourProperty (obj, "itemColour2", graph, AhdsrGraph::lineColourId);
+        L::setColourProperty (obj, "itemColour3", graph, AhdsrGraph::frameColourId);
     }
 
     /** The running section of an envelope graph as the script sees it: the integer part of
@@ -68,11 +68,11 @@ void ScriptedLookAndFeel::Laf::drawAhdsrBackground (juce::Graphics& g, AhdsrGrap
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, graph);
+        setIdProperty (*obj, graph);
         obj->setProperty (scriptedLafName ("enabled"), graph.isEnabled());
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
         scriptedLafAhdsrColours (*obj, graph);
-        addParentFloatingTile (graph, *obj);
+        setParentTypeProperty (graph, *obj);
 
         if (callWithGraphics (g, name, obj, &graph))
             return;
@@ -88,14 +88,14 @@ void ScriptedLookAndFeel::Laf::drawAhdsrPath (juce::Graphics& g, AhdsrGraph& gra
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, graph);
+        setIdProperty (*obj, graph);
         obj->setProperty (scriptedLafName ("enabled"), graph.isEnabled());
         obj->setProperty (scriptedLafName ("isActive"), isActive);
         obj->setProperty (scriptedLafName ("path"), createPathObject (p));
         obj->setProperty (scriptedLafName ("currentState"), scriptedLafAhdsrState (graph));
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (p.getBounds()));
         scriptedLafAhdsrColours (*obj, graph);
-        addParentFloatingTile (graph, *obj);
+        setParentTypeProperty (graph, *obj);
 
         if (callWithGraphics (g, name, obj, &graph))
             return;
@@ -111,13 +111,13 @@ void ScriptedLookAndFeel::Laf::drawAhdsrBall (juce::Graphics& g, AhdsrGraph& gra
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, graph);
+        setIdProperty (*obj, graph);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
         obj->setProperty (scriptedLafName ("position"), scriptedLafPointToVar (p));
         obj->setProperty (scriptedLafName ("currentState"), scriptedLafAhdsrState (graph));
         obj->setProperty (scriptedLafName ("enabled"), graph.isEnabled());
         scriptedLafAhdsrColours (*obj, graph);
-        addParentFloatingTile (graph, *obj);
+        setParentTypeProperty (graph, *obj);
 
         if (callWithGraphics (g, name, obj, &graph))
             return;
@@ -138,16 +138,16 @@ namespace
     {
         using L = ScriptedLookAndFeel::Laf;
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        L::writeId (*obj, graph);
+        L::setIdProperty (*obj, graph);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
 
         if (! pathArea.isVoid())
             obj->setProperty (scriptedLafName ("pathArea"), pathArea);
 
-        L::setColourOrBlack (*obj, "bgColour", graph, ScriptedLafFlexGraph::backgroundColourId);
-        L::setColourOrBlack (*obj, "itemColour", graph, ScriptedLafFlexGraph::fillColourId);
-        L::setColourOrBlack (*obj, "itemColour2", graph, ScriptedLafFlexGraph::lineColourId);
-        L::setColourOrBlack (*obj, "textColour", graph, scriptedLafColours::text);
+        L::setColourProperty (*obj, "bgColour", graph, ScriptedLafFlexGraph::backgroundColourId);
+        L::setColourProperty (*obj, "itemColour", graph, ScriptedLafFlexGraph::fillColourId);
+        L::setColourProperty (*obj, "itemColour2", graph, ScriptedLafFlexGraph::lineColourId);
+        L::setColourProperty (*obj, "textColour", graph, scriptedLafColours::text);
         return obj;
     }
 } // namespace
@@ -302,7 +302,7 @@ void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, RingDi
     if (auto* c = display.getComponent(); c != nullptr && functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, *c);
+        setIdProperty (*obj, *c);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
         scriptedLafAnalyserColours (*obj, display);
 
@@ -320,7 +320,7 @@ void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, RingDisplay&
     if (auto* c = display.getComponent(); c != nullptr && functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, *c);
+        setIdProperty (*obj, *c);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (*c));
         obj->setProperty (scriptedLafName ("path"), createPathObject (p));
         obj->setProperty (scriptedLafName ("pathArea"), rectangleToScriptValue (p.getBounds()));
@@ -340,7 +340,7 @@ void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, RingDisplay&
     if (auto* c = display.getComponent(); c != nullptr && functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, *c);
+        setIdProperty (*obj, *c);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (*c));
         obj->setProperty (scriptedLafName ("grid"), createPathObject (grid));
         scriptedLafAnalyserColours (*obj, display);
@@ -361,7 +361,7 @@ void ScriptedLookAndFeel::Laf::drawMatrixPeakMeter (juce::Graphics& g, const flo
     {
         const int n = juce::jlimit (0, 16, numChannels);
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, c);
+        setIdProperty (*obj, c);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (c));
         obj->setProperty (scriptedLafName ("numChannels"), n);
         obj->setProperty (scriptedLafName ("peaks"), scriptedLafFloats (peaks, n));
@@ -370,10 +370,10 @@ void ScriptedLookAndFeel::Laf::drawMatrixPeakMeter (juce::Graphics& g, const flo
         obj->setProperty (scriptedLafName ("segmentSize"), (double) segmentSize);
         obj->setProperty (scriptedLafName ("paddingSize"), (double) paddingSize);
         scriptedLafWriteProcessorId (*obj, c);
-        setColourOrBlack (*obj, "bgColour", c, 0);
-        setColourOrBlack (*obj, "itemColour", c, 2);
-        setColourOrBlack (*obj, "itemColour2", c, 1);
-        setColourOrBlack (*obj, "textColour", c, 3);
+        setColourProperty (*obj, "bgColour", c, 0);
+        setColourProperty (*obj, "itemColour", c, 2);
+        setColourProperty (*obj, "itemColour2", c, 1);
+        setColourProperty (*obj, "textColour", c, 3);
 
         if (callWithGraphics (g, name, obj, &c))
             return;
@@ -389,10 +389,10 @@ namespace
     void scriptedLafWaterfallColours (juce::DynamicObject& obj, WaterfallComponent& wc)
     {
         using L = ScriptedLookAndFeel::Laf;
-        L::setColourOrBlack (obj, "bgColour", wc, WaterfallComponent::backgroundColour);
-        L::setColourOrBlack (obj, "itemColour", wc, WaterfallComponent::activeTableColour);
-        L::setColourOrBlack (obj, "itemColour2", wc, WaterfallComponent::frameColour);
-        L::setColourOrBlack (obj, "textColour", wc, WaterfallComponent::textColour);
+        L::setColourProperty (obj, "bgColour", wc, WaterfallComponent::backgroundColour);
+        L::setColourProperty (obj, "itemColour", wc, WaterfallComponent::activeTableColour);
+        L::setColourProperty (obj, "itemColour2", wc, WaterfallComponent::frameColour);
+        L::setColourProperty (obj, "textColour", wc, WaterfallComponent::textColour);
     }
 } // namespace
 
@@ -403,11 +403,11 @@ void ScriptedLookAndFeel::Laf::drawWavetableBackground (juce::Graphics& g, Water
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, wc);
+        setIdProperty (*obj, wc);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (wc.getLocalBounds().toFloat()));
         obj->setProperty (scriptedLafName ("isEmpty"), isEmpty);
         scriptedLafWriteProcessorId (*obj, wc);
-        addParentFloatingTile (wc, *obj);
+        setParentTypeProperty (wc, *obj);
         scriptedLafWaterfallColours (*obj, wc);
 
         if (callWithGraphics (g, name, obj, &wc))
@@ -425,7 +425,7 @@ void ScriptedLookAndFeel::Laf::drawWavetablePath (juce::Graphics& g, WaterfallCo
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, wc);
+        setIdProperty (*obj, wc);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (p.getBounds()));
         obj->setProperty (scriptedLafName ("path"), createPathObject (p));
         obj->setProperty (scriptedLafName ("tableIndex"), tableIndex);
@@ -433,7 +433,7 @@ void ScriptedLookAndFeel::Laf::drawWavetablePath (juce::Graphics& g, WaterfallCo
         obj->setProperty (scriptedLafName ("currentTableIndex"), currentTableIndex);
         obj->setProperty (scriptedLafName ("numTables"), numTables);
         scriptedLafWriteProcessorId (*obj, wc);
-        addParentFloatingTile (wc, *obj);
+        setParentTypeProperty (wc, *obj);
         scriptedLafWaterfallColours (*obj, wc);
 
         if (callWithGraphics (g, name, obj, &wc))

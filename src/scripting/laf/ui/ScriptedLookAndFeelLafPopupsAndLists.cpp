@@ -121,7 +121,7 @@ ScriptedLookAndFeel::Laf::PositionData ScriptedLookAndFeel::Laf::getPositionData
         const DrawingReadHold hold (getMainController());
 
         if (auto* o = hold.isLocked() ? get() : nullptr)
-            result = o->callDefinedFunction (name, juce::var (obj.get()));
+            result = o->callFunctionWithObject (name, juce::var (obj.get()));
     }
 
     return readModulatorDragData (result);
@@ -136,7 +136,7 @@ void ScriptedLookAndFeel::Laf::drawHoverPopupBackground (juce::Graphics& g, KoSl
         const auto hover = item.selected;
 
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, s);
+        setIdProperty (*obj, s);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (item.area));
         obj->setProperty (scriptedLafName ("labelArea"), rectangleToScriptValue (textBounds.toFloat()));
         scriptedLafWriteColours (*obj, s);
@@ -169,7 +169,7 @@ void ScriptedLookAndFeel::Laf::drawHoverPopupItem (juce::Graphics& g, KoSlider& 
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, s);
+        setIdProperty (*obj, s);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (item.area));
         scriptedLafWriteColours (*obj, s);
         obj->setProperty (scriptedLafName ("min"), item.minValue);
@@ -216,7 +216,7 @@ MessageWithIcon::MessageStyle ScriptedLookAndFeel::Laf::getMessageStyle()
         const DrawingReadHold hold (getMainController());
 
         if (auto* o = hold.isLocked() ? get() : nullptr)
-            result = o->callDefinedFunction (name, juce::var (obj.get()));
+            result = o->callFunctionWithObject (name, juce::var (obj.get()));
     }
 
     if (! result.isObject())
@@ -284,14 +284,14 @@ void ScriptedLookAndFeel::Laf::drawMidiDropper (juce::Graphics& g, juce::Rectang
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        writeId (*obj, overlay);
+        setIdProperty (*obj, overlay);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
         obj->setProperty (scriptedLafName ("hover"), overlay.isHovering());
         obj->setProperty (scriptedLafName ("active"), overlay.getCurrentSequence() != nullptr);
         obj->setProperty (scriptedLafName ("externalDrag"), overlay.isExternalDragActive());
-        setColourOrBlack (*obj, "bgColour", overlay, (int) 0xff123532);
-        setColourOrBlack (*obj, "itemColour", overlay, scriptedLafColours::bg);
-        setColourOrBlack (*obj, "textColour", overlay, scriptedLafColours::text);
+        setColourProperty (*obj, "bgColour", overlay, (int) 0xff123532);
+        setColourProperty (*obj, "itemColour", overlay, scriptedLafColours::bg);
+        setColourProperty (*obj, "textColour", overlay, scriptedLafColours::text);
         obj->setProperty (scriptedLafName ("text"), text);
 
         if (callWithGraphics (g, name, obj, &overlay))

@@ -44,7 +44,7 @@ juce::Path ScriptedLookAndFeel::Laf::createPresetBrowserIcons (const juce::Strin
             const DrawingReadHold hold (getMainController());
 
             if (auto* o = hold.isLocked() ? get() : nullptr)
-                result = o->callDefinedFunction (name, juce::var (id));
+                result = o->callFunctionWithObject (name, juce::var (id));
         }
 
         if (auto* po = dynamic_cast<PathObject*> (result.getObject()))

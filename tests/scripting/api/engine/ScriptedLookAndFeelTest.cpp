@@ -94,7 +94,7 @@ TEST_F (ScriptedLookAndFeelTest, OnlyCallableValuesEnterTheFunctionTable)
     EXPECT_TRUE (o->hasRegisteredFunctions());
     EXPECT_TRUE (o->isFunctionDefined ("drawRotarySlider"));
     EXPECT_EQ (o->getNumChildElements(), 1);
-    EXPECT_EQ ((int) o->callDefinedFunction ("drawRotarySlider", {}), 2);
+    EXPECT_EQ ((int) o->callFunctionWithObject ("drawRotarySlider", {}), 2);
 }
 
 TEST_F (ScriptedLookAndFeelTest, TheDebuggerPlacesTheObjectAtItsFirstRegisteredFunction)
@@ -348,7 +348,7 @@ TEST_F (ScriptedLookAndFeelTest, AFailingFunctionShowsThePreviousDrawingOnceRepo
 
     // Value-returning calls do not look at the failure.
     ASSERT_TRUE (run ("laf.registerFunction(\"getSize\", function(obj) { return 24; });").wasOk());
-    EXPECT_EQ ((int) o->callDefinedFunction ("getSize", {}), 24);
+    EXPECT_EQ ((int) o->callFunctionWithObject ("getSize", {}), 24);
 }
 
 TEST_F (ScriptedLookAndFeelTest, ValueFunctionsThatFailGiveVoidAndPaintingGoesOn)
@@ -359,8 +359,8 @@ TEST_F (ScriptedLookAndFeelTest, ValueFunctionsThatFailGiveVoidAndPaintingGoesOn
 
     auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
-    EXPECT_TRUE (o->callDefinedFunction ("getSize", props ({})).isVoid());
-    EXPECT_TRUE (o->callDefinedFunction ("nothing", props ({})).isVoid());
+    EXPECT_TRUE (o->callFunctionWithObject ("getSize", props ({})).isVoid());
+    EXPECT_TRUE (o->callFunctionWithObject ("nothing", props ({})).isVoid());
     EXPECT_TRUE (o->getLastResult().wasOk());
     EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), 0xffffffffu);
 }

@@ -56,16 +56,19 @@ protected:
     ScriptDynamicContainer* container = nullptr;
 };
 
-TEST_F (DynamicContainerTest, TheContainerShowsOnlyItsUndoFlagAmongTheControlProperties)
+TEST_F (DynamicContainerTest, TheContainerHidesTheValueTooltipAndConnectionPropertiesButNotItsText)
 {
-    // The widgets of the data carry texts, tooltips and connections; the container does not.
+    // The widgets of the data carry tooltips, values and connections; the container does not.
+    // Its "text" stays, as for every other component.
     const auto names = get ("dc.getAllProperties()");
     ASSERT_TRUE (names.isArray());
 
-    for (auto* id : { "text", "tooltip", "macroControl", "processorId", "parameterId", "saveInPreset", "min", "max" })
+    for (auto* id : { "macroControl", "isPluginParameter", "min", "max", "defaultValue", "pluginParameterName", "tooltip",
+                      "processorId", "parameterId", "isMetaParameter", "linkedTo", "automationID", "deferControlCallback",
+                      "pluginParameterGroup", "saveInPreset" })
         EXPECT_FALSE (names.getArray()->contains (juce::var (id))) << id;
 
-    for (auto* id : { "useUndoManager", "x", "width", "visible" })
+    for (auto* id : { "text", "useUndoManager", "x", "width", "visible", "parentComponent" })
         EXPECT_TRUE (names.getArray()->contains (juce::var (id))) << id;
 }
 
@@ -263,7 +266,8 @@ TEST_F (DynamicContainerTest, TheRootRestoresItsOwnState)
 }
 
 // A preset that holds no state of a registered widget resets it: its value becomes its
-// default where it has one, and its widget is told in either case.
+// default where it has one, and its widget is told; a widget without a default keeps its
+// value and hears nothing.
 TEST_F (DynamicContainerTest, APresetWithoutTheWidgetsStateResetsIt)
 {
     runInit (juce::String ("Content.makeFrontInterface(600, 400);\n") + dynamicContainerInit);
@@ -289,9 +293,11 @@ TEST_F (DynamicContainerTest, APresetWithoutTheWidgetsStateResetsIt)
     changedIds.clear();
 
     ASSERT_TRUE (mc.getUserPresetHandler().loadUserPresetFromFile (file));
-    ASSERT_TRUE (runMessageLoopUntil ("both widgets told", [&] { return changedIds.contains ("L") && changedIds.contains ("S1"); }))
+    // The label's reset comes first: had it sent anything, it would have arrived by now.
+    ASSERT_TRUE (runMessageLoopUntil ("the slider told", [&] { return changedIds.contains ("S1"); }))
         << changedIds.joinIntoString (" ");
 
+    EXPECT_FALSE (changedIds.contains ("L")) << "no default: nothing to tell";
     EXPECT_EQ ((double) values ("S1"), 0.25) << "the default";
     EXPECT_EQ (values ("L").toString(), "kept") << "no default: the value stays";
     container->getData()->refreshBroadcaster.removeListener (owner);

@@ -157,6 +157,38 @@ TEST_F (ScriptContentComponentTest, ARecompileRebuildsEveryWidgetOnce)
     }
 }
 
+TEST_F (ScriptContentComponentTest, ARebuildOnTheMessageThreadReplacesTheWidgetsAtOnce)
+{
+    build ("const var a = Content.addKnob(\"A\", 0, 0);\n");
+
+    const auto buildsBefore = shown->getNumBuilds();
+    juce::Component::SafePointer<juce::Component> oldWidget (widget ("A"));
+
+    // No message loop runs between the content's rebuild and the checks.
+    content().rebuildComponentsFromPropertyTree();
+
+    EXPECT_EQ (shown->getNumBuilds(), buildsBefore + 1);
+    EXPECT_EQ (oldWidget.getComponent(), nullptr) << "the widgets of the old build are gone";
+    ASSERT_EQ (shown->getNumWrappers(), 1);
+    EXPECT_EQ (shown->getWrapper (0)->getScriptComponent(), content().getComponent (0));
+}
+
+TEST_F (ScriptContentComponentTest, AProcessorThatGoesLeavesNoWidgetsBehind)
+{
+    build ("const var a = Content.addKnob(\"A\", 0, 0);\n");
+
+    const auto buildsBefore = shown->getNumBuilds();
+    script->sendDeleteNotification();
+
+    // Neither the content's rebuild nor a request that waited for the message loop shows the
+    // widgets of a processor that goes.
+    EXPECT_EQ (shown->getNumWrappers(), 0);
+    dispatchPendingMessages();
+    EXPECT_EQ (shown->getNumWrappers(), 0);
+    EXPECT_EQ (shown->getNumBuilds(), buildsBefore);
+    EXPECT_EQ (content().getNumComponents(), 1) << "the content keeps its components";
+}
+
 TEST_F (ScriptContentComponentTest, AWidgetMovesToItsParentComponentAndBack)
 {
     build ("const var p = Content.addKnob(\"Parent\", 100, 100);\n"
@@ -325,13 +357,13 @@ TEST_F (ScriptContentComponentTest, TheScreenshotsPreparationGivesUpWhileTheMess
 
     // This thread is the message thread; while it waits here it answers nothing.
     std::atomic<int> outcome { -1 };
-    std::thread t ([this, &outcome] { outcome = shown->prepareForScreenshot() ? 1 : 0; });
+    std::thread t ([this, &outcome] { outcome = shown->repaintForScreenshot() ? 1 : 0; });
     t.join();
     EXPECT_EQ (outcome.load(), 0) << "it gave up instead of waiting for the lock";
 
     // With the message loop running it gets the lock.
     outcome = -1;
-    std::thread t2 ([this, &outcome] { outcome = shown->prepareForScreenshot() ? 1 : 0; });
+    std::thread t2 ([this, &outcome] { outcome = shown->repaintForScreenshot() ? 1 : 0; });
     EXPECT_TRUE (runMessageLoopUntil ("the preparation to end", [&outcome] { return outcome.load() != -1; }));
     t2.join();
     EXPECT_EQ (outcome.load(), 1);

@@ -411,10 +411,23 @@ TEST_F (SliderWrapperTest, ThePopupIsAsWideAsItsTextAndAsHighAsItsFont)
     ScriptCreatedComponentWrapper::ValuePopup::Properties p (&mc);
     auto* data = new juce::DynamicObject();
     data->setProperty ("fontSize", 20.0);
-    p.restoreFromObject (juce::var (data));
+    p.fromDynamicObject (juce::var (data));
     EXPECT_EQ (p.font.getHeight(), 20.0f);
     EXPECT_EQ ((double) p.getProperty ("margin"), 3.0);
     EXPECT_EQ ((juce::int64) p.getProperty ("textColour"), (juce::int64) 0xFFFFFFFF);
+
+    // The nine properties in their order; the export writes only what differs from a default.
+    const juce::StringArray names { "fontName", "fontSize", "borderSize", "borderRadius", "margin",
+                                    "bgColour", "itemColour", "itemColour2", "textColour" };
+    ASSERT_EQ (p.getNumDefaultableProperties(), names.size());
+
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ (p.getDefaultablePropertyId (i).toString(), names[i]);
+
+    const auto exported = p.toDynamicObject();
+    EXPECT_EQ ((double) exported["fontSize"], 20.0);
+    EXPECT_FALSE (exported.hasProperty ("margin"));
+    EXPECT_EQ (p.getMainController(), &mc);
 }
 
 TEST_F (SliderWrapperTest, TheScriptsValuePopupDataSizesAndColoursThePopup)
@@ -442,6 +455,23 @@ TEST_F (SliderWrapperTest, TheScriptsValuePopupDataSizesAndColoursThePopup)
     popup->paintEntireComponent (g, false);
     EXPECT_EQ (image.getPixelAt (popup->getWidth() / 2, 0).getARGB(), 0xFF0000FFu);
     EXPECT_EQ (image.getPixelAt (2, popup->getHeight() / 2).getARGB(), 0xFF0000FFu);
+}
+
+TEST_F (SliderWrapperTest, APopupsSizeIsTruncatedOnlyAsAWhole)
+{
+    // 2 x 2.5 + 14.5 = 19.5 pixels high, and the text's width + 2 x 2.5 + 5 wide.
+    build ("Content.setValuePopupData({ \"fontSize\": 14.5, \"margin\": 2.5 });\n"
+           "k.set(\"showValuePopup\", \"Above\");\n");
+
+    auto* properties = shown->getValuePopupProperties();
+    auto* w = wrapper();
+    ASSERT_NE (properties, nullptr);
+    ASSERT_NE (w, nullptr);
+    w->openValuePopup();
+    auto* popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getHeight(), 19);
+    EXPECT_EQ (popup->getWidth(), (int) std::ceil (properties->getTextWidth (popup->getText())) + 10);
 }
 
 TEST_F (SliderWrapperTest, ADragSetsTheValueRunsTheCallbackOnTheScriptThreadAndThePopupFadesOut)

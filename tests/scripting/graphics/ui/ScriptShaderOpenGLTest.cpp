@@ -272,7 +272,7 @@ TEST_F (ShaderOpenGLTest, MesasCompilerMessagesReachTheSourceFiles)
 
     // Nothing is drawn: the panel's background stays, and no capture is taken.
     callMethod (*shader, "setEnableCachedBuffer", { true });
-    shader->beginScreenshot();
+    shader->prepareForScreenshot();
     EXPECT_FALSE (shader->isScreenshotPending());
 }
 
@@ -315,7 +315,7 @@ TEST_F (ShaderOpenGLTest, PaintsInSoftwareLeaveNewCodeAndScreenshotsToTheContext
     // The window is painted in software now and then (before the context is up, on an
     // expose): such a paint neither spoils the new code nor answers a screenshot.
     shader->compileRawCode ("void main() { fragColor = vec4(0.0, 0.0, 1.0, 1.0); }");
-    shader->beginScreenshot();
+    shader->prepareForScreenshot();
     replay (graphics, 40, 40);
     EXPECT_TRUE (shader->needsCompilation());
     EXPECT_EQ (shader->getCompileResult(), "");
@@ -373,10 +373,10 @@ TEST_F (ShaderOpenGLTest, AScreenshotTakesTheNextFillAndDrawsItWithoutOpenGL)
     ASSERT_EQ (shader->getCompileResult(), "");
     EXPECT_TRUE (shader->getCachedImage().isNull()) << "kept only for a screenshot";
 
-    shader->beginScreenshot();
+    shader->prepareForScreenshot();
     ASSERT_TRUE (shader->isScreenshotPending());
     ASSERT_TRUE (repaintUntil ("the next fill to answer the screenshot", [this] { return ! shader->isScreenshotPending(); }));
-    EXPECT_EQ (shader->waitUntilScreenshotReady(), 0) << "answered: no wait";
+    EXPECT_EQ (shader->waitForScreenshotCapture(), 0) << "answered: no wait";
 
     // Fills go on while the screenshot renders: the picture stays.
     const auto paints = window->panel.numOpenGLPaints.load();

@@ -31,10 +31,10 @@ Factory::Factory()
     registerType ("ComboBox", createDynamicWidget<ComboBox>);
     registerType ("Panel", createDynamicWidget<Panel>);
     registerType ("Label", createDynamicWidget<Label>);
+    registerType ("FloatingTile", createDynamicWidget<FloatingTile>);
     registerType ("DragContainer", createDynamicWidget<DragContainer>);
     registerType ("Viewport", createDynamicWidget<FlexBox>);
     registerType ("TextBox", createDynamicWidget<TextBox>);
-    registerType ("FloatingTile", createDynamicWidget<FloatingTile>);
     registerType ("Table", createDynamicWidget<ComplexDataEditor<TableEditor>>);
     registerType ("SliderPack", createDynamicWidget<ComplexDataEditor<SliderPack>>);
     registerType ("AudioFile", createDynamicWidget<ComplexDataEditor<MultiChannelAudioBufferDisplay>>);

@@ -26,6 +26,11 @@ TEST_F (DynamicWidgetTest, TheFactoryMakesWidgetsByTheExactTypeName)
         EXPECT_EQ (widget<dyncomp::Base> (id), nullptr) << id;
 
     EXPECT_EQ (root()->getChildWidgets().size(), 4);
+
+    // The types in the order they are registered.
+    const juce::StringArray registered { "Button", "Slider", "ComboBox", "Panel", "Label", "FloatingTile",
+                                         "DragContainer", "Viewport", "TextBox", "Table", "SliderPack", "AudioFile" };
+    EXPECT_EQ (dyncomp::Factory().getTypeNames(), registered);
 }
 
 TEST_F (DynamicWidgetTest, ANewModelReplacesTheRootAndSlidersFollowTheirValues)
