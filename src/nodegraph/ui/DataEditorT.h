@@ -72,7 +72,7 @@ public:
 
     editorT (kobu::PooledUIUpdater* updaterToUse, HolderType* holder)
         : editor_base (holder, updaterToUse),
-          menuButton (*this, getTypeName(), iconFactory),
+          menuButton (*this, getTypeName().toLowerCase(), iconFactory),
           updater (updaterToUse)
     {
         addAndMakeVisible (menuButton);
@@ -117,7 +117,9 @@ public:
         else                                                                                 return DT::DisplayBuffer;
     }
 
-    /** The data type's name ("Table", "DisplayBuffer", ...). */
+    /** The data type's name ("Table", "DisplayBuffer", ...); the slot button carries it in
+        lower case ("table", "displaybuffer").
+    */
     static juce::String getTypeName()
     {
         return brel::ExternalData::getDataTypeName (getDataType());

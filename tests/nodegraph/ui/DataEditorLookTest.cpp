@@ -376,7 +376,7 @@ TEST (DataEditorLook, TheSlotButtonIsNamedAfterTheKindAndShowsItsIcon)
     data::ui::table_editor editor (&slot.updater, &slot.holder);
 
     auto& button = editor.getMenuButton();
-    EXPECT_EQ (button.getName(), "Table");
+    EXPECT_EQ (button.getName(), "table");
     EXPECT_FALSE (button.onShape.isEmpty());
     EXPECT_FALSE (button.getToggleState()) << "embedded";
 

@@ -54,7 +54,7 @@ namespace
         return found;
     }
 
-    /** The kind a slot editor shows: its slot button is named after it. */
+    /** The kind a slot editor shows: its slot button is named after it, in lower case. */
     juce::String kindShownBy (data::ui::pimpl::editor_base& e)
     {
         const juce::StringArray kinds { "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer" };
@@ -62,7 +62,7 @@ namespace
         for (auto* child : e.getChildren())
             if (dynamic_cast<juce::ShapeButton*> (child) != nullptr)
                 for (const auto& k : kinds)
-                    if (k == child->getName())
+                    if (k.toLowerCase() == child->getName())
                         return k;
 
         return {};
