@@ -16,13 +16,6 @@ namespace
 
     GlobalServer* globalOf (ApiClass* o) { return serverOf (o).getGlobalServer(); }
 
-    /** An error on the console that does not stop the script. */
-    void reportOnConsole (Server& s, const juce::String& text)
-    {
-        if (auto* owner = s.getScriptProcessor() != nullptr ? s.getOwnerProcessor() : nullptr)
-            owner->getMainController()->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, owner);
-    }
-
     /** The online check for a script: the wait for the answers is not the script's own time,
         so its time limit moves on by it.
     */
@@ -136,6 +129,13 @@ Server::Server (ProcessorWithScriptingContent* processor)
 
         if (g == nullptr || ! isOnlineFor (serverOf (o)))
             return juce::var (false);
+
+        // A call of a script that was compiled again since has no one to answer.
+        if (auto last = g->getLastCall(); last != nullptr && ! last->isStillValid())
+        {
+            serverOf (o).reportSilently ("Callback was from previous compilation");
+            return juce::var (false);
+        }
 
         return juce::var (g->resendLastCall());
     });
@@ -262,7 +262,7 @@ juce::var Server::downloadFile (const juce::String& urlText, const juce::var& pa
 
     if (file == nullptr)
     {
-        reportOnConsole (*this, "target file is not a file object");
+        reportSilently ("target file is not a file object");
         return {};
     }
 
@@ -294,7 +294,7 @@ juce::var Server::downloadFile (const juce::String& urlText, const juce::var& pa
 
     if (file->getFile().isDirectory())
     {
-        reportOnConsole (*this, "target file is a directory");
+        reportSilently ("target file is a directory");
         return {};
     }
 

@@ -3,6 +3,8 @@
 
 #include "ScriptApiTestHelpers.h"
 
+#include "scripting/engine/RootObject.h"
+
 #include "update/threading/EngineLocks.h"
 #include "scripting/api/ScriptingApiServer.h"
 #include "scripting/api/engine/GlobalServer.h"
@@ -223,6 +225,16 @@ TEST_F (ScriptServerTest, TheLastCallIsSentAgainWithItsNewResponse)
     server().setOnlineCheckAddresses (juce::URL (closedAddress()), juce::URL (closedAddress()));
     EXPECT_FALSE ((bool) eval ("Server.resendLastCall()"));
     EXPECT_EQ (server().getNumPendingCalls(), 0);
+
+    // After a new compile the last call's function is gone: reported silently, not sent.
+    server().setOnlineCheckAddresses (http.getURL ("/online"), http.getURL ("/online"));
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_FALSE ((bool) eval ("Server.resendLastCall()"));
+    EXPECT_EQ (server().getNumPendingCalls(), 0);
+
+    auto* api = dynamic_cast<ConstScriptingObject*> (script->getScriptEngine()->getRootObject()->getApiObject ("Server"));
+    ASSERT_NE (api, nullptr);
+    EXPECT_EQ (api->getLastSilentReport(), "Callback was from previous compilation");
 }
 
 TEST_F (ScriptServerTest, TheWaitOfTheOnlineTestIsNotTheScriptsTime)
