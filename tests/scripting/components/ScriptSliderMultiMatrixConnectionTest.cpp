@@ -5,6 +5,7 @@
 
 #include "MatrixConnectionTestHelpers.h"
 
+#include "core/effects/EffectProcessorChain.h"
 #include "modules/effects/GainEffect.h"
 #include "modules/modulators/MatrixModulator.h"
 #include "scripting/components/ScriptSliderMultiMatrixModulatorConnection.h"
