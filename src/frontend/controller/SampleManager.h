@@ -104,8 +104,14 @@ public:
     void setPreloadMessage (const juce::String& message);
     juce::String getPreloadMessage() const;
 
-    /** The progress of the current loading job, 0 to 1. */
-    double& getPreloadProgress() noexcept                   { return preloadProgress; }
+    /** The progress of the current loading job, 0 to 1. The sample-loading and script threads
+        and an archive extraction write it while scripts and the interface read it.
+    */
+    double getPreloadProgress() const noexcept              { return preloadProgress.load(); }
+    void setPreloadProgress (double newProgress) noexcept   { preloadProgress.store (newProgress); }
+
+    /** The value itself, for a job that is handed where to write its progress. */
+    std::atomic<double>& getPreloadProgressValue() noexcept { return preloadProgress; }
 
     /** The skip-preloading flag: while it is set (a preset loads, or the instance is created
         and its samples are not checked yet) the samplers postpone the refresh of their preload
@@ -273,7 +279,7 @@ private:
     juce::ValueTree clipboard { "clipboard" };
     juce::CriticalSection preloadMessageLock;
     juce::String preloadMessage;
-    double preloadProgress = 0.0;
+    std::atomic<double> preloadProgress { 0.0 };
     std::atomic<bool> preloadPending { false };
     std::atomic<bool> preloadActive { false };
     std::atomic<bool> presetLoadActive { false };

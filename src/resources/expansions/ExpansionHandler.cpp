@@ -304,13 +304,13 @@ void ExpansionHandler::runInstall (const juce::File& target, const juce::File& p
     mavo::MavoArchiver archiver (thread);
     archiver.setListener (&archiveListener);
 
-    double partProgress = 0.0;
+    std::atomic<double> partProgress { 0.0 };
     mavo::ExtractionOptions options;
     options.overwriteMode = mavo::ExtractionOptions::forceOverwrite;
     options.fullDynamics = installFullDynamics;
     options.sourceFile = packageFile;
     options.targetFolder = sampleDirectory;
-    options.progress = mc != nullptr ? &mc->getSampleManager().getPreloadProgress() : nullptr;
+    options.progress = mc != nullptr ? &mc->getSampleManager().getPreloadProgressValue() : nullptr;
     options.partProgress = &partProgress;
     options.totalProgress = &totalProgress;
     options.checkOnly = false;

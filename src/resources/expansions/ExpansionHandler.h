@@ -194,7 +194,7 @@ public:
     void reportCriticalError (const juce::String& message)  { sendExpansionMessage (message, true); }
 
     bool installFullDynamics = false;
-    double totalProgress = 0.0;
+    std::atomic<double> totalProgress { 0.0 };
 
 private:
     /** Tells the listeners when the expansion was made with a newer framework than this one. */

@@ -2,11 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace mavo
 {
 
 /** What MavoArchiver::extractSampleData() is asked to do. The progress pointers may be null;
-    when set they must stay valid for the whole call.
+    when set they must stay valid for the whole call. They are atomics: the extraction writes
+    them on its thread while others read them.
 */
 struct ExtractionOptions
 {
@@ -25,9 +28,9 @@ struct ExtractionOptions
     juce::File sourceFile;
     juce::File targetFolder;
 
-    double* progress = nullptr;
-    double* partProgress = nullptr;
-    double* totalProgress = nullptr;
+    std::atomic<double>* progress = nullptr;
+    std::atomic<double>* partProgress = nullptr;
+    std::atomic<double>* totalProgress = nullptr;
 
     /** Decode every monolith without writing or deleting anything in the target folder. */
     bool checkOnly = false;

@@ -207,10 +207,10 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
         const double p = length > 0 ? (double) part->getPosition() / (double) length : 0.0;
 
         if (options.partProgress != nullptr)
-            *options.partProgress = p;
+            options.partProgress->store (p);
 
         if (options.totalProgress != nullptr)
-            *options.totalProgress = ((double) partIndex - 1.0 + p) / (double) numParts;
+            options.totalProgress->store (((double) partIndex - 1.0 + p) / (double) numParts);
     };
 
     /** Copies n archive bytes into out (or skips them with a null out); false on a short archive. */
@@ -528,7 +528,7 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
             }
 
             if (options.progress != nullptr)
-                *options.progress = (double) p / (double) length;
+                options.progress->store ((double) p / (double) length);
         }
 
         if (writer != nullptr)

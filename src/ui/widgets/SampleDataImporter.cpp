@@ -221,7 +221,7 @@ void SampleDataImporter::run()
     showStatusMessage ("Reading metadata");
     showStatusMessage ("Importing Samples");
 
-    double workerTotalProgress = 0.0;
+    std::atomic<double> workerTotalProgress { 0.0 };
 
     mavo::ExtractionOptions options;
     options.overwriteMode = overwriteMode;
@@ -233,11 +233,11 @@ void SampleDataImporter::run()
     options.totalProgress = &workerTotalProgress;
     options.checkOnly = false;
 
-    // The extractor writes the progress into a plain double; the dialog's values are atomics
-    // that the message thread reads.
+    // The extractor writes the progress on the worker; the dialog's copy is what the message
+    // thread reads.
     struct ProgressForwarder : public mavo::MavoArchiver::Listener
     {
-        ProgressForwarder (SampleDataImporter& d, double& p) : dialog (d), progress (p) {}
+        ProgressForwarder (SampleDataImporter& d, std::atomic<double>& p) : dialog (d), progress (p) {}
 
         void statusMessage (const juce::String& m) override  { forward(); dialog.statusMessage (m); }
         void detailMessage (const juce::String& m) override  { forward(); dialog.detailMessage (m); }
@@ -245,12 +245,12 @@ void SampleDataImporter::run()
 
         void forward()
         {
-            dialog.totalProgress.store (progress);
-            dialog.setProgress (progress);
+            dialog.totalProgress.store (progress.load());
+            dialog.setProgress (progress.load());
         }
 
         SampleDataImporter& dialog;
-        double& progress;
+        std::atomic<double>& progress;
     };
 
     ProgressForwarder forwarder (*this, workerTotalProgress);

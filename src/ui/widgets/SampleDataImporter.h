@@ -97,7 +97,7 @@ private:
     std::unique_ptr<juce::ProgressBar> totalProgressBar;
 
     // Written by the extractor on the worker; the bar shows a copy made on the message thread.
-    double partProgress = 0.0;
+    std::atomic<double> partProgress { 0.0 };
     std::atomic<double> totalProgress { 0.0 };
     double shownTotalProgress = 0.0;
     ProgressTimer progressTimer { *this };

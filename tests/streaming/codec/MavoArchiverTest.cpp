@@ -61,7 +61,7 @@ protected:
     kobu::test::TemporaryFolder temp;
     juce::File source, target, firstPart;
     RecordingListener listener;
-    double progress = 0, partProgress = 0, totalProgress = 0;
+    std::atomic<double> progress { 0.0 }, partProgress { 0.0 }, totalProgress { 0.0 };
 };
 
 TEST_F (MavoArchiverTest, MetadataAndEndExtractNothing)
@@ -95,7 +95,7 @@ TEST_F (MavoArchiverTest, HeaderExtraFilesAndMonolithsAreInstalled)
 
     // Only the installed files remain: no temporary FLAC or target files.
     EXPECT_EQ (target.findChildFiles (juce::File::findFiles, true).size(), 5);
-    EXPECT_DOUBLE_EQ (totalProgress, partProgress);
+    EXPECT_DOUBLE_EQ (totalProgress.load(), partProgress.load());
 }
 
 TEST_F (MavoArchiverTest, SplitMonolithIsReadAcrossParts)

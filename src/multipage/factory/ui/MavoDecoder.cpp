@@ -8,8 +8,8 @@ namespace kobu::multipage::factory
 
 namespace mavoDecoderHelpers
 {
-    /** Logs the archiver's messages on the state and copies the progress it writes (plain
-        numbers on the job thread) into the job's progress, which the dialogs read.
+    /** Logs the archiver's messages on the state and copies the progress it writes (on the
+        job thread) into the job's progress, which the dialogs read.
     */
     struct Reporter : public mavo::MavoArchiver::Listener
     {
@@ -19,11 +19,11 @@ namespace mavoDecoderHelpers
         void detailMessage (const juce::String& m) override    { update(); job.state.log (MessageType::MavoArchive, m); }
         void errorMessage (const juce::String& m) override     { update(); job.state.log (MessageType::MavoArchive, m); }
 
-        void update()                                          { job.progressSlot() = useTotal ? totalProgress : partProgress; }
+        void update()                                          { job.progressSlot() = useTotal ? totalProgress.load() : partProgress.load(); }
 
         BackgroundTask::WaitJob& job;
         const bool useTotal;
-        double totalProgress = 0.0, partProgress = 0.0;
+        std::atomic<double> totalProgress { 0.0 }, partProgress { 0.0 };
     };
 }
 
