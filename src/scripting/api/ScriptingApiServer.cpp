@@ -68,19 +68,19 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->setBaseURL (juce::URL (url.toString()));
 
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod3 ("callWithPOST", [] (ApiClass* o, V subURL, V parameters, V callback)
     {
         serverOf (o).queueCall (true, subURL.toString(), parameters, callback);
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod3 ("callWithGET", [] (ApiClass* o, V subURL, V parameters, V callback)
     {
         serverOf (o).queueCall (false, subURL.toString(), parameters, callback);
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod1 ("setHttpHeader", [] (ApiClass* o, V header)
@@ -88,7 +88,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->setExtraHeader (header.toString());
 
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod4 ("downloadFile", [] (ApiClass* o, V url, V parameters, V target, V callback)
@@ -145,7 +145,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->setNumAllowedDownloads ((int) num);
 
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod1 ("setServerCallback", [] (ApiClass* o, V callback)
@@ -154,7 +154,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         WeakCallbackHolder newCallback (s.getScriptProcessor(), &s, callback, 1);
         newCallback.keepCallableAlive();
         s.serverCallback = std::move (newCallback);
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod0 ("cleanFinishedDownloads", [] (ApiClass* o)
@@ -162,7 +162,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->cleanFinishedDownloads();
 
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod1 ("isEmailAddress", [] (ApiClass*, V text)
@@ -175,7 +175,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->setTimeoutMessage (message.toString());
 
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod1 ("setEnforceTrailingSlash", [] (ApiClass* o, V shouldEnforce)
@@ -183,7 +183,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->setEnforceTrailingSlash ((bool) shouldEnforce);
 
-        return juce::var();
+        return juce::var::undefined();
     });
 }
 

@@ -206,6 +206,27 @@ TEST_F (ScriptServerTest, ACallbackThatIsNoFunctionQueuesNothing)
     http.releaseAnswers();
 }
 
+TEST_F (ScriptServerTest, MethodsWithoutAResultGiveUndefinedNotAnEmptyValue)
+{
+    // Scripts tell the two apart: an empty value is what a look-up that finds nothing gives.
+    const juce::String calls[] = {
+        "Server.setBaseURL(\"" + http.getAddress ("") + "\")",
+        "Server.callWithGET(\"a\", {}, 12)",
+        "Server.callWithPOST(\"a\", {}, 12)",
+        "Server.setHttpHeader(\"X-A: 1\")",
+        "Server.setNumAllowedDownloads(1)",
+        "Server.setServerCallback(function(isBusy) {})",
+        "Server.cleanFinishedDownloads()",
+        "Server.setTimeoutMessageString(\"{}\")",
+        "Server.setEnforceTrailingSlash(true)",
+    };
+
+    for (const auto& call : calls)
+        EXPECT_TRUE (eval (call).isUndefined()) << call;
+
+    EXPECT_TRUE (eval ("Server.downloadFile(\"a\", {}, 12, 0)").isVoid()) << "a refused download is an empty value";
+}
+
 TEST_F (ScriptServerTest, TheLastCallIsSentAgainWithItsNewResponse)
 {
     server().setOnlineCheckAddresses (http.getURL ("/online"), http.getURL ("/online"));
