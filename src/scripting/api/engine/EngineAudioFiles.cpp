@@ -71,7 +71,7 @@ juce::var EngineAudioFiles::reloadAllSamples (ApiClass* o)
     auto* mc = audioFileController (o);
 
     if (mc == nullptr)
-        return {};
+        return juce::var::undefined();
 
     if (auto* project = mc->getSampleManager().getProjectHandler())
         project->checkAllSampleReferences();
@@ -94,7 +94,7 @@ juce::var EngineAudioFiles::reloadAllSamples (ApiClass* o)
         return SafeFunctionCall::succeeded;
     }, TargetThread::SampleLoadingThread);
 
-    return {};
+    return juce::var::undefined();
 }
 
 juce::var EngineAudioFiles::loadAudioFilesIntoPool (ApiClass* o)

@@ -140,7 +140,7 @@ juce::var EngineUserPresets::setUserPresetTagList (ApiClass* o, V tags)
     auto* list = tags.getArray();
 
     if (mc == nullptr || list == nullptr)
-        return {};
+        return juce::var::undefined();
 
     juce::StringArray texts;
 
@@ -148,7 +148,7 @@ juce::var EngineUserPresets::setUserPresetTagList (ApiClass* o, V tags)
         texts.add (t.toString());
 
     mc->getUserPresetHandler().getTagCache().tagList = texts;
-    return {};
+    return juce::var::undefined();
 }
 
 juce::var EngineUserPresets::saveUserPreset (ApiClass* o, V fileOrName)
