@@ -343,6 +343,12 @@ MainController* Synth::getMainController() const noexcept
     return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
+bool Synth::isOnAudioThread() const noexcept
+{
+    auto* mc = getMainController();
+    return mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId());
+}
+
 EventIdHandler* Synth::getEventIdHandler() const noexcept
 {
     auto* mc = getMainController();

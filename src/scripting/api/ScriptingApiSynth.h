@@ -290,6 +290,22 @@ private:
 
     void refuse (const char* reason) const noexcept             { lastRefusal.store (reason); }
 
+    /** The report of a module edit that found nothing. The full text names the module or the
+        chain, which an audio thread may not build (a MIDI callback edits modulators there): on
+        an audio thread only the constant reason is kept (getLastRefusal()), elsewhere the text
+        is the object's silent report.
+    */
+    template <typename MakeText>
+    void reportMissedEdit (const char* reason, MakeText&& makeText) const
+    {
+        if (isOnAudioThread())
+            refuse (reason);
+        else
+            reportSilently (makeText());
+    }
+
+    bool isOnAudioThread() const noexcept;
+
     /** The script processor as a MIDI processor, or null (also once it is gone). */
     MidiProcessor* getMidiProcessor() const noexcept;
     TimerHost* getTimerHost() const noexcept;

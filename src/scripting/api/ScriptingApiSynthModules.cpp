@@ -415,7 +415,7 @@ int Synth::getModulatorIndex (int chainType, const juce::String& id) const
         if (auto* p = chain->getHandler()->getProcessor (i); p != nullptr && p->getId() == id)
             return i;
 
-    reportSilently ("Modulator " + id + " was not found in " + chain->getId());
+    reportMissedEdit ("Modulator was not found in the chain", [&] { return "Modulator " + id + " was not found in " + chain->getId(); });
     return -1;
 }
 
@@ -432,8 +432,12 @@ void Synth::setModulatorAttribute (int chainType, int modulatorIndex, int attrib
 
     if (modulator == nullptr)
     {
-        reportSilently ("No Modulator found in " + juce::String (chainType == 1 ? "GainModulation" : "PitchModulation")
-                        + " at index " + juce::String (modulatorIndex));
+        reportMissedEdit (chainType == 1 ? "No Modulator found in GainModulation at this index"
+                                         : "No Modulator found in PitchModulation at this index", [&]
+        {
+            return "No Modulator found in " + juce::String (chainType == 1 ? "GainModulation" : "PitchModulation")
+                   + " at index " + juce::String (modulatorIndex);
+        });
         return;
     }
 
@@ -478,7 +482,8 @@ juce::var Synth::addModulator (int chainType, const juce::String& type, const ju
 
 void Synth::setUseUniformVoiceHandler (const juce::String&, bool)
 {
-    reportSilently ("This function is deprecated. Just remove that call and enjoy global envelopes...");
+    static constexpr const char* deprecation = "This function is deprecated. Just remove that call and enjoy global envelopes...";
+    reportMissedEdit (deprecation, [] { return juce::String (deprecation); });
 }
 
 juce::var Synth::addEffect (const juce::String& type, const juce::String& id, int index)
