@@ -52,6 +52,8 @@ TEST_F (SilentReportTest, EachRefusedCallKeepsItsReportAndTheScriptGoesOn)
         { "Engine",     "Engine.getSettingsWindowObject()",                     "Deprecated" },
         { "Engine",     "Engine.dumpAsJSON([1, 2], 'list.json')",               "Only objects can be exported as JSON" },
         { "Engine",     "Engine.addModuleStateToUserPreset('Sine')",            "Added Sine to user preset system" },
+        { "Engine",     "Engine.loadAudioFileIntoBufferArray('{PROJECT_FOLDER}missing.wav')", "Can't load audio file {PROJECT_FOLDER}missing.wav" },
+        { "Engine",     "Engine.loadAudioFileIntoBufferArray('/no/such/file.wav')", "Can't load audio file /no/such/file.wav" },
         { "th",         "th.setEnableGrid(true, 19)",                           "Illegal tempo value. Use 1-18" },
         { "th",         "th.setLocalGridMultiplier(3)",                         "factor must be power of two (or 1)." },
         { "Server",     "Server.downloadFile('file.zip', {}, 12, function() {})", "target file is not a file object" },

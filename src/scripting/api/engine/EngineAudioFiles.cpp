@@ -44,19 +44,23 @@ juce::var EngineAudioFiles::loadAudioFileIntoBufferArray (ApiClass* o, V referen
             if (auto* c = e->getPoolCollection())
                 collection = c;
 
+    // A reference that resolves to nothing, or to a file that cannot be read.
+    const auto cannotLoad = [o, &text]
+    {
+        static_cast<Engine&> (*o).reportSilently ("Can't load audio file " + text);
+        return juce::var();
+    };
+
     const PoolHelpers::Reference ref (mc, text, FileHandlerBase::AudioFiles);
 
     if (! ref.isValid())
-        return {};
+        return cannotLoad();
 
     auto entry = collection->getAudioSampleBufferPool().loadFromReference (ref, CacheStrong);
     auto* buffer = entry.getData();
 
     if (buffer == nullptr || buffer->getNumSamples() == 0)
-    {
-        juce::ignoreUnused (juce::String ("Can't load audio file ") + text);
-        return {};
-    }
+        return cannotLoad();
 
     juce::Array<juce::var> channels;
 
