@@ -43,6 +43,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <cmath>
 #include <vector>
 
 namespace kobu::ScriptingApi
@@ -369,9 +370,9 @@ double Synth::getOwnerAttribute (int index) const
 
 void Synth::setMacroControl (int macroNumber, float value)
 {
-    auto* sp = getScriptProcessor();
+    auto* chain = dynamic_cast<ModulatorSynthChain*> (owner.get());
 
-    if (sp == nullptr || dynamic_cast<ModulatorSynthChain*> (owner.get()) == nullptr)
+    if (getScriptProcessor() == nullptr || chain == nullptr)
     {
         refuse ("setMacroControl() can only be called on ModulatorSynthChains");
         return;
@@ -383,7 +384,12 @@ void Synth::setMacroControl (int macroNumber, float value)
         return;
     }
 
-    sp->setMacroSlotValue (macroNumber - 1, value);
+    // The macros of the chain that owns the script: a chain inside the root has eight of its
+    // own. The value is one of the macro's range (0 ... 127); one that is no number is 0.
+    if (auto* slot = chain->getMacroControlData (macroNumber - 1))
+        slot->setValue (juce::jlimit (0.0f, 127.0f, std::fpclassify (value) == FP_NORMAL ? value : 0.0f));
+
+    chain->getDispatcher().getOtherSender().sendChangeMessage (1, dispatch::dispatchAsync);
 }
 
 ModulatorChain* Synth::getOwnerModulatorChain (int chainType) const noexcept

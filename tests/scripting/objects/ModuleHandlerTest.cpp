@@ -155,6 +155,30 @@ TEST_F (ModuleHandleTest, ScriptsAddEffectsToTheOwnersEffectChain)
     EXPECT_EQ (idsOf (*root->getEffectChain()).joinIntoString (","), "Gain,Slot 1,Slot 2,Holder,Added");
 }
 
+TEST_F (ScriptProcessorTest, MacroControlsAreThoseOfTheChainThatOwnsTheScript)
+{
+    // A chain inside the root has eight macros of its own; its script sets those.
+    auto* inner = new ModulatorSynthChain (&mc, "Inner", 8);
+    root->getHandler()->add (inner, nullptr);
+
+    auto* innerScript = new JavascriptMidiProcessor (&mc, "InnerScript");
+    innerScript->setOwnerSynth (inner);
+    mc.setScriptCompilationEnabled (false);
+    inner->getMidiProcessorChain()->getHandler()->add (innerScript, nullptr);
+    mc.setScriptCompilationEnabled (true);
+    ASSERT_TRUE (compile (innerScript).r.wasOk());
+
+    get ("Synth.setMacroControl(3, 64)", innerScript);
+    EXPECT_FLOAT_EQ (inner->getMacroControlData (2)->getCurrentValue(), 64.0f);
+    EXPECT_FLOAT_EQ (root->getMacroControlData (2)->getCurrentValue(), 0.0f) << "the root's macro stays";
+
+    // The root's script sets the root's.
+    ASSERT_TRUE (compile().r.wasOk());
+    get ("Synth.setMacroControl(3, 32)");
+    EXPECT_FLOAT_EQ (root->getMacroControlData (2)->getCurrentValue(), 32.0f);
+    EXPECT_FLOAT_EQ (inner->getMacroControlData (2)->getCurrentValue(), 64.0f);
+}
+
 TEST_F (ModuleHandleTest, TypesThatAChainRefusesAreNotCreatedOnAnyRoad)
 {
     // The root chain has no voices: its gain and effect chains refuse the voice modulators and
