@@ -51,6 +51,17 @@ void LoopbackHttpServer::releaseAnswers()
     holdFrom = 0;
 }
 
+void LoopbackHttpServer::pauseBodiesFrom (int requestNumber, const juce::Array<juce::int64>& positions)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        pausePositions = positions;
+    }
+
+    numBodyContinues = 0;
+    pauseFrom = requestNumber;
+}
+
 juce::String LoopbackHttpServer::getAddress (const juce::String& path) const
 {
     return "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + path;
@@ -166,7 +177,41 @@ void LoopbackHttpServer::answer (juce::StreamingSocket& client)
                       + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                       + juce::String ((juce::int64) a.body.getSize()) + "\r\nConnection: close\r\n\r\n";
     sendAll (client, header.toRawUTF8(), header.getNumBytesAsUTF8());
-    sendAll (client, a.body.getData(), a.body.getSize());
+    sendBody (client, a.body, index);
+}
+
+void LoopbackHttpServer::sendBody (juce::StreamingSocket& client, const juce::MemoryBlock& body, int index)
+{
+    juce::Array<juce::int64> positions;
+
+    if (pauseFrom.load() > 0 && index >= pauseFrom.load())
+    {
+        const juce::ScopedLock sl (lock);
+        positions = pausePositions;
+    }
+
+    const auto* data = static_cast<const char*> (body.getData());
+    const auto size = (juce::int64) body.getSize();
+    juce::int64 sent = 0;
+    int numPauses = 0;
+
+    for (const auto position : positions)
+    {
+        const auto end = juce::jlimit (sent, size, position);
+        sendAll (client, data + sent, (size_t) (end - sent));
+        sent = end;
+
+        // The part is out: wait until the test lets the next one go.
+        ++numPauses;
+
+        while (numBodyContinues.load() < numPauses && ! threadShouldExit())
+            juce::Thread::sleep (2);
+
+        if (threadShouldExit())
+            return;
+    }
+
+    sendAll (client, data + sent, (size_t) (size - sent));
 }
 
 void LoopbackHttpServer::sendAll (juce::StreamingSocket& s, const void* data, size_t size)

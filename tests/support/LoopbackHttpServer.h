@@ -48,6 +48,17 @@ public:
     */
     void holdAnswersFrom (int requestNumber) noexcept      { holdFrom.store (requestNumber); }
 
+    /** The answers of the request with that number (counting from 1) and of all later ones
+        pause inside their body: the head and the body up to the first position go out, then
+        the answer waits for continueBody() before it sends up to the next position, and so on;
+        after the last position the rest goes out at once. The client sees a server that sends
+        a part and then stalls.
+    */
+    void pauseBodiesFrom (int requestNumber, const juce::Array<juce::int64>& positions);
+
+    /** Lets a paused answer send its next part. */
+    void continueBody() noexcept                           { ++numBodyContinues; }
+
     /** While set, a request with "Range: bytes=<from>-..." gets the body from that byte on,
         with status 206; otherwise ranges are ignored and the whole body comes with 200.
     */
@@ -72,6 +83,9 @@ private:
 
     void run() override;
     void answer (juce::StreamingSocket& client);
+
+    /** Sends the body, pausing at the positions for the answers of request index onwards. */
+    void sendBody (juce::StreamingSocket& client, const juce::MemoryBlock& body, int index);
     static void sendAll (juce::StreamingSocket& s, const void* data, size_t size);
 
     juce::StreamingSocket listener;
@@ -80,6 +94,8 @@ private:
     std::atomic<bool> held { false };
     std::atomic<bool> honourRanges { false };
     std::atomic<int> holdFrom { 0 };
+    std::atomic<int> pauseFrom { 0 }, numBodyContinues { 0 };
+    juce::Array<juce::int64> pausePositions;
 
     juce::CriticalSection lock;
     std::map<juce::String, Answer> answers;

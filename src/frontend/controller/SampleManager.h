@@ -104,10 +104,14 @@ public:
     void setPreloadMessage (const juce::String& message);
     juce::String getPreloadMessage() const;
 
-    /** The progress of the current loading job, 0 to 1: written by the job's thread (the
-        loading thread, a script's background task, an archive's extraction), read by any.
+    /** The progress of the current loading job, 0 to 1. The sample-loading and script threads
+        and an archive extraction write it while scripts and the interface read it.
     */
-    std::atomic<double>& getPreloadProgress() noexcept      { return preloadProgress; }
+    double getPreloadProgress() const noexcept              { return preloadProgress.load(); }
+    void setPreloadProgress (double newProgress) noexcept   { preloadProgress.store (newProgress); }
+
+    /** The value itself, for a job that is handed where to write its progress. */
+    std::atomic<double>& getPreloadProgressValue() noexcept { return preloadProgress; }
 
     /** The skip-preloading flag: while it is set (a preset loads, or the instance is created
         and its samples are not checked yet) the samplers postpone the refresh of their preload

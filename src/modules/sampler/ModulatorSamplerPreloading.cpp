@@ -157,7 +157,7 @@ SafeFunctionCall::Status ModulatorSampler::preloadAllSounds()
             if (mic == nullptr)
                 continue;
 
-            manager.getPreloadProgress() = (double) index++ / total;
+            manager.setPreloadProgress ((double) index++ / total);
 
             // A switched-off position is purged: nothing is loaded for it, and what it held is
             // given back.

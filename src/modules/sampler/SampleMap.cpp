@@ -362,7 +362,7 @@ void SampleMap::createSoundsAndFinishReading (const juce::ValueTree& tree)
 
     for (int i = 0; i < tree.getNumChildren(); ++i)
     {
-        mc->getSampleManager().getPreloadProgress() = (double) i / (double) n;
+        mc->getSampleManager().setPreloadProgress ((double) i / (double) n);
 
         const auto child = tree.getChild (i);
 

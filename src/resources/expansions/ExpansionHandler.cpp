@@ -310,7 +310,7 @@ void ExpansionHandler::runInstall (const juce::File& target, const juce::File& p
     options.fullDynamics = installFullDynamics;
     options.sourceFile = packageFile;
     options.targetFolder = sampleDirectory;
-    options.progress = mc != nullptr ? &mc->getSampleManager().getPreloadProgress() : nullptr;
+    options.progress = mc != nullptr ? &mc->getSampleManager().getPreloadProgressValue() : nullptr;
     options.partProgress = &partProgress;
     options.totalProgress = &totalProgress;
     options.checkOnly = false;

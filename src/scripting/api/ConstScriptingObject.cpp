@@ -31,4 +31,9 @@ juce::String ConstScriptingObject::getLastSilentReport() const
     return lastSilentReport;
 }
 
+juce::String makeCallOutsideCallbackMessage (const juce::String& callName, const juce::String& callbackName)
+{
+    return "Call of " + callName + " outside of " + callbackName + " callback";
+}
+
 } // namespace kobu

@@ -67,4 +67,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ConstScriptingObject)
 };
 
+/** The report of a method that works only inside one callback of the script, called outside
+    it: "Call of getEffect() outside of onInit callback".
+*/
+juce::String makeCallOutsideCallbackMessage (const juce::String& callName, const juce::String& callbackName);
+
 } // namespace kobu

@@ -334,7 +334,7 @@ private:
         auto* o = new juce::DynamicObject();
 
         o->setProperty ("Status", status.load());
-        o->setProperty ("Progress", mc != nullptr ? mc->getSampleManager().getPreloadProgress().load() : 0.0);
+        o->setProperty ("Progress", mc != nullptr ? mc->getSampleManager().getPreloadProgress() : 0.0);
         o->setProperty ("TotalProgress", h != nullptr ? h->totalProgress.load() : 0.0);
         o->setProperty ("SourceFile", juce::var (new ScriptingObjects::ScriptFile (processor, sourceFile)));
         o->setProperty ("TargetFolder", juce::var (new ScriptingObjects::ScriptFile (processor, targetFolder)));

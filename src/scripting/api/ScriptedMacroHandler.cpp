@@ -151,15 +151,39 @@ bool ScriptedMacroHandler::addConnection (const juce::var& element)
 {
     auto* b = getBroadcaster();
     auto* mc = getController();
-    const auto macroIndex = (int) element[MacroConnectionIds::MacroIndex];
 
-    if (b == nullptr || mc == nullptr || ! juce::isPositiveAndBelow (macroIndex, b->getNumMacroControls()))
+    if (b == nullptr || mc == nullptr)
         return false;
 
-    auto* p = ModuleTreeWalk::findById (mc->getMainSynthChain(), element[MacroConnectionIds::Processor].toString());
+    // An entry that cannot be connected is reported and passed over; the others are made.
+    for (auto* id : { &MacroConnectionIds::MacroIndex, &MacroConnectionIds::Processor, &MacroConnectionIds::Attribute })
+    {
+        if (! element.hasProperty (*id))
+        {
+            reportSilently ("macro object needs property " + id->toString());
+            return false;
+        }
+    }
+
+    const auto macroIndex = (int) element[MacroConnectionIds::MacroIndex];
+
+    if (! juce::isPositiveAndBelow (macroIndex, b->getNumMacroControls()))
+    {
+        reportSilently ("macroIndex must be between 0 and " + juce::String (b->getNumMacroControls() - 1));
+        return false;
+    }
+
+    const auto moduleId = element[MacroConnectionIds::Processor].toString();
+    auto* p = ModuleTreeWalk::findById (mc->getMainSynthChain(), moduleId);
     auto* macro = b->getMacroControlData (macroIndex);
 
-    if (p == nullptr || macro == nullptr)
+    if (p == nullptr)
+    {
+        reportSilently ("module with ID " + moduleId + " does not exist");
+        return false;
+    }
+
+    if (macro == nullptr)
         return false;
 
     const bool custom = (bool) element[MacroConnectionIds::CustomAutomation];
@@ -172,7 +196,7 @@ bool ScriptedMacroHandler::addConnection (const juce::var& element)
     if (attribute.isString())
     {
         parameterName = attribute.toString();
-        parameterIndex = custom ? juce::jmax (0, presets.getCustomAutomationIndex (parameterName))
+        parameterIndex = custom ? presets.getCustomAutomationIndex (parameterName)
                                 : p->getAttributeIndex (juce::Identifier (parameterName));
     }
     else
@@ -183,11 +207,20 @@ bool ScriptedMacroHandler::addConnection (const juce::var& element)
         {
             if (auto slot = presets.getCustomAutomationData (parameterIndex))
                 parameterName = slot->id;
+            else
+                parameterIndex = -1;
         }
         else
         {
             parameterName = p->getAttributeId (parameterIndex).toString();
         }
+    }
+
+    // A custom slot that does not exist would connect the macro to another one.
+    if (custom && parameterIndex < 0)
+    {
+        reportSilently ("Can't find custom automation with ID " + attribute.toString());
+        return false;
     }
 
     auto fullRange = vantra::RangeHelpers::getDoubleRangeFromObject (element, MacroRangeIds::MidiAutomationFull).range;

@@ -34,7 +34,7 @@ Console::Console (ProcessorWithScriptingContent* processor)
     registerMethod1 ("print", [] (ApiClass*, V) { return consoleNothing(); });
     registerMethod0 ("startBenchmark", [] (ApiClass* o) { asConsole (o).startBenchmark(); return consoleNothing(); });
     registerMethod0 ("stopBenchmark", [] (ApiClass*) { return consoleNothing(); });
-    registerMethod1 ("stop", [] (ApiClass*, V) { return consoleNothing(); });
+    registerMethod1 ("stop", [] (ApiClass* o, V condition) { asConsole (o).stop ((bool) condition); return consoleNothing(); });
     registerMethod0 ("clear", [] (ApiClass* o) { asConsole (o).clear(); return consoleNothing(); });
     registerMethod0 ("blink", [] (ApiClass*) { return consoleNothing(); });
     registerMethod1 ("assertTrue", [] (ApiClass*, V v) { consoleAssertion (Assertion::isTrue, v); return consoleNothing(); });
@@ -125,6 +125,33 @@ juce::String Console::getAssertionFailure (Assertion a, const juce::var& value, 
 void Console::startBenchmark() noexcept
 {
     benchmarkStart = (double) juce::Time::getHighResolutionTicks() / (double) juce::Time::getHighResolutionTicksPerSecond();
+}
+
+void Console::stop (bool condition)
+{
+    if (! condition)
+        return;
+
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
+
+    if (mc == nullptr)
+        return;
+
+    // A breakpoint holds only a thread that runs script work (an audio, the sample-loading or
+    // the script thread); any other thread is told so. None is held in this product (see the
+    // class).
+    switch (mc->getKillStateHandler().getCurrentThread())
+    {
+        case TargetThread::AudioThread:
+        case TargetThread::AudioExportThread:
+        case TargetThread::SampleLoadingThread:
+        case TargetThread::ScriptingThread:
+            break;
+
+        default:
+            reportSilently ("Breakpoint in UI Thread");
+            break;
+    }
 }
 
 void Console::clear()

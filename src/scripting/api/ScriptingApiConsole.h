@@ -18,8 +18,11 @@ namespace kobu::ScriptingApi
     - "assertTrue", "assertEqual", "assertIsDefined", "assertIsObjectOrArray",
       "assertLegalNumber" and "assertNoString" form their failure text and drop it; the
       script goes on (getAssertionFailure() gives the text);
-    - "stop" (condition), the script breakpoint, does nothing: in a plug-in a breakpoint would
-      park the audio, loading or script thread and discard the pool's queued callbacks.
+    - "stop" (condition), the script breakpoint, holds no thread: the plug-in has no debugger
+      that would let it go on, so a breakpoint would park the script (or loading) thread until
+      the next compile, stopping every script callback of the interface, and discard the
+      pool's queued callbacks; an audio thread may never wait. On any other thread (the
+      message thread) a true condition is reported silently ("Breakpoint in UI Thread").
 
     Every method gives undefined. Each script module registers one per compile.
 */
@@ -64,6 +67,7 @@ public:
 
 private:
     void startBenchmark() noexcept;
+    void stop (bool condition);
     void clear();
 
     double benchmarkStart = 0.0;

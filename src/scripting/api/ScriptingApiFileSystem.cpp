@@ -213,13 +213,26 @@ juce::var FileSystem::fromReferenceString (const juce::String& reference, const 
 
     if (location.isInt() || location.isInt64())
     {
-        switch ((int) location)
+        const auto l = (int) location;
+
+        switch (l)
         {
             case AudioFiles:    type = FileHandlerBase::AudioFiles; break;
             case UserPresets:   type = FileHandlerBase::UserPresets; break;
             case Samples:       type = FileHandlerBase::Samples; break;
-            default:            break; // "\"<name>\" is not a valid locationType", silently
+            default:
+            {
+                // Named after the constant of that value (empty for none); the text is still
+                // resolved, without a folder type.
+                const auto name = juce::isPositiveAndBelow (l, (int) numLocations) ? juce::String (fileSystemLocationNames[l]) : juce::String();
+                reportSilently ("\"" + name + "\" is not a valid locationType");
+                break;
+            }
         }
+    }
+    else
+    {
+        reportSilently ("You need to pass in a constant from FileSystem (eg. FileSystem.AudioFiles) as locationType)");
     }
 
     auto* p = getScriptProcessor();

@@ -16,13 +16,6 @@ namespace
 
     GlobalServer* globalOf (ApiClass* o) { return serverOf (o).getGlobalServer(); }
 
-    /** An error on the console that does not stop the script. */
-    void reportOnConsole (Server& s, const juce::String& text)
-    {
-        if (auto* owner = s.getScriptProcessor() != nullptr ? s.getOwnerProcessor() : nullptr)
-            owner->getMainController()->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, owner);
-    }
-
     /** The online check for a script: the wait for the answers is not the script's own time,
         so its time limit moves on by it.
     */
@@ -75,19 +68,19 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->setBaseURL (juce::URL (url.toString()));
 
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod3 ("callWithPOST", [] (ApiClass* o, V subURL, V parameters, V callback)
     {
         serverOf (o).queueCall (true, subURL.toString(), parameters, callback);
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod3 ("callWithGET", [] (ApiClass* o, V subURL, V parameters, V callback)
     {
         serverOf (o).queueCall (false, subURL.toString(), parameters, callback);
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod1 ("setHttpHeader", [] (ApiClass* o, V header)
@@ -95,7 +88,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->setExtraHeader (header.toString());
 
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod4 ("downloadFile", [] (ApiClass* o, V url, V parameters, V target, V callback)
@@ -137,6 +130,13 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (g == nullptr || ! isOnlineFor (serverOf (o)))
             return juce::var (false);
 
+        // A call of a script that was compiled again since has no one to answer.
+        if (auto last = g->getLastCall(); last != nullptr && ! last->isStillValid())
+        {
+            serverOf (o).reportSilently ("Callback was from previous compilation");
+            return juce::var (false);
+        }
+
         return juce::var (g->resendLastCall());
     });
 
@@ -145,7 +145,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->setNumAllowedDownloads ((int) num);
 
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod1 ("setServerCallback", [] (ApiClass* o, V callback)
@@ -154,7 +154,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         WeakCallbackHolder newCallback (s.getScriptProcessor(), &s, callback, 1);
         newCallback.keepCallableAlive();
         s.serverCallback = std::move (newCallback);
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod0 ("cleanFinishedDownloads", [] (ApiClass* o)
@@ -162,7 +162,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->cleanFinishedDownloads();
 
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod1 ("isEmailAddress", [] (ApiClass*, V text)
@@ -175,7 +175,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->setTimeoutMessage (message.toString());
 
-        return juce::var();
+        return juce::var::undefined();
     });
 
     registerMethod1 ("setEnforceTrailingSlash", [] (ApiClass* o, V shouldEnforce)
@@ -183,7 +183,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
         if (auto* g = globalOf (o))
             g->setEnforceTrailingSlash ((bool) shouldEnforce);
 
-        return juce::var();
+        return juce::var::undefined();
     });
 }
 
@@ -262,7 +262,7 @@ juce::var Server::downloadFile (const juce::String& urlText, const juce::var& pa
 
     if (file == nullptr)
     {
-        reportOnConsole (*this, "target file is not a file object");
+        reportSilently ("target file is not a file object");
         return {};
     }
 
@@ -294,7 +294,7 @@ juce::var Server::downloadFile (const juce::String& urlText, const juce::var& pa
 
     if (file->getFile().isDirectory())
     {
-        reportOnConsole (*this, "target file is a directory");
+        reportSilently ("target file is a directory");
         return {};
     }
 

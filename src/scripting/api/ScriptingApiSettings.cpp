@@ -306,10 +306,9 @@ Settings::Settings (ProcessorWithScriptingContent* processor)
             return settingsNothing();
         });
 
-        // "Perfetto is not enabled, make sure to compile your project / KOBU with PERFETTO=1",
-        // silently: tracing is not built into the product.
-        registerMethod0 ("startPerfettoTracing", [] (ApiClass*) { return settingsNothing(); });
-        registerMethod1 ("stopPerfettoTracing", [] (ApiClass*, V) { return settingsNothing(); });
+        // Tracing is not built into the product: both calls are only reported.
+        registerMethod0 ("startPerfettoTracing", [] (ApiClass* o) { asSettings (o).reportTracingMissing(); return settingsNothing(); });
+        registerMethod1 ("stopPerfettoTracing", [] (ApiClass* o, V) { asSettings (o).reportTracingMissing(); return settingsNothing(); });
 
         // A script may not end the host's process.
         registerMethod0 ("crashAndBurn", [] (ApiClass*) { return settingsNothing(); });
@@ -346,6 +345,11 @@ juce::AudioDeviceManager* Settings::getDeviceManager() const
     return driver != nullptr ? driver->deviceManager : nullptr;
 }
 
+void Settings::reportTracingMissing() const
+{
+    reportSilently ("Perfetto is not enabled, make sure to compile your project / KOBU with PERFETTO=1");
+}
+
 void Settings::setZoomLevel (double newZoom)
 {
     if (auto* gsm = getGlobalSettings())
@@ -375,7 +379,7 @@ int Settings::getDiskMode() const
 
 void Settings::toggleMidiChannel (int index, bool enabled)
 {
-    // The filter has the all-channels flag and 16 channel flags, settingsNothing else.
+    // The filter has the all-channels flag and 16 channel flags, nothing else.
     if (! juce::isPositiveAndNotGreaterThan (index, MidiChannelFilterData::numChannels))
         return;
 

@@ -37,7 +37,7 @@ namespace kobu::ScriptingApi
       "setEnableDebugMode" (the debug logger), "setSampleFolder" (a File object of an
       existing folder);
     - "isIppEnabled" gives its argument; the Perfetto methods are not available in this
-      product and "crashAndBurn" does nothing (a script may not end the host's process).
+      product (each call is reported silently) and "crashAndBurn" does nothing (a script may not end the host's process).
 
     Each script module that has settings registers one per compile.
 */
@@ -73,6 +73,9 @@ public:
 
 private:
     AudioProcessorDriver* getDriver() const;
+
+    /** The silent report of the tracing methods, which this product lacks. */
+    void reportTracingMissing() const;
 
     JUCE_DECLARE_NON_COPYABLE (Settings)
 };

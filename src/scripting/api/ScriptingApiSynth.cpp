@@ -132,7 +132,7 @@ namespace
 
         juce::var setAttribute (ApiClass* o, V index, V value)  { synthOf (o).setOwnerAttribute ((int) index, (float) (double) value); return none(); }
         juce::var getAttribute (ApiClass* o, V index)           { return synthOf (o).getOwnerAttribute ((int) index); }
-        juce::var setUseUniformVoiceHandler (ApiClass*, V, V)   { return none(); }
+        juce::var setUseUniformVoiceHandler (ApiClass* o, V id, V f) { synthOf (o).setUseUniformVoiceHandler (id.toString(), (bool) f); return none(); }
         juce::var setMacroControl (ApiClass* o, V n, V value)   { synthOf (o).setMacroControl ((int) n, (float) (double) value); return none(); }
         juce::var getModulatorIndex (ApiClass* o, V type, V id) { return synthOf (o).getModulatorIndex ((int) type, id.toString()); }
 
@@ -341,6 +341,12 @@ MidiProcessorChain* Synth::getOwnerChain() const noexcept
 MainController* Synth::getMainController() const noexcept
 {
     return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
+}
+
+bool Synth::isOnAudioThread() const noexcept
+{
+    auto* mc = getMainController();
+    return mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId());
 }
 
 EventIdHandler* Synth::getEventIdHandler() const noexcept

@@ -25,9 +25,7 @@ class Message;
 /** The script object "Synth": the events, timer and key state of the sound generator that
     owns the script's processor.
 
-    Its table holds all 61 methods. The attributes, macros, the modulator edits and the
-    look-ups whose handle classes are still missing have no body yet (a script error names
-    them); the others are here:
+    Its table holds all 61 methods:
 
     - Events. "playNote", "playNoteWithStartOffset", "addNoteOn", "noteOff", "addNoteOff",
       "noteOffByEventId", "noteOffDelayedByEventId", "addVolumeFade", "addPitchFade",
@@ -63,7 +61,9 @@ class Message;
       first module of the kind whose id is the name, in a depth-first walk of the owner's
       subtree (the owner first; the walk collects weak references under the IteratorLock and
       matches after it). They work only while the script runs its onInit; after it, and for
-      a name that nothing has, the handle has no module and no error is raised.
+      a name that nothing has, the handle has no module and no error is raised (the call is
+      reported silently: "Call of getEffect() outside of onInit callback", "Gain was not
+      found. ").
       "getSlotFX" looks at hot-swappable slots first and only then at network holders.
       "getAllEffects" (owner's subtree, onInit only, else a void value) and "getAllModulators"
       (whole tree) give handles to the modules whose id contains a match of the regular
@@ -87,8 +87,10 @@ class Message;
     A method that meets a bad argument, or that does not work in this kind of processor,
     changes nothing and returns its fallback (-1 for the note-on methods, 0 for
     "addMessageFromHolder", false for "attachNote", undefined otherwise); it stops no
-    script. Its reason is kept as a constant text (getLastRefusal()), so that a refusal on the
-    audio thread allocates nothing. Everything the event, timer and key methods do runs on
+    script. The reason of a refusal that the event, timer and key methods meet is kept as a
+    constant text (getLastRefusal()), so that a refusal on the audio thread allocates nothing;
+    the reports of the look-ups and module edits, which name modules, are the object's silent
+    reports (ConstScriptingObject::getLastSilentReport()). Everything the event, timer and key methods do runs on
     the audio thread without allocating or locking.
 */
 class Synth : public PlaceholderApiObject
@@ -204,7 +206,8 @@ public:
 
     juce::var addEffect (const juce::String& type, const juce::String& id, int index);
 
-    /** Adds a modulator to the owner's gain (chain type 1) or pitch (2) chain; void for any
+    /** Adds a modulator to the owner's gain (chain type 1) or pitch (2) chain (a handle
+        without a module when it could not be made); an object value without an object for any
         other chain type.
     */
     juce::var addModulator (int chainType, const juce::String& type, const juce::String& id);
@@ -227,6 +230,9 @@ public:
     void setOwnerAttribute (int index, float value);
     double getOwnerAttribute (int index) const;
     bool removeEffect (const juce::var& effectHandle);
+
+    /** Does nothing any more (the call is only reported). */
+    void setUseUniformVoiceHandler (const juce::String& moduleId, bool shouldUseUniformVoiceHandler);
     bool removeModulator (const juce::var& modulatorHandle);
 
     //==============================================================================
@@ -272,7 +278,33 @@ private:
     /** True while the calling script runs its onInit (its content takes new components). */
     bool isInitialising() const noexcept;
 
+    /** isInitialising(), reporting the call outside onInit ("Call of getEffect() outside of
+        onInit callback").
+    */
+    bool passesInitGate (const char* callName) const;
+
+    /** The module of the whole tree with the id (the root first), or null with the report
+        "<name> was not found".
+    */
+    Processor* findInWholeTree (const juce::String& name) const;
+
     void refuse (const char* reason) const noexcept             { lastRefusal.store (reason); }
+
+    /** The report of a module edit that found nothing. The full text names the module or the
+        chain, which an audio thread may not build (a MIDI callback edits modulators there): on
+        an audio thread only the constant reason is kept (getLastRefusal()), elsewhere the text
+        is the object's silent report.
+    */
+    template <typename MakeText>
+    void reportMissedEdit (const char* reason, MakeText&& makeText) const
+    {
+        if (isOnAudioThread())
+            refuse (reason);
+        else
+            reportSilently (makeText());
+    }
+
+    bool isOnAudioThread() const noexcept;
 
     /** The script processor as a MIDI processor, or null (also once it is gone). */
     MidiProcessor* getMidiProcessor() const noexcept;

@@ -22,6 +22,8 @@
 #include "core/modules/Chain.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/HotswappableProcessor.h"
+#include "core/synth/ScriptableWavetableSynth.h"
+#include "core/effects/RoutableProcessor.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "scripting/objects/ModuleHandler.h"
 #include "scripting/objects/ScriptBuilder.h"
@@ -41,6 +43,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <cmath>
 #include <vector>
 
 namespace kobu::ScriptingApi
@@ -76,22 +79,24 @@ namespace
     /** The first module of the kind in the subtree (the root, then its children depth first
         in index order) whose id is the name and that the test accepts, or null. The modules
         are collected under the IteratorLock; the ids are compared after it is released, and
-        a module that went meanwhile is passed over.
+        a module that went meanwhile is passed over. None found: the report "<name> was not
+        found. ".
     */
     template <typename Kind, typename Test>
-    Processor* findInSubtree (Processor* root, const juce::String& id, Test&& accepts)
+    Processor* findInSubtree (const Synth& synth, Processor* root, const juce::String& id, Test&& accepts)
     {
         for (auto& ref : collectOfKind<Kind> (root))
             if (auto* p = ref.get(); p != nullptr && p->getId() == id && accepts (*p))
                 return p;
 
+        synth.reportSilently (id + " was not found. ");
         return nullptr;
     }
 
     template <typename Kind>
-    Processor* findInSubtree (Processor* root, const juce::String& id)
+    Processor* findInSubtree (const Synth& synth, Processor* root, const juce::String& id)
     {
-        return findInSubtree<Kind> (root, id, [] (Processor&) { return true; });
+        return findInSubtree<Kind> (synth, root, id, [] (Processor&) { return true; });
     }
 
     /** Whether a data holder of the id has at least one object of the kind. */
@@ -135,9 +140,18 @@ bool Synth::isInitialising() const noexcept
     return content != nullptr && content->isAllowedToAddComponents();
 }
 
+bool Synth::passesInitGate (const char* callName) const
+{
+    if (isInitialising())
+        return true;
+
+    reportSilently (makeCallOutsideCallbackMessage (callName, "onInit"));
+    return false;
+}
+
 juce::var Synth::getEffect (const juce::String& name) const
 {
-    auto* p = isInitialising() ? findInSubtree<EffectProcessor> (owner.get(), name) : nullptr;
+    auto* p = passesInitGate ("getEffect()") ? findInSubtree<EffectProcessor> (*this, owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingEffect> (getScriptProcessor(), p);
 }
 
@@ -145,12 +159,14 @@ juce::var Synth::getSlotFX (const juce::String& name) const
 {
     Processor* p = nullptr;
 
-    if (isInitialising())
+    if (passesInitGate ("getSlotFX()"))
     {
-        p = findInSubtree<HotswappableProcessor> (owner.get(), name);
+        // The hot-swappable slots first, then the network holders; the report of the first
+        // pass is replaced by that of the second.
+        p = findInSubtree<HotswappableProcessor> (*this, owner.get(), name);
 
         if (p == nullptr)
-            p = findInSubtree<vantra::DspNetwork::Holder> (owner.get(), name);
+            p = findInSubtree<vantra::DspNetwork::Holder> (*this, owner.get(), name);
     }
 
     return makeHandle<ScriptingObjects::ScriptingSlotFX> (getScriptProcessor(), p);
@@ -158,7 +174,7 @@ juce::var Synth::getSlotFX (const juce::String& name) const
 
 juce::var Synth::getModulator (const juce::String& name) const
 {
-    auto* p = isInitialising() ? findInSubtree<Modulator> (owner.get(), name) : nullptr;
+    auto* p = passesInitGate ("getModulator()") ? findInSubtree<Modulator> (*this, owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), p);
 }
 
@@ -166,9 +182,13 @@ juce::var Synth::getDisplayBufferSource (const juce::String& name) const
 {
     // A module of the id without a display buffer is passed over ("No display buffer
     // available"), and the search goes on.
-    auto* p = isInitialising() ? findInSubtree<ProcessorWithExternalData> (owner.get(), name, [] (Processor& m)
+    auto* p = passesInitGate ("getDisplayBufferSource()") ? findInSubtree<ProcessorWithExternalData> (*this, owner.get(), name, [this] (Processor& m)
     {
-        return holdsData (m, brel::ExternalData::DataType::DisplayBuffer);
+        if (holdsData (m, brel::ExternalData::DataType::DisplayBuffer))
+            return true;
+
+        reportSilently ("No display buffer available");
+        return false;
     }) : nullptr;
 
     return juce::var (new ScriptingObjects::ScriptDisplayBufferSource (getScriptProcessor(), dynamic_cast<ProcessorWithExternalData*> (p)));
@@ -178,32 +198,36 @@ juce::var Synth::getTableProcessor (const juce::String& name) const
 {
     // Any data holder of the id, whatever it holds (the matrix modulator is one without
     // being a module with complex data of its own).
-    auto* p = isInitialising() ? findInSubtree<brel::ExternalDataHolder> (owner.get(), name) : nullptr;
+    auto* p = passesInitGate ("getScriptingTableProcessor()") ? findInSubtree<brel::ExternalDataHolder> (*this, owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingTableProcessor> (getScriptProcessor(), p);
 }
 
 juce::var Synth::getSliderPackProcessor (const juce::String& name) const
 {
-    auto* p = isInitialising() ? findInSubtree<brel::ExternalDataHolder> (owner.get(), name) : nullptr;
+    auto* p = passesInitGate ("getSliderPackProcessor()") ? findInSubtree<brel::ExternalDataHolder> (*this, owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptSliderPackProcessor> (getScriptProcessor(), p);
 }
 
 juce::var Synth::getMidiProcessor (const juce::String& name) const
 {
-    // Asking for the calling processor itself is allowed: the handle refers to it.
-    auto* p = isInitialising() ? findInSubtree<MidiProcessor> (owner.get(), name) : nullptr;
+    // Asking for the calling processor itself is reported, and then allowed: the handle
+    // refers to it.
+    if (auto* self = getOwnerProcessor(); self != nullptr && getScriptProcessor() != nullptr && self->getId() == name)
+        reportSilently ("You can't get a reference to yourself!");
+
+    auto* p = passesInitGate ("getMidiProcessor()") ? findInSubtree<MidiProcessor> (*this, owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingMidiProcessor> (getScriptProcessor(), p);
 }
 
 juce::var Synth::getChildSynth (const juce::String& name) const
 {
-    auto* p = isInitialising() ? findInSubtree<ModulatorSynth> (owner.get(), name) : nullptr;
+    auto* p = passesInitGate ("getChildSynth()") ? findInSubtree<ModulatorSynth> (*this, owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingSynth> (getScriptProcessor(), p);
 }
 
 juce::var Synth::getSampler (const juce::String& name) const
 {
-    auto* p = isInitialising() ? findInSubtree<ScriptableSampler> (owner.get(), name) : nullptr;
+    auto* p = passesInitGate ("getSampler()") ? findInSubtree<ScriptableSampler> (*this, owner.get(), name) : nullptr;
     return makeHandle<Sampler> (getScriptProcessor(), p);
 }
 
@@ -211,7 +235,8 @@ juce::var Synth::getChildSynthByIndex (int index) const
 {
     Processor* child = nullptr;
 
-    if (isInitialising())
+    // An index beyond the children gives a handle without a module, without a report.
+    if (passesInitGate ("getChildSynth()"))
         if (auto* chain = dynamic_cast<Chain*> (owner.get()))
             if (auto* handler = chain->getHandler())
                 if (juce::isPositiveAndBelow (index, handler->getNumProcessors()))
@@ -261,26 +286,46 @@ juce::var Synth::getIdList (const juce::String& typeName) const
     return ids;
 }
 
+Processor* Synth::findInWholeTree (const juce::String& name) const
+{
+    auto* mc = getMainController();
+    auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
+
+    if (p == nullptr)
+        reportSilently (name + " was not found");
+
+    return p;
+}
+
 juce::var Synth::getMidiPlayer (const juce::String& name) const
 {
     // Any module of the whole tree; anything but a MIDI player gives a handle without one.
-    auto* mc = getMainController();
-    auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
-    return juce::var (new ScriptingObjects::ScriptedMidiPlayer (getScriptProcessor(), dynamic_cast<MidiPlayer*> (p)));
+    auto* player = dynamic_cast<MidiPlayer*> (findInWholeTree (name));
+
+    if (player == nullptr)
+        reportSilently (name + " is not a MIDI Player");
+
+    return juce::var (new ScriptingObjects::ScriptedMidiPlayer (getScriptProcessor(), player));
 }
 
 juce::var Synth::getRoutingMatrix (const juce::String& name) const
 {
-    // Any module of the whole tree; one without a matrix gives a handle that answers nothing.
-    auto* mc = getMainController();
-    auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
+    // Any module of the whole tree; one without a matrix gives a handle without a module.
+    auto* p = findInWholeTree (name);
+
+    if (dynamic_cast<RoutableProcessor*> (p) == nullptr)
+    {
+        reportSilently (name + " does not have a routing matrix");
+        p = nullptr;
+    }
+
     return makeHandle<ScriptingObjects::ScriptRoutingMatrix> (getScriptProcessor(), p);
 }
 
 juce::var Synth::getAudioSampleProcessor (const juce::String& name) const
 {
     // A module of the id without an audio file is passed over.
-    auto* found = findInSubtree<ProcessorWithExternalData> (owner.get(), name, [] (Processor& m)
+    auto* found = findInSubtree<ProcessorWithExternalData> (*this, owner.get(), name, [] (Processor& m)
     {
         return holdsData (m, brel::ExternalData::DataType::AudioFile);
     });
@@ -291,8 +336,11 @@ juce::var Synth::getAudioSampleProcessor (const juce::String& name) const
 juce::var Synth::getWavetableController (const juce::String& name) const
 {
     // Any module of the whole tree; the handle has no module unless it is a wavetable generator.
-    auto* mc = getMainController();
-    auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
+    auto* p = findInWholeTree (name);
+
+    if (p != nullptr && dynamic_cast<ScriptableWavetableSynth*> (p) == nullptr)
+        reportSilently (name + " is not a wavetable synthesiser");
+
     return makeHandle<ScriptingObjects::ScriptWavetableController> (getScriptProcessor(), p);
 }
 
@@ -322,9 +370,9 @@ double Synth::getOwnerAttribute (int index) const
 
 void Synth::setMacroControl (int macroNumber, float value)
 {
-    auto* sp = getScriptProcessor();
+    auto* chain = dynamic_cast<ModulatorSynthChain*> (owner.get());
 
-    if (sp == nullptr || dynamic_cast<ModulatorSynthChain*> (owner.get()) == nullptr)
+    if (getScriptProcessor() == nullptr || chain == nullptr)
     {
         refuse ("setMacroControl() can only be called on ModulatorSynthChains");
         return;
@@ -336,7 +384,12 @@ void Synth::setMacroControl (int macroNumber, float value)
         return;
     }
 
-    sp->setMacroSlotValue (macroNumber - 1, value);
+    // The macros of the chain that owns the script: a chain inside the root has eight of its
+    // own. The value is one of the macro's range (0 ... 127); one that is no number is 0.
+    if (auto* slot = chain->getMacroControlData (macroNumber - 1))
+        slot->setValue (juce::jlimit (0.0f, 127.0f, std::fpclassify (value) == FP_NORMAL ? value : 0.0f));
+
+    chain->getDispatcher().getOtherSender().sendChangeMessage (1, dispatch::dispatchAsync);
 }
 
 ModulatorChain* Synth::getOwnerModulatorChain (int chainType) const noexcept
@@ -368,7 +421,7 @@ int Synth::getModulatorIndex (int chainType, const juce::String& id) const
         if (auto* p = chain->getHandler()->getProcessor (i); p != nullptr && p->getId() == id)
             return i;
 
-    refuse ("Modulator not found in the chain");
+    reportMissedEdit ("Modulator was not found in the chain", [&] { return "Modulator " + id + " was not found in " + chain->getId(); });
     return -1;
 }
 
@@ -385,8 +438,12 @@ void Synth::setModulatorAttribute (int chainType, int modulatorIndex, int attrib
 
     if (modulator == nullptr)
     {
-        refuse (chainType == 1 ? "No Modulator found in GainModulation at this index"
-                               : "No Modulator found in PitchModulation at this index");
+        reportMissedEdit (chainType == 1 ? "No Modulator found in GainModulation at this index"
+                                         : "No Modulator found in PitchModulation at this index", [&]
+        {
+            return "No Modulator found in " + juce::String (chainType == 1 ? "GainModulation" : "PitchModulation")
+                   + " at index " + juce::String (modulatorIndex);
+        });
         return;
     }
 
@@ -414,18 +471,25 @@ void Synth::setModulatorAttribute (int chainType, int modulatorIndex, int attrib
 
 juce::var Synth::addModulator (int chainType, const juce::String& type, const juce::String& id)
 {
-    Processor* added = nullptr;
+    auto* chain = getOwnerModulatorChain (chainType);
 
-    if (auto* chain = getOwnerModulatorChain (chainType))
-    {
-        ApiHelpers::ModuleHandler handler (owner.get(), dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
-        added = dynamic_cast<Modulator*> (handler.addModule (chain, type, id, -1));
-    }
+    // Another chain type: an object value without an object, not a handle.
+    if (chain == nullptr)
+        return juce::var (static_cast<juce::ReferenceCountedObject*> (nullptr));
+
+    ApiHelpers::ModuleHandler handler (owner.get(), dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+    auto* added = dynamic_cast<Modulator*> (handler.addModule (chain, type, id, -1));
 
     if (added == nullptr)
-        return {};
+        reportSilently ("Processor with id " + id + " could not be generated");
 
-    return makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), added);
+    return makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), dynamic_cast<Processor*> (added));
+}
+
+void Synth::setUseUniformVoiceHandler (const juce::String&, bool)
+{
+    static constexpr const char* deprecation = "This function is deprecated. Just remove that call and enjoy global envelopes...";
+    reportMissedEdit (deprecation, [] { return juce::String (deprecation); });
 }
 
 juce::var Synth::addEffect (const juce::String& type, const juce::String& id, int index)

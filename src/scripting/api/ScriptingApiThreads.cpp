@@ -36,8 +36,12 @@ Threads::Threads (ProcessorWithScriptingContent* processor)
     registerMethod1 ("toString", [] (ApiClass*, V t) { return juce::var (toString ((int) t)); });
     registerMethod0 ("getCurrentThreadName", [] (ApiClass* o) { return juce::var (asThreads (o).getCurrentThreadName()); });
 
-    // Profiling is not built into the product: "Profiling is not enabled", silently.
-    registerMethod2 ("startProfiling", [] (ApiClass*, V, V) { return juce::var::undefined(); });
+    // Profiling is not built into the product.
+    registerMethod2 ("startProfiling", [] (ApiClass* o, V, V)
+    {
+        asThreads (o).reportSilently ("Profiling is not enabled");
+        return juce::var::undefined();
+    });
 }
 
 Threads::~Threads() = default;

@@ -362,7 +362,7 @@ void ScriptBackgroundTask::setProgress (double p)
 
     if (forwardStatus.load())
         if (auto* mc = getMainController())
-            mc->getSampleManager().getPreloadProgress() = p;
+            mc->getSampleManager().setPreloadProgress (p);
 }
 
 bool ScriptBackgroundTask::setLoadingState (bool isLoading)
@@ -383,7 +383,7 @@ bool ScriptBackgroundTask::setLoadingState (bool isLoading)
         return true;
     }
 
-    sm.getPreloadProgress() = 0.0;
+    sm.setPreloadProgress (0.0);
     sm.setCurrentlyLoading (false);
     return true;
 }

@@ -5,6 +5,8 @@
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <limits>
+
 namespace kobu::ScriptingObjects
 {
 
@@ -251,7 +253,12 @@ juce::String ScriptDownloadObject::getStatusText() const
 
 int ScriptDownloadObject::getDownloadSpeed() const noexcept
 {
-    return running.load() ? speed.load() : 0;
+    // The bytes of the running second count before it is full: the speed of a second that
+    // brought more than the last full one is not less than what has come so far.
+    if (! running.load())
+        return 0;
+
+    return (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max(), juce::jmax ((juce::int64) speed.load(), bytesThisSecond.load()));
 }
 
 void ScriptDownloadObject::setCallback (const juce::var& f)
@@ -320,8 +327,7 @@ void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::
 
     if (now - lastSpeedTime >= 1001)
     {
-        speed.store ((int) bytesThisSecond);
-        bytesThisSecond = 0;
+        speed.store ((int) juce::jmin ((juce::int64) std::numeric_limits<int>::max(), bytesThisSecond.exchange (0)));
         lastSpeedTime = now;
     }
 

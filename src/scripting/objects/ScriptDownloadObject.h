@@ -138,7 +138,7 @@ private:
     std::atomic<bool> running { false }, done { false }, aborted { false };
     std::atomic<juce::int64> existingBytes { 0 }, received { 0 }, totalOfTransfer { 0 };
     std::atomic<int> speed { 0 };
-    juce::int64 bytesThisSecond = 0;
+    std::atomic<juce::int64> bytesThisSecond { 0 };
     juce::uint32 lastSpeedTime = 0, lastCallbackTime = 0;
 
     std::unique_ptr<Transfer> transfer;

@@ -219,7 +219,7 @@ void ScriptFile::runZipExtraction (const juce::File& target, bool overwrite, con
     const auto setPreloadProgress = [mc] (double p)
     {
         if (mc != nullptr)
-            mc->getSampleManager().getPreloadProgress() = p;
+            mc->getSampleManager().setPreloadProgress (p);
     };
 
     send (copyProgressObject (state));

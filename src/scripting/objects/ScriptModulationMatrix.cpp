@@ -274,9 +274,9 @@ juce::ValueTree ScriptModulationMatrix::getMatrixData() const
 
 void ScriptModulationMatrix::reportError (const juce::String& message) const
 {
-    if (auto* mc = const_cast<ScriptModulationMatrix*> (this)->getMainController())
-        mc->getConsoleHandler().addConsoleMessage (message, MainController::CodeHandler::Error,
-                                                   getScriptProcessor() != nullptr ? getOwnerProcessor() : nullptr);
+    // A bad argument or a missing container is reported silently, as every API object's
+    // report is in this product: the script console hears nothing of it.
+    reportSilently (message);
 }
 
 void ScriptModulationMatrix::setCallback (WeakCallbackHolder& target, WeakCallbackHolder&& newCallback)

@@ -486,7 +486,10 @@ void ScriptTransportHandler::stopInternalClock (int timestamp)     { requestCloc
 void ScriptTransportHandler::setEnableGrid (bool shouldBeEnabled, int tempoFactor)
 {
     if (tempoFactor > 18 || tempoFactor < 0)
-        return; // "Illegal tempo value. Use 1-18": nothing changes
+    {
+        reportSilently ("Illegal tempo value. Use 1-18");
+        return;
+    }
 
     if (auto* clock = getClock())
     {
@@ -525,7 +528,11 @@ bool ScriptTransportHandler::isNonRealtime() const
 
 void ScriptTransportHandler::setLocalGridMultiplier (int factor)
 {
-    // A factor that is no power of two is applied all the same (the shift truncates).
+    // A factor that is no power of two is reported and applied all the same (the shift
+    // truncates).
+    if (factor != 1 && ! juce::isPowerOfTwo (factor))
+        reportSilently ("factor must be power of two (or 1).");
+
     const int m = juce::jmin (factor, 64);
 
     if (m < 2)

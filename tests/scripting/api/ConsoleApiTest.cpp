@@ -1,6 +1,6 @@
 // The "Console" object: the parser drops console statements, a call by another name evaluates
 // its arguments and shows nothing, assertions form their texts and let the script go on, and
-// the breakpoint does nothing in the product.
+// the breakpoint holds no thread in the product.
 
 #include "ScriptApiTestHelpers.h"
 
@@ -71,6 +71,18 @@ TEST_F (ScriptApiObjectTest, TheBreakpointNeitherWaitsNorDropsTheQueuedCallbacks
     ASSERT_TRUE (runMessageLoopUntil ("the callback queued after the breakpoint", [this] { return (bool) eval ("later"); }));
     EXPECT_TRUE ((bool) eval ("stopped"));
     EXPECT_FALSE (pool.isSleeping());
+
+    // The script thread may hold a breakpoint: nothing is reported there. On the message
+    // thread a true condition is reported silently, a false one is not.
+    auto* console = dynamic_cast<ConstScriptingObject*> (script->getScriptEngine()->getRootObject()->getApiObject ("Console"));
+    ASSERT_NE (console, nullptr);
+    EXPECT_EQ (console->getLastSilentReport(), "");
+
+    run ("var notStopped = true && Console.stop(false);");
+    EXPECT_EQ (console->getLastSilentReport(), "");
+
+    run ("var stoppedHere = true && Console.stop(true);");
+    EXPECT_EQ (console->getLastSilentReport(), "Breakpoint in UI Thread");
 }
 
 TEST (ConsoleAssertions, FormTheirFailureTexts)

@@ -165,6 +165,27 @@ TEST_F (ExpansionScriptTest, TheTypeConstantsNameTheTypesThatMayLoad)
     EXPECT_EQ (takeConsole(), "");
 }
 
+TEST_F (ExpansionScriptTest, TheSettersGiveUndefinedNotAnEmptyValue)
+{
+    enableExpansions();
+    run ("const var eh = Engine.createExpansionHandler();");
+
+    // An empty value is what the look-ups give when they find nothing; a setter gives none.
+    const char* calls[] = {
+        "eh.setErrorFunction(function(message, isCritical) {})",
+        "eh.setErrorMessage(\"m\")",
+        "eh.setExpansionCallback(function(e) {})",
+        "eh.setInstallFullDynamics(false)",
+        "eh.setAllowedExpansionTypes([eh.FileBased, eh.Intermediate])",
+        "eh.setInstallCallback(function(s) {})",
+    };
+
+    for (const auto* call : calls)
+        EXPECT_TRUE (eval (call).isUndefined()) << call;
+
+    EXPECT_TRUE (eval ("eh.getExpansion(\"Nobody\")").isVoid());
+}
+
 TEST_F (ExpansionScriptTest, EachDuplicateSamplesSwitchReachesItsOwnPool)
 {
     enableExpansions();

@@ -5,6 +5,7 @@
 
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
+#include "core/presets/CustomAutomationData.h"
 
 namespace kobu::test
 {
@@ -110,6 +111,47 @@ TEST_F (ScriptHandlerObjectsTest, SettingMacroDataReplacesEveryConnectionWithOne
     run ("mh.setMacroDataFromObject(\"nothing\");");
     run ("mh.setExclusiveMode(true);");
     EXPECT_TRUE (mc.isExclusiveMacroMode());
+}
+
+TEST_F (ScriptHandlerObjectsTest, MacroDataThatCannotBeConnectedIsReportedAndPassedOver)
+{
+    // With custom-automation slots defined, an unknown slot id connected the macro to the
+    // first slot. Each entry that cannot be connected is reported silently (the handler's
+    // last report) and passed over; the entry after it still connects.
+    using CustomAutomationData = MainController::UserPresetHandler::CustomAutomationData;
+    mc.getUserPresetHandler().setCustomAutomationData (CustomAutomationData::createList (&mc, juce::JSON::parse (
+        R"([{ "ID": "Drive", "min": 0, "max": 10 }, { "ID": "Tone", "min": 0, "max": 1 }])")));
+
+    struct Case
+    {
+        const char* entry;
+        const char* report;
+    };
+
+    const Case cases[] = {
+        { R"({ "Processor": "Sine", "Attribute": "Gain" })",                                    "macro object needs property MacroIndex" },
+        { R"({ "MacroIndex": 1, "Attribute": "Gain" })",                                        "macro object needs property Processor" },
+        { R"({ "MacroIndex": 1, "Processor": "Sine" })",                                        "macro object needs property Attribute" },
+        { R"({ "MacroIndex": 8, "Processor": "Sine", "Attribute": "Gain" })",                   "macroIndex must be between 0 and 7" },
+        { R"({ "MacroIndex": 1, "Processor": "Nowhere", "Attribute": "Gain" })",                "module with ID Nowhere does not exist" },
+        { R"({ "MacroIndex": 1, "Processor": "Sine", "Attribute": "Missing", "CustomAutomation": true })", "Can't find custom automation with ID Missing" },
+        { R"({ "MacroIndex": 1, "Processor": "Sine", "Attribute": 7, "CustomAutomation": true })",         "Can't find custom automation with ID 7" },
+    };
+
+    auto* handler = dynamic_cast<ConstScriptingObject*> (eval ("mh").getObject());
+    ASSERT_NE (handler, nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.entry);
+        run (juce::String ("mh.setMacroDataFromObject([") + c.entry
+             + R"(, { "MacroIndex": 2, "Processor": "Sine", "Attribute": "Tone", "CustomAutomation": true }]);)");
+
+        EXPECT_EQ (handler->getLastSilentReport(), juce::String (c.report));
+        EXPECT_EQ (connections(), juce::StringArray ({ "2:Sine.Tone" }));
+    }
+
+    mc.getUserPresetHandler().setCustomAutomationData ({});
 }
 
 //==============================================================================

@@ -334,7 +334,7 @@ TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)
     sampler = nullptr;
     setCallback (Callback::onInit, "const var nothing = Engine.reloadAllSamples();\n");
     ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
-    EXPECT_TRUE (get ("nothing").isVoid() || get ("nothing").isUndefined());
+    EXPECT_TRUE (get ("nothing").isUndefined()) << "no result, not an empty value";
 
     auto* pooled = new ModulatorSampler (&mc, "Pooled", 8);
     root->getHandler()->add (pooled, nullptr);

@@ -262,6 +262,39 @@ TEST_F (ScriptDownloadTest, AMissingFileEndsOnceWithoutSuccess)
     EXPECT_FALSE (target.existsAsFile());
 }
 
+TEST_F (ScriptDownloadTest, TheSpeedOfARunningDownloadIsAtLeastWhatItsCurrentSecondBrought)
+{
+    // The transfer takes the body in reads of 8192 bytes: the server pauses after the first
+    // read, and again after twelve more.
+    juce::MemoryBlock big (200000);
+
+    for (size_t i = 0; i < big.getSize(); ++i)
+        big[i] = (char) ((i * 13 + i / 509) & 0xff);
+
+    constexpr juce::int64 read = 8192;
+    http.serve ("/big.bin", big);
+    http.pauseBodiesFrom (2, { read, read * 13 });
+    startDownload ("big.bin");
+
+    const auto waitForBytes = [this] (juce::int64 n)
+    {
+        return runMessageLoopUntil ("the part to arrive", [this, n] { return (juce::int64) (double) eval ("d.getNumBytesDownloaded()") == n; });
+    };
+
+    // The speed of the first report is its one read; the reads since then are the current
+    // second's, which the speed does not fall below while the download runs.
+    ASSERT_TRUE (waitForBytes (read));
+    http.continueBody();
+    ASSERT_TRUE (waitForBytes (read * 13));
+    EXPECT_TRUE ((bool) eval ("d.isRunning()"));
+    EXPECT_GE ((int) eval ("d.getDownloadSpeed()"), (int) (read * 12 / 4));
+
+    http.continueBody();
+    EXPECT_TRUE ((bool) waitForEnd()[3]) << "the download succeeded";
+    EXPECT_EQ ((int) eval ("d.getDownloadSpeed()"), 0) << "a download that does not run has no speed";
+    EXPECT_EQ (readFile (target), big);
+}
+
 TEST_F (ScriptDownloadTest, AnAbortDeletesTheTargetAndAStopPausesUntilResumed)
 {
     http.holdAnswersFrom (2);

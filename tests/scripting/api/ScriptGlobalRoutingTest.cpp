@@ -462,19 +462,27 @@ TEST_F (ScriptGlobalRoutingTest, TheEngineMakesNewObjectsForEveryCall)
     ASSERT_NE (holder, nullptr);
     EXPECT_GE (holder->getNumDataObjects (brel::ExternalData::DataType::SliderPack), 3);
 
-    // A module that is no global modulator container (or none at all) is reported; the object
-    // that comes back changes nothing.
+    // A module that is no global modulator container (or none at all) is reported silently;
+    // the object that comes back changes nothing.
+    const auto reportOfMatrix = [this] (const juce::String& id)
+    {
+        auto matrix = eval ("Engine.createModulationMatrix(\"" + id + "\")");
+        auto* object = dynamic_cast<ConstScriptingObject*> (matrix.getObject());
+        return object != nullptr ? object->getLastSilentReport() : juce::String ("no object");
+    };
+
     for (const char* id : { "Sine", "Nothing" })
     {
         takeConsole();
         EXPECT_TRUE (eval ("Engine.createModulationMatrix(\"" + juce::String (id) + "\").getSourceList().length == 0")) << id;
-        EXPECT_TRUE (takeConsole().contains (juce::String (id) + " is not a global modulation container")) << id;
+        EXPECT_EQ (reportOfMatrix (id), juce::String (id) + " is not a global modulation container") << id;
+        EXPECT_EQ (takeConsole(), "") << id;
     }
 
     // For a container the matrix object, without a report.
     root->getHandler()->add (new GlobalModulatorContainer (&mc, "Globals", 8), nullptr);
     EXPECT_TRUE (eval ("Engine.createModulationMatrix(\"Globals\") != Engine.createModulationMatrix(\"Globals\")"));
-    EXPECT_FALSE (takeConsole().contains ("Globals is not a global modulation container"));
+    EXPECT_EQ (reportOfMatrix ("Globals"), "");
 
     for (const char* id : { "Table", "AudioFile" })
         EXPECT_EQ (eval ("Engine.createAndRegister" + juce::String (id) + (juce::String (id) == "Table" ? "Data" : "") + "(0)").isObject(), true) << id;

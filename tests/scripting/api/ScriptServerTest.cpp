@@ -3,6 +3,8 @@
 
 #include "ScriptApiTestHelpers.h"
 
+#include "scripting/engine/RootObject.h"
+
 #include "update/threading/EngineLocks.h"
 #include "scripting/api/ScriptingApiServer.h"
 #include "scripting/api/engine/GlobalServer.h"
@@ -204,6 +206,27 @@ TEST_F (ScriptServerTest, ACallbackThatIsNoFunctionQueuesNothing)
     http.releaseAnswers();
 }
 
+TEST_F (ScriptServerTest, MethodsWithoutAResultGiveUndefinedNotAnEmptyValue)
+{
+    // Scripts tell the two apart: an empty value is what a look-up that finds nothing gives.
+    const juce::String calls[] = {
+        "Server.setBaseURL(\"" + http.getAddress ("") + "\")",
+        "Server.callWithGET(\"a\", {}, 12)",
+        "Server.callWithPOST(\"a\", {}, 12)",
+        "Server.setHttpHeader(\"X-A: 1\")",
+        "Server.setNumAllowedDownloads(1)",
+        "Server.setServerCallback(function(isBusy) {})",
+        "Server.cleanFinishedDownloads()",
+        "Server.setTimeoutMessageString(\"{}\")",
+        "Server.setEnforceTrailingSlash(true)",
+    };
+
+    for (const auto& call : calls)
+        EXPECT_TRUE (eval (call).isUndefined()) << call;
+
+    EXPECT_TRUE (eval ("Server.downloadFile(\"a\", {}, 12, 0)").isVoid()) << "a refused download is an empty value";
+}
+
 TEST_F (ScriptServerTest, TheLastCallIsSentAgainWithItsNewResponse)
 {
     server().setOnlineCheckAddresses (http.getURL ("/online"), http.getURL ("/online"));
@@ -223,6 +246,16 @@ TEST_F (ScriptServerTest, TheLastCallIsSentAgainWithItsNewResponse)
     server().setOnlineCheckAddresses (juce::URL (closedAddress()), juce::URL (closedAddress()));
     EXPECT_FALSE ((bool) eval ("Server.resendLastCall()"));
     EXPECT_EQ (server().getNumPendingCalls(), 0);
+
+    // After a new compile the last call's function is gone: reported silently, not sent.
+    server().setOnlineCheckAddresses (http.getURL ("/online"), http.getURL ("/online"));
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_FALSE ((bool) eval ("Server.resendLastCall()"));
+    EXPECT_EQ (server().getNumPendingCalls(), 0);
+
+    auto* api = dynamic_cast<ConstScriptingObject*> (script->getScriptEngine()->getRootObject()->getApiObject ("Server"));
+    ASSERT_NE (api, nullptr);
+    EXPECT_EQ (api->getLastSilentReport(), "Callback was from previous compilation");
 }
 
 TEST_F (ScriptServerTest, TheWaitOfTheOnlineTestIsNotTheScriptsTime)

@@ -9,6 +9,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "modules/effects/AnalyserEffect.h"
 #include "modules/modulators/MatrixModulator.h"
+#include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/objects/ScriptingModuleHandle.h"
 
 #include <functional>
@@ -26,6 +27,20 @@ protected:
         auto* handle = ScriptingObjects::ScriptingModuleHandle::fromVar (eval ("found"));
         EXPECT_NE (handle, nullptr) << expression;
         return handle != nullptr ? handle->getModule() : nullptr;
+    }
+
+    /** "Globals.lastReport()": the last silent report of the script's Synth object, as the
+        script reads it between its calls.
+    */
+    void installLastReport()
+    {
+        auto* p = script;
+
+        mc.getGlobalVariableObject()->setMethod ("lastReport", [p] (const juce::var::NativeFunctionArgs&)
+        {
+            auto* synth = p->getSynthObject();
+            return juce::var (synth != nullptr ? synth->getLastSilentReport() : juce::String ("no Synth object"));
+        });
     }
 
     /** The first effect with the id in the walk over the whole tree. */
@@ -152,7 +167,11 @@ TEST_F (SynthModuleLookUpTest, DataHolderLookUpsPassOverModulesWithoutTheirData)
     for (int i = 0; i < juce::numElementsInArray (cases); ++i)
         code << "const var found" << i << " = " << cases[i].expression << ";\n";
 
+    // The slot of the id that the first look-up passed over was reported.
+    installLastReport();
+    code = code.replaceFirstOccurrenceOf ("\n", "\nconst var passedOver = Globals.lastReport();\n");
     compileOnInit (code);
+    EXPECT_EQ (eval ("passedOver").toString(), "No display buffer available");
 
     for (int i = 0; i < juce::numElementsInArray (cases); ++i)
     {
@@ -163,6 +182,72 @@ TEST_F (SynthModuleLookUpTest, DataHolderLookUpsPassOverModulesWithoutTheirData)
 
     // After onInit every one of them has no module.
     EXPECT_FALSE (dynamic_cast<ConstScriptingObject*> (eval ("Synth.getTableProcessor('Matrix')").getObject())->objectExists());
+}
+
+TEST_F (SynthModuleLookUpTest, EachLookUpReportsSilentlyWhatItMissed)
+{
+    // The reports are silent: the script goes on, and the text stays as the Synth object's
+    // last report. The first group runs in onInit, the second after it.
+    struct Case
+    {
+        const char* expression;
+        juce::String report;
+    };
+
+    const auto chainId = root->getGainChain()->getId();
+
+    const Case inOnInit[] = {
+        { "Synth.getEffect('Nowhere')",                 "Nowhere was not found. " },
+        { "Synth.getEffect('LFO')",                     "LFO was not found. " },
+        { "Synth.getSlotFX('Gain')",                    "Gain was not found. " },
+        { "Synth.getModulator('Nowhere')",              "Nowhere was not found. " },
+        { "Synth.getChildSynth('Nowhere')",             "Nowhere was not found. " },
+        { "Synth.getSampler('Sine')",                   "Sine was not found. " },
+        { "Synth.getTableProcessor('Gain')",            "Gain was not found. " },
+        { "Synth.getSliderPackProcessor('Nowhere')",    "Nowhere was not found. " },
+        { "Synth.getMidiProcessor('Script')",           "You can't get a reference to yourself!" },
+        { "Synth.getDisplayBufferSource('Slot 1')",     "Slot 1 was not found. " },
+        { "Synth.getMidiPlayer('Nowhere')",             "Nowhere is not a MIDI Player" },
+        { "Synth.getMidiPlayer('Gain')",                "Gain is not a MIDI Player" },
+        { "Synth.getRoutingMatrix('Nowhere')",          "Nowhere does not have a routing matrix" },
+        { "Synth.getWavetableController('Nowhere')",    "Nowhere was not found" },
+        { "Synth.getModulatorIndex(1, 'LFO')",          "Modulator LFO was not found in " + chainId },
+    };
+
+    const Case afterOnInit[] = {
+        { "Synth.getEffect('Gain')",                    "Call of getEffect() outside of onInit callback" },
+        { "Synth.getSlotFX('Slot 1')",                  "Call of getSlotFX() outside of onInit callback" },
+        { "Synth.getModulator('LFO')",                  "Call of getModulator() outside of onInit callback" },
+        { "Synth.getMidiProcessor('Nowhere')",          "Call of getMidiProcessor() outside of onInit callback" },
+        { "Synth.getChildSynth('Sine')",                "Call of getChildSynth() outside of onInit callback" },
+        { "Synth.getChildSynthByIndex(0)",              "Call of getChildSynth() outside of onInit callback" },
+        { "Synth.getSampler('Sine')",                   "Call of getSampler() outside of onInit callback" },
+        { "Synth.getTableProcessor('Gain')",            "Call of getScriptingTableProcessor() outside of onInit callback" },
+        { "Synth.getSliderPackProcessor('Gain')",       "Call of getSliderPackProcessor() outside of onInit callback" },
+        { "Synth.getDisplayBufferSource('Gain')",       "Call of getDisplayBufferSource() outside of onInit callback" },
+    };
+
+    installLastReport();
+    juce::String code ("const var reports = [];\n");
+
+    for (const auto& c : inOnInit)
+        code << c.expression << ";\nreports.push(Globals.lastReport());\n";
+
+    compileOnInit (code);
+
+    const auto reports = eval ("reports");
+
+    for (int i = 0; i < juce::numElementsInArray (inOnInit); ++i)
+        EXPECT_EQ (reports[i].toString(), inOnInit[i].report) << inOnInit[i].expression;
+
+    auto* synth = script->getSynthObject();
+    ASSERT_NE (synth, nullptr);
+
+    for (const auto& c : afterOnInit)
+    {
+        eval (c.expression);
+        EXPECT_EQ (synth->getLastSilentReport(), c.report) << c.expression;
+    }
 }
 
 } // namespace kobu::test

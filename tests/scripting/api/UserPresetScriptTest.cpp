@@ -1055,6 +1055,10 @@ TEST_F (UserPresetScriptTest, TheTagListTakesTheTextsOfAnArray)
     run ("Engine.setUserPresetTagList([]);");
     EXPECT_TRUE (tags.isEmpty());
 
+    // The method gives no result, which scripts see as undefined, not as an empty value.
+    EXPECT_TRUE (get ("Engine.setUserPresetTagList([\"Keys\"])").isUndefined());
+    EXPECT_TRUE (get ("Engine.setUserPresetTagList(5)").isUndefined());
+
     // The cache is shared by every instance of the process.
     tags = before;
 }

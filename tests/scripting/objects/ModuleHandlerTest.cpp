@@ -6,6 +6,7 @@
 
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "modules/modulators/MPEModulator.h"
+#include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/objects/ModuleHandler.h"
 #include "support/RunningAudio.h"
 
@@ -116,7 +117,26 @@ TEST_F (ModuleHandleTest, ScriptsAddEffectsToTheOwnersEffectChain)
     EXPECT_EQ (eval ("Synth.addModulator(1, 'LFO', 'Root LFO').getId()").toString(), "Root LFO");
     EXPECT_EQ (eval ("Synth.getModulatorIndex(1, 'Root LFO')"), juce::var (root->getGainChain()->getHandler()->getNumProcessors() - 1));
     EXPECT_EQ (eval ("Synth.getModulatorIndex(3, 'Root LFO')"), juce::var (-1));
-    EXPECT_TRUE (eval ("Synth.addModulator(3, 'LFO', 'X')").isVoid());
+
+    // Another chain type gives an object value without an object, not a handle.
+    const auto noChain = eval ("Synth.addModulator(3, 'LFO', 'X')");
+    EXPECT_TRUE (noChain.isObject() && noChain.getObject() == nullptr) << noChain.toString();
+
+    // The refusals of the modulator edits name what they missed, silently.
+    auto* synth = script->getSynthObject();
+    ASSERT_NE (synth, nullptr);
+
+    const std::pair<const char*, const char*> reports[] = {
+        { "Synth.setModulatorAttribute(1, 99, 0, 1.0)", "No Modulator found in GainModulation at index 99" },
+        { "Synth.setModulatorAttribute(2, 0, 0, 1.0)",  "No Modulator found in PitchModulation at index 0" },
+        { "Synth.setUseUniformVoiceHandler('Sine', true)", "This function is deprecated. Just remove that call and enjoy global envelopes..." },
+    };
+
+    for (const auto& [expression, report] : reports)
+    {
+        eval (expression);
+        EXPECT_EQ (synth->getLastSilentReport(), juce::String (report)) << expression;
+    }
 
     // The owner's own attributes.
     eval ("Synth.setAttribute(0, 0.25)");
@@ -133,6 +153,30 @@ TEST_F (ModuleHandleTest, ScriptsAddEffectsToTheOwnersEffectChain)
     const auto r = compile();
     EXPECT_TRUE (r.r.getErrorMessage().contains ("Module with type Nope could not be generated.")) << r.r.getErrorMessage();
     EXPECT_EQ (idsOf (*root->getEffectChain()).joinIntoString (","), "Gain,Slot 1,Slot 2,Holder,Added");
+}
+
+TEST_F (ScriptProcessorTest, MacroControlsAreThoseOfTheChainThatOwnsTheScript)
+{
+    // A chain inside the root has eight macros of its own; its script sets those.
+    auto* inner = new ModulatorSynthChain (&mc, "Inner", 8);
+    root->getHandler()->add (inner, nullptr);
+
+    auto* innerScript = new JavascriptMidiProcessor (&mc, "InnerScript");
+    innerScript->setOwnerSynth (inner);
+    mc.setScriptCompilationEnabled (false);
+    inner->getMidiProcessorChain()->getHandler()->add (innerScript, nullptr);
+    mc.setScriptCompilationEnabled (true);
+    ASSERT_TRUE (compile (innerScript).r.wasOk());
+
+    get ("Synth.setMacroControl(3, 64)", innerScript);
+    EXPECT_FLOAT_EQ (inner->getMacroControlData (2)->getCurrentValue(), 64.0f);
+    EXPECT_FLOAT_EQ (root->getMacroControlData (2)->getCurrentValue(), 0.0f) << "the root's macro stays";
+
+    // The root's script sets the root's.
+    ASSERT_TRUE (compile().r.wasOk());
+    get ("Synth.setMacroControl(3, 32)");
+    EXPECT_FLOAT_EQ (root->getMacroControlData (2)->getCurrentValue(), 32.0f);
+    EXPECT_FLOAT_EQ (inner->getMacroControlData (2)->getCurrentValue(), 64.0f);
 }
 
 TEST_F (ModuleHandleTest, TypesThatAChainRefusesAreNotCreatedOnAnyRoad)

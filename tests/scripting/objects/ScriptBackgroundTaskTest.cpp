@@ -197,7 +197,7 @@ TEST_F (ScriptBackgroundTaskTest, ForwardedStatusReachesThePreloadDisplayWhileTh
          "task.setProgress(1.5);\n"
          "task.setStatusMessage(\"unpacking\");");
     EXPECT_EQ ((double) eval ("task.getProgress()"), 1.0);
-    EXPECT_EQ (sm.getPreloadProgress().load(), 1.5) << "forwarded as it is";
+    EXPECT_EQ (sm.getPreloadProgress(), 1.5) << "forwarded as it is";
     EXPECT_EQ (sm.getPreloadMessage(), "unpacking");
 
     // While a program runs the display shows the loading state; afterwards it is over.
@@ -208,7 +208,7 @@ TEST_F (ScriptBackgroundTaskTest, ForwardedStatusReachesThePreloadDisplayWhileTh
     run ("task.setTimeOut(60000); task.sendAbortSignal(true);");
     EXPECT_FALSE (task->isRunning());
     EXPECT_FALSE (sm.isPreloading());
-    EXPECT_EQ (sm.getPreloadProgress().load(), 0.0);
+    EXPECT_EQ (sm.getPreloadProgress(), 0.0);
 }
 
 TEST_F (ScriptBackgroundTaskTest, AskingWhetherToAbortMovesTheScriptsTimeLimitOn)

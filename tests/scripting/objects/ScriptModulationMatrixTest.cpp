@@ -81,6 +81,14 @@ protected:
         takeConsole();
     }
 
+    /** The silent report of the script's matrix object of that name; the console hears none. */
+    juce::String reportOf (const juce::String& name)
+    {
+        EXPECT_EQ (takeConsole(), "") << "the report is silent";
+        auto* object = dynamic_cast<ConstScriptingObject*> (get (name).getObject());
+        return object != nullptr ? object->getLastSilentReport() : juce::String();
+    }
+
     void runOk (const juce::String& code)
     {
         const auto r = run (code);
@@ -343,7 +351,7 @@ TEST_F (ScriptModulationMatrixTest, TheMatrixSettingsAreStoredInTheContainer)
         EXPECT_EQ (d->intensityIsNormalised, c.normalised) << c.id;
     }
 
-    EXPECT_TRUE (takeConsole().contains ("Cutoff init value has no Mode property defined"));
+    EXPECT_EQ (reportOf ("mm"), "Cutoff init value has no Mode property defined");
 
     ASSERT_TRUE (properties.getTargetData ("Cutoff").has_value());
     EXPECT_DOUBLE_EQ (properties.getTargetData ("Cutoff")->inputRange.end, 200.0);
@@ -475,7 +483,7 @@ TEST_F (ScriptModulationMatrixTest, SelectionDragAndMenuEventsReachTheirCallback
 
     runOk ("mm.setCurrentlySelectedSource(\"LFO3\"); mm.setCurrentlySelectedSource(\"Nothing\");");
     EXPECT_EQ (takeGot(), "select:LFO3") << "delivered on the message thread";
-    EXPECT_TRUE (takeConsole().contains ("Selectable sources are disabled"));
+    EXPECT_EQ (reportOf ("mm"), "Selectable sources are disabled");
 
     using Drag = GlobalModulatorContainer::DragAction;
     container->dragBroadcaster.sendMessage (juce::sendNotificationSync, 1, "Target1", Drag::Hover);
@@ -638,7 +646,7 @@ TEST_F (ScriptModulationMatrixTest, AnIdOfNoContainerGivesAnObjectThatChangesNot
     for (const char* id : { "Sine", "Nothing" })
     {
         runOk (juce::String ("var other = Engine.createModulationMatrix(\"") + id + "\");");
-        EXPECT_TRUE (takeConsole().contains (juce::String (id) + " is not a global modulation container")) << id;
+        EXPECT_EQ (reportOf ("other"), juce::String (id) + " is not a global modulation container") << id;
 
         runOk ("other.connect(\"LFO1\", \"Cutoff\", true); other.clearAllConnections(\"\"); other.fromBase64(mm.toBase64());"
                "other.setMatrixModulationProperties({}); other.setSourceSelectionCallback(function(s) {});");

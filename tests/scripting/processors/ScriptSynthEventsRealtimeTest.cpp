@@ -33,6 +33,20 @@ namespace
                                     "\tfifths.setValue(n, Synth.playNote(n + 7, v));\n"
                                     "}\n";
 
+    /** The chord, and module edits that find nothing: a modulator index beyond the gain chain's
+        and an id that no modulator of it has.
+    */
+    constexpr const char* chordWithMissedEditsOn = "function onNoteOn()\n{\n"
+                                                   "\tMessage.ignoreEvent(true);\n"
+                                                   "\tlocal n = Message.getNoteNumber();\n"
+                                                   "\tlocal v = Message.getVelocity();\n"
+                                                   "\tSynth.setModulatorAttribute(1, 99, 0, 0.5);\n"
+                                                   "\tSynth.getModulatorIndex(1, \"Nothing\");\n"
+                                                   "\troots.setValue(n, Synth.playNote(n, v));\n"
+                                                   "\tthirds.setValue(n, Synth.playNote(n + 4, v));\n"
+                                                   "\tfifths.setValue(n, Synth.playNote(n + 7, v));\n"
+                                                   "}\n";
+
     constexpr const char* chordOff = "function onNoteOff()\n{\n"
                                      "\tMessage.ignoreEvent(true);\n"
                                      "\tlocal n = Message.getNoteNumber();\n"
@@ -44,7 +58,7 @@ namespace
     /** The root chain with a sine generator and, in the root's MIDI chain, the chord script. */
     struct ChordInstance
     {
-        ChordInstance()
+        explicit ChordInstance (const char* noteOnCode = chordOn)
         {
             root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
             mc.setMainSynthChain (root.get());
@@ -56,7 +70,7 @@ namespace
             root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
 
             script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContentWithoutUndo (chordInit);
-            script->getSnippet (JavascriptMidiProcessor::onNoteOn)->replaceContentWithoutUndo (chordOn);
+            script->getSnippet (JavascriptMidiProcessor::onNoteOn)->replaceContentWithoutUndo (noteOnCode);
             script->getSnippet (JavascriptMidiProcessor::onNoteOff)->replaceContentWithoutUndo (chordOff);
 
             bool compiled = false;
@@ -173,6 +187,35 @@ TEST (ScriptSynthEventsRealtime, ChordsOfArtificialNotesEndByTheirIdsAtEveryBloc
             EXPECT_TRUE (instance.script->getLastResult().wasOk()) << instance.script->getLastResult().getErrorMessage();
             EXPECT_EQ (instance.root->getMidiProcessorChain()->getFutureEventBuffer().getNumUsed(), 0) << "nothing waits";
         }
+    }
+}
+
+TEST (ScriptSynthEventsRealtime, ModuleEditsThatFindNothingInANoteCallbackTouchNoHeap)
+{
+    // Their reports name the module and the chain, which the audio thread may not build: there
+    // the reason is kept as a constant text.
+    HostAudioThread audioThread;
+    ChordInstance instance (chordWithMissedEditsOn);
+
+    for (const auto blockSize : { 64, 512 })
+    {
+        SCOPED_TRACE (juce::String (blockSize) + " samples");
+        instance.mc.prepareToPlay (44100.0, blockSize);
+
+        const auto warmUp = playOneKey (instance, audioThread, 44100.0, blockSize, false);
+        EXPECT_EQ (warmUp.maxVoices, 3);
+
+        const auto measured = playOneKey (instance, audioThread, 44100.0, blockSize, true);
+        EXPECT_EQ (measured.maxVoices, 3);
+        EXPECT_TRUE (measured.ended) << "a voice of the chord hangs";
+
+        if (ScopedAllocationCounter::canCount())
+        {
+            EXPECT_EQ (measured.numHeapCalls, 0);
+        }
+
+        EXPECT_TRUE (instance.script->getLastResult().wasOk()) << instance.script->getLastResult().getErrorMessage();
+        EXPECT_NE (instance.script->getSynthObject()->getLastRefusal(), "") << "the reason is kept";
     }
 }
 

@@ -373,7 +373,7 @@ juce::Result WavetableLoadJob::loadFromAudioFile (WavetableSynth& synth)
 
     for (int k = 0; k < n; ++k)
     {
-        sampleManager.getPreloadProgress() = (double) k / (double) n;
+        sampleManager.setPreloadProgress ((double) k / (double) n);
 
         const auto offset = (int) ((juce::int64) S * k / n);
         const int start = offset + N2 <= S ? offset : S - N2;
@@ -463,7 +463,7 @@ juce::Result WavetableLoadJob::loadFromAudioFile (WavetableSynth& synth)
         set.cycles.push_back (longInfo.getCycle());
     }
 
-    sampleManager.getPreloadProgress() = 1.0;
+    sampleManager.setPreloadProgress (1.0);
 
     storeCycles (synth, reference, set);
     return finishCycles (synth, set);

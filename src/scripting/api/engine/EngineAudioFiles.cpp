@@ -44,19 +44,23 @@ juce::var EngineAudioFiles::loadAudioFileIntoBufferArray (ApiClass* o, V referen
             if (auto* c = e->getPoolCollection())
                 collection = c;
 
+    // A reference that resolves to nothing, or to a file that cannot be read.
+    const auto cannotLoad = [o, &text]
+    {
+        static_cast<Engine&> (*o).reportSilently ("Can't load audio file " + text);
+        return juce::var();
+    };
+
     const PoolHelpers::Reference ref (mc, text, FileHandlerBase::AudioFiles);
 
     if (! ref.isValid())
-        return {};
+        return cannotLoad();
 
     auto entry = collection->getAudioSampleBufferPool().loadFromReference (ref, CacheStrong);
     auto* buffer = entry.getData();
 
     if (buffer == nullptr || buffer->getNumSamples() == 0)
-    {
-        juce::ignoreUnused (juce::String ("Can't load audio file ") + text);
-        return {};
-    }
+        return cannotLoad();
 
     juce::Array<juce::var> channels;
 
@@ -71,7 +75,7 @@ juce::var EngineAudioFiles::reloadAllSamples (ApiClass* o)
     auto* mc = audioFileController (o);
 
     if (mc == nullptr)
-        return {};
+        return juce::var::undefined();
 
     if (auto* project = mc->getSampleManager().getProjectHandler())
         project->checkAllSampleReferences();
@@ -94,7 +98,7 @@ juce::var EngineAudioFiles::reloadAllSamples (ApiClass* o)
         return SafeFunctionCall::succeeded;
     }, TargetThread::SampleLoadingThread);
 
-    return {};
+    return juce::var::undefined();
 }
 
 juce::var EngineAudioFiles::loadAudioFilesIntoPool (ApiClass* o)

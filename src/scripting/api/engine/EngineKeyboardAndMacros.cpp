@@ -47,8 +47,13 @@ juce::var EngineKeyboardAndMacros::getMacroName (ApiClass* o, V index)
     auto* mc = keyboardController (o);
     auto* macros = mc != nullptr ? mc->getMacroManager() : nullptr;
 
-    // "Illegal Macro Index", silently.
-    if (macros == nullptr || i < 1 || i > 8)
+    if (i < 1 || i > 8)
+    {
+        static_cast<Engine&> (*o).reportSilently ("Illegal Macro Index");
+        return "Undefined";
+    }
+
+    if (macros == nullptr)
         return "Undefined";
 
     auto* data = macros->getMacroControlData (i - 1);
@@ -64,10 +69,11 @@ juce::var EngineKeyboardAndMacros::setFrontendMacros (ApiClass* o, V names)
 
     auto* list = names.getArray();
 
-    // "Expected an Array of Strings", silently: the macros go, their names stay.
+    // Anything else: the macros go, their names stay.
     if (list == nullptr)
     {
         mc->setFrontendMacrosEnabled (false);
+        static_cast<Engine&> (*o).reportSilently ("Expected an Array of Strings");
         return juce::var::undefined();
     }
 

@@ -25,10 +25,10 @@ namespace
         return dynamic_cast<GlobalSettingManager*> (systemQueryController (o));
     }
 
-    /** The deprecation notes are silent in this product. */
-    void systemQueryDeprecated (const char* name)
+    /** The deprecation note, silent in this product; the method still does its work. */
+    void systemQueryDeprecated (ApiClass* o, const char* name)
     {
-        juce::ignoreUnused (juce::String ("Engine.") + name + "() is deprecated. Use Settings." + name + "() instead.");
+        static_cast<Engine&> (*o).reportSilently (juce::String ("Engine.") + name + "() is deprecated. Use Settings." + name + "() instead.");
     }
 
     void systemQueryAllowDuplicates (FileHandlerBase* handler, bool allow)
@@ -105,7 +105,7 @@ juce::var EngineSystemQueries::getDeviceResolution (ApiClass*)
 juce::var EngineSystemQueries::getPreloadProgress (ApiClass* o)
 {
     auto* mc = systemQueryController (o);
-    return mc != nullptr ? mc->getSampleManager().getPreloadProgress().load() : 0.0;
+    return mc != nullptr ? mc->getSampleManager().getPreloadProgress() : 0.0;
 }
 
 juce::var EngineSystemQueries::getPreloadMessage (ApiClass* o)
@@ -124,14 +124,14 @@ juce::var EngineSystemQueries::setPreloadMessage (ApiClass* o, V message)
 
 juce::var EngineSystemQueries::getZoomLevel (ApiClass* o)
 {
-    systemQueryDeprecated ("getZoomLevel");
+    systemQueryDeprecated (o, "getZoomLevel");
     auto* settings = systemQuerySettings (o);
     return settings != nullptr ? (double) (float) settings->getGlobalScaleFactor() : 1.0;
 }
 
 juce::var EngineSystemQueries::setZoomLevel (ApiClass* o, V zoom)
 {
-    systemQueryDeprecated ("setZoomLevel");
+    systemQueryDeprecated (o, "setZoomLevel");
 
     if (auto* settings = systemQuerySettings (o))
         settings->setGlobalScaleFactor (juce::jlimit (0.25, 2.0, (double) zoom), juce::sendNotificationAsync);
@@ -141,7 +141,7 @@ juce::var EngineSystemQueries::setZoomLevel (ApiClass* o, V zoom)
 
 juce::var EngineSystemQueries::setDiskMode (ApiClass* o, V mode)
 {
-    systemQueryDeprecated ("setDiskMode");
+    systemQueryDeprecated (o, "setDiskMode");
 
     if (auto* settings = systemQuerySettings (o))
         settings->diskMode = (int) mode;
@@ -183,9 +183,9 @@ juce::var EngineSystemQueries::isControllerUsedByAutomation (ApiClass* o, V cont
     return mc->getMidiControllerAutomationHandler().getIndexOfFirstMapping (channel, number);
 }
 
-juce::var EngineSystemQueries::getSettingsWindowObject (ApiClass*)
+juce::var EngineSystemQueries::getSettingsWindowObject (ApiClass* o)
 {
-    // "Deprecated", silently.
+    static_cast<Engine&> (*o).reportSilently ("Deprecated");
     return {};
 }
 

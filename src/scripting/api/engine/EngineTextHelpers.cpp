@@ -63,11 +63,13 @@ void EngineTextHelpers::mergeSort (juce::Array<juce::var>& values, const TextHel
 }
 
 //==============================================================================
-juce::var EngineTextHelpers::dumpAsJSON (ApiClass*, V object, V fileName)
+juce::var EngineTextHelpers::dumpAsJSON (ApiClass* o, V object, V fileName)
 {
-    // "Only objects can be exported as JSON", silently.
     if (! object.isObject() || object.isArray())
+    {
+        static_cast<Engine&> (*o).reportSilently ("Only objects can be exported as JSON");
         return juce::var::undefined();
+    }
 
     const auto file = getJSONFile (fileName.toString());
 

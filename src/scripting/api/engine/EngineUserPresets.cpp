@@ -69,9 +69,23 @@ juce::File EngineUserPresets::resolvePresetPath (const juce::String& path, const
 //==============================================================================
 juce::var EngineUserPresets::addModuleStateToUserPreset (ApiClass* o, V registration)
 {
-    if (auto* mc = presetControllerOf (o))
-        if (const auto error = mc->getModuleStateManager().addModule (registration); error.isNotEmpty())
-            presetEngineOf (o).reportSilently (error);
+    auto* mc = presetControllerOf (o);
+
+    if (mc == nullptr)
+        return juce::var::undefined();
+
+    auto& states = mc->getModuleStateManager();
+    const auto id = registration.isString() ? registration.toString() : registration["ID"].toString();
+    bool wasRegistered = false;
+
+    for (int i = 0; i < states.getNumStoredModules(); ++i)
+        if (auto* stored = states.getStoredModule (i); stored != nullptr && stored->moduleId == id)
+            wasRegistered = true;
+
+    if (const auto error = states.addModule (registration); error.isNotEmpty())
+        presetEngineOf (o).reportSilently (error);
+    else if (id.isNotEmpty() && ! wasRegistered)
+        presetEngineOf (o).reportSilently ("Added " + id + " to user preset system");
 
     return juce::var::undefined();
 }
@@ -126,7 +140,7 @@ juce::var EngineUserPresets::setUserPresetTagList (ApiClass* o, V tags)
     auto* list = tags.getArray();
 
     if (mc == nullptr || list == nullptr)
-        return {};
+        return juce::var::undefined();
 
     juce::StringArray texts;
 
@@ -134,7 +148,7 @@ juce::var EngineUserPresets::setUserPresetTagList (ApiClass* o, V tags)
         texts.add (t.toString());
 
     mc->getUserPresetHandler().getTagCache().tagList = texts;
-    return {};
+    return juce::var::undefined();
 }
 
 juce::var EngineUserPresets::saveUserPreset (ApiClass* o, V fileOrName)

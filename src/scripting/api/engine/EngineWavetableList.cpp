@@ -12,7 +12,13 @@ namespace kobu::ScriptingApi
 
 juce::var EngineWavetableList::getWavetableList (ApiClass* engine)
 {
-    return getWavetableNames (static_cast<Engine&> (*engine).getMainController());
+    auto& e = static_cast<Engine&> (*engine);
+    auto names = getWavetableNames (e.getMainController());
+
+    if (names.isVoid())
+        e.reportSilently ("You need at least one Wavetable synthesiser in your signal chain for this method");
+
+    return names;
 }
 
 juce::var EngineWavetableList::getWavetableNames (MainController* mc)
@@ -33,7 +39,6 @@ juce::var EngineWavetableList::getWavetableNames (MainController* mc)
         if ((first = dynamic_cast<ScriptableWavetableSynth*> (ref.get())) != nullptr)
             break;
 
-    // "You need at least one Wavetable synthesiser in your signal chain for this method"
     if (first == nullptr)
         return {};
 

@@ -65,8 +65,10 @@ public:
 
         PendingCallback (ProcessorWithScriptingContent* processor, const juce::var& function);
 
-        /** True while the script function and its script still exist. */
-        bool isStillValid() const noexcept          { return callback.isValid(); }
+        /** True while the script function and its script still exist: the holder keeps the
+            function, but a new compile of the script ends the engine that would call it.
+        */
+        bool isStillValid() const noexcept          { return callback.isValid() && callback.getEngine() != nullptr; }
 
         /** The call as a script value: its address, method, status and times. */
         juce::var toDynamicObject() const;
