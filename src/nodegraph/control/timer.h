@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace vantra::control
 {
@@ -40,7 +41,10 @@ struct TimerState
     value a reset produces is published, whichever the logic (the compiled toggle's 1 too).
 
     Parameters: "Active" (Off/On), "Interval" (ms). The interval is turned into samples when
-    it is set, at the sample rate known then (44.1 kHz before the first prepare).
+    it is set, at the sample rate known then (44.1 kHz before the first prepare), and again when
+    a prepare brings another rate: a network sets its stored parameters before it prepares its
+    nodes, and an interval kept in samples of the old rate would run fast or slow (500 ms came
+    every 459 ms at 48 kHz). A running countdown finishes as it is.
 */
 template <int NV, typename Logic>
 class timer : public mothernode,
@@ -68,7 +72,12 @@ public:
     //==============================================================================
     void prepare (PrepareSpecs specs)
     {
+        const auto rateChanged = specs.sampleRate != sampleRate;
         sampleRate = specs.sampleRate;
+
+        if (rateChanged && intervalMs.has_value())
+            setInterval (*intervalMs);
+
         logic.prepare (specs);
         states.prepare (specs);
     }
@@ -118,6 +127,7 @@ public:
 
     void setInterval (double ms) noexcept
     {
+        intervalMs = ms;
         const auto samples = toSamples (ms * 0.001 * sampleRate);
         states.forEach ([samples] (TimerState& s) { s.periodSamples = samples; });
     }
@@ -176,6 +186,7 @@ private:
 
     Logic logic;
     double sampleRate = 44100.0;
+    std::optional<double> intervalMs;
     PolyData<TimerState, NV> states;
 };
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace vantra::control_tests
@@ -84,14 +85,40 @@ TEST (Timer, IntervalsBecomeWholeSamplesAtTheRateKnownWhenSet)
     }
 }
 
-TEST (Timer, PrepareKeepsTheIntervalOfTheRateItWasSetAt)
+TEST (Timer, APrepareAtAnotherRateKeepsTheIntervalInMilliseconds)
 {
     NodePropertyRegistry::ScopedReference registry;
     RunTimeTimer timer;
     timer.setInterval (500.0);
-    timer.prepare ({ 96000.0, 512, 1 });
-
     EXPECT_EQ (timer.getState (0).periodSamples, 22050) << "converted at 44.1 kHz before the first prepare";
+
+    for (const auto& [rate, samples] : { std::pair { 96000.0, 48000 }, { 48000.0, 24000 }, { 44100.0, 22050 } })
+    {
+        timer.prepare ({ rate, 512, 1 });
+        EXPECT_EQ (timer.getState (0).periodSamples, samples) << rate << " Hz";
+    }
+}
+
+TEST (Timer, TheIntervalOfANetworksTimerIsItsStoredTimeAtTheRateTheNetworkPlaysAt)
+{
+    // A network sets the stored parameters before it prepares its nodes: the interval arrives
+    // at the rate known before, and the prepare converts it again.
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (juce::ValueTree ("Network"), nullptr, true);
+    network.setNumChannels (1);
+
+    juce::ValueTree nodeTree ("Node", { { "ID", "timer" }, { "FactoryPath", "control.timer" } });
+    auto* node = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (true, nodeTree));
+    ASSERT_NE (node, nullptr) << network.getLastCreationError();
+    nodeTree.getChildWithName ("Parameters").getChildWithProperty ("ID", "Interval").setProperty ("Value", 250.0, nullptr);
+
+    auto* timer = static_cast<control::timer<256, control::brel_timer>*> (node->getObjectPtr());
+
+    for (const auto& [rate, samples] : { std::pair { 48000.0, 12000 }, { 96000.0, 24000 }, { 44100.0, 11025 } })
+    {
+        network.prepareToPlay (rate, 512);
+        EXPECT_EQ (timer->getState (0).periodSamples, samples) << rate << " Hz";
+    }
 }
 
 TEST (Timer, ActivatingPublishesAtOnceAndThenOncePerInterval)
