@@ -231,7 +231,8 @@ void MarkdownPreviewPanel::visibilityChanged()
 
     holder->serverURL = url;
     serverUpdater.reset();
-    serverUpdater = std::make_unique<DocUpdater> (*holder, true, false, juce::Array<juce::URL>(), getMainController());
+    serverUpdater = KobuMarkdownPreview::keepOutsideWindow (
+        std::make_unique<DocUpdater> (*holder, true, false, juce::Array<juce::URL>(), getMainController()));
     ++numServerUpdates;
 }
 
