@@ -11,9 +11,16 @@
 namespace kobu::test
 {
 
-/** True when windows can be shown: a display with at least one screen. */
+/** True when windows can be shown: a display with at least one screen (on Linux, an X server
+    named by DISPLAY: without one JUCE still reports a screen of its own making).
+*/
 inline bool hasDisplay()
 {
+   #if JUCE_LINUX
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        return false;
+   #endif
+
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "resources/handlers/FrontendHandler.h"
 
 #include "DocumentationFolder.h"
+#include "support/Display.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
@@ -71,6 +72,9 @@ class DocUpdaterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Every case makes the updater, an alert window.
+        KOBU_SKIP_WITHOUT_DISPLAY();
+
         docs = FrontendHandler::getAppDataDirectory().getChildFile ("Documentation");
         docs.deleteRecursively();
 

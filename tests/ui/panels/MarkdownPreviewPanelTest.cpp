@@ -21,6 +21,7 @@
 
 #include "../../markdown/ui/DocumentationFolder.h"
 #include "../tiles/TileTestHelpers.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
@@ -168,6 +169,8 @@ TEST_F (MarkdownPreviewPanelTest, PanelsOfOneControllerShareItsHolderAndTheLastP
 
 TEST_F (MarkdownPreviewPanelTest, TheSameServerAddressStartsTheRefreshOnce)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     struct Case { const char* address; int expected; };
 
     const Case cases[] = {
@@ -194,6 +197,8 @@ TEST_F (MarkdownPreviewPanelTest, TheSameServerAddressStartsTheRefreshOnce)
 
 TEST_F (MarkdownPreviewPanelTest, EditingShowsTheEditingTilesAndTitlesThePreview)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     auto root = makeTile (R"({"Type": "HorizontalTile", "Content": [{"Type": "Note"}, {"Type": "Note"},
                              {"Type": "MarkdownPanel", "CustomContent": "x"}]})", 900, 400);
     auto* container = dynamic_cast<FloatingTileContainer*> (root->getCurrentContent());
@@ -284,6 +289,8 @@ struct HeldRebuildHolder : public TestDocHolder
 
 TEST_F (MarkdownPreviewPanelTest, AnUpdaterOutsideAWindowStaysWithThePreviewUntilItGoesAndNeverHoldsItUp)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     TemporaryFolder source, cache;
     HeldRebuildHolder holder (source.getFolder(), cache.getFolder());
     holder.setForceCachedDatabase (true);
@@ -324,6 +331,8 @@ TEST_F (MarkdownPreviewPanelTest, AnUpdaterOutsideAWindowStaysWithThePreviewUnti
 
 TEST_F (MarkdownPreviewPanelTest, TheEditButtonWithoutARepositoryOffersToSetOneUp)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     // The plug-in's controller keeps the global settings.
     struct ControllerWithSettings : public MainController,
                                     public GlobalSettingManager

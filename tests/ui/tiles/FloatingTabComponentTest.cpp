@@ -16,6 +16,7 @@
 #include "scripting/hardcoded/HardcodedScriptProcessor.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
 #include "plugin/ui/ProcessorPanels.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
@@ -268,6 +269,8 @@ TEST_F (FloatingTabComponentWithModules, SortingOrdersTheModulePanelsByTheirInde
 
 TEST (FloatingTabComponent, RenamingATabAsksForTheName)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     struct Window : public juce::Component,
                     public ModalBaseWindow
     {
@@ -303,6 +306,8 @@ TEST (FloatingTabComponent, RenamingATabAsksForTheName)
 
 TEST (FloatingTabComponent, ExportingAndReplacingATabGoesThroughTheClipboard)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     auto root = makeTree (fiveTabs);
     auto* tabs = tabsOf (*root);
 
