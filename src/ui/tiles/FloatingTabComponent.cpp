@@ -568,7 +568,7 @@ void FloatingTabComponent::resized()
 
     int x0 = 0;
 
-    if (tile->showFoldButton())
+    if (tile->canBeFolded())
     {
         bar.setTopLeftPosition (16, bar.getY());
         x0 = 16;

@@ -233,7 +233,7 @@ void FloatingTile::setContent (const juce::var& description)
         }
     }
 
-    applyFixedSizeOfContent();
+    applyPanelFixedSize();
     refreshFoldButton();
 
     if (outermost)
@@ -248,8 +248,8 @@ void FloatingTile::setContent (const juce::var& description)
         parentContainer->refreshLayout();
     }
 
-    refreshButtonTooltips();
-    refreshMouseClickTarget();
+    updateButtonTooltips();
+    updateClickInterception();
     resized();
     repaint();
 }
@@ -278,7 +278,7 @@ void FloatingTile::setContentComponent (std::unique_ptr<juce::Component> newPane
     installPanel (std::move (newPanel));
     content->toFront (false);
 
-    applyFixedSizeOfContent();
+    applyPanelFixedSize();
 
     if (dynamic_cast<FloatingTileContainer*> (getCurrentContent()) != nullptr)
     {
@@ -292,12 +292,12 @@ void FloatingTile::setContentComponent (std::unique_ptr<juce::Component> newPane
         parentContainer->refreshLayout();
 
     refreshRootLayout();
-    refreshButtonTooltips();
-    refreshMouseClickTarget();
+    updateButtonTooltips();
+    updateClickInterception();
     resized();
 }
 
-void FloatingTile::applyFixedSizeOfContent()
+void FloatingTile::applyPanelFixedSize()
 {
     auto* resizable = dynamic_cast<ResizableFloatingTileContainer*> (parentContainer);
     auto* panel = getCurrentContent();
@@ -329,7 +329,7 @@ void FloatingTile::refreshFoldButton()
     foldButton.setShape (arrow, false, true, false);
 }
 
-void FloatingTile::refreshButtonTooltips()
+void FloatingTile::updateButtonTooltips()
 {
     if (auto* p = getCurrentContent())
         closeButton.setTooltip ("Delete " + p->getDisplayTitle());
@@ -338,7 +338,7 @@ void FloatingTile::refreshButtonTooltips()
     closeButton.toFront (false);
 }
 
-void FloatingTile::refreshMouseClickTarget()
+void FloatingTile::updateClickInterception()
 {
     auto* panel = getCurrentContent();
 

@@ -91,13 +91,13 @@ juce::Rectangle<int> FloatingTile::getContentBounds() const
     if (isFolded())
         return {};
 
-    if (showTitle())
+    if (isTitleBarDisplayed())
         return getLocalBounds().withTrimmedTop (titleBarHeight);
 
     return getLocalBounds();
 }
 
-bool FloatingTile::showTitle() const
+bool FloatingTile::isTitleBarDisplayed() const
 {
     if (const auto force = layoutData.getForceShowTitle(); force != 0)
         return force == 2;
@@ -122,17 +122,17 @@ bool FloatingTile::showTitle() const
         return true;
 
     if (containerPanel != nullptr)
-        return containerPanel->getTitleProperty().isNotEmpty() || canBeFolded();
+        return containerPanel->getTitleProperty().isNotEmpty() || allowsFolding();
 
     return panel->wantsTitleBar();
 }
 
-bool FloatingTile::canBeFolded() const
+bool FloatingTile::allowsFolding() const
 {
     return layoutData.getFoldState() >= 0;
 }
 
-bool FloatingTile::showFoldButton() const
+bool FloatingTile::canBeFolded() const
 {
     if (layoutData.isFoldButtonForced())
         return true;
@@ -140,21 +140,21 @@ bool FloatingTile::showFoldButton() const
     if (layoutData.getForceShowTitle() == 1 && ! isFolded())
         return false;
 
-    if (! canBeFolded())
+    if (! allowsFolding())
         return false;
 
     if (auto* r = dynamic_cast<ResizableFloatingTileContainer*> (parentContainer))
-        return r->stacksVertically() ? showTitle() : true;
+        return r->stacksVertically() ? isTitleBarDisplayed() : true;
 
     if (dynamic_cast<FloatingTabComponent*> (parentContainer) != nullptr)
         return false;
 
-    return showTitle();
+    return isTitleBarDisplayed();
 }
 
 void FloatingTile::setFoldedIfFoldable (int newFoldState)
 {
-    if (! canBeFolded())
+    if (! allowsFolding())
         return;
 
     layoutData.setFolded (newFoldState);
@@ -181,7 +181,7 @@ FloatingTile* FloatingTile::toggleFold()
 
         for (auto* t = getParentTile(); t != nullptr; t = t->getParentTile())
         {
-            if (t->canBeFolded())
+            if (t->allowsFolding())
             {
                 target = t;
                 break;
@@ -195,7 +195,7 @@ FloatingTile* FloatingTile::toggleFold()
             return nullptr;
     }
 
-    if (! target->canBeFolded())
+    if (! target->allowsFolding())
         return nullptr;
 
     const auto nowFolded = target->getLayoutData().getFoldState() < 1;
@@ -273,7 +273,7 @@ void FloatingTile::closeTile()
     layoutData.reset();
 
     refreshFoldButton();
-    refreshMouseClickTarget();
+    updateClickInterception();
     refreshRootLayout();
 
     if (parentContainer != nullptr)
@@ -285,7 +285,7 @@ void FloatingTile::closeTile()
         parentContainer->refreshLayout();
     }
 
-    refreshButtonTooltips();
+    updateButtonTooltips();
     resized();
 }
 
