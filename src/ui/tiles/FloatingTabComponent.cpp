@@ -568,7 +568,7 @@ void FloatingTabComponent::resized()
 
     int x0 = 0;
 
-    if (tile->canBeFolded())
+    if (tile->showFoldButton())
     {
         bar.setTopLeftPosition (16, bar.getY());
         x0 = 16;

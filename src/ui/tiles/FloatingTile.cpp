@@ -233,7 +233,7 @@ void FloatingTile::setContent (const juce::var& description)
         }
     }
 
-    applyPanelFixedSize();
+    applyFixedSizeOfContent();
     refreshFoldButton();
 
     if (outermost)
@@ -248,8 +248,8 @@ void FloatingTile::setContent (const juce::var& description)
         parentContainer->refreshLayout();
     }
 
-    updateButtonTooltips();
-    updateClickInterception();
+    refreshButtonTooltips();
+    refreshMouseClickTarget();
     resized();
     repaint();
 }
@@ -278,7 +278,7 @@ void FloatingTile::setContentComponent (std::unique_ptr<juce::Component> newPane
     installPanel (std::move (newPanel));
     content->toFront (false);
 
-    applyPanelFixedSize();
+    applyFixedSizeOfContent();
 
     if (dynamic_cast<FloatingTileContainer*> (getCurrentContent()) != nullptr)
     {
@@ -292,12 +292,12 @@ void FloatingTile::setContentComponent (std::unique_ptr<juce::Component> newPane
         parentContainer->refreshLayout();
 
     refreshRootLayout();
-    updateButtonTooltips();
-    updateClickInterception();
+    refreshButtonTooltips();
+    refreshMouseClickTarget();
     resized();
 }
 
-void FloatingTile::applyPanelFixedSize()
+void FloatingTile::applyFixedSizeOfContent()
 {
     auto* resizable = dynamic_cast<ResizableFloatingTileContainer*> (parentContainer);
     auto* panel = getCurrentContent();
@@ -329,7 +329,7 @@ void FloatingTile::refreshFoldButton()
     foldButton.setShape (arrow, false, true, false);
 }
 
-void FloatingTile::updateButtonTooltips()
+void FloatingTile::refreshButtonTooltips()
 {
     if (auto* p = getCurrentContent())
         closeButton.setTooltip ("Delete " + p->getDisplayTitle());
@@ -338,7 +338,7 @@ void FloatingTile::updateButtonTooltips()
     closeButton.toFront (false);
 }
 
-void FloatingTile::updateClickInterception()
+void FloatingTile::refreshMouseClickTarget()
 {
     auto* panel = getCurrentContent();
 

@@ -255,10 +255,10 @@ public:
     juce::Rectangle<int> getContentBounds() const;
 
     /** Whether the 18-pixel title bar is shown. */
-    bool isTitleBarDisplayed() const;
+    bool showTitle() const;
 
     /** Whether the tile may fold at all: "Folded" is 0 or more. */
-    bool allowsFolding() const;
+    bool canBeFolded() const;
 
     /** Whether the tile shows its fold button (and its container and tab bar make room for
         it): forced by "ForceFoldButton"; never when the title is forced off on an open tile
@@ -266,7 +266,7 @@ public:
         container, never in tabs, and elsewhere exactly when the title bar is shown. A tile
         without a title bar thus never lays an invisible button over its panel.
     */
-    bool canBeFolded() const;
+    bool showFoldButton() const;
 
     /** "Folded" is above 0. */
     bool isFolded() const                                               { return layoutData.getFoldState() > 0; }
@@ -277,16 +277,16 @@ public:
     void refreshRootLayout();
 
     /** The panel's fixed size along a resizable parent container's axis becomes "Size". */
-    void applyPanelFixedSize();
+    void applyFixedSizeOfContent();
 
     /** The fold arrow of the current state. */
     void refreshFoldButton();
 
     /** "Delete " and the display title as the close button's tooltip. */
-    void updateButtonTooltips();
+    void refreshButtonTooltips();
 
     /** An empty panel leaves every click to the tile; other panels take their own clicks. */
-    void updateClickInterception();
+    void refreshMouseClickTarget();
 
     /** Folds or unfolds the tile (or, when it is the only visible tile of its container, the
         nearest enclosing tile that can fold); returns the tile whose state changed last, or

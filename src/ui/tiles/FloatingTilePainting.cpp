@@ -65,7 +65,7 @@ void FloatingTile::paint (juce::Graphics& g)
         }
     }
 
-    if (isTitleBarDisplayed())
+    if (showTitle())
     {
         const auto bandHeight = juce::jmin (getHeight(), titleBarHeight);
 
@@ -124,7 +124,7 @@ void FloatingTile::resized()
     const auto w = getWidth();
     const auto h = getHeight();
 
-    if (canBeFolded())
+    if (showFoldButton())
     {
         titleLeft = 16;
 

@@ -91,13 +91,13 @@ juce::Rectangle<int> FloatingTile::getContentBounds() const
     if (isFolded())
         return {};
 
-    if (isTitleBarDisplayed())
+    if (showTitle())
         return getLocalBounds().withTrimmedTop (titleBarHeight);
 
     return getLocalBounds();
 }
 
-bool FloatingTile::isTitleBarDisplayed() const
+bool FloatingTile::showTitle() const
 {
     if (const auto force = layoutData.getForceShowTitle(); force != 0)
         return force == 2;
@@ -122,17 +122,17 @@ bool FloatingTile::isTitleBarDisplayed() const
         return true;
 
     if (containerPanel != nullptr)
-        return containerPanel->getTitleProperty().isNotEmpty() || allowsFolding();
+        return containerPanel->getTitleProperty().isNotEmpty() || canBeFolded();
 
     return panel->wantsTitleBar();
 }
 
-bool FloatingTile::allowsFolding() const
+bool FloatingTile::canBeFolded() const
 {
     return layoutData.getFoldState() >= 0;
 }
 
-bool FloatingTile::canBeFolded() const
+bool FloatingTile::showFoldButton() const
 {
     if (layoutData.isFoldButtonForced())
         return true;
@@ -140,21 +140,21 @@ bool FloatingTile::canBeFolded() const
     if (layoutData.getForceShowTitle() == 1 && ! isFolded())
         return false;
 
-    if (! allowsFolding())
+    if (! canBeFolded())
         return false;
 
     if (auto* r = dynamic_cast<ResizableFloatingTileContainer*> (parentContainer))
-        return r->stacksVertically() ? isTitleBarDisplayed() : true;
+        return r->stacksVertically() ? showTitle() : true;
 
     if (dynamic_cast<FloatingTabComponent*> (parentContainer) != nullptr)
         return false;
 
-    return isTitleBarDisplayed();
+    return showTitle();
 }
 
 void FloatingTile::setFoldedIfFoldable (int newFoldState)
 {
-    if (! allowsFolding())
+    if (! canBeFolded())
         return;
 
     layoutData.setFolded (newFoldState);
@@ -181,7 +181,7 @@ FloatingTile* FloatingTile::toggleFold()
 
         for (auto* t = getParentTile(); t != nullptr; t = t->getParentTile())
         {
-            if (t->allowsFolding())
+            if (t->canBeFolded())
             {
                 target = t;
                 break;
@@ -195,7 +195,7 @@ FloatingTile* FloatingTile::toggleFold()
             return nullptr;
     }
 
-    if (! target->allowsFolding())
+    if (! target->canBeFolded())
         return nullptr;
 
     const auto nowFolded = target->getLayoutData().getFoldState() < 1;
@@ -273,7 +273,7 @@ void FloatingTile::closeTile()
     layoutData.reset();
 
     refreshFoldButton();
-    updateClickInterception();
+    refreshMouseClickTarget();
     refreshRootLayout();
 
     if (parentContainer != nullptr)
@@ -285,7 +285,7 @@ void FloatingTile::closeTile()
         parentContainer->refreshLayout();
     }
 
-    updateButtonTooltips();
+    refreshButtonTooltips();
     resized();
 }
 

@@ -218,7 +218,7 @@ ResizableFloatingTileContainer::~ResizableFloatingTileContainer()
 
 juce::Rectangle<int> ResizableFloatingTileContainer::getContainerBounds() const
 {
-    if (auto* tile = getParentTile(); tile != nullptr && tile->isTitleBarDisplayed())
+    if (auto* tile = getParentTile(); tile != nullptr && tile->showTitle())
         return { 0, 20, getWidth(), juce::jmax (0, getHeight() - 20) };
 
     return getLocalBounds();
@@ -304,8 +304,8 @@ void ResizableFloatingTileContainer::resized()
     if (getParentComponent() == nullptr || tile == nullptr || tile->getCurrentPanelComponent() != this)
         return;
 
-    addButton.setVisible (tile->isTitleBarDisplayed() && dynamic);
-    addButton.setBounds (tile->canBeFolded() ? 18 : 1, 1, 30, 15);
+    addButton.setVisible (tile->showTitle() && dynamic);
+    addButton.setBounds (tile->showFoldButton() ? 18 : 1, 1, 30, 15);
     addButton.toFront (false);
 
     const auto area = getContainerBounds();

@@ -327,7 +327,7 @@ TEST_F (CustomSettingsWindowTest, ThePanelShowsEveryRowUnlessItsLayoutSaysOtherw
         panelTile.setSize (400, 300);
         auto* panel = panelOf<CustomSettingsWindowPanel> (&panelTile);
         ASSERT_NE (panel, nullptr);
-        EXPECT_FALSE (panelTile.isTitleBarDisplayed());
+        EXPECT_FALSE (panelTile.showTitle());
 
         auto& window = panel->getWindow();
         EXPECT_EQ (window.getHeight(), c.height);

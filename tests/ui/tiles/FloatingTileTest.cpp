@@ -77,7 +77,7 @@ TEST (FloatingTile, AVoidDescriptionGivesAnEmptyPanelAndTheNineLayoutDefaults)
     FloatingTile fresh (nullptr);
     fresh.setContentComponent (std::make_unique<VerticalTile> (&fresh));
     EXPECT_EQ (fresh.getLayoutData().getFoldState(), -1);
-    EXPECT_FALSE (fresh.allowsFolding());
+    EXPECT_FALSE (fresh.canBeFolded());
 }
 
 TEST (FloatingTile, TheTitleBarRules)
@@ -113,7 +113,7 @@ TEST (FloatingTile, TheTitleBarRules)
         auto root = makeTree (c.layout);
         auto* tile = tileOf (*root, c.childIndex);
         ASSERT_NE (tile, nullptr) << c.what;
-        EXPECT_EQ (tile->isTitleBarDisplayed(), c.showsTitle) << c.what;
+        EXPECT_EQ (tile->showTitle(), c.showsTitle) << c.what;
         EXPECT_EQ (tile->getContentBounds().getY(), (c.showsTitle && ! tile->isFolded()) ? 18 : 0) << c.what;
 
         if (tile->isFolded())
@@ -153,8 +153,8 @@ TEST (FloatingTile, EveryTileNotMarkedUnfoldableCanFoldButOnlyATitleBarShowsTheF
         auto* tile = tileOf (*root, c.childIndex);
         ASSERT_NE (tile, nullptr);
         tile->setSize (300, 200);
-        EXPECT_EQ (tile->allowsFolding(), c.canFold);
-        EXPECT_EQ (tile->canBeFolded(), c.showsFoldButton);
+        EXPECT_EQ (tile->canBeFolded(), c.canFold);
+        EXPECT_EQ (tile->showFoldButton(), c.showsFoldButton);
         EXPECT_EQ (tile->getFoldButton().isVisible(), c.showsFoldButton);
 
         // A hidden fold button takes no clicks from the top of the panel.

@@ -167,7 +167,7 @@ TEST_F (AhdsrEnvelopePanelTest, InsideATileItConnectsThroughTheTilesControllerAn
     ASSERT_NE (tile, nullptr);
     auto* inTile = dynamic_cast<AhdsrEnvelope::Panel*> (tile->getCurrentContent());
     ASSERT_NE (inTile, nullptr);
-    ASSERT_TRUE (tile->isTitleBarDisplayed());
+    ASSERT_TRUE (tile->showTitle());
 
     auto* graph = dynamic_cast<AhdsrGraph*> (inTile->getContentComponent());
     ASSERT_NE (graph, nullptr);

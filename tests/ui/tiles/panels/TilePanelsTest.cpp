@@ -126,7 +126,7 @@ TEST (SpacerPanel, FillsItsContentAreaAndLetsClicksThrough)
     auto* spacerTile = split->getComponent (0);
     ASSERT_NE (spacerTile, nullptr);
 
-    EXPECT_FALSE (spacerTile->isTitleBarDisplayed());
+    EXPECT_FALSE (spacerTile->showTitle());
     EXPECT_EQ (spacerTile->getComponentAt (50, 50), nullptr) << "clicks reach what lies behind it";
 
     const auto image = paintAtScale (*root, 1.0f);
