@@ -11,9 +11,17 @@
 namespace kobu::test
 {
 
-/** True when windows can be shown: a display with at least one screen. */
+/** True when windows can be shown: a display with at least one screen (on Linux, the X server
+    that DISPLAY names: without the variable JUCE falls back to the display ":0", which may
+    belong to another session of the machine or vanish while the tests run).
+*/
 inline bool hasDisplay()
 {
+   #if JUCE_LINUX
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        return false;
+   #endif
+
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 

@@ -339,7 +339,22 @@ void KobuMarkdownPreview::showUpdater (bool fastMode)
         return;
     }
 
-    unshownUpdater = std::move (updater);
+    unshownUpdater = keepOutsideWindow (std::move (updater));
+}
+
+void KobuMarkdownPreview::UpdaterCloser::operator() (DocUpdater* updater) const
+{
+    if (updater != nullptr)
+        updater->deleteWhenClosed();
+}
+
+KobuMarkdownPreview::OwnedUpdater KobuMarkdownPreview::keepOutsideWindow (std::unique_ptr<DocUpdater> updater)
+{
+    // The end of its task reaches it through the message loop, after this has returned.
+    if (updater != nullptr)
+        updater->setCloseWhenFinished (false);
+
+    return OwnedUpdater (updater.release());
 }
 
 void KobuMarkdownPreview::applyEditingLayout()

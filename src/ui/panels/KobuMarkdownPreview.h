@@ -67,6 +67,22 @@ public:
     */
     DocUpdater* getUnshownUpdater() const noexcept              { return unshownUpdater.get(); }
 
+    /** Lets go of an updater that no window holds as a window would (deleteWhenClosed()): a
+        running task is waited for no longer than the dialog's stop time-out, and an updater
+        whose task goes on deletes itself once the task has ended.
+    */
+    struct UpdaterCloser
+    {
+        void operator() (DocUpdater* updater) const;
+    };
+
+    using OwnedUpdater = std::unique_ptr<DocUpdater, UpdaterCloser>;
+
+    /** Takes an updater that no window will show: its owner, not the end of its task, lets go
+        of it (a dialog outside a window deletes itself once its task has ended).
+    */
+    static OwnedUpdater keepOutsideWindow (std::unique_ptr<DocUpdater> updater);
+
     using QuestionCallback = std::function<void (bool)>;
 
     /** Asks a yes/no question and calls back with the answer. */
@@ -103,7 +119,7 @@ private:
     void showUpdater (bool fastMode);
 
     bool editing = false;
-    std::unique_ptr<DocUpdater> unshownUpdater;
+    OwnedUpdater unshownUpdater;
     std::unique_ptr<juce::FileChooser> folderChooser;
 
     JUCE_DECLARE_NON_COPYABLE (KobuMarkdownPreview)

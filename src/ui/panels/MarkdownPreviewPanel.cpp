@@ -237,7 +237,8 @@ void MarkdownPreviewPanel::visibilityChanged()
     if (! ScreenCheck::canShowWindow (getMainController(), "The documentation update from " + url.toString (false)))
         return;
 
-    serverUpdater = std::make_unique<DocUpdater> (*holder, true, false, juce::Array<juce::URL>(), getMainController());
+    serverUpdater = KobuMarkdownPreview::keepOutsideWindow (
+        std::make_unique<DocUpdater> (*holder, true, false, juce::Array<juce::URL>(), getMainController()));
     ++numServerUpdates;
 }
 

@@ -90,7 +90,7 @@ private:
     std::unique_ptr<KobuMarkdownPreview> preview;
     int viewOptions = 0;
     int numServerUpdates = 0;
-    std::unique_ptr<DocUpdater> serverUpdater;
+    KobuMarkdownPreview::OwnedUpdater serverUpdater;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarkdownPreviewPanel)
 };

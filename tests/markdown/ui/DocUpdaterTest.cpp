@@ -11,6 +11,7 @@
 #include "resources/handlers/FrontendHandler.h"
 
 #include "DocumentationFolder.h"
+#include "support/Display.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
@@ -72,7 +73,7 @@ class DocUpdaterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The updater is a dialog window, silent or not.
+        // Every case makes the updater, an alert window.
         KOBU_SKIP_WITHOUT_DISPLAY();
 
         docs = FrontendHandler::getAppDataDirectory().getChildFile ("Documentation");

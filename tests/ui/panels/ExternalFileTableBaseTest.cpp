@@ -6,6 +6,7 @@
 #include "complexdata/ui/EditorMouse.h"
 #include "markdown/ui/codeeditor/FullEditor.h"
 #include "support/ComponentImage.h"
+#include "support/Display.h"
 #include "support/FakeOpener.h"
 #include "support/ReferenceImage.h"
 #include "ui/panels/ExternalFileTableBase.h"
@@ -150,7 +151,9 @@ TEST_F (PoolTableTest, TheSummaryCountsTheLoadedEntriesAndTheirSize)
 
 TEST_F (PoolTableTest, ARightClickOnARowOpensItsMenuAndALeftClickDoesNot)
 {
+    // The row menu is a popup window.
     KOBU_SKIP_WITHOUT_DISPLAY();
+
     AudioFilePoolTable table (tile.get());
     table.setSize (400, 300);
     auto& pool = mc->getProjectPools().getAudioSampleBufferPool();

@@ -1,6 +1,7 @@
 // The documentation panel: the view options its properties choose, the fixed text, the keys it
 // writes, the preview built once, the holder of its controller, the server refresh started once
-// per address, the editing layout and the pages made for links without a file.
+// per address, the updaters kept outside a window, the editing layout and the pages made for
+// links without a file.
 
 #include "core/settings/GlobalSettingManager.h"
 #include "core/settings/KobuSettingsData.h"
@@ -18,7 +19,9 @@
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTileContainer.h"
 
+#include "../../markdown/ui/DocumentationFolder.h"
 #include "../tiles/TileTestHelpers.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
@@ -168,6 +171,7 @@ TEST_F (MarkdownPreviewPanelTest, PanelsOfOneControllerShareItsHolderAndTheLastP
 TEST_F (MarkdownPreviewPanelTest, TheSameServerAddressStartsTheRefreshOnce)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
+
     struct Case { const char* address; int expected; };
 
     const Case cases[] = {
@@ -195,6 +199,7 @@ TEST_F (MarkdownPreviewPanelTest, TheSameServerAddressStartsTheRefreshOnce)
 TEST_F (MarkdownPreviewPanelTest, EditingShowsTheEditingTilesAndTitlesThePreview)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
+
     auto root = makeTile (R"({"Type": "HorizontalTile", "Content": [{"Type": "Note"}, {"Type": "Note"},
                              {"Type": "MarkdownPanel", "CustomContent": "x"}]})", 900, 400);
     auto* container = dynamic_cast<FloatingTileContainer*> (root->getCurrentContent());
@@ -255,9 +260,80 @@ TEST_F (MarkdownPreviewPanelTest, EditingShowsTheEditingTilesAndTitlesThePreview
     EXPECT_FALSE (container->getTile (1).getLayoutData().isVisible());
 }
 
+/** A documentation whose server cannot be reached and whose rebuild on a worker waits, while
+    held, until it is let go (or the test's time-out passes).
+*/
+struct HeldRebuildHolder : public TestDocHolder
+{
+    using TestDocHolder::TestDocHolder;
+
+    juce::URL getDocumentationBaseUrl() const override  { return juce::URL ("http://127.0.0.1:9/"); }
+
+    void addItemGenerators() override
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (held && ! (mm != nullptr && mm->isThisTheMessageThread()))
+        {
+            entered = true;
+
+            if (! released.wait (defaultTimeoutMilliseconds))
+                timedOut = true;
+        }
+
+        TestDocHolder::addItemGenerators();
+    }
+
+    std::atomic<bool> held { false }, entered { false }, timedOut { false };
+    juce::WaitableEvent released { true };   // manual reset: stays set once let go
+};
+
+TEST_F (MarkdownPreviewPanelTest, AnUpdaterOutsideAWindowStaysWithThePreviewUntilItGoesAndNeverHoldsItUp)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    TemporaryFolder source, cache;
+    HeldRebuildHolder holder (source.getFolder(), cache.getFolder());
+    holder.setForceCachedDatabase (true);
+
+    auto preview = std::make_unique<KobuMarkdownPreview> (holder);
+    preview->askQuestion = [] (const juce::String&, const juce::String&, KobuMarkdownPreview::QuestionCallback cb) { cb (false); };
+
+    // A task that has ended leaves the updater to the preview, which deletes it once.
+    preview->enableEditing (true);
+    juce::Component::SafePointer<DocUpdater> finished (preview->getUnshownUpdater());
+    ASSERT_NE (finished, nullptr);
+    ASSERT_TRUE (waitUntil ("the fast update to end", [&] { return finished->getWorker() == nullptr
+                                                                  || ! finished->getWorker()->isThreadRunning(); }));
+    dispatchPendingMessages();
+    ASSERT_NE (finished, nullptr) << "the updater deleted itself while the preview held it";
+    EXPECT_EQ (preview->getUnshownUpdater(), finished.getComponent());
+
+    // A preview that goes while the task of its updater runs waits for the task no longer than
+    // the updater's stop time-out; the updater goes once its task has ended.
+    preview->enableEditing (false);
+    EXPECT_EQ (finished, nullptr) << "the next updater replaced the finished one";
+
+    holder.setForceCachedDatabase (true);
+    holder.held = true;
+    preview->enableEditing (true);
+    juce::Component::SafePointer<DocUpdater> running (preview->getUnshownUpdater());
+    ASSERT_NE (running, nullptr);
+    ASSERT_TRUE (waitUntil ("the rebuild of the fast update to start", [&] { return holder.entered.load(); }));
+    running->setStopTimeout (20);
+
+    preview.reset();
+    EXPECT_FALSE (holder.timedOut) << "deleting the preview waited until the task ended";
+    ASSERT_NE (running, nullptr) << "the task still uses its updater";
+
+    holder.released.signal();
+    EXPECT_TRUE (runMessageLoopUntil ("the updater to go once its task ended", [&] { return running == nullptr; }));
+}
+
 TEST_F (MarkdownPreviewPanelTest, TheEditButtonWithoutARepositoryOffersToSetOneUp)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
+
     // The plug-in's controller keeps the global settings.
     struct ControllerWithSettings : public MainController,
                                     public GlobalSettingManager

@@ -16,6 +16,7 @@
 #include "scripting/hardcoded/HardcodedScriptProcessor.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
 #include "plugin/ui/ProcessorPanels.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/Display.h"
@@ -270,6 +271,7 @@ TEST_F (FloatingTabComponentWithModules, SortingOrdersTheModulePanelsByTheirInde
 TEST (FloatingTabComponent, RenamingATabAsksForTheName)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
+
     struct Window : public juce::Component,
                     public ModalBaseWindow
     {
@@ -306,6 +308,7 @@ TEST (FloatingTabComponent, RenamingATabAsksForTheName)
 TEST (FloatingTabComponent, ExportingAndReplacingATabGoesThroughTheClipboard)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
+
     auto root = makeTree (fiveTabs);
     auto* tabs = tabsOf (*root);
 

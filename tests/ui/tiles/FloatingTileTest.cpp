@@ -9,6 +9,7 @@
 #include "ui/widgets/TopLevelWindowWithKeyMappings.h"
 
 #include "TileTestHelpers.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/Display.h"
