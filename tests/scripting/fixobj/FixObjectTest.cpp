@@ -153,15 +153,22 @@ TEST_F (FixObjectTest, ScriptPrototypesTypeMembersByTheirLiterals)
 
 TEST_F (FixObjectTest, ThePrototypeIsAConstantAndItsValuesTheDefaults)
 {
-    run ("var p = {i: 7, f: [0.5, 1.5], b: true};"
+    run ("var p = {i: 7, f: [0.5, 1.5], b: true, one: [9], oneFloat: [2.5]};"
          "var f = Engine.createFixObjectFactory(p);"
          "var same = f.prototype == p;"
-         "var o = f.create(); var i = o.i; var f1 = o.f[1]; var b = o.b;");
+         "var o = f.create(); var i = o.i; var f1 = o.f[1]; var b = o.b;"
+         "var one = o.one; var oneFloat = o.oneFloat;"
+         "var a = f.createArray(2); var elementOne = a[1].one;");
 
     EXPECT_EQ (get ("same"), juce::var (true));
     EXPECT_TRUE (isSameValue (get ("i"), 7)) << describe (get ("i"));
     EXPECT_TRUE (isSameValue (get ("f1"), 1.5)) << describe (get ("f1"));
     EXPECT_TRUE (isSameValue (get ("b"), 1)) << describe (get ("b"));
+
+    // A one-element array is a scalar member whose default is that element.
+    EXPECT_TRUE (isSameValue (get ("one"), 9)) << describe (get ("one"));
+    EXPECT_TRUE (isSameValue (get ("oneFloat"), 2.5)) << describe (get ("oneFloat"));
+    EXPECT_TRUE (isSameValue (get ("elementOne"), 9)) << describe (get ("elementOne"));
 }
 
 //==============================================================================

@@ -26,8 +26,16 @@ void LayoutBase::MemoryLayoutItem::writeValue (juce::uint8* block, const juce::v
 
     if (numElements == 1)
     {
-        if (! value.isArray())
+        // A one-element array in the prototype ({ x: [5] }) is a scalar member with that default.
+        if (auto* values = value.getArray())
+        {
+            if (values->size() == 1)
+                storeElement (block + offset, type, values->getReference (0));
+        }
+        else
+        {
             storeElement (block + offset, type, value);
+        }
 
         return;
     }
