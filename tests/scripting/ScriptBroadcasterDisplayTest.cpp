@@ -160,6 +160,47 @@ TEST_F (ScriptBroadcasterDisplayTest, TheWatchTablePopupOfABroadcasterIsItsMap)
     ScriptBroadcaster::installViewerCreator();
 }
 
+// The map opened from the watch table after the script was compiled again: it shows the new
+// script's broadcaster of the same name, under the lock that a compile holds.
+TEST_F (ScriptBroadcasterDisplayTest, TheMapShowsTheBroadcasterOfTheRecompiledScript)
+{
+    ScriptBroadcaster::installViewerCreator();
+
+    const auto compileWithTargets = [this] (const juce::StringArray& names)
+    {
+        juce::String code ("const var bc = Engine.createBroadcaster({\"id\": \"map\", \"args\": [\"component\", \"value\"]});\n");
+
+        for (const auto& n : names)
+            code << "bc.addListener(\"" << n << "\", \"" << n << "\", function(c, v) {});\n";
+
+        runInit (code);
+    };
+
+    compileWithTargets ({ "one" });
+
+    juce::Component requester;
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
+
+    auto* engine = script->getScriptEngine();
+    std::unique_ptr<juce::Component> popup;
+
+    for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+        if (auto entry = engine->getDebugEntry (i); entry->getNameText() == "bc")
+            popup.reset (entry->createPopupComponent (click, &requester));
+
+    auto* map = dynamic_cast<ScriptBroadcaster::Display*> (popup.get());
+    ASSERT_NE (map, nullptr) << "the popup of the broadcaster's row";
+    ASSERT_EQ (map->rows.size(), 1);
+    EXPECT_EQ (&map->getDebugLock(), &script->getDebugLock());
+
+    compileWithTargets ({ "first", "second" });
+    map->timerCallback();
+    ASSERT_EQ (map->rows.size(), 2) << "the new script's broadcaster";
+    EXPECT_EQ (map->rows[1]->getText(), "second");
+    EXPECT_EQ (map->getHeight(), 28 * 2 + 60);
+}
+
 TEST_F (ScriptBroadcasterDisplayTest, ARowsSwitchTurnsItsTargetOffAndOn)
 {
     makeThreeTargets();
