@@ -144,8 +144,8 @@ TEST_F (FixObjectTest, ScriptPrototypesTypeMembersByTheirLiterals)
     // In scripts true and false are the numbers 1 and 0, so they declare int members.
     auto* f = factoryOf ("{a: 0, b: [0.0, 0.0, 0.0], c: false}");
     ASSERT_NE (f, nullptr);
-    EXPECT_EQ (f->items[2]->type, (int) LayoutBase::Integer);
-    EXPECT_EQ (f->items[1]->type, (int) LayoutBase::Float);
+    EXPECT_EQ (f->items[2]->type, (int) fixobj::Integer);
+    EXPECT_EQ (f->items[1]->type, (int) fixobj::Float);
     EXPECT_EQ (f->items[1]->offset, 4);
     EXPECT_EQ (f->getObjectSize(), 20);
     EXPECT_EQ (f->layoutHash, LayoutBase::computeLayoutHash (f->items));
@@ -675,8 +675,8 @@ TEST (FixObjectLayout, ElementStoresNeverLeaveTheInt32Range)
     for (const auto& c : cases)
     {
         juce::uint8 cell[4] = {};
-        LayoutBase::MemoryLayoutItem::storeElement (cell, LayoutBase::Integer, c.value);
-        EXPECT_EQ ((int) LayoutBase::MemoryLayoutItem::readElement (cell, LayoutBase::Integer), c.expected) << c.value;
+        LayoutBase::MemoryLayoutItem::storeElement (cell, fixobj::Integer, c.value);
+        EXPECT_EQ ((int) LayoutBase::MemoryLayoutItem::readElement (cell, fixobj::Integer), c.expected) << c.value;
     }
 }
 

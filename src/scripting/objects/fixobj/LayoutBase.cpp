@@ -16,12 +16,12 @@ LayoutBase::MemoryLayoutItem::MemoryLayoutItem (Allocator::Ptr allocatorToUse, c
 
 int LayoutBase::MemoryLayoutItem::getByteSize() const noexcept
 {
-    return type == Illegal ? 0 : 4 * numElements;
+    return type == Invalid ? 0 : 4 * numElements;
 }
 
 void LayoutBase::MemoryLayoutItem::writeValue (juce::uint8* block, const juce::var& value) const
 {
-    if (block == nullptr || type == Illegal)
+    if (block == nullptr || type == Invalid)
         return;
 
     if (numElements == 1)

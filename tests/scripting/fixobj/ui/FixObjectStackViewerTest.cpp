@@ -172,11 +172,11 @@ TEST_F (FixObjectStackViewerTest, CellTextsAreLiteralsOfTheMemberType)
     struct Case { juce::var value; int type; const char* text; };
 
     const Case cases[] = {
-        { 2.0,   LayoutBase::Float,   "2.f" },
-        { 0.25,  LayoutBase::Float,   "0.25f" },
-        { -3,    LayoutBase::Integer, "-3" },
-        { true,  LayoutBase::Boolean, "1" },
-        { false, LayoutBase::Boolean, "0" },
+        { 2.0,   fixobj::Float,   "2.f" },
+        { 0.25,  fixobj::Float,   "0.25f" },
+        { -3,    fixobj::Integer, "-3" },
+        { true,  fixobj::Boolean, "1" },
+        { false, fixobj::Boolean, "0" },
     };
 
     for (const auto& c : cases)
