@@ -374,7 +374,7 @@ public:
     */
     juce::Result performCall (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs& args, juce::var* returnValue) override;
 
-    bool isRealtimeSafe() const override                            { return realtimeMode; }
+    bool allowsRealtimeCalls() const override                        { return realtimeMode; }
     bool allowsStrongReference() const override                     { return false; }
     juce::String getCallableName() const override                   { return getName(); }
 

@@ -41,7 +41,7 @@ void ScriptRoutingCallback::callAsync (const juce::var* args, int numArgs)
 bool ScriptRoutingCallback::isRealtimeSafe() const
 {
     auto* c = holder.getCallable();
-    return c != nullptr && c->isRealtimeSafe();
+    return c != nullptr && c->allowsRealtimeCalls();
 }
 
 juce::String ScriptRoutingCallback::getDebugName() const

@@ -59,7 +59,7 @@ public:
                                        juce::var* returnValue);
 
         /** Whether the callable may run on the audio thread. */
-        virtual bool isRealtimeSafe() const = 0;
+        virtual bool allowsRealtimeCalls() const = 0;
 
         /** Whether a holder may keep the callable alive. */
         virtual bool allowsStrongReference() const                          { return true; }

@@ -62,7 +62,7 @@ public:
     void transferCapturedLocals (juce::NamedValueSet& values, bool swap) override;
 
     /** Native code may not run a script function on the audio thread: a call allocates. */
-    bool isRealtimeSafe() const override                 { return false; }
+    bool allowsRealtimeCalls() const override             { return false; }
 
     /** The function expressions of the code that hold this function (FunctionLiteral). */
     int getNumCodeReferences() const noexcept override   { return numCodeReferences.load(); }
