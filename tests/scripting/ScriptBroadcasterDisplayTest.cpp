@@ -15,6 +15,7 @@
 #include "scripting/api/broadcaster/ui/RefreshBlinkItem.h"
 #include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 #include "support/ComponentImage.h"
+#include "support/DebugEntryPopup.h"
 #include "support/ReferenceImage.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
@@ -179,15 +180,7 @@ TEST_F (ScriptBroadcasterDisplayTest, TheMapShowsTheBroadcasterOfTheRecompiledSc
     compileWithTargets ({ "one" });
 
     juce::Component requester;
-    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
-
-    auto* engine = script->getScriptEngine();
-    std::unique_ptr<juce::Component> popup;
-
-    for (int i = 0; i < engine->getDebugEntryCount(); ++i)
-        if (auto entry = engine->getDebugEntry (i); entry->getNameText() == "bc")
-            popup.reset (entry->createPopupComponent (click, &requester));
+    auto popup = openDebugEntryPopup (*script->getScriptEngine(), "bc", requester);
 
     auto* map = dynamic_cast<ScriptBroadcaster::Display*> (popup.get());
     ASSERT_NE (map, nullptr) << "the popup of the broadcaster's row";

@@ -7,6 +7,7 @@
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/objects/fixobj/Factory.h"
 #include "scripting/objects/fixobj/ui/StackViewer.h"
+#include "support/DebugEntryPopup.h"
 
 #include <gtest/gtest.h>
 
@@ -294,15 +295,7 @@ TEST_F (ScriptProcessorTest, AStackViewerFindsTheStackOfTheRecompiledScript)
     compileWith (5);
 
     juce::Component requester;
-    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
-
-    auto* engine = script->getScriptEngine();
-    std::unique_ptr<juce::Component> popup;
-
-    for (int i = 0; i < engine->getDebugEntryCount(); ++i)
-        if (auto entry = engine->getDebugEntry (i); entry->getNameText() == "s")
-            popup.reset (entry->createPopupComponent (click, &requester));
+    auto popup = openDebugEntryPopup (*script->getScriptEngine(), "s", requester);
 
     auto* viewer = dynamic_cast<Stack::Viewer*> (popup.get());
     ASSERT_NE (viewer, nullptr) << "the popup of the stack's row";
