@@ -675,6 +675,19 @@ TEST_F (ScriptBroadcasterBodyItemTest, ACallItemFlashesWhenItsPlaceRunsAndFillsI
     item.timerCallback();
     EXPECT_FALSE (squareLit());
     EXPECT_EQ (ScriptingObjects::CallItem::create (nullptr, juce::var (1)), nullptr);
+
+    // The goto button is as wide as the smaller side less 10 and as high as the item less 10.
+    const struct { int width, height; juce::Rectangle<int> button; } sizes[] = {
+        { 100, 24, { 5, 5, 14, 14 } },
+        {  20, 24, { 5, 5, 10, 14 } },
+        {   8, 24, { 5, 5,  0, 14 } },
+    };
+
+    for (const auto& c : sizes)
+    {
+        item.setSize (c.width, c.height);
+        EXPECT_EQ (item.gotoButton.getBounds(), c.button) << c.width << " x " << c.height;
+    }
 }
 
 TEST_F (ScriptBroadcasterBodyItemTest, TheItemsOfAPropertyAModuleAndACallSiteSourceLookAsBefore)

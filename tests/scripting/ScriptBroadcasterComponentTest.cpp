@@ -446,7 +446,7 @@ TEST_F (ScriptBroadcasterComponentTest, MouseEventAndContextMenuSourcesRegisterW
     for (int i = 0; i < 2; ++i)
     {
         const juce::var args[] = { juce::var (c), 1 };
-        orThrow (m.listener.get()).callSync (nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
+        orThrow (m.listener.get()).performCall (nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
     }
 
     EXPECT_EQ (got(), "C1,C1");
@@ -488,7 +488,7 @@ TEST_F (ScriptBroadcasterComponentTest, CallSitesAndCallbackOwnersBecomeSourcesT
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (b.recordCallLocation (c.member, { c.file, c.position }), c.added) << c.name;
+        EXPECT_EQ (b.addLocationForFunctionCall (c.member, { c.file, c.position }), c.added) << c.name;
         auto* calls = b.getFirstSourceOfType<ScriptBroadcaster::ScriptCallListener>();
         ASSERT_NE (calls, nullptr) << c.name;
         EXPECT_EQ (calls->getItemTypeId(), juce::Identifier ("ScriptFunctionCalls")) << c.name;

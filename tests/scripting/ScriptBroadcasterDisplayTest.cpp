@@ -15,6 +15,7 @@
 #include "scripting/api/broadcaster/ui/RefreshBlinkItem.h"
 #include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 #include "support/ComponentImage.h"
+#include "support/DebugEntryPopup.h"
 #include "support/ReferenceImage.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
@@ -158,6 +159,39 @@ TEST_F (ScriptBroadcasterDisplayTest, TheWatchTablePopupOfABroadcasterIsItsMap)
     ScriptBroadcaster::setViewerCreator (nullptr);
     EXPECT_EQ (broadcaster ("bc").createPopupComponent (click, &requester), nullptr);
     ScriptBroadcaster::installViewerCreator();
+}
+
+// The map opened from the watch table after the script was compiled again: it shows the new
+// script's broadcaster of the same name, under the lock that a compile holds.
+TEST_F (ScriptBroadcasterDisplayTest, TheMapShowsTheBroadcasterOfTheRecompiledScript)
+{
+    ScriptBroadcaster::installViewerCreator();
+
+    const auto compileWithTargets = [this] (const juce::StringArray& names)
+    {
+        juce::String code ("const var bc = Engine.createBroadcaster({\"id\": \"map\", \"args\": [\"component\", \"value\"]});\n");
+
+        for (const auto& n : names)
+            code << "bc.addListener(\"" << n << "\", \"" << n << "\", function(c, v) {});\n";
+
+        runInit (code);
+    };
+
+    compileWithTargets ({ "one" });
+
+    juce::Component requester;
+    auto popup = openDebugEntryPopup (*script->getScriptEngine(), "bc", requester);
+
+    auto* map = dynamic_cast<ScriptBroadcaster::Display*> (popup.get());
+    ASSERT_NE (map, nullptr) << "the popup of the broadcaster's row";
+    ASSERT_EQ (map->rows.size(), 1);
+    EXPECT_EQ (&map->getDebugLock(), &script->getDebugLock());
+
+    compileWithTargets ({ "first", "second" });
+    map->timerCallback();
+    ASSERT_EQ (map->rows.size(), 2) << "the new script's broadcaster";
+    EXPECT_EQ (map->rows[1]->getText(), "second");
+    EXPECT_EQ (map->getHeight(), 28 * 2 + 60);
 }
 
 TEST_F (ScriptBroadcasterDisplayTest, ARowsSwitchTurnsItsTargetOffAndOn)

@@ -128,7 +128,7 @@ TEST (WeakCallbackHolder, ABroadcasterIsNeverKeptAlive)
 
     juce::var broadcaster (new ScriptingObjects::ScriptBroadcaster (&p, 0));
     WeakCallbackHolder h (&p, nullptr, broadcaster, 1);
-    h.keepCallableAlive();
+    h.holdFunctionStrongly();
 
     EXPECT_TRUE (h.isValid());
     EXPECT_FALSE (h.holdsStrongReference());
@@ -335,15 +335,17 @@ TEST (WeakCallbackHolder, TheDebugEntryHoldsTheFunctionWeakly)
     WeakCallbackHolder h (&p, nullptr, p.evaluate ("f"), 0);
     auto entry = h.createDebugObject ("timerCallback");
 
-    // A "Callback" row with the function's own texts: its category as the type, its place in
-    // the script, its help text and its instance name as the insert text.
+    // A "Callback" row: the kind's type text and no place in the code of its own, with the
+    // function's help text and its instance name as the insert text.
     auto* function = dynamic_cast<DebugableObjectBase*> (h.getCallable());
     ASSERT_NE (function, nullptr);
+    ASSERT_GT (function->getLocation().charNumber, 0);
     EXPECT_EQ (entry->getType(), DebugInformation::Callback);
-    EXPECT_EQ (entry->getTypeText(), "function");
+    EXPECT_EQ (entry->getTypeText(), "Callback");
     EXPECT_EQ (entry->getNameText(), "%PARENT%.timerCallback");
     EXPECT_EQ (entry->getObject(), function);
-    EXPECT_EQ (entry->getLocation().charNumber, function->getLocation().charNumber);
+    EXPECT_TRUE (entry->getLocation().fileName.isEmpty());
+    EXPECT_EQ (entry->getLocation().charNumber, 0);
     EXPECT_EQ (entry->getInsertText(), "InlineFunction");
     EXPECT_EQ (entry->getDescription().getText(), function->getDescription().getText());
 

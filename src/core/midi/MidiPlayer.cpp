@@ -10,6 +10,8 @@
 #include "resources/pools/PoolCollection.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 /*  The player's updaters, its sequences, attributes, listeners and state. The transport and the
     processing of a buffer are in MidiPlayerPlayback.cpp; recording and the undoable edits of
@@ -70,35 +72,116 @@ void MidiPlayer::Updater::cancel()
     }
 }
 
+namespace
+{
+    /** The sequence listeners of one player that the calling thread is telling right now.
+
+        While a thread tells them it holds the read side of the list's lock, so a listener
+        that registers or leaves on that same thread (a script callback run at once can make
+        or drop a player object) would wait for itself for ever. Such changes are kept here
+        and made once the thread has let go of the lock; changes from other threads still
+        wait for the telling to end, so that no listener goes away while it is being told.
+    */
+    struct SequenceListenerTelling
+    {
+        explicit SequenceListenerTelling (MidiPlayer& p) noexcept : player (p), outer (current)
+        {
+            current = this;
+        }
+
+        ~SequenceListenerTelling()
+        {
+            current = outer;
+        }
+
+        /** Keeps the change when the calling thread is telling the player's listeners. */
+        static bool defer (const MidiPlayer& p, MidiPlayer::SequenceListener* l, bool add)
+        {
+            for (auto* t = current; t != nullptr; t = t->outer)
+            {
+                if (&t->player == &p)
+                {
+                    t->deferred.push_back ({ add ? l : nullptr, l, add });
+                    return true;
+                }
+            }
+
+            return false;
+        }
+
+        /** Makes the kept changes; call it after the read side was let go. An outer telling
+            of the same player on this thread still holds the lock: it takes them over (the
+            add and remove calls defer them to it).
+        */
+        void applyDeferred()
+        {
+            // This telling is over: from here on the changes go to an outer one or are made.
+            current = outer;
+
+            for (const auto& c : deferred)
+            {
+                // One that registered and went meanwhile is not registered.
+                if (! c.add)
+                    player.removeSequenceListener (c.pointer);
+                else if (auto* l = c.listener.get())
+                    player.addSequenceListener (l);
+            }
+
+            deferred.clear();
+        }
+
+        struct Change
+        {
+            juce::WeakReference<MidiPlayer::SequenceListener> listener;
+            MidiPlayer::SequenceListener* pointer;
+            bool add;
+        };
+
+        MidiPlayer& player;
+        SequenceListenerTelling* const outer;
+        std::vector<Change> deferred;
+
+        static thread_local SequenceListenerTelling* current;
+    };
+
+    thread_local SequenceListenerTelling* SequenceListenerTelling::current = nullptr;
+} // namespace
+
 void MidiPlayer::Updater::timerCallback()
 {
     if (! dirty.load())
         return;
 
-    // A writer (a listener registering) holds the lock: try again at the next tick.
-    ReadWriteSpinLock::ScopedTryReadLock sl (player.listenerLock);
-
-    if (! sl.isLocked())
-        return;
-
-    KobuMidiSequence::Ptr seq;
+    SequenceListenerTelling telling (player);
 
     {
-        const juce::SpinLock::ScopedLockType pl (pendingLock);
-        std::swap (seq, pendingSequence);
-        dirty.store (false);
-    }
+        // A writer (a listener registering) holds the lock: try again at the next tick.
+        ReadWriteSpinLock::ScopedTryReadLock sl (player.listenerLock);
 
-    for (auto& l : player.sequenceListeners)
-    {
-        if (auto* listener = l.get())
+        if (! sl.isLocked())
+            return;
+
+        KobuMidiSequence::Ptr seq;
+
         {
-            if (seq != nullptr)
-                listener->sequenceLoaded (seq);
-            else
-                listener->sequencesCleared();
+            const juce::SpinLock::ScopedLockType pl (pendingLock);
+            std::swap (seq, pendingSequence);
+            dirty.store (false);
+        }
+
+        for (int i = 0; i < player.sequenceListeners.size(); ++i)
+        {
+            if (auto* listener = player.sequenceListeners.getReference (i).get())
+            {
+                if (seq != nullptr)
+                    listener->sequenceLoaded (seq);
+                else
+                    listener->sequencesCleared();
+            }
         }
     }
+
+    telling.applyDeferred();
 }
 
 //==============================================================================
@@ -329,11 +412,17 @@ void MidiPlayer::clearSequences (bool notify)
 
     if (notify)
     {
-        ReadWriteSpinLock::ScopedReadLock sl (listenerLock);
+        SequenceListenerTelling telling (*this);
 
-        for (auto& l : sequenceListeners)
-            if (auto* listener = l.get())
-                listener->sequencesCleared();
+        {
+            ReadWriteSpinLock::ScopedReadLock sl (listenerLock);
+
+            for (int i = 0; i < sequenceListeners.size(); ++i)
+                if (auto* listener = sequenceListeners.getReference (i).get())
+                    listener->sequencesCleared();
+        }
+
+        telling.applyDeferred();
     }
 }
 
@@ -551,8 +640,17 @@ void MidiPlayer::changeList (ListType& list, ReadWriteSpinLock& listLock, Elemen
 
 void MidiPlayer::addPlaybackListener (PlaybackListener* l)          { changeList (playbackListeners, playbackListenerLock, l, true); }
 void MidiPlayer::removePlaybackListener (PlaybackListener* l)       { changeList (playbackListeners, playbackListenerLock, l, false); }
-void MidiPlayer::addSequenceListener (SequenceListener* l)          { changeList (sequenceListeners, listenerLock, l, true); }
-void MidiPlayer::removeSequenceListener (SequenceListener* l)       { changeList (sequenceListeners, listenerLock, l, false); }
+void MidiPlayer::addSequenceListener (SequenceListener* l)
+{
+    if (! SequenceListenerTelling::defer (*this, l, true))
+        changeList (sequenceListeners, listenerLock, l, true);
+}
+
+void MidiPlayer::removeSequenceListener (SequenceListener* l)
+{
+    if (! SequenceListenerTelling::defer (*this, l, false))
+        changeList (sequenceListeners, listenerLock, l, false);
+}
 void MidiPlayer::addEventRecordProcessor (EventRecordProcessor* p)  { changeList (recordEventProcessors, recordProcessorLock, p, true); }
 void MidiPlayer::removeEventRecordProcessor (EventRecordProcessor* p) { changeList (recordEventProcessors, recordProcessorLock, p, false); }
 

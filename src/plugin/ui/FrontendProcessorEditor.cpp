@@ -20,7 +20,7 @@
 #include "scripting/api/GlobalRoutingManagerReference.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/objects/ScriptBackgroundTask.h"
-#include "scripting/objects/ScriptSliderPackData.h"
+#include "scripting/objects/ScriptComplexDataReferenceBase.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "modules/modulators/ui/mpe/MPEPanel.h"
@@ -113,8 +113,9 @@ void FrontendProcessorEditor::buildInterface()
     // The list of cables and signal slots that it shows for the routing manager.
     ScriptingObjects::GlobalRoutingManagerReference::installViewerCreator();
 
-    // The editor that the script watch table shows for a slider-pack reference.
-    ScriptingObjects::ScriptSliderPackData::installPopupCreator();
+    // The editor that the script watch table shows for a table, slider-pack, audio-file or
+    // display-buffer reference.
+    ScriptingObjects::ScriptComplexDataReferenceBase::installPopupCreator();
 
     // The graph and JSON popups of the script watch table.
     DebugInformation::installPopupCreators();

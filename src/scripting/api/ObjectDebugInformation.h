@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/api/DebugInformationBase.h"
+#include "scripting/api/DebugInformation.h"
 
 namespace kobu
 {
@@ -8,8 +8,10 @@ namespace kobu
 /** A watch-table entry that shows a debuggable object held weakly, with a kind of its own or,
     for a negative kind, the object's.
 
+    With a kind of its own the row shows that kind's type text ("Callback" for a callback's
+    entry) and no location; with the object's kind, the object's category and location.
     Everything else the row shows comes from the object while it lives (its display name, its
-    category as the type, its value, location, help text, children, popup and double click),
+    value, help text, children, popup and double click),
     and answers as a row without an object once it is gone. The insert text is the object's
     instance name.
 */
@@ -24,6 +26,28 @@ public:
             return type;
 
         return DebugInformationBase::getType();
+    }
+
+    /** An entry of a kind of its own shows that kind's type text (DebugInformation's), and
+        the object's category otherwise.
+    */
+    juce::String getTypeText() const override
+    {
+        if (type >= 0)
+            return DebugInformation::getTextForType (type);
+
+        return DebugInformationBase::getTypeText();
+    }
+
+    /** An entry of a kind of its own has no place in the code (the object it shows, a
+        callback's function say, has its own); otherwise the object's location.
+    */
+    DebugableObjectBase::Location getLocation() const override
+    {
+        if (type >= 0)
+            return {};
+
+        return DebugInformationBase::getLocation();
     }
 
     juce::String getInsertText() const override

@@ -9,11 +9,11 @@ ScriptRoutingCallback::ScriptRoutingCallback (ProcessorWithScriptingContent* pro
                                               const juce::var& function, int numArguments)
     : holder (processor, owner, function, numArguments)
 {
-    holder.keepCallableAlive();
+    holder.holdFunctionStrongly();
     holder.setHighPriority (true);
 
     if (owner != nullptr)
-        holder.setThisObject (owner);
+        holder.bindThisObject (owner);
 }
 
 std::unique_ptr<RoutingScriptCallback> ScriptRoutingCallback::make (ProcessorWithScriptingContent* processor, ApiClass* owner,
@@ -41,7 +41,7 @@ void ScriptRoutingCallback::callAsync (const juce::var* args, int numArgs)
 bool ScriptRoutingCallback::isRealtimeSafe() const
 {
     auto* c = holder.getCallable();
-    return c != nullptr && c->isRealtimeSafe();
+    return c != nullptr && c->allowsRealtimeCalls();
 }
 
 juce::String ScriptRoutingCallback::getDebugName() const

@@ -4,6 +4,8 @@
 #include "core/modules/Processor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <atomic>
+
 namespace kobu::ScriptingObjects
 {
 
@@ -98,7 +100,7 @@ void ScriptComplexDataReferenceBase::setCallback (const juce::var& function, boo
 
     auto& slot = isDisplayCallback ? displayCallback : contentCallback;
     WeakCallbackHolder newCallback (getScriptProcessor(), this, function, 1);
-    newCallback.keepCallableAlive();
+    newCallback.holdFunctionStrongly();
     *slot = std::move (newCallback);
     slot->registerAsCallbackSource (this, "onComplexDataEvent");
 }
@@ -124,6 +126,36 @@ void ScriptComplexDataReferenceBase::linkTo (const juce::var& otherValue)
 
     holder->linkTo (type, *other->holder, other->index, index);
     resolveData();
+}
+
+namespace
+{
+    std::atomic<ScriptComplexDataReferenceBase::PopupCreator>& popupCreator() noexcept
+    {
+        static std::atomic<ScriptComplexDataReferenceBase::PopupCreator> creator { nullptr };
+        return creator;
+    }
+} // namespace
+
+void ScriptComplexDataReferenceBase::setPopupCreator (PopupCreator newCreator) noexcept
+{
+    popupCreator().store (newCreator);
+}
+
+juce::Component* ScriptComplexDataReferenceBase::createPopupComponent (const juce::MouseEvent&, juce::Component*)
+{
+    auto* data = getDataObject();
+    auto creator = popupCreator().load();
+
+    if (data == nullptr || creator == nullptr)
+        return nullptr;
+
+    auto* editor = creator (type, *data);
+
+    if (editor != nullptr)
+        editor->setSize (600, 300);
+
+    return editor;
 }
 
 void ScriptComplexDataReferenceBase::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType eventType, juce::var value)

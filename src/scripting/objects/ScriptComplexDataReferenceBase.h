@@ -20,6 +20,11 @@ namespace kobu::ScriptingObjects
     recompiled, or that was never set, receives nothing. "getCurrentlyDisplayedIndex" and
     "linkTo" complete the methods that every kind answers; the kinds register their own
     methods after these.
+
+    In the script debugger the popup of a reference is the default editor of its data (the
+    one the data panels show) at 600 x 300, made by a creator that the interface side installs
+    (ui/ScriptComplexDataReferencePopup.cpp); without one, or once the data is gone, there is
+    no popup. Table references show none.
 */
 class ScriptComplexDataReferenceBase : public ConstScriptingObject,
                                        public ComplexDataUIUpdaterBase::EventListener
@@ -49,6 +54,17 @@ public:
     void linkTo (const juce::var& other);
 
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+
+    //==============================================================================
+    /** Makes the editor of a data object of that kind, or null. */
+    using PopupCreator = juce::Component* (*) (DataType, ComplexDataUIBase&);
+
+    /** Installs the creator of the debugger popup (ui/ScriptComplexDataReferencePopup.cpp). */
+    static void installPopupCreator();
+    static void setPopupCreator (PopupCreator newCreator) noexcept;
+
+    /** The editor of the data at 600 x 300, or null. */
+    juce::Component* createPopupComponent (const juce::MouseEvent& event, juce::Component* component) override;
 
     bool objectDeleted() const override                     { return complexObject == nullptr; }
     bool objectExists() const override                      { return complexObject != nullptr; }

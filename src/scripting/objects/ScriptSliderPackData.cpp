@@ -5,8 +5,6 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/processors/VariantBuffer.h"
 
-#include <atomic>
-
 namespace kobu::ScriptingObjects
 {
 
@@ -106,31 +104,6 @@ ScriptSliderPackData::ScriptSliderPackData (ProcessorWithScriptingContent* proce
 }
 
 ScriptSliderPackData::~ScriptSliderPackData() = default;
-
-namespace
-{
-    std::atomic<ScriptSliderPackData::PopupCreator>& popupCreator() noexcept
-    {
-        static std::atomic<ScriptSliderPackData::PopupCreator> creator { nullptr };
-        return creator;
-    }
-} // namespace
-
-void ScriptSliderPackData::setPopupCreator (PopupCreator newCreator) noexcept
-{
-    popupCreator().store (newCreator);
-}
-
-juce::Component* ScriptSliderPackData::createPopupComponent (const juce::MouseEvent&, juce::Component*)
-{
-    auto* pack = getSliderPack();
-    auto creator = popupCreator().load();
-
-    if (pack == nullptr || creator == nullptr)
-        return nullptr;
-
-    return creator (*pack);
-}
 
 juce::Identifier ScriptSliderPackData::getObjectName() const
 {

@@ -11,9 +11,8 @@ namespace kobu::ScriptingObjects
     number and range, Base64 text, and the index syntax (`data[3] = 0.5` writes one value,
     undoably after "setAssignIsUndoable" (true); `data[3]` reads it, 0 once the pack is gone).
 
-    In the script debugger its popup is a 600 x 300 editor of the pack, made by a creator that
-    the interface side installs (ui/ScriptSliderPackDataPopup.cpp); without one, or once the
-    pack is gone, there is no popup.
+    In the script debugger its popup is the 600 x 300 editor of the pack that every reference
+    shows (ScriptComplexDataReferenceBase).
 */
 class ScriptSliderPackData : public ScriptComplexDataReferenceBase,
                              public AssignableObject
@@ -50,15 +49,6 @@ public:
     juce::var getAssignedValue (int index) const override;
     int getCachedIndex (const juce::var& indexExpression) const override   { return (int) indexExpression; }
 
-    //==============================================================================
-    using PopupCreator = juce::Component* (*) (SliderPackData&);
-
-    /** Installs the creator of the debugger popup (ui/ScriptSliderPackDataPopup.cpp). */
-    static void installPopupCreator();
-    static void setPopupCreator (PopupCreator newCreator) noexcept;
-
-    /** The editor of the pack at 600 x 300, or null. */
-    juce::Component* createPopupComponent (const juce::MouseEvent& event, juce::Component* component) override;
 
     bool assignIsUndoable = false;
 };

@@ -18,6 +18,9 @@ public:
 
     juce::Identifier getObjectName() const override;
 
+    /** A table reference shows no editor in the script debugger. */
+    juce::Component* createPopupComponent (const juce::MouseEvent&, juce::Component*) override   { return nullptr; }
+
     Table* getTable() const noexcept        { return dynamic_cast<Table*> (getDataObject()); }
 
     /** A look-up table's value at the normalised input, linear between its values; the input

@@ -144,8 +144,8 @@ TEST_F (FixObjectTest, ScriptPrototypesTypeMembersByTheirLiterals)
     // In scripts true and false are the numbers 1 and 0, so they declare int members.
     auto* f = factoryOf ("{a: 0, b: [0.0, 0.0, 0.0], c: false}");
     ASSERT_NE (f, nullptr);
-    EXPECT_EQ (f->items[2]->type, (int) LayoutBase::Integer);
-    EXPECT_EQ (f->items[1]->type, (int) LayoutBase::Float);
+    EXPECT_EQ (f->items[2]->type, (int) fixobj::Integer);
+    EXPECT_EQ (f->items[1]->type, (int) fixobj::Float);
     EXPECT_EQ (f->items[1]->offset, 4);
     EXPECT_EQ (f->getObjectSize(), 20);
     EXPECT_EQ (f->layoutHash, LayoutBase::computeLayoutHash (f->items));
@@ -153,15 +153,22 @@ TEST_F (FixObjectTest, ScriptPrototypesTypeMembersByTheirLiterals)
 
 TEST_F (FixObjectTest, ThePrototypeIsAConstantAndItsValuesTheDefaults)
 {
-    run ("var p = {i: 7, f: [0.5, 1.5], b: true};"
+    run ("var p = {i: 7, f: [0.5, 1.5], b: true, one: [9], oneFloat: [2.5]};"
          "var f = Engine.createFixObjectFactory(p);"
          "var same = f.prototype == p;"
-         "var o = f.create(); var i = o.i; var f1 = o.f[1]; var b = o.b;");
+         "var o = f.create(); var i = o.i; var f1 = o.f[1]; var b = o.b;"
+         "var one = o.one; var oneFloat = o.oneFloat;"
+         "var a = f.createArray(2); var elementOne = a[1].one;");
 
     EXPECT_EQ (get ("same"), juce::var (true));
     EXPECT_TRUE (isSameValue (get ("i"), 7)) << describe (get ("i"));
     EXPECT_TRUE (isSameValue (get ("f1"), 1.5)) << describe (get ("f1"));
     EXPECT_TRUE (isSameValue (get ("b"), 1)) << describe (get ("b"));
+
+    // A one-element array is a scalar member whose default is that element.
+    EXPECT_TRUE (isSameValue (get ("one"), 9)) << describe (get ("one"));
+    EXPECT_TRUE (isSameValue (get ("oneFloat"), 2.5)) << describe (get ("oneFloat"));
+    EXPECT_TRUE (isSameValue (get ("elementOne"), 9)) << describe (get ("elementOne"));
 }
 
 //==============================================================================
@@ -668,8 +675,8 @@ TEST (FixObjectLayout, ElementStoresNeverLeaveTheInt32Range)
     for (const auto& c : cases)
     {
         juce::uint8 cell[4] = {};
-        LayoutBase::MemoryLayoutItem::storeElement (cell, LayoutBase::Integer, c.value);
-        EXPECT_EQ ((int) LayoutBase::MemoryLayoutItem::readElement (cell, LayoutBase::Integer), c.expected) << c.value;
+        LayoutBase::MemoryLayoutItem::storeElement (cell, fixobj::Integer, c.value);
+        EXPECT_EQ ((int) LayoutBase::MemoryLayoutItem::readElement (cell, fixobj::Integer), c.expected) << c.value;
     }
 }
 

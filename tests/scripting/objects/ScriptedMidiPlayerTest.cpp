@@ -457,6 +457,40 @@ TEST_F (ScriptedMidiPlayerTest, SequenceCallbackAndTheConnectedPanel)
     ASSERT_TRUE (runMessageLoopUntil ("the kept callback", [&] { deliver(); return (int) eval ("calls") == 4; }));
 }
 
+TEST_F (ScriptedMidiPlayerTest, ASequenceCallbackMayMakeAndDropPlayerObjectsOfItsPlayer)
+{
+    // Without running audio the message thread runs the callback at once, while the player
+    // tells its listeners: a player object made (and dropped) there joins (and leaves) them.
+    compileOnInit ("const var mp = Synth.getMidiPlayer('Player');\n"
+                   "var calls = 0;\n"
+                   "var kept = [];\n"
+                   "mp.setSequenceCallback(function(p)\n"
+                   "{\n"
+                   "    var passing = Synth.getMidiPlayer('Player');\n"
+                   "    kept.push(Synth.getMidiPlayer('Player'));\n"
+                   "    if (kept.length > 2) kept = [];\n"
+                   "    calls = calls + 1;\n"
+                   "});\n");
+    waitForScriptThread();
+    ASSERT_EQ ((int) eval ("calls"), 1);
+
+    player->addSequence (makeBar ({ { 0.0, 60, 480.0 } }), true);
+    ASSERT_TRUE (runMessageLoopUntil ("the callback of the loaded sequence", [&] { deliver(); return (int) eval ("calls") == 2; }));
+
+    player->addSequence (makeBar ({ { 0.0, 62, 480.0 } }), true);
+    ASSERT_TRUE (runMessageLoopUntil ("the callback of the second sequence", [&] { deliver(); return (int) eval ("calls") == 3; }));
+
+    // Clearing on the message thread tells them at once.
+    player->clearSequences (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the callback of the cleared player", [&] { deliver(); return (int) eval ("calls") == 4; }));
+    EXPECT_EQ ((int) eval ("kept.length"), 1);
+
+    // The object made while the cleared player told its listeners is one of them afterwards.
+    run ("var laterCalls = 0;\nkept[0].setSequenceCallback(function(p) { laterCalls = laterCalls + 1; });");
+    player->addSequence (makeBar ({ { 0.0, 64, 480.0 } }), true);
+    ASSERT_TRUE (runMessageLoopUntil ("the callback of the object made meanwhile", [&] { deliver(); return (int) eval ("laterCalls") == 2; }));
+}
+
 TEST_F (ScriptedMidiPlayerTest, RepaintOnPositionChangeOnlyWhenThePositionMoved)
 {
     compileOnInit ("const var mp = Synth.getMidiPlayer('Player');\n"

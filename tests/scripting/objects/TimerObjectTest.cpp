@@ -4,7 +4,7 @@
 
 #include "../api/ScriptApiTestHelpers.h"
 
-#include "scripting/api/DebugInformationBase.h"
+#include "scripting/api/DebugInformation.h"
 #include "scripting/objects/TimerObject.h"
 
 namespace kobu::test
@@ -123,6 +123,12 @@ TEST_F (TimerObjectTest, TheDebugViewShowsTheCounterAndTheCallback)
     ASSERT_NE (callback, nullptr);
     EXPECT_EQ (duration->getNameText(), "%PARENT%.durationSinceReset");
     EXPECT_EQ (callback->getNameText(), "%PARENT%.timerCallback");
+
+    // The entry is a callback row: its kind's type text, and no place in the code of its own.
+    EXPECT_EQ (callback->getType(), (int) DebugInformation::Callback);
+    EXPECT_EQ (callback->getTypeText(), "Callback");
+    EXPECT_TRUE (callback->getLocation().fileName.isEmpty());
+    EXPECT_EQ (callback->getLocation().charNumber, 0);
     EXPECT_GE ((juce::int64) duration->getValueCopy(), 0);
 
     timer = nullptr;

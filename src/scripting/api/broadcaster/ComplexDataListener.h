@@ -3,6 +3,8 @@
 #include "complexdata/ComplexDataUIBase.h"
 #include "scripting/api/ScriptBroadcaster.h"
 
+namespace kobu { class ComponentWithPreferredSize; }
+
 namespace kobu::ScriptingObjects
 {
 
@@ -40,6 +42,13 @@ struct ScriptBroadcaster::ComplexDataListener : public ListenerBase
 
     juce::Identifier getItemTypeId() const override         { return type.isNotEmpty() ? juce::Identifier (type) : juce::Identifier ("ComplexData"); }
     juce::Array<juce::var> createChildArray() const override;
+
+    /** The broadcaster map's body item for a child of this item (an object {"processorId",
+        "type", "index"}: an editor of the data), null for any other child; made by the
+        interface side.
+    */
+    static ComponentWithPreferredSize* createDataEditorItem (juce::Component* parent, const juce::var& child);
+
     int getNumInitialMessages() const override              { return items.size(); }
     juce::Array<juce::var> getInitialMessageArgs (int index) const override;
     juce::Result sendStateToTarget (TargetBase* target) override;

@@ -3,6 +3,8 @@
 #include "scripting/api/ScriptBroadcaster.h"
 #include "update/ValueTreePropertyListeners.h"
 
+namespace kobu { class ComponentWithPreferredSize; }
+
 namespace kobu::ScriptingObjects
 {
 
@@ -39,6 +41,13 @@ struct ScriptBroadcaster::ComponentPropertyListener : public ListenerBase
 
     juce::Identifier getItemTypeId() const override                 { return "ComponentProperties"; }
     juce::Array<juce::var> createChildArray() const override;
+
+    /** The broadcaster map's body item for a child of this item (an object {"component",
+        "properties"}: the component's watched properties, live), null for any other child; made
+        by the interface side.
+    */
+    static ComponentWithPreferredSize* createPropertyMapItem (juce::Component* parent, const juce::var& child);
+
     int getNumInitialMessages() const override                      { return internalListeners.size() * propertyIds.size(); }
     juce::Array<juce::var> getInitialMessageArgs (int index) const override;
     juce::Result sendStateToTarget (TargetBase* target) override;

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace kobu { class ComponentWithPreferredSize; }
+
 namespace kobu::ScriptingObjects
 {
 
@@ -48,6 +50,13 @@ struct ScriptBroadcaster::ComponentRefreshItem : public TargetBase
 
     /** Per component: [component, its refresh time, the mode text]. */
     juce::Array<juce::var> createChildArray() const override;
+
+    /** The broadcaster map's body item for a child of this item ([component, refresh time, mode
+        text]: the mode, flashing at every refresh), null for any other child; made by the
+        interface side.
+    */
+    static ComponentWithPreferredSize* createRefreshBlinkItem (juce::Component* parent, const juce::var& child);
+
 
     juce::Result callSync (const juce::Array<juce::var>& arguments) override;
 

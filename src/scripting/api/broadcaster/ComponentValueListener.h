@@ -2,6 +2,8 @@
 
 #include "scripting/api/ScriptBroadcaster.h"
 
+namespace kobu { class ComponentWithPreferredSize; }
+
 namespace kobu::ScriptingObjects
 {
 
@@ -18,6 +20,12 @@ struct ScriptBroadcaster::ComponentValueListener : public ListenerBase
 
     juce::Identifier getItemTypeId() const override                 { return "ComponentValue"; }
     juce::Array<juce::var> createChildArray() const override;
+
+    /** The broadcaster map's body item for a child of this item (a component: its value, live),
+        null for any other child; made by the interface side.
+    */
+    static ComponentWithPreferredSize* createValueDisplay (juce::Component* parent, const juce::var& child);
+
     int getNumInitialMessages() const override                      { return components.size(); }
     juce::Array<juce::var> getInitialMessageArgs (int index) const override;
     juce::Result sendStateToTarget (TargetBase* target) override;

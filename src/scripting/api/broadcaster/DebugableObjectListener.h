@@ -2,6 +2,8 @@
 
 #include "scripting/api/ScriptBroadcaster.h"
 
+namespace kobu { class ComponentWithPreferredSize; }
+
 namespace kobu::ScriptingObjects
 {
 
@@ -17,6 +19,12 @@ struct ScriptBroadcaster::DebugableObjectListener : public ListenerBase
 
     /** [the owner] while it lives. */
     juce::Array<juce::var> createChildArray() const override;
+
+    /** The broadcaster map's body item for a child of this item (a script object: its name in
+        the watch list and a goto button), null for any other child; made by the interface side.
+    */
+    static ComponentWithPreferredSize* createObjectItem (juce::Component* parent, const juce::var& child);
+
 
     /** The broadcaster's last values, unless one of them is void or undefined. */
     juce::Result sendStateToTarget (TargetBase* target) override;

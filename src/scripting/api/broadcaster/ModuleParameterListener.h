@@ -3,6 +3,8 @@
 #include "core/modules/Processor.h"
 #include "scripting/api/ScriptBroadcaster.h"
 
+namespace kobu { class ComponentWithPreferredSize; }
+
 namespace kobu::ScriptingObjects
 {
 
@@ -54,6 +56,13 @@ struct ScriptBroadcaster::ModuleParameterListener : public ListenerBase
 
     juce::Identifier getItemTypeId() const override         { return "ModuleParameter"; }
     juce::Array<juce::var> createChildArray() const override;
+
+    /** The broadcaster map's body item for a child of this item (an object {"processorId",
+        "parameterIds"}: a row per watched attribute), null for any other child; made by the
+        interface side.
+    */
+    static ComponentWithPreferredSize* createConnectionViewer (juce::Component* parent, const juce::var& child);
+
     int getNumInitialMessages() const override;
     juce::Array<juce::var> getInitialMessageArgs (int index) const override;
     juce::Result sendStateToTarget (TargetBase* target) override;

@@ -2,6 +2,8 @@
 
 #include "scripting/api/ScriptBroadcaster.h"
 
+namespace kobu { class ComponentWithPreferredSize; }
+
 namespace kobu::ScriptingObjects
 {
 
@@ -20,6 +22,12 @@ struct ScriptBroadcaster::ProcessingSpecSource : public ListenerBase
 
     juce::Identifier getItemTypeId() const override         { return "ProcessingSpecs"; }
     juce::Array<juce::var> createChildArray() const override { return arguments; }
+
+    /** The broadcaster map's body item for a child of this item, whatever its value; made by
+        the interface side.
+    */
+    static ComponentWithPreferredSize* createSpecViewer (juce::Component* parent, const juce::var& child);
+
     juce::Result sendStateToTarget (TargetBase* target) override { return target->callSync (arguments); }
 
     juce::Array<juce::var> arguments;

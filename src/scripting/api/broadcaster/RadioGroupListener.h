@@ -2,6 +2,8 @@
 
 #include "scripting/api/ScriptBroadcaster.h"
 
+namespace kobu { class ComponentWithPreferredSize; }
+
 namespace kobu::ScriptingObjects
 {
 
@@ -25,6 +27,12 @@ struct ScriptBroadcaster::RadioGroupListener : public ListenerBase
 
     juce::Identifier getItemTypeId() const override                 { return "RadioGroup"; }
     juce::Array<juce::var> createChildArray() const override;
+
+    /** The broadcaster map's body item for a child of this item (a button: its text and whether
+        it is on), null for any other child; made by the interface side.
+    */
+    static ComponentWithPreferredSize* createRadioButtonItem (juce::Component* parent, const juce::var& child);
+
     int getNumInitialMessages() const override                      { return 1; }
     juce::Array<juce::var> getInitialMessageArgs (int) const override { return { currentIndex }; }
     juce::Result sendStateToTarget (TargetBase* target) override;

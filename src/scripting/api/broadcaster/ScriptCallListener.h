@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace kobu { class ComponentWithPreferredSize; }
+
 namespace kobu::ScriptingObjects
 {
 
@@ -41,6 +43,12 @@ struct ScriptBroadcaster::ScriptCallListener : public ListenerBase
 
     juce::Identifier getItemTypeId() const override                 { return "ScriptFunctionCalls"; }
     juce::Array<juce::var> createChildArray() const override;
+
+    /** The broadcaster map's body item for a child of this item (a call site: its member and a
+        goto button), null for any other child; made by the interface side.
+    */
+    static ComponentWithPreferredSize* createCallItem (juce::Component* parent, const juce::var& child);
+
     juce::Result sendStateToTarget (TargetBase*) override           { return juce::Result::ok(); }
 
     /** The call sites, in recording order. The script thread adds to them while the map reads

@@ -2,6 +2,8 @@
 
 #include "scripting/api/ScriptBroadcaster.h"
 
+namespace kobu { class ComponentWithPreferredSize; }
+
 namespace kobu::ScriptingObjects
 {
 
@@ -24,6 +26,12 @@ struct ScriptBroadcaster::ScriptTarget : public TargetBase
 
     /** The elements of obj when it is an array holding an object or an array, else obj alone. */
     juce::Array<juce::var> createChildArray() const override;
+
+    /** The broadcaster map's body item for a child of this item (an array of plain values: a
+        "data" list of them), null for any other child; made by the interface side.
+    */
+    static ComponentWithPreferredSize* createArrayDisplay (juce::Component* parent, const juce::var& child);
+
 
     /** Calls the function at once; the enabled flag is not consulted. */
     juce::Result callSync (const juce::Array<juce::var>& arguments) override;

@@ -139,7 +139,7 @@ bool Array::copy (const juce::String& memberName, const juce::var& target)
 {
     auto* item = juce::Identifier::isValidIdentifier (memberName) ? findItem (juce::Identifier (memberName)) : nullptr;
 
-    if (item != nullptr && item->type == Illegal)
+    if (item != nullptr && item->type == Invalid)
         item = nullptr;
 
     const auto cellOf = [&] (int i) -> juce::var

@@ -74,7 +74,7 @@ void Factory::buildLayout (const juce::var& prototype)
         for (int depth = 0; typeValue.isArray() && depth < 256; ++depth)
             typeValue = typeValue.getArray()->isEmpty() ? juce::var() : typeValue.getArray()->getReference (0);
 
-        int type = Illegal;
+        int type = Invalid;
 
         if (typeValue.isInt() || typeValue.isInt64())
             type = Integer;
@@ -96,12 +96,12 @@ void Factory::buildLayout (const juce::var& prototype)
         if ((juce::int64) offset + 4 * (juce::int64) numElements > maxBlockBytes)
         {
             errorMessage = "illegal type";
-            type = Illegal;
+            type = Invalid;
         }
 
         items.add (new MemoryLayoutItem (allocator, property.name, type, offset, numElements, value));
 
-        if (type != Illegal)
+        if (type != Invalid)
             offset += 4 * numElements;
     }
 
@@ -151,7 +151,7 @@ void Factory::setCompareFunction (const juce::var& f)
         {
             auto* item = findItem (juce::Identifier::isValidIdentifier (text) ? juce::Identifier (text) : juce::Identifier());
 
-            if (item == nullptr || item->type == Illegal)
+            if (item == nullptr || item->type == Invalid)
                 return;
 
             const auto isArray = item->numElements > 1;
@@ -177,7 +177,7 @@ void Factory::setCompareFunction (const juce::var& f)
                 auto* item = juce::Identifier::isValidIdentifier (piece) ? findItem (juce::Identifier (piece)) : nullptr;
 
                 // A member that a key word cannot describe is skipped like an unknown one.
-                if (item == nullptr || item->type == Illegal || item->offset > 0xffff || item->numElements > 0xff)
+                if (item == nullptr || item->type == Invalid || item->offset > 0xffff || item->numElements > 0xff)
                     continue;
 
                 if (numKeys == 4)
@@ -206,7 +206,7 @@ void Factory::setCompareFunction (const juce::var& f)
 
             if (holder.isValid())
             {
-                holder.keepCallableAlive();
+                holder.holdFunctionStrongly();
                 *compareCallback = std::move (holder);
             }
         }

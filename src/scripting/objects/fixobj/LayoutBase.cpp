@@ -16,18 +16,26 @@ LayoutBase::MemoryLayoutItem::MemoryLayoutItem (Allocator::Ptr allocatorToUse, c
 
 int LayoutBase::MemoryLayoutItem::getByteSize() const noexcept
 {
-    return type == Illegal ? 0 : 4 * numElements;
+    return type == Invalid ? 0 : 4 * numElements;
 }
 
 void LayoutBase::MemoryLayoutItem::writeValue (juce::uint8* block, const juce::var& value) const
 {
-    if (block == nullptr || type == Illegal)
+    if (block == nullptr || type == Invalid)
         return;
 
     if (numElements == 1)
     {
-        if (! value.isArray())
+        // A one-element array in the prototype ({ x: [5] }) is a scalar member with that default.
+        if (auto* values = value.getArray())
+        {
+            if (values->size() == 1)
+                storeElement (block + offset, type, values->getReference (0));
+        }
+        else
+        {
             storeElement (block + offset, type, value);
+        }
 
         return;
     }

@@ -5,6 +5,17 @@
 namespace kobu::fixobj
 {
 
+/** The type code of a member of a fixed-layout record. An invalid member (a prototype value
+    that is no number) occupies no memory.
+*/
+enum DataType
+{
+    Integer = 0,
+    Boolean = 1,
+    Float = 2,
+    Invalid = 3
+};
+
 /** The memory layout of a fixed-layout record: an ordered list of typed members at fixed byte
     offsets, the allocator that holds the records' memory, and the hash that identifies the
     layout.
@@ -20,17 +31,6 @@ namespace kobu::fixobj
 class LayoutBase
 {
 public:
-    /** The type code of a member. An illegal member (a prototype value that is no number)
-        occupies no memory.
-    */
-    enum Type
-    {
-        Integer = 0,
-        Boolean = 1,
-        Float = 2,
-        Illegal = 3
-    };
-
     /** One member of a layout: its name, type, offset, number of 4-byte elements and the
         value that a new record starts with.
     */
@@ -42,7 +42,7 @@ public:
         MemoryLayoutItem (Allocator::Ptr allocatorToUse, const juce::Identifier& id, int type,
                           int offset, int numElements, const juce::var& defaultValue);
 
-        /** The bytes the member takes in a record: 4 per element, none for an illegal type. */
+        /** The bytes the member takes in a record: 4 per element, none for an invalid type. */
         int getByteSize() const noexcept;
 
         /** Stores the value into this member of the record that starts at block: a scalar
@@ -53,12 +53,12 @@ public:
 
         /** Converts and stores one element at the address: an int truncated toward zero (and
             limited to the 32-bit range), a bool as 1 or 0, a float rounded from the double.
-            An illegal type stores nothing.
+            An invalid type stores nothing.
         */
         static void storeElement (juce::uint8* address, int type, const juce::var& value) noexcept;
 
         /** The element at the address as a script value: an int, a bool, a double, or void for
-            an illegal type.
+            an invalid type.
         */
         static juce::var readElement (const juce::uint8* address, int type) noexcept;
 

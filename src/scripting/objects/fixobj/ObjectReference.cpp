@@ -19,7 +19,7 @@ namespace
     {
         const auto v = LayoutBase::MemoryLayoutItem::readElement (address, type);
 
-        if (type == LayoutBase::Float)
+        if (type == fixobj::Float)
         {
             // JSON has no infinity or NaN.
             const auto d = (double) v;
@@ -291,7 +291,7 @@ void ObjectReference::writeAsJSON (juce::OutputStream& out, int indentLevel, boo
 
         out << indent << "\"" << item->id.toString() << "\": ";
 
-        if (data == nullptr || item->type == Illegal)
+        if (data == nullptr || item->type == Invalid)
         {
             out << "null";
         }

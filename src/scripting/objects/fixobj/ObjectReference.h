@@ -49,7 +49,7 @@ public:
         ~MemberReference() override;
 
         /** The value: an int, bool or double; the reference itself for an array member; void
-            without a block or for an illegal member.
+            without a block or for an invalid member.
         */
         juce::var getValue() const;
 

@@ -7,6 +7,7 @@
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/objects/fixobj/Factory.h"
 #include "scripting/objects/fixobj/ui/StackViewer.h"
+#include "support/DebugEntryPopup.h"
 
 #include <gtest/gtest.h>
 
@@ -172,11 +173,11 @@ TEST_F (FixObjectStackViewerTest, CellTextsAreLiteralsOfTheMemberType)
     struct Case { juce::var value; int type; const char* text; };
 
     const Case cases[] = {
-        { 2.0,   LayoutBase::Float,   "2.f" },
-        { 0.25,  LayoutBase::Float,   "0.25f" },
-        { -3,    LayoutBase::Integer, "-3" },
-        { true,  LayoutBase::Boolean, "1" },
-        { false, LayoutBase::Boolean, "0" },
+        { 2.0,   fixobj::Float,   "2.f" },
+        { 0.25,  fixobj::Float,   "0.25f" },
+        { -3,    fixobj::Integer, "-3" },
+        { true,  fixobj::Boolean, "1" },
+        { false, fixobj::Boolean, "0" },
     };
 
     for (const auto& c : cases)
@@ -294,15 +295,7 @@ TEST_F (ScriptProcessorTest, AStackViewerFindsTheStackOfTheRecompiledScript)
     compileWith (5);
 
     juce::Component requester;
-    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
-
-    auto* engine = script->getScriptEngine();
-    std::unique_ptr<juce::Component> popup;
-
-    for (int i = 0; i < engine->getDebugEntryCount(); ++i)
-        if (auto entry = engine->getDebugEntry (i); entry->getNameText() == "s")
-            popup.reset (entry->createPopupComponent (click, &requester));
+    auto popup = openDebugEntryPopup (*script->getScriptEngine(), "s", requester);
 
     auto* viewer = dynamic_cast<Stack::Viewer*> (popup.get());
     ASSERT_NE (viewer, nullptr) << "the popup of the stack's row";

@@ -39,30 +39,84 @@ namespace
     }
 }
 
+//==============================================================================
+// The body factories that the broadcaster's items offer: the body items' own makers.
+ComponentWithPreferredSize* ScriptBroadcaster::ScriptTarget::createArrayDisplay (juce::Component* p, const juce::var& c)
+{
+    return PrimitiveArrayDisplay::create (p, c);
+}
+
+ComponentWithPreferredSize* ScriptBroadcaster::ComponentPropertyListener::createPropertyMapItem (juce::Component* p, const juce::var& c)
+{
+    return ComponentPropertyMapItem::create (p, c);
+}
+
+ComponentWithPreferredSize* ScriptBroadcaster::ComponentValueListener::createValueDisplay (juce::Component* p, const juce::var& c)
+{
+    return ComponentValueDisplay::create (p, c);
+}
+
+ComponentWithPreferredSize* ScriptBroadcaster::ComponentRefreshItem::createRefreshBlinkItem (juce::Component* p, const juce::var& c)
+{
+    return RefreshBlinkItem::create (p, c);
+}
+
+ComponentWithPreferredSize* ScriptBroadcaster::RadioGroupListener::createRadioButtonItem (juce::Component* p, const juce::var& c)
+{
+    return RadioButtonItem::create (p, c);
+}
+
+ComponentWithPreferredSize* ScriptBroadcaster::ModuleParameterListener::createConnectionViewer (juce::Component* p, const juce::var& c)
+{
+    return ModuleConnectionViewer::create (p, c);
+}
+
+ComponentWithPreferredSize* ScriptBroadcaster::ComplexDataListener::createDataEditorItem (juce::Component* p, const juce::var& c)
+{
+    return ComplexDataEditorItem::create (p, c);
+}
+
+ComponentWithPreferredSize* ScriptBroadcaster::ProcessingSpecSource::createSpecViewer (juce::Component* p, const juce::var& c)
+{
+    return SpecViewer::create (p, c);
+}
+
+ComponentWithPreferredSize* ScriptBroadcaster::DebugableObjectListener::createObjectItem (juce::Component* p, const juce::var& c)
+{
+    return DebugableObjectItem::create (p, c);
+}
+
+ComponentWithPreferredSize* ScriptBroadcaster::ScriptCallListener::createCallItem (juce::Component* p, const juce::var& c)
+{
+    return CallItem::create (p, c);
+}
+
+//==============================================================================
 void BroadcasterItemView::registerSpecialBodyItems (const ScriptBroadcaster::ItemBase& item, ComponentWithPreferredSize::BodyFactory& factory)
 {
     using B = ScriptBroadcaster;
 
+    // The component targets show their components as the sources of the same kind do.
     if (isOneOf<B::ScriptTarget> (item))
-        factory.registerFunction (PrimitiveArrayDisplay::create);
+        factory.registerFunction (B::ScriptTarget::createArrayDisplay);
     else if (isOneOf<B::ComponentPropertyListener, B::ComponentPropertyItem> (item))
-        factory.registerFunction (ComponentPropertyMapItem::create);
+        factory.registerFunction (B::ComponentPropertyListener::createPropertyMapItem);
     else if (isOneOf<B::ComponentValueListener, B::ComponentValueItem> (item))
-        factory.registerFunction (ComponentValueDisplay::create);
+        factory.registerFunction (B::ComponentValueListener::createValueDisplay);
     else if (isOneOf<B::ComponentRefreshItem> (item))
-        factory.registerFunction (RefreshBlinkItem::create);
+        factory.registerFunction (B::ComponentRefreshItem::createRefreshBlinkItem);
     else if (isOneOf<B::RadioGroupListener> (item))
-        factory.registerFunction (RadioButtonItem::create);
+        factory.registerFunction (B::RadioGroupListener::createRadioButtonItem);
     else if (isOneOf<B::ModuleParameterListener> (item))
-        factory.registerFunction (ModuleConnectionViewer::create);
+        factory.registerFunction (B::ModuleParameterListener::createConnectionViewer);
     else if (isOneOf<B::ComplexDataListener> (item))
-        factory.registerFunction (ComplexDataEditorItem::create);
+        factory.registerFunction (B::ComplexDataListener::createDataEditorItem);
     else if (isOneOf<B::ProcessingSpecSource> (item))
-        factory.registerFunction (SpecViewer::create);
+        factory.registerFunction (B::ProcessingSpecSource::createSpecViewer);
     else if (isOneOf<B::DebugableObjectListener> (item))
-        factory.registerFunction (DebugableObjectItem::create);
+        factory.registerFunction (B::DebugableObjectListener::createObjectItem);
     else if (isOneOf<B::ScriptCallListener> (item))
-        factory.registerFunction (CallItem::create);
+        factory.registerFunction (B::ScriptCallListener::createCallItem);
 }
 
 ComponentWithPreferredSize* BroadcasterItemView::createBody (const ComponentWithPreferredSize::BodyFactory& factory,

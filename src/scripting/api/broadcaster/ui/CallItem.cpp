@@ -95,7 +95,7 @@ juce::Colour CallItem::getColour() const
 void CallItem::resized()
 {
     const auto m = juce::jmin (getWidth(), getHeight());
-    gotoButton.setBounds (5, 5, juce::jmax (0, m - 10), juce::jmax (0, m - 10));
+    gotoButton.setBounds (5, 5, juce::jmax (0, m - 10), juce::jmax (0, getHeight() - 10));
 }
 
 void CallItem::paint (juce::Graphics& g)

@@ -24,9 +24,10 @@ void ScriptBroadcaster::installViewerCreator()
 }
 
 //==============================================================================
-ScriptBroadcaster::Display::Row::Row (TargetBase* t, Display& display)
-    : workspaceButton ("workspace", nullptr, display),
-      enableButton ("enable", nullptr, display),
+ScriptBroadcaster::Display::Row::Row (TargetBase* t, Display& d)
+    : display (d),
+      workspaceButton ("workspace", nullptr, d),
+      enableButton ("enable", nullptr, d),
       target (t)
 {
     enableButton.enableSelfToggle();
@@ -34,6 +35,8 @@ ScriptBroadcaster::Display::Row::Row (TargetBase* t, Display& display)
 
     enableButton.onClick = [this]
     {
+        const juce::ScopedReadLock sl (display.getDebugLock());
+
         if (auto* item = target.get())
             item->enabled = enableButton.getToggleState();
     };
@@ -81,6 +84,12 @@ void ScriptBroadcaster::Display::Row::paint (juce::Graphics& g)
     g.fillRoundedRectangle (box, 3.0f);
     g.drawRoundedRectangle (box, 3.0f, 1.0f);
 
+    // A compile that replaces the broadcaster holds the lock: the frame waits for the next paint.
+    const juce::ScopedTryReadLock sl (display.getDebugLock());
+
+    if (! sl.isLocked())
+        return;
+
     g.setFont (getMonospacedFont());
     auto content = box.withTrimmedLeft (28.0f);
 
@@ -115,26 +124,34 @@ juce::Font ScriptBroadcaster::Display::getMonospacedFont()
 }
 
 ScriptBroadcaster::Display::Display (ScriptBroadcaster* b)
-    : SimpleTimer (getUpdaterOf (b)),
+    : ComponentForDebugInformation (b, b != nullptr ? dynamic_cast<ApiProviderBase::Holder*> (b->getScriptProcessor()) : nullptr),
+      SimpleTimer (getUpdaterOf (b)),
       broadcaster (b),
       resetButton ("reset", nullptr, *this),
       breakpointButton ("breakpoint", nullptr, *this)
 {
     if (b != nullptr)
-        setName (b->getDisplayName() + ": " + b->getName());
+        setName (b->getDisplayName() + ": " + getSearchExpression());
 
-    rebuildRows();
+    {
+        const juce::ScopedReadLock sl (getDebugLock());
+        rebuildRows();
+    }
 
     resetButton.onClick = [this]
     {
-        if (auto* bc = broadcaster.get())
+        const juce::ScopedReadLock sl (getDebugLock());
+
+        if (auto* bc = findBroadcaster())
             bc->dispatchToTargets (bc->defaultValues);
     };
 
     breakpointButton.enableSelfToggle();
     breakpointButton.onClick = [this]
     {
-        if (auto* bc = broadcaster.get())
+        const juce::ScopedReadLock sl (getDebugLock());
+
+        if (auto* bc = findBroadcaster())
             bc->breakpointEnabled = breakpointButton.getToggleState();
     };
 
@@ -177,9 +194,20 @@ void ScriptBroadcaster::Display::rebuildRows()
     resized();
 }
 
+ScriptBroadcaster* ScriptBroadcaster::Display::findBroadcaster()
+{
+    search();
+    broadcaster = dynamic_cast<ScriptBroadcaster*> (getObject());
+    return broadcaster.get();
+}
+
 void ScriptBroadcaster::Display::timerCallback()
 {
-    auto* b = broadcaster.get();
+    // The lock before the search: a compile that replaces the broadcaster is either done or
+    // has not begun.
+    const juce::ScopedReadLock sl (getDebugLock());
+    auto* shown = broadcaster.get();
+    auto* b = findBroadcaster();
 
     if (b == nullptr)
     {
@@ -189,7 +217,7 @@ void ScriptBroadcaster::Display::timerCallback()
         return;
     }
 
-    if (rows.size() != b->getNumTargets())
+    if (b != shown || rows.size() != b->getNumTargets())
         rebuildRows();
 
     if (! valueEditor.isBeingEdited())
@@ -204,7 +232,8 @@ void ScriptBroadcaster::Display::timerCallback()
 
 void ScriptBroadcaster::Display::labelTextChanged (juce::Label*)
 {
-    auto* b = broadcaster.get();
+    const juce::ScopedReadLock sl (getDebugLock());
+    auto* b = findBroadcaster();
 
     if (b == nullptr)
         return;
@@ -233,6 +262,12 @@ void ScriptBroadcaster::Display::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xCC));
     g.setFont (StaticTypefaces::getDefaultFont (14.0f));
     g.drawText ("Current Value: ", captionArea, juce::Justification::centredRight, true);
+
+    // A compile that replaces the broadcaster holds the lock: its lines wait for the next paint.
+    const juce::ScopedTryReadLock sl (getDebugLock());
+
+    if (! sl.isLocked())
+        return;
 
     if (auto* b = broadcaster.get(); b != nullptr && b->getNumSources() > 0)
         if (auto* s = b->getSource (0))
@@ -266,7 +301,8 @@ void ScriptBroadcaster::Display::mouseDown (const juce::MouseEvent& e)
 
 bool ScriptBroadcaster::Display::showItemMap()
 {
-    auto* b = broadcaster.get();
+    const juce::ScopedReadLock sl (getDebugLock());
+    auto* b = findBroadcaster();
     auto* tile = findParentComponentOfClass<FloatingTile>();
 
     if (b == nullptr || tile == nullptr)

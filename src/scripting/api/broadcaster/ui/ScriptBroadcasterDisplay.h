@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/api/ComponentForDebugInformation.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "ui/laf/KobuShapeButton.h"
 #include "ui/laf/PathFactory.h"
@@ -20,8 +21,15 @@ namespace kobu::ScriptingObjects
     The display is 400 pixels wide and 28 pixels high per row plus 60. Each tick of the pooled
     updater rebuilds the rows when the number of targets changed and shows the last values
     (unless they are being edited). Message thread only.
+
+    It watches the broadcaster as the other debugger windows watch their objects: once the
+    script is compiled anew, the tick finds the new broadcaster of the same expression and
+    shows it. Whatever reads or changes the broadcaster does so under the lock of the script's
+    debug information, which a compile holds while it replaces the objects; a paint that meets
+    a compile draws only the frames and the caption.
 */
 class ScriptBroadcaster::Display : public juce::Component,
+                                   public ComponentForDebugInformation,
                                    public PooledUIUpdater::SimpleTimer,
                                    public juce::Label::Listener,
                                    public PathFactory
@@ -45,6 +53,7 @@ public:
         */
         juce::String getText() const;
 
+        Display& display;
         KobuShapeButton workspaceButton, enableButton;
         juce::WeakReference<TargetBase> target;
         juce::Path icon;
@@ -76,6 +85,7 @@ public:
     /** The font of the rows and the editor ("Menlo", 14). */
     static juce::Font getMonospacedFont();
 
+    /** The broadcaster that the last tick (or the construction) found. */
     ScriptBroadcaster* getBroadcaster() const                { return broadcaster.get(); }
 
     juce::OwnedArray<Row> rows;
@@ -86,6 +96,11 @@ public:
 
 private:
     static PooledUIUpdater* getUpdaterOf (ScriptBroadcaster* b);
+
+    /** Finds the watched broadcaster again (after a compile) and keeps it in broadcaster; the
+        caller holds the debug lock.
+    */
+    ScriptBroadcaster* findBroadcaster();
 };
 
 } // namespace kobu::ScriptingObjects
