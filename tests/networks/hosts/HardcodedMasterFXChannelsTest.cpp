@@ -85,6 +85,11 @@ protected:
     /** A slot routed to the first numChannels channels, playing the network. */
     HardcodedMasterFX* addSlot (const juce::String& networkId, int numChannels)
     {
+        // A host that rendered a moment ago (the case before) still counts as playing, and a
+        // network chosen while it plays waits for its next block: the slots are set up once
+        // the audio has stopped.
+        EXPECT_TRUE (waitUntil ("the audio of the case before to stop", [this] { return ! mc.getKillStateHandler().isAudioRunning(); }));
+
         auto* slot = owner->add (new HardcodedMasterFX (&mc, networkId));
         slot->setNetworkFactory (std::make_unique<master_fx_channels::ChannelFactory>());
         slot->getMatrix().setNumSourceChannels (numChannels);

@@ -305,16 +305,17 @@ TEST_F (MultipageDialogWrapperTest, AChangedElementPropertyBuildsAgainOnlyWhatIt
 }
 
 /** Whether a progress bar is painted filled half way, and no further: the pixels at a tenth
-    and at two fifths of its width agree in the row, and the one at three fifths differs. A
-    bar that climbs towards its value step by step is half way only once it has arrived.
+    and at nine twentieths of its width agree in the row, and the one at eleven twentieths
+    differs. A bar that climbs towards its value step by step is half way only once it has
+    arrived (at 42 % the pixel at two fifths was already filled).
 */
 bool isPaintedHalfWay (juce::ProgressBar& bar, int row)
 {
     const auto image = paintAtScale (bar, 1.0f);
     const auto filled = image.getPixelAt (image.getWidth() / 10, row);
 
-    return image.getPixelAt (image.getWidth() * 2 / 5, row) == filled
-        && image.getPixelAt (image.getWidth() * 3 / 5, row) != filled;
+    return image.getPixelAt (image.getWidth() * 9 / 20, row) == filled
+        && image.getPixelAt (image.getWidth() * 11 / 20, row) != filled;
 }
 
 // Every part of a dialog that the built-in sheets style, in a dialog that a script builds: the
