@@ -16,6 +16,7 @@
 #include "scripting/hardcoded/HardcodedScriptProcessor.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
 #include "plugin/ui/ProcessorPanels.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
@@ -268,6 +269,9 @@ TEST_F (FloatingTabComponentWithModules, SortingOrdersTheModulePanelsByTheirInde
 
 TEST (FloatingTabComponent, RenamingATabAsksForTheName)
 {
+    // The name question is an alert window, laid out on the screen's area.
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     struct Window : public juce::Component,
                     public ModalBaseWindow
     {

@@ -9,6 +9,7 @@
 #include "ui/widgets/TopLevelWindowWithKeyMappings.h"
 
 #include "TileTestHelpers.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
@@ -19,12 +20,6 @@ namespace kobu::test
 
 namespace
 {
-    bool hasDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
-                && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-    }
-
     /** The root tile itself (index -1) or a child of its container; null when there is none. */
     FloatingTile* tileOf (FloatingTile& root, int childIndex)
     {
