@@ -156,12 +156,13 @@ TEST_F (FlexAhdsrEnvelopePanelTest, DuringANoteShowsTheCurveAndThePlayingStage)
 
     EXPECT_EQ (image1.getBounds(), juce::Rectangle<int> (0, 0, 360, 180));
     EXPECT_EQ (image2.getBounds(), juce::Rectangle<int> (0, 0, 720, 360));
-    EXPECT_EQ (image1.getPixelAt (358, 2).getARGB(), juce::Colour (0xff1d1d1d).getARGB());
+    EXPECT_EQ (image1.getPixelAt (358, 2).getARGB(), juce::Colour (0xff000000).getARGB());
 
-    // The curve is drawn over the panel's width; the playing attack is marked on its left.
+    // The curve is drawn over the panel's width in the half-white line colour; the playing
+    // attack is marked on its left, brighter than the line.
     EXPECT_TRUE (isPaintedIn (image1));
-    EXPECT_GT (maxBrightness (image1, { 0, 0, 90, 180 }), 0.9f);
-    EXPECT_GT (maxBrightness (image1, { 270, 0, 90, 180 }), 0.5f);
+    EXPECT_GT (maxBrightness (image1, { 0, 0, 90, 180 }), 0.7f);
+    EXPECT_GT (maxBrightness (image1, { 270, 0, 90, 180 }), 0.45f);
 
     // Into the sustain.
     play (80, false);
