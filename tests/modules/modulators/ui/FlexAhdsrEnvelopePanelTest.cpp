@@ -69,8 +69,26 @@ TEST_F (FlexAhdsrEnvelopePanelTest, PropertiesAndTheirDefaults)
 {
     FloatingTile tile (&mc);
     const auto made = tile.getPanelFactory().createContent ("FlexAHDSRGraph", &tile);
-    EXPECT_NE (dynamic_cast<FlexAhdsrEnvelope::Panel*> (made.get()), nullptr);
+    auto* madePanel = dynamic_cast<FlexAhdsrEnvelope::Panel*> (made.get());
+    ASSERT_NE (madePanel, nullptr);
     EXPECT_EQ (panel.getTypeId().toString(), "FlexAHDSRGraph");
+
+    // Made by a tile or directly, the panel has the registry's colours (a black background,
+    // fill 0x1affffff, line 0x80ffffff, third 0x0dffffff), with white value text, and writes
+    // none of them.
+    const juce::uint32 colours[] = { 0xff000000, 0xffffffff, 0x1affffff, 0x80ffffff, 0x0dffffff };
+
+    for (auto* p : { madePanel, &panel })
+    {
+        for (int slot = 0; slot < 5; ++slot)
+        {
+            EXPECT_EQ (p->getColour (slot), juce::Colour (colours[slot])) << "slot " << slot;
+            EXPECT_EQ (p->getColourHolder().getDefaultColour (slot), juce::Colour (colours[slot])) << "slot " << slot;
+        }
+
+        EXPECT_EQ (p->toDynamicObject()["ColourData"].getDynamicObject()->getProperties().size(), 0);
+    }
+
     EXPECT_EQ (panel.getProcessorTypeId().toString(), "FlexAHDSR");
     EXPECT_EQ (panel.getNumDefaultableProperties(), 12);
 
