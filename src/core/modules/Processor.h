@@ -231,7 +231,8 @@ public:
         changes never reach it. Made for one module and one kind for its whole life; the
         module may go first.
     */
-    class OtherListener : public dispatch::ListenerOwner
+    class OtherListener : public dispatch::ListenerOwner,
+                          public SafeChangeListener
     {
     public:
         OtherListener (Processor& p, int kind);
@@ -240,13 +241,18 @@ public:
         /** The module announced a change of the kind. */
         virtual void onOtherChange (Processor* p) = 0;
 
+        /** A change broadcaster's message means nothing to this listener: only the module's
+            other changes reach onOtherChange().
+        */
+        void changeListenerCallback (SafeChangeBroadcaster*) override {}
+
         /** Stops following the module. A derived class whose onOtherChange() uses its own
             members calls it at the start of its destructor.
         */
         void removeOtherListener();
 
         Processor* getObservedProcessor() const   { return processor.get(); }
-        int getKind() const noexcept              { return (int) listener.getSlot(); }
+        int getKind() const noexcept              { return listener.getKind(); }
 
     private:
         dispatch::library::ProcessorHandler::OtherChangeListener listener;

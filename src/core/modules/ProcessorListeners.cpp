@@ -14,15 +14,13 @@ namespace processorListenerHelpers
         return source != nullptr ? dynamic_cast<Processor*> (&source->getOwner()) : nullptr;
     }
 
-    /** Stands for a kind that no slot of the other sender carries: it matches no event. */
-    constexpr uint8_t noSlot = 255;
-
-    /** The slot of an other change of the kind (0: every slot). Kinds are never clamped: a
-        listener is only called for the kind it asked for.
+    /** Whether a slot of the other sender carries changes of the kind; 0 stands for every
+        slot. A listener of any other kind is only ever called for the kind it asked for, so
+        it registers nothing.
     */
-    static uint8_t getSlotOfKind (int kind) noexcept
+    static bool isAnnouncedKind (int kind) noexcept
     {
-        return juce::isPositiveAndBelow (kind, dispatch::SlotSender::maxNumSlots) ? (uint8_t) kind : noSlot;
+        return juce::isPositiveAndBelow (kind, dispatch::SlotSender::maxNumSlots);
     }
 }
 
@@ -128,12 +126,11 @@ Processor::OtherListener::OtherListener (Processor& p, int kind)
                     if (auto* module = dynamic_cast<Processor*> (&source->getOwner()))
                         onOtherChange (module);
                 },
-                processorListenerHelpers::getSlotOfKind (kind)),
+                kind),
       processor (&p)
 {
-    // A kind that no slot can carry is never announced: such a listener registers nothing.
-    if (listener.getSlot() != processorListenerHelpers::noSlot)
-        p.getDispatcher().addOtherListener (listener, listener.getSlot());
+    if (processorListenerHelpers::isAnnouncedKind (kind))
+        p.getDispatcher().addOtherListener (listener, (uint8_t) kind);
 }
 
 Processor::OtherListener::~OtherListener()

@@ -46,8 +46,10 @@ public:
         return isFollowingWorkspace() && dynamic_cast<ModuleType*> (p) != nullptr;
     }
 
-    /** Connects the panel to the first module of the type in the tree (parents first). */
-    void connectToFirstModule()
+    /** Connects the panel to the first module of the type in the tree (parents first): the
+        first sampler for the sample-map connector.
+    */
+    void connectToFirstSampler()
     {
         for (auto& weak : collectModuleTree())
         {
@@ -59,7 +61,7 @@ public:
         }
     }
 
-    void newKobuPresetLoaded() override                     { connectToFirstModule(); }
+    void newKobuPresetLoaded() override                     { connectToFirstSampler(); }
 
     /** Connects the panels of the module type in the container of this panel's tile. */
     void contentChanged() override

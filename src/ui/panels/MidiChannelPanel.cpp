@@ -81,8 +81,10 @@ juce::Identifier MidiChannelPanel::getPanelId()
 
 void MidiChannelPanel::resized()
 {
-    viewport->setBounds (getLocalBounds().reduced (5));
-    channelList->setSize (juce::jmax (0, getWidth() - 5 - viewport->getScrollBarThickness()), channelList->getHeight());
+    // Inside the tile's content area: a title bar stays uncovered.
+    const auto area = getContentArea();
+    viewport->setBounds (area.reduced (5));
+    channelList->setSize (juce::jmax (0, area.getWidth() - 5 - viewport->getScrollBarThickness()), channelList->getHeight());
 
     channelList->setButtonTextColour (getColour (ColourHolder::textColour));
     channelList->setButtonFont (getFont());

@@ -69,8 +69,10 @@ juce::Identifier MidiSourcePanel::getPanelId()
 
 void MidiSourcePanel::resized()
 {
-    viewport->setBounds (getLocalBounds().reduced (5));
-    deviceList->setSize (juce::jmax (0, getWidth() - 5 - viewport->getScrollBarThickness()), deviceList->getHeight());
+    // Inside the tile's content area: a title bar stays uncovered.
+    const auto area = getContentArea();
+    viewport->setBounds (area.reduced (5));
+    deviceList->setSize (juce::jmax (0, area.getWidth() - 5 - viewport->getScrollBarThickness()), deviceList->getHeight());
 
     deviceList->setButtonTextColour (getColour (ColourHolder::textColour));
     deviceList->setButtonFont (getFont());

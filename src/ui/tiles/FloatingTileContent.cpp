@@ -130,6 +130,19 @@ FloatingTile* FloatingTileContent::getParentTile() const noexcept
     return static_cast<FloatingTile*> (parent.getComponent());
 }
 
+juce::Rectangle<int> FloatingTileContent::getContentArea() const
+{
+    auto* self = dynamic_cast<const juce::Component*> (this);
+
+    if (self == nullptr)
+        return {};
+
+    if (auto* tile = getParentTile(); tile != nullptr && tile == self->getParentComponent())
+        return tile->getContentBounds();
+
+    return self->getLocalBounds();
+}
+
 MainController* FloatingTileContent::getMainController() const noexcept
 {
     if (auto* tile = getParentTile())

@@ -276,6 +276,11 @@ public:
     /** The parent tile, or null when there is none (or it is gone). */
     FloatingTile* getParentTile() const noexcept;
 
+    /** Where the panel places its children: its tile's content area (without the title bar)
+        while the panel sits in its tile, else the panel's own bounds.
+    */
+    juce::Rectangle<int> getContentArea() const;
+
     /** The main controller of the parent tile, or null. */
     MainController* getMainController() const noexcept;
 

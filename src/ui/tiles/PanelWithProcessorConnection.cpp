@@ -285,9 +285,7 @@ void PanelWithProcessorConnection::resized()
     if (content != nullptr)
     {
         content->setVisible (true);
-
-        auto* tile = getParentTile();
-        content->setBounds (tile != nullptr && tile == getParentComponent() ? tile->getContentBounds() : getLocalBounds());
+        content->setBounds (getContentArea());
     }
 }
 

@@ -314,10 +314,10 @@ void ProcessorHandler::AttributeListener::slotChanged (const EventData& e)
 
 //==============================================================================
 ProcessorHandler::OtherChangeListener::OtherChangeListener (RootObject& root, ListenerOwner& o,
-                                                            const Callback& c, uint8_t s)
+                                                            const Callback& c, int k)
     : Listener (root, o),
       callback (c),
-      slot (s)
+      kind (k)
 {
 }
 
@@ -331,7 +331,7 @@ void ProcessorHandler::OtherChangeListener::slotChanged (const EventData& e)
     if (e.senderIndex != Processor::otherSenderIndex)
         return;
 
-    if (slot != 0 && e.slotIndex != slot)
+    if (kind != 0 && (int) e.slotIndex != kind)
         return;
 
     if (auto* p = dynamic_cast<Processor*> (e.source))

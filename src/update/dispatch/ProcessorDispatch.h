@@ -194,23 +194,25 @@ private:
 
 //==============================================================================
 /** Follows the "other" sender of modules: calls back with the module's source for changes of
-    its slot (or of any slot when made for slot 0).
+    its kind (the slot of the change), or of every kind when made for kind 0. A kind that no
+    slot carries (below 0, or 32 and above) matches no change.
 */
 class ProcessorHandler::OtherChangeListener : public Listener
 {
 public:
     using Callback = std::function<void (Processor*)>;
 
-    OtherChangeListener (RootObject& root, ListenerOwner& owner, const Callback& callback, uint8_t slot = 0);
+    OtherChangeListener (RootObject& root, ListenerOwner& owner, const Callback& callback, int kind = 0);
     ~OtherChangeListener() override;
 
     void slotChanged (const EventData& e) override;
 
-    uint8_t getSlot() const noexcept                  { return slot; }
+    /** The kind given at construction, as it was given. */
+    int getKind() const noexcept                      { return kind; }
 
 private:
     Callback callback;
-    const uint8_t slot;
+    const int kind;
 };
 
 } // namespace library

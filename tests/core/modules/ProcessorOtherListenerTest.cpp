@@ -63,7 +63,10 @@ TEST_F (ProcessorOtherListenerTest, AKindThatIsNoAnnouncedKindIsNeverCalled)
     RecordingOtherListener twoSixty (module, 260, wrapped);
     RecordingOtherListener minusOne (module, -1, negative);
 
+    // Each keeps the kind it was made for, as it was given.
     EXPECT_EQ (five.getKind(), 5);
+    EXPECT_EQ (twoSixty.getKind(), 260);
+    EXPECT_EQ (minusOne.getKind(), -1);
 
     for (int kind : { 1, 2, 3, 4, 5 })
         module.getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) kind, dispatch::dispatchAsync);
@@ -73,6 +76,26 @@ TEST_F (ProcessorOtherListenerTest, AKindThatIsNoAnnouncedKindIsNeverCalled)
     EXPECT_TRUE (aboveFour.empty());
     EXPECT_TRUE (wrapped.empty());
     EXPECT_TRUE (negative.empty());
+}
+
+TEST_F (ProcessorOtherListenerTest, AChangeBroadcastersMessageIsNoOtherChange)
+{
+    // The listener is also a change listener whose callback does nothing: a broadcaster's
+    // message never reaches onOtherChange, while the module's kind still does.
+    TestModule module (&mc, "m");
+    std::vector<int> calls;
+    RecordingOtherListener four (module, 4, calls);
+
+    SafeChangeBroadcaster broadcaster;
+    broadcaster.addChangeListener (&four);
+    broadcaster.sendSynchronousChangeMessage();
+    broadcaster.sendAsynchronousChangeMessage();
+    dispatchPendingMessages();
+    EXPECT_TRUE (calls.empty());
+
+    module.getDispatcher().getOtherSender().sendChangeMessage (4, dispatch::dispatchAsync);
+    ASSERT_TRUE (runMessageLoopUntil ("kind 4 to reach its listener", [&] { return calls.size() == 1; }));
+    broadcaster.removeChangeListener (&four);
 }
 
 TEST_F (ProcessorOtherListenerTest, ModuleThatGoesFirstIsNoProblem)

@@ -9,6 +9,7 @@
 #include "ui/panels/MidiSourcePanel.h"
 #include "plugin/ui/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTileContainer.h"
 
 #include "../tiles/TileTestHelpers.h"
 #include "support/ComponentImage.h"
@@ -113,6 +114,40 @@ TEST_F (MidiChannelPanelTest, TheViewportIsInsetAndTheListFitsBesideTheScrollBar
     panel.setSize (3, 3);
     EXPECT_EQ (panel.getViewport().getWidth(), 0) << "no negative sizes";
     EXPECT_GE (panel.getList().getWidth(), 0);
+}
+
+TEST_F (MidiChannelPanelTest, InATileWithATitleBarTheListLiesBelowTheTitle)
+{
+    // The channel panel shows its tile's title bar; the source panel shows it when its
+    // layout forces it. Either list is inset in the tile's content area, not over the title.
+    ProcessorPanels::installInterfaceCreators();
+    FloatingTile root (&mc, nullptr, json (R"({"Type": "VerticalTile", "Content": [)"
+                                           R"({"Type": "MidiChannelList"},)"
+                                           R"({"Type": "MidiSources", "LayoutData": {"ForceShowTitle": 2}}]})"));
+    root.setSize (300, 400);
+
+    auto* split = panelOf<FloatingTileContainer> (&root);
+    ASSERT_NE (split, nullptr);
+    ASSERT_EQ (split->getNumComponents(), 2);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& tile = *split->getComponent (i);
+        SCOPED_TRACE (tile.getCurrentContent()->getTypeId().toString());
+        ASSERT_TRUE (tile.showTitle());
+
+        juce::Viewport* viewport = nullptr;
+
+        for (auto* c : tile.getCurrentPanelComponent()->getChildren())
+            if (auto* v = dynamic_cast<juce::Viewport*> (c))
+                viewport = v;
+
+        ASSERT_NE (viewport, nullptr);
+        const auto content = tile.getContentBounds();
+        EXPECT_EQ (content.getY(), 18);
+        EXPECT_EQ (viewport->getBounds(), content.reduced (5));
+        EXPECT_EQ (viewport->getViewedComponent()->getWidth(), content.getWidth() - 5 - viewport->getScrollBarThickness());
+    }
 }
 
 TEST_F (MidiChannelPanelTest, TheTogglesTextsTakeThePanelsFontSize)

@@ -300,6 +300,15 @@ TEST_F (WaterfallComponentTest, ThePanelShowsTheSynthsSoundAndKeepsItsProperties
     EXPECT_EQ ((float) written["DownsamplingFactor"], 0.25f);
     EXPECT_TRUE (written["AlphaData"].isObject());
 
+    // A point that is no array of two numbers reads as (0, 0), as a script's point does.
+    layout.getDynamicObject()->setProperty ("Displacement", "2, -3");
+    layout.getDynamicObject()->setProperty ("LineThickness", juce::Array<juce::var> { 3.0 });
+    panel.fromDynamicObject (layout);
+    ASSERT_NE (panel.getWaterfall(), nullptr);
+    EXPECT_EQ (panel.getWaterfall()->displacement, juce::Point<float>());
+    EXPECT_EQ (panel.getWaterfall()->lineThickness[0], 0.0f);
+    EXPECT_EQ (panel.getWaterfall()->lineThickness[1], 0.0f);
+
     // A module that is not a wavetable synthesiser gives no component.
     panel.fromDynamicObject (connection ("Sine", -1));
     EXPECT_EQ (panel.getWaterfall(), nullptr);

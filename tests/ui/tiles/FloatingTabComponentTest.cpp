@@ -270,6 +270,7 @@ TEST_F (FloatingTabComponentWithModules, SortingOrdersTheModulePanelsByTheirInde
 
 TEST (FloatingTabComponent, RenamingATabAsksForTheName)
 {
+    // The name question is an alert window, laid out on the screen's area.
     KOBU_SKIP_WITHOUT_DISPLAY();
 
     struct Window : public juce::Component,

@@ -3,30 +3,13 @@
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
 #include "modules/generators/WavetableSynth.h"
+#include "scripting/graphics/PathObject.h"
 
 namespace kobu
 {
 
 namespace waterfallPanelHelpers
 {
-    juce::var waterfallPointToArray (float x, float y)
-    {
-        return juce::Array<juce::var> { x, y };
-    }
-
-    /** An array of two numbers; anything else leaves the point as it was. */
-    bool waterfallPointFromVar (const juce::var& v, float& x, float& y)
-    {
-        auto* a = v.getArray();
-
-        if (a == nullptr || a->size() != 2)
-            return false;
-
-        x = (float) a->getUnchecked (0);
-        y = (float) a->getUnchecked (1);
-        return true;
-    }
-
     WavetableSound* waterfallSoundAt (ModulatorSynth* synth, int index)
     {
         if (synth == nullptr || ! juce::isPositiveAndBelow (index, synth->getNumSounds()))
@@ -77,8 +60,8 @@ juce::var WaterfallComponent::Panel::getDefaultProperty (int index) const
 
     switch (index)
     {
-        case Displacement:          return waterfallPointToArray (0.5f, -1.0f);
-        case LineThickness:         return waterfallPointToArray (2.0f, 1.0f);
+        case Displacement:          return pointToScriptArray ({ 0.5f, -1.0f });
+        case LineThickness:         return pointToScriptArray ({ 2.0f, 1.0f });
         case IsometricFactor:       return 0.0;
         case AlphaDataId:           return AlphaData().toVar();
         case NumDisplayTables:      return 32;
@@ -96,8 +79,8 @@ juce::var WaterfallComponent::Panel::toDynamicObject() const
 
     if (auto* wc = getWaterfall())
     {
-        storePropertyInObject (obj, Displacement, waterfallPointToArray (wc->displacement.x, wc->displacement.y), {});
-        storePropertyInObject (obj, LineThickness, waterfallPointToArray (wc->lineThickness[0], wc->lineThickness[1]), {});
+        storePropertyInObject (obj, Displacement, pointToScriptArray (wc->displacement), {});
+        storePropertyInObject (obj, LineThickness, pointToScriptArray ({ wc->lineThickness[0], wc->lineThickness[1] }), {});
         storePropertyInObject (obj, NumDisplayTables, wc->numDisplayTables, {});
         storePropertyInObject (obj, IsometricFactor, wc->isometricFactor, {});
         storePropertyInObject (obj, AlphaDataId, wc->getAlphaData().toVar(), {});
@@ -125,15 +108,16 @@ void WaterfallComponent::Panel::fromDynamicObject (const juce::var& object)
     if (wc == nullptr)
         return;
 
-    auto d = wc->displacement;
-
-    if (waterfallPointFromVar (getPropertyWithDefault (object, Displacement), d.x, d.y) && d != wc->displacement)
+    // A value that is no array of two numbers reads as (0, 0), as a script's point does.
+    if (const auto d = getPointFromVar (getPropertyWithDefault (object, Displacement)); d != wc->displacement)
     {
         wc->displacement = d;
         wc->repaint();
     }
 
-    waterfallPointFromVar (getPropertyWithDefault (object, LineThickness), wc->lineThickness[0], wc->lineThickness[1]);
+    const auto thickness = getPointFromVar (getPropertyWithDefault (object, LineThickness));
+    wc->lineThickness[0] = thickness.x;
+    wc->lineThickness[1] = thickness.y;
     wc->isometricFactor = (float) getPropertyWithDefault (object, IsometricFactor);
     wc->setAlphaData (AlphaData::fromVar (getPropertyWithDefault (object, AlphaDataId)));
     wc->numDisplayTables = (int) getPropertyWithDefault (object, NumDisplayTables);

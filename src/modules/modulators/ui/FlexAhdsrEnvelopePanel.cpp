@@ -16,14 +16,14 @@ FlexAhdsrEnvelope::Panel::Panel (MainController* mc, FloatingTile* parentTile)
 {
     using Ids = FloatingTileContent::ColourHolder;
 
-    const juce::Colour defaults[] = { juce::Colour (0xff1d1d1d), juce::Colours::white, juce::Colour (0x33ffffff),
-                                      juce::Colour (0xccffffff), juce::Colour (0x99ffffff) };
+    // The colours the tile registry gives the panel: a black background, a faint fill under a
+    // half-white line and a fainter third colour. The value text is white; the tile's default
+    // text colour (transparent) would hide it.
+    const juce::Colour defaults[] = { juce::Colour (0xff000000), juce::Colours::white, juce::Colour (0x1affffff),
+                                      juce::Colour (0x80ffffff), juce::Colour (0x0dffffff) };
 
     for (int i = 0; i < Ids::numColours; ++i)
-    {
-        getColourHolder().setDefaultColour (i, defaults[i]);
-        getColourHolder().setColour (i, defaults[i]);
-    }
+        setDefaultColour (i, defaults[i]);
 }
 
 FlexAhdsrEnvelope::Panel::~Panel() = default;

@@ -69,8 +69,26 @@ TEST_F (FlexAhdsrEnvelopePanelTest, PropertiesAndTheirDefaults)
 {
     FloatingTile tile (&mc);
     const auto made = tile.getPanelFactory().createContent ("FlexAHDSRGraph", &tile);
-    EXPECT_NE (dynamic_cast<FlexAhdsrEnvelope::Panel*> (made.get()), nullptr);
+    auto* madePanel = dynamic_cast<FlexAhdsrEnvelope::Panel*> (made.get());
+    ASSERT_NE (madePanel, nullptr);
     EXPECT_EQ (panel.getTypeId().toString(), "FlexAHDSRGraph");
+
+    // Made by a tile or directly, the panel has the registry's colours (a black background,
+    // fill 0x1affffff, line 0x80ffffff, third 0x0dffffff), with white value text, and writes
+    // none of them.
+    const juce::uint32 colours[] = { 0xff000000, 0xffffffff, 0x1affffff, 0x80ffffff, 0x0dffffff };
+
+    for (auto* p : { madePanel, &panel })
+    {
+        for (int slot = 0; slot < 5; ++slot)
+        {
+            EXPECT_EQ (p->getColour (slot), juce::Colour (colours[slot])) << "slot " << slot;
+            EXPECT_EQ (p->getColourHolder().getDefaultColour (slot), juce::Colour (colours[slot])) << "slot " << slot;
+        }
+
+        EXPECT_EQ (p->toDynamicObject()["ColourData"].getDynamicObject()->getProperties().size(), 0);
+    }
+
     EXPECT_EQ (panel.getProcessorTypeId().toString(), "FlexAHDSR");
     EXPECT_EQ (panel.getNumDefaultableProperties(), 12);
 
@@ -156,12 +174,13 @@ TEST_F (FlexAhdsrEnvelopePanelTest, DuringANoteShowsTheCurveAndThePlayingStage)
 
     EXPECT_EQ (image1.getBounds(), juce::Rectangle<int> (0, 0, 360, 180));
     EXPECT_EQ (image2.getBounds(), juce::Rectangle<int> (0, 0, 720, 360));
-    EXPECT_EQ (image1.getPixelAt (358, 2).getARGB(), juce::Colour (0xff1d1d1d).getARGB());
+    EXPECT_EQ (image1.getPixelAt (358, 2).getARGB(), juce::Colour (0xff000000).getARGB());
 
-    // The curve is drawn over the panel's width; the playing attack is marked on its left.
+    // The curve is drawn over the panel's width in the half-white line colour; the playing
+    // attack is marked on its left, brighter than the line.
     EXPECT_TRUE (isPaintedIn (image1));
-    EXPECT_GT (maxBrightness (image1, { 0, 0, 90, 180 }), 0.9f);
-    EXPECT_GT (maxBrightness (image1, { 270, 0, 90, 180 }), 0.5f);
+    EXPECT_GT (maxBrightness (image1, { 0, 0, 90, 180 }), 0.7f);
+    EXPECT_GT (maxBrightness (image1, { 270, 0, 90, 180 }), 0.45f);
 
     // Into the sustain.
     play (80, false);
