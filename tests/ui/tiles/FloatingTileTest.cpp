@@ -12,7 +12,6 @@
 #include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
-#include "support/Display.h"
 
 #include <gtest/gtest.h>
 
