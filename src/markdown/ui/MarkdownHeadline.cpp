@@ -44,7 +44,6 @@ float MarkdownParser::Headline::getHeightForWidth (float width)
     layout.addYOffset (style().fontSize * style().headlineFontSize[level - 1]);
     layout.styleData.textColour = layout.styleData.codeColour = layout.styleData.linkColour = style().headlineColour;
     layout.styleData.codeBgColour = layout.styleData.linkBgColour = juce::Colour (0x1affffff);
-    assignLinkAreas (layout, getTopMargin());
 
     if (imageURL.isValid())
     {
@@ -52,6 +51,18 @@ float MarkdownParser::Headline::getHeightForWidth (float width)
         parent->styleData.textColour = parent->styleData.headlineColour;
         img = parent->resolveImage (imageURL, layout.getHeight());
         parent->styleData.textColour = saved;
+    }
+
+    if (img.isValid())
+    {
+        // draw() puts the text 5 pixels right of the icon: its links are clicked there.
+        auto placed = layout;
+        placed.addXOffset ((float) img.getWidth() + 5.0f);
+        assignLinkAreas (placed, getTopMargin());
+    }
+    else
+    {
+        assignLinkAreas (layout, getTopMargin());
     }
 
     return layout.getHeight() + bottomMargin;

@@ -26,6 +26,22 @@ namespace markdownRendererTests
         "> A quoted remark\n\n"
         "![picture](/images/none.png)\n\n"
         "---\n";
+
+    /** Serves every image as a blue square 30 pixels wide. */
+    struct BlueIconProvider : public MarkdownParser::ImageProvider
+    {
+        using ImageProvider::ImageProvider;
+
+        juce::Image getImage (const MarkdownLink&, float) override
+        {
+            juce::Image img (juce::Image::ARGB, 30, 30, true);
+            img.clear (img.getBounds(), juce::Colours::blue);
+            return img;
+        }
+
+        int getPriority() const override            { return 10; }
+        juce::Identifier getId() const override     { return "BlueIcon"; }
+    };
 } // namespace markdownRendererTests
 
 TEST (MarkdownRenderer, FirstDrawPaintsEverythingTheNextOnlyWhatIsVisible)
@@ -83,8 +99,8 @@ TEST (MarkdownRenderer, LinkUnderThePosition)
 
 TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
 {
-    // The link is drawn in pure red over white text: wherever red ink lands, a click there
-    // finds the link.
+    // The link is drawn in pure red over white text (a headline's text is all link): wherever
+    // red ink lands, a click there finds the link.
     const struct
     {
         const char* name;
@@ -95,6 +111,10 @@ TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
         { "a bullet list", "- first item\n- read [the guide](/docs/guide)\n" },
         { "a numbered list", "1. first item\n2. read [the guide](/docs/guide)\n" },
         { "a quoted remark", "> Read [the guide](/docs/guide) first.\n" },
+        // (The hit box is the font's height: these titles have no descender whose smoothed
+        // edge could fall a fraction of a pixel below it.)
+        { "a headline", "# [The Manual](/docs/guide)\n" },
+        { "a headline after its icon", "# ![](/images/icon.png) [The Manual](/docs/guide)\n" },
     };
 
     for (const auto& c : cases)
@@ -103,7 +123,9 @@ TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
         MarkdownRenderer r ({});
         auto style = r.getStyleData();
         style.linkColour = juce::Colour (0xffff0000);
+        style.headlineColour = juce::Colour (0xffff0000);
         r.setStyleData (style);
+        r.setImageProvider (new markdownRendererTests::BlueIconProvider (&r));
         r.setText (c.text);
 
         const auto width = 400.0f;
