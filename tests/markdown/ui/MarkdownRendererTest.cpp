@@ -111,6 +111,7 @@ TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
         { "a bullet list", "- first item\n- read [the guide](/docs/guide)\n" },
         { "a numbered list", "1. first item\n2. read [the guide](/docs/guide)\n" },
         { "a quoted remark", "> Read [the guide](/docs/guide) first.\n" },
+        { "a table cell", "| Name | Page |\n| --- | --- |\n| guide | [the guide](/docs/guide) |\n" },
         // (The hit box is the font's height: these titles have no descender whose smoothed
         // edge could fall a fraction of a pixel below it.)
         { "a headline", "# [The Manual](/docs/guide)\n" },
