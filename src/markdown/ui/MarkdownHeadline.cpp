@@ -95,6 +95,21 @@ void MarkdownParser::Headline::draw (juce::Graphics& g, juce::Rectangle<float> a
     layout.draw (g, area.getTopLeft());
 }
 
+void MarkdownParser::Headline::searchInContent (const juce::String& s)
+{
+    searchInText (content, s);
+
+    // The hits are found one top margin down, but draw() puts the first baseline one headline
+    // font height down (the icon moves the highlight's area as it moves the text).
+    const auto dy = style().fontSize * style().headlineFontSize[level - 1] - getTopMargin();
+    juce::RectangleList<float> moved;
+
+    for (auto r : searchResults)
+        moved.addWithoutMerging (r.translated (0.0f, dy));
+
+    searchResults = moved;
+}
+
 void MarkdownParser::Headline::addImageLinks (juce::Array<MarkdownLink>& links)
 {
     if (imageURL.isValid())

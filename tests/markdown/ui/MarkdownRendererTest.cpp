@@ -167,6 +167,105 @@ TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
     }
 }
 
+TEST (MarkdownRenderer, ASearchHitCoversTheWordItFound)
+{
+    // White text on black, the found word the only text of the page (a ruler is too faint to
+    // count): every pixel of its ink lies under the red of its highlight, as the preview's
+    // search shows it.
+    const struct
+    {
+        const char* name;
+        const char* text;
+        int firstColumn;    // left of it: a list's marker, which is not searched
+    } cases[] = {
+        { "a paragraph", "beta\n", 0 },
+        { "a headline", "# beta\n", 0 },
+        { "a headline after another element", "***\n\n## beta\n", 0 },
+        { "a headline after its icon", "# ![](/images/icon.png) beta\n", 0 },
+        { "a quoted remark", "> beta\n", 0 },
+        { "a bullet list", "- beta\n", 22 },
+        { "a numbered list", "1. beta\n", 22 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MarkdownRenderer r ({});
+        auto style = r.getStyleData();
+        style.bgColour = juce::Colours::black;
+        style.textColour = style.headlineColour = juce::Colours::white;
+        r.setStyleData (style);
+        r.setImageProvider (new markdownRendererTests::BlueIconProvider (&r));
+        r.setText (c.text);
+
+        const auto width = 400.0f;
+        const auto height = r.getHeightForWidth (width);
+        const juce::Rectangle<float> area (0.0f, 0.0f, width, height);
+
+        const auto paint = [&]
+        {
+            juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (height), true);
+            juce::Graphics g (image);
+            g.fillAll (style.bgColour);
+            r.draw (g, image.getBounds(), area);
+            return image;
+        };
+
+        const auto plain = paint();
+
+        for (int i = 0; i < r.getNumElements(); ++i)
+            r.getElement (i)->searchInContent ("beta");
+
+        // The text is drawn over its highlight: the red shows around the glyphs, one box for
+        // the one word.
+        const auto marked = paint();
+        juce::Rectangle<int> highlight;
+        int numMarked = 0;
+
+        for (int y = 0; y < marked.getHeight(); ++y)
+        {
+            for (int x = 0; x < marked.getWidth(); ++x)
+            {
+                const auto m = marked.getPixelAt (x, y);
+
+                if ((int) m.getRed() - (int) m.getGreen() > 0x40)
+                {
+                    highlight = numMarked++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : highlight.getUnion ({ x, y, 1, 1 });
+                }
+            }
+        }
+
+        int numInk = 0, numOutside = 0, firstOutsideRow = -1;
+
+        for (int y = 0; y < plain.getHeight(); ++y)
+        {
+            for (int x = c.firstColumn; x < plain.getWidth(); ++x)
+            {
+                // Grey ink (the icon is blue), strong enough not to be a smoothed edge.
+                const auto p = plain.getPixelAt (x, y);
+
+                if (p.getBlue() < 0x80 || p.getBlue() != p.getRed())
+                    continue;
+
+                ++numInk;
+
+                if (! highlight.contains (x, y))
+                {
+                    ++numOutside;
+
+                    if (firstOutsideRow < 0)
+                        firstOutsideRow = y;
+                }
+            }
+        }
+
+        EXPECT_GT (numMarked, 100) << "the hit is drawn";
+        EXPECT_GT (numInk, 20) << "the word is drawn";
+        EXPECT_EQ (numOutside, 0) << "of " << numInk << " ink pixels, from row " << firstOutsideRow
+                                  << " (highlight " << highlight.toString() << ")";
+    }
+}
+
 TEST (MarkdownRenderer, WhereLinkAreasOverlapTheSmallerOneIsHit)
 {
     MarkdownRenderer r ({});
