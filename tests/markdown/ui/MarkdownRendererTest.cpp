@@ -42,6 +42,33 @@ namespace markdownRendererTests
         int getPriority() const override            { return 10; }
         juce::Identifier getId() const override     { return "BlueIcon"; }
     };
+
+    /** Gives the renderer the style, blue icons and the text, lays it out at the width and
+        paints the whole page on the style's background.
+    */
+    juce::Image showPage (MarkdownRenderer& r, const MarkdownLayout::StyleData& style, const char* text, float width)
+    {
+        r.setStyleData (style);
+        r.setImageProvider (new BlueIconProvider (&r));
+        r.setText (text);
+
+        const auto height = r.getHeightForWidth (width);
+        juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (height), true);
+        juce::Graphics g (image);
+        g.fillAll (style.bgColour);
+        r.draw (g, image.getBounds(), { 0.0f, 0.0f, width, height });
+        return image;
+    }
+
+    /** Paints the page again as it is laid out. */
+    juce::Image repaintPage (MarkdownRenderer& r, const juce::Image& likeThis)
+    {
+        juce::Image image (juce::Image::ARGB, likeThis.getWidth(), likeThis.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (r.getStyleData().bgColour);
+        r.draw (g, image.getBounds(), { 0.0f, 0.0f, (float) likeThis.getWidth(), r.getHeightForWidth ((float) likeThis.getWidth()) });
+        return image;
+    }
 } // namespace markdownRendererTests
 
 TEST (MarkdownRenderer, FirstDrawPaintsEverythingTheNextOnlyWhatIsVisible)
@@ -125,19 +152,8 @@ TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
         auto style = r.getStyleData();
         style.linkColour = juce::Colour (0xffff0000);
         style.headlineColour = juce::Colour (0xffff0000);
-        r.setStyleData (style);
-        r.setImageProvider (new markdownRendererTests::BlueIconProvider (&r));
-        r.setText (c.text);
-
-        const auto width = 400.0f;
-        const auto height = r.getHeightForWidth (width);
-        const juce::Rectangle<float> area (0.0f, 0.0f, width, height);
-        juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (height), true);
-        {
-            juce::Graphics g (image);
-            g.fillAll (style.bgColour);
-            r.draw (g, image.getBounds(), area);
-        }
+        const auto image = markdownRendererTests::showPage (r, style, c.text, 400.0f);
+        const auto area = image.getBounds().toFloat();
 
         int numInk = 0, numMissed = 0, firstMissedRow = -1;
 
@@ -194,31 +210,14 @@ TEST (MarkdownRenderer, ASearchHitCoversTheWordItFound)
         auto style = r.getStyleData();
         style.bgColour = juce::Colours::black;
         style.textColour = style.headlineColour = juce::Colours::white;
-        r.setStyleData (style);
-        r.setImageProvider (new markdownRendererTests::BlueIconProvider (&r));
-        r.setText (c.text);
-
-        const auto width = 400.0f;
-        const auto height = r.getHeightForWidth (width);
-        const juce::Rectangle<float> area (0.0f, 0.0f, width, height);
-
-        const auto paint = [&]
-        {
-            juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (height), true);
-            juce::Graphics g (image);
-            g.fillAll (style.bgColour);
-            r.draw (g, image.getBounds(), area);
-            return image;
-        };
-
-        const auto plain = paint();
+        const auto plain = markdownRendererTests::showPage (r, style, c.text, 400.0f);
 
         for (int i = 0; i < r.getNumElements(); ++i)
             r.getElement (i)->searchInContent ("beta");
 
         // The text is drawn over its highlight: the red shows around the glyphs, one box for
         // the one word.
-        const auto marked = paint();
+        const auto marked = markdownRendererTests::repaintPage (r, plain);
         juce::Rectangle<int> highlight;
         int numMarked = 0;
 
