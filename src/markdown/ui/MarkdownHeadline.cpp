@@ -44,7 +44,6 @@ float MarkdownParser::Headline::getHeightForWidth (float width)
     layout.addYOffset (style().fontSize * style().headlineFontSize[level - 1]);
     layout.styleData.textColour = layout.styleData.codeColour = layout.styleData.linkColour = style().headlineColour;
     layout.styleData.codeBgColour = layout.styleData.linkBgColour = juce::Colour (0x1affffff);
-    assignLinkAreas (layout, getTopMargin());
 
     if (imageURL.isValid())
     {
@@ -52,6 +51,18 @@ float MarkdownParser::Headline::getHeightForWidth (float width)
         parent->styleData.textColour = parent->styleData.headlineColour;
         img = parent->resolveImage (imageURL, layout.getHeight());
         parent->styleData.textColour = saved;
+    }
+
+    if (img.isValid())
+    {
+        // draw() puts the text 5 pixels right of the icon: its links are clicked there.
+        auto placed = layout;
+        placed.addXOffset ((float) img.getWidth() + 5.0f);
+        assignLinkAreas (placed, getTopMargin());
+    }
+    else
+    {
+        assignLinkAreas (layout, getTopMargin());
     }
 
     return layout.getHeight() + bottomMargin;
@@ -82,6 +93,21 @@ void MarkdownParser::Headline::draw (juce::Graphics& g, juce::Rectangle<float> a
     }
 
     layout.draw (g, area.getTopLeft());
+}
+
+void MarkdownParser::Headline::searchInContent (const juce::String& s)
+{
+    searchInText (content, s);
+
+    // The hits are found one top margin down, but draw() puts the first baseline one headline
+    // font height down (the icon moves the highlight's area as it moves the text).
+    const auto dy = style().fontSize * style().headlineFontSize[level - 1] - getTopMargin();
+    juce::RectangleList<float> moved;
+
+    for (auto r : searchResults)
+        moved.addWithoutMerging (r.translated (0.0f, dy));
+
+    searchResults = moved;
 }
 
 void MarkdownParser::Headline::addImageLinks (juce::Array<MarkdownLink>& links)

@@ -15,7 +15,7 @@ public:
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     float getHeightForWidth (float width) override;
     float getTopMargin() override                           { return topMargin; }
-    void searchInContent (const juce::String& s) override   { searchInText (content, s); }
+    void searchInContent (const juce::String& s) override;
     void addImageLinks (juce::Array<MarkdownLink>& links) override;
     juce::String getTextToCopy() const override             { return content.getText(); }
     juce::String generateHtml() const override;

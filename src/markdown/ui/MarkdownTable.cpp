@@ -165,11 +165,13 @@ void MarkdownParser::MarkdownTable::layoutRow (Row& row, float& y, float width)
         cell.layout.addYOffset (2.0f * cellInset + 10.0f);
         cell.layout.addXOffset (cellInset + x);
 
+        // A link is clicked where draw() puts its text: below the element's top margin and the
+        // 10 pixels above the frame, lifted by the text offset.
         for (const auto& la : cell.layout.linkAreas)
             for (auto& l : cell.cellLinks)
                 if (l.urlRange == la.range)
                 {
-                    l.area = la.area.translated (0.0f, 2.0f * cellInset + y);
+                    l.area = la.area.translated (0.0f, getTopMargin() + 10.0f - getTextOffset() + y);
                     break;
                 }
 
@@ -250,7 +252,7 @@ void MarkdownParser::MarkdownTable::draw (juce::Graphics& g, juce::Rectangle<flo
         fill ((float) (int) (x + width) - 1.0f, top, 1.0f, h);
     }
 
-    const auto textOffset = 20.0f - st.fontSize;
+    const auto textOffset = getTextOffset();
     drawCells (headerRow.cells, g, header, textOffset);
 
     if (headerRow.cells.isEmpty() && width > 0.0f)
@@ -273,6 +275,11 @@ void MarkdownParser::MarkdownTable::draw (juce::Graphics& g, juce::Rectangle<flo
 
         rowTop += r.rowHeight;
     }
+}
+
+float MarkdownParser::MarkdownTable::getTextOffset() const
+{
+    return 20.0f - style().fontSize;
 }
 
 void MarkdownParser::MarkdownTable::drawCells (const juce::Array<Cell>& cells, juce::Graphics& g,

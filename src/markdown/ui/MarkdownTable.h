@@ -74,6 +74,9 @@ private:
     void layoutRow (Row& row, float& y, float width);
     void drawCells (const juce::Array<Cell>& cells, juce::Graphics& g, juce::Rectangle<float> rowArea, float textOffset) const;
 
+    /** How far draw() lifts the cells' text above their laid-out place. */
+    float getTextOffset() const;
+
     float layoutWidth = -1.0f, layoutHeight = -1.0f;
     juce::Array<ColumnNeeds> columnNeeds;
 };

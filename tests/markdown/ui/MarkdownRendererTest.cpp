@@ -26,6 +26,49 @@ namespace markdownRendererTests
         "> A quoted remark\n\n"
         "![picture](/images/none.png)\n\n"
         "---\n";
+
+    /** Serves every image as a blue square 30 pixels wide. */
+    struct BlueIconProvider : public MarkdownParser::ImageProvider
+    {
+        using ImageProvider::ImageProvider;
+
+        juce::Image getImage (const MarkdownLink&, float) override
+        {
+            juce::Image img (juce::Image::ARGB, 30, 30, true);
+            img.clear (img.getBounds(), juce::Colours::blue);
+            return img;
+        }
+
+        int getPriority() const override            { return 10; }
+        juce::Identifier getId() const override     { return "BlueIcon"; }
+    };
+
+    /** Gives the renderer the style, blue icons and the text, lays it out at the width and
+        paints the whole page on the style's background.
+    */
+    juce::Image showPage (MarkdownRenderer& r, const MarkdownLayout::StyleData& style, const char* text, float width)
+    {
+        r.setStyleData (style);
+        r.setImageProvider (new BlueIconProvider (&r));
+        r.setText (text);
+
+        const auto height = r.getHeightForWidth (width);
+        juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (height), true);
+        juce::Graphics g (image);
+        g.fillAll (style.bgColour);
+        r.draw (g, image.getBounds(), { 0.0f, 0.0f, width, height });
+        return image;
+    }
+
+    /** Paints the page again as it is laid out. */
+    juce::Image repaintPage (MarkdownRenderer& r, const juce::Image& likeThis)
+    {
+        juce::Image image (juce::Image::ARGB, likeThis.getWidth(), likeThis.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (r.getStyleData().bgColour);
+        r.draw (g, image.getBounds(), { 0.0f, 0.0f, (float) likeThis.getWidth(), r.getHeightForWidth ((float) likeThis.getWidth()) });
+        return image;
+    }
 } // namespace markdownRendererTests
 
 TEST (MarkdownRenderer, FirstDrawPaintsEverythingTheNextOnlyWhatIsVisible)
@@ -83,8 +126,8 @@ TEST (MarkdownRenderer, LinkUnderThePosition)
 
 TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
 {
-    // The link is drawn in pure red over white text: wherever red ink lands, a click there
-    // finds the link.
+    // The link is drawn in pure red over white text (a headline's text is all link): wherever
+    // red ink lands, a click there finds the link.
     const struct
     {
         const char* name;
@@ -95,6 +138,11 @@ TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
         { "a bullet list", "- first item\n- read [the guide](/docs/guide)\n" },
         { "a numbered list", "1. first item\n2. read [the guide](/docs/guide)\n" },
         { "a quoted remark", "> Read [the guide](/docs/guide) first.\n" },
+        { "a table cell", "| Name | Page |\n| --- | --- |\n| guide | [the guide](/docs/guide) |\n" },
+        // (The hit box is the font's height: these titles have no descender whose smoothed
+        // edge could fall a fraction of a pixel below it.)
+        { "a headline", "# [The Manual](/docs/guide)\n" },
+        { "a headline after its icon", "# ![](/images/icon.png) [The Manual](/docs/guide)\n" },
     };
 
     for (const auto& c : cases)
@@ -103,18 +151,9 @@ TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
         MarkdownRenderer r ({});
         auto style = r.getStyleData();
         style.linkColour = juce::Colour (0xffff0000);
-        r.setStyleData (style);
-        r.setText (c.text);
-
-        const auto width = 400.0f;
-        const auto height = r.getHeightForWidth (width);
-        const juce::Rectangle<float> area (0.0f, 0.0f, width, height);
-        juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (height), true);
-        {
-            juce::Graphics g (image);
-            g.fillAll (style.bgColour);
-            r.draw (g, image.getBounds(), area);
-        }
+        style.headlineColour = juce::Colour (0xffff0000);
+        const auto image = markdownRendererTests::showPage (r, style, c.text, 400.0f);
+        const auto area = image.getBounds().toFloat();
 
         int numInk = 0, numMissed = 0, firstMissedRow = -1;
 
@@ -141,6 +180,88 @@ TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
 
         EXPECT_GT (numInk, 100) << "the link is drawn";
         EXPECT_EQ (numMissed, 0) << "of " << numInk << " ink pixels, from row " << firstMissedRow;
+    }
+}
+
+TEST (MarkdownRenderer, ASearchHitCoversTheWordItFound)
+{
+    // White text on black, the found word the only text of the page (a ruler is too faint to
+    // count): every pixel of its ink lies under the red of its highlight, as the preview's
+    // search shows it.
+    const struct
+    {
+        const char* name;
+        const char* text;
+        int firstColumn;    // left of it: a list's marker, which is not searched
+    } cases[] = {
+        { "a paragraph", "beta\n", 0 },
+        { "a headline", "# beta\n", 0 },
+        { "a headline after another element", "***\n\n## beta\n", 0 },
+        { "a headline after its icon", "# ![](/images/icon.png) beta\n", 0 },
+        { "a quoted remark", "> beta\n", 0 },
+        { "a bullet list", "- beta\n", 22 },
+        { "a numbered list", "1. beta\n", 22 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MarkdownRenderer r ({});
+        auto style = r.getStyleData();
+        style.bgColour = juce::Colours::black;
+        style.textColour = style.headlineColour = juce::Colours::white;
+        const auto plain = markdownRendererTests::showPage (r, style, c.text, 400.0f);
+
+        for (int i = 0; i < r.getNumElements(); ++i)
+            r.getElement (i)->searchInContent ("beta");
+
+        // The text is drawn over its highlight: the red shows around the glyphs, one box for
+        // the one word.
+        const auto marked = markdownRendererTests::repaintPage (r, plain);
+        juce::Rectangle<int> highlight;
+        int numMarked = 0;
+
+        for (int y = 0; y < marked.getHeight(); ++y)
+        {
+            for (int x = 0; x < marked.getWidth(); ++x)
+            {
+                const auto m = marked.getPixelAt (x, y);
+
+                if ((int) m.getRed() - (int) m.getGreen() > 0x40)
+                {
+                    highlight = numMarked++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : highlight.getUnion ({ x, y, 1, 1 });
+                }
+            }
+        }
+
+        int numInk = 0, numOutside = 0, firstOutsideRow = -1;
+
+        for (int y = 0; y < plain.getHeight(); ++y)
+        {
+            for (int x = c.firstColumn; x < plain.getWidth(); ++x)
+            {
+                // Grey ink (the icon is blue), strong enough not to be a smoothed edge.
+                const auto p = plain.getPixelAt (x, y);
+
+                if (p.getBlue() < 0x80 || p.getBlue() != p.getRed())
+                    continue;
+
+                ++numInk;
+
+                if (! highlight.contains (x, y))
+                {
+                    ++numOutside;
+
+                    if (firstOutsideRow < 0)
+                        firstOutsideRow = y;
+                }
+            }
+        }
+
+        EXPECT_GT (numMarked, 100) << "the hit is drawn";
+        EXPECT_GT (numInk, 20) << "the word is drawn";
+        EXPECT_EQ (numOutside, 0) << "of " << numInk << " ink pixels, from row " << firstOutsideRow
+                                  << " (highlight " << highlight.toString() << ")";
     }
 }
 
