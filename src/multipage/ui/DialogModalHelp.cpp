@@ -29,32 +29,40 @@ Dialog::PageBase::ModalHelp::ModalHelp (const juce::String& helpText, PageBase& 
         });
     };
 
-    // Placed by resized(): the popup's own sheet draws only its box.
-    addAndMakeVisible (display);
-    addAndMakeVisible (closeButton);
+    // The text and the button lie where the popup's flex rules put them.
+    addFlexItem (display);
+    addFlexItem (closeButton);
 }
 
 Dialog::PageBase::ModalHelp::~ModalHelp() = default;
 
 int Dialog::PageBase::ModalHelp::layOutForWidth (int width)
 {
-    display.setSize (juce::jmax (1, width - 2 * padding - closeSize - padding), 1);
+    setSize (width, juce::jmax (1, getHeight()));
+    display.setSize (width, 1);
     display.setText (text);
-    return juce::jmax (closeSize, display.getHeight()) + 2 * padding;
-}
 
-void Dialog::PageBase::ModalHelp::resized()
-{
-    auto area = getLocalBounds().reduced (padding);
-    const auto closeArea = area.removeFromRight (closeSize).removeFromTop (closeSize);
+    auto height = juce::roundToInt (calculateLayoutSize ((float) width));
+    setSize (width, height);
 
-    // A sheet that places the close button itself ("position: absolute") puts it where it says.
-    if (auto sheet = getChildSheet (&closeButton); sheet != nullptr && sheet->getPositionType (simple_css::PseudoState (0)) == 2)
-        closeButton.setBounds (sheet->getBounds (getLocalBounds().toFloat(), simple_css::PseudoState (0)).toNearestInt());
-    else
-        closeButton.setBounds (closeArea);
-    area.removeFromRight (padding);
-    display.setBounds (area.withHeight (juce::jmin (area.getHeight(), juce::jmax (1, display.getHeight()))));
+    // The text was measured at the width its sheet gives it; beside the close button it may be
+    // narrower and need more lines. A sheet's "max-height" still holds (the text then scrolls).
+    if (auto sheet = getChildSheet (&display))
+    {
+        const auto item = Positioner::createFlexItem (sheet, &display, getLocalBounds().toFloat());
+        auto needed = display.getHeightForWidth ((float) display.getWidth());
+
+        if (item.maxHeight > 0.0f)
+            needed = juce::jmin (needed, item.maxHeight);
+
+        if (const auto missing = juce::roundToInt (needed) - display.getHeight(); missing > 0)
+        {
+            height += missing;
+            setSize (width, height);
+        }
+    }
+
+    return height;
 }
 
 juce::Rectangle<int> Dialog::PageBase::ModalHelp::getPlacement (juce::Rectangle<int> a, juce::Rectangle<int> popupSize,

@@ -26,20 +26,14 @@ public:
     /** How far the popup overlaps the lower edge of its element. */
     static constexpr int overlap = 6;
 
+    /** Lays the parts out for a popup width by the popup's flex rules and returns the popup
+        height they need.
+    */
+    int layOutForWidth (int width);
+
     /** The popup's bounds in the coordinates of top for an element's bounds there: centred
         below the element, overlapping its lower edge, kept inside top.
     */
-    /** Sets the text's width for a popup width and returns the popup height it needs. */
-    int layOutForWidth (int width);
-
-    /** The text on the left, the close button in the top right corner, inside a 10 px padding;
-        a sheet of the close button with "position: absolute" places the button instead.
-    */
-    void resized() override;
-
-    static constexpr int padding = 10;
-    static constexpr int closeSize = 20;
-
     static juce::Rectangle<int> getPlacement (juce::Rectangle<int> elementArea, juce::Rectangle<int> popupSize,
                                               juce::Rectangle<int> topBounds);
 

@@ -22,9 +22,9 @@ label { color: #bbbbbb; font-size: 14px; width: 120px; text-align: left; }
 input { background: #222222; color: #ffffff; border: 1px solid #555555; height: 28px; flex-grow: 1; font-size: 14px; }
 .labelled { gap: 8px; width: 100%; height: auto; }
 .error { border: 1px solid #ff5050; }
-.help-popup { background: #1e1e1e; border: 1px solid #555555; border-radius: 3px; padding: 10px; gap: 6px; display: flex; flex-direction: row; height: auto; }
+.help-popup { background: #1e1e1e; border: 1px solid #555555; border-radius: 3px; padding: 10px; display: flex; flex-direction: row; align-items: flex-start; height: auto; }
 .help-text { flex-grow: 1; }
-.help-close { width: 20px; height: 20px; }
+.help-close { width: 20px; height: 20px; flex-shrink: 0; }
 .spacer { flex-grow: 1; }
 .modal-bottom { display: flex; flex-direction: row; gap: 8px; }
 .modal-button { background: #505050; color: #ffffff; border-radius: 3px; height: 30px; width: 96px; font-size: 14px; }

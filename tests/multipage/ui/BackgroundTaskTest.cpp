@@ -18,8 +18,9 @@ namespace
 {
     struct TaskFixture
     {
-        explicit TaskFixture (const juce::String& pageChildren)
-            : description (juce::JSON::parse (R"({"LayoutData": {"ConfirmClose": false}, "Children": [{"Type": "List", "Children": [)"
+        explicit TaskFixture (const juce::String& pageChildren, const juce::String& style = {})
+            : description (juce::JSON::parse (R"({"LayoutData": {"ConfirmClose": false, "Style": )" + juce::JSON::toString (style)
+                                              + R"(}, "Children": [{"Type": "List", "Children": [)"
                                               + pageChildren + R"(]}, {"Type": "List", "ID": "done"}]})")),
               state (new State (description)),
               dialog (std::make_unique<Dialog> (description, *state))
@@ -29,6 +30,9 @@ namespace
                 if (t == MessageType::ProgramStatus || t == MessageType::ActionEvent)
                     f.log.add (text);
             }, false);
+
+            if (style.isNotEmpty())
+                dialog->loadStyleFromLayoutData();
 
             dialog->refreshCurrentPage();
         }
@@ -159,6 +163,55 @@ TEST (MultipageBackgroundTask, ConditionsAndTriggers)
 
     later->perform();
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the called task", [&] { return later->isFinished(); }));
+}
+
+// The retry and the stop button draw their icons in the "background" of their sheets; without
+// one they keep their own colours.
+TEST (MultipageBackgroundTask, TheButtonsTakeTheirColoursFromTheirSheets)
+{
+    const auto colourOf = [] (juce::ShapeButton& b)
+    {
+        b.setBounds (0, 0, 32, 32);
+        const auto image = b.createComponentSnapshot (b.getLocalBounds(), true, 1.0f);
+        const auto centre = image.getPixelAt (16, 16);
+
+        // The icons are outlines: the most opaque pixel of the picture has the icon's colour.
+        juce::Colour strongest;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > strongest.getAlpha())
+                    strongest = image.getPixelAt (x, y);
+
+        return centre.getAlpha() > strongest.getAlpha() ? centre : strongest;
+    };
+
+    const struct { const char* style; juce::Colour retry, stop; } cases[] =
+    {
+        { ".retry-button { background: #ff0000; } .stop-button { background: #0000ff; }", juce::Colour (0xffff0000), juce::Colour (0xff0000ff) },
+        { ".stop-button { background: #00ff00; }", juce::Colours::white.withAlpha (0.6f), juce::Colour (0xff00ff00) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.style);
+        TaskFixture f (R"({"Type": "DummyWait", "ID": "wait", "Text": "Wait", "NumTodo": 1})", c.style);
+        auto* task = f.task ("wait");
+        ASSERT_NE (task, nullptr);
+        task->resized();
+
+        for (auto [button, expected] : { std::pair<juce::ShapeButton*, juce::Colour> { &task->retryButton, c.retry },
+                                         std::pair<juce::ShapeButton*, juce::Colour> { &task->stopButton, c.stop } })
+        {
+            const auto painted = colourOf (*button);
+            EXPECT_NEAR (painted.getRed(), expected.getRed(), 8) << button->getName();
+            EXPECT_NEAR (painted.getGreen(), expected.getGreen(), 8) << button->getName();
+            EXPECT_NEAR (painted.getBlue(), expected.getBlue(), 8) << button->getName();
+            EXPECT_NEAR (painted.getAlpha(), expected.getAlpha(), 8) << button->getName();
+        }
+
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the job to end", [&] { return f.idle(); }));
+    }
 }
 
 } // namespace kobu::multipage::test

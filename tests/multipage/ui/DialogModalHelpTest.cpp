@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace kobu::multipage::test
@@ -19,8 +20,9 @@ namespace modalHelpTests
 {
     struct HelpFixture
     {
-        HelpFixture()
-            : description (juce::JSON::parse (R"({"Children": [{"Type": "List", "Children": [
+        explicit HelpFixture (const juce::String& style = {})
+            : description (juce::JSON::parse (R"({"LayoutData": {"Style": )" + juce::JSON::toString (style) + R"(},
+                  "Children": [{"Type": "List", "Children": [
                   {"Type": "TextInput", "ID": "a", "Text": "A", "Help": "About **A**", "Required": true},
                   {"Type": "TextInput", "ID": "b", "Text": "B", "Help": "About B"}]}, {"Type": "List"}]})")),
               state (new State (description)),
@@ -120,6 +122,62 @@ TEST (MultipageModalHelp, PlacementBelowTheElementInsideTheWindow)
     EXPECT_EQ (popup.getWidth(), juce::jmin (800, juce::jmax (500, juce::jmax (a.getWidth(), 380) + 20)));
     EXPECT_EQ (popup.getY(), area.getBottom() - 6);
     EXPECT_GT (popup.getHeight(), 0);
+}
+
+// The text and the close button are laid out by the popup's flex rules, so that a dialog's
+// style sheet moves them; the popup is as tall as its wrapped text needs, or as the text's
+// "max-height" allows.
+TEST (MultipageModalHelp, ThePartsFollowTheFlexRulesOfTheSheet)
+{
+    const juce::String longText = juce::String::repeatedString ("A long help text that wraps over several lines of the popup. ", 6);
+
+    const struct { const char* style; bool longHelp; std::function<void (Dialog::PageBase::ModalHelp&)> check; } cases[] =
+    {
+        { "", false, [] (auto& h)
+            {
+                EXPECT_EQ (h.closeButton.getBounds(), juce::Rectangle<int> (h.getWidth() - 30, 10, 20, 20)) << "top right inside the padding";
+                EXPECT_EQ (h.display.getX(), 10);
+                EXPECT_EQ (h.display.getRight(), h.closeButton.getX()) << "the text beside the button";
+            } },
+        { ".help-popup { padding: 30px; }", false, [] (auto& h)
+            {
+                EXPECT_EQ (h.display.getPosition(), juce::Point<int> (30, 30));
+                EXPECT_EQ (h.closeButton.getBounds(), juce::Rectangle<int> (h.getWidth() - 50, 30, 20, 20));
+                EXPECT_GE (h.getHeight(), h.display.getBottom() + 30);
+            } },
+        { ".help-close { order: -1; }", false, [] (auto& h)
+            {
+                EXPECT_EQ (h.closeButton.getPosition(), juce::Point<int> (10, 10)) << "the button first";
+                EXPECT_EQ (h.display.getX(), 30);
+            } },
+        { ".help-popup { flex-direction: column; }", false, [] (auto& h)
+            {
+                EXPECT_EQ (h.display.getY(), 10);
+                EXPECT_GE (h.closeButton.getY(), h.display.getBottom()) << "the button below the text";
+                EXPECT_GE (h.getHeight(), h.closeButton.getBottom() + 10);
+            } },
+        { "", true, [] (auto& h)
+            {
+                EXPECT_GE (h.display.getHeight(), juce::roundToInt (h.display.getHeightForWidth ((float) h.display.getWidth())))
+                    << "every wrapped line beside the button is shown";
+                EXPECT_EQ (h.getHeight(), h.display.getBottom() + 10);
+            } },
+        { ".help-text { max-height: 60px; }", true, [] (auto& h)
+            {
+                EXPECT_EQ (h.display.getHeight(), 60) << "the text scrolls inside its largest height";
+                EXPECT_EQ (h.getHeight(), 80);
+            } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.style) + (c.longHelp ? " (long text)" : ""));
+        modalHelpTests::HelpFixture f (c.style);
+        auto& a = f.element ("a");
+        a.setModalHelp (c.longHelp ? longText : juce::String ("About **A**"));
+        ASSERT_NE (a.getModalHelp(), nullptr);
+        c.check (*a.getModalHelp());
+    }
 }
 
 } // namespace kobu::multipage::test

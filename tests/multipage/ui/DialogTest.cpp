@@ -404,6 +404,30 @@ TEST (MultipageDialog, MarkdownTextTakesItsLookFromTheStyleSheet)
     EXPECT_EQ (md->getProperties()[simple_css::ComponentPropertyIds::style].toString(), "width: 100%; height: auto;");
 }
 
+// A markdown text is as tall as its text at the width it is laid out at, also after the dialog
+// changes its width.
+TEST (MultipageDialog, MarkdownTextFollowsTheWidthOfTheDialog)
+{
+    DialogFixture f (R"({"Children": [{"Type": "List", "Children": [
+                           {"Type": "MarkdownText", "ID": "md", "Text": ")"
+                     + juce::String::repeatedString ("Some words that wrap when the dialog is narrow. ", 12) + R"("}]}]})");
+    auto* md = f.find<factory::MarkdownText> ("md");
+    ASSERT_NE (md, nullptr);
+
+    int heightAtWidth[2] = {};
+    const int widths[2] = { 900, 400 };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        f.dialog->setSize (widths[i], 700);
+        const auto needed = juce::roundToInt (md->display.getHeightForWidth ((float) md->display.getWidth()));
+        heightAtWidth[i] = md->display.getHeight();
+        EXPECT_NEAR (heightAtWidth[i], needed, 1) << "at a dialog width of " << widths[i];
+    }
+
+    EXPECT_GT (heightAtWidth[1], heightAtWidth[0]) << "the narrower text has more lines";
+}
+
 TEST (MultipageDialog, TextInputArraysAndLabels)
 {
     DialogFixture f (R"({"GlobalState": {"tags": ["x", "y"]}, "Children": [{"Type": "List", "Children": [

@@ -102,13 +102,19 @@ void BackgroundTask::WaitJob::logNetwork (const juce::String& text)
 }
 
 //==============================================================================================
+const juce::Colour BackgroundTask::defaultColours[3] { juce::Colours::white.withAlpha (0.6f), juce::Colours::white.withAlpha (0.8f),
+                                                       juce::Colours::white };
+
 BackgroundTask::BackgroundTask (Dialog& d, int width, const juce::var& info)
     : Action (d, width, info),
-      retryButton ("retry", juce::Colours::white.withAlpha (0.6f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white),
-      stopButton ("stop", juce::Colours::white.withAlpha (0.6f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white)
+      retryButton ("retry", nullptr, d),
+      stopButton ("stop", nullptr, d)
 {
-    retryButton.setShape (d.createPath ("retry"), false, true, false);
-    stopButton.setShape (d.createPath ("stop"), false, true, false);
+    for (auto* b : { &retryButton, &stopButton })
+    {
+        b->setColours (defaultColours[0], defaultColours[1], defaultColours[2]);
+        b->setShape (b->onShape, false, true, false);
+    }
 
     auto& state = d.getState();
 
@@ -212,7 +218,32 @@ void BackgroundTask::postInit()
         return juce::Result::ok();
     };
 
+    applySheetColours (stopButton);
     Action::postInit();
+}
+
+void BackgroundTask::applySheetColours (juce::ShapeButton& b)
+{
+    auto sheet = getChildSheet (&b);
+
+    if (sheet == nullptr)
+        return;
+
+    const auto area = b.getLocalBounds().toFloat();
+    const int states[] = { 0, (int) simple_css::PseudoClassType::Hover, (int) simple_css::PseudoClassType::Checked };
+    juce::Colour colours[3];
+
+    for (int i = 0; i < 3; ++i)
+        colours[i] = sheet->getColourOrGradient (area, { "background", simple_css::PseudoState (states[i]) }, defaultColours[i]).colour;
+
+    b.setColours (colours[0], colours[1], colours[2]);
+}
+
+void BackgroundTask::resized()
+{
+    applySheetColours (retryButton);
+    applySheetColours (stopButton);
+    Action::resized();
 }
 
 bool BackgroundTask::blocksNavigation()

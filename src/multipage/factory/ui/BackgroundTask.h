@@ -1,6 +1,7 @@
 #pragma once
 
 #include "multipage/factory/ui/Action.h"
+#include "ui/laf/KobuShapeButton.h"
 
 #include <atomic>
 
@@ -71,6 +72,12 @@ public:
     ~BackgroundTask() override;
 
     void paint (juce::Graphics& g) override;
+
+    /** The retry and the stop button take their colours from the "background" of their
+        sheets (plain, hover and checked), then the flex layout runs.
+    */
+    void resized() override;
+
     void postInit() override;
     bool blocksNavigation() override;
     void setActive (bool isActive) override;
@@ -87,12 +94,20 @@ public:
     bool active = true;
     juce::String labelText;
 
-    juce::ShapeButton retryButton, stopButton;
+    KobuShapeButton retryButton, stopButton;
     std::unique_ptr<juce::ProgressBar> progressBar;
 
 private:
     /** Copies the job's progress for the bar, which reads a plain number of its own. */
     void timerCallback() override;
+
+    /** Colours a button by its sheet; a state its sheet gives no background keeps the
+        button's own colour.
+    */
+    void applySheetColours (juce::ShapeButton& b);
+
+    /** The buttons' colours where no sheet gives one: normal, under the mouse, pressed. */
+    static const juce::Colour defaultColours[3];
 
     SimpleTextDisplay* label = nullptr;
     double shownProgress = 0.0;

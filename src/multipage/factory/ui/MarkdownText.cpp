@@ -53,11 +53,6 @@ void MarkdownText::postInit()
     shownText = text;
     display.setSize (juce::jmax (1, getWidth()), 0);
     display.setText (text);
-
-    // The display took the height of its text: the layout gives it that height.
-    display.getProperties().set (simple_css::ComponentPropertyIds::style,
-                                 "width: 100%; height: " + juce::String (juce::jmax (1, display.getHeight())) + "px;");
-    simple_css::refreshComponentStyle (&display);
 }
 
 MarkdownLayout::StyleData MarkdownText::getStyleDataFromCSS (simple_css::StyleSheet::Collection& css, juce::Component* c)

@@ -172,11 +172,11 @@ td:checked { color: white; font-weight: 500; }
 .retry-button:hover { background: #aaaaaa; }
 .retry-button:checked { background: #bbbbbb; }
 .stop-button { width: 24px; height: 24px; }
-.help-popup { background: #161616; border: 1px solid #353535; border-radius: 5px; margin-top: 8px; }
+.help-popup { background: #161616; border: 1px solid #353535; border-radius: 5px; margin-top: 8px; padding: 10px; padding-top: 4px; padding-right: 8px; display: flex; flex-direction: row; align-items: flex-start; }
 .help-popup::before { content: ''; position: absolute; left: calc(50% - 8px); top: 1px; width: 16px; height: 8px; background: #353535; background-image: )"
           << createPointerIcon() << R"(; }
 .help-text { max-height: 300px; }
-.help-close { width: 18px; height: 18px; position: absolute; top: 14px; right: 8px; }
+.help-close { width: 18px; height: 18px; flex-shrink: 0; }
 .modal-bg { background: rgba(25, 25, 25, 0.8); }
 .modal-popup { border: 1px solid #555555; border-radius: 3px; }
 )";
