@@ -21,17 +21,17 @@ namespace
 
     namespace expansionHandlerMethods
     {
-        juce::var setErrorFunction (ApiClass* o, V f)       { expansionHandlerOf (o).setErrorFunction (f); return {}; }
-        juce::var setErrorMessage (ApiClass* o, V m)        { expansionHandlerOf (o).setErrorMessage (m.toString()); return {}; }
+        juce::var setErrorFunction (ApiClass* o, V f)       { expansionHandlerOf (o).setErrorFunction (f); return juce::var::undefined(); }
+        juce::var setErrorMessage (ApiClass* o, V m)        { expansionHandlerOf (o).setErrorMessage (m.toString()); return juce::var::undefined(); }
         juce::var getExpansionList (ApiClass* o)            { return expansionHandlerOf (o).getExpansionList(); }
         juce::var getExpansion (ApiClass* o, V name)        { return expansionHandlerOf (o).getExpansion (name.toString()); }
-        juce::var setExpansionCallback (ApiClass* o, V f)   { expansionHandlerOf (o).setExpansionCallback (f); return {}; }
+        juce::var setExpansionCallback (ApiClass* o, V f)   { expansionHandlerOf (o).setExpansionCallback (f); return juce::var::undefined(); }
         juce::var setCurrentExpansion (ApiClass* o, V e)    { return expansionHandlerOf (o).setCurrentExpansion (e); }
         juce::var refreshExpansions (ApiClass* o)           { return expansionHandlerOf (o).refreshExpansions(); }
-        juce::var setAllowedExpansionTypes (ApiClass* o, V t) { expansionHandlerOf (o).setAllowedExpansionTypes (t); return {}; }
+        juce::var setAllowedExpansionTypes (ApiClass* o, V t) { expansionHandlerOf (o).setAllowedExpansionTypes (t); return juce::var::undefined(); }
         juce::var getCurrentExpansion (ApiClass* o)         { return expansionHandlerOf (o).getCurrentExpansion(); }
-        juce::var setInstallCallback (ApiClass* o, V f)     { expansionHandlerOf (o).setInstallCallback (f); return {}; }
-        juce::var setInstallFullDynamics (ApiClass* o, V b) { expansionHandlerOf (o).setInstallFullDynamics ((bool) b); return {}; }
+        juce::var setInstallCallback (ApiClass* o, V f)     { expansionHandlerOf (o).setInstallCallback (f); return juce::var::undefined(); }
+        juce::var setInstallFullDynamics (ApiClass* o, V b) { expansionHandlerOf (o).setInstallFullDynamics ((bool) b); return juce::var::undefined(); }
 
         juce::var installExpansionFromPackage (ApiClass* o, V package, V samples)
         {

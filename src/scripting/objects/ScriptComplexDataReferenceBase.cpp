@@ -150,12 +150,8 @@ juce::Component* ScriptComplexDataReferenceBase::createPopupComponent (const juc
     if (data == nullptr || creator == nullptr)
         return nullptr;
 
-    auto* editor = creator (type, *data);
-
-    if (editor != nullptr)
-        editor->setSize (600, 300);
-
-    return editor;
+    // The creator (interface code) gives it its size.
+    return creator (type, *data);
 }
 
 void ScriptComplexDataReferenceBase::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType eventType, juce::var value)

@@ -56,7 +56,7 @@ public:
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
 
     //==============================================================================
-    /** Makes the editor of a data object of that kind, or null. */
+    /** Makes the editor of a data object of that kind at 600 x 300, or null. */
     using PopupCreator = juce::Component* (*) (DataType, ComplexDataUIBase&);
 
     /** Installs the creator of the debugger popup (ui/ScriptComplexDataReferencePopup.cpp). */

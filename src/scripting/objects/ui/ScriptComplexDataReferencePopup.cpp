@@ -12,7 +12,12 @@ void ScriptComplexDataReferenceBase::installPopupCreator()
 {
     setPopupCreator ([] (DataType type, ComplexDataUIBase& data) -> juce::Component*
     {
-        return ComplexDataEditorPanel::createDefaultEditor (type, &data).release();
+        auto editor = ComplexDataEditorPanel::createDefaultEditor (type, &data);
+
+        if (editor != nullptr)
+            editor->setSize (600, 300);
+
+        return editor.release();
     });
 }
 
