@@ -614,6 +614,8 @@ void ParameterSlider::RangeComponent::resized()
 juce::PopupMenu ParameterSlider::RangeComponent::createMenu() const
 {
     juce::PopupMenu m;
+    m.setLookAndFeel (&parent->getLookAndFeel());   // the knob's dark popup look, whatever the window's default
+
     const auto range = getSliderRange();
     const auto tree = parent->getParameterTree();
 
