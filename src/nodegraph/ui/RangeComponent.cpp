@@ -332,6 +332,10 @@ void ParameterSlider::RangeComponent::close (int fadeTime)
         if (slider == nullptr || editor == nullptr)
             return;
 
+        // A picture of the editor fades out over the knob while the editor itself goes.
+        if (editor->isShowing())
+            juce::Desktop::getInstance().getAnimator().fadeOut (editor, 100);
+
         editor->setVisible (false);
 
         if (slider->getRangeComponent() == editor)

@@ -257,6 +257,28 @@ TEST (RangeComponent, ASavedPresetIsStoredAndListedAfterTheBuiltInOnes)
     file.deleteFile();
 }
 
+TEST (RangeComponent, AnEditorOnScreenFadesOutAsItIsRemoved)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    RangeFixture f;
+    f.parent.addToDesktop (0);
+    f.parent.setVisible (true);
+    ASSERT_TRUE (f.editor->isShowing());
+
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    ASSERT_FALSE (animator.isAnimating());
+
+    f.editor->close (0);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the editor to be removed", [&] { return f.slider->getRangeComponent() == nullptr; }));
+    EXPECT_TRUE (animator.isAnimating()) << "a picture of the editor fades out";
+    EXPECT_FLOAT_EQ (f.slider->getAlpha(), 1.0f);
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the fade to end", [&] { return ! animator.isAnimating(); }));
+    EXPECT_EQ (f.parent.getNumChildComponents(), 1) << "only the knob is left";
+    f.parent.removeFromDesktop();
+}
+
 TEST (RangeComponent, ATemporaryEditorFadesAndAPostedRemovalOutlivingItsKnobDoesNothing)
 {
     RangeFixture f;
