@@ -6,28 +6,17 @@
 
 #include "frontend/ui/CustomFontLookAndFeel.h"
 #include "identifiers/StaticTypefaces.h"
+#include "support/ScopedFontLookUp.h"
 
 namespace vantra::test
 {
 
-struct ScopedProductLookAndFeel
+struct PluginWindowLookAndFeel : public kobu::CustomFontLookAndFeel
 {
-    ScopedProductLookAndFeel()
-        : previous (&juce::LookAndFeel::getDefaultLookAndFeel())
-    {
-        juce::Typeface::clearTypefaceCache();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    }
-
-    ~ScopedProductLookAndFeel()
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (previous);
-        juce::Typeface::clearTypefaceCache();
-    }
-
-    kobu::CustomFontLookAndFeel lookAndFeel { nullptr };
-    juce::LookAndFeel* previous;
+    PluginWindowLookAndFeel() : kobu::CustomFontLookAndFeel (nullptr) {}
 };
+
+using ScopedProductLookAndFeel = kobu::test::ScopedFontLookUp<PluginWindowLookAndFeel>;
 
 /** True when the font draws with the monospaced face built into the instance. */
 inline bool usesEmbeddedMonospacedFace (const juce::Font& font)
