@@ -1,4 +1,5 @@
 #include "support/ReferenceImage.h"
+#include "support/ScopedFontLookUp.h"
 #include "support/SourceTree.h"
 
 #include "identifiers/StaticTypefaces.h"
@@ -21,27 +22,6 @@ namespace referenceImageHelpers
         {
             return StaticTypefaces::findForFont (font);
         }
-    };
-
-    /** While it exists, fonts are found through the default look-and-feel of the type. */
-    template <typename LookAndFeelType>
-    struct ScopedFontLookUp
-    {
-        ScopedFontLookUp()
-            : previous (&juce::LookAndFeel::getDefaultLookAndFeel())
-        {
-            juce::Typeface::clearTypefaceCache();
-            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        }
-
-        ~ScopedFontLookUp()
-        {
-            juce::LookAndFeel::setDefaultLookAndFeel (previous);
-            juce::Typeface::clearTypefaceCache();
-        }
-
-        LookAndFeelType lookAndFeel;
-        juce::LookAndFeel* previous;
     };
 
     /** Fonts found through the embedded faces. */

@@ -122,7 +122,7 @@ void DuplicateComponent::paint (juce::Graphics& g)
     const auto iconBounds = icon.getBounds();
     const auto label = iconBounds.translated (-30.0f, 24.0f).withWidth (juce::jmax (0.0f, iconBounds.getWidth() + 60.0f));
 
-    g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain));
+    g.setFont (juce::Font (kobu::StaticTypefaces::findByFamilyName ("Menlo", false)).withHeight (14.0f));
     g.drawText (getRangeText(), label, juce::Justification::centredBottom, true);
 
     const auto W = (float) juce::jmax (0, getWidth() - 20), H = (float) juce::jmax (0, getHeight() - 20);

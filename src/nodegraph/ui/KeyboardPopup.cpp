@@ -25,9 +25,12 @@ namespace
 {
     juce::Font popupBoldFont()          { return kobu::StaticTypefaces::getDefaultFont (14.0f); }
 
+    /** "Menlo" in its embedded stand-in: the platform's monospaced name would be looked up
+        among the system's fonts in the plug-in's window.
+    */
     juce::Font popupMonospacedFont()
     {
-        return juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain);
+        return juce::Font (kobu::StaticTypefaces::findByFamilyName ("Menlo", false)).withHeight (14.0f);
     }
 
     int textWidth (const juce::Font& f, const juce::String& text)

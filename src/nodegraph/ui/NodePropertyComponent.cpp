@@ -37,6 +37,7 @@ NodePropertyComponent::Comp::Comp (juce::ValueTree propertyTree, juce::UndoManag
     {
         auto t = std::make_unique<juce::TextEditor>();
         t->setLookAndFeel (&laf);
+        t->setFont (laf.labelFont);   // the rows' own face: a text editor keeps the system's otherwise
         t->addListener (this);
         value.addListener (this);
         t->setText (value.toString(), juce::dontSendNotification);

@@ -332,6 +332,10 @@ void ParameterSlider::RangeComponent::close (int fadeTime)
         if (slider == nullptr || editor == nullptr)
             return;
 
+        // A picture of the editor fades out over the knob while the editor itself goes.
+        if (editor->isShowing())
+            juce::Desktop::getInstance().getAnimator().fadeOut (editor, 100);
+
         editor->setVisible (false);
 
         if (slider->getRangeComponent() == editor)
@@ -614,6 +618,8 @@ void ParameterSlider::RangeComponent::resized()
 juce::PopupMenu ParameterSlider::RangeComponent::createMenu() const
 {
     juce::PopupMenu m;
+    m.setLookAndFeel (&parent->getLookAndFeel());   // the knob's dark popup look, whatever the window's default
+
     const auto range = getSliderRange();
     const auto tree = parent->getParameterTree();
 

@@ -5,6 +5,7 @@
 
 #include "../network/NetworkModelHelpers.h"
 #include "GraphGestureTestHelpers.h"
+#include "ProductLookAndFeel.h"
 
 #include "nodegraph/container/CloneNode.h"
 #include "nodegraph/control/Factory.h"
@@ -755,6 +756,40 @@ TEST (CloneRangeDisplay, HiddenClonesAreCountedAndTheRangeIsAsked)
     EXPECT_EQ (clones.getNumChildComponents(), 5);
     ASSERT_NE (clones.getCloneDisplay(), nullptr);
     EXPECT_EQ (clones.getCloneDisplay()->getCountText(), "+0");
+}
+
+TEST (CloneRangeDisplay, TheRangeIsWrittenInTheEmbeddedCodeFace)
+{
+    test::ScopedProductLookAndFeel productLook;
+    GraphFixture f (cloneRangeNetwork);
+    auto& clones = *f.containerOf ("clones");
+    f.network.getNodeWithId ("clones")->getValueTree().setProperty ("DisplayedClones", "2-4", nullptr);
+    clones.refreshChildComponents();
+
+    auto* display = clones.getCloneDisplay();
+    ASSERT_NE (display, nullptr);
+    ASSERT_FALSE (display->getBounds().isEmpty());
+
+    kobu::test::RecordingGraphics rg (display->getWidth(), display->getHeight());
+    display->paintEntireComponent (rg.get(), false);
+
+    int rangeGlyphs = 0, countGlyphs = 0;
+
+    for (const auto& fill : rg.getFills())
+    {
+        if (fill.kind != kobu::test::RecordedFill::Kind::glyph)
+            continue;
+
+        if (test::usesEmbeddedMonospacedFace (fill.font))
+            ++rangeGlyphs;
+        else if (fill.font.getTypefacePtr() == kobu::StaticTypefaces::getBold())
+            ++countGlyphs;
+        else
+            ADD_FAILURE() << "a glyph in " << fill.font.getTypefacePtr()->getName();
+    }
+
+    EXPECT_EQ (rangeGlyphs, juce::String ("[2-4]").length());
+    EXPECT_EQ (countGlyphs, display->getCountText().length());
 }
 
 TEST (CloneRangeDisplay, GhostBoxesStepDownWithFallingAlpha)

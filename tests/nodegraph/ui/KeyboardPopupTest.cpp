@@ -7,6 +7,7 @@
 #include "nodegraph/ui/KeyboardPopup.h"
 #include "nodegraph/ui/NodeClipboard.h"
 #include "nodegraph/ui/NodeInsertion.h"
+#include "ProductLookAndFeel.h"
 #include "support/FakeOpener.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
@@ -195,6 +196,19 @@ TEST (KeyboardPopup, TheFilterIsALowerCasePartOfTheName)
     popup->setSearchText ("core.gain");
     ASSERT_NE (popup->getList().getSelectedItem(), nullptr);
     EXPECT_EQ (popup->getList().getSelectedItem()->entry.displayName, "core.gain");
+}
+
+TEST (KeyboardPopup, TheSearchFieldTypesInTheEmbeddedCodeFace)
+{
+    // In the plug-in's window the platform's monospaced name is found among the system's
+    // fonts, whatever is installed there; the field names the embedded face.
+    test::ScopedProductLookAndFeel productLook;
+    PopupFixture f;
+    auto popup = f.makePopup();
+
+    EXPECT_TRUE (test::usesEmbeddedMonospacedFace (popup->getSearchField().getFont()))
+        << popup->getSearchField().getFont().getTypefacePtr()->getName();
+    EXPECT_EQ (popup->getSearchField().getFont().getHeight(), 14.0f);
 }
 
 TEST (KeyboardPopup, KeysMoveTheSelectionAndEscapeIsPassedOn)

@@ -4,6 +4,7 @@
 // the editor's size.
 
 #include "../network/NetworkModelHelpers.h"
+#include "ProductLookAndFeel.h"
 
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/ColourSelectorPropertyComponent.h"
@@ -317,6 +318,22 @@ TEST (PropertyEditor, NodePropertyRowsEditTheirValue)
     auto* box = rowControl<juce::ComboBox> (editor, "Callback");
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getText(), "onValue");
+}
+
+TEST (PropertyEditor, ANodePropertyTextFieldWritesInTheRowsEmbeddedFace)
+{
+    // In the plug-in's window a text field without a font of its own takes the system's
+    // sans-serif face; the field takes the face of the rows beside it.
+    test::ScopedProductLookAndFeel productLook;
+    PropertyNetwork net;
+    auto& node = net.node ("inner");
+    PropertyEditor editor (&node, juce::ValueTree ("Empty"));
+
+    auto* text = rowControl<juce::TextEditor> (editor, "Expression");
+    ASSERT_NE (text, nullptr);
+    EXPECT_EQ (text->getFont().getTypefacePtr(), kobu::StaticTypefaces::getRegular())
+        << text->getFont().getTypefacePtr()->getName();
+    EXPECT_EQ (text->getFont().getHeight(), 13.0f);
 }
 
 TEST (PropertyEditor, TheRowsOfARootParameterLookAsBefore)

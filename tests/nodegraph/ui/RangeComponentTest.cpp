@@ -6,6 +6,7 @@
 
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "nodegraph/ui/RangeComponent.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,38 @@ TEST (RangeComponent, InvertingTwiceRestoresTheRangeAndResetReturnsToTheStart)
     EXPECT_EQ (f.storedRange().range.skew, 0.3) << "the range the editor opened with";
 }
 
+TEST (RangeComponent, ARightClickOpensTheMenuInTheKnobsLook)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    RangeFixture f;
+    auto& desktop = juce::Desktop::getInstance();
+    juce::Array<juce::Component*> windowsBefore;
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        windowsBefore.add (desktop.getComponent (i));
+
+    const juce::Point<float> click (50.0f, 20.0f);
+    f.editor->mouseDown (rangeMouse (*f.editor, click, click, juce::ModifierKeys::rightButtonModifier));
+
+    juce::Component* menuWindow = nullptr;
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (! windowsBefore.contains (desktop.getComponent (i)))
+            menuWindow = desktop.getComponent (i);
+
+    ASSERT_NE (menuWindow, nullptr) << "the menu opened in a window of its own";
+
+    // The window's default look (the plug-in's is JUCE's light one) must not draw the menu.
+    EXPECT_EQ (&menuWindow->getLookAndFeel(), &f.slider->getLookAndFeel());
+    EXPECT_NE (&menuWindow->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+
+    juce::Component::SafePointer<juce::Component> openMenu (menuWindow);
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the menu to close", [&] { return openMenu == nullptr; }));
+    EXPECT_NE (f.slider->getRangeComponent(), nullptr) << "dismissing the menu keeps a sticky editor";
+}
+
 TEST (RangeComponent, ASavedPresetIsStoredAndListedAfterTheBuiltInOnes)
 {
     RangeFixture f;
@@ -222,6 +255,28 @@ TEST (RangeComponent, ASavedPresetIsStoredAndListedAfterTheBuiltInOnes)
     EXPECT_EQ (f.storedRange().range.end, 24.0);
 
     file.deleteFile();
+}
+
+TEST (RangeComponent, AnEditorOnScreenFadesOutAsItIsRemoved)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    RangeFixture f;
+    f.parent.addToDesktop (0);
+    f.parent.setVisible (true);
+    ASSERT_TRUE (f.editor->isShowing());
+
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    ASSERT_FALSE (animator.isAnimating());
+
+    f.editor->close (0);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the editor to be removed", [&] { return f.slider->getRangeComponent() == nullptr; }));
+    EXPECT_TRUE (animator.isAnimating()) << "a picture of the editor fades out";
+    EXPECT_FLOAT_EQ (f.slider->getAlpha(), 1.0f);
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the fade to end", [&] { return ! animator.isAnimating(); }));
+    EXPECT_EQ (f.parent.getNumChildComponents(), 1) << "only the knob is left";
+    f.parent.removeFromDesktop();
 }
 
 TEST (RangeComponent, ATemporaryEditorFadesAndAPostedRemovalOutlivingItsKnobDoesNothing)
