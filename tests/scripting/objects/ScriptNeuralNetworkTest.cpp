@@ -336,6 +336,24 @@ TEST_F (ScriptNeuralNetworkTest, TheSpectrogramGoesToTheLibraryAsPng)
     EXPECT_EQ (nn->getOnnxLoader()->getResult().getErrorMessage(), "error");
 }
 
+TEST_F (ScriptNeuralNetworkTest, ASpectrumThatGivesNoARGBPictureIsNotSentAndSaysWhy)
+{
+    installLibrary();
+    run ("fft.setEnableSpectrum2D(true); fft.setMagnitudeFunction(function(m, o) {}, false); fft.prepare(512, 1);"
+         "var b = Buffer.create(8192); for (i = 0; i < 8192; i++) b[i] = Math.sin(i * 0.1);"
+         "fft.process(b);");
+
+    ASSERT_TRUE ((bool) p.evaluate ("nn.loadOnnxModel('" + modelData ("abcd") + "', 3)"));
+
+    // A height of 0 draws no picture: nothing runs, the outputs stay the zeros of the load.
+    EXPECT_EQ (json ("nn.processFFTSpectrum(fft, 0, 32)"), "[0.0, 0.0, 0.0]");
+    EXPECT_EQ (nn->getOnnxLoader()->getResult().getErrorMessage(),
+               "The image must have ARGB pixel format to be consistent between Windows / macOS");
+
+    EXPECT_EQ (json ("nn.processFFTSpectrum(fft, 64, 32)"), "[4.0, 5.0, 6.0]");
+    EXPECT_TRUE (nn->getOnnxLoader()->getResult().wasOk());
+}
+
 TEST_F (ScriptNeuralNetworkTest, DamagedModelDataIsRefusedAndKeepsTheModelLoadedBefore)
 {
     installLibrary();
