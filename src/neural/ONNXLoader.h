@@ -68,6 +68,11 @@ public:
     const juce::Result& getResult() const noexcept      { return result; }
     bool isModelLoaded() const noexcept                 { return model != nullptr; }
 
+    /** True when the library exports the function; otherwise the result becomes the failure
+        "Can't find function " and the name.
+    */
+    bool hasFunction (const char* name)                 { return getFunction (name) != nullptr; }
+
     /** True while a loader holds the shared library open. */
     static bool isLibraryOpen();
 

@@ -303,11 +303,30 @@ TEST (NAMModel, AfterResetSilenceGivesOneValueAndClonesFollowTheModel)
         ASSERT_EQ (a, b) << t;
     }
 
-    // A clone made after a later load carries the constructor's weights.
-    ASSERT_TRUE (m.loadWeights (weightsText (randomWeights (5))).wasOk());
-    std::unique_ptr<NAMModel> later (static_cast<NAMModel*> (m.clone()));
-    EXPECT_EQ (later->getWeights().array1.input[0][0], static_cast<NAMModel*> (c.get())->getWeights().array1.input[0][0]);
-    EXPECT_NE (m.getWeights().array1.input[0][0], later->getWeights().array1.input[0][0]);
+    // A network that loads other weights into its model and is then copied, as a neural node
+    // copies it when it is prepared: the copy plays the weights loaded last.
+    NeuralNetwork network ("amp", nullptr);
+    NeuralNetwork::ModelList models;
+    models.emplace_back (new NAMModel (weightsValue (v)));
+    network.replaceInstances (std::move (models));
+    ASSERT_TRUE (network.loadWeights (weightsText (randomWeights (5))).wasOk());
+
+    const auto copy = network.clone (1);
+    network.reset (-1);
+    copy->reset (-1);
+    bool anyDifferentFromTheFirstWeights = false;
+
+    for (int t = 0; t < 300; ++t)
+    {
+        float a = std::sin ((float) t * 0.3f), b = a, original = a;
+        network.process (0, &a, &a);
+        copy->process (0, &b, &b);
+        m.process (&original, &original);
+        ASSERT_EQ (a, b) << t;
+        anyDifferentFromTheFirstWeights = anyDifferentFromTheFirstWeights || a != original;
+    }
+
+    EXPECT_TRUE (anyDifferentFromTheFirstWeights) << "the network plays the weights it loaded";
 
     // Zero weights give zero.
     NAMModel zero (weightsValue (std::vector<float> ((size_t) numWeights, 0.0f)));

@@ -41,19 +41,34 @@ MarkdownHelpButton::~MarkdownHelpButton()
 
 juce::Path MarkdownHelpButton::createQuestionMark()
 {
-    juce::Path p;
-    p.addEllipse (0.0f, 0.0f, 16.0f, 16.0f);
-    p.setUsingNonZeroWinding (false);
+    // A ring (radii 23.8 and 19.8, the inner circle running the other way, so that the
+    // non-zero rule leaves it open) around a question mark: a hook 21.6 wide and 20 high and,
+    // 2 below it, a square dot of 8 by 7, both centred in the ring.
+    constexpr float outer = 23.8f, inner = 19.8f, centre = outer;
+    constexpr float hookWidth = 21.6f, hookHeight = 20.0f, gap = 2.0f, dotWidth = 8.0f, dotHeight = 7.0f;
+    constexpr float markTop = centre - (hookHeight + gap + dotHeight) * 0.5f;
 
-    // The hook and dot of the question mark, cut out of the disc.
+    juce::Path p;
+    p.setUsingNonZeroWinding (true);
+    p.addEllipse (centre - outer, centre - outer, 2.0f * outer, 2.0f * outer);
+
+    juce::Path hole;
+    hole.addEllipse (centre - inner, centre - inner, 2.0f * inner, 2.0f * inner);
+    p.addPath (hole, juce::AffineTransform::verticalFlip (2.0f * centre));
+
+    // The hook: an arc over the top that comes down into a short stem, stroked and then
+    // fitted to its measures.
+    juce::Path line;
+    line.startNewSubPath (0.0f, 8.0f);
+    line.cubicTo (0.0f, -2.6f, 20.0f, -2.6f, 20.0f, 8.0f);
+    line.cubicTo (20.0f, 13.0f, 10.0f, 13.0f, 10.0f, 20.0f);
+
     juce::Path hook;
-    hook.startNewSubPath (5.5f, 6.0f);
-    hook.cubicTo (5.5f, 2.8f, 10.5f, 2.8f, 10.5f, 6.0f);
-    hook.cubicTo (10.5f, 7.8f, 8.0f, 7.8f, 8.0f, 10.0f);
-    juce::Path stroke;
-    juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroke, hook);
-    p.addPath (stroke);
-    p.addEllipse (7.0f, 11.3f, 2.0f, 2.0f);
+    juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt).createStrokedPath (hook, line);
+    hook.applyTransform (hook.getTransformToScaleToFit ({ centre - hookWidth * 0.5f, markTop, hookWidth, hookHeight }, false));
+    p.addPath (hook);
+
+    p.addRectangle (centre - dotWidth * 0.5f, markTop + hookHeight + gap, dotWidth, dotHeight);
     return p;
 }
 

@@ -23,14 +23,13 @@ NAMModel::NAMModel (const juce::var& json)
     std::memset (headSum, 0, sizeof (headSum));
 
     loadWeights (juce::JSON::toString (json, true, 15));
-
-    constructorWeights = weights;
-    constructorRestState = restState;
 }
 
 NAMModel::NAMModel (const NAMModel& source, bool)
-    : weights (source.constructorWeights), constructorWeights (source.constructorWeights),
-      restState (source.constructorRestState), constructorRestState (source.constructorRestState),
+    // The weights the source holds now: a copy made after a load (a neural node's, when it
+    // is prepared) plays the model that was loaded, not the one the source was built with.
+    : weights (source.weights),
+      restState (source.restState),
       state (makeZeroed<State>()), modelJson (source.modelJson)
 {
     std::memset (headSum, 0, sizeof (headSum));

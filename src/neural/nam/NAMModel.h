@@ -46,7 +46,9 @@ public:
     int getNumInputs() const noexcept override          { return 1; }
     int getNumOutputs() const noexcept override         { return 1; }
 
-    /** A model with the weights of the value it was constructed from. */
+    /** A model with the weights this one holds now (those of the value it was constructed
+        from, or of the last successful loadWeights()), its histories cleared.
+    */
     ModelBase* clone() const override;
 
     /** Loads the member "weights" of the JSON object. A text that is not such an object, a
@@ -80,8 +82,8 @@ private:
     /** One sample through both arrays; returns the head output of the second. */
     float forward (float x) noexcept;
 
-    std::shared_ptr<const Weights> weights, constructorWeights;
-    std::shared_ptr<const State> restState, constructorRestState;
+    std::shared_ptr<const Weights> weights;
+    std::shared_ptr<const State> restState;
     std::unique_ptr<State> state;
     alignas (16) float headSum[16];
     juce::var modelJson;

@@ -316,11 +316,20 @@ juce::var ScriptNeuralNetwork::processFFTSpectrum (const juce::var& fftObject, i
         const auto image = fft->getSpectrumImage (0, height, width);
         const auto colourSchemeIsZero = (int) fft->getSpectrum2DParameters()["ColourScheme"] == 0;
 
-        if (image.isValid() && image.getFormat() == juce::Image::ARGB)
+        // The library reads the picture's bytes as they are: only ARGB pixels (the format of
+        // the spectrum's image; a size the spectrum cannot be drawn at gives none) are sent.
+        if (onnx->hasFunction ("runModel"))
         {
-            juce::MemoryOutputStream png;
-            juce::PNGImageFormat().writeImageToStream (image, png);
-            onnx->runModel (png.getData(), png.getDataSize(), onnxOutput.data(), onnxOutput.size(), colourSchemeIsZero);
+            if (image.isValid() && image.getFormat() == juce::Image::ARGB)
+            {
+                juce::MemoryOutputStream png;
+                juce::PNGImageFormat().writeImageToStream (image, png);
+                onnx->runModel (png.getData(), png.getDataSize(), onnxOutput.data(), onnxOutput.size(), colourSchemeIsZero);
+            }
+            else
+            {
+                onnx->setError ("The image must have ARGB pixel format to be consistent between Windows / macOS");
+            }
         }
     }
 

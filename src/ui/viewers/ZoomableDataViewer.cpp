@@ -1,5 +1,7 @@
 #include "ui/viewers/ZoomableDataViewer.h"
 
+#include "identifiers/StaticTypefaces.h"
+
 #include <cmath>
 
 namespace kobu
@@ -9,8 +11,18 @@ namespace
 {
     const juce::Colour dataViewerBackground (0xff1d1d1d);
 
-    juce::Font dataViewerMonoFont()      { return juce::Font ("Menlo", 14.0f, juce::Font::plain); }
-    juce::Font dataViewerRulerFont()     { return juce::Font ("Lato", 13.0f, juce::Font::plain); }
+    // The embedded faces themselves, whatever the look-and-feel or the system would give
+    // for their names: the monospaced face of "Menlo" for the legend and the range, Lato
+    // Regular for the ruler.
+    juce::Font dataViewerMonoFont()
+    {
+        if (auto face = StaticTypefaces::findByFamilyName ("Menlo", false))
+            return juce::Font (face).withHeight (14.0f);
+
+        return juce::Font ("Menlo", 14.0f, juce::Font::plain);
+    }
+
+    juce::Font dataViewerRulerFont()     { return StaticTypefaces::getRegularFont (13.0f); }
 
     // The plot's regions in component pixels.
     struct DataViewerLayout

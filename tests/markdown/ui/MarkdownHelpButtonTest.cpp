@@ -3,6 +3,8 @@
 
 #include "markdown/ui/MarkdownHelpButton.h"
 
+#include "support/ComponentImage.h"
+
 #include <gtest/gtest.h>
 
 namespace kobu::test
@@ -139,6 +141,36 @@ TEST (MarkdownHelpButton, TallHelpScrollsInAViewport)
         EXPECT_EQ (viewed->getHeight(), 724);
     else
         ADD_FAILURE() << "the viewport shows nothing";
+}
+
+TEST (MarkdownHelpButton, ItsIconIsAQuestionMarkInsideARing)
+{
+    auto button = MarkdownHelpButton::createAndAttachToComponent (nullptr, "Some help");
+    ASSERT_EQ (button->getBounds(), juce::Rectangle<int> (0, 0, 16, 16));
+
+    const auto image = paintIntoImage (*button);
+
+    // The shape fills the button inside the room of its drop shadow, 12 pixels across: the
+    // ring is its outer pixel; between the ring and the mark the disc is open.
+    struct Spot { const char* what; juce::Rectangle<int> area; bool lit; };
+
+    const Spot spots[] = {
+        { "left of the ring",         { 2, 7, 1, 2 },   true  },
+        { "top of the ring",          { 7, 2, 2, 1 },   true  },
+        { "inside, left of the mark", { 4, 7, 1, 2 },   false },
+        { "inside, right of the dot", { 11, 10, 1, 1 }, false },
+        { "the dot",                  { 7, 10, 2, 1 },  true  },
+    };
+
+    for (const auto& s : spots)
+    {
+        const auto brightness = maxBrightness (image, s.area);
+
+        if (s.lit)
+            EXPECT_GT (brightness, 0.5f) << s.what;
+        else
+            EXPECT_LT (brightness, 0.25f) << s.what;
+    }
 }
 
 } // namespace kobu::test

@@ -99,6 +99,18 @@ protected:
         ASSERT_TRUE (juce::File (KOBU_ONNX_STUB_COMPLETE).copyFileTo (target));
     }
 
+    // The library installed, the FFT's spectrum of a sine made and a model of four bytes loaded
+    // for three outputs.
+    void loadModelBesideASpectrum()
+    {
+        installLibrary();
+        run ("fft.setEnableSpectrum2D(true); fft.setMagnitudeFunction(function(m, o) {}, false); fft.prepare(512, 1);"
+             "var b = Buffer.create(8192); for (i = 0; i < 8192; i++) b[i] = Math.sin(i * 0.1);"
+             "fft.process(b);");
+
+        ASSERT_TRUE ((bool) p.evaluate ("nn.loadOnnxModel('" + modelData ("abcd") + "', 3)"));
+    }
+
     ScriptTestProcessor p;
     juce::ReferenceCountedObjectPtr<ScriptNeuralNetwork> nn;
     juce::ReferenceCountedObjectPtr<ScriptFFT> fft;
@@ -286,12 +298,7 @@ TEST_F (ScriptNeuralNetworkTest, TheSpectrogramGoesToTheLibraryAsPng)
 {
     EXPECT_EQ (json ("nn.processFFTSpectrum(fft, 64, 32)"), "[]");      // no loader yet
 
-    installLibrary();
-    run ("fft.setEnableSpectrum2D(true); fft.setMagnitudeFunction(function(m, o) {}, false); fft.prepare(512, 1);"
-         "var b = Buffer.create(8192); for (i = 0; i < 8192; i++) b[i] = Math.sin(i * 0.1);"
-         "fft.process(b);");
-
-    ASSERT_TRUE ((bool) p.evaluate ("nn.loadOnnxModel('" + modelData ("abcd") + "', 3)"));
+    ASSERT_NO_FATAL_FAILURE (loadModelBesideASpectrum());
 
     // The stub writes output i = model byte count + i.
     EXPECT_EQ (json ("nn.processFFTSpectrum(fft, 64, 32)"), "[4.0, 5.0, 6.0]");
@@ -334,6 +341,19 @@ TEST_F (ScriptNeuralNetworkTest, TheSpectrogramGoesToTheLibraryAsPng)
     // A model the library reports an error for: false, with the library's text.
     EXPECT_FALSE ((bool) p.evaluate ("nn.loadOnnxModel('" + modelData ("error model") + "', 3)"));
     EXPECT_EQ (nn->getOnnxLoader()->getResult().getErrorMessage(), "error");
+}
+
+TEST_F (ScriptNeuralNetworkTest, ASpectrumThatGivesNoARGBPictureIsNotSentAndSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE (loadModelBesideASpectrum());
+
+    // A height of 0 draws no picture: nothing runs, the outputs stay the zeros of the load.
+    EXPECT_EQ (json ("nn.processFFTSpectrum(fft, 0, 32)"), "[0.0, 0.0, 0.0]");
+    EXPECT_EQ (nn->getOnnxLoader()->getResult().getErrorMessage(),
+               "The image must have ARGB pixel format to be consistent between Windows / macOS");
+
+    EXPECT_EQ (json ("nn.processFFTSpectrum(fft, 64, 32)"), "[4.0, 5.0, 6.0]");
+    EXPECT_TRUE (nn->getOnnxLoader()->getResult().wasOk());
 }
 
 TEST_F (ScriptNeuralNetworkTest, DamagedModelDataIsRefusedAndKeepsTheModelLoadedBefore)

@@ -1,5 +1,6 @@
 #include "ui/viewers/ZoomableDataViewer.h"
 
+#include "identifiers/StaticTypefaces.h"
 #include "support/ComponentImage.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,77 @@ TEST (ZoomableDataViewerTest, PaintsCurvesBarsAndNothingWithoutARange)
             matching += image.getPixelAt (x, y) == colour ? 1 : 0;
 
     EXPECT_GT (matching, 200);
+}
+
+// Gives every font found by its name the embedded Oxygen Bold, as a system without the
+// embedded families would give another face: only text drawn with the embedded faces
+// themselves keeps its looks.
+struct DataViewerForeignFonts : public juce::LookAndFeel_V4
+{
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override
+    {
+        return kobu::StaticTypefaces::get (kobu::StaticTypefaces::Face::oxygenBold);
+    }
+};
+
+TEST (ZoomableDataViewerTest, RulerAndLegendAreWrittenInTheEmbeddedFaces)
+{
+    DataViewerForeignFonts foreign;
+    auto& previous = juce::LookAndFeel::getDefaultLookAndFeel();
+    juce::Typeface::clearTypefaceCache();
+    juce::LookAndFeel::setDefaultLookAndFeel (&foreign);
+
+    ZoomableDataViewer v;
+    v.setSize (520, 200);
+    dataViewerSet (v, 0, "ramp", { 0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f });
+    const auto painted = kobu::test::paintIntoImage (v);
+
+    const auto mono = juce::Font (kobu::StaticTypefaces::findByFamilyName ("Menlo", false)).withHeight (14.0f);
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        juce::Font font;
+        float alpha;
+        juce::Rectangle<int> area;     // where the text stands alone
+    };
+
+    // Ten samples over 500 pixels: a ruler label per sample, 55.6 pixels apart, the first
+    // one 5 pixels right of its line at the top of the body; the legend's name right of
+    // its 24-pixel swatch cell and a 5-pixel gap, in the header.
+    const Case cases[] = {
+        { "ruler label", "0", kobu::StaticTypefaces::getRegularFont (13.0f), 0.3f, { 15, 34, 45, 18 } },
+        { "legend name", "ramp", mono, 0.7f, { 39, 10, mono.getStringWidth ("ramp"), 24 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image expected (juce::Image::ARGB, v.getWidth(), v.getHeight(), true);
+
+        {
+            juce::Graphics g (expected);
+            g.fillAll (juce::Colour (0xff1d1d1d));
+            g.setColour (juce::Colours::white.withAlpha (c.alpha));
+            g.setFont (c.font);
+            g.drawText (c.text, c.area.toFloat().withWidth (200.0f), juce::Justification::centredLeft, true);
+        }
+
+        int differing = 0, inked = 0;
+
+        for (int y = c.area.getY(); y < c.area.getBottom(); ++y)
+            for (int x = c.area.getX(); x < c.area.getRight(); ++x)
+            {
+                differing += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+                inked += expected.getPixelAt (x, y) != juce::Colour (0xff1d1d1d) ? 1 : 0;
+            }
+
+        EXPECT_GT (inked, 10) << c.what;
+        EXPECT_EQ (differing, 0) << c.what;
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&previous);
+    juce::Typeface::clearTypefaceCache();
 }
 
 } // namespace
