@@ -390,4 +390,47 @@ TEST_F (EnvelopeDisplay, AhdsrGraphDrawsItsOutlineSectionAndBallThroughALookAndF
     EXPECT_NEAR (laf->balls[0].x, 180.0f, 0.01f);
 }
 
+TEST_F (EnvelopeDisplay, AhdsrGraphOutlineSpansOnlyTheCurve)
+{
+    // Both levels at -6 dB in 206 x 106 (W = 200, H = 100): the outline runs from the bottom
+    // left (3, 103) up to the peak line and ends with the release at (200, 103); nothing of
+    // it lies above the peak, so its bounds (where the default drawing puts its frame and
+    // gradient) start there, not at the top of the margin.
+    using Node = envelope::ahdsr<1, RecordingOutputs>;
+    Node node;
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    brel::ExternalData block (ring.get());
+    node.setExternalData (block, 0);
+    node.setParameter<Node::Attack> (20000.0);
+    node.setParameter<Node::AttackLevel> (0.5);
+    node.setParameter<Node::Hold> (0.0);
+    node.setParameter<Node::Decay> (0.0);
+    node.setParameter<Node::Sustain> (0.5);
+    node.setParameter<Node::Release> (20000.0);
+
+    kobu::AhdsrGraph graph;
+    graph.setSize (206, 106);
+    graph.setComplexDataUIBase (ring.get());
+    auto* laf = new AhdsrRecordingLookAndFeel();
+    graph.setEditorLookAndFeel (laf, true);
+
+    juce::Image image (juce::Image::ARGB, 206, 106, true);
+    {
+        juce::Graphics g (image);
+        graph.paint (g);
+    }
+
+    const float yP = 100.0f * std::pow (-juce::Decibels::gainToDecibels (0.5f) / 100.0f, 0.4f) + 3.0f;
+    ASSERT_EQ (laf->paths.size(), 1u);
+    const auto outline = laf->paths[0].second;
+    EXPECT_NEAR (outline.getY(), yP, 0.01f);
+    EXPECT_NEAR (outline.getX(), 3.0f, 0.01f);
+    EXPECT_NEAR (outline.getBottom(), 103.0f, 0.01f);
+    EXPECT_NEAR (outline.getRight(), 200.0f, 0.01f);
+
+    // The node's own drawing of the same shape keeps its corner point.
+    const auto shape = envelope::pimpl::ahdsr_base::AhdsrRingBufferProperties::buildPath (ring->getReadBuffer(), { 0.0f, 0.0f, 206.0f, 106.0f });
+    EXPECT_NEAR (shape.getBounds().getY(), 3.0f, 0.01f);
+}
+
 } // namespace vantra::envelope_tests
