@@ -421,7 +421,7 @@ void TableEditor::changeCurve (int x, int y, bool undoable, float delta)
     const juce::Point<int> centre (juce::jmin (l.x, r.x) + std::abs (r.x - l.x) / 2,
                                    juce::jmin (l.y, r.y) + std::abs (r.y - l.y) / 2);
     const float newCurve = right->curve;
-    callEditListeners ([&] (EditListener& el) { el.curveEdited (centre, newCurve); });
+    callEditListeners ([&] (EditListener& el) { el.curveChanged (centre, newCurve); });
 }
 
 void TableEditor::updateTable (bool refill)
@@ -592,7 +592,7 @@ void TableEditor::mouseDown (const juce::MouseEvent& e)
     {
         currentPoint = dragPoints[hit];
         const auto b = getDragPointBounds (hit).getTopLeft().toInt();
-        callEditListeners ([&] (EditListener& l) { l.dragStarted (b, currentPoint->normalisedX, currentPoint->normalisedY); });
+        callEditListeners ([&] (EditListener& l) { l.pointDragStarted (b, currentPoint->normalisedX, currentPoint->normalisedY); });
     }
     else
     {
@@ -680,9 +680,9 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
         callEditListeners ([&] (EditListener& l)
         {
             if (other != nullptr)
-                l.dragMoved (getDragPointBounds (dragPoints.indexOf (other)).getTopLeft().toInt(), other->normalisedX, other->normalisedY);
+                l.pointDragged (getDragPointBounds (dragPoints.indexOf (other)).getTopLeft().toInt(), other->normalisedX, other->normalisedY);
 
-            l.dragMoved (getDragPointBounds (dragPoints.indexOf (currentPoint)).getTopLeft().toInt(),
+            l.pointDragged (getDragPointBounds (dragPoints.indexOf (currentPoint)).getTopLeft().toInt(),
                             currentPoint->normalisedX, currentPoint->normalisedY);
         });
 
@@ -707,7 +707,7 @@ void TableEditor::mouseUp (const juce::MouseEvent& e)
     currentPoint = nullptr;
     updateTable (true);
     rebuildCurve();
-    callEditListeners ([] (EditListener& l) { l.dragEnded(); });
+    callEditListeners ([] (EditListener& l) { l.pointDragEnded(); });
 }
 
 void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)

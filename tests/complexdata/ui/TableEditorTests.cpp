@@ -54,9 +54,9 @@ namespace tableeditortest
 
     struct RecordingListener : public TableEditor::EditListener
     {
-        void dragStarted (juce::Point<int>, float, float) override  { calls.add ("started"); }
-        void dragEnded() override                                   { calls.add ("ended"); }
-        void dragMoved (juce::Point<int>, float x, float) override    { calls.add (x == 0.0f ? "first" : x == 1.0f ? "last" : "middle"); }
+        void pointDragStarted (juce::Point<int>, float, float) override  { calls.add ("started"); }
+        void pointDragEnded() override                                   { calls.add ("ended"); }
+        void pointDragged (juce::Point<int>, float x, float) override    { calls.add (x == 0.0f ? "first" : x == 1.0f ? "last" : "middle"); }
         juce::StringArray calls;
     };
 } // namespace tableeditortest

@@ -120,7 +120,7 @@ bool TableWrapper::editorShowsItsOwnPopup() const
     return editor != nullptr && editor->showValueLabel;
 }
 
-void TableWrapper::dragStarted (juce::Point<int> position, float x, float y)
+void TableWrapper::pointDragStarted (juce::Point<int> position, float x, float y)
 {
     popupPoint = position.translated (0, -20);
     popupText = getTableValueText (x, y);
@@ -133,7 +133,7 @@ void TableWrapper::dragStarted (juce::Point<int> position, float x, float y)
     openValuePopup();
 }
 
-void TableWrapper::dragMoved (juce::Point<int> position, float x, float y)
+void TableWrapper::pointDragged (juce::Point<int> position, float x, float y)
 {
     if (! editorShowsItsOwnPopup())
     {
@@ -149,13 +149,13 @@ void TableWrapper::dragMoved (juce::Point<int> position, float x, float y)
     moveValuePopup();
 }
 
-void TableWrapper::dragEnded()
+void TableWrapper::pointDragEnded()
 {
     if (! editorShowsItsOwnPopup())
         getValuePopupHandler().startTimer (200);
 }
 
-void TableWrapper::curveEdited (juce::Point<int> position, float curve)
+void TableWrapper::curveChanged (juce::Point<int> position, float curve)
 {
     popupPoint = position;
     popupText = getCurveText (curve);

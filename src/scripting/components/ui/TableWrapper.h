@@ -56,10 +56,10 @@ public:
     static juce::String getCurveText (float curve);
 
     //==============================================================================
-    void dragStarted (juce::Point<int> position, float x, float y) override;
-    void dragEnded() override;
-    void dragMoved (juce::Point<int> position, float x, float y) override;
-    void curveEdited (juce::Point<int> position, float curve) override;
+    void pointDragStarted (juce::Point<int> position, float x, float y) override;
+    void pointDragEnded() override;
+    void pointDragged (juce::Point<int> position, float x, float y) override;
+    void curveChanged (juce::Point<int> position, float curve) override;
 
 private:
     ScriptTable* getScriptTable() const noexcept            { return dynamic_cast<ScriptTable*> (getScriptComponent()); }
