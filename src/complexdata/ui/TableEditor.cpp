@@ -473,6 +473,13 @@ void TableEditor::rebuildCurve()
 
     const bool close = getMethods().shouldClosePath() && settings.closePath;
 
+    // Four lone points at the corners of the area: the curve's bounds are always the whole
+    // area, so the default drawing frames and shades the area, not the part the curve covers.
+    path.startNewSubPath (a.getTopLeft());
+    path.startNewSubPath (a.getBottomRight());
+    path.startNewSubPath (a.getBottomLeft());
+    path.startNewSubPath (a.getTopRight());
+
     // The fill runs between the curve and the table's base line (the bottom unless the table
     // says otherwise).
     const float baseY = yOf (t->getDisplayBaseLine());

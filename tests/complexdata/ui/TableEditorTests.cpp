@@ -373,4 +373,49 @@ TEST (TableEditorLook, ThreePointsWithABentSegment)
     EXPECT_MATCHES_REFERENCE_IMAGES (editor, "table-three-points-custom");
 }
 
+TEST (TableEditorLook, TheCurveSpansTheWholeDrawingAreaWhateverItsHeight)
+{
+    // A curve that stays in the lower half, in an area inset by a margin of 5: the path the
+    // look-and-feel draws has the area as its bounds, so the default drawing frames and
+    // shades the area (and a script that fits the path into the area keeps it in place).
+    struct RecordingLookAndFeel : public juce::LookAndFeel_V3,
+                                  public TableEditor::LookAndFeelMethods
+    {
+        void drawTablePath (juce::Graphics&, TableEditor&, juce::Path& p, juce::Rectangle<float> area, float) override
+        {
+            pathBounds = p.getBounds();
+            drawnArea = area;
+        }
+
+        juce::Rectangle<float> pathBounds, drawnArea;
+    };
+
+    for (const bool closed : { true, false })
+    {
+        SCOPED_TRACE (closed ? "closed" : "open");
+        TableEditor editor (nullptr);
+        editor.settings.margin = 5.0f;
+        editor.settings.closePath = closed;
+        editor.setSize (200, 100);
+
+        juce::Array<Table::GraphPoint> p;
+        p.add ({ 0.0f, 0.1f, 0.5f });
+        p.add ({ 1.0f, 0.4f, 0.5f });
+        editor.getEditedTable()->setGraphPoints (p, juce::sendNotificationSync);
+        editor.resized();
+
+        auto* laf = new RecordingLookAndFeel();
+        editor.setEditorLookAndFeel (laf, true);
+
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        {
+            juce::Graphics g (image);
+            editor.paint (g);
+        }
+
+        EXPECT_EQ (laf->drawnArea, juce::Rectangle<float> (5.0f, 5.0f, 190.0f, 90.0f));
+        EXPECT_EQ (laf->pathBounds, laf->drawnArea);
+    }
+}
+
 } // namespace kobu
