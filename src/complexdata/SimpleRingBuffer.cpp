@@ -69,7 +69,7 @@ void SimpleRingBuffer::PropertyObject::setProperty (const juce::Identifier& id, 
         ring->setRingBufferSize ((int) value, ring->getRingBufferSize());
 }
 
-void SimpleRingBuffer::PropertyObject::attachBuffer (SimpleRingBuffer& ring)
+void SimpleRingBuffer::PropertyObject::initialiseRingBuffer (SimpleRingBuffer& ring)
 {
     // An empty ring is sized by setPropertyObject(), from what this object stores.
     if (ring.getNumChannels() > 0 && ring.getRingBufferSize() > 0)
@@ -224,7 +224,7 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
     const bool lengthOpen = getRingBufferSize() == 0;
     const bool channelsOpen = getNumChannels() == 0;
 
-    properties->attachBuffer (*this);
+    properties->initialiseRingBuffer (*this);
 
     // An empty ring takes the shape the object stores.
     int numChannels = getNumChannels();
@@ -496,7 +496,7 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
     }
 
     if (properties != nullptr && (getReferenceCount() > 1 || ! properties->transformsOnlyWhileShared()))
-        properties->fillReadBuffer (destination);
+        properties->transformReadBuffer (destination);
 
     return numWritten;
 }

@@ -153,7 +153,7 @@ TEST (RingBufferPropertyObject, TheRequestedIndexMakesItsClassWithTheCurrentWrit
         SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
         Writer writer;
         ring->setCurrentWriter (&writer);
-        ring->setRequestedPropertyType (index);
+        ring->requestPropertyObject (index);
         ring->refreshPropertyObject();
 
         ASSERT_NE (ring->getPropertyObject(), nullptr) << index;

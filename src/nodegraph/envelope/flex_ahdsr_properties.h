@@ -29,7 +29,7 @@ public:
     bool validateInt (const juce::Identifier& id, int& value) const override;
 
     /** Channel 0 takes the writer's ten display values (as many as the copy holds). */
-    void fillReadBuffer (juce::AudioSampleBuffer& b) override;
+    void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
     /** The writer as a flexible AHDSR, or null. */
     kobu::flex_ahdsr_base* getEnvelope() const noexcept;

@@ -81,7 +81,7 @@ void TableWrapper::applyMouseHandlingProperties (const juce::var& settings)
         table->setFixedStartAndEnd (bothFixed ? juce::jmax (0.0f, left) : -1.0f, bothFixed ? juce::jmax (0.0f, right) : -1.0f);
 
         if (bothFixed)
-            table->fillLookUpTable();
+            table->fillLookupTable();
     }
 
     editor->repaint();
