@@ -105,12 +105,12 @@ public:
         /** The state this kind of data keeps beyond its properties, as text (an envelope's
             parameters); the default, for kinds that keep none, is empty.
         */
-        virtual juce::String toBase64() const               { return {}; }
+        virtual juce::String exportStateAsString() const    { return {}; }
 
-        /** Restores a state from toBase64()'s text; false, changing nothing, for a text that
+        /** Restores a state from exportStateAsString()'s text; false, changing nothing, for a text that
             holds no state of this kind (the default, for kinds that keep none, ignores it).
         */
-        virtual bool fromBase64 (const juce::String&)       { return false; }
+        virtual bool restoreStateFromString (const juce::String&) { return false; }
 
         /** The names of the stored properties, in the order they were first set. */
         juce::Array<juce::Identifier> getPropertyList() const;
