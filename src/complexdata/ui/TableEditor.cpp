@@ -415,13 +415,6 @@ void TableEditor::changeCurve (int x, int y, bool undoable, float delta)
     right->curve = juce::jlimit (0.0f, 1.0f, right->curve + 0.1f * delta);
     updateTable (true);
     rebuildCurve();
-
-    const auto l = toPixels (left->normalisedX, left->normalisedY).toInt();
-    const auto r = toPixels (right->normalisedX, right->normalisedY).toInt();
-    const juce::Point<int> centre (juce::jmin (l.x, r.x) + std::abs (r.x - l.x) / 2,
-                                   juce::jmin (l.y, r.y) + std::abs (r.y - l.y) / 2);
-    const float newCurve = right->curve;
-    callEditListeners ([&] (EditListener& el) { el.curveChanged (centre, newCurve); });
 }
 
 void TableEditor::updateTable (bool refill)
@@ -757,14 +750,29 @@ void TableEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
     }
 
     const int x = juce::roundToInt (e.getEventRelativeTo (this).position.x);
+    const int segment = findSegmentAt (x);
 
-    if (findSegmentAt (x) < 0 || ! takesWheelWith (e.mods))
+    if (segment < 0 || ! takesWheelWith (e.mods))
     {
         passOn();
         return;
     }
 
     changeCurve (x, juce::roundToInt (e.getEventRelativeTo (this).position.y), true, wheel.deltaY);
+
+    // The owner shows the new curve between the segment's two points.
+    auto* left = dragPoints[segment];
+    auto* right = dragPoints[segment + 1];
+
+    if (left == nullptr || right == nullptr)
+        return;
+
+    const auto l = toPixels (left->normalisedX, left->normalisedY).toInt();
+    const auto r = toPixels (right->normalisedX, right->normalisedY).toInt();
+    const juce::Point<int> centre (juce::jmin (l.x, r.x) + std::abs (r.x - l.x) / 2,
+                                   juce::jmin (l.y, r.y) + std::abs (r.y - l.y) / 2);
+    const float newCurve = right->curve;
+    callEditListeners ([&] (EditListener& el) { el.curveChanged (centre, newCurve); });
 }
 
 void TableEditor::resized()

@@ -57,6 +57,7 @@ namespace tableeditortest
         void pointDragStarted (juce::Point<int>, float, float) override  { calls.add ("started"); }
         void pointDragEnded() override                                   { calls.add ("ended"); }
         void pointDragged (juce::Point<int>, float x, float) override    { calls.add (x == 0.0f ? "first" : x == 1.0f ? "last" : "middle"); }
+        void curveChanged (juce::Point<int> p, float c) override          { calls.add ("curve " + p.toString() + " " + juce::String (c, 2)); }
         juce::StringArray calls;
     };
 } // namespace tableeditortest
@@ -209,6 +210,9 @@ TEST_F (TableEditorMouse, TheWheelBendsOnlyWhenAskedAndWithExactlyItsKeys)
         return points()[1].curve;
     };
 
+    RecordingListener listener;
+    editor.addEditListener (&listener);
+
     EXPECT_EQ (spin (0), 0.5f);
     EXPECT_EQ (spin (juce::ModifierKeys::shiftModifier), 0.5f);
     EXPECT_NEAR (spin (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier), 0.6f, 1.0e-6f);
@@ -216,6 +220,14 @@ TEST_F (TableEditorMouse, TheWheelBendsOnlyWhenAskedAndWithExactlyItsKeys)
 
     undo.undo();
     EXPECT_EQ (points()[1].curve, 0.5f);
+
+    // Only the wheel's bends are told, with the middle between the segment's points (0, 100)
+    // and (200, 0); a right-button drag that bends the curve is not.
+    EXPECT_EQ (listener.calls, juce::StringArray ({ "curve 100, 50 0.60" }));
+    mouse.drag ({ 100.0f, 50.0f }, { { 100.0f, 40.0f } }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_GT (points()[1].curve, 0.5f);
+    EXPECT_EQ (listener.calls, juce::StringArray ({ "curve 100, 50 0.60", "ended" }));
+    editor.removeEditListener (&listener);
 }
 
 TEST_F (TableEditorMouse, CopyAndPasteCarryThePointsAndATextThatIsNoTableChangesNothing)
