@@ -21,7 +21,8 @@ namespace kobu::ScriptCreatedComponentWrappers
     While a point is dragged the component's value popup shows the point's text 20 pixels
     above the point: the script's table popup function (setTablePopupFunction(), called with
     x and y) or, without one or when it fails, the table's two value texts joined by " | ".
-    Bending a curve shows the curve in percent ("12%" for 0.125) at the segment's middle.
+    Bending a curve with the mouse wheel shows the curve in percent ("12%" for 0.125) at the
+    segment's middle.
     The popup goes 200 ms after the gesture.
 */
 class TableWrapper : public ScriptCreatedComponentWrapper,
