@@ -75,7 +75,7 @@ void FFT::resizeRing()
             ring->setRingBufferSize (1, length);
 }
 
-void FFT::attachBuffer (kobu::SimpleRingBuffer& ring)
+void FFT::initialiseRingBuffer (kobu::SimpleRingBuffer& ring)
 {
     // The ring keeps its shape within the limits (setPropertyObject() fits it); only its
     // updates are labelled here.
@@ -198,7 +198,7 @@ void FFT::setProperty (const juce::Identifier& id, const juce::var& value)
     storeProperty (id, value);
 }
 
-void FFT::fillReadBuffer (juce::AudioSampleBuffer& b)
+void FFT::transformReadBuffer (juce::AudioSampleBuffer& b)
 {
     const int numSamples = b.getNumSamples();
     const int frameSize = getFrameSize (numSamples);

@@ -44,7 +44,7 @@ public:
     static constexpr const char* updaterLabel = "Process FFT buffer";
 
     /** Labels the ring's updates (the ring is fitted to the limits by setPropertyObject()). */
-    void attachBuffer (kobu::SimpleRingBuffer& ring) override;
+    void initialiseRingBuffer (kobu::SimpleRingBuffer& ring) override;
 
     juce::var getProperty (const juce::Identifier& id) const override;
     void setProperty (const juce::Identifier& id, const juce::var& value) override;
@@ -53,7 +53,7 @@ public:
         of the buffer (one frame every overlap * frame size samples) with the decay. The ring
         calls it after each read while the ring is shared.
     */
-    void fillReadBuffer (juce::AudioSampleBuffer& b) override;
+    void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
     /** The transform runs only while the ring is shared. */
     bool transformsOnlyWhileShared() const override     { return true; }

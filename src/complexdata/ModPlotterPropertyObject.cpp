@@ -35,7 +35,7 @@ bool ModPlotterPropertyObject::validateInt (const juce::Identifier& id, int& val
     return false;
 }
 
-void ModPlotterPropertyObject::fillReadBuffer (juce::AudioSampleBuffer& b)
+void ModPlotterPropertyObject::transformReadBuffer (juce::AudioSampleBuffer& b)
 {
     if (transformFunction == nullptr || b.getNumChannels() == 0)
         return;

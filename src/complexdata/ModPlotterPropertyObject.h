@@ -49,7 +49,7 @@ public:
     bool hasTransformFunction() const noexcept          { return transformFunction != nullptr; }
 
     /** Runs the transform (when one is set) over the first channel of every copy. */
-    void fillReadBuffer (juce::AudioSampleBuffer& b) override;
+    void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
 private:
     TransformFunction transformFunction;

@@ -421,6 +421,7 @@ MultiChannelAudioBuffer::LoadResult MultiChannelAudioBuffer::XYZPool::loadFile (
 
     LoadResult notFound;
     notFound.reference = reference;
+    notFound.errorText = reference + " not found";
     return notFound;
 }
 

@@ -24,7 +24,7 @@ public:
     /** Appends count values, starting at the start index of the values. Audio thread; never
         allocates or waits.
     */
-    virtual void pushValues (const float* values, int startIndex, int count) noexcept = 0;
+    virtual void addValues (const float* values, int startIndex, int count) noexcept = 0;
 
     /** Called on the message thread when a modulation links the sink: the modulation's mode
         and the text of its values (empty when its chain has none). Does nothing by default.

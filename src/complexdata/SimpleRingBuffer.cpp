@@ -69,7 +69,7 @@ void SimpleRingBuffer::PropertyObject::setProperty (const juce::Identifier& id, 
         ring->setRingBufferSize ((int) value, ring->getRingBufferSize());
 }
 
-void SimpleRingBuffer::PropertyObject::attachBuffer (SimpleRingBuffer& ring)
+void SimpleRingBuffer::PropertyObject::initialiseRingBuffer (SimpleRingBuffer& ring)
 {
     // An empty ring is sized by setPropertyObject(), from what this object stores.
     if (ring.getNumChannels() > 0 && ring.getRingBufferSize() > 0)
@@ -94,23 +94,42 @@ juce::Path SimpleRingBuffer::PropertyObject::createPath (juce::Range<int> sample
 
     const auto* data = source.getReadPointer (0);
     const auto numSamples = endSample - firstSample;
-    const auto low = valueRange.getStart();
-    const auto high = valueRange.getEnd();
-    const auto valueSpan = high > low ? high - low : 1.0f;
+    const auto low = juce::jmin (valueRange.getStart(), valueRange.getEnd());
+    const auto high = juce::jmax (valueRange.getStart(), valueRange.getEnd());
 
-    auto xOf = [&] (int i)   { return targetBounds.getX() + targetBounds.getWidth() * (float) (i - firstSample) / (float) juce::jmax (1, numSamples - 1); };
-    auto yOf = [&] (float v) { return targetBounds.getY() + targetBounds.getHeight() * (high - juce::jlimit (low, high, v)) / valueSpan; };
+    // About one point per pixel of the target: each step draws the value of its samples
+    // that lies furthest from 0.
+    const auto width = (int) targetBounds.getWidth();
+    const auto step = juce::jmax (1, juce::roundToInt ((double) numSamples / (double) juce::jmax (1, width)));
 
-    // Values that would poison the path (infinities, NaN) are drawn as 0, as are denormals.
-    const auto start = FloatSanitizers::sanitizeFloatNumber ((float) startValue);
+    // Path coordinates: x is the sample index, y is high minus the value. The two lone points
+    // at the y of the range's ends make the bounds span the whole range, so that the
+    // transform below (or a caller that fits the path into an area) places a value at the
+    // same height whatever the data holds.
+    const auto yOf = [high, low] (float v) { return high - juce::jlimit (low, high, FloatSanitizers::sanitizeFloatNumber (v)); };
+    const auto startY = yOf ((float) startValue);
 
-    path.startNewSubPath (xOf (firstSample), yOf (start));
+    path.startNewSubPath (0.0f, yOf (low));
+    path.startNewSubPath (0.0f, yOf (high));
+    path.startNewSubPath (0.0f, startY);
 
-    for (int i = firstSample; i < endSample; ++i)
-        path.lineTo (xOf (i), yOf (FloatSanitizers::sanitizeFloatNumber (data[i])));
+    for (int i = firstSample; i < endSample; i += step)
+    {
+        const auto count = juce::jmin (step, endSample - i);
+        const auto r = juce::FloatVectorOperations::findMinAndMax (data + i, count);
+        const auto value = std::abs (r.getStart()) > std::abs (r.getEnd()) ? r.getStart() : r.getEnd();
+        path.lineTo ((float) (i - firstSample), yOf (value));
+    }
 
-    path.lineTo (xOf (endSample - 1), yOf (start));
-    path.closeSubPath();
+    path.lineTo ((float) numSamples, startY);
+
+    const auto bounds = path.getBounds();
+
+    if (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
+        path.applyTransform (juce::AffineTransform::fromTargetPoints (bounds.getTopLeft(), targetBounds.getTopLeft(),
+                                                                      bounds.getTopRight(), targetBounds.getTopRight(),
+                                                                      bounds.getBottomLeft(), targetBounds.getBottomLeft()));
+
     return path;
 }
 
@@ -205,7 +224,7 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
     const bool lengthOpen = getRingBufferSize() == 0;
     const bool channelsOpen = getNumChannels() == 0;
 
-    properties->attachBuffer (*this);
+    properties->initialiseRingBuffer (*this);
 
     // An empty ring takes the shape the object stores.
     int numChannels = getNumChannels();
@@ -477,7 +496,7 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
     }
 
     if (properties != nullptr && (getReferenceCount() > 1 || ! properties->transformsOnlyWhileShared()))
-        properties->fillReadBuffer (destination);
+        properties->transformReadBuffer (destination);
 
     return numWritten;
 }

@@ -33,7 +33,7 @@ public:
     /** Describes the data and may constrain the buffer's size.
 
         The class index tells which kind of display the ring feeds; a writer asks for one with
-        setRequestedPropertyType() and updatePropertyObject() makes it through
+        requestPropertyObject() and updatePropertyObject() makes it through
         RingBufferPropertyObjectRegistry. This base (index 0) is the plain buffer: one or two
         channels of 512 ... 131072 samples.
     */
@@ -76,20 +76,22 @@ public:
         /** Called with each copy that read() makes, after the copy: a display that computes
             its content rather than recording it (an oscillator's wave) fills it here.
         */
-        virtual void fillReadBuffer (juce::AudioSampleBuffer&) {}
+        virtual void transformReadBuffer (juce::AudioSampleBuffer&) {}
 
-        /** True when fillReadBuffer() is worth running only while the ring is shared (a
+        /** True when transformReadBuffer() is worth running only while the ring is shared (a
             spectrum's transform); the default, false, runs it at every read (a display that
             computes its content needs it even when it alone shows the ring).
         */
         virtual bool transformsOnlyWhileShared() const      { return false; }
 
         /** The data drawn as a path into the target bounds: here the first channel of the
-            ring, samples sampleRange.getStart() ... getEnd() - 1 spread over the width, values
-            from valueRange's start (bottom) to its end (top) and clamped to them, closed at
-            startValue. Empty without the ring, a channel or samples in the range. Called
-            under the ring's data lock (read side). A display that computes its content draws
-            it here instead.
+            ring, samples sampleRange.getStart() ... getEnd() - 1 spread over the width in
+            steps of about one pixel (each step draws its value furthest from 0), values from
+            valueRange's start (bottom) to its end (top) and clamped to them, starting and
+            ending at startValue. The path's bounds are the whole value range over the whole
+            width, so fitting it into an area keeps the values in place. Empty without the
+            ring, a channel or samples in the range. Called under the ring's data lock (read
+            side). A display that computes its content draws it here instead.
         */
         virtual juce::Path createPath (juce::Range<int> sampleRange, juce::Range<float> valueRange,
                                        juce::Rectangle<float> targetBounds, double startValue) const;
@@ -98,17 +100,17 @@ public:
             the ring's shape to it: sets the object up for the ring. The default keeps the
             ring's shape within what validateInt() allows and leaves an empty ring alone.
         */
-        virtual void attachBuffer (SimpleRingBuffer& ring);
+        virtual void initialiseRingBuffer (SimpleRingBuffer& ring);
 
         /** The state this kind of data keeps beyond its properties, as text (an envelope's
             parameters); the default, for kinds that keep none, is empty.
         */
-        virtual juce::String toBase64() const               { return {}; }
+        virtual juce::String exportStateAsString() const    { return {}; }
 
-        /** Restores a state from toBase64()'s text; false, changing nothing, for a text that
+        /** Restores a state from exportStateAsString()'s text; false, changing nothing, for a text that
             holds no state of this kind (the default, for kinds that keep none, ignores it).
         */
-        virtual bool fromBase64 (const juce::String&)       { return false; }
+        virtual bool restoreStateFromString (const juce::String&) { return false; }
 
         /** The names of the stored properties, in the order they were first set. */
         juce::Array<juce::Identifier> getPropertyList() const;
@@ -180,7 +182,7 @@ public:
     /** The kind of property object the current writer asks for (0, the plain buffer, until one
         asks); the ring installs it at the next refreshPropertyObject().
     */
-    void setRequestedPropertyType (int kind) noexcept       { requestedPropertyType = kind; }
+    void requestPropertyObject (int kind) noexcept       { requestedPropertyType = kind; }
     int getRequestedPropertyType() const noexcept           { return requestedPropertyType; }
 
     /** Installs the property object of the requested kind (when it differs from the current). */
@@ -204,7 +206,7 @@ public:
 
     /** Installs a property object and fits the ring to it, then clears the ring.
 
-        The object first sets itself up for the ring (attachBuffer()). An empty ring then takes
+        The object first sets itself up for the ring (initialiseRingBuffer()). An empty ring then takes
         the object's stored "BufferLength" and "NumChannels". The ring is resized to the corrected shape when validateInt() accepts the
         channel count, or else when the shape came from the stored properties or
         validateInt() accepts the length. Displays get a display event (asynchronously) and
@@ -249,7 +251,7 @@ public:
         While a sync period is set only the cycle at the ring's start is copied (as it lies),
         and the count of new samples is left as it is.
 
-        The property object then transforms the copy (fillReadBuffer()); one that asks for it
+        The property object then transforms the copy (transformReadBuffer()); one that asks for it
         (transformsOnlyWhileShared()) only while the ring is shared, that is referenced more
         than once (by its slot's holder and a node, ...): a ring nobody else uses is not worth
         the transform.

@@ -112,7 +112,7 @@ bool Table::restoreData (const juce::String& text)
         graphPoints.swapWith (restored);
     }
 
-    fillLookUpTable();
+    fillLookupTable();
     sendEvent (EventType::ContentChange, -1, juce::sendNotificationAsync, true);
     return true;
 }
@@ -139,7 +139,7 @@ void Table::setTablePoint (int index, float x, float y, float curve)
         }
     }
 
-    fillLookUpTable();
+    fillLookupTable();
     sendEvent (EventType::ContentChange, index, juce::sendNotificationSync, true);
 }
 
@@ -154,7 +154,7 @@ void Table::addTablePoint (float x, float y)
     }
 
     sendEvent (EventType::ContentChange, lastIndex, juce::sendNotificationAsync, true);
-    fillLookUpTable();
+    fillLookupTable();
 }
 
 void Table::reset()
@@ -167,7 +167,7 @@ void Table::reset()
     }
 
     sendEvent (EventType::ContentChange, -1, juce::sendNotificationAsync, true);
-    fillLookUpTable();
+    fillLookupTable();
 }
 
 void Table::setGraphPoints (const GraphPoint* points, int numToCopy, juce::NotificationType notify, bool refill)
@@ -181,7 +181,7 @@ void Table::setGraphPoints (const GraphPoint* points, int numToCopy, juce::Notif
     }
 
     if (refill)
-        fillLookUpTable();
+        fillLookupTable();
 
     sendEvent (EventType::ContentChange, -1, notify, true);
 }
@@ -300,7 +300,7 @@ void Table::setFixedStartAndEnd (float startY, float endY)
     fixedEndY.store (fixed ? tableHelpers::sanitiseUnit (endY) : -1.0f, std::memory_order_relaxed);
 }
 
-void Table::fillLookUpTable()
+void Table::fillLookupTable()
 {
     const int size = getTableSize();
     std::vector<float> scratch ((size_t) juce::jmax (0, size), 0.0f);
@@ -331,7 +331,7 @@ float Table::getInterpolatedValueOfResizedTable (float normalisedPosition) const
 SampleLookupTable::SampleLookupTable()
 {
     setFixedValues (values, sampleLookupTableSize);
-    fillLookUpTable();
+    fillLookupTable();
 }
 
 } // namespace kobu

@@ -111,7 +111,7 @@ public:
     /** Recomputes the look-up values from the points (sorting them by x first, and holding
         the fixed end heights).
     */
-    void fillLookUpTable();
+    void fillLookupTable();
 
     /** Computes numValues values of the curve into the caller's array, value i at
         x = i / (numValues - 1) (a single value is the curve at 0).
@@ -150,7 +150,7 @@ public:
     juce::String getYValueText (float y) const          { return yConverter ? yConverter (y) : defaultValueToText (y); }
 
 protected:
-    /** Where fillLookUpTable() writes the values. */
+    /** Where fillLookupTable() writes the values. */
     virtual float* getWritePointer() noexcept = 0;
 
     /** For a subclass whose values stay at one address with one size for its whole life: the
@@ -230,7 +230,7 @@ public:
     /** The look-up of the modules that read the table per note or per control sample: the
         index is x * 512 * the look-up scale; from 511 on it gives the last value, below
         that the two neighbouring values interpolated linearly. It takes no lock: the values
-        are replaced in one copy by fillLookUpTable(). A position below 0 (or not a number)
+        are replaced in one copy by fillLookupTable(). A position below 0 (or not a number)
         reads the first value.
     */
     float interpolatedLookup (double x) const noexcept

@@ -388,6 +388,29 @@ TEST (MultiChannelAudioBuffer, ProviderIdsAreReadFromTheReferencePrefix)
         EXPECT_EQ (AudioFile::getProviderId (c.text).toString(), juce::String (c.id)) << c.text;
 }
 
+TEST (MultiChannelAudioBuffer, TheSampleCacheAnswersWhatItHoldsAndNamesAMiss)
+{
+    AudioFile::XYZPool::Ptr pool (new AudioFile::XYZPool());
+
+    const auto miss = pool->loadFile ("{PROJECT_FOLDER}kick.wav");
+    EXPECT_FALSE (miss.ok);
+    EXPECT_EQ (miss.reference, "{PROJECT_FOLDER}kick.wav");
+    EXPECT_EQ (miss.errorText, "{PROJECT_FOLDER}kick.wav not found");
+
+    AudioFile::LoadResult loaded;
+    loaded.ok = true;
+    loaded.reference = "{PROJECT_FOLDER}kick.wav";
+    loaded.buffer.setSize (1, 10);
+    loaded.buffer.clear();
+    pool->addToPool (loaded);
+
+    const auto hit = pool->loadFile ("{PROJECT_FOLDER}kick.wav");
+    EXPECT_TRUE (hit.ok);
+    EXPECT_TRUE (hit.errorText.isEmpty());
+    EXPECT_EQ (hit.buffer.getNumSamples(), 10);
+    EXPECT_EQ (pool->getNumEntries(), 1) << "a miss is not kept";
+}
+
 TEST (MultiChannelAudioBuffer, ASingleFileLeavesTheMultiSampleMode)
 {
     AudioFile::Ptr buffer (new AudioFile());

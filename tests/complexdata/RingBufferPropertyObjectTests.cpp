@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <typeinfo>
+#include <vector>
 
 namespace kobu::complexdata_tests
 {
@@ -152,7 +153,7 @@ TEST (RingBufferPropertyObject, TheRequestedIndexMakesItsClassWithTheCurrentWrit
         SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
         Writer writer;
         ring->setCurrentWriter (&writer);
-        ring->setRequestedPropertyType (index);
+        ring->requestPropertyObject (index);
         ring->refreshPropertyObject();
 
         ASSERT_NE (ring->getPropertyObject(), nullptr) << index;
@@ -329,6 +330,65 @@ TEST (RingBufferPropertyObject, SingleValuesCountTowardsTheNextAnnouncementUntil
 
         EXPECT_EQ (numWrites, c.writesUntilAnnounced) << c.what;
         EXPECT_EQ (ring->getLastDisplayIndex(), (float) ring->getNumAvailable()) << c.what;
+    }
+}
+
+TEST (RingBufferPropertyObject, ThePathSpansTheValueRangeWithAboutOnePointAPixel)
+{
+    // 1024 samples drawn 100 wide: steps of 10 samples, each drawn at its value furthest
+    // from 0; the bounds are the whole range over the whole width, whatever the data holds.
+    struct Case
+    {
+        const char* what;
+        float even, odd;
+        juce::Range<float> range;
+        float expectedY;
+    };
+
+    const Case cases[] = {
+        { "unipolar, a quarter",        0.25f, 0.25f,  { 0.0f, 1.0f },  37.5f },
+        { "bipolar, the larger swing",  0.25f, -0.5f,  { -1.0f, 1.0f }, 37.5f },
+        { "unipolar, clamped to 0",     -0.5f, -0.5f,  { 0.0f, 1.0f },  50.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+        ring->setPropertyObject (new SimpleRingBuffer::PropertyObject (ring.get()));
+        ring->setRingBufferSize (1, 1024);
+
+        std::vector<float> values (1024);
+
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = i % 2 == 0 ? c.even : c.odd;
+
+        const float* channels[] = { values.data() };
+        ring->write (channels, 1, 1024);
+        ring->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationSync, true);
+        ASSERT_EQ (ring->getReadBuffer().getNumSamples(), 1024);
+
+        const juce::Rectangle<float> target (0.0f, 0.0f, 100.0f, 50.0f);
+        const auto p = ring->getPropertyObject()->createPath ({ 0, 1024 }, c.range, target, 0.0);
+        const auto b = p.getBounds();
+        EXPECT_NEAR (b.getX(), 0.0f, 0.001f);
+        EXPECT_NEAR (b.getY(), 0.0f, 0.001f);
+        EXPECT_NEAR (b.getRight(), 100.0f, 0.001f);
+        EXPECT_NEAR (b.getBottom(), 50.0f, 0.001f);
+
+        std::vector<juce::Point<float>> points;
+        juce::Path::Iterator it (p);
+
+        while (it.next())
+            if (it.elementType == juce::Path::Iterator::lineTo)
+                points.push_back ({ it.x1, it.y1 });
+
+        // One point a step, then the line back to the start value at the right edge.
+        ASSERT_EQ (points.size(), 104u);
+        EXPECT_NEAR (points.back().x, 100.0f, 0.001f);
+
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+            EXPECT_NEAR (points[i].y, c.expectedY, 0.001f) << i;
     }
 }
 

@@ -20,7 +20,7 @@ namespace
 
         bool transformsOnlyWhileShared() const override     { return onlyShared; }
 
-        void fillReadBuffer (juce::AudioSampleBuffer& b) override
+        void transformReadBuffer (juce::AudioSampleBuffer& b) override
         {
             ++numTransforms;
             b.applyGain (0.0f);

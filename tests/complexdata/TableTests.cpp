@@ -57,7 +57,7 @@ namespace
     */
     struct OwnValuesTable : public Table
     {
-        OwnValuesTable()                                    { fillLookUpTable(); }
+        OwnValuesTable()                                    { fillLookupTable(); }
 
         int getTableSize() const override                   { return (int) values.size(); }
         const float* getReadPointer() const noexcept override { return values.data(); }

@@ -415,13 +415,6 @@ void TableEditor::changeCurve (int x, int y, bool undoable, float delta)
     right->curve = juce::jlimit (0.0f, 1.0f, right->curve + 0.1f * delta);
     updateTable (true);
     rebuildCurve();
-
-    const auto l = toPixels (left->normalisedX, left->normalisedY).toInt();
-    const auto r = toPixels (right->normalisedX, right->normalisedY).toInt();
-    const juce::Point<int> centre (juce::jmin (l.x, r.x) + std::abs (r.x - l.x) / 2,
-                                   juce::jmin (l.y, r.y) + std::abs (r.y - l.y) / 2);
-    const float newCurve = right->curve;
-    callEditListeners ([&] (EditListener& el) { el.curveEdited (centre, newCurve); });
 }
 
 void TableEditor::updateTable (bool refill)
@@ -472,6 +465,13 @@ void TableEditor::rebuildCurve()
     auto xOf = [&] (int i) { return a.getX() + a.getWidth() * (float) i / (float) (numValues - 1); };
 
     const bool close = getMethods().shouldClosePath() && settings.closePath;
+
+    // Four lone points at the corners of the area: the curve's bounds are always the whole
+    // area, so the default drawing frames and shades the area, not the part the curve covers.
+    path.startNewSubPath (a.getTopLeft());
+    path.startNewSubPath (a.getBottomRight());
+    path.startNewSubPath (a.getBottomLeft());
+    path.startNewSubPath (a.getTopRight());
 
     // The fill runs between the curve and the table's base line (the bottom unless the table
     // says otherwise).
@@ -592,7 +592,7 @@ void TableEditor::mouseDown (const juce::MouseEvent& e)
     {
         currentPoint = dragPoints[hit];
         const auto b = getDragPointBounds (hit).getTopLeft().toInt();
-        callEditListeners ([&] (EditListener& l) { l.dragStarted (b, currentPoint->normalisedX, currentPoint->normalisedY); });
+        callEditListeners ([&] (EditListener& l) { l.pointDragStarted (b, currentPoint->normalisedX, currentPoint->normalisedY); });
     }
     else
     {
@@ -680,9 +680,9 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
         callEditListeners ([&] (EditListener& l)
         {
             if (other != nullptr)
-                l.dragMoved (getDragPointBounds (dragPoints.indexOf (other)).getTopLeft().toInt(), other->normalisedX, other->normalisedY);
+                l.pointDragged (getDragPointBounds (dragPoints.indexOf (other)).getTopLeft().toInt(), other->normalisedX, other->normalisedY);
 
-            l.dragMoved (getDragPointBounds (dragPoints.indexOf (currentPoint)).getTopLeft().toInt(),
+            l.pointDragged (getDragPointBounds (dragPoints.indexOf (currentPoint)).getTopLeft().toInt(),
                             currentPoint->normalisedX, currentPoint->normalisedY);
         });
 
@@ -707,7 +707,7 @@ void TableEditor::mouseUp (const juce::MouseEvent& e)
     currentPoint = nullptr;
     updateTable (true);
     rebuildCurve();
-    callEditListeners ([] (EditListener& l) { l.dragEnded(); });
+    callEditListeners ([] (EditListener& l) { l.pointDragEnded(); });
 }
 
 void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)
@@ -750,14 +750,29 @@ void TableEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
     }
 
     const int x = juce::roundToInt (e.getEventRelativeTo (this).position.x);
+    const int segment = findSegmentAt (x);
 
-    if (findSegmentAt (x) < 0 || ! takesWheelWith (e.mods))
+    if (segment < 0 || ! takesWheelWith (e.mods))
     {
         passOn();
         return;
     }
 
     changeCurve (x, juce::roundToInt (e.getEventRelativeTo (this).position.y), true, wheel.deltaY);
+
+    // The owner shows the new curve between the segment's two points.
+    auto* left = dragPoints[segment];
+    auto* right = dragPoints[segment + 1];
+
+    if (left == nullptr || right == nullptr)
+        return;
+
+    const auto l = toPixels (left->normalisedX, left->normalisedY).toInt();
+    const auto r = toPixels (right->normalisedX, right->normalisedY).toInt();
+    const juce::Point<int> centre (juce::jmin (l.x, r.x) + std::abs (r.x - l.x) / 2,
+                                   juce::jmin (l.y, r.y) + std::abs (r.y - l.y) / 2);
+    const float newCurve = right->curve;
+    callEditListeners ([&] (EditListener& el) { el.curveChanged (centre, newCurve); });
 }
 
 void TableEditor::resized()

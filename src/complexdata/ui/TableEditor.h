@@ -62,12 +62,12 @@ public:
         virtual ~EditListener() = default;
 
         /** The position is the point's top-left corner in editor pixels, x and y its value. */
-        virtual void dragStarted (juce::Point<int>, float, float) {}
-        virtual void dragEnded() {}
-        virtual void dragMoved (juce::Point<int>, float, float) {}
+        virtual void pointDragStarted (juce::Point<int>, float, float) {}
+        virtual void pointDragEnded() {}
+        virtual void pointDragged (juce::Point<int>, float, float) {}
 
         /** The position lies between the segment's two points; the value is its new curve. */
-        virtual void curveEdited (juce::Point<int>, float) {}
+        virtual void curveChanged (juce::Point<int>, float) {}
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (EditListener)

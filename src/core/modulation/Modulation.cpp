@@ -154,7 +154,7 @@ void Modulation::pushToPlotter (const float* values, int startIndex, int numValu
 
     if (sl.isLocked())
         if (auto* d = display.get())
-            d->pushValues (values, startIndex, numValues);
+            d->addValues (values, startIndex, numValues);
 }
 
 void Modulation::restoreModulationMode (const juce::ValueTree& v, Processor* parent)

@@ -60,7 +60,7 @@ bool WaveformBroadcaster::BroadcasterPropertyObject::validateInt (const juce::Id
     return true;
 }
 
-void WaveformBroadcaster::BroadcasterPropertyObject::fillReadBuffer (juce::AudioSampleBuffer& b)
+void WaveformBroadcaster::BroadcasterPropertyObject::transformReadBuffer (juce::AudioSampleBuffer& b)
 {
     auto* source = broadcaster.get();
 

@@ -84,7 +84,7 @@ public:
         int getClassIndex() const override                  { return propertyType; }
 
         bool validateInt (const juce::Identifier& id, int& value) const override;
-        void fillReadBuffer (juce::AudioSampleBuffer& b) override;
+        void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
         /** The first table drawn upwards (value v at -v), one point per value, always
             spanning 0 to -1 and starting at -startValue, scaled into the target when both

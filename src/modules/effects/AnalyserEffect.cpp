@@ -54,7 +54,7 @@ AnalyserEffect::AnalyserEffect (MainController* mc, const juce::String& id)
         // The plain kind is what the ring asks for until a preview type chooses another, so
         // that a refresh of its property object keeps it.
         analyserBuffer->setPropertyObject (new analyserHelpers::PlainDisplayKind (analyserBuffer.get()));
-        analyserBuffer->setRequestedPropertyType (analyserHelpers::PlainDisplayKind::kind);
+        analyserBuffer->requestPropertyObject (analyserHelpers::PlainDisplayKind::kind);
         analyserBuffer->setRingBufferSize (2, SimpleRingBuffer::defaultRingBufferSize);
     }
 }
@@ -98,7 +98,7 @@ void AnalyserEffect::setInternalAttribute (int index, float value)
 
     // The ring buffers' registry makes the kind's object; only a kind that differs from the
     // ring's replaces it.
-    analyserBuffer->setRequestedPropertyType (3005 - type);
+    analyserBuffer->requestPropertyObject (3005 - type);
     analyserBuffer->refreshPropertyObject();
 }
 

@@ -33,7 +33,7 @@ ModulatorSamplerSound::EnvelopeTable::EnvelopeTable (ModulatorSamplerSound& owne
     // Drawn around the value that changes nothing: unity gain and pitch in the middle, the
     // open filter at the top.
     table->setDisplayBaseLine (type == LowPass ? 1.0f : 0.5f);
-    table->fillLookUpTable();
+    table->fillLookupTable();
     rebuildLookupValues();
 }
 

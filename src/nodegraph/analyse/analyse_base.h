@@ -58,7 +58,7 @@ public:
     */
     void requestPropertyType (kobu::SimpleRingBuffer& buffer) override
     {
-        buffer.setRequestedPropertyType (T::propertyType);
+        buffer.requestPropertyObject (T::propertyType);
         buffer.refreshPropertyObject();
     }
 

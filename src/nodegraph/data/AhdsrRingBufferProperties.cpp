@@ -37,7 +37,7 @@ bool ahdsr_base::AhdsrRingBufferProperties::validateInt (const juce::Identifier&
     return data::forceRingShape (id, value, numDisplayValues, 1);
 }
 
-void ahdsr_base::AhdsrRingBufferProperties::fillReadBuffer (juce::AudioSampleBuffer& b)
+void ahdsr_base::AhdsrRingBufferProperties::transformReadBuffer (juce::AudioSampleBuffer& b)
 {
     auto* e = engine.get();
 
@@ -138,7 +138,7 @@ juce::Path ahdsr_base::AhdsrRingBufferProperties::buildPath (const juce::AudioSa
 
 void ahdsr_base::AhdsrRingBufferProperties::installFor (kobu::SimpleRingBuffer& buffer, kobu::SimpleRingBuffer::WriterBase* w)
 {
-    buffer.setRequestedPropertyType (displayPropertyType);
+    buffer.requestPropertyObject (displayPropertyType);
 
     if (auto* current = dynamic_cast<AhdsrRingBufferProperties*> (buffer.getPropertyObject()))
         if (current->getWriter() == w && w != nullptr)

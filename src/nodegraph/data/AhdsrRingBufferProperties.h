@@ -36,7 +36,7 @@ public:
     bool validateInt (const juce::Identifier& id, int& value) const override;
 
     /** Channel 0 takes the engine's display values (as many as the copy holds). */
-    void fillReadBuffer (juce::AudioSampleBuffer& b) override;
+    void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
     /** The envelope shape of nine display values in a rectangle: a 3-pixel margin, times as
         (ms / 20000)^0.2 of a fifth of the width, levels from their decibels; quadratic

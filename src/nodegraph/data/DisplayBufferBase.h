@@ -36,7 +36,7 @@ public:
     virtual void prepare (PrepareSpecs specs);
 
     /** Asks the ring for this node's kind of property object (a plain display here). */
-    virtual void requestPropertyType (kobu::SimpleRingBuffer& buffer)  { buffer.setRequestedPropertyType (plainPropertyType); }
+    virtual void requestPropertyType (kobu::SimpleRingBuffer& buffer)  { buffer.requestPropertyObject (plainPropertyType); }
 
     /** Writes the value numSamples times. Audio thread: never waits, never allocates. A node
         without a buffer (as in a compiled network that gives it no data) returns here, inline

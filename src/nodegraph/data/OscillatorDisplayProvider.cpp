@@ -41,7 +41,7 @@ bool OscillatorDisplayProvider::OscillatorDisplayObject::validateInt (const juce
     return true;
 }
 
-void OscillatorDisplayProvider::OscillatorDisplayObject::fillReadBuffer (juce::AudioSampleBuffer& b)
+void OscillatorDisplayProvider::OscillatorDisplayObject::transformReadBuffer (juce::AudioSampleBuffer& b)
 {
     if (auto* p = provider.get())
         p->fillDisplay (b);
@@ -62,7 +62,7 @@ juce::StringArray OscillatorDisplayProvider::getModeNames()
 
 void OscillatorDisplayProvider::requestPropertyType (SimpleRingBuffer& buffer)
 {
-    buffer.setRequestedPropertyType (propertyType);
+    buffer.requestPropertyObject (propertyType);
 
     if (buffer.getPropertyObject() == nullptr || buffer.getPropertyObject()->getClassIndex() != propertyType)
         buffer.setPropertyObject (new OscillatorDisplayObject (&buffer, this));

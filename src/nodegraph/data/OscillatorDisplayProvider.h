@@ -37,7 +37,7 @@ public:
         */
         bool validateInt (const juce::Identifier& id, int& value) const override;
 
-        void fillReadBuffer (juce::AudioSampleBuffer& b) override;
+        void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
     private:
         juce::WeakReference<OscillatorDisplayProvider> provider;

@@ -119,7 +119,7 @@ public:
 
     void requestPropertyType (kobu::SimpleRingBuffer& buffer) override
     {
-        buffer.setRequestedPropertyType (displayPropertyType);
+        buffer.requestPropertyObject (displayPropertyType);
     }
 
     /** Connects the ring and gives it the AHDSR property object over this engine. */

@@ -33,7 +33,7 @@ kobu::flex_ahdsr_base* flex_ahdsr_properties::getEnvelope() const noexcept
     return dynamic_cast<kobu::flex_ahdsr_base*> (writer.get());
 }
 
-void flex_ahdsr_properties::fillReadBuffer (juce::AudioSampleBuffer& b)
+void flex_ahdsr_properties::transformReadBuffer (juce::AudioSampleBuffer& b)
 {
     auto* e = getEnvelope();
 
@@ -52,7 +52,7 @@ void flex_ahdsr_properties::fillReadBuffer (juce::AudioSampleBuffer& b)
 
 void flex_ahdsr_properties::installFor (kobu::SimpleRingBuffer& buffer, kobu::SimpleRingBuffer::WriterBase* w)
 {
-    buffer.setRequestedPropertyType (kobu::flex_ahdsr_base::displayPropertyType);
+    buffer.requestPropertyObject (kobu::flex_ahdsr_base::displayPropertyType);
 
     if (auto* current = dynamic_cast<flex_ahdsr_properties*> (buffer.getPropertyObject()))
         if (current->writer.get() == w && w != nullptr)
@@ -97,7 +97,7 @@ bool flex_ahdsr_properties::decodeState (const juce::String& text, float* stored
     return true;
 }
 
-juce::String flex_ahdsr_properties::toBase64() const
+juce::String flex_ahdsr_properties::exportStateAsString() const
 {
     auto* e = getEnvelope();
 
@@ -109,7 +109,7 @@ juce::String flex_ahdsr_properties::toBase64() const
     return encodeState (values);
 }
 
-bool flex_ahdsr_properties::fromBase64 (const juce::String& text)
+bool flex_ahdsr_properties::restoreStateFromString (const juce::String& text)
 {
     auto* e = getEnvelope();
     float stored[numStoredParameters];

@@ -116,7 +116,7 @@ bool simple_ar_base::PropertyObject::validateInt (const juce::Identifier& id, in
     return data::forceRingShape (id, value, displayLength, 1);
 }
 
-void simple_ar_base::PropertyObject::fillReadBuffer (juce::AudioSampleBuffer& b)
+void simple_ar_base::PropertyObject::transformReadBuffer (juce::AudioSampleBuffer& b)
 {
     auto* n = node.get();
 
@@ -138,7 +138,7 @@ simple_ar_base::~simple_ar_base()
 
 void simple_ar_base::requestPropertyType (kobu::SimpleRingBuffer& buffer)
 {
-    buffer.setRequestedPropertyType (displayPropertyType);
+    buffer.requestPropertyObject (displayPropertyType);
 }
 
 void simple_ar_base::setExternalData (const brel::ExternalData& newData, int slotIndex)

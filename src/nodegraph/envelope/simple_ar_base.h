@@ -81,7 +81,7 @@ public:
         /** Channel 0 takes the curve for the node's display values (nothing once the node
             is gone).
         */
-        void fillReadBuffer (juce::AudioSampleBuffer& b) override;
+        void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
         simple_ar_base* getNode() const noexcept        { return node.get(); }
 

@@ -5,6 +5,7 @@
 
 #include "scripting/api/ScriptUserPresetHandler.h"
 
+#include "complexdata/VersionNumber.h"
 #include "core/presets/CustomAutomationData.h"
 #include "update/threading/LockHelpers.h"
 #include "scripting/api/LambdaValueInformation.h"
@@ -25,17 +26,6 @@ namespace
     using V = const juce::var&;
 
     ScriptUserPresetHandler& presetHandlerOf (ApiClass* o) noexcept  { return static_cast<ScriptUserPresetHandler&> (*o); }
-
-    /** major, minor and patch of a version text (see ScriptUserPresetHandler::isOlderThan()). */
-    std::array<int, 3> readPresetVersionParts (const juce::String& text)
-    {
-        auto parts = juce::StringArray::fromTokens (text.removeCharacters ("vV"), ".", "");
-
-        if (parts.size() != 3)
-            return { 0, 0, 0 };
-
-        return { parts[0].trimStart().getIntValue(), parts[1].trimStart().getIntValue(), parts[2].trimStart().getIntValue() };
-    }
 
     namespace presetHandlerMethods
     {
@@ -237,9 +227,8 @@ MainController::UserPresetHandler* ScriptUserPresetHandler::getHandler() const
 //==============================================================================
 bool ScriptUserPresetHandler::isOlderThan (const juce::String& versionText, const juce::String& productVersion)
 {
-    const auto given = readPresetVersionParts (versionText);
-    const auto product = readPresetVersionParts (productVersion);
-    return std::lexicographical_compare (given.begin(), given.end(), product.begin(), product.end());
+    // A text of other than three parts reads as 0.0.0.
+    return VersionNumber::parse (versionText) < VersionNumber::parse (productVersion);
 }
 
 bool ScriptUserPresetHandler::isOldVersion (const juce::String& versionText) const

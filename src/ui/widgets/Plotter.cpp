@@ -54,7 +54,7 @@ juce::Colour Plotter::getColourForAnalyserBase (int colourId) const
 }
 
 //==============================================================================
-void Plotter::pushValues (const float* values, int startIndex, int count) noexcept
+void Plotter::addValues (const float* values, int startIndex, int count) noexcept
 {
     if (values == nullptr || count <= 0)
         return;

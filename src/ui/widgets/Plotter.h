@@ -17,7 +17,7 @@ namespace kobu
 
 /** A panel that plots the values a modulator computes, as a filled curve with value labels.
 
-    The audio thread appends the control-rate values of each block with pushValues(); the
+    The audio thread appends the control-rate values of each block with addValues(); the
     plotter keeps the latest ones in a ring allocated on the message thread, so pushing never
     allocates. The writer claims the ring alone (one attempt at the write side of the lock),
     so a reader never sees a half-written block. A push that finds the ring being read
@@ -83,7 +83,7 @@ public:
         claimed at the first attempt; otherwise the values are held back and written with the
         next block that claims it (see the class comment). No wait, no allocation.
     */
-    void pushValues (const float* values, int startIndex, int count) noexcept KOBU_NONBLOCKING override;
+    void addValues (const float* values, int startIndex, int count) noexcept KOBU_NONBLOCKING override;
 
     /** Takes the linking modulation's mode and, when it has them, its texts. */
     void modulationLinked (int modulationMode, const std::function<juce::String (float)>& valueToText) override;

@@ -30,9 +30,14 @@ SliderPack::SliderPack (SliderPackData* d)
 
 void SliderPack::setComplexDataUIBase (ComplexDataUIBase* newData)
 {
-    if (auto* d = dynamic_cast<SliderPackData*> (newData); d != nullptr && d != getComplexData())
+    setSliderPackData (dynamic_cast<SliderPackData*> (newData));
+}
+
+void SliderPack::setSliderPackData (SliderPackData* newData)
+{
+    if (newData != nullptr && newData != getComplexData())
     {
-        ComplexDataEditorComponent::setComplexDataUIBase (d);
+        ComplexDataEditorComponent::setComplexDataUIBase (newData);
         rebuildSliders();
     }
 }

@@ -84,6 +84,9 @@ public:
     */
     void setComplexDataUIBase (ComplexDataUIBase* newData) override;
 
+    /** Edits other slider-pack data (null changes nothing) and rebuilds the sliders for it. */
+    void setSliderPackData (SliderPackData* newData);
+
     /** The number of sliders of a pack that was given no data. */
     static constexpr int numOwnSliders = 128;
 

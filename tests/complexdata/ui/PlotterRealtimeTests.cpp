@@ -25,10 +25,10 @@ TEST (PlotterRealtime, PushesKeepTheNewestValuesInOrderWithoutTouchingTheHeap)
         test::ScopedAllocationCounter allocations;
         ScopedRealtimeContext realtime;
 
-        plotter.pushValues (block.data(), 0, 64);
-        plotter.pushValues (block.data(), 10, 54);     // 10 ... 63 after 0 ... 63: wraps
-        plotter.pushValues (nullptr, 0, 10);
-        plotter.pushValues (block.data(), 0, 0);
+        plotter.addValues (block.data(), 0, 64);
+        plotter.addValues (block.data(), 10, 54);     // 10 ... 63 after 0 ... 63: wraps
+        plotter.addValues (nullptr, 0, 10);
+        plotter.addValues (block.data(), 0, 0);
 
         if (test::ScopedAllocationCounter::canCount())
         {
@@ -57,7 +57,7 @@ TEST (PlotterRealtime, APushThatFindsTheRingBeingReadIsHeldBackWithoutWaiting)
         Plotter::ScopedReader reading (plotter);
         test::ScopedAllocationCounter allocations;
         ScopedRealtimeContext realtime;
-        plotter.pushValues (values, 0, 3);
+        plotter.addValues (values, 0, 3);
 
         if (test::ScopedAllocationCounter::canCount())
         {
@@ -70,7 +70,7 @@ TEST (PlotterRealtime, APushThatFindsTheRingBeingReadIsHeldBackWithoutWaiting)
     // The next push that gets the ring writes the held-back values first.
     {
         ScopedRealtimeContext realtime;
-        plotter.pushValues (values, 1, 2);
+        plotter.addValues (values, 1, 2);
     }
 
     EXPECT_EQ (plotter.getNumPushedValues(), 5);
@@ -103,11 +103,11 @@ TEST (PlotterRealtime, APushThatFindsTheRingBeingReadIsHeldBackWithoutWaiting)
     // Values that met a clear went with the old ring.
     {
         Plotter::ScopedReader reading (plotter);
-        plotter.pushValues (values, 0, 1);
+        plotter.addValues (values, 0, 1);
     }
 
     plotter.clear();
-    plotter.pushValues (values, 2, 1);
+    plotter.addValues (values, 2, 1);
     EXPECT_EQ (plotter.getNumPushedValues(), 1);
     EXPECT_EQ (plotter.getValueBefore (0), 0.75f);
 }

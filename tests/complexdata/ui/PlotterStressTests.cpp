@@ -35,7 +35,7 @@ TEST (PlotterStress, PushesAgainstPaintsAndCopies)
         for (int b = 1; b <= numBlocks; ++b)
         {
             std::fill (block.begin(), block.end(), (float) b);
-            plotter.pushValues (block.data(), 0, (int) block.size());
+            plotter.addValues (block.data(), 0, (int) block.size());
             blocksPushed.store (b);
         }
     });
@@ -64,7 +64,7 @@ TEST (PlotterStress, PushesAgainstPaintsAndCopies)
     writer.join();
 
     const float last = (float) numBlocks + 1.0f;
-    plotter.pushValues (&last, 0, 1);
+    plotter.addValues (&last, 0, 1);
 
     EXPECT_EQ (plotter.getNumPushedValues() + plotter.getNumSupersededValues(), (int64_t) numBlocks * 37 + 1);
     ASSERT_EQ (plotter.copyLatestValues (copy.data(), (int) copy.size()), 512);
@@ -122,7 +122,7 @@ TEST (PlotterStress, PushesAgainstTheMenusLengths)
         std::vector<float> block (64, 0.5f);
 
         while (! done.load())
-            plotter.pushValues (block.data(), 0, (int) block.size());
+            plotter.addValues (block.data(), 0, (int) block.size());
     });
 
     const int lengths[] = { 2, 4, 1 };

@@ -49,7 +49,7 @@ namespace
     void pushConstant (Plotter& p, float value, int count)
     {
         std::vector<float> block ((size_t) count, value);
-        p.pushValues (block.data(), 0, count);
+        p.addValues (block.data(), 0, count);
     }
 } // namespace
 
@@ -105,7 +105,7 @@ TEST (Plotter, ValuesThatWouldPoisonTheCurveAndTheReadOutAreKeptAsZero)
     const float kept[] = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.3f, -0.7f };
     constexpr int n = (int) std::size (pushed);
 
-    plotter.pushValues (pushed, 0, n);
+    plotter.addValues (pushed, 0, n);
 
     for (int i = 0; i < n; ++i)
     {
@@ -320,7 +320,7 @@ TEST (PlotterLook, APitchModulationWithItsReadOut)
         values[i] = 0.5f + 0.45f * juce::jmin (1.0f, t * 2.0f) * std::sin (t * juce::MathConstants<float>::twoPi * 4.0f);
     }
 
-    plotter.pushValues (values.data(), 0, (int) values.size());
+    plotter.addValues (values.data(), 0, (int) values.size());
     plotter.refresh();
 
     test::EditorMouse mouse (plotter);

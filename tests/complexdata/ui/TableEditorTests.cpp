@@ -54,9 +54,10 @@ namespace tableeditortest
 
     struct RecordingListener : public TableEditor::EditListener
     {
-        void dragStarted (juce::Point<int>, float, float) override  { calls.add ("started"); }
-        void dragEnded() override                                   { calls.add ("ended"); }
-        void dragMoved (juce::Point<int>, float x, float) override    { calls.add (x == 0.0f ? "first" : x == 1.0f ? "last" : "middle"); }
+        void pointDragStarted (juce::Point<int>, float, float) override  { calls.add ("started"); }
+        void pointDragEnded() override                                   { calls.add ("ended"); }
+        void pointDragged (juce::Point<int>, float x, float) override    { calls.add (x == 0.0f ? "first" : x == 1.0f ? "last" : "middle"); }
+        void curveChanged (juce::Point<int> p, float c) override          { calls.add ("curve " + p.toString() + " " + juce::String (c, 2)); }
         juce::StringArray calls;
     };
 } // namespace tableeditortest
@@ -209,6 +210,9 @@ TEST_F (TableEditorMouse, TheWheelBendsOnlyWhenAskedAndWithExactlyItsKeys)
         return points()[1].curve;
     };
 
+    RecordingListener listener;
+    editor.addEditListener (&listener);
+
     EXPECT_EQ (spin (0), 0.5f);
     EXPECT_EQ (spin (juce::ModifierKeys::shiftModifier), 0.5f);
     EXPECT_NEAR (spin (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier), 0.6f, 1.0e-6f);
@@ -216,6 +220,14 @@ TEST_F (TableEditorMouse, TheWheelBendsOnlyWhenAskedAndWithExactlyItsKeys)
 
     undo.undo();
     EXPECT_EQ (points()[1].curve, 0.5f);
+
+    // Only the wheel's bends are told, with the middle between the segment's points (0, 100)
+    // and (200, 0); a right-button drag that bends the curve is not.
+    EXPECT_EQ (listener.calls, juce::StringArray ({ "curve 100, 50 0.60" }));
+    mouse.drag ({ 100.0f, 50.0f }, { { 100.0f, 40.0f } }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_GT (points()[1].curve, 0.5f);
+    EXPECT_EQ (listener.calls, juce::StringArray ({ "curve 100, 50 0.60", "ended" }));
+    editor.removeEditListener (&listener);
 }
 
 TEST_F (TableEditorMouse, CopyAndPasteCarryThePointsAndATextThatIsNoTableChangesNothing)
@@ -371,6 +383,51 @@ TEST (TableEditorLook, ThreePointsWithABentSegment)
     editor.setColour (TableEditor::backgroundColourId, juce::Colour (0xff202020));
     editor.setColour (TableEditor::lineColourId, juce::Colour (0xffe0a040));
     EXPECT_MATCHES_REFERENCE_IMAGES (editor, "table-three-points-custom");
+}
+
+TEST (TableEditorLook, TheCurveSpansTheWholeDrawingAreaWhateverItsHeight)
+{
+    // A curve that stays in the lower half, in an area inset by a margin of 5: the path the
+    // look-and-feel draws has the area as its bounds, so the default drawing frames and
+    // shades the area (and a script that fits the path into the area keeps it in place).
+    struct RecordingLookAndFeel : public juce::LookAndFeel_V3,
+                                  public TableEditor::LookAndFeelMethods
+    {
+        void drawTablePath (juce::Graphics&, TableEditor&, juce::Path& p, juce::Rectangle<float> area, float) override
+        {
+            pathBounds = p.getBounds();
+            drawnArea = area;
+        }
+
+        juce::Rectangle<float> pathBounds, drawnArea;
+    };
+
+    for (const bool closed : { true, false })
+    {
+        SCOPED_TRACE (closed ? "closed" : "open");
+        TableEditor editor (nullptr);
+        editor.settings.margin = 5.0f;
+        editor.settings.closePath = closed;
+        editor.setSize (200, 100);
+
+        juce::Array<Table::GraphPoint> p;
+        p.add ({ 0.0f, 0.1f, 0.5f });
+        p.add ({ 1.0f, 0.4f, 0.5f });
+        editor.getEditedTable()->setGraphPoints (p, juce::sendNotificationSync);
+        editor.resized();
+
+        auto* laf = new RecordingLookAndFeel();
+        editor.setEditorLookAndFeel (laf, true);
+
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        {
+            juce::Graphics g (image);
+            editor.paint (g);
+        }
+
+        EXPECT_EQ (laf->drawnArea, juce::Rectangle<float> (5.0f, 5.0f, 190.0f, 90.0f));
+        EXPECT_EQ (laf->pathBounds, laf->drawnArea);
+    }
 }
 
 } // namespace kobu

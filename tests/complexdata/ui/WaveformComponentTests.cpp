@@ -296,18 +296,18 @@ TEST (WaveformBroadcaster, DisplayBufferShowsTheFirstTableOf128Values)
 
     juce::AudioSampleBuffer buffer (1, 128);
     buffer.clear();
-    props.fillReadBuffer (buffer);
+    props.transformReadBuffer (buffer);
     EXPECT_FLOAT_EQ (buffer.getSample (0, 64), 0.5f);
 
     // Another length, or no broadcaster, leaves the buffer as it is.
     b->tables = { ramp (64) };
     buffer.clear();
-    props.fillReadBuffer (buffer);
+    props.transformReadBuffer (buffer);
     EXPECT_FLOAT_EQ (buffer.getMagnitude (0, 128), 0.0f);
 
     b->tables = { ramp (128) };
     b.reset();
-    props.fillReadBuffer (buffer);
+    props.transformReadBuffer (buffer);
     EXPECT_FLOAT_EQ (buffer.getMagnitude (0, 128), 0.0f);
     EXPECT_TRUE (props.createPath ({}, {}, { 0.0f, 0.0f, 100.0f, 50.0f }, 0.0).isEmpty());
 }

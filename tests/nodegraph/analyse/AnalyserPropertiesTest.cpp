@@ -47,7 +47,7 @@ namespace
     /** The largest magnitude the transform leaves in the buffer. */
     float peakMagnitude (FFT& properties, juce::AudioSampleBuffer b)
     {
-        properties.fillReadBuffer (b);
+        properties.transformReadBuffer (b);
         return b.getMagnitude (0, 0, properties.getFrameSize (b.getNumSamples()));
     }
 } // namespace
@@ -167,7 +167,7 @@ TEST (AnalyserProperties, TheSpectrumPeaksAtTheSinesBinAndPeakDecayFallsByTheDec
     p.setProperty ("UsePeakDecay", true);
 
     auto b = periodicSine (8192);
-    p.fillReadBuffer (b);
+    p.transformReadBuffer (b);
 
     // Bin 128 sits one place lower.
     int peak = 0;
@@ -181,7 +181,7 @@ TEST (AnalyserProperties, TheSpectrumPeaksAtTheSinesBinAndPeakDecayFallsByTheDec
 
     juce::AudioSampleBuffer silence (1, 8192);
     silence.clear();
-    p.fillReadBuffer (silence);
+    p.transformReadBuffer (silence);
     EXPECT_NEAR (silence.getSample (0, peak), first * 0.7f, 1.0e-6f);
 }
 

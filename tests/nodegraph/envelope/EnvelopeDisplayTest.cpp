@@ -342,52 +342,88 @@ namespace
         std::vector<std::pair<bool, juce::Rectangle<float>>> paths;
         std::vector<juce::Point<float>> balls;
     };
+
+    /** An AHDSR node with a 20 s attack and release, no hold or decay, feeding a graph of
+        206 x 106 (W = 200, H = 100, u = 40) drawn through a recording look-and-feel.
+    */
+    struct RecordedAhdsrGraph
+    {
+        using Node = envelope::ahdsr<1, RecordingOutputs>;
+
+        RecordedAhdsrGraph (double attackLevel, double sustain)
+        {
+            node.setExternalData (block, 0);
+            node.setParameter<Node::Attack> (20000.0);
+            node.setParameter<Node::AttackLevel> (attackLevel);
+            node.setParameter<Node::Hold> (0.0);
+            node.setParameter<Node::Decay> (0.0);
+            node.setParameter<Node::Sustain> (sustain);
+            node.setParameter<Node::Release> (20000.0);
+
+            graph.setSize (206, 106);
+            graph.setComplexDataUIBase (ring.get());
+            graph.setEditorLookAndFeel (laf, true);
+        }
+
+        void paint()
+        {
+            laf->paths.clear();
+            juce::Image image (juce::Image::ARGB, 206, 106, true);
+            juce::Graphics g (image);
+            graph.paint (g);
+        }
+
+        Node node;
+        kobu::SimpleRingBuffer::Ptr ring { new kobu::SimpleRingBuffer() };
+        brel::ExternalData block { ring.get() };
+        kobu::AhdsrGraph graph;
+        AhdsrRecordingLookAndFeel* laf = new AhdsrRecordingLookAndFeel();
+    };
 } // namespace
 
 TEST_F (EnvelopeDisplay, AhdsrGraphDrawsItsOutlineSectionAndBallThroughALookAndFeel)
 {
-    using Node = envelope::ahdsr<1, RecordingOutputs>;
-    Node node;
-    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
-    brel::ExternalData block (ring.get());
-    node.setExternalData (block, 0);
-    node.setParameter<Node::Attack> (20000.0);
-    node.setParameter<Node::AttackLevel> (1.0);
-    node.setParameter<Node::Hold> (0.0);
-    node.setParameter<Node::Decay> (0.0);
-    node.setParameter<Node::Sustain> (0.5);
-    node.setParameter<Node::Release> (20000.0);
-
-    kobu::AhdsrGraph graph;
-    graph.setSize (206, 106);
-    graph.setComplexDataUIBase (ring.get());
-    auto* laf = new AhdsrRecordingLookAndFeel();
-    graph.setEditorLookAndFeel (laf, true);
+    RecordedAhdsrGraph r (1.0, 0.5);
+    auto& laf = *r.laf;
 
     // Idle: only the whole outline, not active.
-    juce::Image image (juce::Image::ARGB, 206, 106, true);
-    {
-        juce::Graphics g (image);
-        graph.paint (g);
-    }
-    ASSERT_EQ (laf->paths.size(), 1u);
-    EXPECT_FALSE (laf->paths[0].first);
-    EXPECT_EQ (laf->paths[0].second, graph.getEnvelopePath().getBounds());
-    EXPECT_TRUE (laf->balls.empty());
+    r.paint();
+    ASSERT_EQ (laf.paths.size(), 1u);
+    EXPECT_FALSE (laf.paths[0].first);
+    EXPECT_EQ (laf.paths[0].second, r.graph.getEnvelopePath().getBounds());
+    EXPECT_TRUE (laf.balls.empty());
 
     // Halfway through the release: the outline, the release area (active) and the ball there.
-    graph.onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType::DisplayIndex, 3.5);
-    laf->paths.clear();
-    {
-        juce::Graphics g (image);
-        graph.paint (g);
-    }
-    ASSERT_EQ (laf->paths.size(), 2u);
-    EXPECT_FALSE (laf->paths[0].first);
-    EXPECT_TRUE (laf->paths[1].first);
-    EXPECT_GE (laf->paths[1].second.getX(), 159.0f) << "the release area";
-    ASSERT_EQ (laf->balls.size(), 1u);
-    EXPECT_NEAR (laf->balls[0].x, 180.0f, 0.01f);
+    r.graph.onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType::DisplayIndex, 3.5);
+    r.paint();
+    ASSERT_EQ (laf.paths.size(), 2u);
+    EXPECT_FALSE (laf.paths[0].first);
+    EXPECT_TRUE (laf.paths[1].first);
+    EXPECT_GE (laf.paths[1].second.getX(), 159.0f) << "the release area";
+    ASSERT_EQ (laf.balls.size(), 1u);
+    EXPECT_NEAR (laf.balls[0].x, 180.0f, 0.01f);
+}
+
+TEST_F (EnvelopeDisplay, AhdsrGraphOutlineSpansOnlyTheCurve)
+{
+    // Both levels at -6 dB: the outline runs from the bottom left (3, 103) up to the peak line
+    // and ends with the release at (200, 103); nothing of it lies above the peak, so its
+    // bounds (where the default drawing puts its frame and gradient) start there, not at the
+    // top of the margin.
+    RecordedAhdsrGraph r (0.5, 0.5);
+    r.paint();
+
+    const float yP = 100.0f * std::pow (-juce::Decibels::gainToDecibels (0.5f) / 100.0f, 0.4f) + 3.0f;
+    ASSERT_EQ (r.laf->paths.size(), 1u);
+    const auto outline = r.laf->paths[0].second;
+    EXPECT_NEAR (outline.getY(), yP, 0.01f);
+    EXPECT_NEAR (outline.getX(), 3.0f, 0.01f);
+    EXPECT_NEAR (outline.getBottom(), 103.0f, 0.01f);
+    EXPECT_NEAR (outline.getRight(), 200.0f, 0.01f);
+
+    // The node's own drawing of the same shape keeps its corner point.
+    const auto shape = envelope::pimpl::ahdsr_base::AhdsrRingBufferProperties::buildPath (r.ring->getReadBuffer(), { 0.0f, 0.0f, 206.0f, 106.0f });
+    EXPECT_NEAR (shape.getBounds().getY(), 3.0f, 0.01f);
 }
 
 } // namespace vantra::envelope_tests

@@ -85,7 +85,7 @@ TEST (ReleaseTrigger, TheHeldTimeScalesTheVelocityAlongTheTable)
         falling.add ({ 0.0f, 1.0f, 0.5f });
         falling.add ({ 1.0f, 0.0f, 0.5f });
         table->getTable()->setGraphPoints (falling, juce::dontSendNotification);
-        table->getTable()->fillLookUpTable();
+        table->getTable()->fillLookupTable();
 
         const auto off = (juce::int64) (c.heldSeconds * 44100.0);
         instance.render (44100.0, 441, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 },

@@ -194,8 +194,8 @@ TEST_F (DisplayBufferReferenceTest, ThePathSpansTheTargetAreaWithinTheValueRange
     struct Case { const char* range; juce::Rectangle<float> bounds; };
 
     const Case cases[] = {
-        { "[-5, 5, 0, 0]",  { 0.0f, 50.0f - 2.0f, 100.0f, 2.0f } },   // values -1 ... 1: 0.01 ... 0.04 near the middle
-        { "[0, 0.04, 0, 0]", { 0.0f, 0.0f, 100.0f, 100.0f } },        // the data fills the area
+        { "[-5, 5, 0, 0]",  { 0.0f, 0.0f, 100.0f, 100.0f } },        // values -1 ... 1: the whole range spans the area
+        { "[0, 0.04, 0, 0]", { 0.0f, 0.0f, 100.0f, 100.0f } },        // the data's own range
         { "[0, 1, 9, 0]",   {} },                                    // starts beyond the ring
     };
 

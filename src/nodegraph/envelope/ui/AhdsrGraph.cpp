@@ -86,7 +86,32 @@ void AhdsrGraph::rebuildPaths()
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    fullPath = Properties::buildPath (values, numValues, getLocalBounds().toFloat(), sections);
+    const auto shape = Properties::buildPath (values, numValues, getLocalBounds().toFloat(), sections);
+
+    // The shape that the node draws starts with a lone point at the top-left corner of the
+    // margin, which only widens its bounds. The graph's outline is the curve alone: its bounds
+    // decide where the default drawing's frame and gradient lie, so they start at the peak.
+    fullPath.clear();
+    juce::Path::Iterator it (shape);
+    bool skippedLonePoint = false;
+
+    while (it.next())
+    {
+        switch (it.elementType)
+        {
+            case juce::Path::Iterator::startNewSubPath:
+                if (skippedLonePoint)
+                    fullPath.startNewSubPath (it.x1, it.y1);
+
+                skippedLonePoint = true;
+                break;
+            case juce::Path::Iterator::lineTo:        fullPath.lineTo (it.x1, it.y1); break;
+            case juce::Path::Iterator::quadraticTo:   fullPath.quadraticTo (it.x1, it.y1, it.x2, it.y2); break;
+            case juce::Path::Iterator::cubicTo:       fullPath.cubicTo (it.x1, it.y1, it.x2, it.y2, it.x3, it.y3); break;
+            case juce::Path::Iterator::closePath:     fullPath.closeSubPath(); break;
+        }
+    }
+
     ++numRebuilds;
 }
 

@@ -82,7 +82,7 @@ void TableWrapper::applyMouseHandlingProperties (const juce::var& settings)
         table->setFixedStartAndEnd (bothFixed ? juce::jmax (0.0f, left) : -1.0f, bothFixed ? juce::jmax (0.0f, right) : -1.0f);
 
         if (bothFixed)
-            table->fillLookUpTable();
+            table->fillLookupTable();
     }
 
     editor->repaint();
@@ -121,7 +121,7 @@ bool TableWrapper::editorShowsItsOwnPopup() const
     return editor != nullptr && editor->showValueLabel;
 }
 
-void TableWrapper::dragStarted (juce::Point<int> position, float x, float y)
+void TableWrapper::pointDragStarted (juce::Point<int> position, float x, float y)
 {
     popupPoint = position.translated (0, -20);
     popupText = getTableValueText (x, y);
@@ -134,7 +134,7 @@ void TableWrapper::dragStarted (juce::Point<int> position, float x, float y)
     openValuePopup();
 }
 
-void TableWrapper::dragMoved (juce::Point<int> position, float x, float y)
+void TableWrapper::pointDragged (juce::Point<int> position, float x, float y)
 {
     if (! editorShowsItsOwnPopup())
     {
@@ -150,13 +150,13 @@ void TableWrapper::dragMoved (juce::Point<int> position, float x, float y)
     moveValuePopup();
 }
 
-void TableWrapper::dragEnded()
+void TableWrapper::pointDragEnded()
 {
     if (! editorShowsItsOwnPopup())
         getValuePopupHandler().startTimer (200);
 }
 
-void TableWrapper::curveEdited (juce::Point<int> position, float curve)
+void TableWrapper::curveChanged (juce::Point<int> position, float curve)
 {
     popupPoint = position;
     popupText = getCurveText (curve);

@@ -21,7 +21,8 @@ namespace kobu::ScriptCreatedComponentWrappers
     While a point is dragged the component's value popup shows the point's text 20 pixels
     above the point: the script's table popup function (setTablePopupFunction(), called with
     x and y) or, without one or when it fails, the table's two value texts joined by " | ".
-    Bending a curve shows the curve in percent ("12%" for 0.125) at the segment's middle.
+    Bending a curve with the mouse wheel shows the curve in percent ("12%" for 0.125) at the
+    segment's middle.
     The popup goes 200 ms after the gesture.
 */
 class TableWrapper : public ScriptCreatedComponentWrapper,
@@ -56,10 +57,10 @@ public:
     static juce::String getCurveText (float curve);
 
     //==============================================================================
-    void dragStarted (juce::Point<int> position, float x, float y) override;
-    void dragEnded() override;
-    void dragMoved (juce::Point<int> position, float x, float y) override;
-    void curveEdited (juce::Point<int> position, float curve) override;
+    void pointDragStarted (juce::Point<int> position, float x, float y) override;
+    void pointDragEnded() override;
+    void pointDragged (juce::Point<int> position, float x, float y) override;
+    void curveChanged (juce::Point<int> position, float curve) override;
 
 private:
     ScriptTable* getScriptTable() const noexcept            { return dynamic_cast<ScriptTable*> (getScriptComponent()); }

@@ -511,7 +511,7 @@ TEST_F (ComplexDataWrapperTest, ADraggedTablePointShowsItsTextAboveItAndThePopup
     EXPECT_EQ (w->getValuePopup(), nullptr);
 
     // A bent curve shows its value in percent at the segment's middle.
-    w->curveEdited ({ 60, 30 }, 0.125f);
+    w->curveChanged ({ 60, 30 }, 0.125f);
     ASSERT_NE (w->getValuePopup(), nullptr);
     EXPECT_EQ (w->getValuePopup()->getText(), "12%");
     EXPECT_EQ (w->getValuePopup()->getPosition(), juce::Point<int> (80, 70));
