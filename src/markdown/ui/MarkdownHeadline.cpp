@@ -54,6 +54,16 @@ float MarkdownParser::Headline::getHeightForWidth (float width)
         parent->styleData.textColour = saved;
     }
 
+    // draw() moves the text right of the icon: the clickable link areas move with it.
+    if (img.isValid())
+    {
+        const auto iconWidth = juce::jmin ((float) img.getWidth(), width);
+        const auto dx = iconWidth + juce::jmin (5.0f, width - iconWidth);
+
+        for (auto& h : hyperLinks)
+            h.area = h.area.translated (dx, 0.0f);
+    }
+
     return layout.getHeight() + bottomMargin;
 }
 

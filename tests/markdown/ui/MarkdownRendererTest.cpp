@@ -144,6 +144,71 @@ TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
     }
 }
 
+TEST (MarkdownRenderer, AHeadlinesLinksFollowItsTextPastTheIcon)
+{
+    // The headline's text, all of it a link, is drawn right of a blue icon in pure red:
+    // wherever red ink lands, a click there finds the link; the icon itself is no link.
+    struct SquareIcon : public MarkdownParser::ImageProvider
+    {
+        using ImageProvider::ImageProvider;
+
+        juce::Image getImage (const MarkdownLink&, float) override
+        {
+            juce::Image icon (juce::Image::ARGB, 48, 24, true);
+            icon.clear (icon.getBounds(), juce::Colour (0xff0000ff));
+            return icon;
+        }
+
+        ImageProvider* clone (MarkdownParser* newParent) const override { return new SquareIcon (newParent); }
+        int getPriority() const override                                { return 100; }
+        juce::Identifier getId() const override                         { return "SquareIcon"; }
+    };
+
+    MarkdownRenderer r ({});
+    auto style = r.getStyleData();
+    style.headlineColour = juce::Colour (0xffff0000);
+    r.setStyleData (style);
+    r.setImageProvider (new SquareIcon (&r));
+    r.setText ("## ![icon](/images/icon.png) [The guide](/docs/guide)\n");
+
+    const auto width = 400.0f;
+    const auto height = r.getHeightForWidth (width);
+    const juce::Rectangle<float> area (0.0f, 0.0f, width, height);
+    juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (height), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (style.bgColour);
+        r.draw (g, image.getBounds(), area);
+    }
+
+    int numInk = 0, numMissed = 0, numIcon = 0, numIconLinks = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            const auto link = r.getLinkForPosition ({ (float) x + 0.5f, (float) y + 0.5f }, area).toString (MarkdownLink::UrlWithAnchor);
+
+            if (p == juce::Colour (0xff0000ff))
+            {
+                ++numIcon;
+                numIconLinks += link == "/docs/guide" ? 1 : 0;
+            }
+            else if ((int) p.getRed() - (int) p.getGreen() >= 0x40)
+            {
+                ++numInk;
+                numMissed += link != "/docs/guide" ? 1 : 0;
+            }
+        }
+    }
+
+    EXPECT_GT (numIcon, 500) << "the icon is drawn";
+    EXPECT_EQ (numIconLinks, 0) << "a click on the icon finds no link";
+    EXPECT_GT (numInk, 100) << "the link is drawn";
+    EXPECT_EQ (numMissed, 0) << "of " << numInk << " ink pixels";
+}
+
 TEST (MarkdownRenderer, WhereLinkAreasOverlapTheSmallerOneIsHit)
 {
     MarkdownRenderer r ({});
