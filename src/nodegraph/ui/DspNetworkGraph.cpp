@@ -365,20 +365,7 @@ void DspNetworkGraph::rebuild()
         // The network root's comment sits beside its box in this view, so its comment button
         // (shown while "ShowComments" is off) is ours to hold; a sub-root shows no comment.
         if (displayed == network.getRootNode())
-        {
-            auto& help = helps->getFor (*displayed);
-
-            if (auto* b = help.getCommentButton())
-                if (auto* p = b->getParentComponent())
-                    p->removeChildComponent (b);
-
-            if (displayed->getValueTree()["Comment"].toString().isNotEmpty())
-            {
-                help.initCommentButton();
-                addChildComponent (*help.getCommentButton());
-                help.setCommentCollapsed (! (bool) network.getValueTree().getProperty ("ShowComments"));
-            }
-        }
+            helps->getFor (*displayed).holdCommentButtonIn (*this, (bool) network.getValueTree().getProperty ("ShowComments"));
     }
 
     modulationDragOverlay.toFront (false);
