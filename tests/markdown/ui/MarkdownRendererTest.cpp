@@ -26,6 +26,19 @@ namespace markdownRendererTests
         "> A quoted remark\n\n"
         "![picture](/images/none.png)\n\n"
         "---\n";
+
+    /** The whole text painted at a width over the background of its style; area is the
+        renderer's area in the image.
+    */
+    juce::Image paintWhole (MarkdownRenderer& r, float width, juce::Rectangle<float>& area)
+    {
+        area = { 0.0f, 0.0f, width, r.getHeightForWidth (width) };
+        juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (area.getHeight()), true);
+        juce::Graphics g (image);
+        g.fillAll (r.getStyleData().bgColour);
+        r.draw (g, image.getBounds(), area);
+        return image;
+    }
 } // namespace markdownRendererTests
 
 TEST (MarkdownRenderer, FirstDrawPaintsEverythingTheNextOnlyWhatIsVisible)
@@ -106,15 +119,8 @@ TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
         r.setStyleData (style);
         r.setText (c.text);
 
-        const auto width = 400.0f;
-        const auto height = r.getHeightForWidth (width);
-        const juce::Rectangle<float> area (0.0f, 0.0f, width, height);
-        juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (height), true);
-        {
-            juce::Graphics g (image);
-            g.fillAll (style.bgColour);
-            r.draw (g, image.getBounds(), area);
-        }
+        juce::Rectangle<float> area;
+        const auto image = markdownRendererTests::paintWhole (r, 400.0f, area);
 
         int numInk = 0, numMissed = 0, firstMissedRow = -1;
 
@@ -171,15 +177,8 @@ TEST (MarkdownRenderer, AHeadlinesLinksFollowItsTextPastTheIcon)
     r.setImageProvider (new SquareIcon (&r));
     r.setText ("## ![icon](/images/icon.png) [The guide](/docs/guide)\n");
 
-    const auto width = 400.0f;
-    const auto height = r.getHeightForWidth (width);
-    const juce::Rectangle<float> area (0.0f, 0.0f, width, height);
-    juce::Image image (juce::Image::ARGB, (int) width, (int) std::ceil (height), true);
-    {
-        juce::Graphics g (image);
-        g.fillAll (style.bgColour);
-        r.draw (g, image.getBounds(), area);
-    }
+    juce::Rectangle<float> area;
+    const auto image = markdownRendererTests::paintWhole (r, 400.0f, area);
 
     int numInk = 0, numMissed = 0, numIcon = 0, numIconLinks = 0;
 
