@@ -44,7 +44,9 @@ public:
     }
 
     static constexpr bool isPolyphonic()            { return NV > 1; }
-    static constexpr bool isProcessingKobuEvent()   { return true; }
+    // The node hears note-ons in "MIDI" mode through the events every node is given, but its
+    // box does not show it as an event node (its family lists it without events).
+    static constexpr bool isProcessingKobuEvent()   { return false; }
     static juce::String getDescription()            { return "A simple file player with multiple playback modes"; }
 
     enum class Mode : int { Static = 0, SignalIn, Midi };

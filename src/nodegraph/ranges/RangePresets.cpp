@@ -3,6 +3,7 @@
 #include "nodegraph/parameter/Descriptor.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "update/FileReplacement.h"
+#include "update/XmlTextValidator.h"
 
 #include <cmath>
 
@@ -59,17 +60,34 @@ bool RangePresets::isUsable (const ParameterRange& range) noexcept
         && std::isfinite (r.skew) && r.skew > 0.0;
 }
 
-void RangePresets::addUserPresets (const juce::File& file)
+namespace
+{
+    /** The presets stored in a file, or the reason the file cannot be read as such. */
+    juce::Result readUserPresets (const juce::File& file, juce::ValueTree& tree)
+    {
+        juce::Result parsed = juce::Result::ok();
+        const auto xml = kobu::XmlTextValidator::parseSafely (file, &parsed);
+
+        if (xml == nullptr || ! xml->hasTagName ("RangePresets"))
+        {
+            const auto reason = parsed.failed() ? parsed.getErrorMessage() : juce::String ("it holds no range presets");
+            return juce::Result::fail ("The range presets in " + file.getFullPathName() + " are damaged: " + reason);
+        }
+
+        tree = juce::ValueTree::fromXml (*xml);
+        return juce::Result::ok();
+    }
+} // namespace
+
+juce::Result RangePresets::addUserPresets (const juce::File& file)
 {
     if (! file.existsAsFile())
-        return;
+        return juce::Result::ok();
 
-    const auto xml = juce::parseXML (file);
+    juce::ValueTree tree;
 
-    if (xml == nullptr || ! xml->hasTagName ("RangePresets"))
-        return;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    if (const auto r = readUserPresets (file, tree); r.failed())
+        return r;
 
     for (const auto& child : tree)
     {
@@ -82,6 +100,8 @@ void RangePresets::addUserPresets (const juce::File& file)
         range.checkIfIdentity();
         presets.add ({ range, name, presets.size() + 1, {} });
     }
+
+    return juce::Result::ok();
 }
 
 juce::Result RangePresets::saveUserPreset (const juce::File& file, const juce::String& name, const ParameterRange& range)
@@ -95,8 +115,8 @@ juce::Result RangePresets::saveUserPreset (const juce::File& file, const juce::S
     juce::ValueTree tree ("RangePresets");
 
     if (file.existsAsFile())
-        if (const auto xml = juce::parseXML (file); xml != nullptr && xml->hasTagName ("RangePresets"))
-            tree = juce::ValueTree::fromXml (*xml);
+        if (const auto r = readUserPresets (file, tree); r.failed())
+            return r;
 
     for (int i = tree.getNumChildren(); --i >= 0;)
         if (tree.getChild (i)["Name"].toString() == name)

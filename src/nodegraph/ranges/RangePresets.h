@@ -28,13 +28,16 @@ struct RangePresets
     */
     void addPreset (const juce::String& name, ParameterRange range, int textConverterModeIndex, double middle);
 
-    /** Appends the presets saved in the file (after the built-in ones). A file that is
-        missing or damaged adds nothing; entries with a range that is not usable are skipped.
+    /** Appends the presets saved in the file (after the built-in ones); entries with a range
+        that is not usable are skipped. A missing file adds nothing; a damaged one (not XML
+        that passes kobu::XmlTextValidator, or not a "RangePresets" list) adds nothing and
+        fails with the reason.
     */
-    void addUserPresets (const juce::File& file);
+    juce::Result addUserPresets (const juce::File& file);
 
     /** Adds a preset of that name to the file (replacing one of the same name), written
-        atomically; an empty name or an unusable range stores nothing and fails.
+        atomically; an empty name or an unusable range stores nothing and fails. A damaged
+        file is left as it is: the save fails with the reason instead of replacing it.
     */
     static juce::Result saveUserPreset (const juce::File& file, const juce::String& name, const ParameterRange& range);
 

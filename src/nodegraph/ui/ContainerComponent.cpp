@@ -304,18 +304,7 @@ void ContainerComponent::refreshChildComponents()
             if (c == nullptr)
                 continue;
 
-            auto& help = helps->getFor (*child);
-
-            if (auto* b = help.getCommentButton())
-                if (auto* p = b->getParentComponent())
-                    p->removeChildComponent (b);
-
-            if (child->getValueTree()["Comment"].toString().isNotEmpty())
-            {
-                help.initCommentButton();
-                addChildComponent (*help.getCommentButton());
-                help.setCommentCollapsed (! showComments);
-            }
+            helps->getFor (*child).holdCommentButtonIn (*this, showComments);
 
             addAndMakeVisible (*c);
             childComponents.add (c.release());

@@ -174,6 +174,12 @@ DspNetworkGraph::~DspNetworkGraph()
 {
     cancelPendingUpdate();
     draggedComponent = nullptr;
+
+    if (auto* root = network.getRootNode())
+        if (auto* help = helps->find (*root))
+            if (auto* b = help->getCommentButton(); b != nullptr && b->getParentComponent() == this)
+                removeChildComponent (b);
+
     rootComponent = nullptr;
     breadcrumbs.clear();
 }
@@ -355,6 +361,11 @@ void DspNetworkGraph::rebuild()
     {
         rootComponent = NodeComponent::createFor (displayed, updater);
         addAndMakeVisible (*rootComponent);
+
+        // The network root's comment sits beside its box in this view, so its comment button
+        // (shown while "ShowComments" is off) is ours to hold; a sub-root shows no comment.
+        if (displayed == network.getRootNode())
+            helps->getFor (*displayed).holdCommentButtonIn (*this, (bool) network.getValueTree().getProperty ("ShowComments"));
     }
 
     modulationDragOverlay.toFront (false);
@@ -788,6 +799,24 @@ juce::Array<DspNetworkGraph::Cable> DspNetworkGraph::getCables() const
     }
 
     return cables;
+}
+
+void DspNetworkGraph::paint (juce::Graphics& g)
+{
+    // The room that resizeNodes() keeps beside the network root's box holds its comment.
+    auto* root = getDisplayedRoot();
+
+    if (rootComponent == nullptr || root == nullptr || root != network.getRootNode())
+        return;
+
+    const auto area = ContainerComponent::getCommentArea (*root);
+
+    if (area.x <= 0 || area.y <= 0)
+        return;
+
+    const auto bounds = rootComponent->getBounds();
+    const auto topLeft = HelpManager::isHelpBelow (*root) ? bounds.getBottomLeft() : bounds.getTopRight();
+    helps->getFor (*root).render (g, juce::Rectangle<int> (topLeft.x, topLeft.y, area.x, area.y).toFloat());
 }
 
 void DspNetworkGraph::paintOverChildren (juce::Graphics& g)

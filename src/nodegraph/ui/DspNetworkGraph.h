@@ -242,6 +242,8 @@ public:
     /** Where a cable starts on a source component, in its own coordinates. */
     static juce::Point<float> getCableAnchor (const juce::Component& source);
 
+    /** Draws the network root's comment beside its box (or places its comment button). */
+    void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
 
     //==============================================================================

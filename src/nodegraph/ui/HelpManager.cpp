@@ -202,6 +202,22 @@ void HelpManager::render (juce::Graphics& g, juce::Rectangle<float> area)
                              juce::jmax (0.0f, area.getWidth() - 20.0f), juce::jmax (0.0f, area.getHeight() - 20.0f) });
 }
 
+void HelpManager::holdCommentButtonIn (juce::Component& holder, bool commentsShown)
+{
+    if (commentButton != nullptr)
+        if (auto* p = commentButton->getParentComponent())
+            p->removeChildComponent (commentButton.get());
+
+    auto* n = node.get();
+
+    if (n == nullptr || n->getValueTree()["Comment"].toString().isEmpty())
+        return;
+
+    initCommentButton();
+    holder.addChildComponent (*commentButton);
+    setCommentCollapsed (! commentsShown);
+}
+
 void HelpManager::initCommentButton()
 {
     if (commentButton == nullptr)

@@ -123,6 +123,12 @@ public:
     */
     void initCommentButton();
 
+    /** Moves the comment button into the component that draws this help: it leaves the
+        component that held it; when the node has a comment it is made if needed and added to
+        holder, and the help collapses to it unless the network shows its comments.
+    */
+    void holdCommentButtonIn (juce::Component& holder, bool commentsShown);
+
     /** Sets the button's tooltip from the comment. */
     void updateCommentTooltip();
 

@@ -153,8 +153,10 @@ private:
     void extractZipFile (const juce::var& target, bool overwrite, const juce::var& callback);
     void runZipExtraction (const juce::File& target, bool overwrite, const juce::var& callback);
 
-    /** Script checks are silent in this product: the text is formed and dropped. */
-    void reportScriptError (const juce::String&) const              {}
+    /** Script checks are silent in this product: the text is kept as the last silent
+        report (getLastSilentReport()) and the method goes on.
+    */
+    void reportScriptError (const juce::String& message) const      { reportSilently (message); }
 
     const juce::File f;
 

@@ -81,9 +81,19 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
 
     int numSamples = channelValues.isEmpty() ? -1 : lengthOf (channelValues.getReference (0));
 
-    for (const auto& channel : channelValues)
-        if (lengthOf (channel) != numSamples)
+    for (int c = 1; c < channelValues.size() && numSamples >= 0; ++c)
+    {
+        if (const auto length = lengthOf (channelValues.getReference (c)); length != numSamples)
+        {
+            if (length >= 0)
+            {
+                reportScriptError ("Size mismatch at channel " + juce::String (c));
+                return false;
+            }
+
             numSamples = -1;
+        }
+    }
 
     if (numSamples < 0 || (juce::int64) numSamples * channelValues.size() > maxAudioFloats)
     {

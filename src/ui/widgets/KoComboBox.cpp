@@ -88,7 +88,7 @@ void KoComboBox::comboBoxChanged (juce::ComboBox*)
     }
 
     if (! checkLearnMode())
-        setAttributeWithUndo (false, (float) id, -1.0f);
+        setAttributeWithUndo ((float) id, false, -1.0f);
 }
 
 void KoComboBox::mouseDown (const juce::MouseEvent& e)

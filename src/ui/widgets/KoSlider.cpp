@@ -386,7 +386,7 @@ void KoSlider::sliderDragEnded (juce::Slider*)
     abortTouch();
 
     if (valueChangeEnabled)
-        setAttributeWithUndo (true, (float) getValue(), (float) dragStartValue);
+        setAttributeWithUndo ((float) getValue(), true, (float) dragStartValue);
 }
 
 void KoSlider::onTextValueChange (double newValue)
@@ -396,7 +396,7 @@ void KoSlider::onTextValueChange (double newValue)
     if (juce::isPositiveAndBelow (mode, (int) numModes))
         modeValues[mode] = newValue;
 
-    setAttributeWithUndo (false, (float) newValue, -1.0f);
+    setAttributeWithUndo ((float) newValue, false, -1.0f);
 }
 
 //==============================================================================

@@ -72,7 +72,7 @@ void KoToggleButton::buttonClicked (juce::Button*)
     if (checkLearnMode())
         return;
 
-    setAttributeWithUndo (false, getToggleState() ? 1.0f : 0.0f, -1.0f);
+    setAttributeWithUndo (getToggleState() ? 1.0f : 0.0f, false, -1.0f);
 }
 
 void KoToggleButton::mouseDown (const juce::MouseEvent& e)

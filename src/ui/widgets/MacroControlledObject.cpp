@@ -394,7 +394,7 @@ int MacroControlledObject::findMacroIndex() const
     return -1;
 }
 
-void MacroControlledObject::setAttributeWithUndo (bool useGivenOldValue, float newValue, float givenOldValue)
+void MacroControlledObject::setAttributeWithUndo (float newValue, bool useGivenOldValue, float givenOldValue)
 {
     auto* p = processor.get();
 

@@ -141,7 +141,7 @@ public:
     /** Writes the value into the bound attribute: with undo as one step of the control undo
         manager (old value: the given one, or the module's current value), else directly.
     */
-    void setAttributeWithUndo (bool useGivenOldValue, float newValue, float givenOldValue);
+    void setAttributeWithUndo (float newValue, bool useGivenOldValue, float givenOldValue);
 
     /** True when a macro drives the target through a read-only connection (or when the macro
         lists no record of it).

@@ -21,6 +21,7 @@
 #include "nodegraph/ui/extra_drag_wrapper.h"
 #include "support/ComponentImage.h"
 #include "complexdata/ValueToTextConverter.h"
+#include "core/presets/ConverterTextForm.h"
 #include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
@@ -399,6 +400,36 @@ TEST_F (LogicEditors, TheMinMaxCurveFollowsTheRangeButNotThePolarity)
     EXPECT_TRUE (editor->getFullPath().isEmpty());
     const auto percent = kobu::ValueToTextConverter::createForMode ("NormalizedPercentage");
     EXPECT_EQ (editor->getRangeText(), "[" + percent (1.0) + " - " + percent (0.0) + "]");
+}
+
+TEST_F (LogicEditors, TheMinMaxRangeTextUsesTheStoredConverterOfTheMinimum)
+{
+    auto* node = add ("minmax");
+    auto* editor = dynamic_cast<control::minmax_editor*> (showEditor (node));
+    ASSERT_NE (editor, nullptr);
+    set (node, { { 1, 0.0 }, { 2, 1.0 } });
+    editor->timerCallback();
+
+    kobu::ValueToTextConverter switches;
+    switches.active = true;
+    switches.itemList = { "Off", "On" };
+
+    // The converter text of a parameter: a mode name, the stored form or the JSON object of
+    // earlier versions; anything else shows plain numbers.
+    const struct { const char* what; juce::String stored; const char* shown; } cases[] = {
+        { "a mode name",        "NormalizedPercentage", "[0% - 100%]" },
+        { "the stored form",    kobu::ConverterTextForm::toText (switches), "[Off - On]" },
+        { "a JSON description", R"({"active": true, "items": ["Low", "High"]})", "[Low - High]" },
+        { "no converter",       "", "[0 - 1]" },
+        { "a damaged text",     "12.not a converter", "[0 - 1]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        parameterTree (node, 1).setProperty ("TextToValueConverter", c.stored, nullptr);
+        EXPECT_EQ (editor->getRangeText(), c.shown);
+    }
 }
 
 } // namespace vantra::control_tests

@@ -72,17 +72,18 @@ TEST (CoreFactory, PeakFollowersScaleTheirOutputOrSendItAsItIs)
     EXPECT_FALSE (unscaled->isNormalisedModulation());
 
     // Whether a node says that it takes events (its box shows it): the oscillator and the
-    // phasor do; the smoother reacts to note-ons without saying so, and the stretch player,
-    // listed for events with the other players, ignores them.
+    // phasor do; the smoother and the file player react to note-ons without saying so, and
+    // the stretch player, listed for events with the other players, ignores them.
     const struct { const char* path; bool events; } cases[] = {
         { "core.oscillator", true }, { "core.phasor", true }, { "core.smoother", false },
-        { "core.stretch_player", false }, { "core.recorder", false },
+        { "core.file_player", false }, { "core.stretch_player", false }, { "core.recorder", false },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (network.createFromValueTree (false, coreNodeTree (c.path))->isProcessingKobuEvent(), c.events) << c.path;
 
     EXPECT_TRUE (NodePropertyRegistry::hasProperty ("stretch_player", "IsProcessingKobuEvent"));
+    EXPECT_TRUE (NodePropertyRegistry::hasProperty ("file_player", "IsProcessingKobuEvent"));
 }
 
 TEST (CoreFactory, ModulationSourcesScaleTheirOutputAsTheirKindSays)

@@ -3,6 +3,7 @@
 #include "NodeBoxTestNodes.h"
 
 #include "nodegraph/analyse/ui/SpecNodeComponent.h"
+#include "nodegraph/ui/ContainerComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "support/MessageLoop.h"
@@ -77,6 +78,62 @@ TEST (DspNetworkGraph, AHelpThatTakesOrChangesItsCommentLaysTheGraphOutAgain)
     node->getValueTree().setProperty ("Comment", "", nullptr);
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the help to drop the comment", [&] { return help.getComment().isEmpty(); }));
     EXPECT_EQ (graph.getBounds(), before) << "without the comment the graph is as small as before";
+}
+
+TEST (DspNetworkGraph, TheNetworkRootsCommentIsDrawnInTheRoomKeptBesideItsBox)
+{
+    // The comment of the network's root is drawn by the view itself (no container holds the
+    // root), in the room the layout keeps to the right of the root's box.
+    ChainNetwork net;
+    net.network.getValueTree().setProperty ("ShowComments", true, nullptr);
+    net.getChain().getValueTree().setProperty ("NodeColour", (juce::int64) 0xffff2020, nullptr);
+    net.getChain().getValueTree().setProperty ("Comment", "The root of this network\nwith a second line", nullptr);
+
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
+    auto& help = helps->getFor (net.getChain());
+
+    kobu::PooledUIUpdater updater;
+    DspNetworkGraph graph (net.network, &updater);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the root's help to read its comment", [&] { return help.getHeight() > 0.0f; }));
+    graph.resizeNodes();
+
+    const auto area = ContainerComponent::getCommentArea (net.getChain());
+    ASSERT_GT (area.x, 0);
+    const juce::Rectangle<int> commentArea (graph.getRootComponent()->getRight(), graph.getRootComponent()->getY(), area.x, area.y);
+    ASSERT_TRUE (graph.getLocalBounds().contains (commentArea)) << "the view keeps the room";
+
+    const auto painted = graph.createComponentSnapshot (commentArea, false, 1.0f);
+
+    juce::Image expected (juce::Image::ARGB, area.x, area.y, true);
+    {
+        juce::Graphics g (expected);
+        help.render (g, commentArea.withZeroOrigin().toFloat());
+    }
+
+    int differing = 0, drawn = 0;
+
+    for (int y = 0; y < area.y; ++y)
+        for (int x = 0; x < area.x; ++x)
+        {
+            differing += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+            drawn += expected.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
+        }
+
+    EXPECT_GT (drawn, area.x * area.y / 2) << "the comment fills most of its room";
+    EXPECT_EQ (differing, 0) << "the view shows the root's comment as its help draws it";
+
+    // Without "ShowComments" the view holds the root's comment button in the collapsed room.
+    net.network.getValueTree().setProperty ("ShowComments", false, nullptr);
+    graph.rebuildNodes();
+    auto* button = help.getCommentButton();
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getParentComponent(), &graph);
+    EXPECT_TRUE (button->isVisible());
+
+    juce::Image sink (juce::Image::ARGB, graph.getWidth(), graph.getHeight(), true);
+    juce::Graphics g (sink);
+    graph.paintEntireComponent (g, false);
+    EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (graph.getRootComponent()->getRight(), graph.getRootComponent()->getY(), 30, 30).reduced (3));
 }
 
 TEST (DspNetworkGraph, ASubContainerMakesRoomForTheBreadcrumbBar)

@@ -279,6 +279,58 @@ TEST (RangeComponent, AnEditorOnScreenFadesOutAsItIsRemoved)
     f.parent.removeFromDesktop();
 }
 
+TEST (RangeComponent, ADamagedPresetFileIsRefusedAndKeptAsItIs)
+{
+    RangeFixture f;
+    const auto file = ParameterSlider::RangeComponent::getUserPresetFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const auto numBuiltIn = RangePresets().presets.size();
+
+    // A file cut off while it was written, one nested past any preset list, text that is no
+    // UTF-8, and a document of another kind.
+    std::string nested = "<RangePresets>";
+
+    for (int i = 0; i < 300; ++i)
+        nested += "<a>";
+
+    const struct { const char* what; std::string bytes; } cases[] = {
+        { "cut off",       R"(<?xml version="1.0"?><RangePresets><Range Name="Kept" min="0" max="2")" },
+        { "nested deeply", nested },
+        { "not UTF-8",     "<RangePresets><Range Name=\"\xc3\x28\"/></RangePresets>" },
+        { "another kind",  R"(<Preset><Range Name="Kept" min="0" max="2"/></Preset>)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::MemoryBlock stored (c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE (file.replaceWithData (stored.getData(), stored.getSize()));
+
+        RangePresets presets;
+        const auto loaded = presets.addUserPresets (file);
+        EXPECT_TRUE (loaded.failed());
+        EXPECT_TRUE (loaded.getErrorMessage().startsWith ("The range presets in " + file.getFullPathName() + " are damaged: ")) << loaded.getErrorMessage();
+        EXPECT_EQ (presets.presets.size(), numBuiltIn);
+
+        f.slider->clearRangeComponent();
+        auto* editor = f.slider->showRangeComponent (false);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getPresets().presets.size(), numBuiltIn);
+
+        // Saving would have replaced the user's file with one preset: it is refused instead.
+        const auto saved = editor->saveRangePreset ("Semitones");
+        EXPECT_TRUE (saved.failed());
+        EXPECT_EQ (saved.getErrorMessage(), loaded.getErrorMessage());
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, stored);
+    }
+
+    file.deleteFile();
+    EXPECT_TRUE (RangePresets().addUserPresets (file).wasOk()) << "no file is no damage";
+}
+
 TEST (RangeComponent, ATemporaryEditorFadesAndAPostedRemovalOutlivingItsKnobDoesNothing)
 {
     RangeFixture f;

@@ -160,21 +160,29 @@ TEST_F (ScriptFileMediaTest, AWriteThatCannotBeDoneLeavesTheOldFile)
     juce::MemoryBlock before;
     ASSERT_TRUE (target.loadFileAsData (before));
 
-    struct Case { const char* what; const char* call; };
+    // The silent report names what was wrong with the data (nullptr: the data was fine).
+    struct Case { const char* what; const char* call; const char* report; };
 
     const Case cases[] = {
-        { "a bit depth no writer takes",        "f.writeAudioFile([0.1, 0.2], 44100, 12)" },
-        { "an empty array",                     "f.writeAudioFile([], 44100, 16)" },
-        { "channels of unequal length",         "f.writeAudioFile([[0.1, 0.2], [0.1]], 44100, 16)" },
-        { "no data at all",                     "f.writeAudioFile(5, 44100, 16)" },
-        { "a rate that is no number",           "f.writeAudioFile([0.1], Math.sqrt(-1), 16)" },
-        { "a negative rate",                    "f.writeAudioFile([0.1], -44100, 16)" },
+        { "a bit depth no writer takes",        "f.writeAudioFile([0.1, 0.2], 44100, 12)", nullptr },
+        { "an empty array",                     "f.writeAudioFile([], 44100, 16)", "Incompatible data" },
+        { "channels of unequal length",         "f.writeAudioFile([[0.1, 0.2], [0.1]], 44100, 16)", "Size mismatch at channel 1" },
+        { "the third channel shorter",          "f.writeAudioFile([[0.1, 0.2], [0.3, 0.4], [0.5]], 44100, 16)", "Size mismatch at channel 2" },
+        { "a channel that is no list",          "f.writeAudioFile([[0.1, 0.2], 7], 44100, 16)", "Incompatible data" },
+        { "no data at all",                     "f.writeAudioFile(5, 44100, 16)", "Incompatible data" },
+        { "a rate that is no number",           "f.writeAudioFile([0.1], Math.sqrt(-1), 16)", nullptr },
+        { "a negative rate",                    "f.writeAudioFile([0.1], -44100, 16)", nullptr },
     };
+
+    auto* script = dynamic_cast<ScriptFile*> (root()->getProperty ("f").getObject());
+    ASSERT_NE (script, nullptr);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        const auto reportBefore = script->getLastSilentReport();
         EXPECT_FALSE ((bool) evaluate (c.call));
+        EXPECT_EQ (script->getLastSilentReport(), c.report != nullptr ? juce::String (c.report) : reportBefore);
 
         juce::MemoryBlock after;
         ASSERT_TRUE (target.loadFileAsData (after));
@@ -187,10 +195,12 @@ TEST_F (ScriptFileMediaTest, AWriteThatCannotBeDoneLeavesTheOldFile)
     root()->setProperty ("dir", ScriptFile::create (nullptr, folder.getFolder()));
     EXPECT_FALSE ((bool) evaluate ("dir.writeAudioFile([0.1], 44100, 16)"));
     EXPECT_TRUE (folder.getFolder().isDirectory());
+    EXPECT_EQ (dynamic_cast<ScriptFile*> (root()->getProperty ("dir").getObject())->getLastSilentReport(), "Can't write audio data to a directory target");
 
     root()->setProperty ("x", file ("sound.xyz"));
     EXPECT_FALSE ((bool) evaluate ("x.writeAudioFile([0.1], 44100, 16)"));
     EXPECT_FALSE (folder.getChildFile ("sound.xyz").exists());
+    EXPECT_EQ (dynamic_cast<ScriptFile*> (root()->getProperty ("x").getObject())->getLastSilentReport(), "Can't find audio format for file extension .xyz");
 }
 
 TEST_F (ScriptFileMediaTest, ValuesThatAreNoNormalFloatsAreWrittenAsZero)

@@ -34,8 +34,8 @@ TEST_F (MacroControlledObjectTest, EveryWriteIsOneUndoStepThatRestoresTheValueBe
 {
     undo().clearUndoHistory();
 
-    slider->setAttributeWithUndo (false, 20.0f, -1.0f);
-    slider->setAttributeWithUndo (false, -40.0f, -1.0f);
+    slider->setAttributeWithUndo (20.0f, false, -1.0f);
+    slider->setAttributeWithUndo (-40.0f, false, -1.0f);
     EXPECT_FLOAT_EQ (balance(), -40.0f);
     EXPECT_EQ (undo().getNumActionsInCurrentTransaction(), 1);
 
@@ -53,7 +53,7 @@ TEST_F (MacroControlledObjectTest, WithoutUndoTheValueIsWrittenDirectly)
 {
     undo().clearUndoHistory();
     slider->setUseUndoManagerForEvents (false);
-    slider->setAttributeWithUndo (false, 33.0f, -1.0f);
+    slider->setAttributeWithUndo (33.0f, false, -1.0f);
 
     EXPECT_FLOAT_EQ (balance(), 33.0f);
     EXPECT_FALSE (undo().canUndo());

@@ -6,6 +6,7 @@
 #include "nodegraph/control/ui/NodeEditorPainter.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "complexdata/ValueToTextConverter.h"
+#include "core/presets/ConverterTextForm.h"
 
 namespace vantra::control
 {
@@ -152,7 +153,8 @@ juce::String minmax_editor::getRangeText() const
         converterText = minimum.getProperty ("TextToValueConverter").toString();
     }
 
-    const auto converter = kobu::ValueToTextConverter::createForMode (converterText);
+    // The stored converter of "Minimum": a mode name, its stored form or a JSON description.
+    const auto converter = kobu::ConverterTextForm::fromText (converterText);
     const auto text = [&] (double v) { return converter.active ? converter (v) : juce::String (v); };
 
     return "[" + text (range.range.start) + " - " + text (range.range.end) + "]";

@@ -287,8 +287,9 @@ private:
     juce::CriticalSection dragLock;
     std::unique_ptr<ComponentDragInfo> currentDrag;
 
-    /** Paints the image of a new drag, or ends a drag that has nothing to paint it. */
-    static void startDragInfo (ComponentDragInfo& d);
+    /** Paints the image of a new drag, or starts a drag that has nothing to paint it with an
+        empty image (on the message thread). */
+    void startDragInfo (ComponentDragInfo& d);
 
     /** Deletes a drag info on the message thread. */
     static void disposeDragInfo (std::unique_ptr<ComponentDragInfo> d);

@@ -22,11 +22,24 @@ ScriptContentComponent::ComponentDragInfo* ScriptContentComponent::getCurrentDra
 
 void ScriptContentComponent::startDragInfo (ComponentDragInfo& d)
 {
-    // Without a routine to paint its image the drag can never start: it ends at once.
+    // A drag with a paint routine starts once its image is painted; one without starts with
+    // an empty image, on the message thread as well, while the mouse gesture still runs.
     if (d.hasGraphics())
+    {
         d.callRepaint();
-    else
-        d.stop();
+        return;
+    }
+
+    // The drag info is looked up again there: only the message thread deletes it.
+    juce::Component::SafePointer<ScriptContentComponent> safe (this);
+    const auto* expected = &d;
+
+    juce::MessageManager::callAsync ([safe, expected]
+    {
+        if (auto* c = safe.getComponent())
+            if (auto* info = c->getCurrentDrag(); info == expected && ! info->isStopped() && ! info->hasStartedDragging())
+                info->newPaintActionsAvailable();
+    });
 }
 
 void ScriptContentComponent::disposeDragInfo (std::unique_ptr<ComponentDragInfo> d)

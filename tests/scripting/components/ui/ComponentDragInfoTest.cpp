@@ -113,14 +113,22 @@ TEST_F (ComponentDragInfoTest, ASecondStartIsRefusedWhileTheFirstDragLives)
     ASSERT_NE (shown->getCurrentDrag(), nullptr);
     EXPECT_EQ ((int) shown->getCurrentDrag()->getDragData()["id"], 3);
 
-    // A description without both functions paints nothing and ends at once.
+    // A description without both functions paints nothing, but its drag still takes the
+    // start on the message thread (with an empty image). Nobody holds the mouse here, so it
+    // ends there and the callback hears it, as a drag with an image does.
     ASSERT_TRUE (runMessageLoopUntil ("the third drag to end", [&] { return shown->getCurrentDrag()->isStopped(); }));
+    ASSERT_TRUE (runMessageLoopUntil ("the callbacks so far", [&] { return count ("ended") == 2; }));
     const auto paints = count ("painted");
     startDrag ("{ dragCallback: dragEnded }");
-    ASSERT_NE (shown->getCurrentDrag(), nullptr);
-    EXPECT_FALSE (shown->getCurrentDrag()->hasGraphics());
-    EXPECT_TRUE (shown->getCurrentDrag()->isStopped());
-    dispatchPendingMessages();
+    auto* plain = shown->getCurrentDrag();
+    ASSERT_NE (plain, nullptr);
+    EXPECT_FALSE (plain->hasGraphics());
+    EXPECT_FALSE (plain->isStopped()) << "the drag is not ended before its start was tried";
+
+    ASSERT_TRUE (runMessageLoopUntil ("the start without a mouse gesture to end the drag", [&] { return plain->isStopped(); }));
+    EXPECT_FALSE (plain->hasStartedDragging());
+    ASSERT_TRUE (runMessageLoopUntil ("its callback", [&] { return count ("ended") == 3; }));
+    EXPECT_EQ (juce::JSON::toString (eval ("ended[2]"), true), "[false, \"\"]");
     EXPECT_EQ (count ("painted"), paints);
 }
 
