@@ -248,6 +248,29 @@ TEST_F (ModulatorSamplerSoundTest, AHighPitchRatioLoadsTheWholeSample)
     ASSERT_EQ (sound->getNumMultiMicSamples(), 1);
     EXPECT_EQ (micOf (sound).getPreloadSize(), -1);
     EXPECT_TRUE (micOf (sound).isEntireSampleLoaded());
+
+    // Every later change of a light property checks the ratio again, the envelope tables too.
+    juce::MemoryOutputStream points;
+
+    for (const float v : { 0.0f, 0.25f, 0.5f, 1.0f, 0.75f, 0.5f })
+        points.writeFloat (v);
+
+    const auto curve = points.getMemoryBlock().toBase64Encoding();
+
+    struct Change { const char* id; juce::var value; };
+    const Change changes[] = { { "GainTable", curve }, { "PitchTable", curve }, { "LowPassTable", curve },
+                               { "GainTable", juce::String() }, { "Volume", -6 } };
+
+    for (const auto& c : changes)
+    {
+        micOf (sound).setPreloadSize (4096, true);
+        ASSERT_EQ (micOf (sound).getPreloadSize(), 4096);
+
+        // As the sample map applies a change of its tree (without a sampler the check runs at once).
+        sound->getData().setProperty (c.id, c.value, nullptr);
+        sound->updateInternalData (c.id, c.value);
+        EXPECT_EQ (micOf (sound).getPreloadSize(), -1) << c.id << " = " << c.value.toString();
+    }
 }
 
 TEST_F (ModulatorSamplerSoundTest, NormalisationGainFollowsThePeak)
