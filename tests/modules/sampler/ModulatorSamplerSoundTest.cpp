@@ -4,6 +4,7 @@
 #include "SamplerTestHelpers.h"
 
 #include "identifiers/SharedIdentifiers.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
 
 namespace kobu::test
 {
@@ -271,6 +272,30 @@ TEST_F (ModulatorSamplerSoundTest, AHighPitchRatioLoadsTheWholeSample)
         sound->updateInternalData (c.id, c.value);
         EXPECT_EQ (micOf (sound).getPreloadSize(), -1) << c.id << " = " << c.value.toString();
     }
+}
+
+TEST_F (ModulatorSamplerSoundTest, TheVelocityFadeFollowsTheRangeThatTheSoundPlays)
+{
+    juce::ValueTree map ("samplemap");
+    auto sample = makeSample (addSampleFile ("vel.wav"));
+    sample.setProperty (ids::LoVel, 20, nullptr);
+    sample.setProperty (ids::HiVel, 100, nullptr);
+    sample.setProperty (ids::UpperVelocityXFade, 20, nullptr);
+    sample.setProperty (ids::LowerVelocityXFade, 10, nullptr);
+    auto sound = makeSound (sample, map);
+
+    // A low end set above the high end leaves the range 110 .. 110 (the tree still says 100 on
+    // top): the fade runs from 90 up to the range's top, not to the tree's.
+    sound->getData().setProperty (ids::LoVel, 110, nullptr);
+    sound->updateInternalData (ids::LoVel, 110);
+    ASSERT_EQ (sound->getVelocityRange().findNextSetBit (0), 110);
+    ASSERT_EQ (sound->getVelocityRange().getHighestBit(), 110);
+
+    struct Case { int velocity; float gain; };
+    const Case cases[] = { { 85, 1.0f }, { 90, 1.0f }, { 105, 0.25f }, { 109, 0.05f } };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (ModulatorSamplerVoice::getVelocityXFadeGain (*sound, c.velocity), c.gain) << c.velocity;
 }
 
 TEST_F (ModulatorSamplerSoundTest, NormalisationGainFollowsThePeak)
