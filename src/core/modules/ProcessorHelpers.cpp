@@ -508,54 +508,24 @@ bool DspHelpers::isSilent (const float* const* channels, int numSamples, int num
     if (channels == nullptr || numChannels < 1 || numSamples < 1)
         return true;
 
-    const auto firstAligned = [numSamples] (const float* data)
+    // Every sample is held against the level on its own: a sum over a group would call a run of
+    // quiet samples loud, and skipping the samples after the last whole group would let a loud
+    // one at the end of a block pass as silence (and suspend a voice that still sounds).
+    const auto isQuiet = [numSamples] (const float* data)
     {
-        const auto misalignment = (int) (reinterpret_cast<uintptr_t> (data) & 15u);
-        const int head = misalignment == 0 ? 0 : (16 - misalignment) / (int) sizeof (float);
-        return juce::jmin (head, numSamples);
-    };
-
-    if (numChannels == 1)
-    {
-        const float* data = channels[0];
-        const int head = firstAligned (data);
-
-        for (int i = 0; i < head; ++i)
+        for (int i = 0; i < numSamples; ++i)
             if (std::abs (data[i]) > silenceThreshold)
                 return false;
 
-        for (int i = head; i + 4 <= numSamples; i += 4)
-        {
-            const float sum = std::abs (data[i]) + std::abs (data[i + 1]) + std::abs (data[i + 2]) + std::abs (data[i + 3]);
-
-            if (sum > silenceThreshold)
-                return false;
-        }
-
         return true;
-    }
+    };
+
+    if (numChannels == 1)
+        return isQuiet (channels[0]);
 
     for (int c = 0; c + 1 < numChannels; c += 2)
-    {
-        const float* l = channels[c];
-        const float* r = channels[c + 1];
-        const int head = firstAligned (l);
-
-        for (int i = 0; i < head; ++i)
-            if (std::abs (l[i]) > silenceThreshold || std::abs (r[i]) > silenceThreshold)
-                return false;
-
-        for (int i = head; i + 4 <= numSamples; i += 4)
-        {
-            float sum = 0.0f;
-
-            for (int k = 0; k < 4; ++k)
-                sum += juce::jmax (std::abs (l[i + k]), std::abs (r[i + k]));
-
-            if (sum > silenceThreshold)
-                return false;
-        }
-    }
+        if (! isQuiet (channels[c]) || ! isQuiet (channels[c + 1]))
+            return false;
 
     return true;
 }

@@ -158,13 +158,11 @@ struct DspHelpers
     /** -90 dB: the silence floor of effect suspension and of meters. */
     static constexpr float silenceThreshold = 3.1622778e-5f;
 
-    /** True when the block counts as silent.
+    /** True when no examined sample has a magnitude above silenceThreshold (-90 dB).
 
-        Mono: the samples before the first 16-byte-aligned address are tested one by one, then
-        every aligned group of four by the sum of their magnitudes; up to three samples at the
-        end are not tested. More channels: taken in pairs (an odd last channel is not tested),
-        each aligned group tested by the sum of max (|left|, |right|). No channel or no sample
-        counts as silent.
+        A one-channel block examines its channel; more channels are taken in pairs (0 and 1,
+        2 and 3, ...), an odd last channel is not examined. No channel or no sample counts as
+        silent. Allocation-free; stops at the first loud sample.
     */
     static bool isSilent (const float* const* channels, int numSamples, int numChannels) noexcept;
 };

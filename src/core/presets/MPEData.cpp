@@ -171,13 +171,16 @@ void MPEData::removeConnection (Processor* mpeModulator)
     }
 
     if (mpeModulator != nullptr)
-    {
-        const juce::ScopedLock sl (listenerLock);
+        sendGestureRefreshRequest();
+}
 
-        for (int i = 0; i < listeners.size(); ++i)
-            if (auto* l = listeners.getReference (i).get())
-                l->onGestureRefreshRequested();
-    }
+void MPEData::sendGestureRefreshRequest()
+{
+    const juce::ScopedLock sl (listenerLock);
+
+    for (int i = 0; i < listeners.size(); ++i)
+        if (auto* l = listeners.getReference (i).get())
+            l->onGestureRefreshRequested();
 }
 
 bool MPEData::hasGesture (const Processor* mpeModulator) const

@@ -175,6 +175,11 @@ public:
         */
         void removeConnection (Processor* mpeModulator);
 
+        /** Calls onGestureRefreshRequested() of every listener, under the listener lock. An MPE
+            modulator sends this when it is built, so that lists of the tree's modulators update.
+        */
+        void sendGestureRefreshRequest();
+
         /** True when the modulator is a gesture; with null, when a gesture's module is gone. */
         bool hasGesture (const Processor* mpeModulator) const;
 

@@ -98,9 +98,13 @@ namespace userPresetHelpers
 
         preset.setProperty (Version, KOBU_PRODUCT_VERSION, nullptr);
 
-        // The expansions that the preset uses; none counts as used in this build, so the
-        // property is left out.
+        // The expansions whose content the state uses, by name, each followed by ";".
         juce::String requiredExpansions;
+
+        if (auto* expansions = mc->getExpansionHandler(); expansions != nullptr && expansions->isEnabled())
+            for (int i = 0; i < expansions->getNumExpansions(); ++i)
+                if (auto* e = expansions->getExpansion (i); e != nullptr && e->getUsageCount() != 0)
+                    requiredExpansions << e->getName() << ";";
 
         if (requiredExpansions.isNotEmpty())
             preset.setProperty (RequiredExpansions, requiredExpansions, nullptr);

@@ -677,6 +677,8 @@ void GlobalModulatorContainer::prepareVoiceStart (int voiceIndex, const KobuEven
             const auto value = m->getVoiceValue (voiceIndex);
             d.setValue (e.getNoteNumber(), value);
 
+            // The voice has taken the modulator's pending value by now (a "consume once"
+            // modulator has already cleared it): the voice's value is the note's start value.
             if (e.isNoteOn())
                 sendVoiceStartValuesToCables (m, value);
         }
@@ -795,9 +797,15 @@ void GlobalModulatorContainer::sendVoiceStartValuesToCables (const Processor* mo
     if (! sl.isLocked())
         return;
 
+    // One cable per note: the first record of the modulator that still has its cable.
     for (auto& c : voiceStartCables)
-        if (c.modulator.get() == modulator)
+    {
+        if (c.modulator.get() == modulator && c.cable != nullptr)
+        {
             c.cable->sendValue (nullptr, (double) value);
+            return;
+        }
+    }
 }
 
 void GlobalModulatorContainer::killRetriggeredVoice (ModulatorSynthVoice* voice)

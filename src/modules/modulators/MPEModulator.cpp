@@ -115,7 +115,11 @@ MPEModulator::MPEModulator (MainController* mc, const juce::String& id, int numV
     setInternalAttribute (MPEModulator::SmoothingTime, 200.0f);
 
     if (mc != nullptr)
-        mc->getMidiControllerAutomationHandler().getMPEData().addListener (this);
+    {
+        auto& mpeData = mc->getMidiControllerAutomationHandler().getMPEData();
+        mpeData.sendGestureRefreshRequest();
+        mpeData.addListener (this);
+    }
 
     // No MPE settings hold a module that was just made: it stays bypassed until MPE is on and
     // the settings connect it (a new one that ran would play every note at its default).

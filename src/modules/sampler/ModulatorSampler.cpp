@@ -195,7 +195,7 @@ void ModulatorSampler::setUseComplexGroupManager (bool shouldUse)
     auto manager = std::make_unique<ComplexGroupManager> (*this);
 
     if (getSampleRate() > 0.0 && getLargestBlockSize() > 0)
-        manager->prepare ({ getSampleRate(), getLargestBlockSize(), 2, nullptr });
+        manager->prepare ({ getSampleRate(), getLargestBlockSize(), getMatrix().getNumSourceChannels(), nullptr });
 
     sampleMap->addListener (manager.get());
     installSoundCollector (std::move (manager));
@@ -440,7 +440,14 @@ void ModulatorSampler::prepareToPlay (double newSampleRate, int samplesPerBlock)
 
     if (auto* manager = getComplexGroupManager(); manager != nullptr && newSampleRate > 0.0 && samplesPerBlock > 0)
     {
-        manager->prepare ({ newSampleRate, samplesPerBlock, 2, nullptr });
+        // Prepared again only when the block size, the rate or the matrix's source channels
+        // changed (a new rate at the same block size must reach the layers too, or their fades
+        // run at the old control rate).
+        const auto& specs = manager->getProcessSpecs();
+        const int numChannels = getMatrix().getNumSourceChannels();
+
+        if (specs.blockSize != samplesPerBlock || specs.sampleRate != newSampleRate || specs.numChannels != numChannels)
+            manager->prepare ({ newSampleRate, samplesPerBlock, numChannels, nullptr });
 
         // Cross-fade layers on "GlobalMod" read the tree's first global modulator container.
         if (auto* container = GlobalModulatorContainer::findFirst (getMainController()->getMainSynthChain()))

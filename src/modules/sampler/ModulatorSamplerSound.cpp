@@ -351,10 +351,8 @@ void ModulatorSamplerSound::updateInternalData (const juce::Identifier& id, cons
     {
         const int type = id == GainTable ? EnvelopeTable::Gain : (id == PitchTable ? EnvelopeTable::Pitch : EnvelopeTable::LowPass);
         updateEnvelopeTable (type, newValue.toString());
-        return;
     }
-
-    if (isHeavyweightProperty (id))
+    else if (isHeavyweightProperty (id))
     {
         auto* owner = sampler.get();
 
@@ -376,8 +374,7 @@ void ModulatorSamplerSound::updateInternalData (const juce::Identifier& id, cons
 
         return;
     }
-
-    if (id == Root)
+    else if (id == Root)
     {
         rootNote = i;
     }

@@ -85,6 +85,9 @@ public:
     bool appliesToNote (int midiNoteNumber) override;
     bool appliesToChannel (int) override                            { return true; }
     bool appliesToVelocity (int velocity) override;
+
+    /** The velocities the sound plays, one bit each (set from "LoVel" and "HiVel"). */
+    const juce::BigInteger& getVelocityRange() const noexcept       { return velocityRange; }
     juce::Range<int> getNoteRange() const override;
 
     /** Stores the mask and writes it as "RRGroup". */

@@ -151,8 +151,11 @@ float ModulatorSamplerVoice::getVelocityXFadeGain (const ModulatorSamplerSound& 
     if (upper == 0 && lower == 0)
         return 1.0f;
 
-    const int lo = (int) sound.getSampleProperty (SamplePropertyIds::LoVel);
-    const int hi = (int) sound.getSampleProperty (SamplePropertyIds::HiVel);
+    // The range's bits, not the sample tree: the note starts on the audio thread, which never
+    // reads the tree (-1 for both ends of an empty range).
+    const auto& range = sound.getVelocityRange();
+    const int lo = range.findNextSetBit (0);
+    const int hi = range.getHighestBit();
     const int fadeStart = hi - upper;
 
     if (fadeStart <= velocity && velocity < hi)

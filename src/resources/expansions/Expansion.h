@@ -104,12 +104,21 @@ public:
     /** True when the folder holds "expansion_info.xml", "info.kxi" or "info.kxp". */
     static bool isValidExpansion (const juce::File& folder);
 
+    /** The usage counter: raised by whatever takes the expansion's content into the current
+        state and lowered when it lets go. A preset saved while it is above 0 names the
+        expansion in its "RequiredExpansions". It is 0 for a new expansion.
+    */
+    void incrementUsageCount() noexcept                     { usageCount.fetch_add (1); }
+    void decrementUsageCount() noexcept                     { usageCount.fetch_sub (1); }
+    int getUsageCount() const noexcept                      { return usageCount.load(); }
+
 private:
     /** The folder of a redirect file that holds an absolute path or the global sample folder. */
     juce::File resolveLink (const juce::File& link);
 
     const juce::File root;
     std::unique_ptr<Data> data;
+    std::atomic<int> usageCount { 0 };
     juce::AudioFormatManager afm;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Expansion)

@@ -27,6 +27,47 @@ namespace
 
         return nullptr;
     }
+
+    /** The engines whose audio-thread list this thread entered itself, as long as it lives.
+
+        A thread id names a thread only while that thread runs: a thread started later may get
+        the id of one that has ended. The list of an engine keeps the ids of the threads that ran
+        its callbacks; a thread that finds its id there counts as an audio thread only when it
+        entered the list itself (or is the engine's export thread), so that a worker that took
+        over the id of a host's old audio thread is not taken for one. Trivial, so that the
+        first use on a thread allocates nothing.
+    */
+    struct ThreadRegistrations
+    {
+        static constexpr int maxEngines = 32;
+
+        const EngineLocks* engines[maxEngines];
+        int numEngines;
+
+        bool contains (const EngineLocks* e) const noexcept
+        {
+            for (int i = 0; i < numEngines; ++i)
+                if (engines[i] == e)
+                    return true;
+
+            return false;
+        }
+
+        void add (const EngineLocks* e) noexcept
+        {
+            if (! contains (e) && numEngines < maxEngines)
+                engines[numEngines++] = e;
+        }
+
+        void remove (const EngineLocks* e) noexcept
+        {
+            for (int i = numEngines; --i >= 0;)
+                if (engines[i] == e)
+                    engines[i] = engines[--numEngines];
+        }
+    };
+
+    thread_local ThreadRegistrations registrationsOfThisThread {};
 }
 
 EngineLocks::EngineLocks()
@@ -58,12 +99,16 @@ bool EngineLocks::isAudioThread (ThreadID id) const noexcept
         return false;
 
     const auto num = numAudioThreads.load (std::memory_order_acquire);
+    bool listed = false;
 
-    for (int i = 0; i < num; ++i)
-        if (audioThreads[i].load (std::memory_order_acquire) == id)
-            return true;
+    for (int i = 0; i < num && ! listed; ++i)
+        listed = audioThreads[i].load (std::memory_order_acquire) == id;
 
-    return false;
+    if (! listed || id != juce::Thread::getCurrentThreadId())
+        return listed;
+
+    // The calling thread itself: only the thread that entered its id (see above).
+    return registrationsOfThisThread.contains (this) || id == exportThread.load();
 }
 
 bool EngineLocks::addAudioThreadLocked (ThreadID id) noexcept
@@ -109,13 +154,25 @@ bool EngineLocks::addAudioThread (ThreadID id) noexcept
     if (id == nullptr)
         return false;
 
-    if (isAudioThread (id))
-        return true;
+    const auto num = numAudioThreads.load (std::memory_order_acquire);
+    bool listed = false;
 
-    lockAudioThreadList();
-    const auto added = addAudioThreadLocked (id);
-    unlockAudioThreadList();
-    return added;
+    for (int i = 0; i < num && ! listed; ++i)
+        listed = audioThreads[i].load (std::memory_order_acquire) == id;
+
+    if (! listed)
+    {
+        lockAudioThreadList();
+        listed = addAudioThreadLocked (id);
+        unlockAudioThreadList();
+    }
+
+    // Every callback comes here: a new thread that found the id of an ended one in the list
+    // becomes the audio thread of that entry now.
+    if (listed && id == juce::Thread::getCurrentThreadId())
+        registrationsOfThisThread.add (this);
+
+    return listed;
 }
 
 void EngineLocks::removeAudioThread (ThreadID id) noexcept
@@ -126,6 +183,9 @@ void EngineLocks::removeAudioThread (ThreadID id) noexcept
     lockAudioThreadList();
     removeAudioThreadLocked (id);
     unlockAudioThreadList();
+
+    if (id == juce::Thread::getCurrentThreadId())
+        registrationsOfThisThread.remove (this);
 }
 
 void EngineLocks::setExportThread (ThreadID id) noexcept

@@ -207,33 +207,49 @@ TEST (ProcessorHelpers, QueuedDeletionsAreCarriedOutWhenTheControllerGoesAway)
 //==============================================================================
 TEST (DspHelpers, SilenceTest)
 {
-    // 16-byte aligned storage, so that the head of unaligned samples is empty.
-    alignas (16) float mono[12] = {};
-    const float* channels[1] = { mono };
+    // Every sample counts on its own, wherever it lies in the block and whatever the address.
+    struct Case { const char* what; int numSamples; int loudIndex; float value; bool silent; };
 
-    EXPECT_TRUE (DspHelpers::isSilent (channels, 12, 1));
+    const Case cases[] = {
+        { "all zero",                                   12, -1, 0.0f,     true  },
+        { "loud sample in the first group",             12,  1, 1.0f,     false },
+        { "loud sample among the last three",           11, 10, 1.0f,     false },
+        { "loud last sample of a short block",           3,  2, -0.5f,    false },
+        { "loud single sample",                          1,  0, 0.001f,   false },
+        { "every sample at -100 dB",                    12, -2, 1.0e-5f,  true  },
+        { "every sample at the level itself",           13, -2, DspHelpers::silenceThreshold, true },
+        { "one sample just above the level at the end", 13, 12, 4.0e-5f,  false },
+    };
 
-    mono[10] = 1.0f;   // one of the last three: not tested
-    EXPECT_TRUE (DspHelpers::isSilent (channels, 11, 1));
-    EXPECT_FALSE (DspHelpers::isSilent (channels, 12, 1));
+    for (int offset = 0; offset < 4; ++offset)
+    {
+        for (const auto& c : cases)
+        {
+            alignas (16) float storage[20] = {};
+            float* data = storage + offset;
 
-    for (auto& s : mono)
-        s = 1.0e-5f;
+            if (c.loudIndex == -2)
+                std::fill (data, data + c.numSamples, c.value);
+            else if (c.loudIndex >= 0)
+                data[c.loudIndex] = c.value;
 
-    EXPECT_FALSE (DspHelpers::isSilent (channels, 12, 1));
+            const float* mono[1] = { data };
+            EXPECT_EQ (DspHelpers::isSilent (mono, c.numSamples, 1), c.silent) << c.what << ", offset " << offset;
 
-    // An unaligned start tests the head sample by sample.
-    alignas (16) float shifted[13] = {};
-    shifted[1] = 0.5f;
-    const float* shiftedChannels[1] = { shifted + 1 };
-    EXPECT_FALSE (DspHelpers::isSilent (shiftedChannels, 4, 1));
+            alignas (16) float quiet[20] = {};
+            const float* left[2] = { data, quiet + offset };
+            const float* right[2] = { quiet + offset, data };
+            EXPECT_EQ (DspHelpers::isSilent (left, c.numSamples, 2), c.silent) << c.what << " (left), offset " << offset;
+            EXPECT_EQ (DspHelpers::isSilent (right, c.numSamples, 2), c.silent) << c.what << " (right), offset " << offset;
+        }
+    }
 
-    // Three channels: only the pair 0/1 is tested.
+    // Three channels: only the pair 0/1 is examined.
     alignas (16) float a[8] = {}, b[8] = {}, c[8] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
     const float* three[3] = { a, b, c };
     EXPECT_TRUE (DspHelpers::isSilent (three, 8, 3));
 
-    b[2] = 0.001f;
+    b[7] = 0.001f;
     EXPECT_FALSE (DspHelpers::isSilent (three, 8, 3));
 
     EXPECT_TRUE (DspHelpers::isSilent (three, 0, 3));

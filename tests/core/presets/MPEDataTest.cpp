@@ -74,6 +74,22 @@ TEST_F (MPEDataTest, EverySwitchCentresTheTimbreControllerAndThePitchBend)
     EXPECT_TRUE (mc.isAllNotesOffRequested());
 }
 
+TEST_F (MPEDataTest, ANewModulatorAsksEveryListenerToRefreshOnce)
+{
+    // The MPE panel lists the tree's modulators: one built later must reach it at once.
+    Recorder second;
+    mpe().addListener (&second);
+    listener.events.clear();
+
+    auto* late = addModulator ("LateMPE");
+
+    EXPECT_EQ (listener.events, std::vector<std::string> { "refresh" });
+    EXPECT_EQ (second.events, std::vector<std::string> { "refresh" });
+    EXPECT_FALSE (mpe().hasGesture (late));
+
+    mpe().removeListener (&second);
+}
+
 TEST_F (MPEDataTest, SwitchingOnTwiceTellsTheListenersOnce)
 {
     mpe().enableMpe (true);

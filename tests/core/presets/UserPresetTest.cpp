@@ -1,5 +1,7 @@
 #include "PresetTestHelpers.h"
 
+#include "resources/expansions/Expansion.h"
+#include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "support/SpecialFiles.h"
 #include "update/PresetHandler.h"
@@ -71,6 +73,52 @@ TEST_F (UserPresetTest, SavedFileHoldsThePresetTreeInItsOrderAndIsValidXml)
     EXPECT_EQ (listener.listChanges, 1);
 
     mc.setMacroControlsEnabled (false);
+}
+
+TEST_F (UserPresetTest, ASavedPresetNamesTheExpansionsThatAreInUse)
+{
+    auto& expansions = *mc.getExpansionHandler();
+    const auto expansionFolder = expansions.getExpansionFolder();
+
+    for (const auto* name : { "Alpha", "Beta", "Gamma" })
+    {
+        auto f = expansionFolder.getChildFile (name);
+        ASSERT_TRUE (f.createDirectory().wasOk());
+        ASSERT_TRUE (f.getChildFile (Expansion::infoFileName).replaceWithText (juce::String ("<ExpansionInfo Name=\"") + name + "\"/>"));
+    }
+
+    expansions.setExpansionType<Expansion>();
+    ASSERT_TRUE (expansions.scanForNewExpansions());
+    ASSERT_EQ (expansions.getNumExpansions(), 3);
+
+    // In the handler's order, those whose counter is not 0.
+    juce::String expected;
+
+    for (int i = 0; i < expansions.getNumExpansions(); ++i)
+    {
+        auto* e = expansions.getExpansion (i);
+        EXPECT_EQ (e->getUsageCount(), 0);
+
+        if (e->getName() != "Beta")
+        {
+            e->incrementUsageCount();
+            expected << e->getName() << ";";
+        }
+    }
+
+    const auto f = presetFile ("WithExpansions");
+    ASSERT_TRUE (save (f).wasOk());
+    EXPECT_EQ (UserPresetHelpers::readPresetFile (f).getProperty ("RequiredExpansions").toString(), expected);
+
+    for (int i = 0; i < expansions.getNumExpansions(); ++i)
+        if (auto* e = expansions.getExpansion (i); e->getUsageCount() > 0)
+            e->decrementUsageCount();
+
+    ASSERT_TRUE (save (f).wasOk());
+    EXPECT_FALSE (UserPresetHelpers::readPresetFile (f).hasProperty ("RequiredExpansions")) << "none in use";
+
+    expansions.setExpansionType<ExpansionHandler::Disabled>();
+    expansionFolder.deleteRecursively();
 }
 
 TEST_F (UserPresetTest, OverwriteKeepsTagsAndNotes)

@@ -281,6 +281,42 @@ TEST_F (KillState, LoadingThreadThatCannotKillTheVoicesKeepsTheWork)
     audio.stop();
 }
 
+TEST_F (KillState, AThreadThatGetsTheIdOfAnEndedAudioThreadIsNoAudioThreadUntilItsOwnCallback)
+{
+    auto& locks = mc.getEngineLocks();
+    juce::Thread::ThreadID ended = nullptr;
+
+    std::thread ([&]
+    {
+        renderEngineBlock();
+        ended = juce::Thread::getCurrentThreadId();
+        EXPECT_EQ (locks.classifyCurrentThread(), TargetThread::AudioThread);
+    }).join();
+
+    ASSERT_TRUE (locks.isAudioThread (ended)) << "the host's thread stays listed";
+
+    // A thread started later may get the same id (glibc hands out the ended one's at once).
+    bool reused = false;
+
+    for (int attempt = 0; attempt < 64 && ! reused; ++attempt)
+    {
+        std::thread ([&]
+        {
+            if (juce::Thread::getCurrentThreadId() != ended)
+                return;
+
+            reused = true;
+            EXPECT_EQ (locks.classifyCurrentThread(), TargetThread::UnknownThread) << "a worker with an old id";
+
+            renderEngineBlock();
+            EXPECT_EQ (locks.classifyCurrentThread(), TargetThread::AudioThread) << "its own callback makes it one";
+        }).join();
+    }
+
+    if (! reused)
+        GTEST_SKIP() << "no later thread got the id of the ended one";
+}
+
 TEST_F (KillState, HostThatStopsCallingCountsAsNotRunning)
 {
     auto& ks = mc.getKillStateHandler();

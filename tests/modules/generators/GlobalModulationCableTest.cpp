@@ -102,6 +102,30 @@ TEST_F (GlobalModulationCableTest, EachKindOfModulatorSendsItsValueIntoItsCable)
     EXPECT_EQ (lfoCable.values.size(), 2u);
 }
 
+TEST_F (GlobalModulationCableTest, AVoiceStartModulatorWithTwoCablesServesTheFirstOnly)
+{
+    addContainer();
+    root->prepareToPlay (48000.0, numSamples);
+
+    auto& first = addCable ("first");
+    auto& second = addCable ("second");
+    reference (0).connectToGlobalModulator ("Vel", true);
+    reference (1).connectToGlobalModulator ("Vel", true);
+
+    struct Note { int number; int velocity; uint16_t eventId; };
+    const Note notes[] = { { 60, 64, 11 }, { 62, 127, 12 }, { 64, 20, 13 } };
+
+    for (const auto& n : notes)
+    {
+        renderBlock ({ noteOn (n.number, 0, n.eventId, 1, n.velocity) });
+        ASSERT_FALSE (first.values.empty()) << n.number;
+        EXPECT_NEAR (first.values.back(), n.velocity / 127.0, 1.0e-6) << "the value of the note that starts";
+    }
+
+    EXPECT_EQ (first.values.size(), 3u);
+    EXPECT_TRUE (second.values.empty()) << "one cable per note start";
+}
+
 TEST_F (GlobalModulationCableTest, OnlyModulatorsOfAContainerCanDriveACable)
 {
     auto* container = addContainer();

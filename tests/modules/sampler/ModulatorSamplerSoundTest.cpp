@@ -4,6 +4,7 @@
 #include "SamplerTestHelpers.h"
 
 #include "identifiers/SharedIdentifiers.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
 
 namespace kobu::test
 {
@@ -248,6 +249,53 @@ TEST_F (ModulatorSamplerSoundTest, AHighPitchRatioLoadsTheWholeSample)
     ASSERT_EQ (sound->getNumMultiMicSamples(), 1);
     EXPECT_EQ (micOf (sound).getPreloadSize(), -1);
     EXPECT_TRUE (micOf (sound).isEntireSampleLoaded());
+
+    // Every later change of a light property checks the ratio again, the envelope tables too.
+    juce::MemoryOutputStream points;
+
+    for (const float v : { 0.0f, 0.25f, 0.5f, 1.0f, 0.75f, 0.5f })
+        points.writeFloat (v);
+
+    const auto curve = points.getMemoryBlock().toBase64Encoding();
+
+    struct Change { const char* id; juce::var value; };
+    const Change changes[] = { { "GainTable", curve }, { "PitchTable", curve }, { "LowPassTable", curve },
+                               { "GainTable", juce::String() }, { "Volume", -6 } };
+
+    for (const auto& c : changes)
+    {
+        micOf (sound).setPreloadSize (4096, true);
+        ASSERT_EQ (micOf (sound).getPreloadSize(), 4096);
+
+        // As the sample map applies a change of its tree (without a sampler the check runs at once).
+        sound->getData().setProperty (c.id, c.value, nullptr);
+        sound->updateInternalData (c.id, c.value);
+        EXPECT_EQ (micOf (sound).getPreloadSize(), -1) << c.id << " = " << c.value.toString();
+    }
+}
+
+TEST_F (ModulatorSamplerSoundTest, TheVelocityFadeFollowsTheRangeThatTheSoundPlays)
+{
+    juce::ValueTree map ("samplemap");
+    auto sample = makeSample (addSampleFile ("vel.wav"));
+    sample.setProperty (ids::LoVel, 20, nullptr);
+    sample.setProperty (ids::HiVel, 100, nullptr);
+    sample.setProperty (ids::UpperVelocityXFade, 20, nullptr);
+    sample.setProperty (ids::LowerVelocityXFade, 10, nullptr);
+    auto sound = makeSound (sample, map);
+
+    // A low end set above the high end leaves the range 110 .. 110 (the tree still says 100 on
+    // top): the fade runs from 90 up to the range's top, not to the tree's.
+    sound->getData().setProperty (ids::LoVel, 110, nullptr);
+    sound->updateInternalData (ids::LoVel, 110);
+    ASSERT_EQ (sound->getVelocityRange().findNextSetBit (0), 110);
+    ASSERT_EQ (sound->getVelocityRange().getHighestBit(), 110);
+
+    struct Case { int velocity; float gain; };
+    const Case cases[] = { { 85, 1.0f }, { 90, 1.0f }, { 105, 0.25f }, { 109, 0.05f } };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (ModulatorSamplerVoice::getVelocityXFadeGain (*sound, c.velocity), c.gain) << c.velocity;
 }
 
 TEST_F (ModulatorSamplerSoundTest, NormalisationGainFollowsThePeak)

@@ -473,6 +473,42 @@ TEST_F (SamplerVoiceTest, GroupLayerGainsShapeTheVoice)
         ASSERT_LE (gainAt (i), gainAt (i - 1) + 1.0e-5f) << "a glide, not a step: " << i;
 }
 
+TEST_F (SamplerVoiceTest, TheGroupManagerFollowsTheMatrixChannelsAndEveryNewRate)
+{
+    juce::ValueTree layer ("Layer");
+    layer.setProperty ("type", "XFade", nullptr);
+    layer.setProperty ("tokens", "a,b", nullptr);
+    layer.setProperty ("fader", "Linear", nullptr);
+
+    juce::ValueTree layers ("Layers");
+    layers.appendChild (layer, nullptr);
+
+    auto map = makeMap ("XF", { makeRampSample ("a.wav", 1) });
+    map.appendChild (layers, nullptr);
+    getMap().loadFromTree (map);
+
+    auto* manager = sampler->getComplexGroupManager();
+    ASSERT_NE (manager, nullptr);
+    EXPECT_EQ (manager->getProcessSpecs().numChannels, sampler->getMatrix().getNumSourceChannels());
+
+    // The sampler's own channels (one pair per microphone) are set by hand here, as a routing
+    // edit of the matrix does.
+
+    struct Step { double rate; int block; int sourceChannels; };
+    const Step steps[] = { { 48000.0, 256, 4 }, { 96000.0, 256, 4 }, { 96000.0, 256, 6 }, { 44100.0, 64, 2 } };
+
+    for (const auto& step : steps)
+    {
+        sampler->getMatrix().setNumSourceChannels (step.sourceChannels);
+        sampler->prepareToPlay (step.rate, step.block);
+
+        const auto& specs = manager->getProcessSpecs();
+        EXPECT_EQ (specs.sampleRate, step.rate);
+        EXPECT_EQ (specs.blockSize, step.block);
+        EXPECT_EQ (specs.numChannels, step.sourceChannels) << step.rate << " Hz, " << step.block;
+    }
+}
+
 TEST_F (SamplerVoiceTest, AStretchedNoteStartsItsEnvelopesAgainWhenItsPreRollEnds)
 {
     // The sampler's voice reset, counted.

@@ -156,11 +156,11 @@ TEST (SilentKiller, ResetsAVoiceWithoutNoteOnceEverySampleIsAtMostTheSilenceLeve
     processBlock (node, quiet);
     EXPECT_EQ (context.resetter.numResets, 0);
 
-    // The last sample alone is above the level: the module tree's test, which skips a block's
-    // last samples, calls this silent; the node does not.
+    // The last sample alone is above the level: neither the node nor the module tree's test
+    // calls this silent.
     std::vector<float> tail (7, 0.0f);
     tail[6] = -0.0001f;
-    EXPECT_TRUE (kobu::DspHelpers::isSilent (std::vector<const float*> { tail.data() }.data(), 7, 1));
+    EXPECT_FALSE (kobu::DspHelpers::isSilent (std::vector<const float*> { tail.data() }.data(), 7, 1));
     processBlock (node, tail);
     EXPECT_EQ (context.resetter.numResets, 0);
 
