@@ -64,6 +64,21 @@ struct TimerWithMode : public ObjectWithValueTree
     RunTimeTimer timer;
 };
 
+/** A "control.timer" node in a one-channel polyphonic network of its own. */
+struct TimerInANetwork
+{
+    TimerInANetwork()
+    {
+        network.setNumChannels (1);
+        node = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (true, nodeTree));
+    }
+
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network { juce::ValueTree ("Network"), nullptr, true };
+    juce::ValueTree nodeTree { "Node", { { "ID", "timer" }, { "FactoryPath", "control.timer" } } };
+    InterpretedModNode* node = nullptr;
+};
+
 TEST (Timer, IntervalsBecomeWholeSamplesAtTheRateKnownWhenSet)
 {
     const struct { double sampleRate; double ms; int samples; } cases[] = {
@@ -103,20 +118,15 @@ TEST (Timer, TheIntervalOfANetworksTimerIsItsStoredTimeAtTheRateTheNetworkPlaysA
 {
     // A network sets the stored parameters before it prepares its nodes: the interval arrives
     // at the rate known before, and the prepare converts it again.
-    NodePropertyRegistry::ScopedReference registry;
-    DspNetwork network (juce::ValueTree ("Network"), nullptr, true);
-    network.setNumChannels (1);
+    TimerInANetwork t;
+    ASSERT_NE (t.node, nullptr) << t.network.getLastCreationError();
+    t.nodeTree.getChildWithName ("Parameters").getChildWithProperty ("ID", "Interval").setProperty ("Value", 250.0, nullptr);
 
-    juce::ValueTree nodeTree ("Node", { { "ID", "timer" }, { "FactoryPath", "control.timer" } });
-    auto* node = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (true, nodeTree));
-    ASSERT_NE (node, nullptr) << network.getLastCreationError();
-    nodeTree.getChildWithName ("Parameters").getChildWithProperty ("ID", "Interval").setProperty ("Value", 250.0, nullptr);
-
-    auto* timer = static_cast<control::timer<256, control::brel_timer>*> (node->getObjectPtr());
+    auto* timer = static_cast<control::timer<256, control::brel_timer>*> (t.node->getObjectPtr());
 
     for (const auto& [rate, samples] : { std::pair { 48000.0, 12000 }, { 96000.0, 24000 }, { 44100.0, 11025 } })
     {
-        network.prepareToPlay (rate, 512);
+        t.network.prepareToPlay (rate, 512);
         EXPECT_EQ (timer->getState (0).periodSamples, samples) << rate << " Hz";
     }
 }
@@ -322,17 +332,12 @@ TEST (Timer, TheCompiledToggleRestartsAtOneAndPublishesItAsTheToggleModeDoes)
 
 TEST (Timer, TheInterpretedNodeIsANormalisedSourceWithItsDefaults)
 {
-    NodePropertyRegistry::ScopedReference registry;
-    DspNetwork network (juce::ValueTree ("Network"), nullptr, true);
-    network.setNumChannels (1);
+    TimerInANetwork t;
 
-    juce::ValueTree nodeTree ("Node", { { "ID", "timer" }, { "FactoryPath", "control.timer" } });
-    auto* node = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (true, nodeTree));
-
-    ASSERT_NE (node, nullptr) << network.getLastCreationError();
-    EXPECT_TRUE (node->isNormalisedModulation());
-    EXPECT_TRUE (node->isPolyphonic());
-    EXPECT_EQ (node->getNodeDescription(), "Create a periodic modulation signal if active");
+    ASSERT_NE (t.node, nullptr) << t.network.getLastCreationError();
+    EXPECT_TRUE (t.node->isNormalisedModulation());
+    EXPECT_TRUE (t.node->isPolyphonic());
+    EXPECT_EQ (t.node->getNodeDescription(), "Create a periodic modulation signal if active");
     EXPECT_EQ (NodePropertyRegistry::getModeNamespace ("timer"), "timer_logic");
 
     for (auto* property : { "IsPolyphonic", "HasModeTemplateArgument", "TemplateArgumentIsPolyphonic", "IsOptionalBrelNode" })
@@ -341,14 +346,14 @@ TEST (Timer, TheInterpretedNodeIsANormalisedSourceWithItsDefaults)
     for (auto* property : { "OutsideSignalPath", "IsControlNode", "UseUnnormalisedModulation" })
         EXPECT_FALSE (NodePropertyRegistry::hasProperty ("timer", property)) << property;
 
-    EXPECT_EQ (nodeTree.getChildWithName ("Properties").getChildWithProperty ("ID", "Mode")["Value"].toString(), "Ping");
+    EXPECT_EQ (t.nodeTree.getChildWithName ("Properties").getChildWithProperty ("ID", "Mode")["Value"].toString(), "Ping");
 
-    network.prepareToPlay (44100.0, 512);
+    t.network.prepareToPlay (44100.0, 512);
 
-    auto* timer = static_cast<control::timer<256, control::brel_timer>*> (node->getObjectPtr());
+    auto* timer = static_cast<control::timer<256, control::brel_timer>*> (t.node->getObjectPtr());
     EXPECT_TRUE (timer->getState (0).active) << "\"Active\" defaults to on";
     EXPECT_EQ (timer->getState (0).periodSamples, 22050);
-    EXPECT_EQ (node->getParameterHolder()->getDisplayValue(), 1.0) << "the reset after prepare sent a ping";
+    EXPECT_EQ (t.node->getParameterHolder()->getDisplayValue(), 1.0) << "the reset after prepare sent a ping";
 }
 
 } // namespace vantra::control_tests
