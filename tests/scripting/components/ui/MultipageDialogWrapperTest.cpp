@@ -304,19 +304,49 @@ TEST_F (MultipageDialogWrapperTest, AChangedElementPropertyBuildsAgainOnlyWhatIt
     return ::testing::AssertionFailure() << "not filled to its end";
 }
 
-/** Whether a progress bar is painted filled half way, and no further: the pixels at a tenth
-    and at nine twentieths of its width agree in the row, and the one at eleven twentieths
-    differs. A bar that climbs towards its value step by step is half way only once it has
-    arrived (at 42 % the pixel at two fifths was already filled).
+/** Whether a progress bar is painted filled half way, and no further, and has stopped moving:
+    the pixels at a tenth and at nineteen fortieths of its width agree in the row, the one at
+    twenty-one fortieths differs, and the bar looks as it did at least 100 ms before. A bar that
+    climbs towards its value step by step is half way only once it has arrived (at 42 and at
+    47 % a coarser probe already read it as half way).
 */
-bool isPaintedHalfWay (juce::ProgressBar& bar, int row)
+struct HalfWayProbe
 {
-    const auto image = paintAtScale (bar, 1.0f);
-    const auto filled = image.getPixelAt (image.getWidth() / 10, row);
+    bool operator() (juce::ProgressBar& bar, int row)
+    {
+        const auto image = paintAtScale (bar, 1.0f);
+        const auto filled = image.getPixelAt (image.getWidth() / 10, row);
+        const auto halfWay = image.getPixelAt (image.getWidth() * 19 / 40, row) == filled
+                          && image.getPixelAt (image.getWidth() * 21 / 40, row) != filled;
 
-    return image.getPixelAt (image.getWidth() * 9 / 20, row) == filled
-        && image.getPixelAt (image.getWidth() * 11 / 20, row) != filled;
-}
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (! halfWay || ! last.isValid() || ! isSameImage (image, last))
+        {
+            last = image.createCopy();
+            lastChange = now;
+            return false;
+        }
+
+        return now - lastChange >= 100;
+    }
+
+    static bool isSameImage (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+    juce::Image last;
+    juce::uint32 lastChange = 0;
+};
 
 // Every part of a dialog that the built-in sheets style, in a dialog that a script builds: the
 // step line of the header half way, a fold bar open and one folded, a ticked box, a choice with
@@ -360,7 +390,8 @@ TEST_F (MultipageDialogWrapperTest, TheBuiltInSheetsDrawEveryPartOfTheDialog)
         ASSERT_TRUE (run ("D.navigate(2, false);").wasOk());
         ASSERT_TRUE (runMessageLoopUntil ("the step line at the end", [&] { return isPaintedFull (*stepLine, lineRow); }));
         ASSERT_TRUE (run ("D.navigate(1, false);").wasOk());
-        ASSERT_TRUE (runMessageLoopUntil ("the step line half way", [&] { return isPaintedHalfWay (*stepLine, lineRow); }));
+        HalfWayProbe stepLineHalfWay;
+        ASSERT_TRUE (runMessageLoopUntil ("the step line half way", [&] { return stepLineHalfWay (*stepLine, lineRow); }));
 
         auto* task = findDescendant<multipage::factory::BackgroundTask> (*b->getDialog());
         ASSERT_NE (task, nullptr);
@@ -372,7 +403,8 @@ TEST_F (MultipageDialogWrapperTest, TheBuiltInSheetsDrawEveryPartOfTheDialog)
         task->getJob().progressSlot() = 1.0;
         ASSERT_TRUE (runMessageLoopUntil ("the task's bar at the end", [&] { return isPaintedFull (bar, barRow); }));
         task->getJob().progressSlot() = 0.5;
-        ASSERT_TRUE (runMessageLoopUntil ("the task's bar back half way", [&] { return isPaintedHalfWay (bar, barRow); }));
+        HalfWayProbe barHalfWay;
+        ASSERT_TRUE (runMessageLoopUntil ("the task's bar back half way", [&] { return barHalfWay (bar, barRow); }));
 
         // A state that a part shows for the first time may start a transition (the knob of a
         // switch slides): painted once, the parts are compared when these have run.
