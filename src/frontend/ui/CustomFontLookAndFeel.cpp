@@ -25,8 +25,24 @@ juce::Typeface::Ptr CustomFontLookAndFeel::findCustomTypeface (MainController* m
         if (auto typeface = mc->getTypefaceForFont (font))
             return typeface;
 
-    const auto bold = font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("Bold");
-    return StaticTypefaces::findByFamilyName (font.getTypefaceName(), bold);
+    // A font that names no face of its own (juce::Font(), a plain text editor's, the default
+    // monospaced name) is drawn in an embedded face too, not in whatever the system offers.
+    return StaticTypefaces::findEmbeddedFace (font);
+}
+
+void CustomFontLookAndFeel::forgetFacesFoundElsewhere()
+{
+    const juce::Font defaultFonts[] = { juce::Font(),
+                                        juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain) };
+
+    for (const auto& font : defaultFonts)
+    {
+        if (font.getTypefacePtr() != getTypefaceForFont (font))
+        {
+            juce::Typeface::clearTypefaceCache();
+            return;
+        }
+    }
 }
 
 } // namespace kobu
