@@ -32,7 +32,12 @@ juce::Typeface::Ptr CustomFontLookAndFeel::findCustomTypeface (MainController* m
 
 void CustomFontLookAndFeel::forgetFacesFoundElsewhere()
 {
+    // JUCE keeps a face per name and style, in a cache of a few faces: each look-up here may
+    // push out a face that is kept for the next editor, so only the default fonts that text
+    // is most often drawn with are asked.
     const juce::Font defaultFonts[] = { juce::Font(),
+                                        juce::Font (14.0f),
+                                        juce::Font (14.0f, juce::Font::bold),
                                         juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain) };
 
     for (const auto& font : defaultFonts)

@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include <sys/resource.h>
@@ -294,34 +295,44 @@ TEST_F (FrontendEditor, FontsThatNameNoFaceOfTheirOwnDrawInTheEmbeddedFacesWhile
 {
     using Face = StaticTypefaces::Face;
 
-    // Found before the editor opens, through JUCE's own look-and-feel (as a host's window
-    // would): the system's face is what JUCE keeps for the default name.
-    juce::Typeface::clearTypefaceCache();
-    ASSERT_NE (juce::Font (14.0f).getTypefacePtr(), StaticTypefaces::getRegular()) << "the system's face is Lato: the check proves less";
-
-    auto editor = openEditor (*fp);
-
+    // Each case makes its font afresh: a font (and its copies) keeps the face it found first.
     struct Case
     {
         const char* what;
-        juce::Font font;
+        std::function<juce::Font()> make;
         juce::Typeface::Ptr face;
     };
 
     const auto& mono = juce::Font::getDefaultMonospacedFontName();
     const Case cases[] = {
-        { "juce::Font()", juce::Font(), StaticTypefaces::getRegular() },
-        { "juce::Font (14)", juce::Font (14.0f), StaticTypefaces::getRegular() },
-        { "juce::Font (14, bold)", juce::Font (14.0f, juce::Font::bold), StaticTypefaces::getBold() },
-        { "default serif", juce::Font (juce::Font::getDefaultSerifFontName(), 14.0f, juce::Font::plain), StaticTypefaces::getRegular() },
-        { "default monospaced", juce::Font (mono, 14.0f, juce::Font::plain), StaticTypefaces::get (Face::monospace) },
-        { "default monospaced, bold", juce::Font (mono, 14.0f, juce::Font::bold), StaticTypefaces::get (Face::monospaceBold) },
+        { "juce::Font()", [] { return juce::Font(); }, StaticTypefaces::getRegular() },
+        { "juce::Font (14)", [] { return juce::Font (14.0f); }, StaticTypefaces::getRegular() },
+        { "juce::Font (14, bold)", [] { return juce::Font (14.0f, juce::Font::bold); }, StaticTypefaces::getBold() },
+        { "default serif", [] { return juce::Font (juce::Font::getDefaultSerifFontName(), 14.0f, juce::Font::plain); }, StaticTypefaces::getRegular() },
+        { "default monospaced", [&mono] { return juce::Font (mono, 14.0f, juce::Font::plain); }, StaticTypefaces::get (Face::monospace) },
+        { "default monospaced, bold", [&mono] { return juce::Font (mono, 14.0f, juce::Font::bold); }, StaticTypefaces::get (Face::monospaceBold) },
     };
+
+    // Found before the editor opens, through JUCE's own look-and-feel (as a host's window
+    // would): the system's face is what JUCE keeps for each name and style. juce::Font() itself
+    // is left out, so that only those kept faces stand for what was found before.
+    juce::Typeface::clearTypefaceCache();
+
+    for (const auto& c : cases)
+    {
+        if (c.make() != juce::Font())
+        {
+            ASSERT_NE (c.make().getTypefacePtr(), c.face) << c.what << ": the system's face is the embedded one";
+        }
+    }
+
+    auto editor = openEditor (*fp);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EXPECT_EQ (c.font.getTypefacePtr(), c.face) << c.font.getTypefacePtr()->getName();
+        const auto face = c.make().getTypefacePtr();
+        EXPECT_EQ (face, c.face) << face->getName();
     }
 
     // A named family that no embedded face has stays the system's.
