@@ -120,7 +120,7 @@ juce::Typeface::Ptr StaticTypefaces::findByFamilyName (const juce::String& famil
     return {};
 }
 
-juce::Typeface::Ptr StaticTypefaces::findForFont (const juce::Font& font)
+juce::Typeface::Ptr StaticTypefaces::findEmbeddedFace (const juce::Font& font)
 {
     const auto bold = font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("Bold");
     const auto name = font.getTypefaceName();
@@ -131,6 +131,19 @@ juce::Typeface::Ptr StaticTypefaces::findForFont (const juce::Font& font)
     if (name == juce::Font::getDefaultMonospacedFontName())
         return get (bold ? Face::monospaceBold : Face::monospace);
 
+    // No serif face is embedded: the default serif name gets Lato like the sans-serif one.
+    if (name.isEmpty() || name == juce::Font::getDefaultSansSerifFontName() || name == juce::Font::getDefaultSerifFontName())
+        return bold ? getBold() : getRegular();
+
+    return {};
+}
+
+juce::Typeface::Ptr StaticTypefaces::findForFont (const juce::Font& font)
+{
+    if (auto t = findEmbeddedFace (font))
+        return t;
+
+    const auto bold = font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("Bold");
     return bold ? getBold() : getRegular();
 }
 

@@ -19,8 +19,8 @@ namespace kobu
 
     Each face is made once per process, on first use, from the embedded bytes; after that any
     thread reads them without a lock. JUCE finds a typeface made from memory by its family
-    name only through a look-and-feel that asks findByFamilyName() (see
-    CustomFontLookAndFeel).
+    name, and gives the default font names these faces, only through a look-and-feel that
+    asks findEmbeddedFace() (see CustomFontLookAndFeel).
 */
 struct StaticTypefaces
 {
@@ -63,9 +63,16 @@ struct StaticTypefaces
     */
     static juce::Typeface::Ptr findByFamilyName (const juce::String& familyName, bool bold);
 
-    /** The face that a look-and-feel drawing only with the embedded faces gives a font: its
-        family's (findByFamilyName(), bold by the font's style or its style name), the
-        monospaced face for the default monospaced name, else Lato in the font's weight.
+    /** The embedded face of a font that names one or names none of its own: its family's
+        (findByFamilyName(), bold by the font's style or its style name), the monospaced face
+        for JUCE's default monospaced name, Lato in the font's weight for the default
+        sans-serif and serif names (and an empty one). Null for any other family, which is
+        left to the system.
+    */
+    static juce::Typeface::Ptr findEmbeddedFace (const juce::Font& font);
+
+    /** The face that a look-and-feel drawing only with the embedded faces gives a font:
+        findEmbeddedFace(), else Lato in the font's weight.
     */
     static juce::Typeface::Ptr findForFont (const juce::Font& font);
 };

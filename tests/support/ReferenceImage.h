@@ -67,9 +67,10 @@ struct ImageTolerance
 juce::Image paintAtScale (juce::Component& c, float scale);
 
 /** Whether every text that the drawing sets is set in an embedded face: the image that draw()
-    makes is the same, pixel for pixel, when a font that names no embedded face is found as JUCE
-    finds it (a face of the system, as in the product, whose look-and-feel leaves such names to
-    JUCE) and when it is found among the embedded faces. A failure says how many pixels differ.
+    makes is the same, pixel for pixel, when a font that names no embedded face is found as
+    JUCE's own look-and-feel finds it (a face of the system, as the product finds a named family
+    it does not embed) and when it is found among the embedded faces. A failure says how many
+    pixels differ.
     draw() runs once under each look-up, so that it makes its fonts (and any component that
     keeps a font) afresh each time: a font keeps the face it found first.
 */

@@ -25,8 +25,29 @@ juce::Typeface::Ptr CustomFontLookAndFeel::findCustomTypeface (MainController* m
         if (auto typeface = mc->getTypefaceForFont (font))
             return typeface;
 
-    const auto bold = font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("Bold");
-    return StaticTypefaces::findByFamilyName (font.getTypefaceName(), bold);
+    // A font that names no face of its own (juce::Font(), a plain text editor's, the default
+    // monospaced name) is drawn in an embedded face too, not in whatever the system offers.
+    return StaticTypefaces::findEmbeddedFace (font);
+}
+
+void CustomFontLookAndFeel::forgetFacesFoundElsewhere()
+{
+    // JUCE keeps a face per name and style, in a cache of a few faces: each look-up here may
+    // push out a face that is kept for the next editor, so only the default fonts that text
+    // is most often drawn with are asked.
+    const juce::Font defaultFonts[] = { juce::Font(),
+                                        juce::Font (14.0f),
+                                        juce::Font (14.0f, juce::Font::bold),
+                                        juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain) };
+
+    for (const auto& font : defaultFonts)
+    {
+        if (font.getTypefacePtr() != getTypefaceForFont (font))
+        {
+            juce::Typeface::clearTypefaceCache();
+            return;
+        }
+    }
 }
 
 } // namespace kobu

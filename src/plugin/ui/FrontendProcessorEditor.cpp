@@ -143,6 +143,7 @@ void FrontendProcessorEditor::buildInterface()
     ModulationMatrixBasePanel::installCreators();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    lookAndFeel.forgetFacesFoundElsewhere();
 
     holder = std::make_unique<FrontendEditorHolder>();
     addAndMakeVisible (*holder);

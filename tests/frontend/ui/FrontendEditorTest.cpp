@@ -1,7 +1,8 @@
 // The front-end editor: its size follows the interface size and the scale factor, the logger
 // strip covers the bottom of the interface, the processor counts the open editors, fonts of
 // registered names are found while it is open (and, without fonts of its own, the typefaces it
-// loaded stay for the next editor), the host's parameter queries; and, under a
+// loaded stay for the next editor), fonts that name no face of their own draw in the embedded
+// faces while it is open, the host's parameter queries; and, under a
 // display, a real window whose screenshot is written as a PNG, and the question it asks
 // before a user preset is saved over an existing file.
 
@@ -16,6 +17,7 @@
 #include "core/presets/UserPresetHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/OverlayMessageBroadcaster.h"
+#include "identifiers/StaticTypefaces.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/tiles/FloatingTileContainer.h"
@@ -35,6 +37,9 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -284,6 +289,74 @@ TEST_F (FrontendEditor, WithoutFontsOfItsOwnTheNextEditorFindsTheTypefacesTheLas
 
     auto next = openEditor (*fp);
     EXPECT_EQ (juce::Font ("DejaVu Sans", 16.0f, juce::Font::plain).getTypefacePtr(), first);
+}
+
+TEST_F (FrontendEditor, FontsThatNameNoFaceOfTheirOwnDrawInTheEmbeddedFacesWhileOpen)
+{
+    using Face = StaticTypefaces::Face;
+
+    // Each case makes its font afresh: a font (and its copies) keeps the face it found first.
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Font()> make;
+        juce::Typeface::Ptr face;
+    };
+
+    const auto& mono = juce::Font::getDefaultMonospacedFontName();
+    const Case cases[] = {
+        { "juce::Font()", [] { return juce::Font(); }, StaticTypefaces::getRegular() },
+        { "juce::Font (14)", [] { return juce::Font (14.0f); }, StaticTypefaces::getRegular() },
+        { "juce::Font (14, bold)", [] { return juce::Font (14.0f, juce::Font::bold); }, StaticTypefaces::getBold() },
+        { "default serif", [] { return juce::Font (juce::Font::getDefaultSerifFontName(), 14.0f, juce::Font::plain); }, StaticTypefaces::getRegular() },
+        { "default monospaced", [&mono] { return juce::Font (mono, 14.0f, juce::Font::plain); }, StaticTypefaces::get (Face::monospace) },
+        { "default monospaced, bold", [&mono] { return juce::Font (mono, 14.0f, juce::Font::bold); }, StaticTypefaces::get (Face::monospaceBold) },
+    };
+
+    // Found before the editor opens, through JUCE's own look-and-feel (as a host's window
+    // would): the system's face is what JUCE keeps for each name and style. juce::Font() itself
+    // is left out, so that only those kept faces stand for what was found before.
+    juce::Typeface::clearTypefaceCache();
+
+    for (const auto& c : cases)
+    {
+        if (c.make() != juce::Font())
+        {
+            ASSERT_NE (c.make().getTypefacePtr(), c.face) << c.what << ": the system's face is the embedded one";
+        }
+    }
+
+    auto editor = openEditor (*fp);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto face = c.make().getTypefacePtr();
+        EXPECT_EQ (face, c.face) << face->getName();
+    }
+
+    // A named family that no embedded face has stays the system's.
+    const auto system = juce::Font ("DejaVu Sans", 14.0f, juce::Font::plain).getTypefacePtr();
+    EXPECT_EQ (system->getName(), "DejaVu Sans");
+    EXPECT_EQ (StaticTypefaces::findEmbeddedFace (juce::Font ("DejaVu Sans", 14.0f, juce::Font::plain)), nullptr);
+
+    // A text editor without a font of its own, painted in the window, looks like one set in Lato.
+    const auto paintEditor = [] (std::optional<juce::Font> font)
+    {
+        juce::TextEditor text;
+        text.setSize (240, 32);
+
+        if (font)
+            text.setFont (*font);
+
+        text.setText ("Quill 0.5 dB", juce::dontSendNotification);
+        return paintIntoImage (text);
+    };
+
+    const auto plain = paintEditor ({});
+    const auto lato = paintEditor (juce::Font (StaticTypefaces::getRegular()).withHeight (juce::TextEditor().getFont().getHeight()));
+    EXPECT_TRUE (imagesMatch (plain, lato, { 0, 0.0 }));
+    EXPECT_GT (maxBrightness (plain), 0.0f);
 }
 
 TEST_F (FrontendEditor, AnswersTheHostsParameterQueries)
