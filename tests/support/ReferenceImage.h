@@ -114,6 +114,9 @@ bool writeImageFileUnlessItMatches (const juce::Image& image, const juce::File& 
                                                    ImageTolerance tolerance = {},
                                                    std::source_location test = std::source_location::current());
 
+/** True when both images have the same size and the same pixels, to the last bit. */
+bool haveSamePixels (const juce::Image& a, const juce::Image& b);
+
 /** The folder in which the references of the test source file are kept. */
 juce::File getReferenceFolder (std::source_location test = std::source_location::current());
 

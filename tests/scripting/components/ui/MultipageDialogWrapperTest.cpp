@@ -321,7 +321,7 @@ struct HalfWayProbe
 
         const auto now = juce::Time::getMillisecondCounter();
 
-        if (! halfWay || ! last.isValid() || ! isSameImage (image, last))
+        if (! halfWay || ! last.isValid() || ! haveSamePixels (image, last))
         {
             last = image.createCopy();
             lastChange = now;
@@ -329,19 +329,6 @@ struct HalfWayProbe
         }
 
         return now - lastChange >= 100;
-    }
-
-    static bool isSameImage (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     juce::Image last;

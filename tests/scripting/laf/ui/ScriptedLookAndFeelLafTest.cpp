@@ -50,20 +50,6 @@ protected:
     juce::var seenValue;
 };
 
-/** True when both images have the same size and pixels. */
-static bool scriptedLafSamePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
-
 /** Every paint function records what it got into "seen" and fills the area in red. */
 static const char* scriptedLafRecordingScript =
     "var seen;\n"
@@ -537,7 +523,7 @@ TEST_F (ScriptedLookAndFeelLafTest, WithoutAFunctionOrAnObjectTheFrameworkDraws)
     };
 
     // No "drawRotarySlider": the knob, its text box included, is the framework's.
-    EXPECT_TRUE (scriptedLafSamePixels (drawKnob (*laf), drawKnob (framework)));
+    EXPECT_TRUE (haveSamePixels (drawKnob (*laf), drawKnob (framework)));
 
     juce::ComboBox box;
     EXPECT_FLOAT_EQ (laf->getComboBoxFont (box).getHeight(), 20.0f);
@@ -555,7 +541,7 @@ TEST_F (ScriptedLookAndFeelLafTest, WithoutAFunctionOrAnObjectTheFrameworkDraws)
     const auto plain = paintIntoImage (b);
     b.setLookAndFeel (nullptr);
     EXPECT_NE (scripted.getPixelAt (20, 10).getARGB(), 0xffff0000u);
-    EXPECT_TRUE (scriptedLafSamePixels (scripted, plain));
+    EXPECT_TRUE (haveSamePixels (scripted, plain));
 }
 
 TEST_F (ScriptedLookAndFeelLafTest, AnObjectReleasedOnAnotherThreadStaysWholeWhileADrawingUsesIt)
