@@ -95,7 +95,10 @@ void MarkdownParser::BulletPointList::searchInContent (const juce::String& searc
 {
     juce::RectangleList<float> hits;
     const auto indent = 1.2f * style().fontSize;
-    auto y = rowGap;
+
+    // searchInText() finds the hits one top margin down, but draw() puts the first row's
+    // baseline one padding and one gap down.
+    auto y = rowGap + listPadding - getTopMargin();
 
     for (const auto& row : rows)
     {
