@@ -63,6 +63,10 @@ juce::String MarkdownParser::Element::attributedStringToHtml (const juce::Attrib
     juce::String html;
     const auto codeName = getCodeFont (14.0f).getTypefaceName();
 
+    // An inline tag is written without the line break that getHtmlTag() ends a block with:
+    // a browser shows that break as a blank, which would stand between a bold or linked
+    // word and the comma or full stop after it.
+
     for (int i = 0; i < text.getNumAttributes(); ++i)
     {
         const auto& a = text.getAttribute (i);
