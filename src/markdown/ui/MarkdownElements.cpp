@@ -121,6 +121,11 @@ juce::Array<juce::Range<int>> MarkdownParser::Element::findMatches (const juce::
 
 void MarkdownParser::Element::searchInText (const juce::AttributedString& text, const juce::String& searchString)
 {
+    searchInText (text, searchString, lastWidth);
+}
+
+void MarkdownParser::Element::searchInText (const juce::AttributedString& text, const juce::String& searchString, float layoutWidth)
+{
     searchResults.clear();
 
     if (searchString.isEmpty())
@@ -131,7 +136,7 @@ void MarkdownParser::Element::searchInText (const juce::AttributedString& text, 
     if (ranges.isEmpty())
         return;
 
-    MarkdownLayout l (text, lastWidth, stringWidthFunction, true);
+    MarkdownLayout l (text, layoutWidth, stringWidthFunction, true);
     l.addYOffset (getTopMargin());
 
     for (auto r : ranges)
