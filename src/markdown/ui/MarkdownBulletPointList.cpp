@@ -95,11 +95,17 @@ void MarkdownParser::BulletPointList::searchInContent (const juce::String& searc
 {
     juce::RectangleList<float> hits;
     const auto indent = 1.2f * style().fontSize;
-    auto y = rowGap;
+
+    // searchInText() finds the hits one top margin down, but draw() puts the first row's
+    // baseline one padding and one gap down.
+    auto y = rowGap + listPadding - getTopMargin();
+
+    // The rows wrap at the width they are drawn at, the element's less the indent.
+    const auto rowWidth = (lastLayoutWidth >= 0.0f ? lastLayoutWidth : lastWidth) - indent;
 
     for (const auto& row : rows)
     {
-        searchInText (row.content, searchString);
+        searchInText (row.content, searchString, rowWidth);
 
         for (auto r : searchResults)
             hits.addWithoutMerging (r.translated (indent, y));

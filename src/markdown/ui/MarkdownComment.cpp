@@ -46,8 +46,10 @@ void MarkdownParser::Comment::draw (juce::Graphics& g, juce::Rectangle<float> ar
 
 void MarkdownParser::Comment::searchInContent (const juce::String& s)
 {
-    searchInText (content, s);
+    // Laid out at the width the text wraps at inside the box, as getHeightForWidth() does.
     const auto p = getPadding();
+    const auto boxWidth = lastLayoutWidth >= 0.0f ? lastLayoutWidth : lastWidth - 2.0f * p;
+    searchInText (content, s, boxWidth - p);
     juce::RectangleList<float> moved;
 
     for (auto r : searchResults)

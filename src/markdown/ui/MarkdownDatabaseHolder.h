@@ -68,7 +68,8 @@ public:
     /** True when forced, or when the source folder is not an existing folder. */
     virtual bool useCachedDatabase() const                  { return forceCachedDatabase || ! sourceFolderExists(); }
 
-    bool sourceFolderExists() const                         { return getSourceFolder().isDirectory(); }
+    /** Whether the markdown sources are there; a holder may answer from elsewhere. */
+    virtual bool sourceFolderExists() const                 { return getSourceFolder().isDirectory(); }
 
     /** Changes forceCachedDatabase and rebuilds the database when the value changed. */
     void setForceCachedDatabase (bool shouldBeForced);

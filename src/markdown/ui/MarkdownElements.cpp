@@ -63,6 +63,10 @@ juce::String MarkdownParser::Element::attributedStringToHtml (const juce::Attrib
     juce::String html;
     const auto codeName = getCodeFont (14.0f).getTypefaceName();
 
+    // An inline tag is written without the line break that getHtmlTag() ends a block with:
+    // a browser shows that break as a blank, which would stand between a bold or linked
+    // word and the comma or full stop after it.
+
     for (int i = 0; i < text.getNumAttributes(); ++i)
     {
         const auto& a = text.getAttribute (i);
@@ -117,6 +121,11 @@ juce::Array<juce::Range<int>> MarkdownParser::Element::findMatches (const juce::
 
 void MarkdownParser::Element::searchInText (const juce::AttributedString& text, const juce::String& searchString)
 {
+    searchInText (text, searchString, lastWidth);
+}
+
+void MarkdownParser::Element::searchInText (const juce::AttributedString& text, const juce::String& searchString, float layoutWidth)
+{
     searchResults.clear();
 
     if (searchString.isEmpty())
@@ -127,7 +136,7 @@ void MarkdownParser::Element::searchInText (const juce::AttributedString& text, 
     if (ranges.isEmpty())
         return;
 
-    MarkdownLayout l (text, lastWidth, stringWidthFunction, true);
+    MarkdownLayout l (text, layoutWidth, stringWidthFunction, true);
     l.addYOffset (getTopMargin());
 
     for (auto r : ranges)

@@ -272,6 +272,10 @@ public:
 
     protected:
         void searchInText (const juce::AttributedString& text, const juce::String& searchString);
+
+        /** The same, with the text laid out at a width of its own (an indented row). */
+        void searchInText (const juce::AttributedString& text, const juce::String& searchString, float layoutWidth);
+
         void drawHighlight (juce::Graphics& g, juce::Rectangle<float> area);
         void assignLinkAreas (const MarkdownLayout& layout, float dy);
 

@@ -424,15 +424,29 @@ TEST (MarkdownDataBase, RebuildFromTheGeneratorsSortsAndTellsProcessors)
 
 TEST (MarkdownDataBase, ForcedCacheWithoutTheFileRunsTheGenerators)
 {
-    TemporaryFolder docs;
-    makeDocFolder (docs.getFolder());
-    TestDocHolder holder (docs.getFolder(), docs.getChildFile ("cache"));
-    holder.forceCachedDatabase = true;
-    holder.rebuildDatabase();
+    // A holder that answers for its own sources (they are elsewhere than a local folder).
+    struct SourcesElsewhere : public TestDocHolder
+    {
+        using TestDocHolder::TestDocHolder;
+        bool sourceFolderExists() const override    { return sourcesThere && TestDocHolder::sourceFolderExists(); }
+        bool sourcesThere = true;
+    };
 
-    EXPECT_TRUE (holder.contentFileMissing);
-    EXPECT_EQ (holder.getDatabase().rootItem.tocString, "");
-    EXPECT_EQ (holder.getDatabase().rootItem.children.size(), 1u);
+    for (const bool forced : { true, false })
+    {
+        SCOPED_TRACE (forced ? "forced" : "the holder finds no sources");
+        TemporaryFolder docs;
+        makeDocFolder (docs.getFolder());
+        SourcesElsewhere holder (docs.getFolder(), docs.getChildFile ("cache"));
+        holder.forceCachedDatabase = forced;
+        holder.sourcesThere = forced;
+        EXPECT_TRUE (holder.useCachedDatabase());
+        holder.rebuildDatabase();
+
+        EXPECT_TRUE (holder.contentFileMissing);
+        EXPECT_EQ (holder.getDatabase().rootItem.tocString, "");
+        EXPECT_EQ (holder.getDatabase().rootItem.children.size(), 1u);
+    }
 }
 
 TEST (MarkdownDataBase, RebuildOnAThreadAskedToStopEndsEarly)

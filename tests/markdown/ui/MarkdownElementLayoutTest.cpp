@@ -244,6 +244,67 @@ TEST (MarkdownElementLayout, ListRowsAreTenPixelsApartBehindABulletOrABoldNumber
     }
 }
 
+TEST (MarkdownElementLayout, ASearchHitLiesOnTheWordWhereAnIndentedTextDrawsIt)
+{
+    // The found word is the last text of the page; its highlight box is the box of its glyphs
+    // as a list row or a quoted remark draws them (a font's ascent above the baseline, a font
+    // height high), also where the text wraps to further lines at its own width, the page's
+    // less the indent or the remark's padding.
+    juce::StringArray words;
+
+    for (int i = 0; i < 60; ++i)
+        words.add ("w" + juce::String (i % 10) + juce::String::repeatedString ("o", i % 7));
+
+    const auto longText = words.joinIntoString (" ");
+
+    const struct
+    {
+        const char* name;
+        juce::String text;
+    } cases[] = {
+        { "a one-row list", "- alpha beta\n" },
+        { "the second row", "- alpha\n- gamma beta\n" },
+        { "a wrapped row", "- " + longText + " beta\n" },
+        { "a wrapped numbered row", "1. alpha\n2. " + longText + " beta\n" },
+        { "a wrapped quoted remark", "> " + longText + " beta\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PaintedPage page (c.text, 400.0f);
+        const auto& style = page.renderer.getStyleData();
+        const auto font = style.font.withHeight (style.fontSize);
+
+        for (int i = 0; i < page.renderer.getNumElements(); ++i)
+            page.renderer.getElement (i)->searchInContent ("beta");
+
+        page.graphics = std::make_unique<RecordingGraphics> ((int) page.width, (int) std::ceil (page.height));
+        page.renderer.draw (page.graphics->get(), {}, page.area());
+
+        juce::Rectangle<float> hit;
+
+        for (const auto& f : page.graphics->getFills())
+            if (f.kind != RecordedFill::Kind::glyph && f.getFirstColour() == juce::Colour (0x80ff0000))
+                hit = hit.isEmpty() ? f.bounds : hit.getUnion (f.bounds);
+
+        const auto text = page.glyphsIn (style.textColour);
+        ASSERT_GE (text.size(), 4u);
+        ASSERT_FALSE (hit.isEmpty()) << "no highlight drawn";
+
+        const auto& b = text[text.size() - 4];
+        const auto& a = text.back();
+
+        // The outline's half pixel of stroke lies around the glyph box.
+        EXPECT_NEAR (hit.getX(), b.origin.x, 1.0f) << "highlight " << hit.toString();
+        EXPECT_NEAR (hit.getY(), b.origin.y - font.getAscent(), 1.0f) << "highlight " << hit.toString()
+                                                                       << ", word's baseline at " << b.origin.y;
+        EXPECT_NEAR (hit.getBottom(), b.origin.y - font.getAscent() + font.getHeight(), 1.0f);
+        EXPECT_GT (hit.getRight(), a.origin.x);
+        EXPECT_FLOAT_EQ (a.origin.y, b.origin.y) << "the word is drawn on one line";
+    }
+}
+
 TEST (MarkdownElementLayout, ATableIsFramedAndGivesItsHtmlAndTheWordTable)
 {
     PaintedPage page ("| Name | Value |\n| --- | --- |\n| gain | 0.5 |\n| pan | -1 |\n");

@@ -338,6 +338,12 @@ TEST (MarkdownParser, HtmlOfRunsAndLinkPlaceholders)
     EXPECT_TRUE (html.contains ("<a href=\"{LINK0}\">one</a>")) << html;
     EXPECT_TRUE (html.contains ("<a href=\"{LINK1}\">two</a>")) << html;
     EXPECT_TRUE (html.startsWith ("<p>")) << html;
+
+    // Inline tags end without a line break: a browser would show it as a blank before the
+    // punctuation that follows them.
+    Parsed punctuated ("**bold**, `code` and [one](a).\n");
+    EXPECT_EQ (punctuated.get<P::TextBlock> (0).generateHtml(),
+               "<p><b>bold</b>, <code>code</code> and <a href=\"{LINK0}\">one</a>.</p>\n");
 }
 
 TEST (MarkdownParser, SearchMatches)

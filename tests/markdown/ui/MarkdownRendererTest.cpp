@@ -9,6 +9,7 @@
 #include "support/RecordingGraphics.h"
 #include "support/ReferenceImage.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace kobu::test
@@ -193,15 +194,19 @@ TEST (MarkdownRenderer, ASearchHitCoversTheWordItFound)
         const char* name;
         const char* text;
         int firstColumn;    // left of it: a list's marker, which is not searched
+        bool bodyText;      // drawn in the paragraph's font: its hit sits on it as a paragraph's does
     } cases[] = {
-        { "a paragraph", "beta\n", 0 },
-        { "a headline", "# beta\n", 0 },
-        { "a headline after another element", "***\n\n## beta\n", 0 },
-        { "a headline after its icon", "# ![](/images/icon.png) beta\n", 0 },
-        { "a quoted remark", "> beta\n", 0 },
-        { "a bullet list", "- beta\n", 22 },
-        { "a numbered list", "1. beta\n", 22 },
+        { "a paragraph", "beta\n", 0, true },
+        { "a headline", "# beta\n", 0, false },
+        { "a headline after another element", "***\n\n## beta\n", 0, false },
+        { "a headline after its icon", "# ![](/images/icon.png) beta\n", 0, false },
+        { "a quoted remark", "> beta\n", 0, false },
+        { "a bullet list", "- beta\n", 22, true },
+        { "a numbered list", "1. beta\n", 22, true },
     };
+
+    // The paragraph's room between its highlight and its ink (left, top, right, bottom).
+    juce::Rectangle<int> paragraphInk, paragraphHighlight;
 
     for (const auto& c : cases)
     {
@@ -235,6 +240,7 @@ TEST (MarkdownRenderer, ASearchHitCoversTheWordItFound)
         }
 
         int numInk = 0, numOutside = 0, firstOutsideRow = -1;
+        juce::Rectangle<int> ink;
 
         for (int y = 0; y < plain.getHeight(); ++y)
         {
@@ -246,7 +252,7 @@ TEST (MarkdownRenderer, ASearchHitCoversTheWordItFound)
                 if (p.getBlue() < 0x80 || p.getBlue() != p.getRed())
                     continue;
 
-                ++numInk;
+                ink = numInk++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
 
                 if (! highlight.contains (x, y))
                 {
@@ -262,6 +268,30 @@ TEST (MarkdownRenderer, ASearchHitCoversTheWordItFound)
         EXPECT_GT (numInk, 20) << "the word is drawn";
         EXPECT_EQ (numOutside, 0) << "of " << numInk << " ink pixels, from row " << firstOutsideRow
                                   << " (highlight " << highlight.toString() << ")";
+
+        if (! c.bodyText)
+            continue;
+
+        if (paragraphInk.isEmpty())
+        {
+            paragraphInk = ink;
+            paragraphHighlight = highlight;
+            continue;
+        }
+
+        // Within a pixel of the paragraph's (the rows start at other fractions of a pixel).
+        const auto room = [] (juce::Rectangle<int> box, juce::Rectangle<int> word)
+        {
+            return std::array<int, 4> { word.getX() - box.getX(), word.getY() - box.getY(),
+                                        box.getRight() - word.getRight(), box.getBottom() - word.getBottom() };
+        };
+
+        const auto expected = room (paragraphHighlight, paragraphInk);
+        const auto actual = room (highlight, ink);
+
+        for (size_t side = 0; side < 4; ++side)
+            EXPECT_NEAR (actual[side], expected[side], 1) << "side " << side << ": highlight " << highlight.toString()
+                                                          << " over ink " << ink.toString();
     }
 }
 
