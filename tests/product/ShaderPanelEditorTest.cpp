@@ -118,8 +118,12 @@ TEST_F (ShaderPanelEditor, AShaderInAPanelCompilesInTheEditorsContextAndShowsInI
         editor->repaint();
         return ! shader->isScreenshotPending();
     }));
-    ASSERT_TRUE (shader->getCachedImage().isValid());
-    EXPECT_EQ (shader->getCachedImage().getBounds(), juce::Rectangle<int> (0, 0, 240, 60));
+    // The shader keeps the buffer that the answering fill read back.
+    const auto cached = shader->getCachedImage();
+    ASSERT_NE (cached, nullptr);
+    ASSERT_TRUE (cached->data.isValid());
+    EXPECT_EQ (cached->data.getBounds(), juce::Rectangle<int> (0, 0, 240, 60));
+
 
     const auto screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_EQ (screenshot.getWidth(), 300);

@@ -356,7 +356,8 @@ TEST (WeakCallbackHolder, TheDebugEntryHoldsTheFunctionWeakly)
 
     auto dropped = h.createDebugObject ("timerCallback");
     EXPECT_EQ (dropped->getType(), DebugInformation::Constant);
-    EXPECT_EQ (dropped->getNameText(), "undefined");
+    EXPECT_EQ (dropped->getNameText(), "");
+    EXPECT_EQ (dropped->getObject(), nullptr);
     EXPECT_EQ (dropped->getTypeText(), "Constant");
     EXPECT_EQ (dropped->getNumChildElements(), 0);
 

@@ -155,7 +155,7 @@ namespace
 
     std::unique_ptr<RoutingScriptCallback> scriptFunction (GlobalCableReference& c, V function)
     {
-        return ScriptRoutingCallback::make (c.getScriptProcessor(), &c, function, 1);
+        return ScriptRoutingCallback::make (c.getScriptProcessor(), &c, function, 1, ScriptRoutingCallback::Priority::high);
     }
 } // namespace
 

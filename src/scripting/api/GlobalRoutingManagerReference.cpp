@@ -86,7 +86,9 @@ void GlobalRoutingManagerReference::registerScriptMethods()
     {
         auto& r = routingOf (o);
         auto addressError = juce::Result::ok();
-        const bool stands = r.connectToOSC (connection, ScriptRoutingCallback::make (r.getScriptProcessor(), &r, errorFunction, 1), &addressError);
+        // The error function is an ordinary callback: its calls queue behind the OSC and cable ones.
+        auto function = ScriptRoutingCallback::make (r.getScriptProcessor(), &r, errorFunction, 1, ScriptRoutingCallback::Priority::low);
+        const bool stands = r.connectToOSC (connection, std::move (function), &addressError);
         throwIfFailed (addressError);
         return juce::var (stands);
     });
@@ -102,7 +104,8 @@ void GlobalRoutingManagerReference::registerScriptMethods()
     {
         // A value that is no function gives a callback that is never called.
         auto& r = routingOf (o);
-        throwIfFailed (r.addOSCCallback (subAddress.toString(), ScriptRoutingCallback::make (r.getScriptProcessor(), &r, function, 2)));
+        throwIfFailed (r.addOSCCallback (subAddress.toString(), ScriptRoutingCallback::make (r.getScriptProcessor(), &r, function, 2,
+                                                                                          ScriptRoutingCallback::Priority::high)));
         return juce::var::undefined();
     });
 

@@ -21,7 +21,7 @@ public:
     /** Runs the function at once on the calling thread. */
     virtual void callSync (const juce::var* args, int numArgs) = 0;
 
-    /** Queues a call for the script thread (high priority), with copies of the values. */
+    /** Queues a call for the script thread (at the callback's priority), with copies of the values. */
     virtual void callAsync (const juce::var* args, int numArgs) = 0;
 
     /** Whether the function may run on the audio thread (inline functions). */

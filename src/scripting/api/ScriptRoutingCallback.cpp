@@ -6,20 +6,20 @@ namespace kobu
 {
 
 ScriptRoutingCallback::ScriptRoutingCallback (ProcessorWithScriptingContent* processor, ApiClass* owner,
-                                              const juce::var& function, int numArguments)
+                                              const juce::var& function, int numArguments, Priority priority)
     : holder (processor, owner, function, numArguments)
 {
     holder.holdFunctionStrongly();
-    holder.setHighPriority (true);
+    holder.setHighPriority (priority == Priority::high);
 
     if (owner != nullptr)
         holder.bindThisObject (owner);
 }
 
 std::unique_ptr<RoutingScriptCallback> ScriptRoutingCallback::make (ProcessorWithScriptingContent* processor, ApiClass* owner,
-                                                                    const juce::var& function, int numArguments)
+                                                                    const juce::var& function, int numArguments, Priority priority)
 {
-    auto c = std::make_unique<ScriptRoutingCallback> (processor, owner, function, numArguments);
+    auto c = std::make_unique<ScriptRoutingCallback> (processor, owner, function, numArguments, priority);
 
     if (! c->holder.isValid())
         return {};

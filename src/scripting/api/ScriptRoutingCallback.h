@@ -14,8 +14,9 @@ class ProcessorWithScriptingContent;
 /** A script function handed to a routing object (a cable's value or data callback, an OSC
     callback, the OSC error function), held weakly through a WeakCallbackHolder.
 
-    The holder keeps an anonymous function alive, runs queued calls at high priority and
-    uses the owning object as the function's this-object. make() answers null for a value
+    The holder keeps an anonymous function alive and uses the owning object as the
+    function's this-object. Its queued calls run at the priority the owner asks for: the
+    cable callbacks and the OSC callbacks at high priority, the OSC error function at low. make() answers null for a value
     that is not a function, so the routing objects never keep a holder that calls nothing.
 
     Threads: made on the script thread; callSync() runs on the thread that sends a cable
@@ -24,12 +25,14 @@ class ProcessorWithScriptingContent;
 class ScriptRoutingCallback : public RoutingScriptCallback
 {
 public:
+    enum class Priority { low, high };
+
     ScriptRoutingCallback (ProcessorWithScriptingContent* processor, ApiClass* owner,
-                           const juce::var& function, int numArguments);
+                           const juce::var& function, int numArguments, Priority priority);
 
     /** The callback of the function, or null when the value is no function. */
     static std::unique_ptr<RoutingScriptCallback> make (ProcessorWithScriptingContent* processor, ApiClass* owner,
-                                                        const juce::var& function, int numArguments);
+                                                        const juce::var& function, int numArguments, Priority priority);
 
     void callSync (const juce::var* args, int numArgs) override;
     void callAsync (const juce::var* args, int numArgs) override;

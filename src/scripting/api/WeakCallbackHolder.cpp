@@ -281,7 +281,9 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> WeakCallbackHolder::create
         return new ObjectDebugInformationWithCustomName (dynamic_cast<DebugableObjectBase*> (c), DebugInformation::Callback,
                                                          "%PARENT%." + entryName);
 
-    return new DebugInformation (DebugInformation::Constant);
+    // The function is gone: a constant entry without a name (a bare entry would call itself
+    // "undefined", as if the script held such a value).
+    return new ObjectDebugInformationWithCustomName (nullptr, DebugInformation::Constant, {});
 }
 
 } // namespace kobu

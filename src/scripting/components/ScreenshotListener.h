@@ -16,6 +16,18 @@ namespace kobu
 class ScreenshotListener
 {
 public:
+    /** Pixels kept for a screenshot: a shader's fill read back, shared by the draw that took
+        them and the listener that shows them while the interface renders without OpenGL.
+    */
+    struct CachedImageBuffer : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<CachedImageBuffer>;
+
+        explicit CachedImageBuffer (juce::Image image) : data (std::move (image)) {}
+
+        juce::Image data;
+    };
+
     virtual ~ScreenshotListener()                                       { masterReference.clear(); }
 
     virtual void makeScreenshot (const juce::File& target, juce::Rectangle<float> area) { juce::ignoreUnused (target, area); }

@@ -405,8 +405,18 @@ juce::Result ScriptPanel::runPaintRoutine()
     const juce::var args[] = { graphics };
     juce::String error;
     numPaintCalls.fetch_add (1);
-    jp->invokeScriptFunction (paintRoutine, juce::var::NativeFunctionArgs (juce::var (this), args, 1),
-                              juce::RelativeTime::seconds (5.0), &error);
+    const juce::var self (this);
+    const juce::var::NativeFunctionArgs call (self, args, 1);
+
+    if (jp->getScriptEngine()->keepsOwnTimeLimit())
+    {
+        juce::var unusedResult;
+        jp->invokeScriptFunction (paintRoutine, call, unusedResult, &error);
+    }
+    else
+    {
+        jp->invokeScriptFunction (paintRoutine, call, juce::RelativeTime::seconds (5.0), &error);
+    }
 
     if (error.isEmpty())
     {

@@ -5,6 +5,7 @@
 #include "update/LambdaBroadcaster.h"
 #include "scripting/api/ApiProviderBase.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -220,6 +221,14 @@ public:
     void setMaximumExecutionTime (juce::RelativeTime newTime);
     juce::RelativeTime getMaximumExecutionTime() const noexcept;
 
+    /** While set, the callers that give their callbacks a limit of their own (a panel's paint
+        routine gets 5 seconds) leave the limit set here as it is: a script that needs longer
+        than that for one of them, or a debugging session that must not be cut short, keeps
+        its time. Off when the engine is made.
+    */
+    void setKeepsOwnTimeLimit (bool shouldKeep) noexcept     { keepOwnTimeLimit.store (shouldKeep); }
+    bool keepsOwnTimeLimit() const noexcept                   { return keepOwnTimeLimit.load(); }
+
     /** The root object, whose properties are the script's top-level variables. */
     RootObject* getRootObject() const noexcept;
 
@@ -252,6 +261,7 @@ private:
     juce::ReferenceCountedObjectPtr<RootObject> root;
     juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointListeners;
     juce::Array<CallbackSource> callbackSources;
+    std::atomic<bool> keepOwnTimeLimit { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KobuJavascriptEngine)
     JUCE_DECLARE_NON_COPYABLE (KobuJavascriptEngine)

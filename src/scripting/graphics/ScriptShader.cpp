@@ -323,16 +323,16 @@ void ScriptShader::setStatistics (const juce::var& newStatistics)
     statistics = newStatistics;
 }
 
-juce::Image ScriptShader::getCachedImage() const
+ScreenshotListener::CachedImageBuffer::Ptr ScriptShader::getCachedImage() const
 {
     const juce::ScopedLock sl (dataLock);
     return cachedImage;
 }
 
-void ScriptShader::setCachedImage (const juce::Image& newImage)
+void ScriptShader::setCachedImage (CachedImageBuffer::Ptr newImage)
 {
     const juce::ScopedLock sl (dataLock);
-    cachedImage = newImage;
+    cachedImage = std::move (newImage);
 }
 
 juce::String ScriptShader::getShaderName() const
@@ -557,14 +557,15 @@ void addShader::perform (juce::Graphics& g)
         if (backend->drawShader (g, *shader, fill, newCapture))
         {
             if (newCapture.isValid())
-                capture = newCapture;
+                capture = new ScreenshotListener::CachedImageBuffer (newCapture);
 
-            // The capture of this fill answers a pending screenshot. The picture stays until
-            // the next screenshot's fill or new code: the context repaints continuously, and
-            // the screenshot renders after its wait, while fills go on.
+            // The capture of this fill answers a pending screenshot: the shader keeps this
+            // very buffer. The picture stays until the next screenshot's fill or new code:
+            // the context repaints continuously, and the screenshot renders after its wait,
+            // while fills go on.
             if (shader->isScreenshotPending())
             {
-                shader->setCachedImage (newCapture);
+                shader->setCachedImage (newCapture.isValid() ? capture : nullptr);
                 shader->screenshotCaptured();
             }
 
@@ -573,14 +574,14 @@ void addShader::perform (juce::Graphics& g)
     }
 
     // Painted without OpenGL: a screenshot shows what the last OpenGL fill read back.
-    if (const auto cached = shader->getCachedImage(); cached.isValid())
+    if (const auto cached = shader->getCachedImage(); cached != nullptr && cached->data.isValid())
     {
         // As the fill wrote them: the colour and opacity left in g do not apply.
         if (! g.isClipEmpty())
         {
             const juce::Graphics::ScopedSaveState ss (g);
             g.setOpacity (1.0f);
-            g.drawImageTransformed (cached, juce::AffineTransform::scale (1.0f / juce::jmax (0.01f, scale))
+            g.drawImageTransformed (cached->data, juce::AffineTransform::scale (1.0f / juce::jmax (0.01f, scale))
                                                 .translated ((float) area.getX(), (float) area.getY()));
         }
         return;

@@ -127,8 +127,8 @@ public:
         shader when it is painted without OpenGL; null before and after new code compiled.
         Any thread.
     */
-    juce::Image getCachedImage() const;
-    void setCachedImage (const juce::Image& newImage);
+    CachedImageBuffer::Ptr getCachedImage() const;
+    void setCachedImage (CachedImageBuffer::Ptr newImage);
 
     /** "uncompiled" until the OpenGL side compiled the source; empty when it compiled. */
     juce::String getCompileResult() const;
@@ -201,7 +201,7 @@ private:
     std::atomic<bool> screenshotPending { false };
 
     juce::var statistics;
-    juce::Image cachedImage;
+    CachedImageBuffer::Ptr cachedImage;
     std::unique_ptr<ProgramHolder> programHolder;
     juce::ReferenceCountedArray<ExternalScriptFile> sourceFiles;
     FileProvider fileProvider;
@@ -236,7 +236,7 @@ struct addShader : public DrawActions::ActionBase
     juce::Rectangle<int> area;
 
     /** The pixels read back after the latest fill that captured; null before. */
-    juce::Image capture;
+    ScreenshotListener::CachedImageBuffer::Ptr capture;
 };
 
 } // namespace kobu::ScriptedDrawActions

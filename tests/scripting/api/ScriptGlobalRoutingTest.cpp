@@ -510,4 +510,66 @@ TEST_F (ScriptGlobalRoutingTest, TheErrorFunctionHearsTheManagersErrorsAndARecom
     EXPECT_FALSE (m->scriptCallbackPatterns.contains ("/q/knob"));
 }
 
+// OSC callbacks and cable callbacks are events a performance drives and queue at high priority;
+// the OSC error function is an ordinary callback and queues at low priority.
+TEST_F (ScriptGlobalRoutingTest, EachRoutingCallbackQueuesAtItsOwnPriority)
+{
+    using TaskType = JavascriptThreadPool::TaskType;
+
+    run ("var errors = [];\n"
+         "var data = [];\n"
+         "rm.connectToOSC(" + getConnection() + ", function(text) { errors.push(text); });\n"
+         "const var sender = rm.getCable(\"data\");\n"
+         "const var listener = Engine.getGlobalRoutingManager().getCable(\"data\");\n"
+         "listener.registerDataCallback(function(v) { data.push(v); });\n");
+
+    auto* m = dynamic_cast<vantra::routing::GlobalRoutingManager*> (mc.getGlobalRoutingManager());
+    ASSERT_NE (m, nullptr);
+    ASSERT_NE (receiver(), nullptr);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> send;
+        const char* arrived;
+        TaskType type;
+    };
+
+    const Case cases[] = {
+        { "an OSC message", [this] { receiver()->handleMessage (juce::OSCMessage (juce::OSCAddressPattern ("/q/knob"), 0.5f)); },
+          "calls.length", TaskType::HiPriorityCallbackExecution },
+        { "a cable's data block", [this] { run ("sender.sendData({ \"a\": 1 });"); },
+          "data.length", TaskType::HiPriorityCallbackExecution },
+        { "an OSC error text", [m] { m->reportError ("broken"); },
+          "errors.length", TaskType::LowPriorityCallbackExecution },
+    };
+
+    auto& pool = mc.getJavascriptThreadPool();
+
+    // A task's count goes up as it ends: read the counts once the pool runs none.
+    const auto settled = [&pool] (const char* what)
+    {
+        return runMessageLoopUntil (what, [&pool] { return pool.getCurrentTaskType() == -1; });
+    };
+
+    for (const auto& c : cases)
+    {
+        waitForScriptThread();
+        ASSERT_TRUE (settled ("the pool to be idle before the call"));
+        const auto high = pool.getNumTasksRun (TaskType::HiPriorityCallbackExecution);
+        const auto low = pool.getNumTasksRun (TaskType::LowPriorityCallbackExecution);
+        const auto before = (int) eval (c.arrived);
+
+        c.send();
+        ASSERT_TRUE (runMessageLoopUntil (c.what, [&] { return (int) eval (c.arrived) > before; }));
+        ASSERT_TRUE (settled ("the pool to be idle after the call"));
+
+        const auto ranHigh = pool.getNumTasksRun (TaskType::HiPriorityCallbackExecution) - high;
+        const auto ranLow = pool.getNumTasksRun (TaskType::LowPriorityCallbackExecution) - low;
+        const bool isHigh = c.type == TaskType::HiPriorityCallbackExecution;
+        EXPECT_EQ (ranHigh, isHigh ? 1 : 0) << c.what;
+        EXPECT_EQ (ranLow, isHigh ? 0 : 1) << c.what;
+    }
+}
+
 } // namespace kobu::test

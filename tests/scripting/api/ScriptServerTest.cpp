@@ -179,6 +179,50 @@ TEST_F (ScriptServerTest, AnUnreachableServerGivesStatusZeroAndTheTimeOutMessage
     EXPECT_EQ (results[1][1], juce::var ("offline"));
 }
 
+// A server that answers with its status and breaks off before the promised body: the call
+// gets no stream, but the status the server gave, with the time-out text.
+TEST_F (ScriptServerTest, AServerThatBreaksOffItsAnswerGivesItsStatusAndTheTimeOutMessage)
+{
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+
+    std::thread refuser ([&listener]
+    {
+        std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+
+        if (client == nullptr)
+            return;
+
+        // The request head ends in an empty line.
+        juce::MemoryBlock request;
+        char buffer[1024];
+
+        while (! request.toString().contains ("\r\n\r\n"))
+        {
+            const auto n = client->read (buffer, (int) sizeof (buffer), false);
+
+            if (n <= 0)
+                return;
+
+            request.append (buffer, (size_t) n);
+        }
+
+        const juce::String answer ("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 100\r\n\r\n");
+        client->write (answer.toRawUTF8(), (int) answer.getNumBytesAsUTF8());
+        client->close();
+    });
+
+    run ("Server.setBaseURL(\"http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "\");"
+         "Server.callWithGET(\"api\", {}, onResult);");
+    const auto results = waitForResults (1);
+    listener.close();
+    refuser.join();
+
+    ASSERT_EQ (results.size(), 1);
+    EXPECT_EQ ((int) results[0][0], 503);
+    EXPECT_EQ (juce::JSON::toString (results[0][1], true), "{}");
+}
+
 TEST_F (ScriptServerTest, TheServerCallbackHearsWhenTheQueueFillsAndWhenItIsEmptyAgain)
 {
     // Both calls are queued before the server thread takes the first.

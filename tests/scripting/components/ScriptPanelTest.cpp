@@ -177,6 +177,30 @@ TEST_F (ScriptPanelTest, APaintedRoutinePublishesItsActionsAndAnErrorIsTheJobsRe
     EXPECT_EQ (p->getNumPaintRoutineCalls(), 2);
 }
 
+// A paint routine runs under a limit of 5 seconds, unless the engine keeps the limit it has.
+TEST_F (ScriptPanelTest, APaintGivesTheRoutineFiveSecondsUnlessTheEngineKeepsItsOwnLimit)
+{
+    runInit (countingPanel());
+    auto* engine = script->getScriptEngine();
+    ASSERT_NE (engine, nullptr);
+
+    struct Case { bool keeps; double expectedSeconds; };
+
+    for (const auto c : { Case { false, 5.0 }, Case { true, 40.0 } })
+    {
+        engine->setMaximumExecutionTime (juce::RelativeTime::seconds (40.0));
+        engine->setKeepsOwnTimeLimit (c.keeps);
+        const auto before = (int) get ("n");
+
+        ASSERT_TRUE (run ("P.repaint();").wasOk());
+        ASSERT_TRUE (runMessageLoopUntil ("the paint", [&] { return (int) get ("n") > before; }));
+        waitForScriptThread();
+        EXPECT_DOUBLE_EQ (engine->getMaximumExecutionTime().inSeconds(), c.expectedSeconds) << "keeps: " << c.keeps;
+    }
+
+    engine->setKeepsOwnTimeLimit (false);
+}
+
 TEST_F (ScriptPanelTest, AThrowingRoutineDrawsNothingAndReportsOnceUntilItPaintsAgain)
 {
     runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nvar fail = false;\n"

@@ -43,12 +43,12 @@ TEST (ScriptShaderStress, UniformsAndTheScreenshotFlagAreSharedSafely)
 
             if (shader->isScreenshotPending())
             {
-                shader->setCachedImage (juce::Image (juce::Image::ARGB, 2, 2, true));
+                shader->setCachedImage (new ScreenshotListener::CachedImageBuffer (juce::Image (juce::Image::ARGB, 2, 2, true)));
                 shader->screenshotCaptured();
             }
             else
             {
-                shader->setCachedImage ({});
+                shader->setCachedImage (nullptr);
             }
 
             reads.fetch_add (1);
@@ -68,7 +68,8 @@ TEST (ScriptShaderStress, UniformsAndTheScreenshotFlagAreSharedSafely)
 
         // The script reads the statistics; a screenshot's render reads the kept pixels.
         const auto statistics = shader->callFunction (shader->findMethod ("getOpenGLStatistics").index, nullptr, 0);
-        juce::ignoreUnused (statistics["Major"], shader->getCachedImage().isValid());
+        const auto kept = shader->getCachedImage();
+        juce::ignoreUnused (statistics["Major"], kept != nullptr && kept->data.isValid());
     }
 
     // The screenshot thread waits until the drawing side has answered.

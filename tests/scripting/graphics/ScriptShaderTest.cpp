@@ -183,6 +183,32 @@ TEST_F (ScriptShaderTest, PaintedInSoftwareTheShaderReportsThatItCannotCompile)
     EXPECT_EQ (shader->waitForScreenshotCapture(), 0);
 }
 
+// A screenshot renders without OpenGL: the shader's area shows the buffer that the fill which
+// answered the screenshot read back, as it is, and nothing outside the area.
+TEST_F (ScriptShaderTest, RenderedInSoftwareTheAreaShowsTheKeptBuffer)
+{
+    addFile ("s.glsl", "void main() { fragColor = vec4(1.0); }");
+    shader->setFragmentShader ("s");
+
+    juce::Image pixels (juce::Image::ARGB, 10, 5, true);
+    pixels.clear (pixels.getBounds(), juce::Colour (0xff10c040));
+    const ScreenshotListener::CachedImageBuffer::Ptr kept (new ScreenshotListener::CachedImageBuffer (pixels));
+    shader->setCachedImage (kept);
+
+    ScriptingObjects::GraphicsObject g (nullptr, nullptr);
+    callMethod (g, "setColour", { (juce::int64) 0x80ff0000 });
+    callMethod (g, "applyShader", { juce::var (shader.get()), array ({ 5, 5, 10, 5 }) });
+    g.drawActionHandler.flush();
+    const auto image = replay (g, 20, 12);
+
+    EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), 0xff10c040u) << "the colour left in g does not apply";
+    EXPECT_EQ (image.getPixelAt (14, 9).getARGB(), 0xff10c040u);
+    EXPECT_EQ (image.getPixelAt (4, 5).getAlpha(), 0) << "left of the area";
+    EXPECT_EQ (image.getPixelAt (15, 9).getAlpha(), 0) << "right of the area";
+    EXPECT_EQ (image.getPixelAt (10, 10).getAlpha(), 0) << "below the area";
+    EXPECT_EQ (shader->getCachedImage(), kept) << "the picture stays for the rest of the screenshot";
+}
+
 TEST_F (ScriptShaderTest, StoredCodeReadsBackAndDamagedTextChangesNothing)
 {
     shader->compileRawCode ("void main() { fragColor = vec4(0.5); }");

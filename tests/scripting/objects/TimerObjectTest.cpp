@@ -108,6 +108,17 @@ TEST_F (TimerObjectTest, TheTimerHoldsItsFunctionWeaklyAndStopsOnceTheScriptDrop
 
 TEST_F (TimerObjectTest, TheDebugViewShowsTheCounterAndTheCallback)
 {
+    // Without a function the callback's row is a constant without a name.
+    {
+        auto timer = getTimer();
+        ASSERT_NE (timer, nullptr);
+        auto none = timer->getChildElement (1);
+        ASSERT_NE (none, nullptr);
+        EXPECT_EQ (none->getNameText(), "");
+        EXPECT_EQ (none->getTypeText(), "Constant");
+        EXPECT_EQ (none->getNumChildElements(), 0);
+    }
+
     run ("timer.setTimerCallback(function() { ticks++; });");
     auto timer = getTimer();
     ASSERT_NE (timer, nullptr);

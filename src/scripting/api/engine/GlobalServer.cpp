@@ -415,8 +415,9 @@ bool GlobalServer::performCall (PendingCallback& call)
                                                   .withConnectionTimeoutMs (connectionTimeoutMs)
                                                   .withStatusCode (&statusCode));
 
-    // A stream that opens reports its status; without one no connection was made.
-    call.status.store (stream != nullptr ? statusCode : 0);
+    // The status JUCE read, also when the stream did not open (a server that answered with an
+    // error and broke off); 0 when no answer came at all.
+    call.status.store (juce::jmax (0, statusCode));
 
     const auto text = stream != nullptr ? stream->readEntireStreamAsString() : getTimeoutMessage();
     stream.reset();

@@ -120,7 +120,7 @@ void ScriptShaderRenderer::compile (juce::Graphics& g, ScriptingObjects::ScriptS
         error = "Unknown Error";
 
     shader.setProgramHolder (std::move (program));
-    shader.setCachedImage ({});     // the picture of the old code
+    shader.setCachedImage (nullptr);     // the picture of the old code
     shader.setCompileResult (error);
     shader.clearNeedsCompilation();
 }

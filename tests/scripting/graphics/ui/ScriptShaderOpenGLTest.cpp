@@ -221,7 +221,7 @@ TEST_F (ShaderOpenGLTest, TheShaderFillsItsAreaAndItsPixelsReadBackTopRowFirst)
 
     for (auto& a : publishedActions (graphics))
         if (auto* s = dynamic_cast<ScriptedDrawActions::addShader*> (a.get()))
-            capture = s->capture;
+            capture = s->capture != nullptr ? s->capture->data : juce::Image();
 
     ASSERT_TRUE (capture.isValid()) << "the cached buffer reads the pixels back";
     ASSERT_EQ (capture.getBounds(), juce::Rectangle<int> (0, 0, 100, 50));
@@ -296,7 +296,7 @@ TEST_F (ShaderOpenGLTest, CodeWithItsOwnVersionLineCompilesAndFills)
 
     for (auto& a : publishedActions (graphics))
         if (auto* s = dynamic_cast<ScriptedDrawActions::addShader*> (a.get()))
-            capture = s->capture;
+            capture = s->capture != nullptr ? s->capture->data : juce::Image();
 
     ASSERT_TRUE (capture.isValid());
     const auto c = capture.getPixelAt (15, 10);
@@ -329,7 +329,7 @@ TEST_F (ShaderOpenGLTest, PaintsInSoftwareLeaveNewCodeAndScreenshotsToTheContext
     {
         for (auto& a : publishedActions (graphics))
             if (auto* s = dynamic_cast<ScriptedDrawActions::addShader*> (a.get()))
-                capture = s->capture;
+                capture = s->capture != nullptr ? s->capture->data : juce::Image();
 
         return capture.isValid() && capture.getPixelAt (10, 10).getBlue() == 255;
     }));
@@ -371,7 +371,7 @@ TEST_F (ShaderOpenGLTest, AScreenshotTakesTheNextFillAndDrawsItWithoutOpenGL)
 
     ASSERT_TRUE (paintShader (array ({ 10, 10, 60, 30 })));
     ASSERT_EQ (shader->getCompileResult(), "");
-    EXPECT_TRUE (shader->getCachedImage().isNull()) << "kept only for a screenshot";
+    EXPECT_EQ (shader->getCachedImage(), nullptr) << "kept only for a screenshot";
 
     shader->prepareForScreenshot();
     ASSERT_TRUE (shader->isScreenshotPending());
@@ -384,8 +384,9 @@ TEST_F (ShaderOpenGLTest, AScreenshotTakesTheNextFillAndDrawsItWithoutOpenGL)
     window.reset();
 
     const auto cached = shader->getCachedImage();
-    ASSERT_TRUE (cached.isValid());
-    EXPECT_EQ (cached.getBounds(), juce::Rectangle<int> (0, 0, 60, 30));
+    ASSERT_NE (cached, nullptr);
+    ASSERT_TRUE (cached->data.isValid());
+    EXPECT_EQ (cached->data.getBounds(), juce::Rectangle<int> (0, 0, 60, 30));
 
     // The screenshot's software render shows the captured pixels in the shader's area.
     const auto image = replay (graphics, 100, 60);
