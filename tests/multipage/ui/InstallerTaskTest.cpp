@@ -497,6 +497,44 @@ TEST (MultipageFileAction, ASimulatedCopyLogsAndCopiesNothing)
     EXPECT_EQ (target.loadFileAsString(), "data");
 }
 
+TEST (MultipageFileAction, ThePageLogsTheLineBeforeTheFileIsTouched)
+{
+    ActionFixture f;
+    f.folder.getFile().createDirectory();
+    const auto source = f.folder.getFile().getChildFile ("a.txt");
+    const auto target = f.folder.getFile().getChildFile ("b.txt");
+    source.replaceWithText ("data");
+
+    // The listener looks at the disk the moment the line arrives, before any message is
+    // dispatched: the line must be there at once, and the copy must not have happened yet.
+    struct Watcher
+    {
+        juce::StringArray seen;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Watcher)
+    } watcher;
+
+    f.state->eventBroadcaster.addListener (watcher, [target] (Watcher& w, MessageType t, const juce::String& text)
+    {
+        if (t == MessageType::ActionEvent && text.contains ("File Action:"))
+            w.seen.add (text + (target.exists() ? " (after)" : " (before)"));
+    }, false);
+
+    auto action = makeObject ({ { "Type", "FileAction" }, { "EventTrigger", "OnPageLoad" }, { "ActionType", "CopyFile" },
+                                { "Source", source.getFullPathName() }, { "Target", target.getFullPathName() } });
+    auto page = makeObject ({ { "Type", "List" }, { "Children", juce::Array<juce::var> { action } } });
+    auto description = makeObject ({ { "Children", juce::Array<juce::var> { page } } });
+
+    {
+        Dialog dialog (description, *f.state);
+        ASSERT_TRUE (dialog.refreshCurrentPage());
+    }
+
+    ASSERT_EQ (watcher.seen.size(), 1) << "the line is logged at once on the message thread";
+    EXPECT_EQ (watcher.seen[0], "PERFORM File Action: CopyFile, Source: " + source.getFullPathName()
+                        + ", Target: " + target.getFullPathName() + " (before)");
+    EXPECT_EQ (target.loadFileAsString(), "data");
+}
+
 TEST (MultipageFileAction, DeleteFileKeepsProtectedFoldersAndRefusesUnknownNames)
 {
     ActionFixture f (R"({"dir": ")" + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + R"("})");
