@@ -11,6 +11,7 @@
 #include "multipage/factory/ui/TaskPaths.h"
 #include "multipage/factory/ui/UnzipTask.h"
 #include "multipage/ui/Dialog.h"
+#include "multipage/ui/EventConsole.h"
 #include "support/MessageLoop.h"
 #include "TaskJobRunner.h"
 
@@ -181,6 +182,39 @@ TEST (MultipageUnzipTask, SkipFirstFolderPutsTheTopFolderContentIntoTheTarget)
     EXPECT_EQ (listFiles (target), juce::StringArray ({ "one.txt", "sub", "sub/two.txt" }));
     EXPECT_EQ (target.getChildFile ("sub/two.txt").loadFileAsString(), "22");
     EXPECT_FALSE (archive.exists()) << "Cleanup deletes the archive after a complete extraction";
+}
+
+TEST (MultipageUnzipTask, EachEntryIsLoggedOnlyWhileAConsoleShowsTheLog)
+{
+    for (const bool withConsole : { false, true })
+    {
+        JobFixture f;
+        const auto archive = writeArchive (f.folder.getFile().getChildFile ("a.zip"), { { "one.txt", "1" }, { "two.txt", "22" } });
+        const auto target = f.folder.getFile().getChildFile ("out");
+        const auto logFile = f.folder.getFile().getChildFile ("install.log");
+        logFile.replaceWithText ({});
+        f.state->setLogFile (logFile);
+
+        auto console = withConsole ? std::make_unique<EventConsole> (*f.state) : nullptr;
+
+        const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                              makeObject ({ { "Source", archive.getFullPathName() }, { "Target", target.getFullPathName() } }));
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+        const auto entryLine = "  Uncompressing " + target.getChildFile ("two.txt").getFullPathName() + " (0kB)";
+        const auto log = logFile.loadFileAsString();
+
+        EXPECT_TRUE (log.contains ("Unzip operation complete (2 files)")) << log;
+        EXPECT_EQ (log.contains (entryLine), withConsole) << (withConsole ? "with" : "without") << " a console:\n" << log;
+
+        if (console != nullptr)
+        {
+            EXPECT_TRUE (console->document.getAllContent().contains (entryLine));
+        }
+
+        console.reset();
+        f.state->setLogFile ({});
+    }
 }
 
 TEST (MultipageUnzipTask, FlacEntriesBecomeWavFilesAndBundleExecutablesRunnable)
