@@ -138,6 +138,10 @@ void State::stopJobThread()
     notify();
     waitForThreadToExit (-1);
 
+    // The wake-up was meant for a job of the run that has ended: left signalled, it would cut
+    // short the first timed wait of the next run's first job.
+    wait (0);
+
     const juce::ScopedLock sl (jobLock);
     loopRunning = false;
 }

@@ -217,6 +217,28 @@ TEST (MultipageUnzipTask, EachEntryIsLoggedOnlyWhileAConsoleShowsTheLog)
     }
 }
 
+TEST (MultipageUnzipTask, AShortArchiveShowsEachEntryForATenthOfASecond)
+{
+    // The fixture's state has been reset (which stops its job thread) before the first run.
+    for (const int n : { 1, 5 })
+    {
+        JobFixture f;
+        Entries entries;
+
+        for (int i = 0; i < n; ++i)
+            entries.push_back ({ juce::String (i) + ".txt", "x" });
+
+        const auto archive = writeArchive (f.folder.getFile().getChildFile ("a.zip"), entries);
+        const auto start = juce::Time::getMillisecondCounter();
+        const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                              makeObject ({ { "Source", archive.getFullPathName() },
+                                            { "Target", f.folder.getFile().getChildFile ("out").getFullPathName() } }));
+
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) (n * 100 - 2)) << n << " entries";
+    }
+}
+
 TEST (MultipageUnzipTask, FlacEntriesBecomeWavFilesAndBundleExecutablesRunnable)
 {
     JobFixture f;
