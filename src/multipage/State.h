@@ -267,7 +267,7 @@ private:
     void stopJobThread();
 
     mutable juce::CriticalSection stateLock;
-    std::unique_ptr<juce::JavascriptEngine> javascriptEngine;
+    std::unique_ptr<juce::JavascriptEngine> jsEngine;
     juce::CriticalSection jobLock;
     juce::ReferenceCountedArray<Job> jobs, finishedJobs;
     Job::Ptr currentJob;
