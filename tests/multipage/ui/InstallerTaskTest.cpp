@@ -514,6 +514,15 @@ namespace
             folder.getFile().deleteRecursively();
         }
 
+        /** The file a.txt holding "data" in the fixture's folder, and b.txt beside it. */
+        std::pair<juce::File, juce::File> makeSourceAndTarget()
+        {
+            folder.getFile().createDirectory();
+            const auto source = folder.getFile().getChildFile ("a.txt");
+            source.replaceWithText ("data");
+            return { source, folder.getFile().getChildFile ("b.txt") };
+        }
+
         juce::Result perform (const juce::var& info)
         {
             factory::FileAction action (*dialog, 300, info);
@@ -535,10 +544,7 @@ namespace
 TEST (MultipageFileAction, ASimulatedCopyLogsAndCopiesNothing)
 {
     ActionFixture f;
-    f.folder.getFile().createDirectory();
-    const auto source = f.folder.getFile().getChildFile ("a.txt");
-    const auto target = f.folder.getFile().getChildFile ("b.txt");
-    source.replaceWithText ("data");
+    const auto [source, target] = f.makeSourceAndTarget();
 
     auto info = makeObject ({ { "ActionType", "CopyFile" }, { "Source", source.getFullPathName() },
                               { "Target", target.getFullPathName() }, { "SimulateFileAction", true } });
@@ -556,10 +562,7 @@ TEST (MultipageFileAction, ASimulatedCopyLogsAndCopiesNothing)
 TEST (MultipageFileAction, ThePageLogsTheLineBeforeTheFileIsTouched)
 {
     ActionFixture f;
-    f.folder.getFile().createDirectory();
-    const auto source = f.folder.getFile().getChildFile ("a.txt");
-    const auto target = f.folder.getFile().getChildFile ("b.txt");
-    source.replaceWithText ("data");
+    const auto [source, target] = f.makeSourceAndTarget();
 
     // The listener looks at the disk the moment the line arrives, before any message is
     // dispatched: the line must be there at once, and the copy must not have happened yet.
@@ -569,10 +572,10 @@ TEST (MultipageFileAction, ThePageLogsTheLineBeforeTheFileIsTouched)
         JUCE_DECLARE_WEAK_REFERENCEABLE (Watcher)
     } watcher;
 
-    f.state->eventBroadcaster.addListener (watcher, [target] (Watcher& w, MessageType t, const juce::String& text)
+    f.state->eventBroadcaster.addListener (watcher, [copy = target] (Watcher& w, MessageType t, const juce::String& text)
     {
         if (t == MessageType::ActionEvent && text.contains ("File Action:"))
-            w.seen.add (text + (target.exists() ? " (after)" : " (before)"));
+            w.seen.add (text + (copy.exists() ? " (after)" : " (before)"));
     }, false);
 
     auto action = makeObject ({ { "Type", "FileAction" }, { "EventTrigger", "OnPageLoad" }, { "ActionType", "CopyFile" },
