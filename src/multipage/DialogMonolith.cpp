@@ -93,6 +93,9 @@ juce::Result DialogMonolith::write (State& state, const juce::var& description, 
 
     out.writeInt (assetsStart);
 
+    // Where the blocks of each asset begin: a target that refuses them names the asset.
+    juce::Array<std::pair<size_t, juce::String>> assetBlocks;
+
     for (auto* asset : state.assets)
     {
         if (! asset->isIncludedInCurrentOS())
@@ -118,14 +121,38 @@ juce::Result DialogMonolith::write (State& state, const juce::var& description, 
         if (auto r = compressed (asset->data, dataFrame, "asset " + asset->id); r.failed())
             return r;
 
+        assetBlocks.add ({ out.getDataSize(), asset->id });
+
         if (monolithHelpers::writeBlock (out, assetDescriptionStart, descriptionFrame, assetDescriptionEnd).failed()
             || monolithHelpers::writeBlock (out, assetDataStart, dataFrame, assetDataEnd).failed())
             return juce::Result::fail ("Error writing asset " + asset->id);
     }
 
+    const auto endOffset = out.getDataSize();
     out.writeInt (endOfFile);
 
-    if (! target.write (out.getData(), out.getDataSize()))
+    const auto* bytes = static_cast<const char*> (out.getData());
+
+    const auto writeRange = [&] (size_t start, size_t end)
+    {
+        return end <= start || target.write (bytes + start, end - start);
+    };
+
+    // A refused asset ends the file there: no end marker, nothing flushed.
+    const auto firstAsset = assetBlocks.isEmpty() ? endOffset : assetBlocks.getFirst().first;
+
+    if (! writeRange (0, firstAsset))
+        return juce::Result::fail ("Error writing the monolith");
+
+    for (int i = 0; i < assetBlocks.size(); ++i)
+    {
+        const auto end = i + 1 < assetBlocks.size() ? assetBlocks[i + 1].first : endOffset;
+
+        if (! writeRange (assetBlocks[i].first, end))
+            return juce::Result::fail ("Error writing asset " + assetBlocks[i].second);
+    }
+
+    if (! writeRange (endOffset, out.getDataSize()))
         return juce::Result::fail ("Error writing the monolith");
 
     target.flush();

@@ -24,9 +24,10 @@ struct DialogMonolith
     /** The zstd compressor of the format. */
     static Compressor getDefaultCompressor();
 
-    /** Writes the monolith to the stream. Nothing is written when anything fails: the whole
-        file is built first, so that a failed compression (its message is the result) or a
-        state that no dialog shows leaves the stream as it was.
+    /** Writes the monolith to the stream. The whole file is built first, so that a failed
+        compression (its message is the result) or a state that no dialog shows leaves the
+        stream as it was. A stream that refuses the blocks of an asset ends the file there
+        ("Error writing asset " and its ID): no end marker, no flush.
     */
     static juce::Result write (State& state, juce::OutputStream& out, const Compressor& compressor = getDefaultCompressor());
 

@@ -124,7 +124,7 @@ State::~State()
         // The script objects refer to the state (an element wrapper refreshes its elements
         // when it goes): they go while it is whole.
         const juce::ScopedLock sl (stateLock);
-        javascriptEngine.reset();
+        jsEngine.reset();
     }
 
     masterReference.clear();
@@ -137,6 +137,10 @@ void State::stopJobThread()
     signalThreadShouldExit();
     notify();
     waitForThreadToExit (-1);
+
+    // The wake-up was meant for a job of the run that has ended: left signalled, it would cut
+    // short the first timed wait of the next run's first job.
+    wait (0);
 
     const juce::ScopedLock sl (jobLock);
     loopRunning = false;
@@ -158,8 +162,8 @@ void State::reset (const juce::var& description)
         globalState = gs.getDynamicObject() != nullptr ? gs.clone() : juce::var (new juce::DynamicObject());
 
         // Scripts reach the new value object, not the one the reset dropped.
-        if (javascriptEngine != nullptr)
-            javascriptEngine->registerNativeObject ("state", globalState.getDynamicObject());
+        if (jsEngine != nullptr)
+            jsEngine->registerNativeObject ("state", globalState.getDynamicObject());
     }
 
     assets.clear();
@@ -579,18 +583,18 @@ juce::JavascriptEngine& State::createJavascriptEngine()
 {
     const juce::ScopedLock sl (stateLock);
 
-    if (javascriptEngine == nullptr)
+    if (jsEngine == nullptr)
     {
         log (MessageType::Javascript, "Prepare Javascript execution...");
-        javascriptEngine = std::make_unique<juce::JavascriptEngine>();
+        jsEngine = std::make_unique<juce::JavascriptEngine>();
 
         if (auto* installer = stateHelpers::scriptObjectInstaller.load())
-            installer (*this, *javascriptEngine);
+            installer (*this, *jsEngine);
 
-        javascriptEngine->registerNativeObject ("state", globalState.getDynamicObject());
+        jsEngine->registerNativeObject ("state", globalState.getDynamicObject());
     }
 
-    return *javascriptEngine;
+    return *jsEngine;
 }
 
 juce::String factory::expandStateVariables (const juce::String& text, const State* state)

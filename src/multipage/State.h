@@ -251,6 +251,12 @@ public:
     juce::String currentListenerGroup;
     juce::OwnedArray<juce::TemporaryFile> tempFiles;
 
+    /** The event consoles that show this state's log. Lines meant only for a reader of the
+        console (each entry of an archive) are not made when none is shown: the file log does
+        not count.
+    */
+    std::atomic<int> numEventConsoles { 0 };
+
     /** The depth to which "$" references inside values are expanded. */
     static constexpr int maxExpansionDepth = 16;
 
@@ -261,7 +267,7 @@ private:
     void stopJobThread();
 
     mutable juce::CriticalSection stateLock;
-    std::unique_ptr<juce::JavascriptEngine> javascriptEngine;
+    std::unique_ptr<juce::JavascriptEngine> jsEngine;
     juce::CriticalSection jobLock;
     juce::ReferenceCountedArray<Job> jobs, finishedJobs;
     Job::Ptr currentJob;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "multipage/ui/ApiObject.h"
+#include "update/ObjectWithJSONConverter.h"
 
 namespace kobu::multipage
 {
@@ -26,7 +27,8 @@ namespace kobu::multipage
     box.updateElement();
     @endcode
 */
-class Element : public ApiObject
+class Element : public ApiObject,
+                public juce::ObjectWithJSONConverter
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Element>;
@@ -62,7 +64,9 @@ public:
     */
     void setProperty (const juce::Identifier& name, const juce::var& value) override;
 
-    /** Writes the description, not the wrapper's own properties. */
+    /** Writes the description, not the wrapper's own properties (for JUCE's JSON and for
+        the project's JSON writer alike).
+    */
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
 
     /** Refreshes every element of the description (postInit() again and a new layout). */

@@ -51,10 +51,12 @@ EventConsole::EventConsole (State& s)
 {
     addAndMakeVisible (editor);
     state.eventBroadcaster.addListener (*this, onMessage, true);
+    ++state.numEventConsoles;
 }
 
 EventConsole::~EventConsole()
 {
+    --state.numEventConsoles;
     state.eventBroadcaster.removeListener (*this);
 }
 

@@ -139,6 +139,69 @@ TEST (MultipageMonolith, AFailedCompressionWritesNothing)
     EXPECT_GT (target.getSize(), (juce::int64) 40);
 }
 
+TEST (MultipageMonolith, ATargetThatRefusesAnAssetNamesIt)
+{
+    /** Takes the bytes up to a limit and refuses any write that would go past it. */
+    struct LimitedStream : public juce::OutputStream
+    {
+        explicit LimitedStream (size_t l) : limit (l) {}
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            if (written.getDataSize() + numBytes > limit)
+                return false;
+
+            return written.write (data, numBytes);
+        }
+
+        void flush() override                    { ++flushes; }
+        juce::int64 getPosition() override      { return (juce::int64) written.getDataSize(); }
+        bool setPosition (juce::int64) override  { return false; }
+
+        size_t limit;
+        juce::MemoryOutputStream written;
+        int flushes = 0;
+    };
+
+    MonolithFixture f (R"({"Assets": [{"Type": 3, "ID": "readme", "Data": ")" + embedded ("# Hello")
+                       + R"("}, {"Type": 3, "ID": "notes", "Data": ")" + embedded ("## Notes") + R"("}]})");
+
+    juce::MemoryOutputStream whole;
+    ASSERT_TRUE (exportMonolith (*f.state, whole).wasOk());
+
+    // Where the blocks of the second asset begin in a complete file.
+    juce::MemoryInputStream in (whole.getData(), whole.getDataSize(), false);
+    in.setPosition (5 * 4);
+    readBlock (in, 9124, 9125);
+    in.readInt();
+    const auto firstAsset = (size_t) in.getPosition();
+    readBlock (in, 9127, 9128);
+    readBlock (in, 9130, 9131);
+    const auto secondAsset = (size_t) in.getPosition();
+
+    const struct { size_t limit; const char* error; } cases[] =
+    {
+        { firstAsset - 1, "Error writing the monolith" },
+        { firstAsset + 4, "Error writing asset readme" },
+        { secondAsset + 4, "Error writing asset notes" },
+        { whole.getDataSize() - 1, "Error writing the monolith" },
+    };
+
+    for (const auto& c : cases)
+    {
+        LimitedStream target (c.limit);
+        const auto r = exportMonolith (*f.state, target);
+
+        EXPECT_EQ (r.getErrorMessage(), c.error) << "limit " << c.limit;
+        EXPECT_EQ (target.flushes, 0) << "a refused file is not flushed";
+    }
+
+    LimitedStream roomy (whole.getDataSize());
+    EXPECT_TRUE (exportMonolith (*f.state, roomy).wasOk());
+    EXPECT_EQ (roomy.written.getMemoryBlock(), whole.getMemoryBlock());
+    EXPECT_EQ (roomy.flushes, 1);
+}
+
 TEST (MultipageMonolith, AStateThatNoDialogShowsIsRefused)
 {
     State::Ptr state (new State ({}));

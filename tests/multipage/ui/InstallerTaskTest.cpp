@@ -11,6 +11,7 @@
 #include "multipage/factory/ui/TaskPaths.h"
 #include "multipage/factory/ui/UnzipTask.h"
 #include "multipage/ui/Dialog.h"
+#include "multipage/ui/EventConsole.h"
 #include "support/MessageLoop.h"
 #include "TaskJobRunner.h"
 
@@ -181,6 +182,61 @@ TEST (MultipageUnzipTask, SkipFirstFolderPutsTheTopFolderContentIntoTheTarget)
     EXPECT_EQ (listFiles (target), juce::StringArray ({ "one.txt", "sub", "sub/two.txt" }));
     EXPECT_EQ (target.getChildFile ("sub/two.txt").loadFileAsString(), "22");
     EXPECT_FALSE (archive.exists()) << "Cleanup deletes the archive after a complete extraction";
+}
+
+TEST (MultipageUnzipTask, EachEntryIsLoggedOnlyWhileAConsoleShowsTheLog)
+{
+    for (const bool withConsole : { false, true })
+    {
+        JobFixture f;
+        const auto archive = writeArchive (f.folder.getFile().getChildFile ("a.zip"), { { "one.txt", "1" }, { "two.txt", "22" } });
+        const auto target = f.folder.getFile().getChildFile ("out");
+        const auto logFile = f.folder.getFile().getChildFile ("install.log");
+        logFile.replaceWithText ({});
+        f.state->setLogFile (logFile);
+
+        auto console = withConsole ? std::make_unique<EventConsole> (*f.state) : nullptr;
+
+        const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                              makeObject ({ { "Source", archive.getFullPathName() }, { "Target", target.getFullPathName() } }));
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+        const auto entryLine = "  Uncompressing " + target.getChildFile ("two.txt").getFullPathName() + " (0kB)";
+        const auto log = logFile.loadFileAsString();
+
+        EXPECT_TRUE (log.contains ("Unzip operation complete (2 files)")) << log;
+        EXPECT_EQ (log.contains (entryLine), withConsole) << (withConsole ? "with" : "without") << " a console:\n" << log;
+
+        if (console != nullptr)
+        {
+            EXPECT_TRUE (console->document.getAllContent().contains (entryLine));
+        }
+
+        console.reset();
+        f.state->setLogFile ({});
+    }
+}
+
+TEST (MultipageUnzipTask, AShortArchiveShowsEachEntryForATenthOfASecond)
+{
+    // The fixture's state has been reset (which stops its job thread) before the first run.
+    for (const int n : { 1, 5 })
+    {
+        JobFixture f;
+        Entries entries;
+
+        for (int i = 0; i < n; ++i)
+            entries.push_back ({ juce::String (i) + ".txt", "x" });
+
+        const auto archive = writeArchive (f.folder.getFile().getChildFile ("a.zip"), entries);
+        const auto start = juce::Time::getMillisecondCounter();
+        const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                              makeObject ({ { "Source", archive.getFullPathName() },
+                                            { "Target", f.folder.getFile().getChildFile ("out").getFullPathName() } }));
+
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) (n * 100 - 2)) << n << " entries";
+    }
 }
 
 TEST (MultipageUnzipTask, FlacEntriesBecomeWavFilesAndBundleExecutablesRunnable)
@@ -458,6 +514,15 @@ namespace
             folder.getFile().deleteRecursively();
         }
 
+        /** The file a.txt holding "data" in the fixture's folder, and b.txt beside it. */
+        std::pair<juce::File, juce::File> makeSourceAndTarget()
+        {
+            folder.getFile().createDirectory();
+            const auto source = folder.getFile().getChildFile ("a.txt");
+            source.replaceWithText ("data");
+            return { source, folder.getFile().getChildFile ("b.txt") };
+        }
+
         juce::Result perform (const juce::var& info)
         {
             factory::FileAction action (*dialog, 300, info);
@@ -479,10 +544,7 @@ namespace
 TEST (MultipageFileAction, ASimulatedCopyLogsAndCopiesNothing)
 {
     ActionFixture f;
-    f.folder.getFile().createDirectory();
-    const auto source = f.folder.getFile().getChildFile ("a.txt");
-    const auto target = f.folder.getFile().getChildFile ("b.txt");
-    source.replaceWithText ("data");
+    const auto [source, target] = f.makeSourceAndTarget();
 
     auto info = makeObject ({ { "ActionType", "CopyFile" }, { "Source", source.getFullPathName() },
                               { "Target", target.getFullPathName() }, { "SimulateFileAction", true } });
@@ -494,6 +556,41 @@ TEST (MultipageFileAction, ASimulatedCopyLogsAndCopiesNothing)
     info.getDynamicObject()->setProperty ("SimulateFileAction", false);
     EXPECT_TRUE (f.perform (info).wasOk());
     EXPECT_TRUE (f.log[f.log.size() - 1].startsWith ("PERFORM File Action: CopyFile"));
+    EXPECT_EQ (target.loadFileAsString(), "data");
+}
+
+TEST (MultipageFileAction, ThePageLogsTheLineBeforeTheFileIsTouched)
+{
+    ActionFixture f;
+    const auto [source, target] = f.makeSourceAndTarget();
+
+    // The listener looks at the disk the moment the line arrives, before any message is
+    // dispatched: the line must be there at once, and the copy must not have happened yet.
+    struct Watcher
+    {
+        juce::StringArray seen;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Watcher)
+    } watcher;
+
+    f.state->eventBroadcaster.addListener (watcher, [copy = target] (Watcher& w, MessageType t, const juce::String& text)
+    {
+        if (t == MessageType::ActionEvent && text.contains ("File Action:"))
+            w.seen.add (text + (copy.exists() ? " (after)" : " (before)"));
+    }, false);
+
+    auto action = makeObject ({ { "Type", "FileAction" }, { "EventTrigger", "OnPageLoad" }, { "ActionType", "CopyFile" },
+                                { "Source", source.getFullPathName() }, { "Target", target.getFullPathName() } });
+    auto page = makeObject ({ { "Type", "List" }, { "Children", juce::Array<juce::var> { action } } });
+    auto description = makeObject ({ { "Children", juce::Array<juce::var> { page } } });
+
+    {
+        Dialog dialog (description, *f.state);
+        ASSERT_TRUE (dialog.refreshCurrentPage());
+    }
+
+    ASSERT_EQ (watcher.seen.size(), 1) << "the line is logged at once on the message thread";
+    EXPECT_EQ (watcher.seen[0], "PERFORM File Action: CopyFile, Source: " + source.getFullPathName()
+                        + ", Target: " + target.getFullPathName() + " (before)");
     EXPECT_EQ (target.loadFileAsString(), "data");
 }
 

@@ -10,6 +10,7 @@
 #include "ScriptedDialog.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
+#include "update/json/JSONWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +91,13 @@ TEST (MultipageScriptDom, WritesReachTheDescriptionAndTheState)
     d.run ("state.name = 'Di';");
     EXPECT_EQ (d.state->getGlobalProperty ("name").toString(), "Di");
 
-    // JSON of an element is its description.
+    // JSON of an element is its description, in the dialog's script and wherever the value
+    // object is written out (the project's JSON writer, as the product's scripts show it).
     EXPECT_TRUE (d.run ("JSON.stringify(name)").contains ("Your name"));
+    d.run ("state.found = name;");
+    const auto written = JSONWriter::toString (d.state->globalState, true, 15);
+    EXPECT_TRUE (written.contains ("\"Text\": \"Your name\"")) << written;
+    EXPECT_FALSE (written.contains ("innerText")) << written;
 }
 
 TEST (MultipageScriptDom, ChildrenFromElementsAndFromHtml)

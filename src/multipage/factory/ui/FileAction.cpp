@@ -93,7 +93,9 @@ juce::Result FileAction::onAction()
     if (extra.isNotEmpty())
         line << " - " << extra;
 
-    state.eventBroadcaster.sendMessage (juce::sendNotificationAsync, MessageType::ActionEvent, line);
+    // The line reaches the log before the file is touched: at once on the message thread, later
+    // from the job thread (a child of a coalesced task).
+    state.log (MessageType::ActionEvent, line);
 
     if (simulate)
         return juce::Result::ok();

@@ -227,7 +227,7 @@ juce::Result UnzipTask::performTaskStatic (WaitJob& job)
                 unzipHelpers::broadcast (state, "  Setting execution permissions for  " + file.getFullPathName());
             }
 
-            if (state.eventBroadcaster.getNumListeners() > 0)
+            if (state.numEventConsoles > 0)
                 unzipHelpers::broadcast (state, "  Uncompressing " + file.getFullPathName()
                                                     + " (" + juce::String (zip->getEntry (i)->uncompressedSize / 1024) + "kB)");
         }
