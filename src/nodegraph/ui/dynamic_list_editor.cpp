@@ -2,7 +2,9 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/Parameter.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/ui/PropertyHelpers.h"
 #include "nodegraph/routing/ui/local_cable_editor.h"
 #include "ui/widgets/ZoomableViewport.h"
 
@@ -391,15 +393,9 @@ void dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::buttonClicked
 void dynamic_list_editor::setNumOutputs (int numOutputs)
 {
     auto* list = getObject();
-    auto* node = list != nullptr ? list->getParentNode() : nullptr;
 
-    if (node == nullptr)
-        return;
-
-    auto property = node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "NumParameters");
-
-    if (property.isValid())
-        property.setProperty ("Value", numOutputs, node->getUndoManager());
+    if (auto* node = list != nullptr ? list->getParentNode() : nullptr)
+        PropertyHelpers::setNodePropertyValue (node, "NumParameters", numOutputs);
 }
 
 //==============================================================================
@@ -480,6 +476,34 @@ void dynamic_list_editor::DragComponent::mouseDown (const juce::MouseEvent& e)
 
     if (switchTarget.isValid())
         showPopup (*this, getLocalBounds(), std::make_unique<MultiConnectionEditor::WrappedOutputEditor> (node, switchTarget));
+}
+
+NodeBase* dynamic_list_editor::DragComponent::getDragSourceNode() const
+{
+    auto* l = list.get();
+    return l != nullptr ? l->getParentNode() : nullptr;
+}
+
+int dynamic_list_editor::DragComponent::getNumDragOutputs() const
+{
+    auto* l = list.get();
+    return l != nullptr ? l->getNumOutputs() : 0;
+}
+
+bool dynamic_list_editor::DragComponent::isDragOutputConnectedTo (const Parameter& p) const
+{
+    auto* node = getDragSourceNode();
+
+    if (node == nullptr || ! juce::isPositiveAndBelow (index, getNumDragOutputs()))
+        return false;
+
+    const auto connections = node->getValueTree().getChildWithName ("SwitchTargets").getChild (index).getChildWithName ("Connections");
+
+    for (const auto& c : connections)
+        if (p.matchesConnection (c))
+            return true;
+
+    return false;
 }
 
 juce::String dynamic_list_editor::DragComponent::getText() const

@@ -2,6 +2,7 @@
 
 #include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
+#include "nodegraph/ui/MultiOutputDragSource.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
 
 #include <functional>
@@ -44,7 +45,8 @@ public:
         that output (the drag carries { "ID": node id, "ParameterId": the index,
         "SwitchTarget": true }). It shows what its text function gives for the index.
     */
-    class DragComponent : public ModulationSourceBaseComponent
+    class DragComponent : public ModulationSourceBaseComponent,
+                          public MultiOutputDragSource
     {
     public:
         using TextFunction = std::function<juce::String (int)>;
@@ -61,6 +63,11 @@ public:
 
         /** The list, or null once it is gone. */
         dynamic_list* getList() const noexcept              { return list.get(); }
+
+        NodeBase* getDragSourceNode() const override;
+        int getNumDragOutputs() const override;
+        int getDragOutputIndex() const override             { return index; }
+        bool isDragOutputConnectedTo (const Parameter& p) const override;
 
         /** Places the 20 x 20 drag icon (centred in a width of at least 40) and the text (under
             the icon when the handle is taller than wide, else right of it), and publishes
@@ -214,7 +221,7 @@ public:
 private:
     void buttonClicked (juce::Button* b) override;
 
-    /** Writes "NumParameters" of the list's node through the node's undo manager. */
+    /** Writes "NumParameters" of the list's node (PropertyHelpers::setNodePropertyValue). */
     void setNumOutputs (int numOutputs);
 
     juce::Array<DragComponent::TextFunction> textFunctions;
