@@ -557,7 +557,7 @@ void ContainerComponent::insertDraggedNode (NodeComponent* dragged, bool copyNod
 
     juce::Array<DspNetwork::IdChange> changes;
     auto copy = network->cloneValueTreeWithNewIds (draggedNode->getValueTree(), changes, true);
-    network->createFromValueTree (container->isPolyphonicContext(), copy, true);
+    network->createFromValueTree (container->isPolyphonicContainer(), copy, true);
 
     auto nodes = n->getValueTree().getOrCreateChildWithName ("Nodes", n->getUndoManager());
     nodes.addChild (copy, treeIndex, n->getUndoManager());
