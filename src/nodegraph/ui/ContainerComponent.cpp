@@ -745,14 +745,11 @@ void ContainerComponent::mouseDrag (const juce::MouseEvent& e)
 
     lasso.dragLasso (e.getEventRelativeTo (graph));
 
-    // The lasso wrote its result into the selection set: the network's selection follows.
+    // The lasso wrote its result into the selection set: the network's selection becomes
+    // exactly that (an earlier selection kept with shift keeps its nodes inside the lassoed
+    // containers).
     if (auto* network = getNode() != nullptr ? getNode()->getRootNetwork() : nullptr)
-    {
-        network->deselectAll();
-
-        for (auto& n : lassoSelection)
-            network->addToSelection (n.get(), { true, false, false, false });
-    }
+        network->setSelection (lassoSelection.getItemArray());
 }
 
 void ContainerComponent::mouseUp (const juce::MouseEvent&)
