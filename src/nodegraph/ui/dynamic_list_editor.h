@@ -1,9 +1,11 @@
 #pragma once
 
 #include "nodegraph/control/dynamic_list.h"
+#include "nodegraph/ui/Factory.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/MultiOutputDragSource.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
+#include "ui/laf/KobuShapeButton.h"
 
 #include <functional>
 #include <memory>
@@ -76,8 +78,8 @@ public:
         */
         void resized() override;
 
-        /** A dark pill with the drag icon and the text in the output's colour (alpha 0.5, 0.6
-            under the mouse, 0.2 more while pressed).
+        /** A dark pill with the "drag" icon and the text in the output's colour (alpha 0.5,
+            0.6 under the mouse, 0.2 more while pressed).
         */
         void paint (juce::Graphics& g) override;
 
@@ -91,6 +93,7 @@ public:
         juce::WeakReference<dynamic_list> list;
         const int index;
         TextFunction textFunction;
+        juce::Path dragPath;
         juce::Rectangle<float> iconArea, textArea;
 
         JUCE_DECLARE_NON_COPYABLE (DragComponent)
@@ -135,6 +138,7 @@ public:
             const int outputIndex, numOutputs;
             juce::WeakReference<NodeBase> node;
             juce::ValueTree connection;
+            Factory factory;
             juce::ShapeButton deleteButton, localButton;
 
             JUCE_DECLARE_NON_COPYABLE (ConnectionEditor)
@@ -225,7 +229,8 @@ private:
     void setNumOutputs (int numOutputs);
 
     juce::Array<DragComponent::TextFunction> textFunctions;
-    juce::ShapeButton addButton, deleteButton, editButton;
+    Factory factory;
+    kobu::KobuShapeButton addButton, deleteButton, editButton;
     juce::OwnedArray<DragComponent> dragComponents;
 
     JUCE_DECLARE_NON_COPYABLE (dynamic_list_editor)

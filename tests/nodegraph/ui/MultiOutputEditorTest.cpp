@@ -194,6 +194,44 @@ TEST (MultiOutputStrip, HandlesDrawTheirIconAndNumberInTheColourOfTheirOutput)
     EXPECT_EQ (g.getFills().front().getFirstColour(), juce::Colour (0x1a000000)) << "on a dark pill";
 }
 
+TEST (MultiOutputStrip, HandlesAndButtonsShowTheContainerParametersDragAndDeleteSymbols)
+{
+    MultiOutputNode xf (Targets { {}, {} });
+    Editor::DragComponent handle (&xf.list(), 0);
+    handle.setSize (100, 40);
+
+    kobu::test::RecordingGraphics g (100, 40);
+    handle.paint (g.get());
+
+    const auto colour = Editor::getOutputColour (0, 2).withAlpha (0.5f);
+    const kobu::test::RecordedFill* icon = nullptr;
+
+    for (const auto& f : g.getFills())
+        if (f.kind == kobu::test::RecordedFill::Kind::path && f.getFirstColour() == colour && icon == nullptr)
+            icon = &f;
+
+    ASSERT_NE (icon, nullptr);
+
+    // The ring with a dot in the 20 x 20 icon square at (10, 10): the dot and the ring are
+    // filled, the gap between them is not.
+    const juce::Point<float> centre (20.0f, 20.0f);
+    EXPECT_EQ (icon->path.getBounds(), juce::Rectangle<float> (10.0f, 10.0f, 20.0f, 20.0f));
+    EXPECT_TRUE (icon->path.contains (centre)) << "the dot";
+    EXPECT_FALSE (icon->path.contains (centre.translated (5.0f, 0.0f))) << "the gap";
+    EXPECT_TRUE (icon->path.contains (centre.translated (8.5f, 0.0f))) << "the ring";
+
+    // The strip's delete button is a cross (a corner of its square is inked), as a container
+    // parameter's is; add is a plus (its corners are not).
+    kobu::PooledUIUpdater updater;
+    Editor strip (&xf.list(), &updater);
+    auto& deleteButton = dynamic_cast<kobu::KobuShapeButton&> (strip.getDeleteButton());
+    auto& addButton = dynamic_cast<kobu::KobuShapeButton&> (strip.getAddButton());
+    EXPECT_TRUE (deleteButton.onShape.contains ({ 1.5f, 1.5f }));
+    EXPECT_TRUE (deleteButton.onShape.contains ({ 5.0f, 5.0f }));
+    EXPECT_FALSE (addButton.onShape.contains ({ 1.5f, 1.5f }));
+    EXPECT_TRUE (addButton.onShape.contains ({ 5.0f, 1.0f }));
+}
+
 TEST (MultiOutputStrip, EditListsTheOutputsThatHaveConnections)
 {
     MultiOutputNode xf (Targets { { "m1" }, {}, { "m1", "m2" } });
