@@ -194,12 +194,12 @@ void NodeContainer::initFixedParameters()
     }
 }
 
-bool NodeContainer::isPolyphonicContext() const
+bool NodeContainer::isPolyphonicContainer() const
 {
     auto& node = getContainerNode();
 
     if (auto* parent = dynamic_cast<NodeContainer*> (node.getParentNode()))
-        return parent->isPolyphonicContext();
+        return parent->isPolyphonicContainer();
 
     if (auto* network = node.getRootNetwork())
         return network->isPolyphonic();

@@ -197,7 +197,7 @@ public:
     static std::map<juce::String, ToolbarCreator> getToolbarCreators();
 
     /** The parent container's answer, else the network's polyphony. */
-    virtual bool isPolyphonicContext() const;
+    virtual bool isPolyphonicContainer() const;
 
     virtual int getBlockSizeForChildNodes() const           { return originalBlockSize; }
     virtual double getSampleRateForChildNodes() const       { return originalSampleRate; }

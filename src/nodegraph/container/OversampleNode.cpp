@@ -72,7 +72,7 @@ void OversampleNode<F>::prepare (PrepareSpecs specs)
     prepareContainer (specs);
 
     if (! isBypassed())
-        wrapper.prepare (specs, isPolyphonicContext());
+        wrapper.prepare (specs, isPolyphonicContainer());
 }
 
 template <int F>
@@ -89,7 +89,7 @@ void OversampleNode<F>::applyWrapperChange (bool rebuildOversampler)
         try
         {
             if (rebuildOversampler && ! isBypassed())
-                wrapper.rebuild (isPolyphonicContext());
+                wrapper.rebuild (isPolyphonicContainer());
 
             prepareContainer (lastSpecs);
         }

@@ -334,6 +334,11 @@ public:
     /** Empties the selection. */
     void deselectAll();
 
+    /** Makes the nodes the whole selection, in this order (the lasso's result): no node is
+        left out for a selected container above it; one change message.
+    */
+    void setSelection (const juce::Array<juce::WeakReference<NodeBase>>& nodes);
+
     const juce::Array<juce::WeakReference<NodeBase>>& getSelection() const noexcept { return selection; }
 
     void addSelectionListener (SelectionListener* l)            { selectionListeners.addIfNotAlreadyThere (l); }

@@ -94,6 +94,21 @@ void DspNetwork::deselectAll()
     sendSelectionChange();
 }
 
+void DspNetwork::setSelection (const juce::Array<juce::WeakReference<NodeBase>>& nodes)
+{
+    juce::Array<juce::WeakReference<NodeBase>> newSelection;
+
+    for (const auto& n : nodes)
+        if (n.get() != nullptr)
+            newSelection.addIfNotAlreadyThere (n);
+
+    if (newSelection == selection)
+        return;
+
+    selection.swapWith (newSelection);
+    sendSelectionChange();
+}
+
 void DspNetwork::sendSelectionChange()
 {
     // A listener may remove itself (or others) while it is told.

@@ -557,7 +557,7 @@ void ContainerComponent::insertDraggedNode (NodeComponent* dragged, bool copyNod
 
     juce::Array<DspNetwork::IdChange> changes;
     auto copy = network->cloneValueTreeWithNewIds (draggedNode->getValueTree(), changes, true);
-    network->createFromValueTree (container->isPolyphonicContext(), copy, true);
+    network->createFromValueTree (container->isPolyphonicContainer(), copy, true);
 
     auto nodes = n->getValueTree().getOrCreateChildWithName ("Nodes", n->getUndoManager());
     nodes.addChild (copy, treeIndex, n->getUndoManager());
@@ -745,14 +745,11 @@ void ContainerComponent::mouseDrag (const juce::MouseEvent& e)
 
     lasso.dragLasso (e.getEventRelativeTo (graph));
 
-    // The lasso wrote its result into the selection set: the network's selection follows.
+    // The lasso wrote its result into the selection set: the network's selection becomes
+    // exactly that (an earlier selection kept with shift keeps its nodes inside the lassoed
+    // containers).
     if (auto* network = getNode() != nullptr ? getNode()->getRootNetwork() : nullptr)
-    {
-        network->deselectAll();
-
-        for (auto& n : lassoSelection)
-            network->addToSelection (n.get(), { true, false, false, false });
-    }
+        network->setSelection (lassoSelection.getItemArray());
 }
 
 void ContainerComponent::mouseUp (const juce::MouseEvent&)

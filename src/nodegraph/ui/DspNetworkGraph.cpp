@@ -15,6 +15,7 @@
 #include "nodegraph/ui/DspNetworkGraphCommands.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
+#include "nodegraph/ui/MultiOutputDragSource.h"
 #include "nodegraph/ui/ParameterSlider.h"
 #include "nodegraph/ui/dynamic_list_editor.h"
 #include "ui/widgets/ZoomableViewport.h"
@@ -709,16 +710,15 @@ namespace graphCableHelpers
     {
         SourceConnections result;
 
-        if (auto* handle = dynamic_cast<parameter::ui::dynamic_list_editor::DragComponent*> (&c))
+        if (auto* handle = dynamic_cast<MultiOutputDragSource*> (&c))
         {
-            if (auto* list = handle->getList())
-                if (auto* node = list->getParentNode())
-                {
-                    const auto outputs = node->getValueTree().getChildWithName ("SwitchTargets");
-                    const auto index = handle->getOutputIndex();
-                    result.lists.add (outputs.getChild (index).getChildWithName ("Connections"));
-                    result.colour = parameter::ui::dynamic_list_editor::getOutputColour (index, outputs.getNumChildren());
-                }
+            if (auto* node = handle->getDragSourceNode())
+            {
+                const auto outputs = node->getValueTree().getChildWithName ("SwitchTargets");
+                const auto index = handle->getDragOutputIndex();
+                result.lists.add (outputs.getChild (index).getChildWithName ("Connections"));
+                result.colour = parameter::ui::dynamic_list_editor::getOutputColour (index, handle->getNumDragOutputs());
+            }
         }
         else if (auto* source = dynamic_cast<ModulationSourceBaseComponent*> (&c))
         {

@@ -1,4 +1,6 @@
 #include "nodegraph/ui/MacroParameterSlider.h"
+
+#include "nodegraph/ui/Factory.h"
 #include "nodegraph/ui/PropertyHelpers.h"
 
 #include "core/modules/Processor.h"
@@ -394,19 +396,10 @@ juce::Path MacroParameterSlider::createPath (const juce::String& name) const
         p.addRectangle (4.5f, 3.0f, 1.0f, 3.5f);
         p.addRectangle (4.5f, 7.0f, 1.0f, 1.0f);
     }
-    else if (name == "drag")
+    else if (name == "drag" || name == "delete")
     {
-        // A ring with a dot: where a cable starts.
-        p.addEllipse (0.0f, 0.0f, 10.0f, 10.0f);
-        p.setUsingNonZeroWinding (false);
-        p.addEllipse (1.5f, 1.5f, 7.0f, 7.0f);
-        p.addEllipse (3.5f, 3.5f, 3.0f, 3.0f);
-    }
-    else if (name == "delete")
-    {
-        // A cross.
-        p.addLineSegment ({ 1.0f, 1.0f, 9.0f, 9.0f }, 1.5f);
-        p.addLineSegment ({ 9.0f, 1.0f, 1.0f, 9.0f }, 1.5f);
+        // The ring with a dot where a cable starts, and the cross: the multi-output strip's too.
+        p = parameter::ui::Factory().createPath (name);
     }
 
     return p;

@@ -57,15 +57,10 @@ NodeBase* ModulationSourceBaseComponent::findLockedModulationSource (NodeBase* c
     if (container == nullptr)
         return nullptr;
 
+    // The first child whose path names a locked dragger decides, even when it sends nothing.
     for (const auto& child : container->getNodeList())
-    {
-        auto* c = child.get();
-
-        if (c != nullptr
-            && c->getValueTree().getProperty ("FactoryPath").toString().contains ("locked_mod")
-            && dynamic_cast<ModulationSourceNode*> (c) != nullptr)
-            return c;
-    }
+        if (auto* c = child.get(); c != nullptr && c->getPath().toString().contains ("locked_mod"))
+            return dynamic_cast<ModulationSourceNode*> (c) != nullptr ? c : nullptr;
 
     return nullptr;
 }

@@ -17,8 +17,8 @@ class NodeBase;
     hands the drop to the knob under the mouse.
 
     The source node is the node of the nearest enclosing NodeComponent, remembered once found;
-    for a container, its first child whose "FactoryPath" contains "locked_mod" and that is a
-    modulation source.
+    for a container, its first child whose factory path contains "locked_mod", when that
+    child is a modulation source.
 
     A right click opens the editor of the source's modulation targets ("Edit Modulation
     Targets") over the enclosing zoomable viewport. While the handle is dragged the viewport
@@ -60,9 +60,10 @@ public:
     /** The node whose output this handle drags, or null (see the class comment). */
     NodeBase* getSourceNode() const;
 
-    /** The first direct child of a container, in child order, whose "FactoryPath" contains
-        "locked_mod" and that is a modulation source; null for anything else or when there is
-        none (a matching node inside a nested container does not count).
+    /** The first direct child of a container, in child order, whose factory path contains
+        "locked_mod", when it is a modulation source; null when that child is none, for
+        anything but a container, or when no child matches (a matching node inside a nested
+        container does not count).
     */
     static NodeBase* findLockedModulationSource (NodeBase* container);
 

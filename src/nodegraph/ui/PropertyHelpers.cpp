@@ -1,5 +1,7 @@
 #include "nodegraph/ui/PropertyHelpers.h"
 
+#include "nodegraph/NodeBase.h"
+
 namespace vantra
 {
 
@@ -63,6 +65,19 @@ juce::uint32 PropertyHelpers::getColourFromVar (const juce::var& value)
 juce::String PropertyHelpers::getShortId (const juce::String& id)
 {
     return id.containsChar ('.') ? id.fromLastOccurrenceOf (".", false, false) : id;
+}
+
+void PropertyHelpers::setNodePropertyValue (NodeBase* node, const juce::Identifier& id, const juce::var& value)
+{
+    if (node == nullptr)
+        return;
+
+    auto* um = node->getUndoManager();
+    auto properties = node->getValueTree().getOrCreateChildWithName ("Properties", um);
+    auto entry = properties.getChildWithProperty ("ID", id.toString());
+
+    if (entry.isValid())
+        entry.setProperty ("Value", value, um);
 }
 
 } // namespace vantra

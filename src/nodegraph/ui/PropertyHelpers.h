@@ -5,6 +5,8 @@
 namespace vantra
 {
 
+class NodeBase;
+
 /** Shared knowledge about the properties of node and parameter trees. */
 struct PropertyHelpers
 {
@@ -19,6 +21,12 @@ struct PropertyHelpers
         bits); anything else (a real number, a flag, nothing) is 0.
     */
     static juce::uint32 getColourFromVar (const juce::var& value);
+
+    /** Sets the "Value" of the node's "Properties" entry whose "ID" is id, through the
+        node's undo manager. A missing "Properties" child is added (undoably); an id without
+        an entry sets nothing.
+    */
+    static void setNodePropertyValue (NodeBase* node, const juce::Identifier& id, const juce::var& value);
 
     /** The text after the last "." of an id (the whole text when it has none). */
     static juce::String getShortId (const juce::String& id);

@@ -2,7 +2,9 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/Parameter.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/ui/PropertyHelpers.h"
 #include "nodegraph/routing/ui/local_cable_editor.h"
 #include "ui/widgets/ZoomableViewport.h"
 
@@ -11,48 +13,6 @@ namespace vantra::parameter::ui
 
 namespace
 {
-    juce::Path createPlus()
-    {
-        juce::Path p;
-        p.addRectangle (4.0f, 0.0f, 2.0f, 10.0f);
-        p.addRectangle (0.0f, 4.0f, 10.0f, 2.0f);
-        return p;
-    }
-
-    juce::Path createMinus()
-    {
-        juce::Path p;
-        p.addRectangle (0.0f, 4.0f, 10.0f, 2.0f);
-        p.addRectangle (0.0f, 0.0f, 0.0f, 10.0f);   // the plus sign's bounds, so both icons scale alike
-        return p;
-    }
-
-    juce::Path createEdit()
-    {
-        juce::Path p;
-        p.addLineSegment ({ 1.5f, 8.5f, 8.0f, 2.0f }, 2.0f);
-        p.addTriangle (0.0f, 10.0f, 0.5f, 7.5f, 2.5f, 9.5f);
-        p.addRectangle (0.0f, 0.0f, 0.0f, 10.0f);
-        return p;
-    }
-
-    juce::Path createCross()
-    {
-        juce::Path p;
-        p.addLineSegment ({ 1.0f, 1.0f, 9.0f, 9.0f }, 1.6f);
-        p.addLineSegment ({ 9.0f, 1.0f, 1.0f, 9.0f }, 1.6f);
-        return p;
-    }
-
-    juce::Path createLocal()
-    {
-        juce::Path p;
-        p.addEllipse (0.0f, 3.0f, 4.0f, 4.0f);
-        p.addEllipse (6.0f, 3.0f, 4.0f, 4.0f);
-        p.addRectangle (3.0f, 4.5f, 4.0f, 1.0f);
-        return p;
-    }
-
     void setButtonColours (juce::ShapeButton& b)
     {
         b.setColours (juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white);
@@ -61,21 +21,15 @@ namespace
 
 dynamic_list_editor::dynamic_list_editor (dynamic_list* l, kobu::PooledUIUpdater* updater)
     : VantraExtraComponent<dynamic_list> (l, updater),
-      addButton ("add", juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white),
-      deleteButton ("delete", juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white),
-      editButton ("edit", juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white)
+      addButton ("add", this, factory),
+      deleteButton ("delete", this, factory),
+      editButton ("edit", this, factory)
 {
-    addButton.setShape (createPlus(), false, true, false);
-    deleteButton.setShape (createMinus(), false, true, false);
-    editButton.setShape (createEdit(), false, true, false);
     addButton.setTooltip ("Add a connection output");
     deleteButton.setTooltip ("Remove the last connection output");
 
     for (auto* b : { &addButton, &deleteButton, &editButton })
-    {
-        b->addListener (this);
         addAndMakeVisible (*b);
-    }
 }
 
 dynamic_list_editor::~dynamic_list_editor()
@@ -315,8 +269,8 @@ dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::ConnectionEditor (
       deleteButton ("delete", {}, {}, {}),
       localButton ("local", {}, {}, {})
 {
-    deleteButton.setShape (createCross(), false, true, false);
-    localButton.setShape (createLocal(), false, true, false);
+    deleteButton.setShape (factory.createPath ("delete"), false, true, false);
+    localButton.setShape (factory.createPath ("local"), false, true, false);
     deleteButton.setTooltip ("Remove connection");
     localButton.setTooltip ("Replace connection with local cable node");
 
@@ -391,22 +345,17 @@ void dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::buttonClicked
 void dynamic_list_editor::setNumOutputs (int numOutputs)
 {
     auto* list = getObject();
-    auto* node = list != nullptr ? list->getParentNode() : nullptr;
 
-    if (node == nullptr)
-        return;
-
-    auto property = node->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "NumParameters");
-
-    if (property.isValid())
-        property.setProperty ("Value", numOutputs, node->getUndoManager());
+    if (auto* node = list != nullptr ? list->getParentNode() : nullptr)
+        PropertyHelpers::setNodePropertyValue (node, "NumParameters", numOutputs);
 }
 
 //==============================================================================
 dynamic_list_editor::DragComponent::DragComponent (dynamic_list* l, int outputIndex)
     : ModulationSourceBaseComponent (nullptr),
       list (l),
-      index (outputIndex)
+      index (outputIndex),
+      dragPath (Factory().createPath ("drag"))
 {
 }
 
@@ -425,6 +374,7 @@ void dynamic_list_editor::DragComponent::resized()
     getProperties().set ("circleOffsetY", (double) (y + 10 - h - 3));
 
     iconArea = juce::Rectangle<int> (x, y, 20, 20).toFloat();
+    kobu::PathFactory::scalePath (dragPath, iconArea);
 
     if (w < h)
     {
@@ -454,8 +404,7 @@ void dynamic_list_editor::DragComponent::paint (juce::Graphics& g)
     const auto numOutputs = l != nullptr ? l->getNumOutputs() : 0;
     g.setColour (getOutputColour (index, numOutputs).withAlpha (alpha));
 
-    auto icon = createDragIcon (iconArea);
-    g.fillPath (icon);
+    g.fillPath (dragPath);
 
     g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
     g.drawText (getText(), textArea, getWidth() >= getHeight() ? juce::Justification::centredLeft
@@ -480,6 +429,34 @@ void dynamic_list_editor::DragComponent::mouseDown (const juce::MouseEvent& e)
 
     if (switchTarget.isValid())
         showPopup (*this, getLocalBounds(), std::make_unique<MultiConnectionEditor::WrappedOutputEditor> (node, switchTarget));
+}
+
+NodeBase* dynamic_list_editor::DragComponent::getDragSourceNode() const
+{
+    auto* l = list.get();
+    return l != nullptr ? l->getParentNode() : nullptr;
+}
+
+int dynamic_list_editor::DragComponent::getNumDragOutputs() const
+{
+    auto* l = list.get();
+    return l != nullptr ? l->getNumOutputs() : 0;
+}
+
+bool dynamic_list_editor::DragComponent::isDragOutputConnectedTo (const Parameter& p) const
+{
+    auto* node = getDragSourceNode();
+
+    if (node == nullptr || ! juce::isPositiveAndBelow (index, getNumDragOutputs()))
+        return false;
+
+    const auto connections = node->getValueTree().getChildWithName ("SwitchTargets").getChild (index).getChildWithName ("Connections");
+
+    for (const auto& c : connections)
+        if (p.matchesConnection (c))
+            return true;
+
+    return false;
 }
 
 juce::String dynamic_list_editor::DragComponent::getText() const

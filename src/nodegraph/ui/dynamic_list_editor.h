@@ -1,8 +1,11 @@
 #pragma once
 
 #include "nodegraph/control/dynamic_list.h"
+#include "nodegraph/ui/Factory.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
+#include "nodegraph/ui/MultiOutputDragSource.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
+#include "ui/laf/KobuShapeButton.h"
 
 #include <functional>
 #include <memory>
@@ -44,7 +47,8 @@ public:
         that output (the drag carries { "ID": node id, "ParameterId": the index,
         "SwitchTarget": true }). It shows what its text function gives for the index.
     */
-    class DragComponent : public ModulationSourceBaseComponent
+    class DragComponent : public ModulationSourceBaseComponent,
+                          public MultiOutputDragSource
     {
     public:
         using TextFunction = std::function<juce::String (int)>;
@@ -62,6 +66,11 @@ public:
         /** The list, or null once it is gone. */
         dynamic_list* getList() const noexcept              { return list.get(); }
 
+        NodeBase* getDragSourceNode() const override;
+        int getNumDragOutputs() const override;
+        int getDragOutputIndex() const override             { return index; }
+        bool isDragOutputConnectedTo (const Parameter& p) const override;
+
         /** Places the 20 x 20 drag icon (centred in a width of at least 40) and the text (under
             the icon when the handle is taller than wide, else right of it), and publishes
             where a cable starts on the handle ("circleOffsetX" from its centre, "circleOffsetY"
@@ -69,8 +78,8 @@ public:
         */
         void resized() override;
 
-        /** A dark pill with the drag icon and the text in the output's colour (alpha 0.5, 0.6
-            under the mouse, 0.2 more while pressed).
+        /** A dark pill with the "drag" icon and the text in the output's colour (alpha 0.5,
+            0.6 under the mouse, 0.2 more while pressed).
         */
         void paint (juce::Graphics& g) override;
 
@@ -84,6 +93,7 @@ public:
         juce::WeakReference<dynamic_list> list;
         const int index;
         TextFunction textFunction;
+        juce::Path dragPath;
         juce::Rectangle<float> iconArea, textArea;
 
         JUCE_DECLARE_NON_COPYABLE (DragComponent)
@@ -128,6 +138,7 @@ public:
             const int outputIndex, numOutputs;
             juce::WeakReference<NodeBase> node;
             juce::ValueTree connection;
+            Factory factory;
             juce::ShapeButton deleteButton, localButton;
 
             JUCE_DECLARE_NON_COPYABLE (ConnectionEditor)
@@ -214,11 +225,12 @@ public:
 private:
     void buttonClicked (juce::Button* b) override;
 
-    /** Writes "NumParameters" of the list's node through the node's undo manager. */
+    /** Writes "NumParameters" of the list's node (PropertyHelpers::setNodePropertyValue). */
     void setNumOutputs (int numOutputs);
 
     juce::Array<DragComponent::TextFunction> textFunctions;
-    juce::ShapeButton addButton, deleteButton, editButton;
+    Factory factory;
+    kobu::KobuShapeButton addButton, deleteButton, editButton;
     juce::OwnedArray<DragComponent> dragComponents;
 
     JUCE_DECLARE_NON_COPYABLE (dynamic_list_editor)

@@ -3,6 +3,9 @@
 
 #include "ControlNetworkHelpers.h"
 
+#include "../ui/NodeBoxTestNodes.h"
+
+#include "nodegraph/NodeFactory.h"
 #include "nodegraph/ui/LockedContainerExtraComponent.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/NodeComponent.h"
@@ -30,6 +33,20 @@ namespace
         tree.appendChild (nodes, nullptr);
         return tree;
     }
+
+    /** The family "meter" with "locked_mod_peak": a plain node whose name merely contains
+        "locked_mod" (it sends no modulation).
+    */
+    struct MeterFactory : public NodeFactory
+    {
+        explicit MeterFactory (DspNetwork* n) : NodeFactory (n)
+        {
+            registerNode ("locked_mod_peak", [] (DspNetwork* network, juce::ValueTree tree) -> NodeBase*
+                          { return new boxtest::TestWrapperNode (network, tree, 0); });
+        }
+
+        juce::Identifier getId() const override { static const juce::Identifier id ("meter"); return id; }
+    };
 } // namespace
 
 TEST (LockedModDragger, ALockedContainerOffersTheFirstDirectDraggerAsHandleSource)
@@ -80,6 +97,26 @@ TEST (LockedModDragger, ADraggerInANestedContainerOrAnUnlockedContainerGivesNoHa
     NodeComponent openComponent (open, &updater);
     EXPECT_EQ (dynamic_cast<LockedContainerExtraComponent*> (openComponent.getExtraComponent()), nullptr);
     EXPECT_NE (ModulationSourceBaseComponent::findLockedModulationSource (open), nullptr);
+}
+
+TEST (LockedModDragger, TheFirstChildNamedLockedModDecidesEvenWhenItSendsNoModulation)
+{
+    ControlNetwork net;
+    net.network.addFactory (new MeterFactory (&net.network));
+    kobu::PooledUIUpdater updater;
+
+    auto* container = net.add (chainWith ("locked", { nodeTree ("peak", "meter.locked_mod_peak"),
+                                                      nodeTree ("dragger", "control.locked_mod") }, true));
+    ASSERT_NE (container, nullptr);
+    ASSERT_EQ (container->getValueTree().getChildWithName ("Nodes").getNumChildren(), 2);
+
+    EXPECT_EQ (ModulationSourceBaseComponent::findLockedModulationSource (container), nullptr)
+        << "the search stops at the first node whose path names a locked dragger";
+
+    NodeComponent component (container, &updater);
+    auto* extra = dynamic_cast<LockedContainerExtraComponent*> (component.getExtraComponent());
+    ASSERT_NE (extra, nullptr);
+    EXPECT_EQ (extra->getDragHandle(), nullptr) << "no handle for the dragger behind it";
 }
 
 } // namespace vantra::control_tests

@@ -121,6 +121,12 @@ namespace
                  position != downPosition };
     }
 
+    struct CountingSelectionListener : public DspNetwork::SelectionListener
+    {
+        void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>&) override { ++numChanges; }
+        int numChanges = 0;
+    };
+
     /** Answers every text question at once (or cancels it). */
     struct ScopedAnswer
     {
@@ -690,6 +696,39 @@ TEST (ContainerDragAndDrop, ALassoSelectsOnlyTheOutermostNodes)
     EXPECT_EQ (f.network.getSelection().size(), 3);
     EXPECT_TRUE (f.network.isSelected (f.network.getNodeWithId ("a")));
     root.mouseUp (mouseAt (root, firstBox.getBottomRight(), firstBox.getTopLeft()));
+}
+
+TEST (ContainerDragAndDrop, ALassoWithShiftSelectsExactlyItsNodesAndTheEarlierSelection)
+{
+    // The split selected, then a lasso inside it with command at the start (the selection
+    // stays) and shift during the drag (it is added): the split and both its children, in the
+    // lasso's order, with one change message per drag step.
+    GraphFixture f (threeNodeChain);
+    auto& side = *f.containerOf ("side");
+    f.network.addToSelection (f.network.getNodeWithId ("side"), {});
+
+    CountingSelectionListener listener;
+    f.network.addSelectionListener (&listener);
+
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const juce::Point<int> start (2, 30);
+    const auto end = side.getLocalBounds().getBottomRight().translated (-2, -2);
+    side.mouseDown (mouseAt (side, start, start, juce::ModifierKeys (shift | juce::ModifierKeys::commandModifier)));
+    ASSERT_EQ (f.network.getSelection().size(), 1) << "command keeps the earlier selection";
+
+    side.mouseDrag (mouseAt (side, end, start, shift));
+    ASSERT_EQ (f.network.getSelection().size(), 3);
+
+    for (const auto* id : { "side", "s1", "s2" })
+        EXPECT_TRUE (f.network.isSelected (f.network.getNodeWithId (id))) << id;
+
+    EXPECT_EQ (listener.numChanges, 1);
+
+    side.mouseDrag (mouseAt (side, end, start, shift));
+    EXPECT_EQ (listener.numChanges, 1) << "the same result is no change";
+
+    side.mouseUp (mouseAt (side, end, start));
+    f.network.removeSelectionListener (&listener);
 }
 
 //==============================================================================

@@ -4,6 +4,8 @@
 
 #include "../control/ControlNetworkHelpers.h"
 
+#include "nodegraph/ui/MultiOutputDragSource.h"
+#include "nodegraph/ui/PropertyHelpers.h"
 #include "nodegraph/ui/dynamic_list_editor.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingGraphics.h"
@@ -76,6 +78,70 @@ TEST (MultiOutputStrip, AddAndDeleteStayWithinZeroAndEight)
     }
 }
 
+TEST (MultiOutputStrip, AddAndDeleteWriteOnlyAnExistingNumParametersEntry)
+{
+    // A node tree that lost its "Properties": the buttons give it an empty one (undoably)
+    // and change nothing else.
+    MultiOutputNode xf (Targets { {}, {} });
+    auto tree = xf.node->getValueTree();
+    tree.removeChild (tree.getChildWithName ("Properties"), nullptr);
+
+    kobu::PooledUIUpdater updater;
+    Editor strip (&xf.list(), &updater);
+    xf.net.network.getUndoManager()->beginNewTransaction();
+    strip.getAddButton().triggerClick();
+    kobu::test::dispatchPendingMessages();
+
+    ASSERT_TRUE (tree.getChildWithName ("Properties").isValid());
+    EXPECT_EQ (tree.getChildWithName ("Properties").getNumChildren(), 0);
+    EXPECT_EQ (xf.list().getNumOutputs(), 2);
+    EXPECT_TRUE (xf.net.network.undo());
+    EXPECT_FALSE (tree.getChildWithName ("Properties").isValid()) << "made through the node's undo manager";
+
+    // The helper itself: an entry is set through the undo manager, an unknown id sets nothing.
+    MultiOutputNode other (Targets { {} });
+    other.net.network.getUndoManager()->beginNewTransaction();
+    PropertyHelpers::setNodePropertyValue (other.node, "NumParameters", 3);
+    PropertyHelpers::setNodePropertyValue (other.node, "NoSuchProperty", 1);
+    kobu::test::dispatchPendingMessages();
+
+    const auto properties = other.node->getValueTree().getChildWithName ("Properties");
+    EXPECT_EQ ((int) properties.getChildWithProperty ("ID", "NumParameters")["Value"], 3);
+    EXPECT_FALSE (properties.getChildWithProperty ("ID", "NoSuchProperty").isValid());
+    EXPECT_EQ (other.list().getNumOutputs(), 3);
+    EXPECT_TRUE (other.net.network.undo());
+    EXPECT_EQ ((int) properties.getChildWithProperty ("ID", "NumParameters")["Value"], 1);
+}
+
+TEST (MultiOutputStrip, HandlesAnswerAsDragSourcesOfOneOutput)
+{
+    MultiOutputNode xf (Targets { { "m1" }, {}, { "m2" } });
+    auto* m1 = xf.net.add (nodeTree ("m1", "math.mul"));
+    auto* m2 = xf.net.add (nodeTree ("m2", "math.mul"));
+    ASSERT_NE (m1, nullptr);
+    ASSERT_NE (m2, nullptr);
+
+    struct Case { int output; bool toM1, toM2; };
+
+    for (auto c : { Case { 0, true, false }, Case { 1, false, false }, Case { 2, false, true }, Case { 3, false, false } })
+    {
+        Editor::DragComponent handle (&xf.list(), c.output);
+        MultiOutputDragSource& source = handle;
+
+        EXPECT_EQ (source.getDragSourceNode(), xf.node);
+        EXPECT_EQ (source.getNumDragOutputs(), 3);
+        EXPECT_EQ (source.getDragOutputIndex(), c.output);
+        EXPECT_EQ (source.isDragOutputConnectedTo (*m1->getParameter ("Value")), c.toM1) << "output " << c.output;
+        EXPECT_EQ (source.isDragOutputConnectedTo (*m2->getParameter ("Value")), c.toM2) << "output " << c.output;
+    }
+
+    // Once the output is gone, its handle is connected to nothing.
+    Editor::DragComponent last (&xf.list(), 2);
+    ControlNetwork::setProperty (xf.node, "NumParameters", 2);
+    EXPECT_EQ (last.getNumDragOutputs(), 2);
+    EXPECT_FALSE (last.isDragOutputConnectedTo (*m2->getParameter ("Value")));
+}
+
 TEST (MultiOutputStrip, HandlesPublishTheirCableAnchorAndColour)
 {
     MultiOutputNode xf (Targets { {}, {} });
@@ -126,6 +192,44 @@ TEST (MultiOutputStrip, HandlesDrawTheirIconAndNumberInTheColourOfTheirOutput)
 
     EXPECT_GE (inOutputColour, 2) << "the icon and the number are drawn in the second output's colour";
     EXPECT_EQ (g.getFills().front().getFirstColour(), juce::Colour (0x1a000000)) << "on a dark pill";
+}
+
+TEST (MultiOutputStrip, HandlesAndButtonsShowTheContainerParametersDragAndDeleteSymbols)
+{
+    MultiOutputNode xf (Targets { {}, {} });
+    Editor::DragComponent handle (&xf.list(), 0);
+    handle.setSize (100, 40);
+
+    kobu::test::RecordingGraphics g (100, 40);
+    handle.paint (g.get());
+
+    const auto colour = Editor::getOutputColour (0, 2).withAlpha (0.5f);
+    const kobu::test::RecordedFill* icon = nullptr;
+
+    for (const auto& f : g.getFills())
+        if (f.kind == kobu::test::RecordedFill::Kind::path && f.getFirstColour() == colour && icon == nullptr)
+            icon = &f;
+
+    ASSERT_NE (icon, nullptr);
+
+    // The ring with a dot in the 20 x 20 icon square at (10, 10): the dot and the ring are
+    // filled, the gap between them is not.
+    const juce::Point<float> centre (20.0f, 20.0f);
+    EXPECT_EQ (icon->path.getBounds(), juce::Rectangle<float> (10.0f, 10.0f, 20.0f, 20.0f));
+    EXPECT_TRUE (icon->path.contains (centre)) << "the dot";
+    EXPECT_FALSE (icon->path.contains (centre.translated (5.0f, 0.0f))) << "the gap";
+    EXPECT_TRUE (icon->path.contains (centre.translated (8.5f, 0.0f))) << "the ring";
+
+    // The strip's delete button is a cross (a corner of its square is inked), as a container
+    // parameter's is; add is a plus (its corners are not).
+    kobu::PooledUIUpdater updater;
+    Editor strip (&xf.list(), &updater);
+    auto& deleteButton = dynamic_cast<kobu::KobuShapeButton&> (strip.getDeleteButton());
+    auto& addButton = dynamic_cast<kobu::KobuShapeButton&> (strip.getAddButton());
+    EXPECT_TRUE (deleteButton.onShape.contains ({ 1.5f, 1.5f }));
+    EXPECT_TRUE (deleteButton.onShape.contains ({ 5.0f, 5.0f }));
+    EXPECT_FALSE (addButton.onShape.contains ({ 1.5f, 1.5f }));
+    EXPECT_TRUE (addButton.onShape.contains ({ 5.0f, 1.0f }));
 }
 
 TEST (MultiOutputStrip, EditListsTheOutputsThatHaveConnections)
