@@ -1,17 +1,16 @@
 // Placeholders (contents from the dialog's creators, components from the state's creator, the
 // labelled box without either) and the code editor element.
 
-#include "frontend/ui/CustomFontLookAndFeel.h"
 #include "identifiers/StaticTypefaces.h"
 #include "multipage/factory/ui/CodeEditor.h"
 #include "multipage/factory/ui/DummyContent.h"
 #include "multipage/factory/ui/Placeholder.h"
 #include "multipage/ui/Dialog.h"
+#include "nodegraph/ui/ProductLookAndFeel.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingGraphics.h"
-#include "support/ScopedFontLookUp.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +22,6 @@ namespace kobu::multipage::test
 namespace placeholderTests
 {
     using DefaultPlaceholder = factory::Placeholder<factory::DummyContent>;
-
-    /** The fonts of the plug-in's editor, without a main controller. */
-    struct ProductFonts : public CustomFontLookAndFeel
-    {
-        ProductFonts() : CustomFontLookAndFeel (nullptr) {}
-    };
 
     struct PageFixture
     {
@@ -117,7 +110,7 @@ TEST (MultipagePlaceholder, WithoutACreatorTheStateMayGiveAComponent)
 
         // The fill first, then the label in "Menlo" 14 (so that a face a project loads under
         // that name, or else the embedded stand-in, draws it), in the frame's colour.
-        kobu::test::ScopedFontLookUp<placeholderTests::ProductFonts> productFonts;
+        vantra::test::ScopedProductLookAndFeel productFonts;
         kobu::test::RecordingGraphics recording (dummy->getWidth(), dummy->getHeight());
         dummy->paint (recording.get());
         const auto& fills = recording.getFills();
