@@ -118,6 +118,21 @@ TEST (MultipageDialog, AnEmptyDescriptionGivesOneListPage)
     EXPECT_FALSE (d.prevButton.isEnabled());
 }
 
+TEST (MultipageDialog, TheFooterSpacerPushesPreviousAndNextRightUnderAnySheet)
+{
+    // The spacer grows by its own default style, not only where the dialog's built-in sheet
+    // says so: a sheet of the dialog's own that leaves ".spacer" out keeps the footer's order.
+    DialogFixture f (R"({"Children": [{"Type": "List"}, {"Type": "List"}]})", false);
+    auto& d = *f.dialog;
+    ASSERT_TRUE (d.applyStyleSheetCode (".nav-button { width: 96px; height: 30px; }").wasOk());
+    ASSERT_TRUE (d.refreshCurrentPage());
+
+    ASSERT_GT (d.footer.getWidth(), 400);
+    EXPECT_EQ (d.cancelButton.getX(), 0);
+    EXPECT_EQ (d.nextButton.getRight(), d.footer.getWidth());
+    EXPECT_EQ (d.prevButton.getRight(), d.nextButton.getX());
+}
+
 TEST (MultipageDialog, NavigationThroughTwoPagesAndFinishing)
 {
     DialogFixture f (R"({"Children": [{"Type": "List"}, {"Type": "Nonsense"}, {"Type": "List", "ID": "second"}]})");
