@@ -169,6 +169,32 @@ TEST (MultipageDialog, NavigationThroughTwoPagesAndFinishing)
     EXPECT_EQ (finishes, 1) << "a finished dialog ignores Next";
 }
 
+TEST (MultipageDialog, APopupThatThePageLoadCallbackOpensStays)
+{
+    // The old page's popup goes before "onPageLoad" runs: a popup that the callback opens for
+    // the new page is shown over it.
+    DialogFixture f (R"({"Children": [{"Type": "List"}, {"Type": "List"}]})");
+    auto& d = *f.dialog;
+
+    const Factory factory;
+    d.showModalPopup (factory.create (juce::JSON::parse (R"({"Type": "List", "ID": "old"})")));
+    ASSERT_NE (d.getCurrentModal(), nullptr);
+
+    juce::Array<int> loaded;
+    f.state->bindCallback ("onPageLoad", [&] (const juce::var::NativeFunctionArgs& a)
+    {
+        loaded.add ((int) a.arguments[0]);
+        d.showModalPopup (factory.create (juce::JSON::parse (R"({"Type": "List", "ID": "welcome"})")));
+        return juce::var();
+    });
+
+    d.navigate (true);
+    EXPECT_EQ (loaded, juce::Array<int> ({ 1 }));
+    ASSERT_NE (d.getCurrentModal(), nullptr) << "the callback's popup is kept";
+    EXPECT_NE (d.findPageBaseForID ("welcome"), nullptr);
+    EXPECT_EQ (d.findPageBaseForID ("old"), nullptr);
+}
+
 TEST (MultipageDialog, PagesOfUnknownTypesOnlyFinish)
 {
     DialogFixture f (R"({"Children": [{"Type": "list"}, {"ID": "noType"}]})");
