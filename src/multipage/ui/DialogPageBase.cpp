@@ -2,6 +2,7 @@
 
 #include "multipage/UndoableVarAction.h"
 #include "multipage/ui/DialogModalHelp.h"
+#include "multipage/ui/DialogModalPopup.h"
 #include "multipage/ui/Element.h"
 #include "ui/widgets/TopLevelWindowWithOptionalOpenGL.h"
 #include "ui/css/CSSRootComponent.h"
@@ -110,7 +111,9 @@ void Dialog::PageBase::editModeChanged (bool)
 
 void Dialog::PageBase::init()
 {
-    rootDialog.editModeBroadcaster.addListener (*this, [] (PageBase& p, bool isEditMode) { p.editModeChanged (isEditMode); });
+    // The content of a popup stays as it is while the dialog's edit mode changes.
+    if (findParentComponentOfClass<ModalPopup>() == nullptr)
+        rootDialog.editModeBroadcaster.addListener (*this, [] (PageBase& p, bool isEditMode) { p.editModeChanged (isEditMode); });
 
     updateStyleSheetInfo (false);
 
