@@ -664,6 +664,11 @@ std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> Dialog::create
 
 juce::Path Dialog::createPath (const juce::String& name) const
 {
+    // The icons that the elements ask for by name are listed as the dialog's.
+    if (name != "stop" && name != "retry")
+        for (const auto* id : { "close", "help", "add", "edit" })
+            iconIds.addIfNotAlreadyThere (id);
+
     return dialogHelpers::makeIcon (name);
 }
 

@@ -48,19 +48,17 @@ namespace pageBaseHelpers
 }
 
 //==============================================================================================
-Dialog::PageBase::HelpButton::HelpButton (const juce::String& helpText, const juce::Path& shape)
-    : juce::ShapeButton ("help", juce::Colours::white.withAlpha (0.6f), juce::Colours::white.withAlpha (0.8f),
-                         juce::Colours::white),
+Dialog::PageBase::HelpButton::HelpButton (const juce::String& helpText, const PathFactory& icons)
+    : KobuShapeButton ("help", nullptr, icons),
       help (helpText)
 {
-    setShape (shape, false, true, false);
     setWantsKeyboardFocus (false);
-}
 
-void Dialog::PageBase::HelpButton::clicked()
-{
-    if (onHelp)
-        onHelp();
+    onClick = [this]
+    {
+        if (onHelp)
+            onHelp();
+    };
 }
 
 //==============================================================================================
@@ -78,7 +76,7 @@ Dialog::PageBase::PageBase (Dialog& d, int, const juce::var& info)
 
     if (helpText.isNotEmpty())
     {
-        helpButton = std::make_unique<HelpButton> (helpText, d.createPath ("help"));
+        helpButton = std::make_unique<HelpButton> (helpText, d);
         helpButton->onHelp = [this]
         {
             setModalHelp (helpButton->help);
