@@ -320,9 +320,27 @@ void State::shutDown()
     juce::var args[2] = { false, getGlobalStateCopy() };
     callCustomCallback ("onFinish", juce::var::NativeFunctionArgs (juce::var(), args, 2));
 
+    // A dialog hears of the end on the message thread: from another thread (the last
+    // reference to the state let go there) the call is posted, and skipped for a dialog that
+    // is gone by then.
+    const auto onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+
     for (auto& d : juce::Array<juce::WeakReference<DialogHandle>> (dialogs))
-        if (auto* dialog = d.get())
-            dialog->onStateDestroy();
+    {
+        if (onMessageThread)
+        {
+            if (auto* dialog = d.get())
+                dialog->onStateDestroy();
+        }
+        else
+        {
+            juce::MessageManager::callAsync ([d]
+            {
+                if (auto* dialog = d.get())
+                    dialog->onStateDestroy();
+            });
+        }
+    }
 
     customCallbacks.clear();
     dialogs.clear();

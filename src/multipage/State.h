@@ -69,7 +69,9 @@ public:
         /** Repaints the dialog (its progress bars and task elements). */
         virtual void repaintForJobs() = 0;
 
-        /** The state shuts down: the dialog calls its finish callback once. */
+        /** The state shuts down: the dialog calls its finish callback once. Always called on
+            the message thread (posted there when the state shuts down elsewhere).
+        */
         virtual void onStateDestroy() = 0;
 
         /** The dialog's description as it is now (for the monolith export). */

@@ -378,6 +378,9 @@ bool Dialog::refreshCurrentPage()
     prevInfo.forceHide = n < 2;
     prevInfo.includeWhenHidden = false;
 
+    // Before "onPageLoad": a popup that the callback opens belongs to the new page.
+    currentModal.reset();
+
     const int index = juce::jlimit (0, juce::jmax (0, n - 1), s->currentPageIndex);
     prevButton.setEnabled (index != 0);
 
@@ -394,8 +397,6 @@ bool Dialog::refreshCurrentPage()
         juce::var args[2] = { index, s->globalState };
         s->callCustomCallback ("onPageLoad", juce::var::NativeFunctionArgs (s->globalState, args, 2));
     }
-
-    currentModal.reset();
 
     if (currentPage != nullptr)
         content->removeFlexItem (*currentPage);
@@ -663,6 +664,11 @@ std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> Dialog::create
 
 juce::Path Dialog::createPath (const juce::String& name) const
 {
+    // The icons that the elements ask for by name are listed as the dialog's.
+    if (name != "stop" && name != "retry")
+        for (const auto* id : { "close", "help", "add", "edit" })
+            iconIds.addIfNotAlreadyThere (id);
+
     return dialogHelpers::makeIcon (name);
 }
 

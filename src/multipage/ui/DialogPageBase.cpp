@@ -2,6 +2,7 @@
 
 #include "multipage/UndoableVarAction.h"
 #include "multipage/ui/DialogModalHelp.h"
+#include "multipage/ui/DialogModalPopup.h"
 #include "multipage/ui/Element.h"
 #include "ui/widgets/TopLevelWindowWithOptionalOpenGL.h"
 #include "ui/css/CSSRootComponent.h"
@@ -47,19 +48,17 @@ namespace pageBaseHelpers
 }
 
 //==============================================================================================
-Dialog::PageBase::HelpButton::HelpButton (const juce::String& helpText, const juce::Path& shape)
-    : juce::ShapeButton ("help", juce::Colours::white.withAlpha (0.6f), juce::Colours::white.withAlpha (0.8f),
-                         juce::Colours::white),
+Dialog::PageBase::HelpButton::HelpButton (const juce::String& helpText, const PathFactory& icons)
+    : KobuShapeButton ("help", nullptr, icons),
       help (helpText)
 {
-    setShape (shape, false, true, false);
     setWantsKeyboardFocus (false);
-}
 
-void Dialog::PageBase::HelpButton::clicked()
-{
-    if (onHelp)
-        onHelp();
+    onClick = [this]
+    {
+        if (onHelp)
+            onHelp();
+    };
 }
 
 //==============================================================================================
@@ -77,7 +76,7 @@ Dialog::PageBase::PageBase (Dialog& d, int, const juce::var& info)
 
     if (helpText.isNotEmpty())
     {
-        helpButton = std::make_unique<HelpButton> (helpText, d.createPath ("help"));
+        helpButton = std::make_unique<HelpButton> (helpText, d);
         helpButton->onHelp = [this]
         {
             setModalHelp (helpButton->help);
@@ -110,7 +109,9 @@ void Dialog::PageBase::editModeChanged (bool)
 
 void Dialog::PageBase::init()
 {
-    rootDialog.editModeBroadcaster.addListener (*this, [] (PageBase& p, bool isEditMode) { p.editModeChanged (isEditMode); });
+    // The content of a popup stays as it is while the dialog's edit mode changes.
+    if (findParentComponentOfClass<ModalPopup>() == nullptr)
+        rootDialog.editModeBroadcaster.addListener (*this, [] (PageBase& p, bool isEditMode) { p.editModeChanged (isEditMode); });
 
     updateStyleSheetInfo (false);
 

@@ -2,6 +2,7 @@
 
 #include "multipage/ui/Dialog.h"
 #include "ui/css/FlexboxComponent.h"
+#include "ui/laf/KobuShapeButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -116,15 +117,13 @@ public:
 
     //==========================================================================================
     /** The help button of elements with a "Help" text. */
-    class HelpButton : public juce::ShapeButton
+    class HelpButton : public KobuShapeButton
     {
     public:
-        HelpButton (const juce::String& helpText, const juce::Path& shape);
+        /** The factory's "help" icon (the dialog's), with the help text. */
+        HelpButton (const juce::String& helpText, const PathFactory& icons);
         juce::String help;
         std::function<void()> onHelp;
-
-    private:
-        void clicked() override;
     };
 
     juce::Identifier id;

@@ -239,6 +239,7 @@ void FlexboxComponent::addSpacer()
 {
     auto* spacer = new juce::Component();
     setComponentSelectors (spacer, { ".spacer" });
+    simple_css::setInlineStyle (spacer, "flex-grow: 1;");
     spacers.add (spacer);
     addFlexItem (*spacer);
 }

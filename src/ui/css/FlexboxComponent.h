@@ -101,7 +101,9 @@ public:
     /** Adds an owned text child with the selectors and text. */
     SimpleTextDisplay* addTextElement (const juce::StringArray& selectors, const juce::String& text);
 
-    /** Adds an owned, empty child (a "spacer" class) that takes room by its sheet. */
+    /** Adds an owned, empty child of the class "spacer" that takes the room left over
+        ("flex-grow: 1;" by default, which a sheet may override).
+    */
     void addSpacer();
 
     /** Makes the container stand for its first child: the container's id and classes move to

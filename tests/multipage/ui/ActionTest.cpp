@@ -1,9 +1,12 @@
 // Actions: when they run ("EventTrigger" and its older keys), the value that switches them on
 // and off, the log lines, the kept result and the deferred run of "OnPageLoadAsync".
 
+#include "identifiers/StaticTypefaces.h"
 #include "multipage/factory/ui/Action.h"
 #include "multipage/ui/Dialog.h"
+#include "nodegraph/ui/ProductLookAndFeel.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,51 @@ TEST (MultipageAction, AnAsyncActionRunsLaterAndNotAfterItsPageIsGone)
     gone.reset();
     kobu::test::dispatchPendingMessages();
     EXPECT_EQ (f.runs, 1) << "the call of an action that is gone is dropped";
+}
+
+TEST (MultipageAction, ItsBoxNamesWhatItDoesInMenlo)
+{
+    vantra::test::ScopedProductLookAndFeel productFonts;
+
+    const struct { const char* info; const char* text; } cases[] =
+    {
+        { R"({"EventTrigger": "OnCall"})", "Action: copy()" },
+        { R"({"ID": "go", "EventTrigger": "OnCall"})", "Action: if (go) { copy(); }" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.info);
+        actionTests::ActionFixture f;
+        auto a = f.build (juce::JSON::parse (c.info));
+        a->setSize (400, 40);
+
+        kobu::test::RecordingGraphics recording (a->getWidth(), a->getHeight());
+        a->paint (recording.get());
+        const auto& fills = recording.getFills();
+        ASSERT_FALSE (fills.empty());
+
+        // A faint rounded box 3 pixels inside the bounds.
+        EXPECT_EQ (fills.front().getFirstColour(), juce::Colours::white.withAlpha ((juce::uint8) 0x0d));
+        EXPECT_EQ (fills.front().bounds, a->getLocalBounds().reduced (3).toFloat());
+
+        const auto textColour = Dialog::getDefaultFont (*a).second.withAlpha ((juce::uint8) 0x80);
+        int glyphs = 0;
+
+        for (const auto& fill : fills)
+        {
+            if (fill.kind != kobu::test::RecordedFill::Kind::glyph)
+                continue;
+
+            ++glyphs;
+            EXPECT_EQ (fill.font.getTypefaceName(), "Menlo");
+            EXPECT_EQ (fill.font.getTypefacePtr(), StaticTypefaces::findByFamilyName ("Menlo", false));
+            EXPECT_FLOAT_EQ (fill.font.getHeight(), 14.0f);
+            EXPECT_EQ (fill.getFirstColour(), textColour);
+        }
+
+        EXPECT_EQ (glyphs, juce::String (c.text).removeCharacters (" ").length()) << "one glyph for each letter of " << c.text;
+    }
 }
 
 } // namespace kobu::multipage::test

@@ -7,6 +7,7 @@
 #include "multipage/ui/DialogModalHelp.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,44 @@ TEST (MultipageModalHelp, ThePartsFollowTheFlexRulesOfTheSheet)
         ASSERT_NE (a.getModalHelp(), nullptr);
         c.check (*a.getModalHelp());
     }
+}
+
+TEST (MultipageModalHelp, AnElementWithHelpHasAHelpButtonLast)
+{
+    modalHelpTests::HelpFixture f;
+    auto& a = f.element ("a");
+    f.dialog->setSize (800, 600);
+    f.dialog->resized();
+
+    auto* button = a.helpButton.get();
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getParentComponent(), &a);
+    EXPECT_FALSE (button->getWantsKeyboardFocus());
+    EXPECT_EQ (button->getWidth(), 32);
+    EXPECT_EQ (button->getHeight(), 24);
+
+    for (auto* c : a.getChildren())
+    {
+        if (c != button && c->isVisible())
+        {
+            EXPECT_LE (c->getRight(), button->getX()) << "laid out last";
+        }
+    }
+
+    // The dialog's "help" icon in the framework's icon-button colours: white at half
+    // strength, brighter under the mouse, with a drop shadow.
+    EXPECT_NE (button->getComponentEffect(), nullptr);
+    kobu::test::RecordingGraphics recording (button->getWidth(), button->getHeight());
+    button->paintButton (recording.get(), false, false);
+    ASSERT_FALSE (recording.getFills().empty());
+    EXPECT_EQ (recording.getFills().front().getFirstColour(), juce::Colours::white.withMultipliedAlpha (0.5f));
+
+    EXPECT_EQ (f.dialog->createPath ("help").isEmpty(), false);
+    EXPECT_TRUE (f.dialog->iconIds.contains ("help"));
+
+    button->triggerClick();
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (a.getModalHelpText(), "About **A**");
 }
 
 } // namespace kobu::multipage::test

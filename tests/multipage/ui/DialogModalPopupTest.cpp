@@ -205,4 +205,35 @@ TEST (MultipageModalPopup, CancelAsksBeforeTheDialogCloses)
     state->shutDown();
 }
 
+TEST (MultipageModalPopup, ItsElementsDoNotFollowTheEditMode)
+{
+    struct EditModeElement : public Dialog::PageBase
+    {
+        static juce::Identifier getStaticId()                { return "EditModeElement"; }
+        EditModeElement (Dialog& d, int w, const juce::var& info) : Dialog::PageBase (d, w, info) {}
+        void postInit() override                             { init(); }
+        void editModeChanged (bool on) override             { heard.add (on); }
+        juce::Result checkGlobalState (juce::var) override   { return juce::Result::ok(); }
+        juce::Array<bool> heard;
+    };
+
+    modalPopupTests::PopupFixture f;
+    auto& d = *f.dialog;
+
+    std::unique_ptr<Dialog::PageBase> onPage (Dialog::PageInfo::createInfo<EditModeElement>()->create (d, 100));
+    d.currentPage->addAndMakeVisible (*onPage);
+    onPage->postInit();
+
+    d.showModalPopup (Dialog::PageInfo::createInfo<EditModeElement>());
+    EditModeElement* inPopup = nullptr;
+    callRecursive<EditModeElement> (d.getCurrentModal(), [&] (EditModeElement* e) { inPopup = e; return true; });
+    ASSERT_NE (inPopup, nullptr);
+
+    d.editModeBroadcaster.sendMessage (juce::sendNotificationSync, true);
+
+    EXPECT_EQ (dynamic_cast<EditModeElement&> (*onPage).heard, juce::Array<bool> ({ false, true })) << "the current mode first, then the change";
+    EXPECT_TRUE (inPopup->heard.isEmpty());
+    onPage.reset();
+}
+
 } // namespace kobu::multipage::test

@@ -118,6 +118,21 @@ TEST (MultipageDialog, AnEmptyDescriptionGivesOneListPage)
     EXPECT_FALSE (d.prevButton.isEnabled());
 }
 
+TEST (MultipageDialog, TheFooterSpacerPushesPreviousAndNextRightUnderAnySheet)
+{
+    // The spacer grows by its own default style, not only where the dialog's built-in sheet
+    // says so: a sheet of the dialog's own that leaves ".spacer" out keeps the footer's order.
+    DialogFixture f (R"({"Children": [{"Type": "List"}, {"Type": "List"}]})", false);
+    auto& d = *f.dialog;
+    ASSERT_TRUE (d.applyStyleSheetCode (".nav-button { width: 96px; height: 30px; }").wasOk());
+    ASSERT_TRUE (d.refreshCurrentPage());
+
+    ASSERT_GT (d.footer.getWidth(), 400);
+    EXPECT_EQ (d.cancelButton.getX(), 0);
+    EXPECT_EQ (d.nextButton.getRight(), d.footer.getWidth());
+    EXPECT_EQ (d.prevButton.getRight(), d.nextButton.getX());
+}
+
 TEST (MultipageDialog, NavigationThroughTwoPagesAndFinishing)
 {
     DialogFixture f (R"({"Children": [{"Type": "List"}, {"Type": "Nonsense"}, {"Type": "List", "ID": "second"}]})");
@@ -152,6 +167,32 @@ TEST (MultipageDialog, NavigationThroughTwoPagesAndFinishing)
     d.nextButton.triggerClick();
     kobu::test::runMessageLoopFor (700);
     EXPECT_EQ (finishes, 1) << "a finished dialog ignores Next";
+}
+
+TEST (MultipageDialog, APopupThatThePageLoadCallbackOpensStays)
+{
+    // The old page's popup goes before "onPageLoad" runs: a popup that the callback opens for
+    // the new page is shown over it.
+    DialogFixture f (R"({"Children": [{"Type": "List"}, {"Type": "List"}]})");
+    auto& d = *f.dialog;
+
+    const Factory factory;
+    d.showModalPopup (factory.create (juce::JSON::parse (R"({"Type": "List", "ID": "old"})")));
+    ASSERT_NE (d.getCurrentModal(), nullptr);
+
+    juce::Array<int> loaded;
+    f.state->bindCallback ("onPageLoad", [&] (const juce::var::NativeFunctionArgs& a)
+    {
+        loaded.add ((int) a.arguments[0]);
+        d.showModalPopup (factory.create (juce::JSON::parse (R"({"Type": "List", "ID": "welcome"})")));
+        return juce::var();
+    });
+
+    d.navigate (true);
+    EXPECT_EQ (loaded, juce::Array<int> ({ 1 }));
+    ASSERT_NE (d.getCurrentModal(), nullptr) << "the callback's popup is kept";
+    EXPECT_NE (d.findPageBaseForID ("welcome"), nullptr);
+    EXPECT_EQ (d.findPageBaseForID ("old"), nullptr);
 }
 
 TEST (MultipageDialog, PagesOfUnknownTypesOnlyFinish)

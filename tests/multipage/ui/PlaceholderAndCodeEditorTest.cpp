@@ -1,13 +1,16 @@
 // Placeholders (contents from the dialog's creators, components from the state's creator, the
 // labelled box without either) and the code editor element.
 
+#include "identifiers/StaticTypefaces.h"
 #include "multipage/factory/ui/CodeEditor.h"
 #include "multipage/factory/ui/DummyContent.h"
 #include "multipage/factory/ui/Placeholder.h"
 #include "multipage/ui/Dialog.h"
+#include "nodegraph/ui/ProductLookAndFeel.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,33 @@ TEST (MultipagePlaceholder, WithoutACreatorTheStateMayGiveAComponent)
         const auto image = kobu::test::paintIntoImage (*dummy);
         EXPECT_GT (kobu::test::maxBrightness (image, { 0, 0, image.getWidth(), 1 }), 0.6f);
         EXPECT_EQ (p->check (f.state->globalState).getErrorMessage(), "");
+
+        // The fill first, then the label in "Menlo" 14 (so that a face a project loads under
+        // that name, or else the embedded stand-in, draws it), in the frame's colour.
+        vantra::test::ScopedProductLookAndFeel productFonts;
+        kobu::test::RecordingGraphics recording (dummy->getWidth(), dummy->getHeight());
+        dummy->paint (recording.get());
+        const auto& fills = recording.getFills();
+        ASSERT_FALSE (fills.empty());
+        EXPECT_EQ (fills.front().getFirstColour(), juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
+        EXPECT_EQ (fills.front().bounds, dummy->getLocalBounds().toFloat());
+
+        juce::String drawn;
+
+        for (const auto& fill : fills)
+        {
+            if (fill.kind != kobu::test::RecordedFill::Kind::glyph)
+                continue;
+
+            drawn << "x";
+            EXPECT_EQ (fill.font.getTypefaceName(), "Menlo");
+            EXPECT_EQ (fill.font.getTypefacePtr(), StaticTypefaces::findByFamilyName ("Menlo", false));
+            EXPECT_FLOAT_EQ (fill.font.getHeight(), 14.0f);
+            EXPECT_FALSE (fill.font.isBold() || fill.font.isItalic());
+            EXPECT_EQ (fill.getFirstColour(), juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
+        }
+
+        EXPECT_GE (drawn.length(), juce::String ("PlaceholderforPreview").length()) << "the label is drawn";
     }
 
     PageFixture f (R"({"Type": "Placeholder", "ID": "p", "ContentType": "Preview"})");

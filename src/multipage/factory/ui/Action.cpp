@@ -110,7 +110,7 @@ void Action::paint (juce::Graphics& g)
     const auto text = "Action: " + (idText.isNotEmpty() ? "if (" + idText + ") { " + getDescription() + "; }" : getDescription());
 
     g.setColour (Dialog::getDefaultFont (*this).second.withAlpha ((juce::uint8) 0x80));
-    g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain));
+    g.setFont (juce::Font ("Menlo", 14.0f, juce::Font::plain));
     g.drawText (text, getLocalBounds(), juce::Justification::centred, true);
 }
 

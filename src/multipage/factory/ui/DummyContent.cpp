@@ -28,7 +28,7 @@ void DummyContent::paint (juce::Graphics& g)
 
     g.fillAll (juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
-    g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain));
+    g.setFont (juce::Font ("Menlo", 14.0f, juce::Font::plain));
     g.drawRect (getLocalBounds(), 1);
     g.drawText ("Placeholder for " + contentType, getLocalBounds(), juce::Justification::centred, true);
 }
