@@ -16,7 +16,7 @@ juce::Path CableTargetIcons::parameter()
 juce::Path CableTargetIcons::cable()
 {
     juce::Path p;
-    p.setUsingNonZeroWinding (false);
+    p.setUsingNonZeroWinding (true);
     p.addEllipse (0.0f, 2.0f, 6.0f, 6.0f);
     p.addEllipse (1.2f, 3.2f, 3.6f, 3.6f);
     p.addRectangle (6.0f, 4.2f, 4.0f, 1.6f);

@@ -17,7 +17,9 @@ public:
     */
     static juce::Path parameter();
 
-    /** A ring with a plug leading out of it to the right (a node or a control on a cable). */
+    /** A round plug with a lead out of it to the right (a node or a control on a cable, and
+        the cable editors' own symbol).
+    */
     static juce::Path cable();
 
     /** A chip with three pins on either side (the compiled networks behind a cable). */
