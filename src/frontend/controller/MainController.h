@@ -15,6 +15,7 @@
 #include "frontend/controller/ControlledObjectRegistry.h"
 #include "frontend/controller/CurrentControllerRegistry.h"
 #include "frontend/controller/DebugLogger.h"
+#include "frontend/controller/EditorRootLink.h"
 #include "frontend/controller/FontRegistry.h"
 #include "frontend/controller/GlobalAsyncModuleHandler.h"
 #include "frontend/controller/HostConnection.h"
@@ -329,6 +330,9 @@ public:
     /** The manager of Lottie animations, created on the first call. */
     juce::WeakReference<RLottieManager> getRLottieManager();
 
+    /** The root component of the open editor, as the editor sets it (message thread). */
+    EditorRootLink& getEditorRootLink() noexcept                    { return editorRootLink; }
+
     //==============================================================================
     // User presets, automation and module states (their classes live in core/presets/), and
     // the load of a stored module tree.
@@ -459,6 +463,7 @@ private:
     std::atomic<juce::Thread::ThreadID> renderingThread { nullptr };
 
     std::unique_ptr<RLottieManager> lottieManager;
+    EditorRootLink editorRootLink;
 
     std::atomic<Processor*> mainSynthChain { nullptr };
     std::atomic<ModulatorSynth*> mainSynth { nullptr };

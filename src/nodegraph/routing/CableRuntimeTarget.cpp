@@ -1,5 +1,7 @@
 #include "nodegraph/routing/CableRuntimeTarget.h"
 
+#include "nodegraph/routing/CableTargetIcons.h"
+
 namespace vantra::routing
 {
 
@@ -10,6 +12,11 @@ GlobalRoutingManager::Cable::RuntimeTarget::~RuntimeTarget() = default;
 juce::String GlobalRoutingManager::Cable::RuntimeTarget::getTargetId() const
 {
     return "RuntimeTargets (" + juce::String (getNumTypedTargets()) + ")";
+}
+
+juce::Path GlobalRoutingManager::Cable::RuntimeTarget::getTargetIcon() const
+{
+    return CableTargetIcons::runtimeTarget();
 }
 
 void GlobalRoutingManager::Cable::RuntimeTarget::sendValue (double v)

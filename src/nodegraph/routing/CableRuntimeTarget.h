@@ -42,6 +42,9 @@ public:
     /** Forwards the block to every connected node. */
     void sendData (const void* data, size_t numBytes) override;
 
+    /** The chip of CableTargetIcons::runtimeTarget(). */
+    juce::Path getTargetIcon() const override;
+
     /** Appends the node; false (and nothing changed) when it is listed already. */
     bool addTypedTarget (TypedTarget* target);
 

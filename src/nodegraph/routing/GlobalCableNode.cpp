@@ -4,6 +4,7 @@
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
+#include "nodegraph/routing/CableTargetIcons.h"
 #include "nodegraph/routing/GlobalRoutingNodeBase.h"
 
 namespace vantra::routing
@@ -118,6 +119,11 @@ juce::Rectangle<int> GlobalCableNode::getPositionInCanvas (juce::Point<int> topL
 juce::String GlobalCableNode::getTargetId() const
 {
     return GlobalRoutingNodeBase::makeTargetId (*this);
+}
+
+juce::Path GlobalCableNode::getTargetIcon() const
+{
+    return CableTargetIcons::cable();
 }
 
 } // namespace vantra::routing

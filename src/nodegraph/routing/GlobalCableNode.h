@@ -44,6 +44,9 @@ public:
     /** A value from the cable: it goes out through the modulation output. */
     void sendValue (double v) override;
 
+    /** The cable symbol (CableTargetIcons::cable()). */
+    juce::Path getTargetIcon() const override;
+
     template <int P>
     void setParameter (double v);
 

@@ -7,6 +7,8 @@
 #include "nodegraph/network/RuntimeTarget.h"
 #include "nodegraph/routing/EventDataStorage.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <functional>
 
 #include <array>
@@ -140,6 +142,11 @@ public:
 
         /** Receives a copy of the cable's data block (nothing by default). */
         virtual void sendData (const void* data, size_t numBytes) { juce::ignoreUnused (data, numBytes); }
+
+        /** The symbol that lists of the cable's targets show beside the target's id (the
+            shapes of CableTargetIcons, or an empty path for a target without one).
+        */
+        virtual juce::Path getTargetIcon() const            { return {}; }
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (CableTargetBase)

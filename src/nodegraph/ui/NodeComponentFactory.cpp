@@ -1,6 +1,7 @@
 #include "nodegraph/ui/NodeComponentFactory.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "nodegraph/routing/CableTargetIcons.h"
 #include "update/MarkdownLinkHelpers.h"
 
 #include <cmath>
@@ -54,16 +55,6 @@ namespace nodeIconShapes
         return p;
     }
 
-    Path knob()
-    {
-        Path p;
-        p.addEllipse (0.0f, 0.0f, 10.0f, 10.0f);
-        p.setUsingNonZeroWinding (false);
-        p.addEllipse (2.0f, 2.0f, 6.0f, 6.0f);
-        p.addRectangle (4.5f, 0.0f, 1.0f, 4.0f);
-        return p;
-    }
-
     Path plus()
     {
         Path p;
@@ -100,7 +91,7 @@ namespace nodeIconShapes
         if (name == "delete")        return cross (2.4f);
         if (name == "move")          { auto p = plus(); p.addEllipse (3.0f, 3.0f, 4.0f, 4.0f); return p; }
         if (name == "goto" || name == "drag") { auto p = arrow(); p.addRectangle (0.0f, 4.0f, 4.0f, 2.0f); return p; }
-        if (name == "parameter")     return knob();
+        if (name == "parameter")     return vantra::routing::CableTargetIcons::parameter();
         if (name == "split")         return bars (3, true);
         if (name == "freeze")        { auto p = cross (1.0f); p.addLineSegment ({ 5.0f, 0.0f, 5.0f, 10.0f }, 1.0f); return p; }
         if (name == "chain")         return bars (3, false);

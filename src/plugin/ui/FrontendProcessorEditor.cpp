@@ -152,6 +152,7 @@ void FrontendProcessorEditor::buildInterface()
     rootTile = std::make_unique<FloatingTile> (&p);
     holder->addAndMakeVisible (*rootTile);
     rootTile->setContentComponent (rootTile->getPanelFactory().createContent ("InterfacePanel", rootTile.get()));
+    p.getEditorRootLink().set (this);
 
     // Over the interface while its script failed to compile, under the problems that block
     // the editor.
@@ -239,6 +240,8 @@ void FrontendProcessorEditor::tearDown()
 
     deactiveOverlay.reset();
     scriptErrorOverlay.reset();
+
+    frontendProcessor.getEditorRootLink().clear (this);
 
     if (holder != nullptr)
         holder->removeChildComponent (rootTile.get());

@@ -57,7 +57,8 @@ class FrontendProcessorEditor : public juce::AudioProcessorEditor,
                                 public ComponentWithBackendConnection,
                                 public GlobalSettingManager::ScaleFactorListener,
                                 public TopLevelWindowWithOptionalOpenGL,
-                                public MainController::LockFreeDispatcher::PresetLoadListener
+                                public MainController::LockFreeDispatcher::PresetLoadListener,
+                                public EditorRootLink::Owner
 {
 public:
     explicit FrontendProcessorEditor (FrontendProcessor& processor);
@@ -81,6 +82,9 @@ public:
     int getControlParameterIndex (juce::Component& component) override;
 
     FloatingTile* getInterfaceTile() override                       { return rootTile.get(); }
+
+    /** The root tile, which the main controller keeps while the editor is open. */
+    juce::Component* getEditorRootComponent() override              { return rootTile.get(); }
 
     /** Dialogs are shown in the holder, in interface units at the editor's scale. */
     juce::Component* getModalParent() override                      { return holder.get(); }

@@ -10,6 +10,7 @@
 #include "scripting/api/MacroCableTarget.h"
 #include "scripting/api/ProcessorParameterTarget.h"
 #include "scripting/api/ScriptRoutingCallback.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
@@ -27,6 +28,7 @@ public:
     explicit DummyTarget (GlobalCableReference& p) : parent (p) {}
     juce::String getTargetId() const override   { return parent.scriptModuleId + ".GlobalCable (Script Reference)"; }
     void sendValue (double) override            {}
+    juce::Path getTargetIcon() const override   { return JavascriptMidiProcessor::createScriptIcon(); }
 
     GlobalCableReference& parent;
 };
@@ -56,6 +58,7 @@ public:
     }
 
     juce::String getTargetId() const override   { return id; }
+    juce::Path getTargetIcon() const override   { return JavascriptMidiProcessor::createScriptIcon(); }
 
     void sendValue (double v) override
     {
@@ -116,6 +119,7 @@ public:
 
     juce::String getTargetId() const override   { return id; }
     void sendValue (double) override            {}
+    juce::Path getTargetIcon() const override   { return JavascriptMidiProcessor::createScriptIcon(); }
 
     void sendData (const void* data, size_t numBytes) override
     {

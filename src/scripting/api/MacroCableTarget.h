@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/presets/MacroControlBroadcaster.h"
+#include "nodegraph/routing/CableTargetIcons.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
 namespace kobu
@@ -19,6 +20,7 @@ public:
 
     juce::String getTargetId() const override               { return "Macro " + juce::String (macroIndex + 1); }
     void sendValue (double v) override;
+    juce::Path getTargetIcon() const override               { return vantra::routing::CableTargetIcons::parameter(); }
 
     int getMacroIndex() const noexcept                      { return macroIndex; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/ranges/ParameterRange.h"
+#include "nodegraph/routing/CableTargetIcons.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
 namespace kobu
@@ -19,6 +20,7 @@ public:
 
     juce::String getTargetId() const override               { return id; }
     void sendValue (double v) override;
+    juce::Path getTargetIcon() const override               { return vantra::routing::CableTargetIcons::parameter(); }
 
     Processor* getProcessor() const                         { return processor.get(); }
     int getParameterIndex() const noexcept                  { return parameterIndex; }

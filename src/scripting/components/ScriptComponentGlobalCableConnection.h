@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/routing/CableTargetIcons.h"
 #include "scripting/components/ScriptComponentHelpers.h"
 
 namespace kobu::ScriptingApi
@@ -40,6 +41,9 @@ public:
     }
 
     void sendValue (double) override                {}
+
+    /** The cable symbol that the other cable ends show. */
+    juce::Path getTargetIcon() const override       { return vantra::routing::CableTargetIcons::cable(); }
 
     Cable::Ptr cable;
 

@@ -115,7 +115,7 @@ JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* mc, const juce
     setEditorState ("onInitOpen", true);
 }
 
-juce::Path JavascriptMidiProcessor::getIconPath() const
+juce::Path JavascriptMidiProcessor::createScriptIcon()
 {
     // Two curly braces in a 10 x 10 box.
     juce::Path p;

@@ -98,7 +98,10 @@ public:
     void registerApiObjects() override;
 
     /** The script modules' symbol: a pair of braces. */
-    juce::Path getIconPath() const override;
+    juce::Path getIconPath() const override                     { return createScriptIcon(); }
+
+    /** That symbol, for whatever stands for a script module (its ends of global cables). */
+    static juce::Path createScriptIcon();
 
     /** The panels of the interface follow the host's suspension, and so does the 30 ms poll
         that hands deferred events on: events of deferred mode wait in the ring (or are lost

@@ -160,25 +160,30 @@ void AboutPagePanel::rebuildText()
 
 juce::Rectangle<int> AboutPagePanel::getTextArea() const
 {
-    if (! useCustomImage)
-        return getLocalBounds();
+    const auto area = getContentArea();
 
-    const auto h = juce::jmin (getHeight(), 150);
-    return { 10, getHeight() - h + 10, juce::jmax (0, getWidth() - 20), juce::jmax (0, h - 20) };
+    if (! useCustomImage)
+        return area;
+
+    const auto h = juce::jmin (area.getHeight(), 150);
+    return { area.getX() + 10, area.getBottom() - h + 10, juce::jmax (0, area.getWidth() - 20), juce::jmax (0, h - 20) };
 }
 
 void AboutPagePanel::paint (juce::Graphics& g)
 {
-    g.fillAll (getColour (ColourHolder::bgColour));
+    // The page fills its tile's content area and leaves the tile's title band alone.
+    const auto area = getContentArea();
+    g.setColour (getColour (ColourHolder::bgColour));
+    g.fillRect (area);
 
     if (useCustomImage)
     {
         if (auto* image = customImage.getData(); image != nullptr && image->isValid())
         {
             if (image->getWidth() < 1 || image->getHeight() < 1)
-                g.drawImageAt (*image, 0, 0);
+                g.drawImageAt (*image, area.getX(), area.getY());
             else
-                g.drawImageWithin (*image, 0, 0, getWidth(), getHeight(), juce::RectanglePlacement::centred);
+                g.drawImageWithin (*image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::RectanglePlacement::centred);
         }
     }
 

@@ -120,7 +120,10 @@ void ActivityLedPanel::timerCallback()
 
 void ActivityLedPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (getColour (ColourHolder::bgColour));
+    // The lamp and its label fill the tile's content area, below the title band it shows.
+    const auto area = getContentArea();
+    g.setColour (getColour (ColourHolder::bgColour));
+    g.fillRect (area);
 
     const auto colour = getColour (isOn ? ColourHolder::itemColour1 : ColourHolder::itemColour2);
     g.setColour (colour);
@@ -128,7 +131,7 @@ void ActivityLedPanel::paint (juce::Graphics& g)
     if (showMidiLabel)
     {
         g.setFont (getFont());
-        g.drawText (midiLabel, getLocalBounds(), juce::Justification::centredLeft, false);
+        g.drawText (midiLabel, area, juce::Justification::centredLeft, false);
     }
 
     if (useMidiPath)
@@ -137,8 +140,8 @@ void ActivityLedPanel::paint (juce::Graphics& g)
     }
     else
     {
-        const auto h = (float) getHeight();
-        g.fillEllipse ((float) getWidth() - h, 0.0f, h, h);
+        const auto h = (float) area.getHeight();
+        g.fillEllipse ((float) area.getRight() - h, (float) area.getY(), h, h);
     }
 }
 
@@ -150,7 +153,9 @@ void ActivityLedPanel::resized()
         || ! std::isfinite (b.getWidth()) || ! std::isfinite (b.getHeight()))
         return;
 
-    PathFactory::scalePath (midiPath, { 1.0f, 1.0f, (float) juce::jmax (0, getWidth() - 2), (float) juce::jmax (0, getHeight() - 2) });
+    const auto area = getContentArea();
+    PathFactory::scalePath (midiPath, { (float) area.getX() + 1.0f, (float) area.getY() + 1.0f,
+                                        (float) juce::jmax (0, area.getWidth() - 2), (float) juce::jmax (0, area.getHeight() - 2) });
 }
 
 } // namespace kobu

@@ -215,7 +215,7 @@ void FrontendMacroPanel::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0xFF682222));
         g.setFont (StaticTypefaces::getDefaultFont (14.0f));
-        g.drawText ("Macros are not enabled on the Front Interface", getLocalBounds(), juce::Justification::centred, true);
+        g.drawText ("Macros are not enabled on the Front Interface", getContentArea(), juce::Justification::centred, true);
     }
 }
 

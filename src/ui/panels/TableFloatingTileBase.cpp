@@ -156,7 +156,7 @@ void TableFloatingTileBase::paint (juce::Graphics& g)
         auto* root = simple_css::CSSRootComponent::find (this);
         simple_css::Renderer r (this, &root->stateWatcher);
         root->stateWatcher.checkChanges ({ this }, sheet, r.getStateToPaint());
-        r.drawBackground (g, getLocalBounds().toFloat(), sheet);
+        r.drawBackground (g, getContentArea().toFloat(), sheet);
     }
 }
 
@@ -165,11 +165,13 @@ void TableFloatingTileBase::resized()
     using simple_css::ElementType;
     using simple_css::Selector;
 
+    // The table fills the tile's content area: below the title band when the tile shows one.
+    const auto area = getContentArea();
     auto* root = simple_css::CSSRootComponent::find (this);
 
     if (root == nullptr)
     {
-        table.setBounds (getLocalBounds());
+        table.setBounds (area);
         return;
     }
 
@@ -192,13 +194,13 @@ void TableFloatingTileBase::resized()
 
     if (auto sheet = getStyleSheet (Selector (ElementType::Table)))
     {
-        auto area = sheet->getArea (getLocalBounds().toFloat(), { "margin", simple_css::PseudoState (0) });
-        area = sheet->getArea (area, { "padding", simple_css::PseudoState (0) });
-        table.setBounds (area.toNearestInt());
+        auto inner = sheet->getArea (area.toFloat(), { "margin", simple_css::PseudoState (0) });
+        inner = sheet->getArea (inner, { "padding", simple_css::PseudoState (0) });
+        table.setBounds (inner.toNearestInt());
         return;
     }
 
-    table.setBounds (getLocalBounds());
+    table.setBounds (area);
 }
 
 int TableFloatingTileBase::getColumnFlags (int columnId)

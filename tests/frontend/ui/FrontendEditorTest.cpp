@@ -207,6 +207,24 @@ TEST_F (FrontendEditor, KeepsTheProcessorsCountOfOpenEditors)
     EXPECT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [this] { return fp->getGlobalUIUpdater()->isSuspended(); }));
 }
 
+TEST_F (FrontendEditor, TheMainControllerKeepsTheRootTileOfTheLastEditorOpened)
+{
+    auto& link = fp->getEditorRootLink();
+    EXPECT_EQ (link.getRootComponent(), nullptr);
+
+    auto first = openEditor (*fp);
+    EXPECT_EQ (link.getRootComponent(), first->getInterfaceTile());
+
+    auto second = openEditor (*fp);
+    EXPECT_EQ (link.getRootComponent(), second->getInterfaceTile());
+
+    first.reset();
+    EXPECT_EQ (link.getRootComponent(), second->getInterfaceTile()) << "closing another editor keeps the link";
+
+    second.reset();
+    EXPECT_EQ (link.getRootComponent(), nullptr);
+}
+
 TEST_F (FrontendEditor, WithASamplerInTheTreeItChecksTheSamplesWhenItOpens)
 {
     // The sample folder's redirect file and the samples-found mark as the editor finds them,

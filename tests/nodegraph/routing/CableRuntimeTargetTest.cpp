@@ -9,6 +9,7 @@
 #include "nodegraph/parameter/empty.h"
 #include "nodegraph/parameter/plain.h"
 #include "nodegraph/routing/CableRuntimeTarget.h"
+#include "nodegraph/routing/CableTargetIcons.h"
 #include "nodegraph/routing/global_cable.h"
 #include "nodegraph/wrap/fix.h"
 
@@ -96,6 +97,8 @@ TEST (CableRuntimeTarget, TheConnectionReachesTheNodesOfItsIdInsideTheContainers
     EXPECT_EQ (depth.getRuntimeTarget()->getNumTypedTargets(), 1);
     EXPECT_TRUE (depth.getRuntimeTarget()->containsTypedTarget (&networkOf (node).depth()));
     EXPECT_EQ (depth.getRuntimeTarget()->getTargetId(), "RuntimeTargets (1)");
+    EXPECT_EQ (depth.getRuntimeTarget()->getTargetIcon().toString(), CableTargetIcons::runtimeTarget().toString())
+        << "the lists of the cable's targets show the compiled networks' end as a chip";
     EXPECT_TRUE (rate.getRuntimeTarget()->containsTypedTarget (&networkOf (node).rate()));
 
     // A cable that no node follows made no runtime target of its own.

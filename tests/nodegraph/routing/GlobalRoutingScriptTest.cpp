@@ -3,15 +3,21 @@
 // parameter targets, and the OSC connection on the loopback address (a test skips itself when
 // the loopback socket cannot be bound).
 
+#include "RoutingTestNetwork.h"
+
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
+#include "nodegraph/routing/CableTargetIcons.h"
+#include "nodegraph/routing/GlobalCableNode.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"
 #include "nodegraph/routing/KobuOSCSender.h"
 #include "nodegraph/routing/OSCConnectionData.h"
 #include "scripting/api/GlobalCableReference.h"
 #include "scripting/api/GlobalRoutingManagerReference.h"
+#include "scripting/api/MacroCableTarget.h"
 #include "scripting/api/ProcessorParameterTarget.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +223,71 @@ TEST (GlobalCableReference, MacroAndModuleParameterTargetsBelongToTheCable)
     // The reference is gone; its parameter target stays with the cable and is deleted with it.
     auto* cable = dynamic_cast<Manager::Cable*> (m.getSlotBase ("c", Manager::SlotType::Cable).get());
     EXPECT_EQ (cable->getNumTargets(), 1);
+    mc.setMainSynthChain (nullptr);
+}
+
+TEST (GlobalCableReference, EveryKindOfTargetShowsTheSymbolOfWhatItStandsFor)
+{
+    // One cable with an end of every kind: a cable node in a network and a script's reference
+    // with its callbacks, a macro and a module parameter (the compiled networks' end is
+    // checked with its connection).
+    vantra::routing_tests::ControllerHolder holder;
+    vantra::NodePropertyRegistry::ScopedReference registry;
+    vantra::routing_tests::RoutingTestNetwork network { false, &holder, "n" };
+    auto& mc = holder.mc;
+    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
+    mc.setMainSynthChain (root.get());
+    network.add ("routing.global_cable", "gc")->setNodeProperty ("Connection", "icons");
+
+    auto* manager = dynamic_cast<Manager*> (mc.getGlobalRoutingManager());
+    ASSERT_NE (manager, nullptr) << "the cable node made the instance's routing manager";
+    auto& m = *manager;
+
+    {
+        GlobalCableReference ref (m, "icons", &mc);
+        auto* cable = ref.getCable();
+        auto record = std::make_shared<CallRecord>();
+        ref.registerCallback (function (record, 1), GlobalCableReference::AsyncNotification);
+        ref.registerDataCallback (function (record, 2));
+        ref.connectToMacroControl (0, true, false);
+        ASSERT_TRUE (ref.connectToModuleParameter ("Root", root->getAttributeId (0).toString(), juce::var()).wasOk());
+
+        const auto script = JavascriptMidiProcessor::createScriptIcon().toString();
+        const auto parameter = vantra::routing::CableTargetIcons::parameter().toString();
+        const auto cableSymbol = vantra::routing::CableTargetIcons::cable().toString();
+
+        const struct { const char* kind; std::function<bool (Manager::CableTargetBase&)> is; juce::String icon; } kinds[] = {
+            { "cable node", [] (auto& t) { return dynamic_cast<vantra::routing::GlobalCableNode*> (&t) != nullptr; }, cableSymbol },
+            { "script reference", [] (auto& t) { return t.getTargetId().endsWith ("GlobalCable (Script Reference)"); }, script },
+            { "value callback", [] (auto& t) { return t.getTargetId().endsWith (".f1"); }, script },
+            { "data callback", [] (auto& t) { return t.getTargetId().endsWith (".dataCallbackf2"); }, script },
+            { "macro", [] (auto& t) { return dynamic_cast<MacroCableTarget*> (&t) != nullptr; }, parameter },
+            { "module parameter", [] (auto& t) { return dynamic_cast<ProcessorParameterTarget*> (&t) != nullptr; }, parameter },
+        };
+
+        const auto targets = cable->getTargetList();
+
+        for (const auto& k : kinds)
+        {
+            SCOPED_TRACE (k.kind);
+            int found = 0;
+
+            for (const auto& entry : targets)
+            {
+                auto* t = dynamic_cast<Manager::CableTargetBase*> (entry.get());
+
+                if (t == nullptr || ! k.is (*t))
+                    continue;
+
+                ++found;
+                EXPECT_FALSE (t->getTargetIcon().isEmpty()) << t->getTargetId();
+                EXPECT_EQ (t->getTargetIcon().toString(), k.icon) << t->getTargetId();
+            }
+
+            EXPECT_EQ (found, 1) << "one target of the kind on the cable";
+        }
+    }
+
     mc.setMainSynthChain (nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "nodegraph/routing/ui/cable_editor.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "nodegraph/routing/CableTargetIcons.h"
 #include "nodegraph/ui/NodeComponent.h"
 #include "ui/widgets/ZoomableViewport.h"
 
@@ -9,17 +10,6 @@ namespace vantra::cable
 
 namespace
 {
-    /** The icon of a cable end: a ring with a plug leading out of it (in a unit square). */
-    juce::Path createCableIcon()
-    {
-        juce::Path p;
-        p.setUsingNonZeroWinding (true);
-        p.addEllipse (0.0f, 0.2f, 0.6f, 0.6f);
-        p.addEllipse (0.12f, 0.32f, 0.36f, 0.36f);
-        p.addRectangle (0.6f, 0.42f, 0.4f, 0.16f);
-        return p;
-    }
-
     void repaintTopLevel (juce::Component& c)
     {
         if (auto* top = c.getTopLevelComponent())
@@ -254,10 +244,10 @@ void dynamic::editor::resized()
     const bool send = isSend();
     const int s = juce::jmin (w, h);
     const int x0 = send ? w - s : 0;
-    icon = createCableIcon();
+    icon = routing::CableTargetIcons::cable();
 
     if (! send)
-        icon.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f, 0.5f, 0.5f));
+        icon.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f, 5.0f, 5.0f));
 
     icon.scaleToFit ((float) (x0 + 2), 2.0f, (float) juce::jmax (s - 4, 0), (float) juce::jmax (h - 4, 0), true);
 

@@ -2,6 +2,7 @@
 // values, the JSON view of objects and arrays, and the selection of an interface component,
 // installed into the engine's debug entries by the editor.
 
+#include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ScriptComponentSelection.h"
 #include "scripting/api/DebugInformation.h"
@@ -14,21 +15,44 @@
 namespace kobu
 {
 
+namespace debugPopupHelpers
+{
+    /** The module panel that is the component or one of its parents, or null. */
+    PanelWithProcessorConnection* findPanel (juce::Component* start)
+    {
+        for (auto* c = start; c != nullptr; c = c->getParentComponent())
+            if (auto* panel = dynamic_cast<PanelWithProcessorConnection*> (c))
+                return panel;
+
+        return nullptr;
+    }
+}
+
 void DebugInformation::installPopupCreators()
 {
     PopupCreators creators;
 
     // The graph belongs to the module panel that asks for it: it follows its value, and after
     // a recompile the row of the same expression, through the panel's script processor. A
-    // requester outside any module panel gets no graph (the main controller keeps no
-    // component of its own that could stand for a panel here).
+    // requester outside any module panel falls back to the panel above the editor's root
+    // component, which the main controller of the requester's nearest controlled component
+    // keeps; without either there is no graph.
     creators.createGraphViewer = [] (juce::Component* requester, DebugInformationBase& row, const juce::String& name,
                                      std::function<juce::var()> readValue) -> juce::Component*
     {
-        PanelWithProcessorConnection* panel = nullptr;
+        using debugPopupHelpers::findPanel;
+        auto* panel = findPanel (requester);
 
-        for (auto* c = requester; c != nullptr && panel == nullptr; c = c->getParentComponent())
-            panel = dynamic_cast<PanelWithProcessorConnection*> (c);
+        if (panel == nullptr)
+        {
+            ControlledObject* controlled = nullptr;
+
+            for (auto* c = requester; c != nullptr && controlled == nullptr; c = c->getParentComponent())
+                controlled = dynamic_cast<ControlledObject*> (c);
+
+            if (auto* mc = controlled != nullptr ? controlled->getMainController() : nullptr)
+                panel = findPanel (mc->getEditorRootLink().getRootComponent());
+        }
 
         if (panel == nullptr)
             return nullptr;
@@ -50,9 +74,8 @@ void DebugInformation::installPopupCreators()
     // happens.
     creators.handleDoubleClick = [] (DebugInformation& entry, juce::Component* component)
     {
-        for (auto* p = component; p != nullptr; p = p->getParentComponent())
-            if (dynamic_cast<PanelWithProcessorConnection*> (p) != nullptr)
-                return;
+        if (debugPopupHelpers::findPanel (component) != nullptr)
+            return;
 
         auto* sc = dynamic_cast<ScriptingApi::Content::ScriptComponent*> (entry.getObject());
         auto* processor = sc != nullptr ? sc->getScriptProcessor() : nullptr;

@@ -12,6 +12,10 @@ RLottieDevComponent::RLottieDevComponent (juce::WeakReference<RLottieManager> m)
     setLookAndFeel (&laf);
     playButton.setClickingTogglesState (true);
 
+    // The preview fills every pixel with its background before the frame, so the panel
+    // need not paint beneath it.
+    preview.setOpaque (true);
+
     for (auto* c : std::initializer_list<juce::Component*> { &preview, &editor, &loadButton, &applyButton, &playButton, &timeline, &compressButton })
         addAndMakeVisible (c);
 

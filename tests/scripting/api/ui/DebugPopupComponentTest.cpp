@@ -3,6 +3,7 @@
 
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/ui/BufferViewer.h"
+#include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/MainController.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
 #include "ui/widgets/JSONEditor.h"
@@ -116,6 +117,53 @@ TEST_F (DebugPopupComponentTest, OutsideAModulePanelAGraphableValueGetsNoPopup)
     auto json = popupOf (std::make_shared<juce::var> (list ({ "a" })), false);
     ASSERT_NE (json, nullptr);
     EXPECT_EQ (json->getName(), "Show Array: Ns.v");
+}
+
+TEST_F (DebugPopupComponentTest, OutsideAModulePanelTheGraphFallsBackToThePanelAboveTheEditorsRoot)
+{
+    // A watch table outside any module panel, inside a component of the main controller; the
+    // editor's root component lies in a module panel and the editor lets the controller keep it.
+    struct ControlledArea : public juce::Component,
+                            public ControlledObject
+    {
+        explicit ControlledArea (MainController* mc) : ControlledObject (mc) {}
+    };
+
+    struct Editor : public EditorRootLink::Owner
+    {
+        juce::Component* getEditorRootComponent() override          { return &root; }
+        juce::Component root;
+    };
+
+    WatchTablePanel panel (&mc);
+    auto editor = std::make_unique<Editor>();
+    panel.addAndMakeVisible (editor->root);
+
+    Click click;
+    ControlledArea area (&mc);
+    area.addAndMakeVisible (click.component);
+
+    DebugInformationBase::Ptr entry (new LambdaValueInformation ([] { return list ({ 1, 2.5 }); }, "v", "Ns", 1, {}));
+    const auto open = [&] { return std::unique_ptr<juce::Component> (entry->createPopupComponent (click.event, &click.component)); };
+
+    EXPECT_EQ (open(), nullptr) << "no root component kept yet";
+
+    mc.getEditorRootLink().set (editor.get());
+    auto popup = open();
+    ASSERT_NE (dynamic_cast<BufferViewer*> (popup.get()), nullptr);
+    EXPECT_EQ (popup->getName(), "Graph Viewer: Ns.v");
+    EXPECT_EQ (popup->getWidth(), 700);
+
+    // Without a controlled component among its parents the requester reaches no controller.
+    area.removeChildComponent (&click.component);
+    EXPECT_EQ (open(), nullptr);
+    area.addAndMakeVisible (click.component);
+
+    // An editor that went away without clearing the link is not reached.
+    panel.removeChildComponent (&editor->root);
+    editor.reset();
+    EXPECT_EQ (mc.getEditorRootLink().getRootComponent(), nullptr);
+    EXPECT_EQ (open(), nullptr);
 }
 
 TEST_F (DebugPopupComponentTest, TheJsonViewShowsTheDisplayValue)

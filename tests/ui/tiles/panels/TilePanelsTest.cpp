@@ -349,6 +349,39 @@ TEST (RLottieFloatingTile, ShowsThePreviewTheEditorAndTheControlsFillingItsTile)
     EXPECT_EQ (dev.getPreview().getCurrentFrame(), 30);
 }
 
+TEST (RLottieFloatingTile, ThePreviewIsOpaqueAndCoversEveryPixelOfItsArea)
+{
+    // The panel marks its preview opaque (JUCE then clips the panel's grey from beneath it),
+    // which is sound only while the preview itself paints every pixel of its bounds opaque:
+    // without an animation, and with one loaded whose frame leaves most of it empty.
+    MainController mc;
+    FloatingTile tile (&mc, nullptr, withType ("RLottieDevPanel"));
+    tile.setSize (640, 480);
+    auto& dev = panelOf<RLottieFloatingTile> (&tile)->getDevComponent();
+    auto& preview = dev.getPreview();
+
+    ASSERT_TRUE (preview.isVisible());
+    EXPECT_TRUE (preview.isOpaque());
+
+    const auto translucentPixels = [&preview]
+    {
+        const auto image = paintAtScale (preview, 1.0f);
+        int translucent = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                translucent += image.getPixelAt (x, y).getAlpha() < 0xff ? 1 : 0;
+
+        return translucent;
+    };
+
+    EXPECT_EQ (translucentPixels(), 0) << "without an animation";
+
+    dev.loadText (R"({"v": "5.7.4", "fr": 30, "ip": 0, "op": 60, "w": 100, "h": 100, "layers": []})");
+    ASSERT_NE (preview.getAnimation(), nullptr);
+    EXPECT_EQ (translucentPixels(), 0) << "with an empty animation loaded";
+}
+
 TEST (RLottieFloatingTile, AManagerThatCannotRenderLeavesOnlyItsMessage)
 {
     struct Uninitialised : public RLottieManager
