@@ -56,6 +56,32 @@ Table::~Table()
     masterReference.clear();
 }
 
+//==============================================================================
+void Table::Listener::listenTo (Table* t)
+{
+    if (t != nullptr)
+        t->addEventListener (this);
+}
+
+void Table::Listener::stopListeningTo (Table* t)
+{
+    if (t != nullptr)
+        t->removeEventListener (this);
+}
+
+void Table::Listener::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+{
+    switch (type)
+    {
+        case EventType::ContentChange:  graphHasChanged ((int) value); break;
+        case EventType::DisplayIndex:   indexChanged ((float) (double) value); break;
+        case EventType::Idle:
+        case EventType::ContentReplaced:
+        default: break;
+    }
+}
+
+//==============================================================================
 juce::String Table::defaultValueToText (float value)
 {
     return juce::String (juce::roundToInt (value * 100.0f)) + "%";

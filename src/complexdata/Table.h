@@ -45,6 +45,33 @@ public:
         }
     };
 
+    /** Follows the points and the looked-up position of tables: a change of the points
+        calls graphHasChanged() with the changed point (-1 for several or all), a new display
+        position calls indexChanged(). Both come on the thread that delivers the table's
+        event: the message thread for collected events, the editing thread for the changes
+        that the table sends at once.
+    */
+    class Listener : private ComplexDataUIUpdaterBase::EventListener
+    {
+    public:
+        ~Listener() override = default;
+
+        /** Registers with the table's updater (null does nothing). */
+        void listenTo (Table* t);
+
+        /** Leaves the table's updater (null does nothing). */
+        void stopListeningTo (Table* t);
+
+        /** The audio side looked up this position (0 ... 1). */
+        virtual void indexChanged (float /*position*/) {}
+
+        /** The point at this index changed; -1 when several or all may have. */
+        virtual void graphHasChanged (int /*index*/) {}
+
+    private:
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+    };
+
     Table();
     ~Table() override;
 

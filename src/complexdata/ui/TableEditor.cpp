@@ -103,6 +103,7 @@ void TableEditor::EditSettings::applyJSON (const juce::var& json, juce::Array<fl
 
 //==============================================================================
 TableEditor::TableEditor()
+    : ComplexDataEditorComponent (Registration::ownListener)
 {
     font = StaticTypefaces::getDefaultFont (14.0f);
     setColour (backgroundColourId, juce::Colour (0x00000000));
@@ -139,6 +140,8 @@ void TableEditor::setEditedTable (Table* t)
 {
     contentDirty = true;
     currentPoint = nullptr;
+    stopListeningTo (getEditedTable());
+    listenTo (t);
     ComplexDataEditorComponent::setComplexDataUIBase (t);
 }
 
@@ -184,23 +187,19 @@ juce::String TableEditor::getPointValueText (float x, float y) const
 }
 
 //==============================================================================
-void TableEditor::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+void TableEditor::indexChanged (float)
 {
-    if (type == ComplexDataUIUpdaterBase::EventType::DisplayIndex)
-    {
-        // The ruler only: nothing to rebuild.
-        if (juce::MessageManager::existsAndIsCurrentThread())
-        {
-            repaint();
-            return;
-        }
-    }
+    // The ruler only: nothing to rebuild.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        repaint();
     else
-    {
-        contentDirty = true;
-    }
+        refreshOnMessageThread();
+}
 
-    ComplexDataEditorComponent::onComplexDataEvent (type, value);
+void TableEditor::graphHasChanged (int)
+{
+    contentDirty = true;
+    refreshOnMessageThread();
 }
 
 void TableEditor::refreshContent()

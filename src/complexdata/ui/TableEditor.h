@@ -38,7 +38,8 @@ namespace kobu
     events that the table sends from other threads are handed to the message thread.
 */
 class TableEditor : public ComplexDataEditorComponent,
-                    public juce::SettableTooltipClient
+                    public juce::SettableTooltipClient,
+                    public Table::Listener
 {
 public:
     /** The editor starts at this size; owners lay it out as they need. */
@@ -219,7 +220,13 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+    /** The ruler follows the table's looked-up position. */
+    void indexChanged (float position) override;
+
+    /** The points are rebuilt from the table (on the message thread), unless a point is being
+        dragged or the change is the editor's own.
+    */
+    void graphHasChanged (int index) override;
 
 private:
     struct TableAction;

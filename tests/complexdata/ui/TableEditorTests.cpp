@@ -430,4 +430,57 @@ TEST (TableEditorLook, TheCurveSpansTheWholeDrawingAreaWhateverItsHeight)
     }
 }
 
+
+//==============================================================================
+/** A table's listeners hear which point changed and where the audio side looked up; the
+    editor is one of them and rebuilds from a change made elsewhere.
+*/
+TEST (TableListener, HearsTheChangedPointAndTheLookedUpPositionUntilItLeaves)
+{
+    struct Recorder : public Table::Listener
+    {
+        void graphHasChanged (int index) override       { calls.add ("graph " + juce::String (index)); }
+        void indexChanged (float position) override     { calls.add ("index " + juce::String (position, 2)); }
+        juce::StringArray calls;
+    };
+
+    Table::Ptr table (new SampleLookupTable());
+    TableEditor editor (nullptr, table.get());
+    editor.setSize (200, 100);
+    Table::Listener& editorAsListener = editor;
+    juce::ignoreUnused (editorAsListener);
+
+    Recorder recorder;
+    recorder.listenTo (table.get());
+    EXPECT_EQ (table->getNumEventListeners(), 2);
+
+    juce::Array<Table::GraphPoint> three;
+    three.add ({ 0.0f, 0.0f, 0.5f });
+    three.add ({ 0.5f, 1.0f, 0.5f });
+    three.add ({ 1.0f, 0.0f, 0.5f });
+
+    table->setGraphPoints (three, juce::sendNotificationSync);
+    table->setTablePoint (1, 0.4f, 0.6f, 0.5f);
+    table->setTablePoint (5, 0.4f, 0.6f, 0.5f);
+    table->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.25, juce::sendNotificationSync);
+    table->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationSync);
+
+    // Every event sent at once is followed by the last display position (1 for a new table).
+    const juce::StringArray expected { "graph -1", "index 1.00", "graph 1", "index 1.00", "graph 5", "index 1.00",
+                                       "index 0.25", "index 0.25" };
+    EXPECT_EQ (recorder.calls, expected) << recorder.calls.joinIntoString (", ");
+
+    // The editor followed the change that it did not make.
+    ASSERT_EQ (editor.getNumDragPoints(), 3);
+    EXPECT_FLOAT_EQ (editor.getDragPoint (1).normalisedX, 0.4f);
+    EXPECT_FLOAT_EQ (editor.getDragPoint (1).normalisedY, 0.6f);
+
+    recorder.stopListeningTo (table.get());
+    editor.setEditedTable (nullptr);
+    EXPECT_EQ (table->getNumEventListeners(), 0);
+
+    table->setTablePoint (1, 0.3f, 0.2f, 0.5f);
+    EXPECT_EQ (recorder.calls.size(), expected.size());
+}
+
 } // namespace kobu
