@@ -2,6 +2,8 @@
 
 #include "complexdata/ComplexDataUIBase.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -140,8 +142,18 @@ public:
     */
     void fillLookupTable();
 
+    /** The curve in the unit square, y pointing down (a point (x, y) sits at (x, 1 - y)),
+        with four empty sub-paths at the corners so that the bounds are always the whole
+        square. A segment whose curve is 0.5 is a line, any other a quadratic Bezier.
+        With drawEdges the curve runs from the left edge at the display base line (the bottom
+        unless the owner gave another) to the right edge there: the outline of the area under
+        the curve, for filling. closePath closes the sub-path.
+    */
+    void createPath (juce::Path& p, bool closePath, bool drawEdges) const;
+
     /** Computes numValues values of the curve into the caller's array, value i at
-        x = i / (numValues - 1) (a single value is the curve at 0).
+        x = i / (numValues - 1) (a single value is the curve at 0): the path of createPath()
+        flattened within 0.001, read where each x crosses it.
     */
     void fillExternalLookupTable (float* values, int numValues) const;
 
@@ -190,8 +202,6 @@ protected:
     }
 
 private:
-    struct Segment;
-
     /** The look-up in `size` values (none: 0). Clamped so that NaN reads the first value: the
         index is then always inside the table.
     */
@@ -222,11 +232,6 @@ private:
         a fixed table keeps the table's fields in registers and the compiler can vectorise it.
     */
     [[gnu::pure]] float getInterpolatedValueOfResizedTable (float normalisedPosition) const noexcept;
-
-    /** The curve as straight segments in table coordinates (y up), flattened finely enough
-        that a look-up is within 0.001 of the drawn curve.
-    */
-    static juce::Array<Segment> flatten (const juce::Array<GraphPoint>& points);
 
     const float* fixedValues = nullptr;
     int fixedSize = 0;

@@ -197,7 +197,12 @@ public:
     struct MidPointArea { int index; juce::Rectangle<float> area; };
     const std::vector<MidPointArea>& getMidPointAreas() const noexcept  { return midPointAreas; }
 
-    /** The curve as drawn (editor pixels). */
+    /** The y of the path where it crosses x (the first piece that is no closing line and
+        whose columns hold x), or -1 where no piece does.
+    */
+    static float getPathYAtX (const juce::Path& p, float x);
+
+    /** The curve as drawn (editor pixels): the table's own path mapped onto the area. */
     const juce::Path& getCurvePath() const noexcept         { return path; }
 
     /** The columns (editor pixels) between the two points around the mouse while it moves
@@ -267,7 +272,6 @@ private:
     juce::Range<int> hoveredSegment;
     juce::Font font;
     juce::Path path;
-    std::vector<float> curveValues;
     std::vector<MidPointArea> midPointAreas;
     juce::OwnedArray<DragPoint> dragPoints;
     DragPoint* currentPoint = nullptr;

@@ -483,4 +483,54 @@ TEST (TableListener, HearsTheChangedPointAndTheLookedUpPositionUntilItLeaves)
     EXPECT_EQ (recorder.calls.size(), expected.size());
 }
 
+
+//==============================================================================
+/** The table draws its own curve in the unit square (y down), and the editor shows exactly
+    that path, mapped onto its drawing area.
+*/
+TEST (TablePath, TheTablesCurveInTheUnitSquareIsWhatTheEditorDraws)
+{
+    Table::Ptr table (new SampleLookupTable());
+    juce::Array<Table::GraphPoint> p;
+    p.add ({ 0.0f, 0.2f, 0.5f });
+    p.add ({ 0.5f, 1.0f, 0.2f });
+    p.add ({ 1.0f, 0.4f, 0.5f });
+    table->setGraphPoints (p, juce::sendNotificationSync);
+
+    // The bent segment from (0, 0.8) to (0.5, 0) bends around (0.4, 0.64): half way along it
+    // lies (0.325, 0.52). Read at pixel scale, where the editor's flattening is fine enough.
+    auto yAt = [] (juce::Path path, float x)
+    {
+        path.applyTransform (juce::AffineTransform::scale (1000.0f));
+        return TableEditor::getPathYAtX (path, x * 1000.0f) / 1000.0f;
+    };
+
+    struct Case { bool close, edges; bool fillsBelowTheEnd; };
+    const Case cases[] = { { false, false, false }, { true, false, false }, { true, true, true } };
+
+    for (const auto& c : cases)
+    {
+        juce::Path path;
+        table->createPath (path, c.close, c.edges);
+        EXPECT_EQ (path.getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f)) << c.close << c.edges;
+        EXPECT_NEAR (yAt (path, 0.325f), 0.52f, 0.002f) << c.close << c.edges;
+        EXPECT_NEAR (yAt (path, 0.75f), 0.3f, 0.002f) << c.close << c.edges;
+        EXPECT_EQ (path.contains (0.9f, 0.95f), c.fillsBelowTheEnd) << c.close << c.edges;
+        EXPECT_FALSE (path.contains (0.9f, 0.2f)) << c.close << c.edges;
+    }
+
+    // The look-up values read the same curve: 1 - 0.52 at x = 0.325.
+    EXPECT_NEAR (table->getInterpolatedValue (0.325f), 0.48f, 0.003f);
+
+    TableEditor editor (nullptr, table.get());
+    editor.settings.margin = 10.0f;
+    editor.setSize (220, 120);
+
+    juce::Path expected;
+    table->createPath (expected, true, true);
+    expected.applyTransform (juce::AffineTransform::scale (200.0f, 100.0f).translated (10.0f, 10.0f));
+    EXPECT_EQ (editor.getCurvePath().getBounds(), expected.getBounds());
+    EXPECT_EQ (editor.getCurvePath(), expected);
+}
+
 } // namespace kobu
