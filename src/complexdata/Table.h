@@ -182,11 +182,14 @@ public:
 
     float getDisplayBaseLine() const noexcept           { return displayBaseLine.load (std::memory_order_relaxed); }
 
+    /** The texts of the two axes: defaultValueToText() until an owner gives its own. An empty
+        function leaves the values as plain numbers with two decimals.
+    */
     void setXTextConverter (const ValueTextConverter& f) { xConverter = f; }
     void setYTextConverter (const ValueTextConverter& f) { yConverter = f; }
 
-    juce::String getXValueText (float x) const          { return xConverter ? xConverter (x) : defaultValueToText (x); }
-    juce::String getYValueText (float y) const          { return yConverter ? yConverter (y) : defaultValueToText (y); }
+    juce::String getXValueText (float x) const          { return xConverter ? xConverter (x) : juce::String (x, 2); }
+    juce::String getYValueText (float y) const          { return yConverter ? yConverter (y) : juce::String (y, 2); }
 
 protected:
     /** Where fillLookupTable() writes the values. */
@@ -239,7 +242,7 @@ private:
     mutable ReadWriteSpinLock graphPointLock;
     std::atomic<float> fixedStartY { -1.0f }, fixedEndY { -1.0f };
     std::atomic<float> displayBaseLine { 0.0f };
-    ValueTextConverter xConverter, yConverter;
+    ValueTextConverter xConverter { defaultValueToText }, yConverter { defaultValueToText };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Table)
     JUCE_DECLARE_NON_COPYABLE (Table)

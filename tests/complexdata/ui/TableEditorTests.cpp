@@ -266,6 +266,28 @@ TEST_F (TableEditorMouse, TheValueLabelStaysInsideTheAreaAndIsLeftOutWhenItDoesN
     mouse.up();
 }
 
+TEST_F (TableEditorMouse, TheValueLabelWritesAnAxisWithoutATextFunctionWithTwoDecimals)
+{
+    const Table::ValueTextConverter noText;
+    const Table::ValueTextConverter hertz = [] (float v) { return juce::String (juce::roundToInt (v * 1000.0f)) + " Hz"; };
+
+    struct Case { Table::ValueTextConverter x, y; const char* expected; };
+    const Case cases[] = {
+        { Table::defaultValueToText, Table::defaultValueToText, "50% | 75%" },
+        { noText, Table::defaultValueToText,                    "0.50 | 75%" },
+        { Table::defaultValueToText, noText,                    "50% | 0.75" },
+        { noText, noText,                                       "0.50 | 0.75" },
+        { hertz, noText,                                        "500 Hz | 0.75" },
+    };
+
+    for (const auto& c : cases)
+    {
+        table().setXTextConverter (c.x);
+        table().setYTextConverter (c.y);
+        EXPECT_EQ (editor.popupTextFunction (0.5f, 0.75f), c.expected);
+    }
+}
+
 TEST_F (TableEditorMouse, UndoAfterTheEditorIsGoneChangesNothing)
 {
     Table::Ptr shared (new SampleLookupTable());
