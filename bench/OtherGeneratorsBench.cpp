@@ -361,7 +361,7 @@ void BM_WavetableLoadJobFirstLoadBesideCacheHit (benchmark::State& state)
     auto folder = juce::File::createTempFile ("wavetable-cache");
     folder.createDirectory();
 
-    const auto load = [&] { synth.getAudioFileSlot()->setFromAudioBuffer (file, sampleRate, {}); synth.onComplexDataEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}); };
+    const auto load = [&] { synth.getAudioFileSlot()->setFromAudioBuffer (file, sampleRate, {}); synth.bufferWasLoaded(); };
 
     // The cache file of the second side exists before timing.
     synth.setResynthesisCacheFolder (folder);

@@ -38,6 +38,9 @@ public:
     */
     bool validateInt (const juce::Identifier& id, int& value) const override;
 
+    /** True: a modulation plot is a display of its own. */
+    bool queryDisplayFlag() const override              { return true; }
+
     /** Makes the ring plot modulation: installs a new object unless it has one already. */
     static void install (SimpleRingBuffer& ring);
 

@@ -7,6 +7,31 @@
 namespace kobu
 {
 
+//==============================================================================
+void MultiChannelAudioBuffer::Listener::listenTo (MultiChannelAudioBuffer* b)
+{
+    if (b != nullptr)
+        b->addEventListener (this);
+}
+
+void MultiChannelAudioBuffer::Listener::stopListeningTo (MultiChannelAudioBuffer* b)
+{
+    if (b != nullptr)
+        b->removeEventListener (this);
+}
+
+void MultiChannelAudioBuffer::Listener::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+{
+    switch (type)
+    {
+        case EventType::DisplayIndex:    sampleIndexChanged ((int) value); break;
+        case EventType::ContentChange:   bufferWasModified(); break;
+        case EventType::ContentReplaced: bufferWasLoaded(); break;
+        case EventType::Idle:
+        default: break;
+    }
+}
+
 const juce::Identifier MultiChannelAudioBuffer::singleSampleId ("Single Sample");
 
 //==============================================================================

@@ -41,6 +41,34 @@ public:
         juce::String errorText;
     };
 
+    /** Follows the content of audio buffers: bufferWasLoaded() when new content is set (a
+        load, a range change, a new multi-sample set), bufferWasModified() when the content was
+        edited in place, sampleIndexChanged() when the audio side moved the played position.
+        They come on the thread that delivers the buffer's event: a load tells its listeners
+        on the loading thread, while the buffer's lock is held, so a listener that touches
+        components hands the work to the message thread.
+    */
+    class Listener : private ComplexDataUIUpdaterBase::EventListener
+    {
+    public:
+        ~Listener() override = default;
+
+        /** Registers with the buffer's updater (null does nothing). */
+        void listenTo (MultiChannelAudioBuffer* b);
+
+        /** Leaves the buffer's updater (null does nothing). */
+        void stopListeningTo (MultiChannelAudioBuffer* b);
+
+        virtual void bufferWasLoaded() = 0;
+        virtual void bufferWasModified() = 0;
+
+        /** The sample the audio side played last. */
+        virtual void sampleIndexChanged (int /*index*/) {}
+
+    private:
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+    };
+
     /** Turns reference texts into audio data. */
     class DataProvider : public juce::ReferenceCountedObject
     {

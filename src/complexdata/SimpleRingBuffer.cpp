@@ -155,8 +155,21 @@ SimpleRingBuffer::~SimpleRingBuffer()
     properties = nullptr;
 }
 
-void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples)
+void SimpleRingBuffer::setGlobalUIUpdater (PooledUIUpdater* updater)
 {
+    ComplexDataUIBase::setGlobalUIUpdater (updater);
+
+    if (auto p = properties)
+        p->onUIUpdaterSet (*this, getPooledUpdater());
+}
+
+void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples, bool acquireLock)
+{
+    // The write side below is taken either way: a caller that holds it already (acquireLock
+    // false) re-enters it, as ReadWriteSpinLock passes the thread that holds it, and a caller
+    // that passed false without holding it must not resize under a running write.
+    juce::ignoreUnused (acquireLock);
+
     if (properties != nullptr)
     {
         properties->validateInt (ringBufferIds::BufferLength, numSamples);
@@ -225,6 +238,9 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
     const bool channelsOpen = getNumChannels() == 0;
 
     properties->initialiseRingBuffer (*this);
+
+    if (auto* updater = getPooledUpdater())
+        properties->onUIUpdaterSet (*this, updater);
 
     // An empty ring takes the shape the object stores.
     int numChannels = getNumChannels();

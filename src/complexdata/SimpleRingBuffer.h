@@ -112,6 +112,18 @@ public:
         */
         virtual bool restoreStateFromString (const juce::String&) { return false; }
 
+        /** The display flag that the node graph's display editors ask for when they build
+            a display (false here; the modulation plot answers true). It changes nothing in
+            what they draw.
+        */
+        virtual bool queryDisplayFlag() const               { return false; }
+
+        /** Told when the ring gets its interface updater, and when this object is installed
+            on a ring that has one: an object that runs work on the updater's ticks starts it
+            here. The default does nothing.
+        */
+        virtual void onUIUpdaterSet (SimpleRingBuffer&, PooledUIUpdater*) {}
+
         /** The names of the stored properties, in the order they were first set. */
         juce::Array<juce::Identifier> getPropertyList() const;
 
@@ -191,8 +203,13 @@ public:
     /** Sets the length (up to maxRingBufferSize) and channel count (up to 16), both first
         corrected by the property object; reallocates and clears the buffer when they change.
         Every property object of this code base keeps at least one channel of one sample.
+
+        A caller that holds the data lock's write side already passes false for acquireLock:
+        the resize then runs inside that caller's write. A caller that passes false without
+        holding it gets the lock taken all the same, as a resize under a running write would
+        tear the block being written.
     */
-    void setRingBufferSize (int numChannels, int numSamples);
+    void setRingBufferSize (int numChannels, int numSamples, bool acquireLock = true);
 
     int getNumChannels() const noexcept                     { return buffer.getNumChannels(); }
     int getRingBufferSize() const noexcept                  { return buffer.getNumSamples(); }
@@ -215,6 +232,9 @@ public:
     void setPropertyObject (PropertyObject* newObject);
 
     PropertyObject* getPropertyObject() const noexcept      { return properties.get(); }
+
+    /** Takes the interface updater and tells the property object of it. */
+    void setGlobalUIUpdater (PooledUIUpdater* updater) override;
 
     /** The ring has no stored form: its content is transient display data. */
     bool fromBase64String (const juce::String&) override   { return true; }

@@ -8,12 +8,6 @@
 namespace kobu
 {
 
-/** A straight piece of the flattened curve, in table coordinates. */
-struct Table::Segment
-{
-    float x1, y1, x2, y2;
-};
-
 namespace tableHelpers
 {
     constexpr float flatteningTolerance = 0.001f;
@@ -56,6 +50,32 @@ Table::~Table()
     masterReference.clear();
 }
 
+//==============================================================================
+void Table::Listener::listenTo (Table* t)
+{
+    if (t != nullptr)
+        t->addEventListener (this);
+}
+
+void Table::Listener::stopListeningTo (Table* t)
+{
+    if (t != nullptr)
+        t->removeEventListener (this);
+}
+
+void Table::Listener::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+{
+    switch (type)
+    {
+        case EventType::ContentChange:  graphHasChanged ((int) value); break;
+        case EventType::DisplayIndex:   indexChanged ((float) (double) value); break;
+        case EventType::Idle:
+        case EventType::ContentReplaced:
+        default: break;
+    }
+}
+
+//==============================================================================
 juce::String Table::defaultValueToText (float value)
 {
     return juce::String (juce::roundToInt (value * 100.0f)) + "%";
@@ -198,57 +218,53 @@ juce::Array<Table::GraphPoint> Table::getGraphPoints() const
 }
 
 //==============================================================================
-juce::Array<Table::Segment> Table::flatten (const juce::Array<GraphPoint>& points)
+void Table::createPath (juce::Path& p, bool closePath, bool drawEdges) const
 {
-    juce::Array<Segment> segments;
+    p.clear();
+    p.startNewSubPath (0.0f, 0.0f);
+    p.startNewSubPath (1.0f, 1.0f);
+    p.startNewSubPath (0.0f, 1.0f);
+    p.startNewSubPath (1.0f, 0.0f);
 
-    if (points.isEmpty())
-        return segments;
+    const float edgeY = 1.0f - getDisplayBaseLine();
 
-    // The curve starts at the left edge with the first point's height.
-    float px = 0.0f, py = points.getFirst().y;
-
-    for (int i = 1; i < points.size(); ++i)
     {
-        const auto& p = points.getReference (i);
-        const float c = p.curve;
+        ReadWriteSpinLock::ScopedReadLock sl (graphPointLock);
 
-        if (c == 0.5f)
+        if (graphPoints.isEmpty())
+            return;
+
+        const auto& first = graphPoints.getReference (0);
+
+        if (drawEdges)
         {
-            segments.add ({ px, py, p.x, p.y });
+            p.startNewSubPath (0.0f, edgeY);
+            p.lineTo (0.0f, 1.0f - first.y);
         }
         else
         {
-            // A quadratic Bezier whose control point leans towards (x, previous y) for small
-            // curve values and towards (previous x, y) for large ones.
-            const float cx = c * px + (1.0f - c) * p.x;
-            const float cy = (1.0f - c) * py + c * p.y;
-
-            const float ddx = px - 2.0f * cx + p.x;
-            const float ddy = py - 2.0f * cy + p.y;
-            const float deviation = std::sqrt (ddx * ddx + ddy * ddy);
-            const int numSteps = juce::jlimit (1, 256, (int) std::ceil (std::sqrt (deviation / (8.0f * tableHelpers::flatteningTolerance))));
-
-            float lx = px, ly = py;
-
-            for (int s = 1; s <= numSteps; ++s)
-            {
-                const float t = (float) s / (float) numSteps;
-                const float u = 1.0f - t;
-                const float x = s == numSteps ? p.x : u * u * px + 2.0f * u * t * cx + t * t * p.x;
-                const float y = s == numSteps ? p.y : u * u * py + 2.0f * u * t * cy + t * t * p.y;
-
-                segments.add ({ lx, ly, x, y });
-                lx = x;
-                ly = y;
-            }
+            p.startNewSubPath (0.0f, 1.0f - first.y);
         }
 
-        px = p.x;
-        py = p.y;
+        for (int i = 1; i < graphPoints.size(); ++i)
+        {
+            const auto& prev = graphPoints.getReference (i - 1);
+            const auto& pt = graphPoints.getReference (i);
+            const float c = pt.curve;
+
+            if (c == 0.5f)
+                p.lineTo (pt.x, 1.0f - pt.y);
+            else
+                p.quadraticTo (pt.x * (1.0f - c) + c * prev.x, c * (1.0f - pt.y) + (1.0f - c) * (1.0f - prev.y),
+                               pt.x, 1.0f - pt.y);
+        }
     }
 
-    return segments;
+    if (drawEdges)
+        p.lineTo (1.0f, edgeY);
+
+    if (closePath)
+        p.closeSubPath();
 }
 
 void Table::fillExternalLookupTable (float* values, int numValues) const
@@ -256,14 +272,18 @@ void Table::fillExternalLookupTable (float* values, int numValues) const
     if (values == nullptr || numValues <= 0)
         return;
 
-    const auto segments = flatten (getGraphPoints());
+    juce::Path p;
+    createPath (p, false, false);
 
-    float lastY = 0.0f;
+    juce::Array<juce::Line<float>> segments;
 
-    if (! segments.isEmpty())
-        lastY = segments.getLast().y2;
-    else if (const auto points = getGraphPoints(); ! points.isEmpty())
-        lastY = points.getFirst().y;
+    for (juce::PathFlatteningIterator it (p, {}, tableHelpers::flatteningTolerance); it.next();)
+        segments.add ({ it.x1, it.y1, it.x2, it.y2 });
+
+    // Past the last segment (x = 1 lies in none) the curve ends at the last point's height,
+    // where its last segment ends; a table of one point keeps that point's height.
+    const auto points = getGraphPoints();
+    const float lastY = points.isEmpty() ? 0.0f : points.getLast().y;
 
     int s = 0;
 
@@ -275,7 +295,7 @@ void Table::fillExternalLookupTable (float* values, int numValues) const
         {
             const auto& seg = segments.getReference (s);
 
-            if (seg.x1 <= x && x < juce::jmax (seg.x1, seg.x2))
+            if (seg.getStartX() <= x && x < juce::jmax (seg.getStartX(), seg.getEndX()))
                 break;
 
             ++s;
@@ -287,9 +307,9 @@ void Table::fillExternalLookupTable (float* values, int numValues) const
             continue;
         }
 
-        const auto& seg = segments.getReference (s);
-        const float alpha = (x - seg.x1) / (seg.x2 - seg.x1);
-        values[i] = seg.y1 + alpha * (seg.y2 - seg.y1);
+        juce::Point<float> crossing;
+        segments.getReference (s).intersects ({ x, -0.1f, x, 1.1f }, crossing);
+        values[i] = 1.0f - crossing.y;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "complexdata/ComplexDataUIBase.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -43,6 +45,33 @@ public:
         {
             return x == other.x && y == other.y && curve == other.curve;
         }
+    };
+
+    /** Follows the points and the looked-up position of tables: a change of the points
+        calls graphHasChanged() with the changed point (-1 for several or all), a new display
+        position calls indexChanged(). Both come on the thread that delivers the table's
+        event: the message thread for collected events, the editing thread for the changes
+        that the table sends at once.
+    */
+    class Listener : private ComplexDataUIUpdaterBase::EventListener
+    {
+    public:
+        ~Listener() override = default;
+
+        /** Registers with the table's updater (null does nothing). */
+        void listenTo (Table* t);
+
+        /** Leaves the table's updater (null does nothing). */
+        void stopListeningTo (Table* t);
+
+        /** The audio side looked up this position (0 ... 1). */
+        virtual void indexChanged (float /*position*/) {}
+
+        /** The point at this index changed; -1 when several or all may have. */
+        virtual void graphHasChanged (int /*index*/) {}
+
+    private:
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
     };
 
     Table();
@@ -113,8 +142,18 @@ public:
     */
     void fillLookupTable();
 
+    /** The curve in the unit square, y pointing down (a point (x, y) sits at (x, 1 - y)),
+        with four empty sub-paths at the corners so that the bounds are always the whole
+        square. A segment whose curve is 0.5 is a line, any other a quadratic Bezier.
+        With drawEdges the curve runs from the left edge at the display base line (the bottom
+        unless the owner gave another) to the right edge there: the outline of the area under
+        the curve, for filling. closePath closes the sub-path.
+    */
+    void createPath (juce::Path& p, bool closePath, bool drawEdges) const;
+
     /** Computes numValues values of the curve into the caller's array, value i at
-        x = i / (numValues - 1) (a single value is the curve at 0).
+        x = i / (numValues - 1) (a single value is the curve at 0): the path of createPath()
+        flattened within 0.001, read where each x crosses it.
     */
     void fillExternalLookupTable (float* values, int numValues) const;
 
@@ -143,11 +182,14 @@ public:
 
     float getDisplayBaseLine() const noexcept           { return displayBaseLine.load (std::memory_order_relaxed); }
 
+    /** The texts of the two axes: defaultValueToText() until an owner gives its own. An empty
+        function leaves the values as plain numbers with two decimals.
+    */
     void setXTextConverter (const ValueTextConverter& f) { xConverter = f; }
     void setYTextConverter (const ValueTextConverter& f) { yConverter = f; }
 
-    juce::String getXValueText (float x) const          { return xConverter ? xConverter (x) : defaultValueToText (x); }
-    juce::String getYValueText (float y) const          { return yConverter ? yConverter (y) : defaultValueToText (y); }
+    juce::String getXValueText (float x) const          { return xConverter ? xConverter (x) : juce::String (x, 2); }
+    juce::String getYValueText (float y) const          { return yConverter ? yConverter (y) : juce::String (y, 2); }
 
 protected:
     /** Where fillLookupTable() writes the values. */
@@ -163,8 +205,6 @@ protected:
     }
 
 private:
-    struct Segment;
-
     /** The look-up in `size` values (none: 0). Clamped so that NaN reads the first value: the
         index is then always inside the table.
     */
@@ -196,18 +236,13 @@ private:
     */
     [[gnu::pure]] float getInterpolatedValueOfResizedTable (float normalisedPosition) const noexcept;
 
-    /** The curve as straight segments in table coordinates (y up), flattened finely enough
-        that a look-up is within 0.001 of the drawn curve.
-    */
-    static juce::Array<Segment> flatten (const juce::Array<GraphPoint>& points);
-
     const float* fixedValues = nullptr;
     int fixedSize = 0;
     juce::Array<GraphPoint> graphPoints;
     mutable ReadWriteSpinLock graphPointLock;
     std::atomic<float> fixedStartY { -1.0f }, fixedEndY { -1.0f };
     std::atomic<float> displayBaseLine { 0.0f };
-    ValueTextConverter xConverter, yConverter;
+    ValueTextConverter xConverter { defaultValueToText }, yConverter { defaultValueToText };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Table)
     JUCE_DECLARE_NON_COPYABLE (Table)

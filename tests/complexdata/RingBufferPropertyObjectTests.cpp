@@ -159,6 +159,7 @@ TEST (RingBufferPropertyObject, TheRequestedIndexMakesItsClassWithTheCurrentWrit
         ASSERT_NE (ring->getPropertyObject(), nullptr) << index;
         EXPECT_EQ (ring->getPropertyObject()->getClassIndex(), index);
         EXPECT_EQ (ring->getPropertyObject()->getOwner(), ring.get()) << index;
+        EXPECT_EQ (ring->getPropertyObject()->queryDisplayFlag(), index == 1000) << index;
 
         // Asking again keeps the object.
         const auto* first = ring->getPropertyObject();
@@ -390,6 +391,65 @@ TEST (RingBufferPropertyObject, ThePathSpansTheValueRangeWithAboutOnePointAPixel
         for (size_t i = 0; i + 1 < points.size(); ++i)
             EXPECT_NEAR (points[i].y, c.expectedY, 0.001f) << i;
     }
+}
+
+
+/** A property object hears of the ring's interface updater, whichever comes first: the object
+    or the updater.
+*/
+TEST (RingBufferPropertyObject, IsToldOfTheInterfaceUpdaterWhenEitherArrives)
+{
+    struct UpdaterRecorder : public SimpleRingBuffer::PropertyObject
+    {
+        UpdaterRecorder (SimpleRingBuffer* b, std::vector<PooledUIUpdater*>& calls) : PropertyObject (b), told (calls) {}
+
+        void onUIUpdaterSet (SimpleRingBuffer& ring, PooledUIUpdater* u) override
+        {
+            EXPECT_EQ (&ring, getOwner());
+            told.push_back (u);
+        }
+
+        std::vector<PooledUIUpdater*>& told;
+    };
+
+    PooledUIUpdater updater;
+    std::vector<PooledUIUpdater*> told;
+
+    SimpleRingBuffer::Ptr first (new SimpleRingBuffer());
+    first->setPropertyObject (new UpdaterRecorder (first.get(), told));
+    EXPECT_TRUE (told.empty()) << "no updater yet";
+    first->setGlobalUIUpdater (&updater);
+    ASSERT_EQ (told, std::vector<PooledUIUpdater*> { &updater });
+
+    SimpleRingBuffer::Ptr second (new SimpleRingBuffer());
+    second->setGlobalUIUpdater (&updater);
+    second->setPropertyObject (new UpdaterRecorder (second.get(), told));
+    EXPECT_EQ (told, (std::vector<PooledUIUpdater*> { &updater, &updater }));
+
+    first = nullptr;
+    second = nullptr;
+}
+
+/** A caller that holds the ring's write lock already resizes inside it; one that only says
+    so gets the lock taken all the same.
+*/
+TEST (RingBufferPropertyObject, AResizeByTheHolderOfTheWriteLockRunsInsideIt)
+{
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (ring->getDataLock());
+        ring->setRingBufferSize (2, 1024, false);
+        EXPECT_TRUE (ring->getDataLock().isWriteLockedByCurrentThread());
+    }
+
+    EXPECT_EQ (ring->getNumChannels(), 2);
+    EXPECT_EQ (ring->getRingBufferSize(), 1024);
+
+    ring->setRingBufferSize (1, 2048, false);
+    EXPECT_FALSE (ring->getDataLock().isWriteLockedByCurrentThread());
+    EXPECT_EQ (ring->getNumChannels(), 1);
+    EXPECT_EQ (ring->getRingBufferSize(), 2048);
 }
 
 } // namespace kobu::complexdata_tests

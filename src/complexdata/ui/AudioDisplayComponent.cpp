@@ -291,6 +291,12 @@ void AudioDisplayComponent::SampleArea::mouseUp (const juce::MouseEvent& e)
 
 //==============================================================================
 AudioDisplayComponent::AudioDisplayComponent()
+    : AudioDisplayComponent (Registration::component)
+{
+}
+
+AudioDisplayComponent::AudioDisplayComponent (Registration r)
+    : ComplexDataEditorComponent (r)
 {
     setColour (bgColourId, juce::Colour (0xff383838));
     setColour (textColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));

@@ -197,6 +197,9 @@ public:
     };
 
     AudioDisplayComponent();
+
+    /** For a display that follows its object through a listener of the object's kind. */
+    explicit AudioDisplayComponent (Registration r);
     ~AudioDisplayComponent() override;
 
     /** The playback position, 0 to 1 across the first area (the played range); 0 or below

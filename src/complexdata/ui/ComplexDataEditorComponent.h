@@ -59,6 +59,16 @@ public:
     T* getDataAs() const noexcept                          { return dynamic_cast<T*> (data.get()); }
 
 protected:
+    /** For an editor that follows its object through a listener of the object's own kind
+        (a table editor is a Table::Listener): the component then does not register with the
+        object itself, and the editor calls refreshOnMessageThread() when it should redraw.
+    */
+    enum class Registration { component, ownListener };
+    explicit ComplexDataEditorComponent (Registration r);
+
+    /** Refreshes at once on the message thread; from another thread it posts one refresh. */
+    void refreshOnMessageThread();
+
     /** Rebuilds what the editor caches of its object (the object may be null). Message
         thread; the default caches nothing.
     */
@@ -68,6 +78,7 @@ private:
     void refresh();
 
     juce::WeakReference<ComplexDataUIBase> data;
+    const Registration registration = Registration::component;
     std::atomic<bool> refreshPosted { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ComplexDataEditorComponent)

@@ -35,7 +35,8 @@ namespace
 } // namespace
 
 MultiChannelAudioBufferDisplay::MultiChannelAudioBufferDisplay()
-    : loopIcon (createLoopIcon())
+    : AudioDisplayComponent (Registration::ownListener),
+      loopIcon (createLoopIcon())
 {
     // The waveform in the thumbnail's own colours.
     getThumbnail().setInterceptsMouseClicks (false, false);
@@ -55,6 +56,7 @@ MultiChannelAudioBufferDisplay::MultiChannelAudioBufferDisplay()
 MultiChannelAudioBufferDisplay::~MultiChannelAudioBufferDisplay()
 {
     removeAreaListener (this);
+    stopListeningTo (getDataAs<MultiChannelAudioBuffer>());
     masterReference.clear();
 }
 
@@ -104,18 +106,27 @@ void MultiChannelAudioBufferDisplay::setComplexDataUIBase (ComplexDataUIBase* ne
 {
     contentDirty = true;
     positionSent = false;
+    stopListeningTo (getDataAs<MultiChannelAudioBuffer>());
+    listenTo (dynamic_cast<MultiChannelAudioBuffer*> (newData));
     AudioDisplayComponent::setComplexDataUIBase (newData);
 }
 
-void MultiChannelAudioBufferDisplay::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+void MultiChannelAudioBufferDisplay::bufferWasLoaded()
 {
-    // Display positions move the playback marker only; the waveform stays.
-    if (type != ComplexDataUIUpdaterBase::EventType::DisplayIndex)
-        contentDirty = true;
-    else
-        positionSent = true;
+    contentDirty = true;
+    refreshOnMessageThread();
+}
 
-    AudioDisplayComponent::onComplexDataEvent (type, value);
+void MultiChannelAudioBufferDisplay::bufferWasModified()
+{
+    contentDirty = true;
+    refreshOnMessageThread();
+}
+
+void MultiChannelAudioBufferDisplay::sampleIndexChanged (int)
+{
+    positionSent = true;
+    refreshOnMessageThread();
 }
 
 double MultiChannelAudioBufferDisplay::getSampleRate() const

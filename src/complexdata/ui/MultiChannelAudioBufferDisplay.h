@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/MultiChannelAudioBuffer.h"
 #include "complexdata/ui/AudioDisplayComponent.h"
 
 namespace kobu
@@ -28,6 +29,7 @@ namespace kobu
 class MultiChannelAudioBufferDisplay : public AudioDisplayComponent,
                                        public juce::FileDragAndDropTarget,
                                        public juce::DragAndDropTarget,
+                                       public MultiChannelAudioBuffer::Listener,
                                        private AudioDisplayComponent::Listener
 {
 public:
@@ -39,7 +41,15 @@ public:
 
     void resized() override;
     void setComplexDataUIBase (ComplexDataUIBase* newData) override;
-    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+
+    /** New content: the waveform is read again (on the message thread). */
+    void bufferWasLoaded() override;
+
+    /** Edited content: the waveform is read again (on the message thread). */
+    void bufferWasModified() override;
+
+    /** The playback marker moves; the waveform stays. */
+    void sampleIndexChanged (int index) override;
 
     void updateRanges (SampleArea* areaToSkip) override;
     double getSampleRate() const override;

@@ -103,6 +103,7 @@ void TableEditor::EditSettings::applyJSON (const juce::var& json, juce::Array<fl
 
 //==============================================================================
 TableEditor::TableEditor()
+    : ComplexDataEditorComponent (Registration::ownListener)
 {
     font = StaticTypefaces::getDefaultFont (14.0f);
     setColour (backgroundColourId, juce::Colour (0x00000000));
@@ -139,6 +140,8 @@ void TableEditor::setEditedTable (Table* t)
 {
     contentDirty = true;
     currentPoint = nullptr;
+    stopListeningTo (getEditedTable());
+    listenTo (t);
     ComplexDataEditorComponent::setComplexDataUIBase (t);
 }
 
@@ -184,23 +187,19 @@ juce::String TableEditor::getPointValueText (float x, float y) const
 }
 
 //==============================================================================
-void TableEditor::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+void TableEditor::indexChanged (float)
 {
-    if (type == ComplexDataUIUpdaterBase::EventType::DisplayIndex)
-    {
-        // The ruler only: nothing to rebuild.
-        if (juce::MessageManager::existsAndIsCurrentThread())
-        {
-            repaint();
-            return;
-        }
-    }
+    // The ruler only: nothing to rebuild.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        repaint();
     else
-    {
-        contentDirty = true;
-    }
+        refreshOnMessageThread();
+}
 
-    ComplexDataEditorComponent::onComplexDataEvent (type, value);
+void TableEditor::graphHasChanged (int)
+{
+    contentDirty = true;
+    refreshOnMessageThread();
 }
 
 void TableEditor::refreshContent()
@@ -457,44 +456,17 @@ void TableEditor::rebuildCurve()
         return;
     }
 
-    const int numValues = juce::jmax (2, (int) a.getWidth() + 1);
-    curveValues.resize ((size_t) numValues);
-    t->fillExternalLookupTable (curveValues.data(), numValues);
+    // The table's own curve, in the unit square; its bounds are always the whole square (the
+    // table adds the four corners), so the mapping puts the square onto the area and the
+    // default drawing frames and shades the area, not the part the curve covers.
+    t->createPath (path, getMethods().shouldClosePath() && settings.closePath, settings.closePath);
 
-    auto yOf = [&] (float value) { return a.getBottom() - juce::jlimit (0.0f, 1.0f, value) * a.getHeight(); };
-    auto xOf = [&] (int i) { return a.getX() + a.getWidth() * (float) i / (float) (numValues - 1); };
+    const auto bounds = path.getBounds();
 
-    const bool close = getMethods().shouldClosePath() && settings.closePath;
-
-    // Four lone points at the corners of the area: the curve's bounds are always the whole
-    // area, so the default drawing frames and shades the area, not the part the curve covers.
-    path.startNewSubPath (a.getTopLeft());
-    path.startNewSubPath (a.getBottomRight());
-    path.startNewSubPath (a.getBottomLeft());
-    path.startNewSubPath (a.getTopRight());
-
-    // The fill runs between the curve and the table's base line (the bottom unless the table
-    // says otherwise).
-    const float baseY = yOf (t->getDisplayBaseLine());
-
-    if (close)
-    {
-        path.startNewSubPath (a.getX(), baseY);
-        path.lineTo (xOf (0), yOf (curveValues[0]));
-    }
-    else
-    {
-        path.startNewSubPath (xOf (0), yOf (curveValues[0]));
-    }
-
-    for (int i = 1; i < numValues; ++i)
-        path.lineTo (xOf (i), yOf (curveValues[(size_t) i]));
-
-    if (close)
-    {
-        path.lineTo (a.getRight(), baseY);
-        path.closeSubPath();
-    }
+    if (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
+        path.applyTransform (juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
+                                 .scaled (a.getWidth() / bounds.getWidth(), a.getHeight() / bounds.getHeight())
+                                 .translated (a.getX(), a.getY()));
 
     if (settings.midPointSize > 0)
     {
@@ -508,13 +480,22 @@ void TableEditor::rebuildCurve()
                 continue;
 
             const float mx = a.getX() + (dragPoints.getUnchecked (i)->normalisedX + d * 0.5f) * a.getWidth();
-            const int column = juce::jlimit (0, numValues - 1, juce::roundToInt ((mx - a.getX()) / a.getWidth() * (float) (numValues - 1)));
-            const float my = yOf (curveValues[(size_t) column]);
+            const float my = getPathYAtX (path, mx);
             midPointAreas.push_back ({ i, { mx - s * 0.5f, my - s * 0.5f, s, s } });
         }
     }
 
     repaint();
+}
+
+float TableEditor::getPathYAtX (const juce::Path& p, float x)
+{
+    // The first piece of the curve (not the closing line) whose columns hold x.
+    for (juce::PathFlatteningIterator it (p, {}, 0.36f); it.next();)
+        if (! it.closesSubPath && it.x1 <= x && x < juce::jmax (it.x1, it.x2))
+            return it.y1 + (it.y2 - it.y1) * (x - it.x1) / (it.x2 - it.x1);
+
+    return -1.0f;
 }
 
 //==============================================================================

@@ -38,7 +38,8 @@ namespace kobu
     events that the table sends from other threads are handed to the message thread.
 */
 class TableEditor : public ComplexDataEditorComponent,
-                    public juce::SettableTooltipClient
+                    public juce::SettableTooltipClient,
+                    public Table::Listener
 {
 public:
     /** The editor starts at this size; owners lay it out as they need. */
@@ -196,7 +197,12 @@ public:
     struct MidPointArea { int index; juce::Rectangle<float> area; };
     const std::vector<MidPointArea>& getMidPointAreas() const noexcept  { return midPointAreas; }
 
-    /** The curve as drawn (editor pixels). */
+    /** The y of the path where it crosses x (the first piece that is no closing line and
+        whose columns hold x), or -1 where no piece does.
+    */
+    static float getPathYAtX (const juce::Path& p, float x);
+
+    /** The curve as drawn (editor pixels): the table's own path mapped onto the area. */
     const juce::Path& getCurvePath() const noexcept         { return path; }
 
     /** The columns (editor pixels) between the two points around the mouse while it moves
@@ -219,7 +225,13 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+    /** The ruler follows the table's looked-up position. */
+    void indexChanged (float position) override;
+
+    /** The points are rebuilt from the table (on the message thread), unless a point is being
+        dragged or the change is the editor's own.
+    */
+    void graphHasChanged (int index) override;
 
 private:
     struct TableAction;
@@ -260,7 +272,6 @@ private:
     juce::Range<int> hoveredSegment;
     juce::Font font;
     juce::Path path;
-    std::vector<float> curveValues;
     std::vector<MidPointArea> midPointAreas;
     juce::OwnedArray<DragPoint> dragPoints;
     DragPoint* currentPoint = nullptr;

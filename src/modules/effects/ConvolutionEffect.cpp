@@ -34,7 +34,7 @@ ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id
       AudioSampleProcessor (mc)
 {
     if (auto* impulse = getAudioFile (0))
-        impulse->addEventListener (this);
+        listenTo (impulse);
 
     modChains.createChains();
 
@@ -55,7 +55,7 @@ ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id
 ConvolutionEffect::~ConvolutionEffect()
 {
     if (auto* impulse = getAudioFile (0))
-        impulse->removeEventListener (this);
+        stopListeningTo (impulse);
 
     cancelPendingUpdate();
 }
@@ -175,12 +175,15 @@ void ConvolutionEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
     prepareEngine (sampleRate, samplesPerBlock);
 }
 
-void ConvolutionEffect::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
+void ConvolutionEffect::bufferWasLoaded()
 {
-    using Type = ComplexDataUIUpdaterBase::EventType;
-
-    if ((type == Type::ContentReplaced || type == Type::ContentChange) && isPrepared())
+    if (isPrepared())
         rebuildImpulseNow();
+}
+
+void ConvolutionEffect::bufferWasModified()
+{
+    bufferWasLoaded();
 }
 
 void ConvolutionEffect::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

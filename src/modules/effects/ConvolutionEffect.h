@@ -49,7 +49,7 @@ namespace kobu
 */
 class ConvolutionEffect : public BuiltInEffect<MasterEffectProcessor>,
                           public AudioSampleProcessor,
-                          public ComplexDataUIUpdaterBase::EventListener,
+                          public MultiChannelAudioBuffer::Listener,
                           public ConvolutionEffectBase
 {
 public:
@@ -107,7 +107,8 @@ public:
     bool setsOwnOutputPeaks() const noexcept override       { return true; }
 
     /** A new file, range or content rebuilds the impulse at once (once prepared). */
-    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override;
+    void bufferWasLoaded() override;
+    void bufferWasModified() override;
 
     /** The module's rate (the engine's is the same once prepared). */
     using BuiltInEffect<MasterEffectProcessor>::getSampleRate;

@@ -33,7 +33,7 @@ NoiseGrainPlayer::NoiseGrainPlayer (MainController* mc, const juce::String& id, 
       voices (256)
 {
     if (auto* source = getAudioFile (0))
-        source->addEventListener (this);
+        listenTo (source);
 
     modChains.addDeclaration (this, "Table Index Modulation", ModulatorChainList::Kind::Normal, Modulation::Gain);
     modChains.addDeclaration (this, "Table Index Bipolar", ModulatorChainList::Kind::Normal, Modulation::Offset);
@@ -53,7 +53,7 @@ NoiseGrainPlayer::NoiseGrainPlayer (MainController* mc, const juce::String& id, 
 NoiseGrainPlayer::~NoiseGrainPlayer()
 {
     if (auto* source = getAudioFile (0))
-        source->removeEventListener (this);
+        stopListeningTo (source);
 }
 
 //==============================================================================
@@ -114,12 +114,14 @@ void NoiseGrainPlayer::prepareToPlay (double sampleRate, int samplesPerBlock)
     updatePlaybackRatio (fileRate);
 }
 
-void NoiseGrainPlayer::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
+void NoiseGrainPlayer::bufferWasLoaded()
 {
-    using Type = ComplexDataUIUpdaterBase::EventType;
+    requestRecalculation();
+}
 
-    if (type == Type::ContentReplaced || type == Type::ContentChange)
-        requestRecalculation();
+void NoiseGrainPlayer::bufferWasModified()
+{
+    requestRecalculation();
 }
 
 //==============================================================================

@@ -26,7 +26,7 @@ namespace kobu
 */
 class NoiseGrainPlayer : public BuiltInEffect<VoiceEffectProcessor>,
                          public AudioSampleProcessor,
-                         public ComplexDataUIUpdaterBase::EventListener
+                         public MultiChannelAudioBuffer::Listener
 {
 public:
     enum Parameters
@@ -63,7 +63,8 @@ public:
     void applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
 
     /** The audio file was loaded or changed: the grain table is rebuilt. */
-    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override;
+    void bufferWasLoaded() override;
+    void bufferWasModified() override;
 
     /** Asks for a rebuild of the grain table (at most one waits at a time). */
     void requestRecalculation();

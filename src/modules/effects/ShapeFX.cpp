@@ -113,25 +113,22 @@ void ShapeFX::ShaperTable::set (int mode, ShaperBase* newShaper, const juce::Str
 
 //==============================================================================
 /** Refreshes the display curve when the drawn table changes. */
-class ShapeFX::TableUpdater : public ComplexDataUIUpdaterBase::EventListener
+class ShapeFX::TableUpdater : public Table::Listener
 {
 public:
     TableUpdater (ShapeFX& o, Table* t) : owner (o), table (t)
     {
-        if (table != nullptr)
-            table->addEventListener (this);
+        listenTo (table);
     }
 
     ~TableUpdater() override
     {
-        if (table != nullptr)
-            table->removeEventListener (this);
+        stopListeningTo (table);
     }
 
-    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override
+    void graphHasChanged (int) override
     {
-        if (type != ComplexDataUIUpdaterBase::EventType::DisplayIndex)
-            owner.updateDisplayCurve();
+        owner.updateDisplayCurve();
     }
 
 private:

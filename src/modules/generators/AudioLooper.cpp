@@ -308,7 +308,7 @@ AudioLooper::AudioLooper (MainController* mc, const juce::String& id, int numVoi
       AudioSampleProcessor (mc)
 {
     if (auto* file = getAudioFile (0))
-        file->addEventListener (this);
+        listenTo (file);
 
     finaliseModChains();
 
@@ -327,7 +327,7 @@ AudioLooper::~AudioLooper()
         getMainController()->removeTempoListener (&syncer);
 
     if (auto* file = getAudioFile (0))
-        file->removeEventListener (this);
+        stopListeningTo (file);
 }
 
 ProcessorDocumentation* AudioLooper::createDocumentation() const
@@ -422,15 +422,16 @@ void AudioLooper::prepareToPlay (double newSampleRate, int samplesPerBlock)
     refreshSync();
 }
 
-void AudioLooper::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
+void AudioLooper::bufferWasLoaded()
 {
-    if (type != ComplexDataUIUpdaterBase::EventType::ContentReplaced)
-        return;
-
     refreshSync();
 
     if (pitchTracking.load())
         detectRootNote();
+}
+
+void AudioLooper::bufferWasModified()
+{
 }
 
 //==============================================================================

@@ -58,7 +58,7 @@ private:
 */
 class AudioLooper : public ModulatorSynth,
                     public AudioSampleProcessor,
-                    public ComplexDataUIUpdaterBase::EventListener
+                    public MultiChannelAudioBuffer::Listener
 {
 public:
     enum SpecialParameters
@@ -92,7 +92,8 @@ public:
 
     void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
 
-    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override;
+    void bufferWasLoaded() override;
+    void bufferWasModified() override;
 
     /** Stores the mode, sets the quarter notes of the synced modes and refreshes the sync. */
     void setSyncMode (int newMode);

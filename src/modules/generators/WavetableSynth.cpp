@@ -381,7 +381,7 @@ WavetableSynth::WavetableSynth (MainController* mc, const juce::String& id, int 
       AudioSampleProcessor (mc)
 {
     if (auto* file = getAudioFile (0))
-        file->addEventListener (this);
+        listenTo (file);
 
     modChains.addDeclaration (this, "Table Index", ModulatorChainList::Kind::Normal, Modulation::Gain);
     modChains.addDeclaration (this, "Table Index Bipolar", ModulatorChainList::Kind::Normal, Modulation::Pan);
@@ -404,7 +404,7 @@ WavetableSynth::WavetableSynth (MainController* mc, const juce::String& id, int 
 WavetableSynth::~WavetableSynth()
 {
     if (auto* file = getAudioFile (0))
-        file->removeEventListener (this);
+        stopListeningTo (file);
 }
 
 Processor* WavetableSynth::getChildProcessor (int index)
@@ -690,15 +690,15 @@ void WavetableSynth::getWaveformTableValues (int, const float** tableValues, int
 }
 
 //==============================================================================
-void WavetableSynth::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
+void WavetableSynth::bufferWasLoaded()
 {
-    using Type = ComplexDataUIUpdaterBase::EventType;
+    loadedBankIndex.store (resynthesisIndex);
+    loadWavetableFromIndex();
+}
 
-    if (type == Type::ContentReplaced || type == Type::ContentChange)
-    {
-        loadedBankIndex.store (resynthesisIndex);
-        loadWavetableFromIndex();
-    }
+void WavetableSynth::bufferWasModified()
+{
+    bufferWasLoaded();
 }
 
 void WavetableSynth::removeAllWavetables()

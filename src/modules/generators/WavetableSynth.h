@@ -71,7 +71,7 @@ private:
 */
 class WavetableSynth : public ModulatorSynth,
                        public AudioSampleProcessor,
-                       public ComplexDataUIUpdaterBase::EventListener,
+                       public MultiChannelAudioBuffer::Listener,
                        public WaveformBroadcaster,
                        public ScriptableWavetableSynth
 {
@@ -125,7 +125,8 @@ public:
     void preVoiceRendering (int startSample, int numSamples) override;
 
     /** The audio file was loaded or changed: it is resynthesised. */
-    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override;
+    void bufferWasLoaded() override;
+    void bufferWasModified() override;
 
     //==============================================================================
     /** Replaces every sound by the sounds of the tree's children and keeps the tree as the

@@ -59,7 +59,12 @@ public:
     static constexpr int dragRowHeight = 28;
     static constexpr int dragRowGap = 10;
 
-    /** The colour id under which the display gets the node colour. */
+    /** The colour id under which the display gets the node colour on every tick. The
+        displays draw in the node colour through complex_ui_laf, which reads the colour that
+        the node component sets under VantraExtraComponentBase::nodeColourId; the analyser
+        displays answer fixed colours for their own ids. None of the displays draws with this
+        id; it stays set so that a look that asks the display for it finds the node colour.
+    */
     static constexpr int displayNodeColourId = (int) 0xff123532;
 
     /** The keys that the table form's curve needs for the mouse wheel. */

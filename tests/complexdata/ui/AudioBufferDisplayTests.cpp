@@ -125,4 +125,52 @@ TEST (AudioBufferDisplay, TheAreaShowsTheRangeAndADragSetsIt)
     display.setComplexDataUIBase (nullptr);
 }
 
+
+/** An audio buffer's listeners hear new content, edited content and the played sample; the
+    audio-file display is one of them.
+*/
+TEST (AudioBufferListener, HearsLoadsEditsAndThePlayedSampleUntilItLeaves)
+{
+    struct Recorder : public MultiChannelAudioBuffer::Listener
+    {
+        void bufferWasLoaded() override                 { calls.add ("loaded"); }
+        void bufferWasModified() override               { calls.add ("modified"); }
+        void sampleIndexChanged (int index) override    { calls.add ("index " + juce::String (index)); }
+        juce::StringArray calls;
+    };
+
+    MultiChannelAudioBuffer::Ptr audio (new MultiChannelAudioBuffer());
+    Recorder recorder;
+    recorder.listenTo (audio.get());
+
+    {
+        MultiChannelAudioBufferDisplay display;
+        display.setSize (402, 102);
+        MultiChannelAudioBuffer::Listener& displayAsListener = display;
+        juce::ignoreUnused (displayAsListener);
+        display.setComplexDataUIBase (audio.get());
+        EXPECT_EQ (audio->getNumEventListeners(), 2);
+
+        juce::AudioSampleBuffer content (1, 1000);
+        content.clear();
+        audio->setFromAudioBuffer (content, 44100.0, {});
+        audio->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, 0, juce::sendNotificationSync, true);
+        audio->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 250.0, juce::sendNotificationSync, true);
+
+        // The display's marker follows the played sample, as its share of the range.
+        EXPECT_DOUBLE_EQ (display.getPlaybackPosition(), 0.25);
+    }
+
+    EXPECT_EQ (audio->getNumEventListeners(), 1) << "the display left the buffer";
+
+    // Every other event sent at once is followed by the last display position.
+    const juce::StringArray expected { "loaded", "index 1", "modified", "index 1", "index 250" };
+    EXPECT_EQ (recorder.calls, expected) << recorder.calls.joinIntoString (", ");
+
+    recorder.stopListeningTo (audio.get());
+    EXPECT_EQ (audio->getNumEventListeners(), 0);
+    audio->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, 0, juce::sendNotificationSync, true);
+    EXPECT_EQ (recorder.calls.size(), expected.size());
+}
+
 } // namespace kobu

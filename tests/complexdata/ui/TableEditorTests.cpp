@@ -266,6 +266,28 @@ TEST_F (TableEditorMouse, TheValueLabelStaysInsideTheAreaAndIsLeftOutWhenItDoesN
     mouse.up();
 }
 
+TEST_F (TableEditorMouse, TheValueLabelWritesAnAxisWithoutATextFunctionWithTwoDecimals)
+{
+    const Table::ValueTextConverter noText;
+    const Table::ValueTextConverter hertz = [] (float v) { return juce::String (juce::roundToInt (v * 1000.0f)) + " Hz"; };
+
+    struct Case { Table::ValueTextConverter x, y; const char* expected; };
+    const Case cases[] = {
+        { Table::defaultValueToText, Table::defaultValueToText, "50% | 75%" },
+        { noText, Table::defaultValueToText,                    "0.50 | 75%" },
+        { Table::defaultValueToText, noText,                    "50% | 0.75" },
+        { noText, noText,                                       "0.50 | 0.75" },
+        { hertz, noText,                                        "500 Hz | 0.75" },
+    };
+
+    for (const auto& c : cases)
+    {
+        table().setXTextConverter (c.x);
+        table().setYTextConverter (c.y);
+        EXPECT_EQ (editor.popupTextFunction (0.5f, 0.75f), c.expected);
+    }
+}
+
 TEST_F (TableEditorMouse, UndoAfterTheEditorIsGoneChangesNothing)
 {
     Table::Ptr shared (new SampleLookupTable());
@@ -428,6 +450,109 @@ TEST (TableEditorLook, TheCurveSpansTheWholeDrawingAreaWhateverItsHeight)
         EXPECT_EQ (laf->drawnArea, juce::Rectangle<float> (5.0f, 5.0f, 190.0f, 90.0f));
         EXPECT_EQ (laf->pathBounds, laf->drawnArea);
     }
+}
+
+
+//==============================================================================
+/** A table's listeners hear which point changed and where the audio side looked up; the
+    editor is one of them and rebuilds from a change made elsewhere.
+*/
+TEST (TableListener, HearsTheChangedPointAndTheLookedUpPositionUntilItLeaves)
+{
+    struct Recorder : public Table::Listener
+    {
+        void graphHasChanged (int index) override       { calls.add ("graph " + juce::String (index)); }
+        void indexChanged (float position) override     { calls.add ("index " + juce::String (position, 2)); }
+        juce::StringArray calls;
+    };
+
+    Table::Ptr table (new SampleLookupTable());
+    TableEditor editor (nullptr, table.get());
+    editor.setSize (200, 100);
+    Table::Listener& editorAsListener = editor;
+    juce::ignoreUnused (editorAsListener);
+
+    Recorder recorder;
+    recorder.listenTo (table.get());
+    EXPECT_EQ (table->getNumEventListeners(), 2);
+
+    juce::Array<Table::GraphPoint> three;
+    three.add ({ 0.0f, 0.0f, 0.5f });
+    three.add ({ 0.5f, 1.0f, 0.5f });
+    three.add ({ 1.0f, 0.0f, 0.5f });
+
+    table->setGraphPoints (three, juce::sendNotificationSync);
+    table->setTablePoint (1, 0.4f, 0.6f, 0.5f);
+    table->setTablePoint (5, 0.4f, 0.6f, 0.5f);
+    table->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.25, juce::sendNotificationSync);
+    table->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationSync);
+
+    // Every event sent at once is followed by the last display position (1 for a new table).
+    const juce::StringArray expected { "graph -1", "index 1.00", "graph 1", "index 1.00", "graph 5", "index 1.00",
+                                       "index 0.25", "index 0.25" };
+    EXPECT_EQ (recorder.calls, expected) << recorder.calls.joinIntoString (", ");
+
+    // The editor followed the change that it did not make.
+    ASSERT_EQ (editor.getNumDragPoints(), 3);
+    EXPECT_FLOAT_EQ (editor.getDragPoint (1).normalisedX, 0.4f);
+    EXPECT_FLOAT_EQ (editor.getDragPoint (1).normalisedY, 0.6f);
+
+    recorder.stopListeningTo (table.get());
+    editor.setEditedTable (nullptr);
+    EXPECT_EQ (table->getNumEventListeners(), 0);
+
+    table->setTablePoint (1, 0.3f, 0.2f, 0.5f);
+    EXPECT_EQ (recorder.calls.size(), expected.size());
+}
+
+
+//==============================================================================
+/** The table draws its own curve in the unit square (y down), and the editor shows exactly
+    that path, mapped onto its drawing area.
+*/
+TEST (TablePath, TheTablesCurveInTheUnitSquareIsWhatTheEditorDraws)
+{
+    Table::Ptr table (new SampleLookupTable());
+    juce::Array<Table::GraphPoint> p;
+    p.add ({ 0.0f, 0.2f, 0.5f });
+    p.add ({ 0.5f, 1.0f, 0.2f });
+    p.add ({ 1.0f, 0.4f, 0.5f });
+    table->setGraphPoints (p, juce::sendNotificationSync);
+
+    // The bent segment from (0, 0.8) to (0.5, 0) bends around (0.4, 0.64): half way along it
+    // lies (0.325, 0.52). Read at pixel scale, where the editor's flattening is fine enough.
+    auto yAt = [] (juce::Path path, float x)
+    {
+        path.applyTransform (juce::AffineTransform::scale (1000.0f));
+        return TableEditor::getPathYAtX (path, x * 1000.0f) / 1000.0f;
+    };
+
+    struct Case { bool close, edges; bool fillsBelowTheEnd; };
+    const Case cases[] = { { false, false, false }, { true, false, false }, { true, true, true } };
+
+    for (const auto& c : cases)
+    {
+        juce::Path path;
+        table->createPath (path, c.close, c.edges);
+        EXPECT_EQ (path.getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f)) << c.close << c.edges;
+        EXPECT_NEAR (yAt (path, 0.325f), 0.52f, 0.002f) << c.close << c.edges;
+        EXPECT_NEAR (yAt (path, 0.75f), 0.3f, 0.002f) << c.close << c.edges;
+        EXPECT_EQ (path.contains (0.9f, 0.95f), c.fillsBelowTheEnd) << c.close << c.edges;
+        EXPECT_FALSE (path.contains (0.9f, 0.2f)) << c.close << c.edges;
+    }
+
+    // The look-up values read the same curve: 1 - 0.52 at x = 0.325.
+    EXPECT_NEAR (table->getInterpolatedValue (0.325f), 0.48f, 0.003f);
+
+    TableEditor editor (nullptr, table.get());
+    editor.settings.margin = 10.0f;
+    editor.setSize (220, 120);
+
+    juce::Path expected;
+    table->createPath (expected, true, true);
+    expected.applyTransform (juce::AffineTransform::scale (200.0f, 100.0f).translated (10.0f, 10.0f));
+    EXPECT_EQ (editor.getCurvePath().getBounds(), expected.getBounds());
+    EXPECT_EQ (editor.getCurvePath(), expected);
 }
 
 } // namespace kobu
