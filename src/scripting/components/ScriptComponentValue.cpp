@@ -196,22 +196,32 @@ void ScriptComponent::changed()
         return;
     }
 
+    // While the change runs, host parameters that it moves tell the host afterwards, not from
+    // inside the callback; a change started by another one leaves the flag as it found it.
+    auto* controller = getMainControllerOfComponent();
+    const auto wasActive = controller != nullptr && controller->isControlCallbackActive();
+
+    if (controller != nullptr)
+        controller->setControlCallbackActive (true);
+
     if (! controlCallbackSender->changePending.exchange (true))
     {
         // Off the script thread the run waits for the content's update dispatcher. Only a front
         // interface starts that one: any other content runs it at once (the route it takes
         // hands script code to the script thread itself), or the run would never come and the
         // pending mark would hold back every later change.
-        auto* mc = getMainControllerOfComponent();
         auto* dispatcher = content->getUpdateDispatcher();
 
-        if (mc == nullptr || isOnThread (mc, TargetThread::ScriptingThread) || dispatcher == nullptr || ! dispatcher->isDispatching())
+        if (controller == nullptr || isOnThread (controller, TargetThread::ScriptingThread) || dispatcher == nullptr || ! dispatcher->isDispatching())
             controlCallbackSender->run();
         else
             controlCallbackSender->queue();
     }
 
     notifyValueListener();
+
+    if (controller != nullptr)
+        controller->setControlCallbackActive (wasActive);
 }
 
 void ScriptComponent::cancelChangedControlCallback()

@@ -163,9 +163,11 @@ void CustomSettingsWindowPanel::resized()
     if (auto* tile = getParentTile())
         contentWidth = tile->getContentBounds().getWidth();
 
+    // As wide as the tile's content, less 5 and the scroll bar while it shows: the window's
+    // right margin holds nothing, so the 5 pixels that the viewport's inset cuts off are empty.
     const auto needsScrollBar = window->getHeight() > viewport->getHeight();
     const auto scrollBar = needsScrollBar ? viewport->getScrollBarThickness() : 0;
-    window->setSize (juce::jmax (0, juce::jmin (contentWidth, viewport->getWidth()) - 5 - scrollBar), window->getHeight());
+    window->setSize (juce::jmax (0, contentWidth - 5 - scrollBar), window->getHeight());
 }
 
 } // namespace kobu

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 #include <utility>
 
 namespace kobu
@@ -38,6 +39,11 @@ void KoComboBox::setup (Processor* p, int attributeIndex, const juce::String& pa
 {
     const LabelRebuildDeferral hold (*this);
     MacroControlledObject::setup (p, attributeIndex, parameterName);
+
+    // A bound box draws as the instance's other widgets do, until its owner gives it a look.
+    if (auto* mc = p != nullptr ? p->getMainController() : nullptr)
+        setLookAndFeel (&GlobalLookAndFeelProvider::getFor (mc));
+
     setDefaultWidgetColours (*this, true);
 }
 

@@ -117,6 +117,28 @@ TEST_F (PluginParameterTest, NotificationsWaitWhileAControlCallbackRuns)
     EXPECT_EQ (hostSide.values, (std::vector<float> { 0.5f }));
 }
 
+TEST_F (PluginParameterTest, AControlsChangedCallbackTellsTheHostAfterItReturns)
+{
+    // A knob of the interface drives the slot: the host hears of the value once changed() has
+    // returned, not from inside the control callback.
+    auto* content = interface->getScriptingContent();
+    content->setInitialised (true);
+    auto* knob = content->getComponent ("Knob1");
+    ASSERT_NE (knob, nullptr);
+    knob->setScriptObjectPropertyWithChangeMessage ("automationID", "Level");
+
+    EXPECT_FALSE (mc.isControlCallbackActive());
+    knob->setValue (0.75);
+    knob->changed();
+
+    EXPECT_FLOAT_EQ (slot ("Level").getLastValue(), 0.75f);
+    EXPECT_TRUE (hostSide.values.empty());
+    EXPECT_FALSE (mc.isControlCallbackActive());
+
+    dispatchPendingMessages();
+    EXPECT_EQ (hostSide.values, (std::vector<float> { 0.75f }));
+}
+
 TEST_F (PluginParameterTest, ValuesFromMidiOrWhileTheHostIsCalledAreNotSent)
 {
     mc.setHostNotificationsEnabled (false);

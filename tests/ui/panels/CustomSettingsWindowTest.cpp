@@ -336,10 +336,12 @@ TEST_F (CustomSettingsWindowTest, ThePanelShowsEveryRowUnlessItsLayoutSaysOtherw
         EXPECT_EQ (window.getButton (CustomSettingsWindow::ClearMidiCC)->isVisible(), c.clear);
         EXPECT_EQ (customSettingsWindowTest::itemTextsOf (*window.getComboBox (CustomSettingsWindow::ScaleFactor)), c.zoom);
 
-        // The window scrolls in the viewport 5 pixels inside the panel, as wide as it leaves.
+        // The window scrolls in the viewport 5 pixels inside the panel, as wide as the tile's
+        // content less 5 and the scroll bar.
         EXPECT_EQ (panel->getViewport().getBounds(), juce::Rectangle<int> (5, 5, 390, 290));
         EXPECT_EQ (panel->getViewport().getViewedComponent(), &window);
-        EXPECT_EQ (window.getWidth(), 390 - 5 - panel->getViewport().getScrollBarThickness());
+        EXPECT_EQ (panelTile.getContentBounds().getWidth(), 400);
+        EXPECT_EQ (window.getWidth(), 400 - 5 - panel->getViewport().getScrollBarThickness());
 
         // Every row and the list are written back, whatever their value.
         const auto written = panel->toDynamicObject();

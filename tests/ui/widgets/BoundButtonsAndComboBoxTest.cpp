@@ -1,5 +1,6 @@
 #include "WidgetTestHelpers.h"
 
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
 #include "ui/widgets/KoComboBox.h"
@@ -70,6 +71,23 @@ TEST_F (BoundButtonsAndComboBoxTest, AClickOfAMacroConnectedButtonMovesTheMacroT
     EXPECT_FLOAT_EQ (macro (0)->getCurrentValue(), 0.0f);
     EXPECT_FLOAT_EQ (attribute(), 0.0f);
     ASSERT_TRUE (runMessageLoopUntil ("the macros to announce the new value", [&] { return macroChanges.count == 2; }));
+}
+
+TEST_F (BoundButtonsAndComboBoxTest, ASetUpComboBoxDrawsWithTheInstancesLookAndFeelAndColours)
+{
+    KoComboBox box ("Mode");
+    box.addItemList ({ "One", "Two" }, 1);
+    EXPECT_NE (&box.getLookAndFeel(), &GlobalLookAndFeelProvider::getFor (&mc));
+
+    box.setup (sine, ModulatorSynth::Balance, "Mode");
+
+    EXPECT_EQ (&box.getLookAndFeel(), &GlobalLookAndFeelProvider::getFor (&mc));
+    EXPECT_EQ (box.findColour (0xff123532), juce::Colour (0x00000000));
+    EXPECT_EQ (box.findColour (0xff123533), juce::Colour (0x66333333));
+    EXPECT_EQ (box.findColour (0xff123534), juce::Colour (0xfb111111));
+    EXPECT_EQ (box.findColour (0xff123535), juce::Colour (0x4cffffff));
+    EXPECT_EQ (box.findColour (0xff123536), juce::Colour (0xffffffff));
+    box.setLookAndFeel (nullptr);
 }
 
 TEST_F (BoundButtonsAndComboBoxTest, ASelectionOfAMacroConnectedComboBoxMovesTheMacroAndTheMacrosTellIt)
