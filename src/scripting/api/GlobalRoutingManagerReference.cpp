@@ -38,7 +38,7 @@ namespace
 GlobalRoutingManagerReference::GlobalRoutingManagerReference (MainController& m, const juce::String& moduleId,
                                                               ProcessorWithScriptingContent* processor)
     : ConstScriptingObject (processor, 0),
-      mc (m),
+      ControlledObject (&m, true),
       scriptModuleId (moduleId),
       manager (Manager::getOrCreate (m))
 {
@@ -129,6 +129,8 @@ void GlobalRoutingManagerReference::registerScriptMethods()
 GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
 {
     // Both before the callback lock: reporting and receiving take the manager's locks first.
+    // Leaving the error handler here, before anything goes, keeps a report that runs on
+    // another thread from meeting a half-destroyed reference.
     manager->clearErrorHandler (this);
 
     if (auto* r = manager->getOSCReceiver(); r != nullptr && r == registeredWith)
@@ -138,11 +140,14 @@ GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
 
     for (auto* c : oscCallbacks)
         manager->scriptCallbackPatterns.removeString (c->fullAddress.toString());
+
+    // The members then release the manager, the callbacks and the error function; the bases
+    // clear the weak references to the error handler and leave the main controller's list.
 }
 
 std::unique_ptr<GlobalCableReference> GlobalRoutingManagerReference::getCable (const juce::String& cableId)
 {
-    return std::make_unique<GlobalCableReference> (*manager, cableId, &mc, scriptModuleId, getScriptProcessor());
+    return std::make_unique<GlobalCableReference> (*manager, cableId, getMainController(), scriptModuleId, getScriptProcessor());
 }
 
 bool GlobalRoutingManagerReference::connectToOSC (const juce::var& connectionObject, std::unique_ptr<RoutingScriptCallback> newErrorFunction,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/controller/ControlledObject.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"
 #include "scripting/api/ConstScriptingObject.h"
@@ -26,10 +27,14 @@ namespace kobu::ScriptingObjects
     A message whose address holds OSC wildcards reaches no callback; a message without
     arguments calls nothing.
 
+    The reference is one of its main controller's controlled objects from its construction
+    until its destructor.
+
     Threads: the operations run on the script thread; messages arrive on the OSC receiver's
     thread, which reads the callback list under the same lock that guards its changes.
 */
 class GlobalRoutingManagerReference : public ConstScriptingObject,
+                                      public ControlledObject,
                                       public WeakErrorHandler,
                                       private vantra::routing::KobuOSCReceiver::MessageListener
 {
@@ -75,7 +80,6 @@ public:
     void handleErrorMessage (const juce::String& message) override;
 
     vantra::routing::GlobalRoutingManager& getManager() noexcept { return *manager; }
-    MainController& getMainController() const noexcept      { return mc; }
 
     /** The debugger window of the manager (a component of the interface side, ui/). */
     using ViewerCreator = juce::Component* (*) (GlobalRoutingManagerReference&);
@@ -101,13 +105,14 @@ private:
     juce::Result registerForMessages();
     void registerScriptMethods();
 
-    MainController& mc;
     const juce::String scriptModuleId;
-    vantra::routing::GlobalRoutingManager::Ptr manager;
+
+    // Released in the reverse order: the manager, the OSC callbacks (last first), the error function.
     std::unique_ptr<RoutingScriptCallback> errorFunction;
     juce::CriticalSection callbackLock;
     juce::OwnedArray<OSCCallback> oscCallbacks;
     vantra::routing::KobuOSCReceiver* registeredWith = nullptr;
+    vantra::routing::GlobalRoutingManager::Ptr manager;
 };
 
 } // namespace kobu::ScriptingObjects

@@ -136,6 +136,23 @@ TEST_F (ScriptGlobalRoutingTest, MessagesReachEveryMatchingCallbackWithTheSubAdd
     EXPECT_FALSE ((bool) eval ("rm.removeOSCCallback(\"/nothing\")"));
 }
 
+// The reference belongs to its main controller, which lists it among the objects it tells when
+// it shuts down, from the script's call until the script lets the reference go.
+TEST_F (ScriptGlobalRoutingTest, TheReferenceIsOneOfItsControllersObjectsWhileItLives)
+{
+    const int before = mc.getNumRegisteredControlledObjects();
+    run ("var extra = Engine.getGlobalRoutingManager();");
+
+    auto* controlled = dynamic_cast<ControlledObject*> (eval ("extra").getObject());
+    ASSERT_NE (controlled, nullptr);
+    EXPECT_EQ (controlled->getMainController(), &mc);
+    EXPECT_TRUE (controlled->isRegisteredWithMainController());
+    EXPECT_EQ (mc.getNumRegisteredControlledObjects(), before + 1);
+
+    run ("extra = 0;");
+    EXPECT_EQ (mc.getNumRegisteredControlledObjects(), before);
+}
+
 TEST_F (ScriptGlobalRoutingTest, EveryValueACableSendsGoesOutAsAMessageOfItsOwnInOrder)
 {
     const int targetPort = freeLoopbackPort();
