@@ -326,6 +326,11 @@ juce::var GlobalRoutingManagerReference::toScriptValue (const juce::OSCArgument&
     return {};
 }
 
+void GlobalRoutingManagerReference::oscBundleReceived (const juce::OSCBundle& bundle)
+{
+    vantra::routing::KobuOSCReceiver::forEachMessage (bundle, [this] (const juce::OSCMessage& m) { oscMessageReceived (m); });
+}
+
 void GlobalRoutingManagerReference::oscMessageReceived (const juce::OSCMessage& message)
 {
     // Patterns with wildcards match addresses, they are none themselves.

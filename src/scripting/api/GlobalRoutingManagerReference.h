@@ -39,7 +39,7 @@ namespace kobu::ScriptingObjects
 class GlobalRoutingManagerReference : public ConstScriptingObject,
                                       public ControlledObject,
                                       public WeakErrorHandler,
-                                      private vantra::routing::KobuOSCReceiver::MessageListener
+                                      public juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
 {
 public:
     explicit GlobalRoutingManagerReference (MainController& mc, const juce::String& scriptModuleId = {},
@@ -81,6 +81,14 @@ public:
     juce::var getEventData (int eventId, int slot) const;
 
     void handleErrorMessage (const juce::String& message) override;
+
+    /** Hands each message of the bundle, and of the bundles inside it, to oscMessageReceived(),
+        depth first (on the receiving thread).
+    */
+    void oscBundleReceived (const juce::OSCBundle& bundle) override;
+
+    /** Queues a call of every callback whose address matches (on the receiving thread). */
+    void oscMessageReceived (const juce::OSCMessage& message) override;
 
     vantra::routing::GlobalRoutingManager& getManager() noexcept { return *manager; }
 
@@ -134,7 +142,6 @@ private:
         const LastValue::Ptr lastValue { new LastValue() };
     };
 
-    void oscMessageReceived (const juce::OSCMessage& message) override;
     juce::Result registerForMessages();
     void registerScriptMethods();
 
