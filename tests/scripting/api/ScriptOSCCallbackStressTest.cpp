@@ -90,7 +90,9 @@ TEST_F (ScriptApiObjectTest, OSCCallbacksChangedWhileMessagesArriveStress)
         return (int) eval ("received") > 0;
     }));
 
-    EXPECT_TRUE (runMessageLoopUntil ("a value in the callback's row", [&row] { return row->getValueText().isNotEmpty(); }));
+    // A row of its own: each row belongs to the thread that shows it.
+    auto shown = object->getChildElement (0);
+    EXPECT_TRUE (runMessageLoopUntil ("a value in the callback's row", [&shown] { return shown->getValueText().isNotEmpty(); }));
 
     stop.store (true);
     sender.join();
