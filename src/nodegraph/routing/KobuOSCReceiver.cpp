@@ -54,23 +54,19 @@ void KobuOSCReceiver::InternalListener::oscMessageReceived (const juce::OSCMessa
 void KobuOSCReceiver::InternalListener::oscBundleReceived (const juce::OSCBundle& bundle)
 {
     if (parent.connected.load())
-        parent.handleBundle (bundle, 0);
+        parent.handleBundle (bundle);
 }
 
-void KobuOSCReceiver::handleBundle (const juce::OSCBundle& bundle, int depth)
+void KobuOSCReceiver::handleBundle (const juce::OSCBundle& bundle)
 {
-    // JUCE's parser already bounds nesting by the packet size; a bound here keeps a hostile
-    // packet from running deep recursion on this thread as well.
-    if (depth > 16)
-        return;
-
-    for (const auto& element : bundle)
     {
-        if (element.isMessage())
-            handleMessage (element.getMessage());
-        else if (element.isBundle())
-            handleBundle (element.getBundle(), depth + 1);
+        const juce::ScopedLock sl (listenerLock);
+
+        for (auto* l : messageListeners)
+            l->oscBundleReceived (bundle);
     }
+
+    forEachMessage (bundle, [this] (const juce::OSCMessage& m) { setCables (m); });
 }
 
 void KobuOSCReceiver::handleMessage (const juce::OSCMessage& message)
@@ -82,6 +78,11 @@ void KobuOSCReceiver::handleMessage (const juce::OSCMessage& message)
             l->oscMessageReceived (message);
     }
 
+    setCables (message);
+}
+
+void KobuOSCReceiver::setCables (const juce::OSCMessage& message)
+{
     const auto address = message.getAddressPattern().toString();
 
     if (! address.startsWith (domain))

@@ -15,7 +15,7 @@ class GlobalRoutingManager;
 
     Messages whose address begins with the domain set the cable named by the rest of the
     address (see GlobalRoutingManager::connectToOSC()); script listeners added here get every
-    message as well.
+    message and bundle as well, as listeners of JUCE's receiver would get them.
 
     Threads: made and destroyed on the script thread (the destructor stops the receiving
     thread); messages arrive on the receiver's own thread, which takes the listener lock
@@ -24,12 +24,14 @@ class GlobalRoutingManager;
 class KobuOSCReceiver
 {
 public:
-    /** Gets every message the receiver takes in, on the receiving thread. */
-    struct MessageListener
-    {
-        virtual ~MessageListener() = default;
-        virtual void oscMessageReceived (const juce::OSCMessage& message) = 0;
-    };
+    /** Gets every message and every bundle the receiver takes in, on the receiving thread.
+        They are JUCE's own real-time listeners, kept in a list of the receiver's that a
+        listener may leave while the receiving thread calls the others.
+    */
+    using MessageListener = juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>;
+
+    /** Bundles nested deeper than this are passed over. */
+    static constexpr int maxBundleDepth = 16;
 
     KobuOSCReceiver (GlobalRoutingManager& manager, const juce::String& domain,
                      const juce::String& sourceURL, int sourcePort);
@@ -50,10 +52,34 @@ public:
     /** Handles one message as one that came over the socket would be handled. */
     void handleMessage (const juce::OSCMessage& message);
 
-    /** Handles the messages of a bundle and of the bundles inside it (16 levels at most). */
-    void handleBundle (const juce::OSCBundle& bundle, int depth = 0);
+    /** Handles a bundle as one that came over the socket would be handled: the listeners get
+        it whole, the cables its messages and those of the bundles inside it.
+    */
+    void handleBundle (const juce::OSCBundle& bundle);
+
+    /** Calls the function with each message of the bundle, and of the bundles inside it where
+        they stand, depth first (maxBundleDepth levels at most).
+    */
+    template <typename MessageFunction>
+    static void forEachMessage (const juce::OSCBundle& bundle, MessageFunction&& f, int depth = 0)
+    {
+        // JUCE's parser already bounds nesting by the packet size; a bound here keeps a hostile
+        // packet from running deep recursion on this thread as well.
+        if (depth > maxBundleDepth)
+            return;
+
+        for (const auto& element : bundle)
+        {
+            if (element.isMessage())
+                f (element.getMessage());
+            else if (element.isBundle())
+                forEachMessage (element.getBundle(), f, depth + 1);
+        }
+    }
 
 private:
+    void setCables (const juce::OSCMessage& message);
+
     struct InternalListener : public juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
     {
         explicit InternalListener (KobuOSCReceiver& r) : parent (r) {}

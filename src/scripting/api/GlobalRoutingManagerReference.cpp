@@ -4,6 +4,7 @@
 #include "frontend/controller/MainController.h"
 #include "nodegraph/routing/KobuOSCSender.h"
 #include "nodegraph/routing/OSCConnectionData.h"
+#include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/ScriptRoutingCallback.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -38,7 +39,7 @@ namespace
 GlobalRoutingManagerReference::GlobalRoutingManagerReference (MainController& m, const juce::String& moduleId,
                                                               ProcessorWithScriptingContent* processor)
     : ConstScriptingObject (processor, 0),
-      mc (m),
+      ControlledObject (&m, true),
       scriptModuleId (moduleId),
       manager (Manager::getOrCreate (m))
 {
@@ -129,6 +130,8 @@ void GlobalRoutingManagerReference::registerScriptMethods()
 GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
 {
     // Both before the callback lock: reporting and receiving take the manager's locks first.
+    // Leaving the error handler here, before anything goes, keeps a report that runs on
+    // another thread from meeting a half-destroyed reference.
     manager->clearErrorHandler (this);
 
     if (auto* r = manager->getOSCReceiver(); r != nullptr && r == registeredWith)
@@ -138,11 +141,14 @@ GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
 
     for (auto* c : oscCallbacks)
         manager->scriptCallbackPatterns.removeString (c->fullAddress.toString());
+
+    // The members then release the manager, the callbacks and the error function; the bases
+    // clear the weak references to the error handler and leave the main controller's list.
 }
 
 std::unique_ptr<GlobalCableReference> GlobalRoutingManagerReference::getCable (const juce::String& cableId)
 {
-    return std::make_unique<GlobalCableReference> (*manager, cableId, &mc, scriptModuleId, getScriptProcessor());
+    return std::make_unique<GlobalCableReference> (*manager, cableId, getMainController(), scriptModuleId, getScriptProcessor());
 }
 
 bool GlobalRoutingManagerReference::connectToOSC (const juce::var& connectionObject, std::unique_ptr<RoutingScriptCallback> newErrorFunction,
@@ -241,7 +247,7 @@ juce::Result GlobalRoutingManagerReference::sendOSCMessage (const juce::String& 
 
 juce::Result GlobalRoutingManagerReference::addOSCCallback (const juce::String& subAddress, std::unique_ptr<RoutingScriptCallback> function)
 {
-    auto c = std::make_unique<OSCCallback>();
+    OSCCallback::Ptr c (new OSCCallback());
     c->function = std::move (function);
     c->subAddress = subAddress;
 
@@ -262,7 +268,7 @@ juce::Result GlobalRoutingManagerReference::addOSCCallback (const juce::String& 
     }
 
     const juce::ScopedLock sl (callbackLock);
-    oscCallbacks.add (c.release());
+    oscCallbacks.add (c);
     return juce::Result::ok();
 }
 
@@ -320,6 +326,11 @@ juce::var GlobalRoutingManagerReference::toScriptValue (const juce::OSCArgument&
     return {};
 }
 
+void GlobalRoutingManagerReference::oscBundleReceived (const juce::OSCBundle& bundle)
+{
+    vantra::routing::KobuOSCReceiver::forEachMessage (bundle, [this] (const juce::OSCMessage& m) { oscMessageReceived (m); });
+}
+
 void GlobalRoutingManagerReference::oscMessageReceived (const juce::OSCMessage& message)
 {
     // Patterns with wildcards match addresses, they are none themselves.
@@ -353,16 +364,78 @@ void GlobalRoutingManagerReference::oscMessageReceived (const juce::OSCMessage& 
         return;
     }
 
+    // The functions may change the array they are given; the last values keep a copy of
+    // their own, which only the debugger reads.
+    const auto lastValue = value.isArray() ? value.clone() : value;
+
     const juce::ScopedLock sl (callbackLock);
 
     for (auto* c : oscCallbacks)
     {
-        if (c->function == nullptr || ! c->fullAddress.matches (*address))
+        if (c->function == nullptr || ! c->function->isLive() || ! c->fullAddress.matches (*address))
             continue;
+
+        c->lastValue->store (lastValue);
 
         const juce::var args[] = { c->subAddress, value };
         c->function->callAsync (args, 2);
     }
+}
+
+void GlobalRoutingManagerReference::LastValue::store (const juce::var& value) noexcept
+{
+    // Copying a value only counts a reference; the one the buffer held before is released here.
+    values.getWriteBuffer() = value;
+    values.publish();
+}
+
+juce::var GlobalRoutingManagerReference::LastValue::get()
+{
+    const juce::ScopedLock sl (readLock);
+
+    if (auto* newest = values.take())
+        lastRead = *newest;
+
+    return lastRead;
+}
+
+int GlobalRoutingManagerReference::getNumChildElements() const
+{
+    const juce::ScopedLock sl (callbackLock);
+    return juce::jmax (0, ConstScriptingObject::getNumChildElements()) + oscCallbacks.size();
+}
+
+juce::ReferenceCountedObjectPtr<DebugInformationBase> GlobalRoutingManagerReference::getChildElement (int index)
+{
+    const int numConstants = juce::jmax (0, ConstScriptingObject::getNumChildElements());
+
+    if (index < numConstants)
+        return ConstScriptingObject::getChildElement (index);
+
+    OSCCallback::Ptr c;
+    juce::String help;
+
+    {
+        // The address changes with a connection, on the script thread.
+        const juce::ScopedLock sl (callbackLock);
+        c = oscCallbacks[index - numConstants];
+
+        if (c == nullptr)
+            return nullptr;
+
+        help << "The value of the last OSC message to " << c->fullAddress.toString();
+    }
+
+    if (c->function != nullptr && c->function->getDebugName().isNotEmpty())
+        help << " (" << c->function->getDebugName() << ")";
+
+    // The row keeps the last value only, not the function: it goes on showing it when the
+    // callback is removed.
+    auto* entry = new LambdaValueInformation ([lastValue = c->lastValue] { return lastValue->get(); },
+                                              juce::Identifier ("%PARENT%[" + c->subAddress.quoted() + "]"), {},
+                                              getTypeNumber(), {}, help);
+    entry->setCompletionOverride (false);
+    return entry;
 }
 
 } // namespace kobu::ScriptingObjects

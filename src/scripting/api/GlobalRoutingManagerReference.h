@@ -1,10 +1,12 @@
 #pragma once
 
+#include "frontend/controller/ControlledObject.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/api/GlobalCableReference.h"
 #include "scripting/api/RoutingScriptCallback.h"
+#include "update/LatestValueSlot.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -24,14 +26,20 @@ namespace kobu::ScriptingObjects
     make one without a script processor and hand in their own RoutingScriptCallback objects.
 
     A message whose address holds OSC wildcards reaches no callback; a message without
-    arguments calls nothing.
+    arguments calls nothing. Each callback keeps the value of the last message that called it,
+    which its row in the debugger shows.
+
+    The reference is one of its main controller's controlled objects from its construction
+    until its destructor.
 
     Threads: the operations run on the script thread; messages arrive on the OSC receiver's
-    thread, which reads the callback list under the same lock that guards its changes.
+    thread, which reads the callback list under the same lock that guards its changes. The
+    callbacks' last values are written there without waiting for the debugger that reads them.
 */
 class GlobalRoutingManagerReference : public ConstScriptingObject,
+                                      public ControlledObject,
                                       public WeakErrorHandler,
-                                      private vantra::routing::KobuOSCReceiver::MessageListener
+                                      public juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
 {
 public:
     explicit GlobalRoutingManagerReference (MainController& mc, const juce::String& scriptModuleId = {},
@@ -74,8 +82,22 @@ public:
 
     void handleErrorMessage (const juce::String& message) override;
 
+    /** Hands each message of the bundle, and of the bundles inside it, to oscMessageReceived(),
+        depth first (on the receiving thread).
+    */
+    void oscBundleReceived (const juce::OSCBundle& bundle) override;
+
+    /** Queues a call of every callback whose address matches (on the receiving thread). */
+    void oscMessageReceived (const juce::OSCMessage& message) override;
+
     vantra::routing::GlobalRoutingManager& getManager() noexcept { return *manager; }
-    MainController& getMainController() const noexcept      { return mc; }
+
+    //==============================================================================
+    /** The constants' rows, then one row per OSC callback, in their order: "%PARENT%[sub-address]"
+        with the value of the last message that called it (void before the first).
+    */
+    int getNumChildElements() const override;
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 
     /** The debugger window of the manager (a component of the interface side, ui/). */
     using ViewerCreator = juce::Component* (*) (GlobalRoutingManagerReference&);
@@ -90,24 +112,47 @@ public:
     static juce::var toScriptValue (const juce::OSCArgument& a);
 
 private:
-    struct OSCCallback
+    /** The value of the last message that called an OSC callback, shared with the callback's
+        row in the debugger (which may outlive the callback).
+
+        One receiving thread at a time stores a value (the dispatch holds the callback lock),
+        without waiting: the readers take turns among themselves and never hold the writer up.
+    */
+    struct LastValue : public juce::ReferenceCountedObject
     {
+        using Ptr = juce::ReferenceCountedObjectPtr<LastValue>;
+
+        void store (const juce::var& value) noexcept;
+        juce::var get();
+
+    private:
+        LatestValueSlot<juce::var> values;
+        juce::CriticalSection readLock;
+        juce::var lastRead;
+    };
+
+    /** A script function for the messages to one sub-address. */
+    struct OSCCallback : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<OSCCallback>;
+
         std::unique_ptr<RoutingScriptCallback> function;
         juce::String subAddress;
         juce::OSCAddressPattern fullAddress { "/*" };
+        const LastValue::Ptr lastValue { new LastValue() };
     };
 
-    void oscMessageReceived (const juce::OSCMessage& message) override;
     juce::Result registerForMessages();
     void registerScriptMethods();
 
-    MainController& mc;
     const juce::String scriptModuleId;
-    vantra::routing::GlobalRoutingManager::Ptr manager;
+
+    // Released in the reverse order: the manager, the OSC callbacks (last first), the error function.
     std::unique_ptr<RoutingScriptCallback> errorFunction;
     juce::CriticalSection callbackLock;
-    juce::OwnedArray<OSCCallback> oscCallbacks;
+    juce::ReferenceCountedArray<OSCCallback> oscCallbacks;
     vantra::routing::KobuOSCReceiver* registeredWith = nullptr;
+    vantra::routing::GlobalRoutingManager::Ptr manager;
 };
 
 } // namespace kobu::ScriptingObjects

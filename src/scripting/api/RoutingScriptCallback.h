@@ -24,6 +24,9 @@ public:
     /** Queues a call for the script thread (at the callback's priority), with copies of the values. */
     virtual void callAsync (const juce::var* args, int numArgs) = 0;
 
+    /** True while the function can still be called (its function and its script engine exist). */
+    virtual bool isLive() const                             { return true; }
+
     /** Whether the function may run on the audio thread (inline functions). */
     virtual bool isRealtimeSafe() const = 0;
 

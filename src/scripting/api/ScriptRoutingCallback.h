@@ -41,7 +41,7 @@ public:
     bool holds (const juce::var& function) const override;
 
     /** True while the function and its script engine both exist. */
-    bool isLive() const;
+    bool isLive() const override;
 
 private:
     WeakCallbackHolder holder;

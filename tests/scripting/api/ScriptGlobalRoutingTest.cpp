@@ -8,6 +8,7 @@
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"
+#include "scripting/api/DebugInformation.h"
 #include "scripting/api/GlobalCableReference.h"
 #include "scripting/processors/VariantBuffer.h"
 
@@ -134,6 +135,101 @@ TEST_F (ScriptGlobalRoutingTest, MessagesReachEveryMatchingCallbackWithTheSubAdd
     r->handleMessage (juce::OSCMessage (juce::OSCAddressPattern ("/q/fader"), 0.5f));
     EXPECT_EQ (takeCalls(), "b|/fader|0.5");
     EXPECT_FALSE ((bool) eval ("rm.removeOSCCallback(\"/nothing\")"));
+}
+
+// Messages over the loopback address: each callback that a message calls keeps its value as
+// the last one, which the callback's row in the debugger shows (a copy of an array).
+TEST_F (ScriptGlobalRoutingTest, EachCallbackShowsTheValueOfTheLastMessageThatCalledIt)
+{
+    ASSERT_TRUE ((bool) eval ("stands"));
+
+    juce::OSCSender sender;
+    ASSERT_TRUE (sender.connect ("127.0.0.1", port));
+
+    auto* object = dynamic_cast<DebugableObjectBase*> (eval ("rm").getObject());
+    ASSERT_NE (object, nullptr);
+    ASSERT_EQ (object->getNumChildElements(), 3);
+
+    std::vector<juce::ReferenceCountedObjectPtr<DebugInformationBase>> rows;
+
+    for (int i = 0; i < 3; ++i)
+        rows.push_back (object->getChildElement (i));
+
+    EXPECT_EQ (rows[0]->getNameText(), "%PARENT%[\"/fader\"]");
+    EXPECT_EQ (rows[2]->getNameText(), "%PARENT%[\"/knob\"]");
+    EXPECT_FALSE (rows[2]->isCompletionEntry());
+
+    const auto shown = [&rows]
+    {
+        juce::StringArray values;
+
+        for (auto& r : rows)
+            values.add ("(" + r->getValueText() + ")");
+
+        return values.joinIntoString (" ");
+    };
+
+    EXPECT_EQ (shown(), "() () ()") << "no message yet";
+
+    struct Case { std::vector<juce::OSCMessage> messages; int numCalls; const char* calls; const char* values; };
+    const Case cases[] = {
+        { { juce::OSCMessage (juce::OSCAddressPattern ("/q/fader"), 0.25f) }, 2,
+          "a|/fader|0.25 ; b|/fader|0.25", "(0.25) (0.25) ()" },
+        // Nothing that calls no callback changes a last value: a message without arguments,
+        // a wildcard pattern, another domain.
+        { { message ("/q/knob"), juce::OSCMessage (juce::OSCAddressPattern ("/q/*"), 0.75f),
+            juce::OSCMessage (juce::OSCAddressPattern ("/other/knob"), 0.75f),
+            juce::OSCMessage (juce::OSCAddressPattern ("/q/knob"), (juce::int32) 1, juce::String ("a")) }, 1,
+          "k|/knob|[1,\"a\"]", "(0.25) (0.25) ([1, a])" },
+        { { juce::OSCMessage (juce::OSCAddressPattern ("/q/knob"), juce::String ("text")) }, 1,
+          "k|/knob|\"text\"", "(0.25) (0.25) (text)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.calls);
+
+        for (const auto& m : c.messages)
+            ASSERT_TRUE (sender.send (m));
+
+        ASSERT_TRUE (runMessageLoopUntil ("the calls of the messages", [&]
+        {
+            waitForScriptThread();
+            return (int) eval ("calls.length") >= c.numCalls;
+        }));
+
+        EXPECT_EQ (takeCalls(), c.calls);
+        EXPECT_EQ (shown(), c.values);
+    }
+
+    // A function that changes the array it was given leaves the last value as it arrived.
+    run ("rm.addOSCCallback(\"/list\", function(sub, v) { v.push(3); note(\"l\", sub, v); });\n"
+         "rm.connectToOSC(" + getConnection() + ", 0);\n");
+    ASSERT_EQ (object->getNumChildElements(), 4);
+    auto listRow = object->getChildElement (3);
+    ASSERT_TRUE (sender.send (juce::OSCMessage (juce::OSCAddressPattern ("/q/list"), 1.0f, 2.0f)));
+    ASSERT_TRUE (runMessageLoopUntil ("the call of the list", [this] { waitForScriptThread(); return (int) eval ("calls.length") > 0; }));
+    EXPECT_EQ (takeCalls(), "l|/list|[1.0,2.0,3]");
+    EXPECT_EQ (listRow->getValueText(), "[1.0, 2.0]");
+
+    sender.disconnect();
+}
+
+// The reference belongs to its main controller, which lists it among the objects it tells when
+// it shuts down, from the script's call until the script lets the reference go.
+TEST_F (ScriptGlobalRoutingTest, TheReferenceIsOneOfItsControllersObjectsWhileItLives)
+{
+    const int before = mc.getNumRegisteredControlledObjects();
+    run ("var extra = Engine.getGlobalRoutingManager();");
+
+    auto* controlled = dynamic_cast<ControlledObject*> (eval ("extra").getObject());
+    ASSERT_NE (controlled, nullptr);
+    EXPECT_EQ (controlled->getMainController(), &mc);
+    EXPECT_TRUE (controlled->isRegisteredWithMainController());
+    EXPECT_EQ (mc.getNumRegisteredControlledObjects(), before + 1);
+
+    run ("extra = 0;");
+    EXPECT_EQ (mc.getNumRegisteredControlledObjects(), before);
 }
 
 TEST_F (ScriptGlobalRoutingTest, EveryValueACableSendsGoesOutAsAMessageOfItsOwnInOrder)

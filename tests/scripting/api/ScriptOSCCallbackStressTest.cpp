@@ -1,8 +1,11 @@
 // OSC messages arriving over the loopback address while the script adds and removes its OSC
 // callbacks, makes new routing references (each listening to the receiver) and drops old
-// ones, which leave the receiver's listeners while its thread hands messages to them.
+// ones, which leave the receiver's listeners while its thread hands messages to them; and
+// while the debugger reads the callbacks' last values, which the receiving thread writes.
 
 #include "ScriptApiTestHelpers.h"
+
+#include "scripting/api/DebugInformationBase.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -55,6 +58,20 @@ TEST_F (ScriptApiObjectTest, OSCCallbacksChangedWhileMessagesArriveStress)
         }
     });
 
+    auto* object = dynamic_cast<DebugableObjectBase*> (eval ("rm").getObject());
+    ASSERT_NE (object, nullptr);
+    ASSERT_EQ (object->getNumChildElements(), 1);
+    auto row = object->getChildElement (0);
+
+    std::thread debugger ([&]
+    {
+        while (! stop.load())
+        {
+            const auto text = row->getValueText();
+            juce::ignoreUnused (text);
+        }
+    });
+
     for (int round = 0; round < 40; ++round)
     {
         run ("rm.addOSCCallback(\"/w\", onValue);\n"
@@ -73,8 +90,13 @@ TEST_F (ScriptApiObjectTest, OSCCallbacksChangedWhileMessagesArriveStress)
         return (int) eval ("received") > 0;
     }));
 
+    // A row of its own: each row belongs to the thread that shows it.
+    auto shown = object->getChildElement (0);
+    EXPECT_TRUE (runMessageLoopUntil ("a value in the callback's row", [&shown] { return shown->getValueText().isNotEmpty(); }));
+
     stop.store (true);
     sender.join();
+    debugger.join();
     waitForScriptThread();
 }
 

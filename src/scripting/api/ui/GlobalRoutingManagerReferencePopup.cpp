@@ -11,7 +11,7 @@ void GlobalRoutingManagerReference::installViewerCreator()
 {
     setViewerCreator ([] (GlobalRoutingManagerReference& r) -> juce::Component*
     {
-        return new vantra::routing::GlobalRoutingManager::DebugComponent (r.getMainController());
+        return new vantra::routing::GlobalRoutingManager::DebugComponent (*r.getMainController());
     });
 }
 
