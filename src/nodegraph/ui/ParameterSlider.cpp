@@ -271,6 +271,9 @@ void ParameterSlider::timerCallback()
             d.writeToDynamicObject (getProperties());
             repaint();
         }
+
+        // The module's report is what the knob shows: no change ring.
+        return;
     }
 
     const auto v = parameter != nullptr ? parameter->getValue() : getValue();
