@@ -146,6 +146,7 @@ void AudioLooperVoice::calculateBlock (int startSample, int numSamples)
             else
                 renderResampled (data, b.getNumChannels(), startSample, numSamples);
 
+            publishDisplayPosition();
             ended = endAfterBlock;
         }
     }
@@ -215,13 +216,33 @@ void AudioLooperVoice::renderResampled (const float* const* data, int, int start
 
         voiceUptime += uptimeDelta * (pitch != nullptr ? (double) pitch[i] : 1.0);
     }
+}
 
-    if (looper.getLastStartedVoice() == this && W > 0)
-    {
-        const auto p = (juce::int64) voiceUptime;
-        const auto shown = backwards ? (W >= p ? W - p : W - (p % W)) : wrapForward (p);
-        looper.setDisplayValue (0, (float) shown);
-    }
+void AudioLooperVoice::publishDisplayPosition()
+{
+    if (looper.getLastStartedVoice() != this)
+        return;
+
+    auto* file = looper.getAudioFileSlot();
+    const auto range = file->getCurrentRange().getIntersectionWith ({ 0, file->getBuffer().getNumSamples() });
+    const auto region = audioLooperHelpers::getLoopRegion (range, file->getLoopRange());
+
+    const juce::int64 Z = region.getStart() - range.getStart();
+    const juce::int64 W = looper.isLoopEnabled() ? region.getLength() : range.getLength();
+
+    if (W <= 0)
+        return;
+
+    const auto p = (juce::int64) voiceUptime;
+    juce::int64 shown;
+
+    if (looper.isReversed())
+        shown = W >= p ? W - p : W - (p % W);
+    else
+        shown = p >= Z ? Z + (p - Z) % W : p;
+
+    // The waveform displays of the module's file draw their position marker from here.
+    file->setDisplayIndex ((double) shown);
 }
 
 void AudioLooperVoice::renderStretched (const float* const* data, int, int startSample, int numSamples)

@@ -39,6 +39,11 @@ private:
     void renderResampled (const float* const* data, int numChannels, int startSample, int numSamples);
     void renderStretched (const float* const* data, int numChannels, int startSample, int numSamples);
 
+    /** Shows the playback position in the module's audio data (its waveform displays), for
+        the most recently started voice only. Called with the data's read lock held.
+    */
+    void publishDisplayPosition();
+
     AudioLooper& looper;
     TimeStretcher stretcher { false };
     juce::Random random;

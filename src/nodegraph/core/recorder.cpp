@@ -93,7 +93,14 @@ void recorder::handleTimerTick()
         kobu::ReadWriteSpinLock::ScopedReadLock sl (bufferLock);
 
         if (auto* target = dynamic_cast<kobu::MultiChannelAudioBuffer*> (externalData.obj))
+        {
             target->setFromAudioBuffer (recordBuffer, specs.sampleRate, {});
+
+            // The recording has no loop: a loop of the file it replaces would mark (and reach
+            // past) samples that are not there any more.
+            if (! target->getLoopRange().isEmpty())
+                target->setLoopRange ({});
+        }
 
         state.store ((int) State::Idle);
     }

@@ -271,6 +271,9 @@ void ParameterSlider::timerCallback()
             d.writeToDynamicObject (getProperties());
             repaint();
         }
+
+        // The module's report is what the knob shows: no change ring.
+        return;
     }
 
     const auto v = parameter != nullptr ? parameter->getValue() : getValue();
@@ -489,8 +492,9 @@ void ParameterSlider::mouseExit (const juce::MouseEvent& e)
     if (! isEnabledWithParents())
         repaintGraph();
 
+    // The base removes the value bubble; an open value editor stays (the mouse leaves the
+    // knob for the editor itself).
     juce::Slider::mouseExit (e);
-    hideTextBox (false);
 }
 
 bool ParameterSlider::isModulationGesture (const juce::MouseEvent& e) const noexcept

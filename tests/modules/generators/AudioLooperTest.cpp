@@ -81,6 +81,45 @@ TEST_F (AudioLooperTest, LoopingWrapsToTheLoopStartAndReversedRunsBackwards)
     EXPECT_NEAR (backwards[400], 0.999f, 1.0e-5f);
 }
 
+TEST_F (AudioLooperTest, TheFilesWaveformShowsWhereTheLastNoteIsPlaying)
+{
+    // The position counts samples of the range; looping wraps it into the loop region and
+    // a reversed loop counts down from the region's length.
+    struct Case { const char* name; bool loop; bool reversed; int numSamples; double expected; };
+
+    const Case cases[] =
+    {
+        { "forward, once",        false, false,  512, 512.0 },
+        { "forward, looped",      true,  false,  768, 200.0 + (768 - 200) % 400 },
+        { "reversed, looped",     true,  true,   256, 400.0 - 256.0 },
+    };
+
+    uint16_t id = 1;
+
+    for (const auto& c : cases)
+    {
+        set (AudioLooper::LoopEnabled, c.loop ? 1.0f : 0.0f);
+        set (AudioLooper::Reversed, c.reversed ? 1.0f : 0.0f);
+        loadRamp (1000, 48000.0, { 200, 600 });
+
+        renderSamples (*looper, c.numSamples, { noteOn (60, 0, id) });
+        EXPECT_EQ (looper->getAudioFileSlot()->getLastDisplayIndex(), (float) c.expected) << c.name;
+
+        render (*looper, { noteOff (60, 0, id++) });
+        render (*looper);
+    }
+
+    // A time-stretched voice shows its position too.
+    set (AudioLooper::LoopEnabled, 0.0f);
+    set (AudioLooper::Reversed, 0.0f);
+    loadRamp (96000);
+    set (AudioLooper::SyncMode, 4.0f);
+    looper->getAudioFileSlot()->setDisplayIndex (0.0);
+
+    renderSamples (*looper, 2048, { noteOn (60, 0, id) });
+    EXPECT_GT (looper->getAudioFileSlot()->getLastDisplayIndex(), 1024.0f);
+}
+
 TEST_F (AudioLooperTest, PitchTrackingRepitchesAndTheFileRateIsResampled)
 {
     struct Case { bool tracking; int note; double fileRate; double step; };

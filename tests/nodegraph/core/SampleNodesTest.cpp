@@ -793,6 +793,28 @@ TEST (Recorder, ASecondAt48kHzIsHandedOverAfterItsLastFrame)
     EXPECT_EQ (r.slot->getBuffer().getSample (0, 0), 0.5f);
 }
 
+TEST (Recorder, ARecordingReplacesTheSlotsFileWithoutItsLoop)
+{
+    // A file with loop points sits in the slot when the recording is handed over: the
+    // recording comes without them (the old loop would reach past its end).
+    Recorder r (48000.0, 1);
+    juce::AudioSampleBuffer file (1, 96000);
+    file.clear();
+    r.slot->setFromAudioBuffer (file, 48000.0, { 1000, 90000 });
+    ASSERT_EQ (r.slot->getLoopRange(), juce::Range<int> (1000, 90000));
+
+    r.node.setParameter<1> (100.0);
+    r.node.handleTimerTick();
+    r.node.setParameter<0> (1.0);
+    NodeTestBuffer b (1, 4800, 0.5f);
+    b.processWith (r.node);
+    ASSERT_EQ (r.node.getState(), core::recorder::State::Full);
+
+    r.node.handleTimerTick();
+    ASSERT_EQ (r.slot->getBuffer().getNumSamples(), 4800);
+    EXPECT_TRUE (r.slot->getLoopRange().isEmpty()) << r.slot->getLoopRange().getStart() << " ... " << r.slot->getLoopRange().getEnd();
+}
+
 TEST (Recorder, LengthsAreTruncatedAndStoppingRewinds)
 {
     Recorder r (44100.0, 1);

@@ -109,6 +109,7 @@ TEST (ExternalModulationKnob, WithAQueryTheKnobShowsWhatTheModuleReports)
     EXPECT_DOUBLE_EQ ((double) p["scaledValue"], 0.25);
     EXPECT_DOUBLE_EQ ((double) p["modMinValue"], 0.0);
     EXPECT_DOUBLE_EQ ((double) p["modMaxValue"], 1.0);
+    EXPECT_FLOAT_EQ (slider.getChangeRingAlpha(), 0.0f) << "the module's report takes the place of the change ring";
 
     // The same report again is not written again; no slot drops the query.
     slider.getProperties().set ("scaledValue", 9.0);

@@ -3,6 +3,7 @@
 // double-click reset inside the range, converts texts, and places its knob.
 
 #include "../network/NetworkModelHelpers.h"
+#include "GraphGestureTestHelpers.h"
 #include "NodeBoxTestNodes.h"
 
 #include "nodegraph/interpreted/ModulationSourceNode.h"
@@ -171,6 +172,28 @@ TEST (ParameterSlider, TextsUseNamesOrDecimalsByTheSpan)
 
     for (const auto& c : toValue)
         EXPECT_DOUBLE_EQ (slider.getValueFromText (c.text), c.value) << c.text;
+}
+
+TEST (ParameterSlider, AShiftClickOpensTheValueEditorWhichStaysWhileTheMouseMovesOn)
+{
+    SliderNetwork net;
+    ParameterSlider slider (&net.node ("free"), 0, &net.updater);
+    slider.setSize (100, 76);
+
+    juce::Label* box = nullptr;
+
+    for (auto* c : slider.getChildren())
+        if (auto* l = dynamic_cast<juce::Label*> (c))
+            box = l;
+
+    ASSERT_NE (box, nullptr);
+
+    slider.mouseDown (gesturetest::mouseEventOn (slider, juce::ModifierKeys::shiftModifier));
+    ASSERT_TRUE (box->isBeingEdited());
+
+    // Moving onto the editor (or off the knob) leaves the knob: the typing goes on.
+    slider.mouseExit (gesturetest::mouseEventOn (slider, {}));
+    EXPECT_TRUE (box->isBeingEdited());
 }
 
 TEST (ParameterSlider, TheChangeRingFlashesOnMovesOfTheDrivenValueAndFades)
