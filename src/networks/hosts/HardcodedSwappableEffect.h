@@ -66,11 +66,12 @@ class Processor;
     out for another thread to destroy: the next load, or the message thread soon after.
 
     Threads: setEffect(), swap(), the state calls and the parameter description belong to the
-    message or script thread; setHardcodedAttribute() may run on any thread. Off the audio
-    thread it waits for a load that runs on another thread, and a value for the network that
-    the audio thread plays is kept for that thread, which gives it to the network at the start
-    of its next block: no other thread writes the state of a node while it renders. The
-    processing calls run on the audio thread and never allocate, wait or throw.
+    message or script thread; setHardcodedAttribute() may run on any thread. On the message,
+    script and loading threads it waits for a load that runs on another thread, and from any
+    thread but a registered audio thread a value for the network that the audio thread plays
+    is kept for that thread, which gives it to the network at the start of its next block: no
+    other thread writes the state of a node while it renders. The processing calls run on the
+    audio thread and never allocate, wait or throw.
 */
 class HardcodedSwappableEffect : public HotswappableProcessor,
                                  public ProcessorWithExternalData,

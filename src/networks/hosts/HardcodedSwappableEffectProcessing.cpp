@@ -220,7 +220,9 @@ void HardcodedSwappableEffect::takeExchange() noexcept
     }
 
     // A handed-over network takes its place once no fade runs.
-    if (nextHandedOver.load (std::memory_order_relaxed) && ! outgoingPlaysOut.load (std::memory_order_relaxed))
+    // Read again with acquire: a load may have handed over another network since the first
+    // look, and its network must be seen whole.
+    if (nextHandedOver.load (std::memory_order_acquire) && ! outgoingPlaysOut.load (std::memory_order_relaxed))
         exchangeHandedOverNetwork (true);
 }
 

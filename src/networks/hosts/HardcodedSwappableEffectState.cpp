@@ -28,12 +28,13 @@ namespace kobu
 //==============================================================================
 void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
 {
-    // Off the audio thread a value waits for a load that another thread runs, which replaces
-    // the slot's parameter count and values (and a restore's own load re-enters the lock).
+    // On the threads that may wait (the message, script and loading threads) a value waits for
+    // a load that another thread runs, which replaces the slot's parameter count and values; a
+    // restore's own load re-enters the lock. Any other thread may be a host's audio thread.
     const auto thread = hostController != nullptr ? hostController->getEngineLocks().classifyCurrentThread() : TargetThread::UnknownThread;
     std::optional<juce::ScopedLock> loading;
 
-    if (thread != TargetThread::AudioThread && thread != TargetThread::AudioExportThread)
+    if (thread == TargetThread::MessageThread || thread == TargetThread::ScriptingThread || thread == TargetThread::SampleLoadingThread)
         loading.emplace (loadingLock);
 
     if (juce::isPositiveAndBelow (index, numParameters))
