@@ -226,7 +226,13 @@ inline function setNetworkParameter(slotIndex, knobIndex, knobValue)
     local current = effects[slotIndex].getAttribute(knobIndex);
 
     if (Math.abs(slot.getKnobValue(knobIndex, current) - knobValue) > 1.0e-6)
+    {
         effects[slotIndex].setAttribute(knobIndex, slot.getParameterValue(knobIndex, knobValue));
+
+        // The knob takes the position of the value its parameter now holds (a stepped one's
+        // step), as a restored state gives it: the host reads the same before and after.
+        knobs[slotIndex][knobIndex].setValue(slot.getKnobValue(knobIndex, effects[slotIndex].getAttribute(knobIndex)));
+    }
 }
 
 for (i = 0; i < NUM_SLOTS; i++)

@@ -154,11 +154,11 @@ public:
     */
     virtual juce::var addModulationConnection (const juce::var& source, Parameter* target);
 
-    /** The node's update rate; a connection's "getUpdateRate" reports the one of the container
-        that holds both of its ends. 0 until it is set.
+    /** The node's integer setting: a connection's "getUpdateRate" reports the one of the
+        container that holds both of its ends. 0 until a node type sets it.
     */
-    virtual void setUpdateRate (int newUpdateRate)          { updateRate = newUpdateRate; }
-    int getUpdateRate() const noexcept                      { return updateRate; }
+    virtual void setIntSetting (int newValue)               { intSetting = newValue; }
+    int getIntSetting() const noexcept                      { return intSetting; }
 
     /** The bypass flag is written on the thread that edits the tree and read by processing
         (an atomic, so that a block sees either state).
@@ -360,7 +360,7 @@ private:
     void parameterTreeRemoved (juce::ValueTree& child, bool wasAdded);
 
     juce::ValueTree nodeTree;
-    int updateRate = 0;
+    int intSetting = 0;
     bool parameterMoveFlag = false;
     bool connectionMoveFlag = false;
     juce::String bypassSourcePath;

@@ -571,11 +571,12 @@ TEST (NetworkFileProgram, AFileWithARoutingMatrixChecksAndRenders)
 
 // Every error a file holds shows in the check's list, which then ends with exit code 1: a node
 // of an unknown type, a root container that cannot be made, a stored parameter list that
-// differs from the node's definitions (which the preparation would otherwise hide), and an
-// extra modulation node whose slot no root parameter holds (which the preparation used to clear).
-// Render refuses the first two with a one-line error, as a script module leaves a network with
-// errors out; the stored parameter list plays as in the plug-in, completed, and so does the
-// network whose slot is unassigned (a notice, which a script module plays on with).
+// differs from the node's definitions (which the preparation would otherwise hide), an extra
+// modulation node whose slot no root parameter holds and a clone container whose clones differ
+// (both of which the preparation used to clear). Render refuses the first two with a one-line
+// error, as a script module leaves a network with errors out; the stored parameter list plays
+// as in the plug-in, completed, and so do the network whose slot is unassigned and the one whose
+// clones differ (notices, which a script module plays on with).
 TEST (NetworkFileProgram, CheckListsEveryErrorAndExitsWithOne)
 {
     kobu::test::TemporaryFolder folder;
@@ -608,6 +609,19 @@ TEST (NetworkFileProgram, CheckListsEveryErrorAndExitsWithOne)
     </Nodes>
   </Node>
 </Network>)", "extra", "No parameter assigned to modulation slot #3", true },
+        { "clones that differ", R"(
+<Network ID="cl">
+  <Node ID="cl" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="clone" FactoryPath="container.clone">
+        <Nodes>
+          <Node ID="c1" FactoryPath="container.chain"><Nodes><Node ID="m1" FactoryPath="math.mul"/></Nodes></Node>
+          <Node ID="c2" FactoryPath="container.chain"><Nodes><Node ID="m2" FactoryPath="math.mul"/><Node ID="m3" FactoryPath="math.mul"/></Nodes></Node>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)", "clone", "clone doesn't match", true },
     };
 
     for (const auto& c : cases)

@@ -275,6 +275,52 @@ TEST_F (InterfaceParameters, EveryTextCarriesItsUnitWithTheWindowsPrecisionAndAT
     }
 }
 
+TEST_F (InterfaceParameters, AValueTheHostSetsReadsTheSameBeforeAndAfterItsStateIsRestored)
+{
+    // A validator's round trip: every slot runs one network, the host sets every knob to a
+    // value between the steps of a stepped parameter, reads the values, saves the state,
+    // restores it into a second instance and reads again: each parameter reads what it read
+    // before, and the knob reads the value its network parameter holds.
+    for (const auto& effect : effectNames)
+    {
+        SCOPED_TRACE (effect);
+
+        for (int n = 1; n <= 9; ++n)
+        {
+            auto& chooser = parameter ("Slot " + juce::String (n) + " Effect");
+            chooser.setValue (chooser.getValueForText (effect));
+        }
+
+        ASSERT_TRUE (runMessageLoopUntil ("the networks to load", [&] { for (int n = 1; n <= 9; ++n) if (effectId (n) != effect) return false; return true; }));
+        dispatchPendingMessages();
+
+        for (int n = 1; n <= 9; ++n)
+            for (int k = 1; k <= 5; ++k)
+                parameter ("Slot " + juce::String (n) + " Param " + juce::String (k)).setValue (0.9755f - 0.1f * (float) (n - 1));
+
+        dispatchPendingMessages();
+
+        juce::Array<float> before;
+
+        for (auto* p : fp->getParameters())
+            before.add (p->getValue());
+
+        juce::MemoryBlock state;
+        fp->getStateInformation (state);
+
+        auto restored = createProduct();
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (state.getData(), (int) state.getSize());
+        dispatchPendingMessages();
+
+        for (int i = 0; i < fp->getParameters().size(); ++i)
+        {
+            auto* p = fp->getParameters()[i];
+            EXPECT_NEAR (restored->getParameters()[i]->getValue(), before[i], 1.0e-6f) << p->getName (100);
+        }
+    }
+}
+
 //==============================================================================
 // The built plug-ins through the command-line host.
 

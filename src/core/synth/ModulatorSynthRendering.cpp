@@ -729,8 +729,9 @@ void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* voice, int s
 
     auto* pitchRecord = getPitchRecord();
 
+    // A script's pitch value scales the ratio as a pitch modulator would.
     const double pitchConstant = pitchRecord != nullptr ? (double) pitchRecord->constantValue : 1.0;
-    voice->setUptimeDelta (pitchConstant * baseUptimeDelta * (fading ? 1.0 : eventPitchFactor));
+    voice->setUptimeDelta (pitchConstant * baseUptimeDelta * voice->getScriptPitchFactor() * (fading ? 1.0 : eventPitchFactor));
 
     pitchScratchUsed = false;
 

@@ -250,6 +250,8 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffe
 
     // Deferred gains, a constant event gain and the add in one pass over the span: without a
     // volume or kill fade (a gain of 0 starts the kill fade), into a buffer that holds sound.
+    const float scriptGain = getScriptGainFactor();
+
     if (deferredGains.pending)
     {
         const float g = eventGain;
@@ -259,9 +261,9 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffe
         {
             deferredGains.pending = false;
             addGainedSpan (outputBuffer.getWritePointer (0, startSample), voiceBuffer.getReadPointer (0, startSample),
-                           deferredGains.values, deferredGains.left, g, numSamples);
+                           deferredGains.values, deferredGains.left, g * scriptGain, numSamples);
             addGainedSpan (outputBuffer.getWritePointer (1, startSample), voiceBuffer.getReadPointer (1, startSample),
-                           deferredGains.values, deferredGains.right, g, numSamples);
+                           deferredGains.values, deferredGains.right, g * scriptGain, numSamples);
             checkRelease();
             return;
         }
@@ -272,6 +274,10 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffe
     // Most spans play at a steady event gain of 1, without a kill fade: nothing to apply.
     if (volumeFade.isRunning() || eventGain != 1.0f)
         applyEventGain (startSample, numSamples);
+
+    // A script's gain only scales the voice: a gain of 0 silences it without ending it.
+    if (scriptGain != 1.0f)
+        applyScriptGain (startSample, numSamples);
 
     if (killed)
         applyKillFade (startSample, numSamples);
@@ -303,6 +309,10 @@ void ModulatorSynthVoice::renderForContainer (int startSample, int numSamples) n
     deferredGains.pending = false;
     calculateBlock (startSample, numSamples);
     applyDeferredGains (startSample, numSamples);
+
+    if (getScriptGainFactor() != 1.0f)
+        applyScriptGain (startSample, numSamples);
+
     applyKillFade (startSample, numSamples);
 
     if (monoSpan && voiceBuffer.getNumChannels() > 1)
@@ -394,6 +404,27 @@ void ModulatorSynthVoice::applyEventGain (int startSample, int numSamples) noexc
         for (int c = 0; c < numUsed; ++c)
             channels[c][i] *= eventGain;
     }
+}
+
+float ModulatorSynthVoice::getScriptGainFactor() const noexcept
+{
+    const auto g = getScriptGainValue();
+    return std::isfinite (g) ? g : 1.0f;
+}
+
+double ModulatorSynthVoice::getScriptPitchFactor() const noexcept
+{
+    const auto p = getScriptPitchValue();
+    return std::isfinite (p) && p > 0.0 ? p : 1.0;
+}
+
+void ModulatorSynthVoice::applyScriptGain (int startSample, int numSamples) noexcept
+{
+    const float g = getScriptGainFactor();
+    const int numChannels = monoSpan ? juce::jmin (1, voiceBuffer.getNumChannels()) : voiceBuffer.getNumChannels();
+
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), g, numSamples);
 }
 
 void ModulatorSynthVoice::applyKillFade (int startSample, int numSamples) noexcept

@@ -241,13 +241,22 @@ public:
     void setEventPitchFactor (double newFactor) noexcept        { eventPitchFactor = newFactor; }
 
     /** The gain and pitch values that a script gives the voice ("Synth.setVoiceGainValue",
-        "Synth.setVoicePitchValue"); 1 until a script sets them.
+        "Synth.setVoicePitchValue"); 1 until a script sets them. The gain multiplies what the
+        voice adds to its synth's output, the pitch value its pitch ratio (2 is an octave up).
+        Any thread may set them; the voice reads them for every span it renders.
     */
-    float getScriptGainValue() const noexcept                   { return scriptGainValue; }
-    void setScriptGainValue (float newValue) noexcept           { scriptGainValue = newValue; }
+    float getScriptGainValue() const noexcept                   { return scriptGainValue.load (std::memory_order_relaxed); }
+    void setScriptGainValue (float newValue) noexcept           { scriptGainValue.store (newValue, std::memory_order_relaxed); }
 
-    double getScriptPitchValue() const noexcept                 { return scriptPitchValue; }
-    void setScriptPitchValue (double newValue) noexcept         { scriptPitchValue = newValue; }
+    double getScriptPitchValue() const noexcept                 { return scriptPitchValue.load (std::memory_order_relaxed); }
+    void setScriptPitchValue (double newValue) noexcept         { scriptPitchValue.store (newValue, std::memory_order_relaxed); }
+
+    /** The factors the voice plays with: the script's values, where a value that is no
+        finite number (and for the pitch one that is not above 0, which would run the voice
+        backwards or stop it) counts as 1.
+    */
+    float getScriptGainFactor() const noexcept;
+    double getScriptPitchFactor() const noexcept;
 
     Fade<float>& getVolumeFade() noexcept                       { return volumeFade; }
     Fade<double>& getPitchFade() noexcept                       { return pitchFade; }
@@ -325,14 +334,15 @@ private:
     void applyStopPosition() noexcept;
     void applyEventGain (int startSample, int numSamples) noexcept;
     void applyKillFade (int startSample, int numSamples) noexcept;
+    void applyScriptGain (int startSample, int numSamples) noexcept;
 
     ModulatorSynth* const owner;
     int voiceIndex = 0;
     int transposeAmount = 0;
     double eventPitchFactor = 1.0;
     float eventGain = 1.0f;
-    float scriptGainValue = 1.0f;
-    double scriptPitchValue = 1.0;
+    std::atomic<float> scriptGainValue { 1.0f };
+    std::atomic<double> scriptPitchValue { 1.0 };
 
     bool active = false;
     float killFadeValue = 1.0f;

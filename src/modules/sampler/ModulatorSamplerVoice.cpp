@@ -678,7 +678,7 @@ bool ModulatorSamplerVoice::canRenderAcrossEvents (int numSamples) const noexcep
 
     // The pitch a run plays at, as calculateBlock() works it out from the owner's constant
     // pitch modulation (the sampler allows runs only without pitch modulators).
-    const double delta = baseUptimeDelta * getEventPitchFactor() * sound->getPitchFactor();
+    const double delta = baseUptimeDelta * getScriptPitchFactor() * getEventPitchFactor() * sound->getPitchFactor();
 
     if (! (delta >= 0.0) || ! std::isfinite (delta))
         return false;

@@ -15,6 +15,9 @@
 #include "nodegraph/dll/FactoryBase.h"
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace kobu
@@ -63,8 +66,12 @@ class Processor;
     out for another thread to destroy: the next load, or the message thread soon after.
 
     Threads: setEffect(), swap(), the state calls and the parameter description belong to the
-    message or script thread; setHardcodedAttribute() may run on any thread; the processing
-    calls run on the audio thread and never allocate, wait or throw.
+    message or script thread; setHardcodedAttribute() may run on any thread. On the message,
+    script and loading threads it waits for a load that runs on another thread, and from any
+    thread but a registered audio thread a value for the network that the audio thread plays
+    is kept for that thread, which gives it to the network at the start of its next block: no
+    other thread writes the state of a node while it renders. The processing calls run on the
+    audio thread and never allocate, wait or throw.
 */
 class HardcodedSwappableEffect : public HotswappableProcessor,
                                  public ProcessorWithExternalData,
@@ -316,8 +323,9 @@ public:
     /** The first call of every block of a host that hands its exchanges to the audio thread,
         when the write side can be had at once: leaves the network that a finished fade played
         out for another thread to destroy, and puts a network that setEffect() handed over in
-        place while no fade runs, starting the crossfade from the one it replaces. Audio thread
-        only.
+        place while no fade runs, starting the crossfade from the one it replaces; then gives
+        the playing network the parameter values that other threads set meanwhile. Audio
+        thread only.
     */
     void takeHandedOverNetwork() noexcept KOBU_NONBLOCKING;
 
@@ -433,6 +441,21 @@ private:
     */
     void exchangeHandedOverNetwork (bool fade) noexcept KOBU_NONBLOCKING;
 
+    /** Keeps a value that a thread other than the audio thread sets for the network the audio
+        thread plays, for that thread to give it at its next block; false when the value is to
+        be set at once (no block plays the network, or the caller is the audio thread).
+    */
+    bool handValueToAudioThread (int index, float value) noexcept;
+
+    /** The exchange part of takeHandedOverNetwork(). */
+    void takeExchange() noexcept KOBU_NONBLOCKING;
+
+    /** Gives the loaded network the values that handValueToAudioThread() kept. The caller
+        holds a side of the network lock, and is the audio thread or keeps it out. Never
+        allocates.
+    */
+    void applyHandedValues() noexcept KOBU_NONBLOCKING;
+
     /** The network that the host's calls address: the one handed over while the audio thread
         has not taken it yet, else the loaded one. The caller holds a side of the network lock
         (the audio thread takes a handed-over network only under the write side).
@@ -503,6 +526,14 @@ private:
     //   empty place and marks it full; another thread that marks it taken first destroys it
     //   and marks it empty. A load empties them before it hands a network over, so that the
     //   fade which runs then and the one that its network starts find a place each.
+    // Values of the loaded network's parameters that other threads set while the audio
+    // thread plays it: the audio thread gives them to the network at the start of its next
+    // block, so that no thread writes a node's state while that node renders. A bit a
+    // parameter; an exchange drops what the old network had not taken.
+    static constexpr int numHandedValues = 64;
+    std::array<std::atomic<float>, numHandedValues> handedValues {};
+    std::atomic<uint64_t> handedValueMask { 0 };
+
     std::atomic<bool> nextHandedOver { false };
     std::unique_ptr<vantra::OpaqueNode> nextNode;
     vantra::modulation::ParameterProperties nextModulationProperties;

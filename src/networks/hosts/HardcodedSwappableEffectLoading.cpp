@@ -233,6 +233,9 @@ void HardcodedSwappableEffect::exchangeHandedOverNetwork (bool fade) noexcept
     // A network that could not run let the audio through: the fade starts from that.
     auto* outgoing = isNetworkRunnable() ? node.get() : nullptr;
 
+    // Values kept for the old network are not the new one's.
+    handedValueMask.store (0, std::memory_order_relaxed);
+
     outgoingNode = std::move (node);
     node = std::move (nextNode);
     std::swap (modulationProperties, nextModulationProperties);
@@ -265,6 +268,9 @@ void HardcodedSwappableEffect::settleExchange (bool putNextInPlace)
 
         crossfade.stop();
         playedOut = std::move (outgoingNode);
+
+        // No block runs: values kept for the loaded network go to it here.
+        applyHandedValues();
 
         if (putNextInPlace || nextHandedOver.load (std::memory_order_acquire))
         {

@@ -171,6 +171,20 @@ void HardcodedSwappableEffect::prepareLoadedNetwork()
 
 void HardcodedSwappableEffect::takeHandedOverNetwork() noexcept
 {
+    takeExchange();
+
+    if (handedValueMask.load (std::memory_order_acquire) != 0)
+    {
+        // A block that meets a load's write side leaves the values for the next one.
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (networkLock);
+
+        if (sl.isLocked())
+            applyHandedValues();
+    }
+}
+
+void HardcodedSwappableEffect::takeExchange() noexcept
+{
     if (! nextHandedOver.load (std::memory_order_acquire) && ! outgoingPlaysOut.load (std::memory_order_acquire))
         return;
 
@@ -206,7 +220,9 @@ void HardcodedSwappableEffect::takeHandedOverNetwork() noexcept
     }
 
     // A handed-over network takes its place once no fade runs.
-    if (nextHandedOver.load (std::memory_order_relaxed) && ! outgoingPlaysOut.load (std::memory_order_relaxed))
+    // Read again with acquire: a load may have handed over another network since the first
+    // look, and its network must be seen whole.
+    if (nextHandedOver.load (std::memory_order_acquire) && ! outgoingPlaysOut.load (std::memory_order_relaxed))
         exchangeHandedOverNetwork (true);
 }
 

@@ -15,6 +15,7 @@
 #include "complexdata/ValueToTextConverter.h"
 
 #include <cmath>
+#include <optional>
 
 
 /*  The hardcoded effect host's attributes and stored state: setting a network parameter, and
@@ -27,6 +28,15 @@ namespace kobu
 //==============================================================================
 void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
 {
+    // On the threads that may wait (the message, script and loading threads) a value waits for
+    // a load that another thread runs, which replaces the slot's parameter count and values; a
+    // restore's own load re-enters the lock. Any other thread may be a host's audio thread.
+    const auto thread = hostController != nullptr ? hostController->getEngineLocks().classifyCurrentThread() : TargetThread::UnknownThread;
+    std::optional<juce::ScopedLock> loading;
+
+    if (thread == TargetThread::MessageThread || thread == TargetThread::ScriptingThread || thread == TargetThread::SampleLoadingThread)
+        loading.emplace (loadingLock);
+
     if (juce::isPositiveAndBelow (index, numParameters))
         lastValues.set (index, value);
 
@@ -65,9 +75,39 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
         }
     }
 
+    // The network that the audio thread plays takes another thread's value from that thread.
+    if (chosen == node.get() && handValueToAudioThread (index, value))
+        return;
+
     // A host or interface change reaches every voice, whichever voice the audio thread renders.
     const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? &polyHandler : nullptr);
     chosen->setParameter (index, (double) value);
+}
+
+bool HardcodedSwappableEffect::handValueToAudioThread (int index, float value) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, numHandedValues) || ! handsExchangesToAudioThread()
+        || ! hostController->getKillStateHandler().isAudioRunning())
+        return false;
+
+    handedValues[(size_t) index].store (value, std::memory_order_relaxed);
+    handedValueMask.fetch_or (uint64_t (1) << index, std::memory_order_release);
+    return true;
+}
+
+void HardcodedSwappableEffect::applyHandedValues() noexcept
+{
+    auto mask = handedValueMask.exchange (0, std::memory_order_acquire);
+
+    if (mask == 0 || node == nullptr)
+        return;
+
+    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? &polyHandler : nullptr);
+    const int n = node->getNumParameters();
+
+    for (int i = 0; mask != 0; ++i, mask >>= 1)
+        if ((mask & 1) != 0 && i < n)
+            node->setParameter (i, (double) handedValues[(size_t) i].load (std::memory_order_relaxed));
 }
 
 juce::String HardcodedSwappableEffect::getParameterPropertyName (const juce::String& parameterName)
@@ -90,6 +130,10 @@ namespace hardcodedEffectHelpers
 juce::ValueTree HardcodedSwappableEffect::writeHardcodedData (juce::ValueTree& v) const
 {
     using namespace hardcodedEffectHelpers;
+
+    // The state of the network loaded last, with the values set until now: a load or a value
+    // that another thread sets meanwhile waits.
+    const juce::ScopedLock loading (loadingLock);
 
     v.setProperty ("Network", currentNetworkId, nullptr);
 

@@ -1,6 +1,7 @@
 #include "nodegraph/container/CloneNode.h"
 
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
 #include <cmath>
@@ -147,6 +148,9 @@ void CloneNode::prepare (PrepareSpecs specs)
     prepareContainer (specs);
     cloneBase.setPreparedSpecs (specs);
     cloneBase.updateBuffers();
+
+    // The preparation cleared the node's errors; clones that differ still differ.
+    reportCloneStructure();
 }
 
 void CloneNode::process (ProcessData& data)
@@ -285,25 +289,30 @@ bool CloneNode::clonesMatch (const juce::ValueTree& a, const juce::ValueTree& b)
     return true;
 }
 
-void CloneNode::checkClones()
+void CloneNode::reportCloneStructure()
 {
     auto* network = getRootNetwork();
 
-    if (network != nullptr)
-    {
-        network->clearErrors (this, Error::CloneChildrenDiffer);
+    if (network == nullptr)
+        return;
 
-        const auto nodesTree = getValueTree().getChildWithName ("Nodes");
-        const auto first = nodesTree.getChild (0);
+    auto& errors = network->getErrorHandler();
+    errors.removeError (this, Error::CloneChildrenDiffer);
 
-        if (first.isValid() && ! first["FactoryPath"].toString().startsWith ("container."))
-            network->addError (this, Error (Error::CloneChildrenDiffer, 0, 0), "clone root element must be a container");
+    const auto nodesTree = getValueTree().getChildWithName ("Nodes");
+    const auto first = nodesTree.getChild (0);
 
-        for (int i = 1; i < nodesTree.getNumChildren(); ++i)
-            if (! clonesMatch (first, nodesTree.getChild (i)))
-                network->addError (this, Error (Error::CloneChildrenDiffer, 0, 0), "clone doesn't match");
-    }
+    if (first.isValid() && ! first["FactoryPath"].toString().startsWith ("container."))
+        errors.addNotice (this, Error (Error::CloneChildrenDiffer, 0, 0), "clone root element must be a container");
 
+    for (int i = 1; i < nodesTree.getNumChildren(); ++i)
+        if (! clonesMatch (first, nodesTree.getChild (i)))
+            errors.addNotice (this, Error (Error::CloneChildrenDiffer, 0, 0), "clone doesn't match");
+}
+
+void CloneNode::checkClones()
+{
+    reportCloneStructure();
     cloneChangeBroadcaster.sendMessage (juce::sendNotificationSync, this);
     updateDisplayedClones();
 }

@@ -132,6 +132,12 @@ private:
     void syncProperty (juce::ValueTree tree, const juce::Identifier& id);
     void syncConnection (const juce::ValueTree& child, const juce::ValueTree& parent, int index, bool wasAdded);
     void checkClones();
+
+    /** Replaces the container's structure notice (code 23) with what the clones show now: a
+        first clone that is no container, or a clone that differs from the first. The clones
+        play on either way. A preparation, which clears the node's errors, reports it again.
+    */
+    void reportCloneStructure();
     void updateCloneList (bool wasAdded);
     void updateDisplayedClones();
 

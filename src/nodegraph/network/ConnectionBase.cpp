@@ -76,7 +76,7 @@ NodeBase* ConnectionBase::getSourceNode (bool signal) const
 int ConnectionBase::getUpdateRate() const
 {
     if (auto* c = container.get())
-        return c->getUpdateRate();
+        return c->getIntSetting();
 
     return 0;
 }

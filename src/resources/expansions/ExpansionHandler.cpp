@@ -170,7 +170,7 @@ ExpansionHandler::ExpansionHandler (MainController* mc)
 ExpansionHandler::~ExpansionHandler()
 {
     defaultHandler.reset();
-    currentExpansion = nullptr;
+    replaceCurrentExpansion (nullptr);
 
     uninitialisedExpansions.clear();
     expansionList.clear();
@@ -576,6 +576,22 @@ void ExpansionHandler::warnIfMadeWithNewerFramework (Expansion* e)
     }
 }
 
+void ExpansionHandler::replaceCurrentExpansion (Expansion* e)
+{
+    auto* previous = currentExpansion.get();
+
+    if (previous == e)
+        return;
+
+    if (previous != nullptr)
+        previous->decrementUsageCount();
+
+    if (e != nullptr)
+        e->incrementUsageCount();
+
+    currentExpansion = e;
+}
+
 void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType n)
 {
     if (e == currentExpansion.get())
@@ -595,7 +611,7 @@ void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType
         }
     }
 
-    currentExpansion = e;
+    replaceCurrentExpansion (e);
     notifier.record (Notifier::CurrentChanged);
 
     if (n == juce::sendNotificationSync)
@@ -626,7 +642,7 @@ bool ExpansionHandler::setCurrentExpansionByName (const juce::String& name)
 
     if (previous != nullptr && name.isEmpty())
     {
-        currentExpansion = nullptr;
+        replaceCurrentExpansion (nullptr);
         notifier.record (Notifier::CurrentChanged);
         notifier.trigger();
         return true;
@@ -653,7 +669,7 @@ bool ExpansionHandler::setCurrentExpansionByName (const juce::String& name)
         }
     }
 
-    currentExpansion = nullptr;
+    replaceCurrentExpansion (nullptr);
 
     // The current expansion was cleared: the listeners must hear of it.
     if (previous != nullptr)

@@ -141,6 +141,11 @@ public:
     void revalidateExpansions();
 
     //==============================================================================
+    /** The current expansion is the one whose content the instrument uses: its presets, and
+        for full-instrument expansions its module tree. It counts as in use (its usage counter
+        is raised while it is current, and lowered when another one or none replaces it), so
+        that a preset saved meanwhile names it in its "RequiredExpansions".
+    */
     void setCurrentExpansion (Expansion* e, juce::NotificationType n = juce::sendNotificationAsync);
     bool setCurrentExpansionByName (const juce::String& name);
     Expansion* getCurrentExpansion() const noexcept         { return currentExpansion.get(); }
@@ -199,6 +204,11 @@ public:
 private:
     /** Tells the listeners when the expansion was made with a newer framework than this one. */
     void warnIfMadeWithNewerFramework (Expansion* e);
+
+    /** Replaces the current expansion without telling anyone, moving the use from the one
+        that was current to the new one.
+    */
+    void replaceCurrentExpansion (Expansion* e);
 
     struct Notifier : private juce::AsyncUpdater
     {

@@ -91,31 +91,38 @@ TEST_F (UserPresetTest, ASavedPresetNamesTheExpansionsThatAreInUse)
     ASSERT_TRUE (expansions.scanForNewExpansions());
     ASSERT_EQ (expansions.getNumExpansions(), 3);
 
-    // In the handler's order, those whose counter is not 0.
-    juce::String expected;
+    // The current expansion is in use while it is current: a preset saved meanwhile names it,
+    // and no longer once another one or none is current.
+    struct Step { const char* current; bool found; const char* required; };
 
-    for (int i = 0; i < expansions.getNumExpansions(); ++i)
-    {
-        auto* e = expansions.getExpansion (i);
-        EXPECT_EQ (e->getUsageCount(), 0);
-
-        if (e->getName() != "Beta")
-        {
-            e->incrementUsageCount();
-            expected << e->getName() << ";";
-        }
-    }
+    const Step steps[] = {
+        { "",      false, nullptr },
+        { "Gamma", true,  "Gamma;" },
+        { "Alpha", true,  "Alpha;" },
+        { "Alpha", true,  "Alpha;" },       // the same one again is counted once
+        { "Delta", false, nullptr },        // no such expansion: none is current
+        { "Beta",  true,  "Beta;" },
+        { "",      true,  nullptr },
+    };
 
     const auto f = presetFile ("WithExpansions");
-    ASSERT_TRUE (save (f).wasOk());
-    EXPECT_EQ (UserPresetHelpers::readPresetFile (f).getProperty ("RequiredExpansions").toString(), expected);
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.current);
+        EXPECT_EQ (expansions.setCurrentExpansionByName (step.current), step.found);
+        ASSERT_TRUE (save (f).wasOk());
+
+        const auto preset = UserPresetHelpers::readPresetFile (f);
+
+        if (step.required != nullptr)
+            EXPECT_EQ (preset.getProperty ("RequiredExpansions").toString(), step.required);
+        else
+            EXPECT_FALSE (preset.hasProperty ("RequiredExpansions"));
+    }
 
     for (int i = 0; i < expansions.getNumExpansions(); ++i)
-        if (auto* e = expansions.getExpansion (i); e->getUsageCount() > 0)
-            e->decrementUsageCount();
-
-    ASSERT_TRUE (save (f).wasOk());
-    EXPECT_FALSE (UserPresetHelpers::readPresetFile (f).hasProperty ("RequiredExpansions")) << "none in use";
+        EXPECT_EQ (expansions.getExpansion (i)->getUsageCount(), 0) << expansions.getExpansion (i)->getName();
 
     expansions.setExpansionType<ExpansionHandler::Disabled>();
     expansionFolder.deleteRecursively();

@@ -1,6 +1,6 @@
 // The audio path of a master effect slot: empty or holding any compiled network, once
 // prepared, the whole-buffer render, blocks that start inside the buffer and attribute changes
-// never touch the heap (the heap-call counter in the ordinary build, RealtimeSanitizer in its
+// on the host's audio thread never touch the heap (the heap-call counter in the ordinary build, RealtimeSanitizer in its
 // build); nor do the blocks that take the networks that loads hand over, fade to them and
 // leave the old ones behind.
 
@@ -10,6 +10,7 @@
 #include "networks/compiled/Factory.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "support/AllocationCounter.h"
+#include "support/HostAudioThread.h"
 #include "support/RunningAudio.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,10 @@ TEST_F (HardcodedMasterFXRealtime, SlotsRenderWithoutTheHeap)
     juce::StringArray ids (project::Factory::getNetworkIds());
     ids.add ({});
 
+    // The host's audio thread renders and sets the attributes (as a host's automation does).
+    HostAudioThread audioThread;
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId()); }));
+
     for (const auto& id : ids)
     {
         SCOPED_TRACE (id.isEmpty() ? std::string ("empty slot") : id.toStdString());
@@ -37,21 +42,30 @@ TEST_F (HardcodedMasterFXRealtime, SlotsRenderWithoutTheHeap)
         ASSERT_EQ (slot->hasLoadedNetwork(), id.isNotEmpty());
 
         fillBuffer (buffer, 0.25f);
-        ScopedAllocationCounter allocations;
+        int numHeapCalls = -1;
 
+        ASSERT_TRUE (audioThread.call ([&]
         {
-            ScopedRealtimeContext realtime;
+            ScopedAllocationCounter allocations;
 
-            for (int p = 0; p < slot->getNumNetworkParameters(); ++p)
-                slot->setInternalAttribute (p, slot->getAttribute (p));
+            {
+                ScopedRealtimeContext realtime;
 
-            slot->renderWholeBuffer (buffer);
-            slot->applyEffect (buffer, 100, 37);
-            slot->resetTail();
-        }
+                for (int p = 0; p < slot->getNumNetworkParameters(); ++p)
+                    slot->setInternalAttribute (p, slot->getAttribute (p));
 
-        EXPECT_EQ (allocations.getCount(), 0);
+                slot->renderWholeBuffer (buffer);
+                slot->applyEffect (buffer, 100, 37);
+                slot->resetTail();
+            }
+
+            numHeapCalls = allocations.getCount();
+        }));
+
+        EXPECT_EQ (numHeapCalls, 0);
     }
+
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
 }
 
 TEST_F (HardcodedMasterFXRealtime, BlocksThatExchangeTheNetworksAndFadeTouchNoHeap)

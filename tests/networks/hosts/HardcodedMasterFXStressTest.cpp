@@ -3,8 +3,9 @@
 // host's audio thread renders blocks through the slot, takes each handed-over network at a
 // block's start, fades to it and leaves the old one behind, and the message thread destroys
 // what it left. Loads come before the audio thread took the last one, during its fade and after
-// it. The host's calls read the network loaded last at once; every block is finite. Run under
-// ThreadSanitizer in the stress leg.
+// it. Meanwhile the message thread sets the network's parameters, which the slot hands to the
+// audio thread. The host's calls read the network loaded last at
+// once; every block is finite. Run under ThreadSanitizer in the stress leg.
 
 #include "../../core/effects/EffectTestHelpers.h"
 
@@ -100,7 +101,17 @@ TEST_F (HardcodedMasterFXStress, NetworksHandedOverWhileTheSlotPlaysAreTakenFade
         loadsDone.store (true);
     });
 
-    EXPECT_TRUE (runMessageLoopUntil ("the loads to end", [&] { return loadsDone.load(); }));
+    // Meanwhile the message thread sets the network's parameters, as the interface and a
+    // host's window do: the first parameters of every network (tempo, amount, feedback and the
+    // like), within the unit range that each of them takes.
+    juce::Random values (0x5e77);
+
+    EXPECT_TRUE (runMessageLoopUntil ("the loads to end", [&]
+    {
+        slot->setAttribute (values.nextInt (4), values.nextFloat(), dispatch::dontDispatch);
+        return loadsDone.load();
+    }));
+
     loader.join();
 
     // The last exchange is taken and faded.

@@ -207,7 +207,7 @@ TEST (ModulationSources, TargetsAreDrivenOnceTheSourceIsPreparedAndAPairIsConnec
 
     // The update rate is the one of the container that holds both ends.
     EXPECT_EQ ((int) c1->getScriptMethods().call ("getUpdateRate", {}), 0);
-    network.getRootNode()->setUpdateRate (16);
+    network.getRootNode()->setIntSetting (16);
     EXPECT_EQ ((int) c1->getScriptMethods().call ("getUpdateRate", {}), 16);
 
     c1->getScriptMethods().call ("disconnect", {});

@@ -4,6 +4,8 @@
 
 #include "ScriptAudioModuleTestHelpers.h"
 
+#include "support/HostAudioThread.h"
+
 namespace kobu::test
 {
 
@@ -68,6 +70,106 @@ TEST_F (ScriptModulator, AVoiceStartWithCodeResetsTheVoicesScriptGainAndPitchFir
         EXPECT_EQ (voice->getScriptGainValue(), c.gain);
         EXPECT_EQ (voice->getScriptPitchValue(), c.pitch);
         EXPECT_TRUE (m->getLastResult().wasOk()) << m->getLastResult().getErrorMessage();
+    }
+}
+
+namespace
+{
+    /** What a note of the root chain's sine generator sounds like with a voice-start script in
+        its gain chain: its peak and its number of zero crossings once it plays steadily.
+    */
+    struct NoteMeasure
+    {
+        float peak = 0.0f;
+        int crossings = 0;
+    };
+
+    NoteMeasure renderNoteWithVoiceStartScript (const juce::String& onVoiceStartBody)
+    {
+        ControllerWithSettings mc;
+        auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
+        mc.setMainSynthChain (root.get());
+        auto* sine = new SineSynth (&mc, "Sine", 8);
+        root->getHandler()->add (sine, nullptr);
+
+        auto* m = new JavascriptVoiceStartModulator (&mc, "VS", 8, Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (m, nullptr);
+        m->getSnippet (JavascriptVoiceStartModulator::onVoiceStart)
+         ->replaceContentWithoutUndo ("function onVoiceStart(voiceIndex)\n{\n\t" + onVoiceStartBody + "\n\treturn 1;\n}\n");
+
+        bool compiled = false;
+        m->compileScript ([&compiled] (const JavascriptProcessor::SnippetResult& r) { compiled = r.r.wasOk(); });
+        EXPECT_TRUE (runMessageLoopUntil ("the compile to end", [&compiled] { return compiled; }));
+
+        constexpr int blockSize = 512;
+        mc.prepareToPlay (48000.0, blockSize);
+
+        HostAudioThread audioThread;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        NoteMeasure result;
+        float last = 0.0f;
+
+        for (int block = 0; block < 16; ++block)
+        {
+            EXPECT_TRUE (audioThread.call ([&]
+            {
+                midi.clear();
+
+                if (block == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), 0);
+
+                buffer.clear();
+                mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+            })) << "the block never ended";
+
+            // The second half, where the note plays steadily.
+            if (block < 8)
+                continue;
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = buffer.getSample (0, i);
+                result.peak = juce::jmax (result.peak, std::abs (x));
+                result.crossings += (x >= 0.0f) != (last >= 0.0f) ? 1 : 0;
+                last = x;
+            }
+        }
+
+        mc.getJavascriptThreadPool().cancelAndStop();
+        mc.setMainSynthChain (nullptr);
+        root.reset();
+        return result;
+    }
+} // namespace
+
+TEST (ScriptVoiceValues, TheGainScalesTheNotesLevelAndThePitchItsPitchRatio)
+{
+    const auto reference = renderNoteWithVoiceStartScript ({});
+    ASSERT_GT (reference.peak, 0.1f) << "the note plays";
+    ASSERT_GT (reference.crossings, 50);
+
+    struct Case { const char* name; const char* body; float gain; double pitch; };
+
+    const Case cases[] = {
+        { "half the gain",            "Synth.setVoiceGainValue(voiceIndex, 0.5);",                                        0.5f, 1.0 },
+        { "no gain",                  "Synth.setVoiceGainValue(voiceIndex, 0.0);",                                        0.0f, 1.0 },
+        { "an octave up",             "Synth.setVoicePitchValue(voiceIndex, 2.0);",                                       1.0f, 2.0 },
+        { "an octave down, quieter",  "Synth.setVoicePitchValue(voiceIndex, 0.5);\n\tSynth.setVoiceGainValue(voiceIndex, 0.25);", 0.25f, 0.5 },
+        { "a pitch below 0",          "Synth.setVoicePitchValue(voiceIndex, -2.0);",                                      1.0f, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto measured = renderNoteWithVoiceStartScript (c.body);
+
+        EXPECT_NEAR (measured.peak, reference.peak * c.gain, 1.0e-3f);
+
+        if (c.gain > 0.0f)
+        {
+            EXPECT_NEAR ((double) measured.crossings, reference.crossings * c.pitch, 2.0);
+        }
     }
 }
 
