@@ -204,11 +204,9 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
     setDefaultValue (sliderLiterals::x, px);
     setDefaultValue (sliderLiterals::y, py);
 
-    // The values applied while the slider is made are stored as written, defaults included:
-    // the default rule is off until the methods are registered.
-    const auto pruneDefaults = removePropertyIfDefault;
-    removePropertyIfDefault = false;
-
+    // The values applied while the slider is made follow the default rule, so that the tree of
+    // a new slider holds what differs from the defaults and a stored interface comes back as
+    // it was stored.
     // A stored mode comes first, so that a stored range, step, suffix and middle win over the
     // mode's own; without one the slider keeps the base range.
     const auto hasStoredMode = getPropertyValueTree().hasProperty (sliderId (mode));
@@ -308,8 +306,6 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
     {
         return onSlider (o, [&] (ScriptSlider& s) { s.setModifiers (action.toString(), setting); return juce::var::undefined(); });
     });
-
-    removePropertyIfDefault = pruneDefaults;
 }
 
 ScriptSlider::~ScriptSlider()
