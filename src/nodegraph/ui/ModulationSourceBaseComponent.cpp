@@ -202,7 +202,9 @@ void ModulationSourceBaseComponent::paint (juce::Graphics& g)
 {
     auto colour = juce::Colour (0xff717171);
 
-    if (isMouseOverOrDragging (true))
+    // The mouse over the bar and a button held on it brighten it each on their own: a button
+    // held while the mouse has left the bar brightens it once.
+    if (isMouseOver (true))
         colour = colour.withMultipliedBrightness (1.4f);
 
     if (isMouseButtonDown (true))
