@@ -14,6 +14,7 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/ParameterSlider.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "update/PooledUIUpdater.h"
 
@@ -320,9 +321,7 @@ TEST (ModulationSourceBar, PublishesItsCableAnchorAndPlacesItsIcons)
 
 TEST (ModulationSourceBar, ItsGreyBrightensForTheMouseOverItAndAgainForAButtonHeldOnIt)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
-        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to send mouse events through a window";
+    KOBU_SKIP_WITHOUT_DISPLAY();
 
     kobu::PooledUIUpdater updater;
     juce::Component window;
