@@ -43,8 +43,11 @@ NodeBase* ModulationSourceBaseComponent::getSourceNode() const
     auto* nc = NodeComponent::findEnclosing (getParentComponent());
     auto* node = nc != nullptr ? nc->getNode() : nullptr;
 
+    // A container drags its locked source; any other node only when it is a source itself.
     if (dynamic_cast<NodeContainer*> (node) != nullptr)
         node = findLockedModulationSource (node);
+    else if (dynamic_cast<ModulationSourceNode*> (node) == nullptr)
+        node = nullptr;
 
     sourceNode = node;
     return node;

@@ -408,6 +408,17 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     lonely.mouseDrag (mouseEventOn (lonely, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
 
+    // Nor has a bar in the box of a node that sends no modulation (the multiplier).
+    DefaultParameterNodeComponent mulBox (&net.node ("target"), &net.updater);
+    graph.addAndMakeVisible (mulBox);
+    ModulationSourceBaseComponent notASource (&net.updater);
+    mulBox.addAndMakeVisible (notASource);
+    EXPECT_EQ (notASource.getSourceNode(), nullptr);
+    EXPECT_TRUE (notASource.getDragDescription().isVoid());
+    notASource.mouseDrag (mouseEventOn (notASource, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
+    graph.removeChildComponent (&mulBox);
+
     // A bar in lfo1's box drags lfo1; the layer is on while it drags and off after.
     DefaultParameterNodeComponent lfoBox (&net.node ("lfo1"), &net.updater);
     graph.addAndMakeVisible (lfoBox);
