@@ -26,7 +26,7 @@ MacroModulationSource::MacroModulationSource (MainController* mc, const juce::St
     for (int i = 0; i < numVoices; ++i)
         addModulatorSynthVoice (new MacroModulationSourceVoice (this));
 
-    addModulatorSynthSound (new SimpleSound());
+    addModulatorSynthSound (new MacroModulationSourceSound());
 
     for (auto chain : { GainModulation, PitchModulation, EffectChain })
         getDisabledChains().setBit (chain);

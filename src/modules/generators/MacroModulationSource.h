@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/synth/ModulatorSynth.h"
+#include "core/synth/ModulatorSynthSound.h"
 
 namespace kobu
 {
@@ -17,6 +18,9 @@ public:
     void calculateBlock (int, int) override                     {}
     void checkRelease() override                                {}
 };
+
+/** The one sound of the macro modulation source: it accepts every note. */
+class MacroModulationSourceSound : public SimpleSound {};
 
 //==============================================================================
 /** "MacroModulationSource": a sound generator that turns modulators into macro movements.

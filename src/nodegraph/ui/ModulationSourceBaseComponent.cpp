@@ -43,8 +43,11 @@ NodeBase* ModulationSourceBaseComponent::getSourceNode() const
     auto* nc = NodeComponent::findEnclosing (getParentComponent());
     auto* node = nc != nullptr ? nc->getNode() : nullptr;
 
+    // A container drags its locked source; any other node only when it is a source itself.
     if (dynamic_cast<NodeContainer*> (node) != nullptr)
         node = findLockedModulationSource (node);
+    else if (dynamic_cast<ModulationSourceNode*> (node) == nullptr)
+        node = nullptr;
 
     sourceNode = node;
     return node;
@@ -202,7 +205,9 @@ void ModulationSourceBaseComponent::paint (juce::Graphics& g)
 {
     auto colour = juce::Colour (0xff717171);
 
-    if (isMouseOverOrDragging (true))
+    // The mouse over the bar and a button held on it brighten it each on their own: a button
+    // held while the mouse has left the bar brightens it once.
+    if (isMouseOver (true))
         colour = colour.withMultipliedBrightness (1.4f);
 
     if (isMouseButtonDown (true))

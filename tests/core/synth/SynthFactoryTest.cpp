@@ -1,8 +1,13 @@
 #include "SynthTestHelpers.h"
 
 #include "core/synth/ModulatorSynthChainFactoryType.h"
+#include "core/synth/ModulatorSynthSound.h"
 #include "core/synth/SilentVoice.h"
+#include "modules/generators/AudioLooper.h"
+#include "modules/generators/GlobalModulatorContainer.h"
+#include "modules/generators/MacroModulationSource.h"
 #include "modules/generators/SilentSynth.h"
+#include "modules/generators/WaveSynth.h"
 
 namespace kobu::test
 {
@@ -120,18 +125,52 @@ TEST_F (SynthTest, ExtraModulationChainsOfCreatedGeneratorsCarryTheirColours)
 }
 
 //==============================================================================
-TEST (SimpleSound, AcceptsEveryNoteChannelAndVelocity)
+template <class SoundType>
+bool isSoundOf (const juce::SynthesiserSound* s)
 {
-    juce::ReferenceCountedObjectPtr<SimpleSound> sound (new SilentSound());
+    return dynamic_cast<const SoundType*> (s) != nullptr;
+}
 
-    for (const int note : { 0, 64, 127 })
-        EXPECT_TRUE (sound->appliesToNote (note));
+TEST_F (SynthTest, GeneratorsThatPlayWhateverTheyAreGivenOwnOneSoundOfTheirOwnThatAcceptsEveryNote)
+{
+    ModulatorSynthChain owner (&mc, "Owner", 64);
+    auto* factory = owner.getFactoryType();
 
-    for (const int channel : { 1, 16 })
-        EXPECT_TRUE (sound->appliesToChannel (channel));
+    struct Case
+    {
+        const char* type;
+        bool (*isOwnSound) (const juce::SynthesiserSound*);
+    };
 
-    for (const int velocity : { 0, 127 })
-        EXPECT_TRUE (sound->appliesToVelocity (velocity));
+    const Case cases[] =
+    {
+        { "SineSynth",                isSoundOf<SineWaveSound> },
+        { "Noise",                    isSoundOf<NoiseSound> },
+        { "WaveSynth",                isSoundOf<WaveSound> },
+        { "SilentSynth",              isSoundOf<SilentSound> },
+        { "AudioLooper",              isSoundOf<AudioLooperSound> },
+        { "MacroModulationSource",    isSoundOf<MacroModulationSourceSound> },
+        { "GlobalModulatorContainer", isSoundOf<GlobalModulatorContainerSound> },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        std::unique_ptr<Processor> p (factory->createProcessor (factory->getProcessorTypeIndex (c.type), "Made"));
+        auto* synth = dynamic_cast<ModulatorSynth*> (p.get());
+        ASSERT_NE (synth, nullptr);
+        ASSERT_EQ (synth->getNumSounds(), 1);
+
+        auto* sound = dynamic_cast<ModulatorSynthSound*> (synth->getSound (0).get());
+        ASSERT_NE (sound, nullptr);
+        EXPECT_TRUE (c.isOwnSound (sound));
+
+        for (const int note : { 0, 127 })
+            EXPECT_TRUE (sound->appliesToNote (note));
+
+        EXPECT_TRUE (sound->appliesToChannel (16));
+        EXPECT_TRUE (sound->appliesToVelocity (0));
+    }
 }
 
 TEST_F (SynthTest, SilentVoiceClearsOnlyWhileItsBufferMayHoldData)

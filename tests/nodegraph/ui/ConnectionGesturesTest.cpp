@@ -1,7 +1,7 @@
 // What a knob does with the gestures that change what drives its parameter: a dropped source
 // connects it (never from inside the knob's own box, never inside a later clone), a double
 // click on a driven knob first reveals the source and then removes the connection; and the
-// modulation drag bar's icons, cable anchor and drag state.
+// modulation drag bar's icons, colour under the mouse, cable anchor and drag state.
 
 #include "../network/NetworkModelHelpers.h"
 #include "GraphGestureTestHelpers.h"
@@ -14,6 +14,7 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/ParameterSlider.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "update/PooledUIUpdater.h"
 
@@ -318,6 +319,82 @@ TEST (ModulationSourceBar, PublishesItsCableAnchorAndPlacesItsIcons)
     }
 }
 
+TEST (ModulationSourceBar, ItsGreyBrightensForTheMouseOverItAndAgainForAButtonHeldOnIt)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    kobu::PooledUIUpdater updater;
+    juce::Component window;
+    ModulationSourceBaseComponent bar (&updater);
+    window.addAndMakeVisible (bar);
+
+    // In a corner of the screen, away from the windows of the other test programs that share
+    // the display.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    window.setBounds (screen.getRight() - 320, screen.getBottom() - 70, 300, 50);
+    bar.setBounds (10, 10, 256, 28);
+
+    // A temporary window takes no focus from the test programs that share the display.
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }));
+
+    auto* peer = window.getPeer();
+    auto time = juce::Time::currentTimeMillis();
+
+    // Whether the mouse is over a component is asked of the display's pointer, so the pointer
+    // goes where the events say (and back where it was at the end).
+    const auto pointerBefore = juce::Desktop::getInstance().getMousePosition();
+
+    // The left icon's fully covered pixels show the bar's one colour.
+    const auto iconColour = [&]
+    {
+        juce::Image image (juce::Image::ARGB, bar.getWidth(), bar.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            bar.paintEntireComponent (g, false);
+        }
+
+        for (int y = 4; y < 24; ++y)
+            for (int x = 4; x < 24; ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getAlpha() == 255)
+                    return c;
+
+        return juce::Colour();
+    };
+
+    const auto grey = juce::Colour (0xff717171);
+    const auto brighter = grey.withMultipliedBrightness (1.4f);
+
+    const struct
+    {
+        const char* what;
+        juce::Point<int> position;
+        bool buttonDown;
+        juce::Colour expected;
+    } steps[] = {
+        { "the mouse beside the bar",                { 285, 40 }, false, grey },
+        { "the mouse over the bar",                  { 100, 20 }, false, brighter },
+        { "a button pressed on the bar",             { 100, 20 }, true,  brighter.withMultipliedBrightness (1.4f) },
+        { "the held button dragged off the bar",     { 285, 40 }, true,  brighter },
+        { "the button released beside the bar",      { 285, 40 }, false, grey },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        juce::Desktop::setMousePosition (window.localPointToGlobal (step.position));
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, step.position.toFloat(),
+                                step.buttonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 20);
+
+        EXPECT_EQ (iconColour().toString(), step.expected.toString());
+    }
+
+    juce::Desktop::setMousePosition (pointerBefore);
+    window.removeFromDesktop();
+}
+
 TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsDragLayer)
 {
     GestureNetwork net;
@@ -330,6 +407,17 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     lonely.mouseDown (mouseEventOn (lonely, juce::ModifierKeys::rightButtonModifier));
     lonely.mouseDrag (mouseEventOn (lonely, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
+
+    // Nor has a bar in the box of a node that sends no modulation (the multiplier).
+    DefaultParameterNodeComponent mulBox (&net.node ("target"), &net.updater);
+    graph.addAndMakeVisible (mulBox);
+    ModulationSourceBaseComponent notASource (&net.updater);
+    mulBox.addAndMakeVisible (notASource);
+    EXPECT_EQ (notASource.getSourceNode(), nullptr);
+    EXPECT_TRUE (notASource.getDragDescription().isVoid());
+    notASource.mouseDrag (mouseEventOn (notASource, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
+    graph.removeChildComponent (&mulBox);
 
     // A bar in lfo1's box drags lfo1; the layer is on while it drags and off after.
     DefaultParameterNodeComponent lfoBox (&net.node ("lfo1"), &net.updater);
