@@ -1,6 +1,8 @@
 #pragma once
 
 #include "update/LambdaBroadcaster.h"
+#include "tools/debug/ApiProviderBase.h"
+#include "streaming/codec/MavoArchiver.h"
 #include "multipage/Asset.h"
 #include "multipage/MessageType.h"
 
@@ -40,6 +42,10 @@ namespace kobu::multipage
     runs long checks threadShouldExit(); stopping waits for the running job to return and never
     kills it.
 
+    The state is the listener of the sample-archive extractions that its jobs run: the
+    archiver's notifications become MavoArchive lines of the event log. As a holder of script
+    values for the debug tools it holds none: its provider stays empty.
+
     @code
     State::Ptr state (new State (description));
     Dialog dialog (description, *state);
@@ -47,7 +53,9 @@ namespace kobu::multipage
     @endcode
 */
 class State : public juce::Thread,
-              public juce::ReferenceCountedObject
+              public ApiProviderBase::Holder,
+              public juce::ReferenceCountedObject,
+              public mavo::MavoArchiver::Listener
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<State>;
@@ -227,6 +235,15 @@ public:
     /** Sends a line to the event log, from any thread (asynchronous off the message thread). */
     void log (MessageType type, const juce::String& text);
 
+    //==========================================================================================
+    /** The state holds no script values for the debug tools: no provider. */
+    ApiProviderBase* getProviderBase() override                 { return provider; }
+
+    /** The archiver's notifications (on the job thread that extracts): MavoArchive lines. */
+    void statusMessage (const juce::String& message) override   { log (MessageType::MavoArchive, message); }
+    void detailMessage (const juce::String& message) override   { log (MessageType::MavoArchive, message); }
+    void errorMessage (const juce::String& message) override    { log (MessageType::MavoArchive, message); }
+
     /** A sandboxed state's dialogs change nothing outside it: they make no folders and
         download nothing (for descriptions that are only being checked). Off by default.
     */
@@ -270,6 +287,7 @@ private:
 
     mutable juce::CriticalSection stateLock;
     std::unique_ptr<juce::JavascriptEngine> jsEngine;
+    ApiProviderBase* provider = nullptr;
     juce::CriticalSection jobLock;
     juce::ReferenceCountedArray<Job> jobs, finishedJobs;
     Job::Ptr currentJob;
