@@ -34,7 +34,8 @@ namespace kobu::multipage
     One state can be shown by several dialogs at once; it outlives them and holds them weakly
     through the DialogHandle interface, which the dialog component implements.
 
-    Threads: everything but run() and the jobs is called on the message thread. The value
+    Threads: everything but run() and the jobs is called on the message thread (the jobs
+    repaint the dialogs from their own thread, through SafeAsyncCall::repaint()). The value
     object is shared with the jobs: whoever reads or writes its properties while jobs may run
     does so under getStateLock() (getGlobalProperty() and setGlobalProperty() do). Scripts
     reach the same object as "state", so the script engine is used under that very lock too
@@ -74,8 +75,11 @@ public:
         /** The queue has run: re-enables the buttons and, with navigate, moves on. */
         virtual void jobsFinished (bool navigate) = 0;
 
-        /** Repaints the dialog (its progress bars and task elements). */
-        virtual void repaintForJobs() = 0;
+        /** The dialog's component, which the jobs repaint (its progress bars and task elements)
+            through SafeAsyncCall::repaint(). It made its first weak reference on the message
+            thread.
+        */
+        virtual juce::Component& getDialogComponent() = 0;
 
         /** The state shuts down: the dialog calls its finish callback once. Always called on
             the message thread (posted there when the state shuts down elsewhere).
@@ -282,7 +286,7 @@ public:
 private:
     void run() override;
     void finishJobs();
-    void repaintDialogsAsync();
+    void repaintDialogs();
     void stopJobThread();
 
     mutable juce::CriticalSection stateLock;
@@ -294,6 +298,10 @@ private:
     bool loopRunning = false;
     bool sandboxed = false;
     juce::Array<juce::WeakReference<DialogHandle>> dialogs;
+
+    // Guards the changes of the dialog list against the job thread, which walks it to repaint
+    // the dialogs; a dialog unregisters under it before its component goes.
+    juce::CriticalSection dialogLock;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (State)
 
