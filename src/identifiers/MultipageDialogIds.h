@@ -123,6 +123,21 @@ namespace kobu::multipage::DialogIds
         &UseProject, &UseTotalProgress, &UseViewport, &Value, &ValueMode, &Version, &Visibility,
         &WaitTime, &Width, &Wildcard
     };
+
+    /** The object of every property key of the description format, each mapping to its own
+        name ("Active", a key of the script elements only, is left out). Scripts get it as
+        the dialog's "ids" and are told of a key that it does not hold.
+    */
+    inline juce::var createPropertyNameObject()
+    {
+        auto* obj = new juce::DynamicObject();
+
+        for (const auto* id : allIds)
+            if (*id != Active)
+                obj->setProperty (*id, id->toString());
+
+        return juce::var (obj);
+    }
 } // namespace kobu::multipage::DialogIds
 
 #undef KOBU_DECLARE_ID

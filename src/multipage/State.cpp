@@ -1,6 +1,7 @@
 #include "multipage/State.h"
 #include "identifiers/StaticTypefaces.h"
 #include "resources/images/ImageDecoder.h"
+#include "update/SafeAsyncCall.h"
 
 namespace kobu::multipage
 {
@@ -97,7 +98,7 @@ void State::Job::setStatusMessage (const juce::String& text)
     }
 
     state.eventBroadcaster.sendMessage (juce::sendNotificationAsync, MessageType::ProgramStatus, text);
-    state.repaintDialogsAsync();
+    state.repaintDialogs();
 }
 
 juce::String State::Job::getStatusMessage() const
@@ -247,7 +248,7 @@ void State::run()
                     log (MessageType::ProgramStatus, "ERROR: " + error);
             }
 
-            repaintDialogsAsync();
+            repaintDialogs();
         }
 
         if (threadShouldExit())
@@ -290,20 +291,13 @@ void State::finishJobs()
             dialog->jobsFinished (navigate);
 }
 
-void State::repaintDialogsAsync()
+void State::repaintDialogs()
 {
-    auto doRepaint = [ref = self]
-    {
-        if (auto* s = ref.get())
-            for (auto& d : s->dialogs)
-                if (auto* dialog = d.get())
-                    dialog->repaintForJobs();
-    };
+    const juce::ScopedLock sl (dialogLock);
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        doRepaint();
-    else
-        juce::MessageManager::callAsync (std::move (doRepaint));
+    for (auto& d : dialogs)
+        if (auto* dialog = d.get())
+            SafeAsyncCall::repaint (&dialog->getDialogComponent());
 }
 
 void State::shutDown()
@@ -324,8 +318,14 @@ void State::shutDown()
     // reference to the state let go there) the call is posted, and skipped for a dialog that
     // is gone by then.
     const auto onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    juce::Array<juce::WeakReference<DialogHandle>> dialogsToTell;
 
-    for (auto& d : juce::Array<juce::WeakReference<DialogHandle>> (dialogs))
+    {
+        const juce::ScopedLock sl (dialogLock);
+        dialogsToTell = dialogs;
+    }
+
+    for (auto& d : dialogsToTell)
     {
         if (onMessageThread)
         {
@@ -343,7 +343,12 @@ void State::shutDown()
     }
 
     customCallbacks.clear();
-    dialogs.clear();
+
+    {
+        const juce::ScopedLock sl (dialogLock);
+        dialogs.clear();
+    }
+
     tempFiles.clear();
 }
 
@@ -431,11 +436,13 @@ juce::var State::getGlobalStateCopy() const
 //==============================================================================================
 void State::addDialog (DialogHandle& d)
 {
+    const juce::ScopedLock sl (dialogLock);
     dialogs.addIfNotAlreadyThere (&d);
 }
 
 void State::removeDialog (DialogHandle& d)
 {
+    const juce::ScopedLock sl (dialogLock);
     dialogs.removeAllInstancesOf (&d);
     dialogs.removeIf ([] (const auto& w) { return w.get() == nullptr; });
 }

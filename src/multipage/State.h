@@ -1,6 +1,8 @@
 #pragma once
 
 #include "update/LambdaBroadcaster.h"
+#include "tools/debug/ApiProviderBase.h"
+#include "streaming/codec/MavoArchiver.h"
 #include "multipage/Asset.h"
 #include "multipage/MessageType.h"
 
@@ -32,13 +34,18 @@ namespace kobu::multipage
     One state can be shown by several dialogs at once; it outlives them and holds them weakly
     through the DialogHandle interface, which the dialog component implements.
 
-    Threads: everything but run() and the jobs is called on the message thread. The value
+    Threads: everything but run() and the jobs is called on the message thread (the jobs
+    repaint the dialogs from their own thread, through SafeAsyncCall::repaint()). The value
     object is shared with the jobs: whoever reads or writes its properties while jobs may run
     does so under getStateLock() (getGlobalProperty() and setGlobalProperty() do). Scripts
     reach the same object as "state", so the script engine is used under that very lock too
     (getJavascriptLock() gives it): one lock, taken in no order against another. A job that
     runs long checks threadShouldExit(); stopping waits for the running job to return and never
     kills it.
+
+    The state is the listener of the sample-archive extractions that its jobs run: the
+    archiver's notifications become MavoArchive lines of the event log. As a holder of script
+    values for the debug tools it holds none: its provider stays empty.
 
     @code
     State::Ptr state (new State (description));
@@ -47,7 +54,9 @@ namespace kobu::multipage
     @endcode
 */
 class State : public juce::Thread,
-              public juce::ReferenceCountedObject
+              public ApiProviderBase::Holder,
+              public juce::ReferenceCountedObject,
+              public mavo::MavoArchiver::Listener
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<State>;
@@ -66,8 +75,11 @@ public:
         /** The queue has run: re-enables the buttons and, with navigate, moves on. */
         virtual void jobsFinished (bool navigate) = 0;
 
-        /** Repaints the dialog (its progress bars and task elements). */
-        virtual void repaintForJobs() = 0;
+        /** The dialog's component, which the jobs repaint (its progress bars and task elements)
+            through SafeAsyncCall::repaint(). It made its first weak reference on the message
+            thread.
+        */
+        virtual juce::Component& getDialogComponent() = 0;
 
         /** The state shuts down: the dialog calls its finish callback once. Always called on
             the message thread (posted there when the state shuts down elsewhere).
@@ -227,6 +239,15 @@ public:
     /** Sends a line to the event log, from any thread (asynchronous off the message thread). */
     void log (MessageType type, const juce::String& text);
 
+    //==========================================================================================
+    /** The state holds no script values for the debug tools: no provider. */
+    ApiProviderBase* getProviderBase() override                 { return provider; }
+
+    /** The archiver's notifications (on the job thread that extracts): MavoArchive lines. */
+    void statusMessage (const juce::String& message) override   { log (MessageType::MavoArchive, message); }
+    void detailMessage (const juce::String& message) override   { log (MessageType::MavoArchive, message); }
+    void errorMessage (const juce::String& message) override    { log (MessageType::MavoArchive, message); }
+
     /** A sandboxed state's dialogs change nothing outside it: they make no folders and
         download nothing (for descriptions that are only being checked). Off by default.
     */
@@ -265,17 +286,22 @@ public:
 private:
     void run() override;
     void finishJobs();
-    void repaintDialogsAsync();
+    void repaintDialogs();
     void stopJobThread();
 
     mutable juce::CriticalSection stateLock;
     std::unique_ptr<juce::JavascriptEngine> jsEngine;
+    ApiProviderBase* provider = nullptr;
     juce::CriticalSection jobLock;
     juce::ReferenceCountedArray<Job> jobs, finishedJobs;
     Job::Ptr currentJob;
     bool loopRunning = false;
     bool sandboxed = false;
     juce::Array<juce::WeakReference<DialogHandle>> dialogs;
+
+    // Guards the changes of the dialog list against the job thread, which walks it to repaint
+    // the dialogs; a dialog unregisters under it before its component goes.
+    juce::CriticalSection dialogLock;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (State)
 

@@ -5,6 +5,11 @@
 #include <atomic>
 #include <utility>
 
+namespace juce
+{
+class Component;
+}
+
 namespace kobu
 {
 
@@ -46,6 +51,15 @@ struct SafeAsyncCall
             }
         });
     }
+
+    /** Repaints the component: at once on the message thread; from any other thread the
+        repaint is posted with a weak reference and skipped when the component is gone by
+        then. The component's first weak reference must have been made on the message thread
+        (a component that others repaint from a worker makes one when it is built).
+
+        Its body lives with the GUI layer (update/ui), as only a component can be repainted.
+    */
+    static void repaint (juce::Component* c);
 };
 
 } // namespace kobu

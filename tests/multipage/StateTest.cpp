@@ -338,4 +338,34 @@ TEST (MultipageState, AnImageAssetIsDecodedAndADamagedOneGivesAnEmptyImage)
     EXPECT_FALSE (state->loadImage ("${missing}").isValid());
 }
 
+// The state is the listener of the archive extractions that its jobs run (each notification
+// is an archive line of the log) and a holder of script values for the debug tools, whose
+// provider stays empty: a view of the debug tools registers with it and loses it with the state.
+TEST (MultipageState, TheStateListensToTheArchiverAndHoldsNoDebugProvider)
+{
+    State::Ptr state (new State (parse ("{}")));
+    LogRecorder log (*state);
+
+    mavo::MavoArchiver::Listener& listener = *state;
+    listener.statusMessage ("Extracting A.ch1");
+    listener.detailMessage ("New Part A.kr2");
+    listener.errorMessage ("Read error");
+
+    for (const auto* text : { "Extracting A.ch1", "New Part A.kr2", "Read error" })
+        EXPECT_TRUE (log.contains (MessageType::MavoArchive, text)) << text;
+
+    ApiProviderBase::Holder& holder = *state;
+    EXPECT_EQ (holder.getProviderBase(), nullptr);
+
+    {
+        ApiProviderBase::ApiComponentBase view (&holder);
+        EXPECT_EQ (holder.getNumRegisteredComponents(), 1);
+        EXPECT_EQ (view.getHolder(), &holder);
+
+        state->shutDown();
+        state = nullptr;
+        EXPECT_EQ (view.getHolder(), nullptr);
+    }
+}
+
 } // namespace kobu::multipage::test

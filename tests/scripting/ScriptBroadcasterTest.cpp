@@ -10,7 +10,7 @@
 
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/AudioThreadValues.h"
 #include "scripting/api/WeakCallbackHolder.h"

@@ -2,7 +2,7 @@
 
 // The popup that the script debugger's watch table opens for a row, as a click asks for it.
 
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -9,6 +9,7 @@
 #include "multipage/ui/DialogTabTraverser.h"
 #include "multipage/ui/Dom.h"
 #include "multipage/ui/Factory.h"
+#include "ui/css/FlexboxViewport.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
@@ -121,6 +122,9 @@ Dialog::Dialog (const juce::var& d, State& s)
       state (&s),
       stateReference (s)
 {
+    // The state's jobs repaint the dialog from their thread through a weak reference to its
+    // component: the reference's shared record is made here, on the message thread.
+    juce::WeakReference<juce::Component> firstReference (this);
     s.addDialog (*this);
 
     // The state's script engine reaches the dialogs through "Console" and "document".
@@ -203,6 +207,11 @@ Dialog::Dialog (const juce::var& d, State& s)
     simple_css::setComponentSelectors (&prevButton, { "#prev", ".nav-button" });
     simple_css::setComponentSelectors (&nextButton, { "#next", ".nav-button" });
 
+    // The dialog listens to the content's vertical scroll bar (there is none without a
+    // viewport).
+    if (auto* viewport = dynamic_cast<simple_css::FlexboxViewport*> (content.get()))
+        viewport->viewport.getVerticalScrollBar().addListener (this);
+
     setWantsKeyboardFocus (true);
     setSize (layoutData.width, layoutData.height);
 
@@ -262,6 +271,9 @@ Dialog::~Dialog()
 
     if (auto* s = state.get())
         s->removeDialog (*this);
+
+    if (auto* viewport = dynamic_cast<simple_css::FlexboxViewport*> (content.get()))
+        viewport->viewport.getVerticalScrollBar().removeListener (this);
 
     currentModal.reset();
     currentPage.reset();
@@ -657,6 +669,11 @@ bool Dialog::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void Dialog::scrollBarMoved (juce::ScrollBar*, double)
+{
+    repaint();
+}
+
 std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> Dialog::createDataProvider()
 {
     return std::make_unique<DialogDataProvider> (*this);
@@ -689,11 +706,6 @@ void Dialog::jobsFinished (bool shouldNavigate)
 
     if (shouldNavigate)
         navigate (true);
-}
-
-void Dialog::repaintForJobs()
-{
-    repaint();
 }
 
 void Dialog::onStateDestroy()

@@ -37,10 +37,11 @@ class PlaceholderContentBase;
     @endcode
 
     Message thread only; the state's job thread reaches it through State::DialogHandle calls
-    that the state posts to the message thread.
+    that the state posts to the message thread, and repaints it through SafeAsyncCall::repaint().
 */
 class Dialog : public simple_css::HeaderContentFooter,
                public PathFactory,
+               public juce::ScrollBar::Listener,
                public State::DialogHandle,
                private juce::Timer
 {
@@ -143,10 +144,13 @@ public:
     juce::Path createPath (const juce::String& name) const override;
     std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> createDataProvider() override;
 
+    /** The content's scroll bar moved: the dialog repaints as a whole. */
+    void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
+
     // State::DialogHandle
     void jobsStarted() override;
     void jobsFinished (bool navigate) override;
-    void repaintForJobs() override;
+    juce::Component& getDialogComponent() override      { return *this; }
     void onStateDestroy() override;
 
     //==========================================================================================

@@ -118,15 +118,4 @@ Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const
     return info;
 }
 
-juce::var Factory::createPropertyNameObject()
-{
-    auto* obj = new juce::DynamicObject();
-
-    for (const auto* id : DialogIds::allIds)
-        if (*id != DialogIds::Active)
-            obj->setProperty (*id, id->toString());
-
-    return juce::var (obj);
-}
-
 } // namespace kobu::multipage

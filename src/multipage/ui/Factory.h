@@ -32,9 +32,6 @@ public:
 
     const juce::Array<Item>& getItems() const noexcept               { return items; }
 
-    /** The object of every property key of the description format, each mapping to itself. */
-    static juce::var createPropertyNameObject();
-
     template <typename T>
     void registerPage (const juce::String& category, bool isContainer = false)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/api/DebugableObjectBase.h"
+#include "tools/debug/DebugableObjectBase.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/api/ApiProviderBase.h"
+#include "tools/debug/ApiProviderBase.h"
 
 #include <juce_core/juce_core.h>
 

@@ -63,17 +63,6 @@ namespace dialogHelpers
         return juce::var (o);
     }
 
-    juce::var createIdsObject()
-    {
-        auto* o = new juce::DynamicObject();
-
-        for (const auto* id : multipage::DialogIds::allIds)
-            if (*id != multipage::DialogIds::Active)
-                o->setProperty (*id, id->toString());
-
-        return juce::var (o);
-    }
-
     bool isMessageThread()
     {
         auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -195,7 +184,7 @@ ScriptMultipageDialog::ScriptMultipageDialog (ProcessorWithScriptingContent* pro
     registerMethod1 ("exportAsMonolith", [] (ApiClass* o, const juce::var& target) { auto* d = dynamic_cast<D*> (o); return d != nullptr ? d->exportAsMonolith (target) : juce::var(); });
 
     addConstant (L::types, dialogHelpers::createTypesObject());
-    addConstant (L::ids, dialogHelpers::createIdsObject());
+    addConstant (L::ids, multipage::DialogIds::createPropertyNameObject());
 
     // Every message reaches the backdrops in order (a close before a show is not lost).
     messageBroadcaster.useValueQueue();
@@ -389,7 +378,7 @@ int ScriptMultipageDialog::add (int parentIndex, const juce::String& type, const
 
     copy->setProperty (L::Type, type);
 
-    static const auto idObject = dialogHelpers::createIdsObject();
+    static const auto idObject = multipage::DialogIds::createPropertyNameObject();
 
     for (const auto& p : copy->getProperties())
         if (! idObject.hasProperty (p.name))

@@ -4,7 +4,7 @@
 
 #include "update/LambdaBroadcaster.h"
 #include "update/ReadWriteSpinLock.h"
-#include "scripting/api/DebugableObjectBase.h"
+#include "tools/debug/DebugableObjectBase.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "update/PooledUIUpdater.h"
 

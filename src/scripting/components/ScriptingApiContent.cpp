@@ -6,7 +6,7 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ScriptComponentSelection.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "scripting/api/DebugableObjectBase.h"
+#include "tools/debug/DebugableObjectBase.h"
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptMultipageDialog.h"

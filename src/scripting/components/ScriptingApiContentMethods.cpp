@@ -8,7 +8,7 @@
 #include "core/presets/FrontInterface.h"
 #include "frontend/controller/MainController.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "scripting/api/DebugableObjectBase.h"
+#include "tools/debug/DebugableObjectBase.h"
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/ScriptButton.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/api/DebugableObjectBase.h"
+#include "tools/debug/DebugableObjectBase.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/engine/InlineFunction.h"

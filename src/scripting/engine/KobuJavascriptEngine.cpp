@@ -4,7 +4,7 @@
 #include "frontend/controller/MainController.h"
 #include "nodegraph/NodeBase.h"
 #include "scripting/api/ApiClass.h"
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 #include "scripting/api/DynamicDebugableObjectWrapper.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/engine/BlockStatement.h"

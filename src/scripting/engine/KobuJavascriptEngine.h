@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include "update/LambdaBroadcaster.h"
-#include "scripting/api/ApiProviderBase.h"
+#include "tools/debug/ApiProviderBase.h"
 
 #include <atomic>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 #include "scripting/engine/Callback.h"
 #include "scripting/engine/IncludedFile.h"
 #include "scripting/engine/JavascriptNamespace.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "update/ObjectWithJSONConverter.h"
-#include "scripting/api/DebugableObjectBase.h"
+#include "tools/debug/DebugableObjectBase.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -5,7 +5,7 @@
 #include "update/LambdaBroadcaster.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/SafeFunctionCall.h"
-#include "scripting/api/ApiProviderBase.h"
+#include "tools/debug/ApiProviderBase.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"

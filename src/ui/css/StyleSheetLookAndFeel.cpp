@@ -60,22 +60,6 @@ void StyleSheetLookAndFeel::paintWidget (juce::Graphics& g, juce::Component& c, 
         r.renderText (g, area, *text, sheet);
 }
 
-void StyleSheetLookAndFeel::drawComponentText (juce::Graphics& g, const juce::String& text, bool isEmpty,
-                                               juce::Component& c, const Selector* selector)
-{
-    auto sheet = selector != nullptr ? root.css.getForComponentAndSelector (&c, *selector)
-                                     : root.css.getForComponent (&c);
-
-    if (sheet == nullptr)
-        return;
-
-    Renderer r (&c, &root.stateWatcher);
-    r.forcePseudoClassState = true;
-    r.pseudoClassState = Renderer::getPseudoClassState (&c) | (isEmpty ? (int) PseudoClassType::Empty : 0);
-    root.stateWatcher.checkChanges ({ &c }, sheet, r.pseudoClassState);
-    r.renderText (g, c.getLocalBounds().toFloat(), text, sheet);
-}
-
 //==============================================================================
 void StyleSheetLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
                                            bool isVertical, int thumbStart, int thumbSize, bool isMouseOver,

@@ -84,15 +84,6 @@ public:
     */
     bool drawButtonTextFromCSS (juce::Graphics& g, juce::TextButton& b);
 
-    /** Paints a text over the component's bounds with its sheet (the sheet of the component
-        and the selector when one is given) in the component's pseudo-class state, with the
-        ":empty" bit added when isEmpty is set: alignment, font, colour and text shadows, and
-        the "content" of a rule for that state in place of the text (so a rule such as
-        "#list:empty { content: 'Drop here'; }" shows a placeholder). Nothing without a sheet.
-    */
-    void drawComponentText (juce::Graphics& g, const juce::String& text, bool isEmpty, juce::Component& c,
-                            const Selector* selector = nullptr);
-
     /** Paints one popup-menu item (or separator) of the "popup-item" rule in the given state. */
     void drawPopupItem (juce::Graphics& g, juce::Rectangle<float> area, int stateFlags, const juce::String& text,
                         bool isSeparator);

@@ -53,4 +53,55 @@ TEST (MultipageDialogStress, AStateShutDownOnAnotherThreadEndsItsDialogsOnTheMes
     }
 }
 
+// A job reports its status from the "Tasks" thread, again and again, while dialogs of its
+// state come and go on the message thread: each report repaints the dialogs that are there
+// (walking the list that the dialogs join and leave), and a repaint posted for a dialog that
+// went meanwhile is skipped.
+TEST (MultipageDialogStress, JobReportsRepaintTheDialogsWhileDialogsComeAndGo)
+{
+    struct ReportingJob : public State::Job
+    {
+        using State::Job::Job;
+
+        juce::Result run() override
+        {
+            while (! stop.load() && ! state.threadShouldExit())
+            {
+                setStatusMessage ("Working " + juce::String (++reports));
+                juce::Thread::yield();
+            }
+
+            return juce::Result::ok();
+        }
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> reports { 0 };
+    };
+
+    const auto description = juce::JSON::parse (R"({"Children": [{"Type": "List"}]})");
+    State::Ptr state (new State (description));
+    auto* job = new ReportingJob (*state, {});
+    State::Job::Ptr jobPtr (job);
+    state->addJob (jobPtr);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        auto dialog = std::make_unique<Dialog> (description, *state);
+        dialog->setSize (200, 100);
+        kobu::test::dispatchPendingMessages();
+
+        // Half of the dialogs go while repaints for them may still be on their way.
+        if (round % 2 == 0)
+            kobu::test::dispatchPendingMessages();
+    }
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the job to report", [job] { return job->reports.load() > 100; }));
+
+    job->stop = true;
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the job to end", [&state] { return ! state->isThreadRunning(); }));
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (state->getNumDialogs(), 0);
+    state->shutDown();
+}
+
 } // namespace kobu::multipage::test

@@ -515,7 +515,7 @@ TEST (MultipageFactory, TypesAndDescriptions)
     (*info)["Text"] = "written";
     EXPECT_EQ (info->data["Text"].toString(), "written") << "the description is shared, not copied";
 
-    const auto names = Factory::createPropertyNameObject();
+    const auto names = DialogIds::createPropertyNameObject();
     EXPECT_EQ (names["EventTrigger"].toString(), "EventTrigger");
     EXPECT_EQ (names.getDynamicObject()->getProperties().size(), 89);
     EXPECT_FALSE (names.hasProperty ("Active"));

@@ -22,6 +22,22 @@ namespace mavo_decoder_test
         o->setProperty ("Cleanup", cleanup);
         return juce::var (o);
     }
+
+    /** Every MavoArchive line of the state's log, on the message thread. */
+    struct ArchiveLog
+    {
+        explicit ArchiveLog (State& s)
+        {
+            s.eventBroadcaster.addListener (*this, [] (ArchiveLog& l, MessageType t, const juce::String& text)
+            {
+                if (t == MessageType::MavoArchive)
+                    l.lines.add (text);
+            });
+        }
+
+        juce::StringArray lines;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ArchiveLog)
+    };
 } // namespace mavo_decoder_test
 
 // A library ships as Lib.kr1 and Lib.kr2 beside other files of the same name (its manual,
@@ -56,6 +72,66 @@ TEST (MultipageMavoDecoder, TheCleanupDeletesTheArchivesPartsAndNothingElse)
     EXPECT_FALSE (downloads.getChildFile ("Lib.kr2").exists());
     EXPECT_TRUE (manual.existsAsFile()) << "a file that only shares the archive's name is no part of it";
     EXPECT_TRUE (keptCopy.existsAsFile());
+}
+
+// The state is the archiver's listener: an extraction that a dialog's task runs reports its
+// steps into the dialog's log as archive lines, a failure included, and the task's bar follows
+// the progress that "UseTotalProgress" chooses.
+TEST (MultipageMavoDecoder, TheStateLogsTheArchiversReportsAndTheTaskShowsTheChosenProgress)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto signal = mavo::test::PcmSignal::make (2, 20000, 3);
+    const auto firstPart = mavo::test::ArchiveBuilder (folder.getFolder().getChildFile ("Lib.kr1"))
+                               .metadata().monolith ("Lib.ch1", signal.toFlac(), 2).end().write();
+
+    // The monolith starts in the first of two parts: the share of the whole is half the read
+    // position in that part.
+    double totalShown = 0.0, partShown = 0.0;
+
+    for (const auto useTotal : { true, false })
+    {
+        SCOPED_TRACE (useTotal ? "total progress" : "part progress");
+
+        State::Ptr state (new State (juce::JSON::parse (R"({"Children": [{"Type": "List"}]})")));
+        const juce::ScopeGuard shutDown { [&state] { state->shutDown(); } };
+        mavo_decoder_test::ArchiveLog log (*state);
+
+        auto info = mavo_decoder_test::makeInfo (firstPart, folder.getFolder().getChildFile (useTotal ? "A" : "B"), false);
+        info.getDynamicObject()->setProperty ("UseTotalProgress", useTotal);
+
+        using WaitJob = factory::BackgroundTask::WaitJob;
+        std::atomic<double> shownProgress { -1.0 };
+
+        const auto r = runTaskJob (*state, [&shownProgress] (WaitJob& job)
+        {
+            auto result = factory::MavoDecoder::performTaskStatic (job);
+            shownProgress = job.progress.load();
+            return result;
+        }, info);
+
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_TRUE (log.lines.contains ("Extracting Lib.ch1")) << log.lines.joinIntoString (" | ");
+        EXPECT_TRUE (log.lines.contains ("New Part Lib.kr2")) << log.lines.joinIntoString (" | ");
+
+        EXPECT_GT (shownProgress.load(), 0.0);
+        (useTotal ? totalShown : partShown) = shownProgress.load();
+    }
+
+    EXPECT_DOUBLE_EQ (totalShown * 2.0, partShown);
+
+    // A damaged archive: the archiver's error reaches the log before the task fails.
+    const auto damaged = folder.getFolder().getChildFile ("Damaged.kr1");
+    ASSERT_TRUE (damaged.replaceWithText ("not an archive"));
+
+    State::Ptr state (new State (juce::JSON::parse (R"({"Children": [{"Type": "List"}]})")));
+    const juce::ScopeGuard shutDown { [&state] { state->shutDown(); } };
+    mavo_decoder_test::ArchiveLog log (*state);
+
+    const auto r = runTaskJob (*state, factory::MavoDecoder::performTaskStatic,
+                               mavo_decoder_test::makeInfo (damaged, folder.getFolder().getChildFile ("C"), false));
+
+    EXPECT_EQ (r.getErrorMessage(), "MAVO extraction failed");
+    EXPECT_FALSE (log.lines.isEmpty());
 }
 
 } // namespace kobu::multipage::test

@@ -2,7 +2,7 @@
 // and the provider's name lookup passes over objects excluded from it.
 
 #include "scripting/api/ComponentForDebugInformation.h"
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "update/json/JSONWriter.h"
 #include "nodegraph/core/NumberFormatting.h"
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/objects/fixobj/Factory.h"
 #include "scripting/processors/VariantBufferFactory.h"

@@ -3,7 +3,7 @@
 
 #include "../api/ScriptApiTestHelpers.h"
 
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 #include "scripting/objects/MidiList.h"
 
 namespace kobu::test

@@ -4,7 +4,7 @@
 
 #include "../api/ScriptApiTestHelpers.h"
 
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 #include "scripting/objects/ScriptUnorderedStack.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
 #include "support/AllocationCounter.h"

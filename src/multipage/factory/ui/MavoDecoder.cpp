@@ -6,27 +6,6 @@
 namespace kobu::multipage::factory
 {
 
-namespace mavoDecoderHelpers
-{
-    /** Logs the archiver's messages on the state and copies the progress it writes (on the
-        job thread) into the job's progress, which the dialogs read.
-    */
-    struct Reporter : public mavo::MavoArchiver::Listener
-    {
-        Reporter (BackgroundTask::WaitJob& j, bool total) : job (j), useTotal (total) {}
-
-        void statusMessage (const juce::String& m) override    { update(); job.state.log (MessageType::MavoArchive, m); }
-        void detailMessage (const juce::String& m) override    { update(); job.state.log (MessageType::MavoArchive, m); }
-        void errorMessage (const juce::String& m) override     { update(); job.state.log (MessageType::MavoArchive, m); }
-
-        void update()                                          { job.progressSlot() = useTotal ? totalProgress.load() : partProgress.load(); }
-
-        BackgroundTask::WaitJob& job;
-        const bool useTotal;
-        std::atomic<double> totalProgress { 0.0 }, partProgress { 0.0 };
-    };
-}
-
 MavoDecoder::MavoDecoder (Dialog& d, int width, const juce::var& info)
     : BackgroundTask (d, width, info)
 {
@@ -59,21 +38,24 @@ juce::Result MavoDecoder::performTaskStatic (WaitJob& job)
     if (target == juce::File())
         return juce::Result::fail ("No target directory specified");
 
-    mavoDecoderHelpers::Reporter reporter (job, (bool) info["UseTotalProgress"]);
+    // The state hears the archiver's notifications and logs them; the bar of the task shows
+    // the progress of the whole extraction or that of the current part, the other goes to a
+    // value that nothing shows.
     mavo::MavoArchiver archiver (&state);
-    archiver.setListener (&reporter);
+    archiver.setListener (&state);
+
+    std::atomic<double> unshownProgress { 0.0 };
+    const auto useTotalProgress = (bool) info["UseTotalProgress"];
 
     mavo::ExtractionOptions options;
     options.sourceFile = source;
     options.targetFolder = target;
     options.fullDynamics = (bool) info["SupportFullDynamics"];
-    options.totalProgress = &reporter.totalProgress;
-    options.partProgress = &reporter.partProgress;
+    options.totalProgress = useTotalProgress ? &job.progressSlot() : &unshownProgress;
+    options.partProgress = useTotalProgress ? &unshownProgress : &job.progressSlot();
 
     if (! archiver.extractSampleData (options))
         return juce::Result::fail ("MAVO extraction failed");
-
-    reporter.update();
 
     // The archive's own parts only: a manual or any other file that shares its name stays.
     if ((bool) info["Cleanup"])

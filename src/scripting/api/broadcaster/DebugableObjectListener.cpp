@@ -1,6 +1,6 @@
 #include "scripting/api/broadcaster/DebugableObjectListener.h"
 
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 
 namespace kobu::ScriptingObjects
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/api/ApiProviderBase.h"
+#include "tools/debug/ApiProviderBase.h"
 #include "ui/viewers/ZoomableDataViewer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

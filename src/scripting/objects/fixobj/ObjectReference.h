@@ -2,7 +2,7 @@
 
 #include "update/ObjectWithJSONConverter.h"
 #include "scripting/api/AssignableObject.h"
-#include "scripting/api/DebugableObjectBase.h"
+#include "tools/debug/DebugableObjectBase.h"
 #include "scripting/objects/fixobj/LayoutBase.h"
 
 #include <cstring>

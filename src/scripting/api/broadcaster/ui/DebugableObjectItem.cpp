@@ -1,7 +1,7 @@
 #include "scripting/api/broadcaster/ui/DebugableObjectItem.h"
 
 #include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 #include "scripting/api/ScriptingObject.h"
 #include "scripting/api/broadcaster/DebugableObjectListener.h"
 #include "scripting/engine/KobuJavascriptEngine.h"

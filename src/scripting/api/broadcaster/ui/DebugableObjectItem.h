@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/api/DebugableObjectBase.h"
+#include "tools/debug/DebugableObjectBase.h"
 #include "ui/viewers/ComponentWithPreferredSize.h"
 #include "ui/laf/KobuShapeButton.h"
 #include "ui/laf/PathFactory.h"

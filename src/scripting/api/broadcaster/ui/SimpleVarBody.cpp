@@ -2,7 +2,7 @@
 
 #include "update/json/JSONWriter.h"
 #include "identifiers/StaticTypefaces.h"
-#include "scripting/api/DebugableObjectBase.h"
+#include "tools/debug/DebugableObjectBase.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/widgets/JSONEditor.h"
 

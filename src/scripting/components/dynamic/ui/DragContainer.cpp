@@ -4,6 +4,7 @@
 #include "scripting/components/dynamic/ComponentPropertyDefaults.h"
 #include "scripting/components/dynamic/DragContainerHandler.h"
 #include "ui/css/CSSRootComponent.h"
+#include "ui/css/DrawCssText.h"
 #include "ui/css/Renderer.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 
@@ -308,7 +309,7 @@ void DragContainer::paint (juce::Graphics& g)
         r.drawBackground (g, getLocalBounds().toFloat(), sheet);
     }
 
-    laf->drawComponentText (g, {}, isEmpty, *this);
+    simple_css::drawCssText (g, {}, isEmpty, *this);
 }
 
 } // namespace kobu::dyncomp

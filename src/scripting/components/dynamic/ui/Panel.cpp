@@ -4,6 +4,7 @@
 #include "scripting/graphics/GraphicsObject.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/css/DrawCssText.h"
 #include "ui/css/Renderer.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 
@@ -80,8 +81,7 @@ void Panel::paintOverChildren (juce::Graphics& g)
     if (text.isEmpty())
         return;
 
-    if (auto* laf = dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&getLookAndFeel()))
-        laf->drawComponentText (g, text, false, *this);
+    simple_css::drawCssText (g, text, false, *this);
 }
 
 } // namespace kobu::dyncomp

@@ -1,4 +1,4 @@
-#include "scripting/api/ApiProviderBase.h"
+#include "tools/debug/ApiProviderBase.h"
 
 namespace kobu
 {

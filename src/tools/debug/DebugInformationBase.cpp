@@ -1,4 +1,4 @@
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 
 namespace kobu
 {

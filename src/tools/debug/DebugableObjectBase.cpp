@@ -1,6 +1,6 @@
-#include "scripting/api/DebugableObjectBase.h"
+#include "tools/debug/DebugableObjectBase.h"
 
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 
 namespace kobu
 {

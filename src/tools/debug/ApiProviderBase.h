@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
