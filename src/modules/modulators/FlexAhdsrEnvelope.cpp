@@ -110,11 +110,28 @@ void FlexAhdsrEnvelope::setInternalAttribute (int index, float newValue)
         return;
 
     const int p = index - numEnvelopeAttributes;
-    values[p].store (newValue);
+    values[p].store (newValue, std::memory_order_relaxed);
+    engine->keepValue (p, (double) newValue);
 
-    // Outside a voice's rendering the change reaches all 256 voice states.
-    ReadWriteSpinLock::ScopedWriteLock sl (engineLock);
-    engine->applyValue (p, (double) newValue);
+    // Every voice takes the value up at its next call on the audio thread, so that a change
+    // never waits for a voice being rendered, nor the audio thread for the change.
+    versions[p].fetch_add (1, std::memory_order_release);
+}
+
+void FlexAhdsrEnvelope::takeUpPublishedValues (int engineVoice) noexcept
+{
+    auto& seen = seenVersions[engineVoice];
+
+    for (int p = 0; p < numEngineParameters; ++p)
+    {
+        const auto version = versions[p].load (std::memory_order_acquire);
+
+        if (version != seen[p])
+        {
+            seen[p] = version;
+            engine->applyToStates (p, (double) values[p].load (std::memory_order_relaxed));
+        }
+    }
 }
 
 void FlexAhdsrEnvelope::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -126,7 +143,18 @@ void FlexAhdsrEnvelope::prepareToPlay (double sampleRate, int samplesPerBlock)
     if (! (rate > 0.0))
         return;
 
-    ReadWriteSpinLock::ScopedWriteLock sl (engineLock);
+    // Every voice with every value there is; the engine's prepare then lets the levels and
+    // curves jump to them.
+    polyHandler.setVoiceIndex (-1);
+
+    for (int p = 0; p < numEngineParameters; ++p)
+    {
+        const auto version = versions[p].load (std::memory_order_acquire);
+        engine->applyToStates (p, (double) values[p].load (std::memory_order_relaxed));
+
+        for (auto& seen : seenVersions)
+            seen[p] = version;
+    }
 
     vantra::PrepareSpecs specs;
     specs.sampleRate = rate;
@@ -143,11 +171,11 @@ float FlexAhdsrEnvelope::startVoice (int voiceIndex)
 {
     const int v = getEngineVoice (voiceIndex);
 
-    if (! juce::isPositiveAndBelow (v, 256))
+    if (! juce::isPositiveAndBelow (v, numEngineVoices))
         return 0.0f;
 
-    ReadWriteSpinLock::ScopedReadLock sl (engineLock);
     const brel::Types::PolyHandler::ScopedVoiceSetter voice (polyHandler, v);
+    takeUpPublishedValues (v);
 
     const bool trigger = ! isInMonophonicMode() || shouldRetrigger() || getNumPressedKeys() == 1;
 
@@ -184,11 +212,11 @@ void FlexAhdsrEnvelope::stopVoice (int voiceIndex)
 
     const int v = getEngineVoice (voiceIndex);
 
-    if (! juce::isPositiveAndBelow (v, 256))
+    if (! juce::isPositiveAndBelow (v, numEngineVoices))
         return;
 
-    ReadWriteSpinLock::ScopedReadLock sl (engineLock);
     const brel::Types::PolyHandler::ScopedVoiceSetter voice (polyHandler, v);
+    takeUpPublishedValues (v);
 
     KobuEvent e (KobuEvent::Type::NoteOff, 1, 60, 0);
     engine->handleKobuEvent (e);
@@ -201,14 +229,14 @@ void FlexAhdsrEnvelope::reset (int voiceIndex)
 
     const int v = getEngineVoice (voiceIndex);
 
-    if (! juce::isPositiveAndBelow (v, 256))
+    if (! juce::isPositiveAndBelow (v, numEngineVoices))
         return;
 
     if (voiceIndex == getLastStartedVoice())
         setDisplayValue (1, 0.0f);
 
-    ReadWriteSpinLock::ScopedReadLock sl (engineLock);
     const brel::Types::PolyHandler::ScopedVoiceSetter voice (polyHandler, v);
+    takeUpPublishedValues (v);
     engine->reset();
 }
 
@@ -216,10 +244,9 @@ bool FlexAhdsrEnvelope::isPlaying (int voiceIndex) const
 {
     const int v = getEngineVoice (voiceIndex);
 
-    if (! juce::isPositiveAndBelow (v, 256))
+    if (! juce::isPositiveAndBelow (v, numEngineVoices))
         return false;
 
-    ReadWriteSpinLock::ScopedReadLock sl (engineLock);
     return engine->getState (v).isActive();
 }
 
@@ -228,14 +255,14 @@ void FlexAhdsrEnvelope::calculateBlock (int startIndex, int numValues)
     auto* values = getComputedValues();
     const int v = getEngineVoice (getCurrentVoice());
 
-    if (values == nullptr || numValues <= 0 || ! juce::isPositiveAndBelow (v, 256))
+    if (values == nullptr || numValues <= 0 || ! juce::isPositiveAndBelow (v, numEngineVoices))
         return;
 
     float* out = values + startIndex;
     juce::FloatVectorOperations::fill (out, 1.0f, numValues);
 
-    ReadWriteSpinLock::ScopedReadLock sl (engineLock);
     const brel::Types::PolyHandler::ScopedVoiceSetter voice (polyHandler, v);
+    takeUpPublishedValues (v);
 
     engine->displayPositionOn = isDisplayingCurrentVoice();
 

@@ -30,12 +30,15 @@ namespace kobu
     the defaults of the attributes.
 
     Its display buffer (kind 2003) feeds the flexible AHDSR graph; values dragged on the graph
-    come back as attribute changes. Attribute changes reach all 256 voices at once (levels and
-    curves glide over 20 ms).
+    come back as attribute changes. Attribute changes reach every voice at its next block
+    (levels and curves glide over 20 ms).
 
-    Audio thread: voice start, stop, reset, the playing test and the block; no allocation. A
-    setter writes the envelope under the write side of a spinning read/write lock, which the
-    audio thread takes for reading.
+    Audio thread: voice start, stop, reset, the playing test and the block; no allocation, no
+    lock, no wait. A setter (any other thread, or the audio thread between voices) does not
+    touch the voice states: it publishes the value, and each voice takes up every value
+    published since its last call at its next start, stop, reset or block, on the audio thread.
+    Prepare runs while the module renders nothing (as the modulator base's own prepare needs)
+    and brings every voice up to date at once.
 */
 class FlexAhdsrEnvelope : public EnvelopeModulator,
                           public ProcessorWithSingleStaticExternalData
@@ -57,6 +60,7 @@ public:
     };
 
     static constexpr int numEngineParameters = (int) numParameters - (int) numEnvelopeAttributes;
+    static constexpr int numEngineVoices = 256;
 
     /** A description of one parameter of the embedded envelope. */
     struct ParameterDescription
@@ -76,7 +80,7 @@ public:
         FlexAhdsrEnvelope* module = nullptr;
     };
 
-    using Engine = vantra::envelope::flex_ahdsr<256, vantra::parameter::list<vantra::parameter::empty, vantra::parameter::empty>,
+    using Engine = vantra::envelope::flex_ahdsr<numEngineVoices, vantra::parameter::list<vantra::parameter::empty, vantra::parameter::empty>,
                                                 AttributeDragHandler>;
 
     /** The floating-tile panel of the envelope (modules/modulators/ui). */
@@ -119,10 +123,19 @@ private:
     /** The voice the engine works on: 0 in monophonic mode. */
     int getEngineVoice (int voiceIndex) const noexcept      { return isInMonophonicMode() ? 0 : voiceIndex; }
 
+    /** Applies the values published since the voice last looked to its state. Audio thread,
+        with the voice selected.
+    */
+    void takeUpPublishedValues (int engineVoice) noexcept;
+
     std::unique_ptr<Engine> engine;
     brel::Types::PolyHandler polyHandler { true };
-    mutable ReadWriteSpinLock engineLock;
+
+    // A setter stores the value, then counts its parameter's version up; a voice whose last
+    // seen version differs applies the value (audio thread only, or prepare).
     std::atomic<float> values[numEngineParameters];
+    std::atomic<uint32_t> versions[numEngineParameters] {};
+    uint32_t seenVersions[numEngineVoices][numEngineParameters] {};
 
     JUCE_DECLARE_NON_COPYABLE (FlexAhdsrEnvelope)
 };

@@ -13,6 +13,7 @@
 #include "nodegraph/parameter/DefinitionBuilder.h"
 #include "complexdata/SimpleRingBuffer.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace vantra::envelope
@@ -91,7 +92,7 @@ public:
             s.setRampSteps (steps);
 
             for (int p : { Attack, Hold, Decay, Release })
-                s.records[recordOf (p)].time = toSamples (times[p]);
+                s.records[recordOf (p)].time = toSamples (kept[p].load (std::memory_order_relaxed));
         });
 
         reset();
@@ -150,7 +151,6 @@ public:
 
         s.gateOpen = s.isActive();
         this->updateOutputs (wasActive, s.gateOpen, s.lastOutput);
-        lastRendered = &s;
 
         if (displayPositionOn && ringBuffer != nullptr)
             ringBuffer->setDisplayIndex ((double) s.getDisplayPosition());
@@ -169,7 +169,6 @@ public:
 
         s.gateOpen = s.isActive();
         this->updateOutputs (wasActive, s.gateOpen, s.lastOutput);
-        lastRendered = &s;
     }
 
     //==============================================================================
@@ -214,21 +213,24 @@ public:
     }
 
     /** Attack, hold, decay (ms), sustain, release (ms), 0, the effective attack level and the
-        three curve settings, of the voice rendered last.
+        three curve settings: the targets that every voice's levels and curves move to, read from
+        the kept values (the voice states belong to the audio thread).
     */
     void getDisplayState (float* values) const override
     {
-        const auto& s = lastRendered != nullptr ? *lastRendered : states[0];
-        values[0] = (float) times[Attack];
-        values[1] = (float) times[Hold];
-        values[2] = (float) times[Decay];
-        values[3] = s.records[State::Sustain].level.target;
-        values[4] = (float) times[Release];
+        const auto value = [this] (int p) { return (float) kept[p].load (std::memory_order_relaxed); };
+        const auto curve = [&] (int p) { return State::curveSetting (State::curveExponent (kept[p].load (std::memory_order_relaxed))); };
+
+        values[0] = value (Attack);
+        values[1] = value (Hold);
+        values[2] = value (Decay);
+        values[3] = value (Sustain);
+        values[4] = value (Release);
         values[5] = 0.0f;
-        values[6] = s.records[State::Attack].level.target;
-        values[7] = State::curveSetting (s.records[State::Attack].curve.target);
-        values[8] = State::curveSetting (s.records[State::Decay].curve.target);
-        values[9] = State::curveSetting (s.records[State::Release].curve.target);
+        values[6] = std::fmax (value (AttackLevel), value (Sustain));
+        values[7] = curve (AttackCurve);
+        values[8] = curve (DecayCurve);
+        values[9] = curve (ReleaseCurve);
     }
 
     void setParameterFromDisplay (int index, double value) override
@@ -240,14 +242,43 @@ public:
             applyValue (index, value);
     }
 
-    /** Applies a parameter value by index, as its parameter callback does. */
+    /** Applies a parameter value by index, as its parameter callback does: to the voice
+        states (applyToStates()) and to the kept values (keepValue()).
+    */
     void applyValue (int index, double v) noexcept
+    {
+        if (! juce::isPositiveAndBelow (index, (int) numParameters))
+            return;
+
+        applyToStates (index, v);
+        keepValue (index, v);
+    }
+
+    /** Keeps a parameter value, which the display shows and a prepare computes the lengths
+        from, and tells the display; the voice states are left as they are. Any thread but
+        the audio thread: an owner that renders on another thread keeps the value here and
+        has each voice take it up with applyToStates() on the audio thread.
+    */
+    void keepValue (int index, double v) noexcept
+    {
+        if (! juce::isPositiveAndBelow (index, (int) numParameters))
+            return;
+
+        kept[index].store (v, std::memory_order_relaxed);
+
+        if (ringBuffer != nullptr)
+            ringBuffer->sendEvent (kobu::ComplexDataUIUpdaterBase::EventType::ContentChange, index, juce::sendNotificationAsync);
+    }
+
+    /** Applies a parameter value to the selected voice states only: every voice while none is
+        rendered, else the rendered one.
+    */
+    void applyToStates (int index, double v) noexcept
     {
         switch (index)
         {
             case Attack: case Hold: case Decay: case Release:
             {
-                times[index] = v;
                 const float t = toSamples (v);
                 states.forEach ([&] (State& s) { s.records[recordOf (index)].time = t; });
                 break;
@@ -258,11 +289,8 @@ public:
             case AttackCurve:   states.forEach ([&] (State& s) { s.records[State::Attack].curve.setTarget (State::curveExponent (v)); }); break;
             case DecayCurve:    states.forEach ([&] (State& s) { s.records[State::Decay].curve.setTarget (State::curveExponent (v)); }); break;
             case ReleaseCurve:  states.forEach ([&] (State& s) { s.records[State::Release].curve.setTarget (State::curveExponent (v)); }); break;
-            default:            return;
+            default:            break;
         }
-
-        if (ringBuffer != nullptr)
-            ringBuffer->sendEvent (kobu::ComplexDataUIUpdaterBase::EventType::ContentChange, index, juce::sendNotificationAsync);
     }
 
     DragHandler& getDragHandler() noexcept          { return dragHandler; }
@@ -285,9 +313,10 @@ private:
     kobu::SimpleRingBuffer::Ptr ringBuffer;
     double sampleRate = 44100.0;
     PolyData<State, NV> states;
-    double times[5] = { 5.0, 0.0, 300.0, 0.0, 300.0 };
+    // The last value of every parameter, as the voice states start: times in ms, sustain 0.5,
+    // Note mode, attack level 1, straight curves.
+    std::atomic<double> kept[numParameters] { 5.0, 0.0, 300.0, 0.5, 300.0, 1.0, 1.0, 0.5, 0.5, 0.5 };
     DragHandler dragHandler;
-    const State* lastRendered = nullptr;
 };
 
 } // namespace vantra::envelope

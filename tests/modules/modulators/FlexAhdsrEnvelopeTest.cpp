@@ -175,6 +175,9 @@ TEST_F (FlexAhdsrEnvelopeTest, RestoreAppliesEveryValueAndMissingOnesAsZero)
 
     envelope->restoreFromValueTree (tree);
     EXPECT_EQ (envelope->getAttribute (FlexAhdsrEnvelope::PlaybackMode), 0.0f);
+
+    // The voice takes the restored values up at its next block.
+    steps (*envelope, 0, 1);
     EXPECT_EQ (stateOf (0).mode, State::Trigger);
 
     // Without "AttackLevel" the attack peaks at the sustain level.
@@ -185,6 +188,10 @@ TEST_F (FlexAhdsrEnvelopeTest, GraphDragsBecomeAttributeChanges)
 {
     envelope->getEngine().setParameterFromDisplay (2, 250.0);
     EXPECT_EQ (envelope->getAttribute (FlexAhdsrEnvelope::Decay), 250.0f);
+    EXPECT_FLOAT_EQ (stateOf (3).records[State::Decay].time, 600.0f);
+
+    // Every voice takes the new decay up at its next block.
+    steps (*envelope, 3, 1);
     EXPECT_FLOAT_EQ (stateOf (3).records[State::Decay].time, 1500.0f);
 
     auto* ring = envelope->getDisplayBuffer (0);

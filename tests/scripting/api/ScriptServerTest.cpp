@@ -193,12 +193,18 @@ TEST_F (ScriptServerTest, AServerThatBreaksOffItsAnswerGivesItsStatusAndTheTimeO
         if (client == nullptr)
             return;
 
-        // The request head ends in an empty line.
+        // The request head ends in an empty line. The connection is accepted before the
+        // request may have arrived: each read waits until bytes are there (a read that does
+        // not block answers 0 at once, and closing then would leave the client without an
+        // answer at all).
         juce::MemoryBlock request;
         char buffer[1024];
 
         while (! request.toString().contains ("\r\n\r\n"))
         {
+            if (client->waitUntilReady (true, 10000) != 1)
+                return;
+
             const auto n = client->read (buffer, (int) sizeof (buffer), false);
 
             if (n <= 0)

@@ -1,0 +1,126 @@
+// The flexible AHDSR envelope's attributes set from a control thread while the audio thread
+// renders notes through it: under ThreadSanitizer no voice state is written by both threads,
+// and the last values written are the ones the next note plays.
+
+#include "ModulatorTestHelpers.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace kobu::test
+{
+
+class FlexAhdsrEnvelopeStressTest : public ModulatorUnitTest
+{
+protected:
+    void SetUp() override
+    {
+        synth = makeDcSynth (8);
+        envelope = new FlexAhdsrEnvelope (&mc, "Flex", 8, Modulation::Gain);
+        synth->getGainChain()->getHandler()->add (envelope, nullptr);
+        synth->prepareToPlay (48000.0, 256);
+    }
+
+    void render (KobuEventBuffer& events)
+    {
+        out.clear();
+        synth->renderWithModulators (out, events);
+        mc.advanceUptime (256.0 / 48000.0);
+        events.clear();
+    }
+
+    std::unique_ptr<TestDcSynth> synth;
+    FlexAhdsrEnvelope* envelope = nullptr;
+    juce::AudioBuffer<float> out { 2, 256 };
+};
+
+TEST_F (FlexAhdsrEnvelopeStressTest, AttributesWrittenWhileNotesRenderArriveWhole)
+{
+    std::atomic<bool> done { false };
+    std::atomic<int> numBlocks { 0 };
+
+    std::thread control ([&]
+    {
+        juce::Random r (37);
+
+        // Writes from the first block on until at least 200 blocks were rendered meanwhile.
+        while (numBlocks.load() == 0)
+            std::this_thread::yield();
+
+        for (int round = 0; round < 400 || numBlocks.load() < 200; ++round)
+        {
+            set (*envelope, FlexAhdsrEnvelope::Attack, r.nextFloat() * 20.0f);
+            set (*envelope, FlexAhdsrEnvelope::Hold, r.nextFloat() * 10.0f);
+            set (*envelope, FlexAhdsrEnvelope::Decay, r.nextFloat() * 30.0f);
+            set (*envelope, FlexAhdsrEnvelope::Sustain, r.nextFloat());
+            set (*envelope, FlexAhdsrEnvelope::Release, r.nextFloat() * 40.0f);
+            set (*envelope, FlexAhdsrEnvelope::PlaybackMode, (float) r.nextInt (3));
+            set (*envelope, FlexAhdsrEnvelope::AttackLevel, r.nextFloat());
+            set (*envelope, FlexAhdsrEnvelope::AttackCurve, r.nextFloat());
+            set (*envelope, FlexAhdsrEnvelope::DecayCurve, r.nextFloat());
+            set (*envelope, FlexAhdsrEnvelope::ReleaseCurve, r.nextFloat());
+        }
+
+        // The values the next note must play: straight into a sustain of 0.25, which it
+        // keeps until its note-off, and no release.
+        set (*envelope, FlexAhdsrEnvelope::Attack, 0.0f);
+        set (*envelope, FlexAhdsrEnvelope::Hold, 0.0f);
+        set (*envelope, FlexAhdsrEnvelope::Decay, 0.0f);
+        set (*envelope, FlexAhdsrEnvelope::Release, 0.0f);
+        set (*envelope, FlexAhdsrEnvelope::PlaybackMode, 1.0f);
+        set (*envelope, FlexAhdsrEnvelope::Sustain, 0.25f);
+        set (*envelope, FlexAhdsrEnvelope::AttackLevel, 0.25f);
+
+        done = true;
+    });
+
+    KobuEventBuffer events;
+    int numNotFinite = 0;
+
+    while (! done.load())
+    {
+        // Notes start and end on four keys, so that voices start, stop and render while the
+        // values change.
+        const int block = numBlocks.load();
+        const int key = 60 + block % 4;
+        const auto id = (uint16_t) (1 + block % 4);
+
+        if ((block / 4) % 2 == 0)
+            events.addEvent (note (key, 100, 1, id));
+        else
+            events.addEvent (release (key, 1, id));
+
+        render (events);
+
+        // Counted rather than asserted here: the control thread must be joined before the
+        // test ends.
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                numNotFinite += std::isfinite (out.getSample (c, i)) ? 0 : 1;
+
+        ++numBlocks;
+    }
+
+    control.join();
+    EXPECT_EQ (numNotFinite, 0);
+
+    // Every key released (with no release time the voices end at once), then one new note,
+    // held for 100 ms: it sustains at the last value written.
+    for (int k = 0; k < 4; ++k)
+        events.addEvent (release (60 + k, 1, (uint16_t) (1 + k)));
+
+    render (events);
+    render (events);
+    EXPECT_EQ (synth->getNumActiveVoices(), 0);
+
+    events.addEvent (note (72, 100, 1, 100));
+
+    for (int block = 0; block < 19; ++block)
+        render (events);
+
+    EXPECT_NEAR (out.getSample (0, 255), 0.25f, 1.0e-4f);
+    dispatchPendingMessages();
+}
+
+} // namespace kobu::test
