@@ -396,6 +396,37 @@ TEST (MultipageDialog, ContainersWithChildStateAndVisibility)
     EXPECT_TRUE (empty->infoObject["Children"].isArray()) << "an empty container exports \"Children\": []";
 }
 
+TEST (MultipageDialog, AFoldedListHidesItsElementsButNeverItsFoldButton)
+{
+    // A list with help has its help button ahead of the fold button among its children.
+    for (const juce::String help : { "", "Explains the options" })
+    {
+        DialogFixture f (R"({"Children": [{"Type": "List", "Children": [
+                               {"Type": "List", "ID": "more", "Foldable": true, "Folded": true, "Text": "More",
+                                "Help": ")" + help + R"(", "Children": [
+                                   {"Type": "SimpleText", "ID": "inside", "Text": "Options"}]}]}]})");
+
+        auto* list = f.find<factory::List> ("more");
+        auto* inside = f.dialog->findPageBaseForID ("inside");
+        ASSERT_TRUE (list != nullptr && list->foldButton != nullptr && inside != nullptr) << help;
+        auto* fold = list->foldButton.get();
+
+        EXPECT_FALSE (list->childInfo[fold].forceHide) << "the button that unfolds the list stays: " << help;
+        EXPECT_TRUE (list->childInfo[inside].forceHide) << help;
+
+        if (list->helpButton != nullptr)
+        {
+            EXPECT_FALSE (list->childInfo[list->helpButton.get()].forceHide) << "the list's help stays";
+        }
+
+        fold->triggerClick();
+        kobu::test::dispatchPendingMessages();
+
+        EXPECT_FALSE (fold->getToggleState()) << help;
+        EXPECT_FALSE (list->childInfo[fold].forceHide) << help;
+        EXPECT_FALSE (list->childInfo[inside].forceHide) << "a click unfolds the list: " << help;
+    }
+}
 TEST (MultipageDialog, MarkdownTextExpandsStateVariables)
 {
     juce::MemoryBlock readme ("# Read $user", 12);
