@@ -45,6 +45,8 @@ NodeBase* ModulationSourceBaseComponent::getSourceNode() const
 
     if (dynamic_cast<NodeContainer*> (node) != nullptr)
         node = findLockedModulationSource (node);
+    else if (dynamic_cast<ModulationSourceNode*> (node) == nullptr)
+        node = nullptr;
 
     sourceNode = node;
     return node;
@@ -100,20 +102,16 @@ void ModulationSourceBaseComponent::mouseDown (const juce::MouseEvent& e)
 
 void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! e.mods.isLeftButtonDown() || getSourceNode() == nullptr)
+    // Without a source there is nothing to drag (a handle built on the bar names its own).
+    const auto description = getDragDescription();
+
+    if (! e.mods.isLeftButtonDown() || description.isVoid())
         return;
 
     auto* container = getDragContainer();
 
     if (container != nullptr && ! container->isDragAndDropActive())
-    {
-        const auto description = getDragDescription();
-
-        if (! description.isVoid())
-        {
-            container->startDragging (description, this, createDragImage(), false);
-        }
-    }
+        container->startDragging (description, this, createDragImage(), false);
 
     kobu::ZoomableViewport::checkDragScroll (e, false);
     setGraphDragState (true);

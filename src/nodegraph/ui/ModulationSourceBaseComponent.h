@@ -16,9 +16,10 @@ class NodeBase;
     getDragDescription() gives) in the graph's drag container (getDragContainer()); the graph
     hands the drop to the knob under the mouse.
 
-    The source node is the node of the nearest enclosing NodeComponent, remembered once found;
-    for a container, its first child whose factory path contains "locked_mod", when that
-    child is a modulation source.
+    The source node is the node of the nearest enclosing NodeComponent when it is a modulation
+    source, remembered once found (a node that sends no modulation gives none); for a
+    container, its first child whose factory path contains "locked_mod", when that child is a
+    modulation source.
 
     A right click opens the editor of the source's modulation targets ("Edit Modulation
     Targets") over the enclosing zoomable viewport. While the handle is dragged the viewport

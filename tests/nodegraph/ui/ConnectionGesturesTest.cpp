@@ -331,6 +331,17 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     lonely.mouseDrag (mouseEventOn (lonely, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
 
+    // Nor has a bar in the box of a node that sends no modulation.
+    DefaultParameterNodeComponent mulBox (&net.node ("target"), &net.updater);
+    graph.addAndMakeVisible (mulBox);
+    ModulationSourceBaseComponent inMul (&net.updater);
+    mulBox.addAndMakeVisible (inMul);
+    EXPECT_EQ (inMul.getSourceNode(), nullptr);
+    EXPECT_TRUE (inMul.getDragDescription().isVoid());
+    inMul.mouseDrag (mouseEventOn (inMul, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
+    graph.removeChildComponent (&mulBox);
+
     // A bar in lfo1's box drags lfo1; the layer is on while it drags and off after.
     DefaultParameterNodeComponent lfoBox (&net.node ("lfo1"), &net.updater);
     graph.addAndMakeVisible (lfoBox);
