@@ -35,21 +35,20 @@ juce::Component* ModulationSourceBaseComponent::createExtraComponent (void*, kob
     return new ModulationSourceBaseComponent (updater);
 }
 
-NodeBase* ModulationSourceBaseComponent::getSourceNode() const
+ModulationSourceNode* ModulationSourceBaseComponent::getSourceNodeFromParent() const
 {
     if (auto* n = sourceNode.get())
-        return n;
+        return dynamic_cast<ModulationSourceNode*> (n);
 
     auto* nc = NodeComponent::findEnclosing (getParentComponent());
     auto* node = nc != nullptr ? nc->getNode() : nullptr;
 
     if (dynamic_cast<NodeContainer*> (node) != nullptr)
         node = findLockedModulationSource (node);
-    else if (dynamic_cast<ModulationSourceNode*> (node) == nullptr)
-        node = nullptr;
 
-    sourceNode = node;
-    return node;
+    auto* source = dynamic_cast<ModulationSourceNode*> (node);
+    sourceNode = source;
+    return source;
 }
 
 NodeBase* ModulationSourceBaseComponent::findLockedModulationSource (NodeBase* containerNode)
@@ -69,7 +68,7 @@ NodeBase* ModulationSourceBaseComponent::findLockedModulationSource (NodeBase* c
 
 juce::var ModulationSourceBaseComponent::getDragDescription() const
 {
-    auto* source = getSourceNode();
+    auto* source = getSourceNodeFromParent();
 
     if (source == nullptr)
         return {};
@@ -85,7 +84,7 @@ void ModulationSourceBaseComponent::mouseDown (const juce::MouseEvent& e)
     if (! e.mods.isRightButtonDown())
         return;
 
-    auto* source = getSourceNode();
+    auto* source = getSourceNodeFromParent();
 
     if (source == nullptr)
         return;
@@ -157,7 +156,7 @@ void ModulationSourceBaseComponent::setGraphDragState (bool dragging)
 
 bool ModulationSourceBaseComponent::showsUnscaledIcon() const
 {
-    auto* source = dynamic_cast<ModulationSourceNode*> (getSourceNode());
+    auto* source = getSourceNodeFromParent();
     return source != nullptr && ! source->isNormalisedModulation();
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "nodegraph/interpreted/ModulationSourceNode.h"
 #include "update/PooledUIUpdater.h"
 
 namespace vantra
@@ -59,7 +60,7 @@ public:
     void timerCallback() override {}
 
     /** The node whose output this handle drags, or null (see the class comment). */
-    NodeBase* getSourceNode() const;
+    ModulationSourceNode* getSourceNodeFromParent() const;
 
     /** The first direct child of a container, in child order, whose factory path contains
         "locked_mod", when it is a modulation source; null when that child is none, for

@@ -326,7 +326,7 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     // A bar outside any node box has no source: no editor, no drag, no drag layer.
     ModulationSourceBaseComponent lonely (&net.updater);
     graph.addAndMakeVisible (lonely);
-    EXPECT_EQ (lonely.getSourceNode(), nullptr);
+    EXPECT_EQ (lonely.getSourceNodeFromParent(), nullptr);
     lonely.mouseDown (mouseEventOn (lonely, juce::ModifierKeys::rightButtonModifier));
     lonely.mouseDrag (mouseEventOn (lonely, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
@@ -336,7 +336,7 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     graph.addAndMakeVisible (mulBox);
     ModulationSourceBaseComponent inMul (&net.updater);
     mulBox.addAndMakeVisible (inMul);
-    EXPECT_EQ (inMul.getSourceNode(), nullptr);
+    EXPECT_EQ (inMul.getSourceNodeFromParent(), nullptr);
     EXPECT_TRUE (inMul.getDragDescription().isVoid());
     inMul.mouseDrag (mouseEventOn (inMul, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
@@ -347,7 +347,7 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     graph.addAndMakeVisible (lfoBox);
     ModulationSourceBaseComponent bar (&net.updater);
     lfoBox.addAndMakeVisible (bar);
-    ASSERT_EQ (bar.getSourceNode(), &net.node ("lfo1"));
+    ASSERT_EQ (bar.getSourceNodeFromParent(), &net.node ("lfo1"));
     EXPECT_FALSE (bar.showsUnscaledIcon()) << "the peak sends normalised values";
 
     // While the drag runs, the layer outlines the knobs a drop may go to: the free one, not
@@ -391,7 +391,7 @@ TEST (ParameterSliderGestures, DraggingASourceOntoAKnobInTheGraphConnectsIt)
 
     auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
     {
-        return b.getSourceNode() == &net.node ("lfo1");
+        return b.getSourceNodeFromParent() == &net.node ("lfo1");
     });
 
     auto* knob = findInside<ParameterSlider> (graph, [&] (ParameterSlider& s)
@@ -461,7 +461,7 @@ TEST (ModulationSourceBar, ItsDragReachesTheKnobsOfTheWholeGraphShown)
 
         auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
         {
-            return b.getSourceNode() == &net.node ("lfo1");
+            return b.getSourceNodeFromParent() == &net.node ("lfo1");
         });
 
         auto* knob = findInside<ParameterSlider> (graph, [&] (ParameterSlider& s)
@@ -515,7 +515,7 @@ TEST (NodeComponentHeader, AModulationSourceDroppedOnTheSoftBypassPowerButtonDri
 
         auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
         {
-            return b.getSourceNode() == &net.node ("lfo1");
+            return b.getSourceNodeFromParent() == &net.node ("lfo1");
         });
 
         auto* box = findInside<NodeComponent> (graph, [&] (NodeComponent& b) { return b.getNode() == &net.node (c.container); });
