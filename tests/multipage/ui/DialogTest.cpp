@@ -396,6 +396,32 @@ TEST (MultipageDialog, ContainersWithChildStateAndVisibility)
     EXPECT_TRUE (empty->infoObject["Children"].isArray()) << "an empty container exports \"Children\": []";
 }
 
+TEST (MultipageDialog, AWrappedElementWithHelpStillShowsItsContent)
+{
+    // Elements that hand their styles to their content lay out only that content: a help
+    // button made first must not take its place.
+    struct Case { const char* element; const char* contentClass; };
+    const Case cases[] = {
+        { R"({"Type": "SimpleText", "ID": "t", "Text": "Hello", "Help": "More"})", "SimpleTextDisplay" },
+        { R"({"Type": "TextInput", "ID": "t", "NoLabel": true, "Help": "More"})", "TextEditor" },
+    };
+
+    for (const auto& c : cases)
+    {
+        DialogFixture f (juce::String (R"({"Children": [{"Type": "List", "Children": [)") + c.element + "]}]}");
+        auto* element = f.dialog->findPageBaseForID ("t");
+        ASSERT_NE (element, nullptr) << c.element;
+        element->setBounds (0, 0, 300, 32);
+
+        auto* content = element->getChildComponent (0);
+        ASSERT_NE (content, nullptr) << c.element;
+        EXPECT_NE (content, element->helpButton.get()) << c.element;
+        EXPECT_TRUE (juce::String (typeid (*content).name()).contains (c.contentClass)) << typeid (*content).name();
+        EXPECT_EQ (content->getBounds(), element->getLocalBounds()) << c.element;
+        EXPECT_EQ (content->getProperties()["id"].toString(), "t") << "the element's ID styles its content";
+    }
+}
+
 TEST (MultipageDialog, AFoldedListHidesItsElementsButNeverItsFoldButton)
 {
     // A list with help has its help button ahead of the fold button among its children.
