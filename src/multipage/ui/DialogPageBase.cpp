@@ -213,6 +213,16 @@ void Dialog::PageBase::updateStyleSheetInfo (bool forceUpdate)
     }
 }
 
+void Dialog::PageBase::wrapContent()
+{
+    // The help button is made with the element, before its content: it goes behind, so that
+    // the content is the child that the wrapper lays out and styles.
+    if (helpButton != nullptr)
+        helpButton->toFront (false);
+
+    makeInvisibleWrapper();
+}
+
 void Dialog::PageBase::writeState (const juce::var& newValue)
 {
     if (id.isNull() || stateObject.getDynamicObject() == nullptr)

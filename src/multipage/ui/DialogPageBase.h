@@ -59,6 +59,11 @@ public:
     /** Applies "Class" and "Style" (again, when forced or changed). */
     void updateStyleSheetInfo (bool forceUpdate);
 
+    /** Makes the element an invisible wrapper of its content (its first child other than the
+        help button), which then takes the element's ID, classes and whole area.
+    */
+    void wrapContent();
+
     /** Stores the element's value under its "ID", as one undoable step. */
     void writeState (const juce::var& newValue);
 

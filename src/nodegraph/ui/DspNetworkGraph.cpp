@@ -722,7 +722,7 @@ namespace graphCableHelpers
         }
         else if (auto* source = dynamic_cast<ModulationSourceBaseComponent*> (&c))
         {
-            if (auto* node = source->getSourceNode())
+            if (auto* node = source->getSourceNodeFromParent())
             {
                 result.lists.add (node->getValueTree().getChildWithName ("ModulationTargets"));
 

@@ -35,10 +35,10 @@ juce::Component* ModulationSourceBaseComponent::createExtraComponent (void*, kob
     return new ModulationSourceBaseComponent (updater);
 }
 
-NodeBase* ModulationSourceBaseComponent::getSourceNode() const
+ModulationSourceNode* ModulationSourceBaseComponent::getSourceNodeFromParent() const
 {
     if (auto* n = sourceNode.get())
-        return n;
+        return dynamic_cast<ModulationSourceNode*> (n);
 
     auto* nc = NodeComponent::findEnclosing (getParentComponent());
     auto* node = nc != nullptr ? nc->getNode() : nullptr;
@@ -49,8 +49,9 @@ NodeBase* ModulationSourceBaseComponent::getSourceNode() const
     else if (dynamic_cast<ModulationSourceNode*> (node) == nullptr)
         node = nullptr;
 
-    sourceNode = node;
-    return node;
+    auto* source = dynamic_cast<ModulationSourceNode*> (node);
+    sourceNode = source;
+    return source;
 }
 
 NodeBase* ModulationSourceBaseComponent::findLockedModulationSource (NodeBase* containerNode)
@@ -70,7 +71,7 @@ NodeBase* ModulationSourceBaseComponent::findLockedModulationSource (NodeBase* c
 
 juce::var ModulationSourceBaseComponent::getDragDescription() const
 {
-    auto* source = getSourceNode();
+    auto* source = getSourceNodeFromParent();
 
     if (source == nullptr)
         return {};
@@ -86,7 +87,7 @@ void ModulationSourceBaseComponent::mouseDown (const juce::MouseEvent& e)
     if (! e.mods.isRightButtonDown())
         return;
 
-    auto* source = getSourceNode();
+    auto* source = getSourceNodeFromParent();
 
     if (source == nullptr)
         return;
@@ -103,20 +104,16 @@ void ModulationSourceBaseComponent::mouseDown (const juce::MouseEvent& e)
 
 void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! e.mods.isLeftButtonDown() || getSourceNode() == nullptr)
+    // Without a source there is nothing to drag (a handle built on the bar names its own).
+    const auto description = getDragDescription();
+
+    if (! e.mods.isLeftButtonDown() || description.isVoid())
         return;
 
     auto* container = getDragContainer();
 
     if (container != nullptr && ! container->isDragAndDropActive())
-    {
-        const auto description = getDragDescription();
-
-        if (! description.isVoid())
-        {
-            container->startDragging (description, this, createDragImage(), false);
-        }
-    }
+        container->startDragging (description, this, createDragImage(), false);
 
     kobu::ZoomableViewport::checkDragScroll (e, false);
     setGraphDragState (true);
@@ -162,7 +159,7 @@ void ModulationSourceBaseComponent::setGraphDragState (bool dragging)
 
 bool ModulationSourceBaseComponent::showsUnscaledIcon() const
 {
-    auto* source = dynamic_cast<ModulationSourceNode*> (getSourceNode());
+    auto* source = getSourceNodeFromParent();
     return source != nullptr && ! source->isNormalisedModulation();
 }
 

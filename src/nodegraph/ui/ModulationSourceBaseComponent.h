@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "nodegraph/interpreted/ModulationSourceNode.h"
 #include "update/PooledUIUpdater.h"
 
 namespace vantra
@@ -16,9 +17,10 @@ class NodeBase;
     getDragDescription() gives) in the graph's drag container (getDragContainer()); the graph
     hands the drop to the knob under the mouse.
 
-    The source node is the node of the nearest enclosing NodeComponent, remembered once found;
-    for a container, its first child whose factory path contains "locked_mod", when that
-    child is a modulation source.
+    The source node is the node of the nearest enclosing NodeComponent when it is a modulation
+    source, remembered once found (a node that sends no modulation gives none); for a
+    container, its first child whose factory path contains "locked_mod", when that child is a
+    modulation source.
 
     A right click opens the editor of the source's modulation targets ("Edit Modulation
     Targets") over the enclosing zoomable viewport. While the handle is dragged the viewport
@@ -58,7 +60,7 @@ public:
     void timerCallback() override {}
 
     /** The node whose output this handle drags, or null (see the class comment). */
-    NodeBase* getSourceNode() const;
+    ModulationSourceNode* getSourceNodeFromParent() const;
 
     /** The first direct child of a container, in child order, whose factory path contains
         "locked_mod", when it is a modulation source; null when that child is none, for

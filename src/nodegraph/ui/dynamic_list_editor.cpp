@@ -466,7 +466,7 @@ juce::String dynamic_list_editor::DragComponent::getText() const
 
 juce::var dynamic_list_editor::DragComponent::getDragDescription() const
 {
-    auto* source = getSourceNode();
+    auto* source = getDragSourceNode();
 
     if (source == nullptr)
         return {};

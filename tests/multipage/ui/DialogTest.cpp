@@ -396,6 +396,63 @@ TEST (MultipageDialog, ContainersWithChildStateAndVisibility)
     EXPECT_TRUE (empty->infoObject["Children"].isArray()) << "an empty container exports \"Children\": []";
 }
 
+TEST (MultipageDialog, AWrappedElementWithHelpStillShowsItsContent)
+{
+    // Elements that hand their styles to their content lay out only that content: a help
+    // button made first must not take its place.
+    struct Case { const char* element; const char* contentClass; };
+    const Case cases[] = {
+        { R"({"Type": "SimpleText", "ID": "t", "Text": "Hello", "Help": "More"})", "SimpleTextDisplay" },
+        { R"({"Type": "TextInput", "ID": "t", "NoLabel": true, "Help": "More"})", "TextEditor" },
+    };
+
+    for (const auto& c : cases)
+    {
+        DialogFixture f (juce::String (R"({"Children": [{"Type": "List", "Children": [)") + c.element + "]}]}");
+        auto* element = f.dialog->findPageBaseForID ("t");
+        ASSERT_NE (element, nullptr) << c.element;
+        element->setBounds (0, 0, 300, 32);
+
+        auto* content = element->getChildComponent (0);
+        ASSERT_NE (content, nullptr) << c.element;
+        EXPECT_NE (content, element->helpButton.get()) << c.element;
+        EXPECT_TRUE (juce::String (typeid (*content).name()).contains (c.contentClass)) << typeid (*content).name();
+        EXPECT_EQ (content->getBounds(), element->getLocalBounds()) << c.element;
+        EXPECT_EQ (content->getProperties()["id"].toString(), "t") << "the element's ID styles its content";
+    }
+}
+
+TEST (MultipageDialog, AFoldedListHidesItsElementsButNeverItsFoldButton)
+{
+    // A list with help has its help button ahead of the fold button among its children.
+    for (const juce::String help : { "", "Explains the options" })
+    {
+        DialogFixture f (R"({"Children": [{"Type": "List", "Children": [
+                               {"Type": "List", "ID": "more", "Foldable": true, "Folded": true, "Text": "More",
+                                "Help": ")" + help + R"(", "Children": [
+                                   {"Type": "SimpleText", "ID": "inside", "Text": "Options"}]}]}]})");
+
+        auto* list = f.find<factory::List> ("more");
+        auto* inside = f.dialog->findPageBaseForID ("inside");
+        ASSERT_TRUE (list != nullptr && list->foldButton != nullptr && inside != nullptr) << help;
+        auto* fold = list->foldButton.get();
+
+        EXPECT_FALSE (list->childInfo[fold].forceHide) << "the button that unfolds the list stays: " << help;
+        EXPECT_TRUE (list->childInfo[inside].forceHide) << help;
+
+        if (list->helpButton != nullptr)
+        {
+            EXPECT_FALSE (list->childInfo[list->helpButton.get()].forceHide) << "the list's help stays";
+        }
+
+        fold->triggerClick();
+        kobu::test::dispatchPendingMessages();
+
+        EXPECT_FALSE (fold->getToggleState()) << help;
+        EXPECT_FALSE (list->childInfo[fold].forceHide) << help;
+        EXPECT_FALSE (list->childInfo[inside].forceHide) << "a click unfolds the list: " << help;
+    }
+}
 TEST (MultipageDialog, MarkdownTextExpandsStateVariables)
 {
     juce::MemoryBlock readme ("# Read $user", 12);

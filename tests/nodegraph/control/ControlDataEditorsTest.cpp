@@ -111,7 +111,7 @@ TEST_F (ControlDataEditors, TheCableTableShowsItsCurveAboveTheDragHandleAndTheSl
     EXPECT_EQ (editor.getDataEditor()->getBounds(), juce::Rectangle<int> (0, 3, 512, 89));
     EXPECT_EQ (editor.getMenuButton().getBounds(), juce::Rectangle<int> (487, 105, 22, 22));
     EXPECT_EQ (editor.getDragHandle()->getBounds(), juce::Rectangle<int> (30, 104, 452, 24));
-    EXPECT_EQ (editor.getDragHandle()->getSourceNode(), node);
+    EXPECT_EQ (editor.getDragHandle()->getSourceNodeFromParent(), node);
 
     // The node's own table: no label, no frame, the button off.
     using W = wrap::data<control::cable_table<H>, data::pimpl::dynamicT<kobu::SampleLookupTable>>;

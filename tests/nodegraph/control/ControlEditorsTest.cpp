@@ -72,7 +72,7 @@ TEST_F (ControlEditors, TheConverterShowsItsModeBoxAndLineAboveTheDragHandle)
     EXPECT_EQ (box.getItemText (0), "Ms2Freq");
     EXPECT_EQ (box.getItemText (13), "db2Gain");
     EXPECT_EQ (box.getText(), "Ms2Freq") << "the node's default mode";
-    EXPECT_EQ (wrapper.getDragHandle().getSourceNode(), node);
+    EXPECT_EQ (wrapper.getDragHandle().getSourceNodeFromParent(), node);
 
     // The box follows the node's property; picking writes it.
     ControlNetwork::setProperty (node, "Mode", "Gain2dB");
@@ -250,7 +250,7 @@ TEST_F (ControlEditors, TheCloneCableEditorPlotsTheValueOfEveryClone)
     EXPECT_EQ (editor.getModeSelector().getBounds(), juce::Rectangle<int> (0, 0, 150, 28));
     EXPECT_EQ (editor.getPlotArea(), juce::Rectangle<float> (0.0f, 38.0f, 150.0f, 150.0f));
     EXPECT_EQ (editor.getDragHandle().getBounds(), juce::Rectangle<int> (0, 198, 150, 28));
-    EXPECT_EQ (editor.getDragHandle().getSourceNode(), node);
+    EXPECT_EQ (editor.getDragHandle().getSourceNodeFromParent(), node);
 
     EXPECT_FALSE (editor.isInitialised());
     editor.timerCallback();
@@ -404,7 +404,7 @@ TEST_F (ControlEditors, TheMidiEditorShowsItsMeterTitleModeBoxAndDragHandle)
     EXPECT_EQ (editor.getTitleArea(), juce::Rectangle<int> (0, 8, 256, 18));
     EXPECT_EQ (editor.getModeSelector().getBounds(), juce::Rectangle<int> (0, 26, 100, 24));
     EXPECT_EQ (editor.getDragHandle().getBounds(), juce::Rectangle<int> (110, 26, 146, 24));
-    EXPECT_EQ (editor.getDragHandle().getSourceNode(), node);
+    EXPECT_EQ (editor.getDragHandle().getSourceNodeFromParent(), node);
 
     auto& box = editor.getModeSelector();
     ASSERT_EQ (box.getNumItems(), 5) << "bound to the node when made";
@@ -458,7 +458,7 @@ TEST_F (ControlEditors, TheInputToggleEditorLightsTheSelectedInputsBar)
 
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 300, 59));
     EXPECT_EQ (editor.getDragHandle().getBounds(), juce::Rectangle<int> (0, 10, 300, 24));
-    EXPECT_EQ (editor.getDragHandle().getSourceNode(), node);
+    EXPECT_EQ (editor.getDragHandle().getSourceNodeFromParent(), node);
 
     const auto bars = editor.getBarAreas();
     EXPECT_EQ (bars[0], juce::Rectangle<float> (103.0f, 44.0f, 94.0f, 5.0f));
@@ -501,7 +501,7 @@ TEST_F (ControlEditors, TheRandomAndVoiceBangNodesShowTheirDragHandle)
         auto* node = net.add (nodeTree (juce::String (path).fromFirstOccurrenceOf (".", false, false), path));
         ASSERT_NE (node, nullptr) << path;
         auto& handle = show<ModulationSourceBaseComponent> (node);
-        EXPECT_EQ (handle.getSourceNode(), node) << path;
+        EXPECT_EQ (handle.getSourceNodeFromParent(), node) << path;
         EXPECT_EQ (handle.getDragDescription()["ID"].toString(), node->getId()) << path;
     }
 }
@@ -518,7 +518,7 @@ TEST_F (ControlEditors, TheFileAnalyserShowsItsModeBoxOverTheAudioFileEditor)
     EXPECT_EQ (editor.getAudioFileEditor().getBounds(), juce::Rectangle<int> (0, 28, 500, 100));
     EXPECT_EQ (editor.getObject(), &wrapper.getWrappedObject().analyser);
     ASSERT_NE (editor.getAudioFileEditor().getDragHandle(), nullptr);
-    EXPECT_EQ (editor.getAudioFileEditor().getDragHandle()->getSourceNode(), node);
+    EXPECT_EQ (editor.getAudioFileEditor().getDragHandle()->getSourceNodeFromParent(), node);
     EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the timer to stop", [&] { return ! editor.isTimerRunning(); }));
 
     auto& box = editor.getModeSelector();
@@ -549,7 +549,7 @@ TEST_F (ControlEditors, TheTransportDisplayFollowsTheHostsPlayStateBesideItsDrag
         EXPECT_EQ (display.getBounds(), juce::Rectangle<int> (0, 0, 128, 32));
         EXPECT_EQ (display.getIconArea(), juce::Rectangle<float> (4.0f, 4.0f, 24.0f, 24.0f));
         EXPECT_EQ (display.getDragHandle().getBounds(), juce::Rectangle<int> (32, 0, 96, 32));
-        EXPECT_EQ (display.getDragHandle().getSourceNode(), node);
+        EXPECT_EQ (display.getDragHandle().getSourceNodeFromParent(), node);
 
         const auto iconPixel = [&] (int x, int y)
         {

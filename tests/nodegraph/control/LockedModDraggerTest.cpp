@@ -70,7 +70,7 @@ TEST (LockedModDragger, ALockedContainerOffersTheFirstDirectDraggerAsHandleSourc
     ASSERT_NE (handle, nullptr);
     EXPECT_EQ (handle->getBounds(), juce::Rectangle<int> (0, 32, 256, 28)) << "a strip along the bottom edge";
 
-    auto* source = handle->getSourceNode();
+    auto* source = handle->getSourceNodeFromParent();
     ASSERT_NE (source, nullptr);
     EXPECT_EQ (source->getId(), "first") << "the first match in child order";
     EXPECT_EQ (handle->getDragDescription()["ID"].toString(), "first");

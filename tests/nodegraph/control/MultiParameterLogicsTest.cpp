@@ -617,7 +617,7 @@ TEST (MultiParameterLogicEditors, TheCablesWithoutDisplayShowTheDragHandle)
 
         if (handle != nullptr)
         {
-            EXPECT_EQ (handle->getSourceNode(), node);
+            EXPECT_EQ (handle->getSourceNodeFromParent(), node);
         }
     }
 }

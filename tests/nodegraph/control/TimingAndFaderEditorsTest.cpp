@@ -78,7 +78,7 @@ TEST_F (TimingAndFaderEditors, TheTempoDisplayShowsTheDurationAndBlinksAtIt)
 
     EXPECT_EQ (display.getBounds(), juce::Rectangle<int> (0, 0, 200, 40));
     ASSERT_NE (display.getNode(), nullptr) << "the creator found the tempo-sync node";
-    EXPECT_EQ (display.getSourceNode(), node) << "the display is the node's drag handle";
+    EXPECT_EQ (display.getSourceNodeFromParent(), node) << "the display is the node's drag handle";
 
     const auto a = display.getAreas();
     EXPECT_EQ (a.pill, juce::Rectangle<float> (6.0f, 6.0f, 188.0f, 28.0f));

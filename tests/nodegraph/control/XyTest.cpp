@@ -161,7 +161,7 @@ TEST_F (XyPad, ThePadOfTheDefaultEditorIs170Pixels)
     EXPECT_EQ (editor.getHandle (0).getBounds(), juce::Rectangle<int> (2, 174, 168, 24));
     EXPECT_EQ (editor.getHandle (0).getText(), "X");
     EXPECT_EQ (editor.getHandle (1).getText(), "Y");
-    EXPECT_EQ (editor.getHandle (1).getSourceNode(), node);
+    EXPECT_EQ (editor.getHandle (1).getSourceNodeFromParent(), node);
 }
 
 TEST_F (XyPad, DraggingWritesThePositionIntoXAndY)

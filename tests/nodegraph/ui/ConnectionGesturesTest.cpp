@@ -403,19 +403,19 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     // A bar outside any node box has no source: no editor, no drag, no drag layer.
     ModulationSourceBaseComponent lonely (&net.updater);
     graph.addAndMakeVisible (lonely);
-    EXPECT_EQ (lonely.getSourceNode(), nullptr);
+    EXPECT_EQ (lonely.getSourceNodeFromParent(), nullptr);
     lonely.mouseDown (mouseEventOn (lonely, juce::ModifierKeys::rightButtonModifier));
     lonely.mouseDrag (mouseEventOn (lonely, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
 
-    // Nor has a bar in the box of a node that sends no modulation (the multiplier).
+    // Nor has a bar in the box of a node that sends no modulation.
     DefaultParameterNodeComponent mulBox (&net.node ("target"), &net.updater);
     graph.addAndMakeVisible (mulBox);
-    ModulationSourceBaseComponent notASource (&net.updater);
-    mulBox.addAndMakeVisible (notASource);
-    EXPECT_EQ (notASource.getSourceNode(), nullptr);
-    EXPECT_TRUE (notASource.getDragDescription().isVoid());
-    notASource.mouseDrag (mouseEventOn (notASource, juce::ModifierKeys::leftButtonModifier));
+    ModulationSourceBaseComponent inMul (&net.updater);
+    mulBox.addAndMakeVisible (inMul);
+    EXPECT_EQ (inMul.getSourceNodeFromParent(), nullptr);
+    EXPECT_TRUE (inMul.getDragDescription().isVoid());
+    inMul.mouseDrag (mouseEventOn (inMul, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
     graph.removeChildComponent (&mulBox);
 
@@ -424,7 +424,7 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     graph.addAndMakeVisible (lfoBox);
     ModulationSourceBaseComponent bar (&net.updater);
     lfoBox.addAndMakeVisible (bar);
-    ASSERT_EQ (bar.getSourceNode(), &net.node ("lfo1"));
+    ASSERT_EQ (bar.getSourceNodeFromParent(), &net.node ("lfo1"));
     EXPECT_FALSE (bar.showsUnscaledIcon()) << "the peak sends normalised values";
 
     // While the drag runs, the layer outlines the knobs a drop may go to: the free one, not
@@ -468,7 +468,7 @@ TEST (ParameterSliderGestures, DraggingASourceOntoAKnobInTheGraphConnectsIt)
 
     auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
     {
-        return b.getSourceNode() == &net.node ("lfo1");
+        return b.getSourceNodeFromParent() == &net.node ("lfo1");
     });
 
     auto* knob = findInside<ParameterSlider> (graph, [&] (ParameterSlider& s)
@@ -538,7 +538,7 @@ TEST (ModulationSourceBar, ItsDragReachesTheKnobsOfTheWholeGraphShown)
 
         auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
         {
-            return b.getSourceNode() == &net.node ("lfo1");
+            return b.getSourceNodeFromParent() == &net.node ("lfo1");
         });
 
         auto* knob = findInside<ParameterSlider> (graph, [&] (ParameterSlider& s)
@@ -592,7 +592,7 @@ TEST (NodeComponentHeader, AModulationSourceDroppedOnTheSoftBypassPowerButtonDri
 
         auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
         {
-            return b.getSourceNode() == &net.node ("lfo1");
+            return b.getSourceNodeFromParent() == &net.node ("lfo1");
         });
 
         auto* box = findInside<NodeComponent> (graph, [&] (NodeComponent& b) { return b.getNode() == &net.node (c.container); });

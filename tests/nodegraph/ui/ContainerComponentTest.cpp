@@ -900,7 +900,7 @@ TEST (GraphCables, AModulationSourceDrawsACableToEveryShownTarget)
 
     auto* source = dynamic_cast<ModulationSourceBaseComponent*> (cables[0].source);
     ASSERT_NE (source, nullptr);
-    EXPECT_EQ (source->getSourceNode(), f.network.getNodeWithId ("rnd"));
+    EXPECT_EQ (source->getSourceNodeFromParent(), f.network.getNodeWithId ("rnd"));
 
     for (int i = 0; i < 2; ++i)
     {

@@ -153,7 +153,7 @@ TEST (ExtraDragWrapper, ANodePathRegisteredWithOneLineShowsTheWrapper)
     auto* object = static_cast<mothernode*> (dynamic_cast<InterpretedCableNode*> (blend)->getObjectPtr());
     EXPECT_EQ (wrapper->getEditor().getObject(), object);
 
-    EXPECT_EQ (wrapper->getDragHandle().getSourceNode(), blend);
+    EXPECT_EQ (wrapper->getDragHandle().getSourceNodeFromParent(), blend);
 
     const auto drag = wrapper->getDragHandle().getDragDescription();
     EXPECT_EQ (drag["ID"].toString(), "blend1");

@@ -341,7 +341,7 @@ TEST (RoutingEditorGraph, TheEventDataReaderShowsTheDragHandleOfItsOutput)
     auto component = n.show (reader);
     auto* handle = dynamic_cast<ModulationSourceBaseComponent*> (component->getExtraComponent());
     ASSERT_NE (handle, nullptr);
-    EXPECT_EQ (handle->getSourceNode(), reader);
+    EXPECT_EQ (handle->getSourceNodeFromParent(), reader);
 }
 
 TEST (LocalCableReplacement, AModulationConnectionBecomesASenderAndAReceiverInOneUndoStep)

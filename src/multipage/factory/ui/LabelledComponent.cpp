@@ -15,7 +15,7 @@ LabelledComponent::LabelledComponent (Dialog& d, int width, const juce::var& inf
     if (! showLabel)
     {
         addFlexItem (*component);
-        makeInvisibleWrapper();
+        wrapContent();
         updateStyleSheetInfo (true);
         simple_css::setInlineStyle (component.get(), "flex-grow: 1; height: 32px;width: 100%;");
         toggleCssClass (*this, simple_css::Selector (".no-label"), true);

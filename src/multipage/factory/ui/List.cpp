@@ -56,8 +56,11 @@ void List::refreshFold()
 
     const auto hide = foldButton->getToggleState();
 
-    for (int i = 1; i < getNumChildComponents(); ++i)
-        childInfo[getChildComponent (i)] = { false, hide, false };
+    // The list's own buttons stay: a help button comes ahead of the fold button, which must
+    // remain to unfold the list again.
+    for (auto* c : getChildren())
+        if (c != foldButton.get() && c != helpButton.get())
+            childInfo[c] = { false, hide, false };
 
     rebuildLayout();
     setSize (getWidth(), (int) calculateLayoutSize ((float) getWidth()));

@@ -11,7 +11,7 @@ SimpleText::SimpleText (Dialog& d, int width, const juce::var& info)
     auto* display = addTextElement ({}, info["Text"].toString());
 
     // Rules for the element's ID and "Class" style the text itself.
-    makeInvisibleWrapper();
+    wrapContent();
     updateStyleSheetInfo (true);
     setSize (width, display != nullptr ? display->getHeight() : 0);
 }

@@ -36,7 +36,7 @@ Table::Table (Dialog& d, int width, const juce::var& info)
     addFlexItem (table);
     setSize (width, 250);
     simple_css::setInlineStyle (&table, "height: 250px; width: 100%;");
-    makeInvisibleWrapper();
+    wrapContent();
     table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     table.getHeader().setSize (width, 32);
     table.setHeaderHeight (32);

@@ -46,7 +46,7 @@ void dynamic_base::editor::timerCallback()
     repaint();
 
     if (! modeSelector.isInitialised())
-        if (auto* node = dragHandle.getSourceNode())
+        if (auto* node = dragHandle.getSourceNodeFromParent())
             modeSelector.initialiseFromNode (getModeNames(), node);
 }
 
