@@ -12,6 +12,7 @@
 #include "ui/css/FlexboxViewport.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
+#include "ui/css/Renderer.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 
 namespace kobu::multipage
@@ -627,8 +628,21 @@ std::unique_ptr<juce::ComponentTraverser> Dialog::createKeyboardFocusTraverser()
 
 void Dialog::paint (juce::Graphics& g)
 {
-    if (css.getSheetForSelector (simple_css::Selector (simple_css::ElementType::Body)) == nullptr)
+    const auto sheet = css.getSheetForSelector (simple_css::Selector (simple_css::ElementType::Body));
+
+    // Without style sheets the dialog shows plainly that it has none.
+    if (sheet == nullptr)
+    {
         g.fillAll (juce::Colour (0xffff0000));
+        return;
+    }
+
+    // The body's background covers the whole dialog, its margin included: the body container
+    // itself paints only inside its margin, which would leave a frame of nothing around it.
+    simple_css::Renderer r (this, &stateWatcher);
+    r.applyMargin = false;
+    r.drawPseudoElements = false;
+    r.drawBackground (g, getLocalBounds().toFloat(), sheet);
 }
 
 void Dialog::resized()

@@ -98,6 +98,28 @@ TEST (MultipageDialogImage, TablesWithAStoredRowAndWithoutRows)
     EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-tables");
 }
 
+// The body's background is the dialog's: it fills the margin around the body's boxes too, at
+// every scale.
+TEST (MultipageDialogImage, TheBodyBackgroundFillsTheWholeDialog)
+{
+    PaintedDialog p (R"({"LayoutData": {"Style": "body { margin: 30px; background: #2050a0; }"}})");
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = kobu::test::paintAtScale (p.dialog, scale);
+
+        for (const auto& at : { juce::Point<int> (2, 2), juce::Point<int> (15, 300), juce::Point<int> (790, 590) })
+            EXPECT_EQ (image.getPixelAt ((int) ((float) at.x * scale), (int) ((float) at.y * scale)).getARGB(), 0xff2050a0u)
+                << "at " << at.toString();
+
+        EXPECT_EQ (image.getPixelAt ((int) (400.0f * scale), (int) (40.0f * scale)).getARGB(), 0xff262626u)
+            << "the header inside the margin";
+    }
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-body-margin");
+}
+
 TEST (MultipageDialogImage, WithoutStyleSheetsTheDialogIsRed)
 {
     const auto description = juce::JSON::parse ("{}");
