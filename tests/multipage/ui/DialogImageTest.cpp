@@ -4,6 +4,7 @@
 #include "multipage/ui/Dialog.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "support/ComponentImage.h"
+#include "ui/laf/PathFactory.h"
 #include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,44 @@ TEST (MultipageDialogImage, TheBodyBackgroundFillsTheWholeDialog)
     }
 
     EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-body-margin");
+}
+
+// The dialog's own icons as its buttons show them, each fitted into a square; a name it does
+// not know gives nothing, and the names its elements ask for are listed as its icons.
+TEST (MultipageDialogImage, TheBuiltInIcons)
+{
+    PaintedDialog p ("{}");
+
+    struct IconStrip : juce::Component
+    {
+        explicit IconStrip (Dialog& d) : dialog (d) { setSize (6 * 40, 40); }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colour (0xff202020));
+            g.setColour (juce::Colours::white);
+            int x = 0;
+
+            for (const auto* name : { "stop", "retry", "close", "help", "add", "edit" })
+            {
+                auto path = dialog.createPath (name);
+                PathFactory::scalePath (path, juce::Rectangle<int> (x, 0, 40, 40).reduced (4).toFloat());
+                g.fillPath (path);
+                x += 40;
+            }
+        }
+
+        Dialog& dialog;
+    } strip (p.dialog);
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (strip, "dialog-icons");
+    EXPECT_TRUE (p.dialog.createPath ("unknown").isEmpty());
+
+    p.dialog.iconIds.clear();
+    p.dialog.createPath ("stop");
+    EXPECT_TRUE (p.dialog.iconIds.isEmpty());
+    p.dialog.createPath ("help");
+    EXPECT_EQ (p.dialog.iconIds, juce::StringArray ({ "close", "help", "add", "edit" }));
 }
 
 TEST (MultipageDialogImage, WithoutStyleSheetsTheDialogIsRed)
