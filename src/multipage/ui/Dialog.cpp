@@ -2,6 +2,7 @@
 
 #include "multipage/DescriptionValues.h"
 #include "multipage/ui/DialogDataProvider.h"
+#include "multipage/ui/DialogIcons.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "multipage/ui/DialogModalPopup.h"
 #include "multipage/ui/DialogPageInfo.h"
@@ -12,6 +13,7 @@
 #include "ui/css/FlexboxViewport.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
+#include "ui/css/Renderer.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 
 namespace kobu::multipage
@@ -60,58 +62,6 @@ namespace dialogHelpers
             for (auto& child : *list)
                 removeOnValue (child, depth + 1);
         }
-    }
-
-    /** A plain icon outline in a 1 x 1 box. */
-    juce::Path makeIcon (const juce::String& name)
-    {
-        juce::Path p;
-
-        if (name == "stop")
-            p.addRectangle (0.2f, 0.2f, 0.6f, 0.6f);
-        else if (name == "retry")
-        {
-            p.addCentredArc (0.5f, 0.5f, 0.35f, 0.35f, 0.0f, 0.6f, 5.6f, true);
-            p.addTriangle (0.5f, 0.0f, 0.75f, 0.15f, 0.5f, 0.3f);
-        }
-        else if (name == "close")
-        {
-            p.startNewSubPath (0.2f, 0.2f);
-            p.lineTo (0.8f, 0.8f);
-            p.startNewSubPath (0.8f, 0.2f);
-            p.lineTo (0.2f, 0.8f);
-            p = [&] { juce::Path s; juce::PathStrokeType (0.12f).createStrokedPath (s, p); return s; }();
-        }
-        else if (name == "help")
-        {
-            p.addEllipse (0.0f, 0.0f, 1.0f, 1.0f);
-            juce::Path q;
-            q.startNewSubPath (0.35f, 0.35f);
-            q.quadraticTo (0.5f, 0.15f, 0.65f, 0.35f);
-            q.quadraticTo (0.65f, 0.5f, 0.5f, 0.55f);
-            q.lineTo (0.5f, 0.65f);
-            juce::Path stroked;
-            juce::PathStrokeType (0.09f).createStrokedPath (stroked, q);
-            p.addPath (stroked);
-            p.addEllipse (0.45f, 0.74f, 0.1f, 0.1f);
-            p.setUsingNonZeroWinding (false);
-        }
-        else if (name == "add")
-        {
-            p.addRectangle (0.44f, 0.15f, 0.12f, 0.7f);
-            p.addRectangle (0.15f, 0.44f, 0.7f, 0.12f);
-        }
-        else if (name == "edit")
-        {
-            p.startNewSubPath (0.15f, 0.85f);
-            p.lineTo (0.2f, 0.65f);
-            p.lineTo (0.7f, 0.15f);
-            p.lineTo (0.85f, 0.3f);
-            p.lineTo (0.35f, 0.8f);
-            p.closeSubPath();
-        }
-
-        return p;
     }
 }
 
@@ -627,8 +577,21 @@ std::unique_ptr<juce::ComponentTraverser> Dialog::createKeyboardFocusTraverser()
 
 void Dialog::paint (juce::Graphics& g)
 {
-    if (css.getSheetForSelector (simple_css::Selector (simple_css::ElementType::Body)) == nullptr)
+    const auto sheet = css.getSheetForSelector (simple_css::Selector (simple_css::ElementType::Body));
+
+    // Without style sheets the dialog shows plainly that it has none.
+    if (sheet == nullptr)
+    {
         g.fillAll (juce::Colour (0xffff0000));
+        return;
+    }
+
+    // The body's background covers the whole dialog, its margin included: the body container
+    // itself paints only inside its margin, which would leave a frame of nothing around it.
+    simple_css::Renderer r (this, &stateWatcher);
+    r.applyMargin = false;
+    r.drawPseudoElements = false;
+    r.drawBackground (g, getLocalBounds().toFloat(), sheet);
 }
 
 void Dialog::resized()
@@ -686,7 +649,7 @@ juce::Path Dialog::createPath (const juce::String& name) const
         for (const auto* id : { "close", "help", "add", "edit" })
             iconIds.addIfNotAlreadyThere (id);
 
-    return dialogHelpers::makeIcon (name);
+    return DialogIcons::create (name);
 }
 
 //==============================================================================================

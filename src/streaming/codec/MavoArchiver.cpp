@@ -14,6 +14,7 @@ namespace mavo
 namespace
 {
     constexpr int archiveChunkSamples = 0x40000;
+    constexpr juce::int64 copyBlockBytes = 1 << 16;
     constexpr int maxNameBytes = 4096;
     constexpr int maxMetadataBytes = 16 * 1024 * 1024;
 
@@ -213,21 +214,37 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
             options.totalProgress->store (((double) partIndex - 1.0 + p) / (double) numParts);
     };
 
-    /** Copies n archive bytes into out (or skips them with a null out); false on a short archive. */
+    /** Copies n archive bytes into out (or skips them with a null out); false on a short archive.
+        The bytes go block by block, so that the part and total progress follow the read
+        position through a long monolith rather than jumping once it is done.
+    */
     const auto copyBytes = [&] (juce::int64 n, juce::OutputStream* out, bool& writeFailed)
     {
         if (n < 0 || n > bytesLeftIn (*part))
             return false;
 
-        if (out == nullptr)
+        for (juce::int64 left = n; left > 0;)
         {
-            const auto before = part->getPosition();
-            part->skipNextBytes (n);
-            return part->getPosition() - before == n;
+            const auto block = juce::jmin (left, copyBlockBytes);
+
+            if (out == nullptr)
+            {
+                const auto before = part->getPosition();
+                part->skipNextBytes (block);
+
+                if (part->getPosition() - before != block)
+                    return false;
+            }
+            else if (out->writeFromInputStream (*part, block) != block)
+            {
+                writeFailed = true;
+                return true;
+            }
+
+            left -= block;
+            updatePartProgress();
         }
 
-        const auto written = out->writeFromInputStream (*part, n);
-        writeFailed = written != n;
         return true;
     };
 
@@ -272,6 +289,21 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
         part.reset();
         ++partIndex;
         part = std::make_unique<juce::FileInputStream> (partFileFor (options.sourceFile, partIndex));
+
+        if (! part->failedToOpen())
+            updatePartProgress();
+    };
+
+    /** A complete extraction ends every progress at 1, whatever the last chunk or part was
+        (a stray file that shares the archive's name counts as a part it never reads).
+    */
+    const auto finished = [&]
+    {
+        for (auto* p : { options.progress, options.partProgress, options.totalProgress })
+            if (p != nullptr)
+                p->store (1.0);
+
+        return true;
     };
 
     // Metadata.
@@ -508,6 +540,9 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
 
         juce::AudioBuffer<float> chunk (juce::jmax (1, channels), archiveChunkSamples);
 
+        if (options.progress != nullptr)
+            options.progress->store (0.0);
+
         for (juce::int64 p = 0; p < length; p += archiveChunkSamples)
         {
             if (shouldExit())
@@ -528,7 +563,7 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
             }
 
             if (options.progress != nullptr)
-                options.progress->store ((double) p / (double) length);
+                options.progress->store ((double) (p + n) / (double) length);
         }
 
         if (writer != nullptr)
@@ -558,7 +593,7 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
             return readError();
     }
 
-    return true;
+    return finished();
 }
 
 } // namespace mavo

@@ -4,6 +4,7 @@
 #include "multipage/ui/Dialog.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "support/ComponentImage.h"
+#include "ui/laf/PathFactory.h"
 #include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,66 @@ TEST (MultipageDialogImage, TablesWithAStoredRowAndWithoutRows)
     EXPECT_EQ (empty->getHeight(), 90) << "the element's Style reaches the list it wraps";
     EXPECT_EQ (library->getHeight(), 250) << "the default height of a table";
     EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-tables");
+}
+
+// The body's background is the dialog's: it fills the margin around the body's boxes too, at
+// every scale.
+TEST (MultipageDialogImage, TheBodyBackgroundFillsTheWholeDialog)
+{
+    PaintedDialog p (R"({"LayoutData": {"Style": "body { margin: 30px; background: #2050a0; }"}})");
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = kobu::test::paintAtScale (p.dialog, scale);
+
+        for (const auto& at : { juce::Point<int> (2, 2), juce::Point<int> (15, 300), juce::Point<int> (790, 590) })
+            EXPECT_EQ (image.getPixelAt ((int) ((float) at.x * scale), (int) ((float) at.y * scale)).getARGB(), 0xff2050a0u)
+                << "at " << at.toString();
+
+        EXPECT_EQ (image.getPixelAt ((int) (400.0f * scale), (int) (40.0f * scale)).getARGB(), 0xff262626u)
+            << "the header inside the margin";
+    }
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-body-margin");
+}
+
+// The dialog's own icons as its buttons show them, each fitted into a square; a name it does
+// not know gives nothing, and the names its elements ask for are listed as its icons.
+TEST (MultipageDialogImage, TheBuiltInIcons)
+{
+    PaintedDialog p ("{}");
+
+    struct IconStrip : juce::Component
+    {
+        explicit IconStrip (Dialog& d) : dialog (d) { setSize (6 * 40, 40); }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colour (0xff202020));
+            g.setColour (juce::Colours::white);
+            int x = 0;
+
+            for (const auto* name : { "stop", "retry", "close", "help", "add", "edit" })
+            {
+                auto path = dialog.createPath (name);
+                PathFactory::scalePath (path, juce::Rectangle<int> (x, 0, 40, 40).reduced (4).toFloat());
+                g.fillPath (path);
+                x += 40;
+            }
+        }
+
+        Dialog& dialog;
+    } strip (p.dialog);
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (strip, "dialog-icons");
+    EXPECT_TRUE (p.dialog.createPath ("unknown").isEmpty());
+
+    p.dialog.iconIds.clear();
+    p.dialog.createPath ("stop");
+    EXPECT_TRUE (p.dialog.iconIds.isEmpty());
+    p.dialog.createPath ("help");
+    EXPECT_EQ (p.dialog.iconIds, juce::StringArray ({ "close", "help", "add", "edit" }));
 }
 
 TEST (MultipageDialogImage, WithoutStyleSheetsTheDialogIsRed)

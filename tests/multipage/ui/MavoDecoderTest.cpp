@@ -76,28 +76,44 @@ TEST (MultipageMavoDecoder, TheCleanupDeletesTheArchivesPartsAndNothingElse)
 
 // The state is the archiver's listener: an extraction that a dialog's task runs reports its
 // steps into the dialog's log as archive lines, a failure included, and the task's bar follows
-// the progress that "UseTotalProgress" chooses.
+// the progress that "UseTotalProgress" chooses: a complete extraction ends it at 1, and one that
+// stops where the second of two parts turns out damaged leaves the whole at one half and the
+// part just begun at nothing.
 TEST (MultipageMavoDecoder, TheStateLogsTheArchiversReportsAndTheTaskShowsTheChosenProgress)
 {
     kobu::test::TemporaryFolder folder;
     const auto signal = mavo::test::PcmSignal::make (2, 20000, 3);
-    const auto firstPart = mavo::test::ArchiveBuilder (folder.getFolder().getChildFile ("Lib.kr1"))
-                               .metadata().monolith ("Lib.ch1", signal.toFlac(), 2).end().write();
 
-    // The monolith starts in the first of two parts: the share of the whole is half the read
-    // position in that part.
-    double totalShown = 0.0, partShown = 0.0;
+    const auto complete = folder.getFolder().getChildFile ("Complete");
+    const auto damaged = folder.getFolder().getChildFile ("DamagedPart");
+    ASSERT_TRUE (complete.createDirectory());
+    ASSERT_TRUE (damaged.createDirectory());
 
-    for (const auto useTotal : { true, false })
+    for (const auto& f : { complete, damaged })
+        mavo::test::ArchiveBuilder (f.getChildFile ("Lib.kr1")).metadata().monolith ("Lib.ch1", signal.toFlac(), 2).end().write();
+
+    ASSERT_TRUE (damaged.getChildFile ("Lib.kr2").replaceWithText ("not the rest of the monolith"));
+
+    const struct { const juce::File archive; bool useTotal; bool succeeds; double shown; } cases[] = {
+        { complete, true, true, 1.0 },
+        { complete, false, true, 1.0 },
+        { damaged, true, false, 0.5 },
+        { damaged, false, false, 0.0 },
+    };
+
+    int n = 0;
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (useTotal ? "total progress" : "part progress");
+        SCOPED_TRACE (c.archive.getFileName() + (c.useTotal ? ", total progress" : ", part progress"));
 
         State::Ptr state (new State (juce::JSON::parse (R"({"Children": [{"Type": "List"}]})")));
         const juce::ScopeGuard shutDown { [&state] { state->shutDown(); } };
         mavo_decoder_test::ArchiveLog log (*state);
 
-        auto info = mavo_decoder_test::makeInfo (firstPart, folder.getFolder().getChildFile (useTotal ? "A" : "B"), false);
-        info.getDynamicObject()->setProperty ("UseTotalProgress", useTotal);
+        auto info = mavo_decoder_test::makeInfo (c.archive.getChildFile ("Lib.kr1"),
+                                                 folder.getFolder().getChildFile ("Target" + juce::String (++n)), false);
+        info.getDynamicObject()->setProperty ("UseTotalProgress", c.useTotal);
 
         using WaitJob = factory::BackgroundTask::WaitJob;
         std::atomic<double> shownProgress { -1.0 };
@@ -109,26 +125,22 @@ TEST (MultipageMavoDecoder, TheStateLogsTheArchiversReportsAndTheTaskShowsTheCho
             return result;
         }, info);
 
-        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_EQ (r.wasOk(), c.succeeds) << r.getErrorMessage();
         EXPECT_TRUE (log.lines.contains ("Extracting Lib.ch1")) << log.lines.joinIntoString (" | ");
         EXPECT_TRUE (log.lines.contains ("New Part Lib.kr2")) << log.lines.joinIntoString (" | ");
-
-        EXPECT_GT (shownProgress.load(), 0.0);
-        (useTotal ? totalShown : partShown) = shownProgress.load();
+        EXPECT_EQ (shownProgress.load(), c.shown);
     }
 
-    EXPECT_DOUBLE_EQ (totalShown * 2.0, partShown);
-
     // A damaged archive: the archiver's error reaches the log before the task fails.
-    const auto damaged = folder.getFolder().getChildFile ("Damaged.kr1");
-    ASSERT_TRUE (damaged.replaceWithText ("not an archive"));
+    const auto notAnArchive = folder.getFolder().getChildFile ("Damaged.kr1");
+    ASSERT_TRUE (notAnArchive.replaceWithText ("not an archive"));
 
     State::Ptr state (new State (juce::JSON::parse (R"({"Children": [{"Type": "List"}]})")));
     const juce::ScopeGuard shutDown { [&state] { state->shutDown(); } };
     mavo_decoder_test::ArchiveLog log (*state);
 
     const auto r = runTaskJob (*state, factory::MavoDecoder::performTaskStatic,
-                               mavo_decoder_test::makeInfo (damaged, folder.getFolder().getChildFile ("C"), false));
+                               mavo_decoder_test::makeInfo (notAnArchive, folder.getFolder().getChildFile ("C"), false));
 
     EXPECT_EQ (r.getErrorMessage(), "MAVO extraction failed");
     EXPECT_FALSE (log.lines.isEmpty());

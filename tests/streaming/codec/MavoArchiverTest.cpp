@@ -32,7 +32,7 @@ protected:
         options.checkOnly = checkOnly;
 
         MavoArchiver archiver (thread);
-        archiver.setListener (&listener);
+        archiver.setListener (extractionListener);
         return archiver.extractSampleData (options);
     }
 
@@ -61,6 +61,7 @@ protected:
     kobu::test::TemporaryFolder temp;
     juce::File source, target, firstPart;
     RecordingListener listener;
+    MavoArchiver::Listener* extractionListener = &listener;
     std::atomic<double> progress { 0.0 }, partProgress { 0.0 }, totalProgress { 0.0 };
 };
 
@@ -129,6 +130,103 @@ TEST_F (MavoArchiverTest, FullDynamicsCodesQuietMaterialWithNormalisation)
     target.getChildFile ("Quiet.ch1").loadFileAsData (data);
     EXPECT_NE (readLE32 (data, 11 + 4 * 2), 0u) << "the first block's normalisation word";
     expectDecodesTo (target.getChildFile ("Quiet.ch1"), pcm);
+}
+
+// The three progress values as each message of an extraction saw them: the part and total
+// progress follow the read position through the part files, the monolith progress follows the
+// transcoding, and a complete extraction ends all three at 1 (a stray file that counts as a
+// third part included).
+TEST_F (MavoArchiverTest, ProgressFollowsTheReadPositionAndEndsAtOne)
+{
+    struct Sample
+    {
+        juce::String message;
+        double total, part, monolith;
+    };
+
+    struct SamplingListener : MavoArchiver::Listener
+    {
+        SamplingListener (const std::atomic<double>* total, const std::atomic<double>* part,
+                          const std::atomic<double>* monolith, juce::StringArray& errorList)
+            : progressValues { total, part, monolith }, errors (errorList) {}
+
+        void statusMessage (const juce::String& m) override   { sample (m); }
+        void detailMessage (const juce::String& m) override   { sample (m); }
+        void errorMessage (const juce::String& m) override    { sample (m); errors.add (m); }
+
+        void sample (const juce::String& m)
+        {
+            samples.push_back ({ m, progressValues[0]->load(), progressValues[1]->load(), progressValues[2]->load() });
+        }
+
+        const Sample* find (const juce::String& m) const
+        {
+            for (const auto& s : samples)
+                if (s.message == m)
+                    return &s;
+
+            return nullptr;
+        }
+
+        const std::atomic<double>* progressValues[3];
+        juce::StringArray& errors;
+        std::vector<Sample> samples;
+    };
+
+    const auto a = PcmSignal::make (2, 20000, 11);
+    const auto b = PcmSignal::make (1, 6000, 12);
+
+    const struct { const char* name; int pieces; bool strayPart; } cases[] = {
+        { "one part", 1, false }, { "split over two parts", 2, false }, { "two parts and a stray third", 2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        source.deleteRecursively();
+        target.deleteRecursively();
+        ASSERT_TRUE (source.createDirectory().wasOk());
+        ArchiveBuilder (firstPart).metadata().monolith ("A.ch1", a.toFlac(), c.pieces).monolith ("B.ch1", b.toFlac()).end().write();
+
+        if (c.strayPart)
+        {
+            ASSERT_TRUE (source.getChildFile ("base.kr3").replaceWithText ("left from an older download"));
+        }
+
+        const int numParts = c.pieces + (c.strayPart ? 1 : 0);
+        SamplingListener sampler (&totalProgress, &partProgress, &progress, listener.errors);
+        extractionListener = &sampler;
+        progress = partProgress = totalProgress = 0.0;
+        listener.errors.clear();
+
+        ASSERT_TRUE (extract()) << listener.errors.joinIntoString ("; ");
+
+        for (size_t i = 1; i < sampler.samples.size(); ++i)
+        {
+            ASSERT_GE (sampler.samples[i].total, sampler.samples[i - 1].total) << "at " << sampler.samples[i].message;
+        }
+
+        if (c.pieces > 1)
+        {
+            const auto* start = sampler.find ("Extracting A.ch1");
+            const auto* split = sampler.find ("New Part base.kr2");
+            ASSERT_NE (start, nullptr);
+            ASSERT_NE (split, nullptr);
+
+            // The first part is read to its split flag before the second one opens.
+            EXPECT_GT (split->part, 0.99);
+            EXPECT_NEAR (split->total, 1.0 / numParts, 0.01);
+            EXPECT_LT (start->total, 0.1 / numParts);
+        }
+
+        const auto* next = sampler.find ("Extracting B.ch1");
+        ASSERT_NE (next, nullptr);
+        EXPECT_EQ (next->monolith, 1.0) << "the transcoding of A is complete";
+
+        EXPECT_EQ (totalProgress.load(), 1.0);
+        EXPECT_EQ (partProgress.load(), 1.0);
+        EXPECT_EQ (progress.load(), 1.0);
+    }
 }
 
 TEST_F (MavoArchiverTest, LeaveExistingSkipsASplitMonolithAndReadsTheNextOne)
