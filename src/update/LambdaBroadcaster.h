@@ -3,9 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include "update/LockfreeQueue.h"
 #include "update/ReadWriteSpinLock.h"
 #include "update/SafeLambda.h"
-#include "update/SpscQueue.h"
 #include "update/PooledUIUpdater.h"
 
 #include <atomic>
@@ -47,8 +47,11 @@ namespace kobu
     capacity (a value that finds the queue full is dropped).
 
     Sending never blocks on the listener list: when another thread is changing the list, the
-    send is deferred to the message thread instead. The audio thread may send; what it sends
-    must not allocate when copied (numbers, pointers, reference-counted handles).
+    send is deferred to the message thread instead (to the pooled tick, with a pooled timer).
+    Nor does it wait for the stored values: when another thread is copying them, the new ones
+    wait beside them in a lock-free line and are stored when that thread is done. The audio
+    thread may send; what it sends must not allocate when copied (numbers, pointers,
+    reference-counted handles).
 
     Threads: any thread may send and change the list. Synchronous deliveries of different
     threads may run at the same time, so listener functions of a broadcaster that several
@@ -166,21 +169,22 @@ public:
     /** Stores the values and delivers them as the notification type says. */
     void sendMessage (juce::NotificationType notification, const Args&... values)
     {
-        {
-            // Guards the stored values, and makes the senders take turns as the queue's producer.
-            const juce::SpinLock::ScopedLockType sl (valueLock);
-            lastValue = std::tie (values...);
+        const auto deliver = numListeners.load() != 0 && notification != juce::dontSendNotification;
+        const ValueTuple sent (values...);
 
-            if (numListeners.load() == 0 || notification == juce::dontSendNotification)
-                return;
+        // The queue takes the values of several senders at once without a lock.
+        if (deliver && queue != nullptr)
+            queue->push (sent);
 
-            if (queue != nullptr)
-                queue->push (lastValue);
-        }
+        storeValues (ValueTuple (sent));
 
+        if (! deliver)
+            return;
+
+        // A synchronous send delivers what it sent, whoever holds the stored value meanwhile.
         if (notification != juce::sendNotificationAsync)
         {
-            sendInternal();
+            sendInternal (&sent);
             return;
         }
 
@@ -207,7 +211,7 @@ public:
     */
     void useValueQueue (size_t capacity = defaultQueueCapacity)
     {
-        queue = std::make_unique<SpscQueue<ValueTuple>> (capacity);
+        queue = std::make_unique<LockfreeQueue<ValueTuple>> (capacity);
     }
 
     /** With copying on, a delivery holds the list only while it copies it, so that listener
@@ -216,10 +220,13 @@ public:
     void setCopyListenersBeforeSend (bool shouldCopy) noexcept { copyListenersBeforeSend.store (shouldCopy); }
 
     //==============================================================================
-    /** The values stored last (value-initialised before the first send). */
+    /** The values stored last (value-initialised before the first send). Waits while another
+        thread stores or reads them: not for the audio thread.
+    */
     ValueTuple getLastValue() const
     {
         const juce::SpinLock::ScopedLockType sl (valueLock);
+        takeWaitingValuesLocked();
         return lastValue;
     }
 
@@ -277,7 +284,7 @@ private:
         the list is being changed by another thread, defers the whole step to the message
         thread.
     */
-    void sendInternal()
+    void sendInternal (const ValueTuple* sentValues = nullptr)
     {
         // One thread at a time consumes the queue; another one leaves its values to the
         // message thread.
@@ -298,16 +305,16 @@ private:
         bool sawInvalidItem = false;
 
         if (copyListenersBeforeSend.load())
-            sawInvalidItem = sendToCopiedList();
+            sawInvalidItem = sendToCopiedList (sentValues);
         else
-            sawInvalidItem = sendToLockedList();
+            sawInvalidItem = sendToLockedList (sentValues);
 
         // Dead items were not called; drop them now unless that would mean waiting.
         if (sawInvalidItem)
             tryToRemoveInvalidItems();
     }
 
-    bool sendToLockedList()
+    bool sendToLockedList (const ValueTuple* sentValues)
     {
         // Deferred only while another thread changes the list: a sender that meets another
         // thread's reader counting itself in waits those few instructions instead.
@@ -333,7 +340,10 @@ private:
         }
         else
         {
-            const auto value = getLastValue();
+            ValueTuple value {};
+
+            if (! getValueToDeliver (sentValues, value))
+                return false;
 
             for (int i = 0; i < numItems; ++i)
                 sawInvalidItem |= ! deliverTo (*items[i], value);
@@ -342,7 +352,7 @@ private:
         return sawInvalidItem;
     }
 
-    bool sendToCopiedList()
+    bool sendToCopiedList (const ValueTuple* sentValues)
     {
         typename Item::Ptr batch[copyBatchSize];
 
@@ -399,7 +409,12 @@ private:
         }
         else
         {
-            deliverToAll (getLastValue());
+            ValueTuple value {};
+
+            if (! getValueToDeliver (sentValues, value))
+                return false;
+
+            deliverToAll (value);
         }
 
         return sawInvalidItem;
@@ -462,15 +477,92 @@ private:
     }
 
     //==============================================================================
-    ValueTuple lastValue {};
+    /** The number of sends whose values may wait beside the stored value at once; a further
+        one takes the place of the oldest, which it supersedes.
+    */
+    static constexpr size_t numWaitingValues = 4;
+
+    /** Stores a send's values without ever waiting: when another thread holds the stored
+        value for a moment (a delivery copying it, another sender storing its own), the values
+        wait in a lock-free line, and the next thread that takes the lock stores them, in their
+        order, before anything else.
+    */
+    void storeValues (ValueTuple&& values)
+    {
+        if (valueLock.tryEnter())
+        {
+            takeWaitingValuesLocked();
+            lastValue = std::move (values);
+            valueLock.exit();
+            return;
+        }
+
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            if (waitingValues->push (std::move (values)))
+                return;
+
+            ValueTuple oldest;
+            waitingValues->pop (oldest);
+        }
+    }
+
+    /** Stores the values that waited beside the lock, oldest first; the caller holds it. */
+    void takeWaitingValuesLocked() const
+    {
+        ValueTuple waiting;
+
+        while (waitingValues->pop (waiting))
+            lastValue = std::move (waiting);
+    }
+
+    /** The values of a delivery without a queue: those of the synchronous send that makes it,
+        else the stored ones. While another thread holds the stored values, the delivery is
+        deferred (false).
+    */
+    bool getValueToDeliver (const ValueTuple* sentValues, ValueTuple& target)
+    {
+        if (sentValues != nullptr)
+        {
+            target = *sentValues;
+            return true;
+        }
+
+        if (! valueLock.tryEnter())
+        {
+            deferSend();
+            return false;
+        }
+
+        takeWaitingValuesLocked();
+        target = lastValue;
+        valueLock.exit();
+        return true;
+    }
+
+    /** Leaves the send to the pooled tick when the broadcaster has one (no message is posted
+        from a sending audio thread), else to the message thread.
+    */
+    void deferSend()
+    {
+        if (lockFreeUpdater != nullptr && lockFreeUpdater->isTimerRunning())
+            lockFreeUpdater->pending.store (true);
+        else
+            updater.triggerAsyncUpdate();
+    }
+
+    //==============================================================================
+    mutable ValueTuple lastValue {};
     Updater updater;
     std::unique_ptr<LockFreeUpdater> lockFreeUpdater;
-    std::unique_ptr<SpscQueue<ValueTuple>> queue;
+    std::unique_ptr<LockfreeQueue<ValueTuple>> queue;
     std::atomic<bool> copyListenersBeforeSend { false };
     ReadWriteSpinLock listenerLock;
     juce::ReferenceCountedArray<Item> listeners;
 
+    // Guards the stored value; no thread waits for it when it sends (see storeValues()).
     mutable juce::SpinLock valueLock;
+    const std::unique_ptr<LockfreeQueue<ValueTuple>> waitingValues = std::make_unique<LockfreeQueue<ValueTuple>> (numWaitingValues);
     std::atomic<bool> deliveringQueue { false };
     std::atomic<int> numListeners { 0 };
 

@@ -215,7 +215,8 @@ void CurveEq::setInternalAttribute (int index, float value)
 
 void CurveEq::sendEvent (const juce::String& name, const juce::var& value)
 {
-    getFilterStatistics()->eventBroadcaster.sendMessage (juce::sendNotificationAsync, name, value);
+    if (auto statistics = getFilterStatistics())
+        statistics->eventBroadcaster.sendMessage (juce::sendNotificationAsync, name, value);
 }
 
 void CurveEq::bandsChanged()

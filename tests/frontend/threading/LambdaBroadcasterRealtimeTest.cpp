@@ -1,0 +1,170 @@
+// A lambda broadcaster's send never waits for another thread that holds its stored value: a
+// delivery copying it on the message thread, a listener being added with the last value. The
+// values of such a send wait beside the value and are stored, queued and delivered after. In
+// the build with RealtimeSanitizer the sends of a pooled broadcaster run in a real-time
+// context: one that waited or posted a message would stop the test with its stack.
+
+#include <gtest/gtest.h>
+
+#include "update/LambdaBroadcaster.h"
+#include "update/RealtimeContext.h"
+#include "support/MessageLoop.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace lambda_broadcaster_realtime
+{
+
+/** A value whose copies block on one chosen thread until they are released, so that a test
+    can keep that thread inside a copy of a broadcaster's stored value.
+*/
+struct HeldCopy
+{
+    HeldCopy() = default;
+    explicit HeldCopy (int v) : value (v) {}
+
+    HeldCopy (const HeldCopy& other) : value (other.value)          { holdOnChosenThread(); }
+    HeldCopy& operator= (const HeldCopy& other)                     { value = other.value; holdOnChosenThread(); return *this; }
+    HeldCopy (HeldCopy&&) noexcept = default;
+    HeldCopy& operator= (HeldCopy&&) noexcept = default;
+
+    int value = 0;
+
+    static void reset()
+    {
+        heldThread.store (std::thread::id());
+        entered = false;
+        released = false;
+        timedOut = false;
+    }
+
+    static inline std::atomic<std::thread::id> heldThread {};
+    static inline std::atomic<bool> entered { false }, released { false }, timedOut { false };
+
+private:
+    static void holdOnChosenThread()
+    {
+        if (heldThread.load() != std::this_thread::get_id() || released.load())
+            return;
+
+        entered = true;
+        timedOut = ! kobu::test::waitUntil ("the held copy to be released", [] { return released.load(); });
+    }
+};
+
+/** Records the values it receives; its room is made beforehand, since a synchronous delivery
+    runs in the sender's real-time context.
+*/
+struct ValueRecorder
+{
+    ValueRecorder() { values.reserve (16); }
+
+    std::vector<int> values;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ValueRecorder)
+};
+
+struct SendCase
+{
+    const char* name;
+    juce::NotificationType notification;
+    bool pooled;                 // a pooled timer: no message is posted, the audio thread may send
+    bool withQueue;
+    std::vector<int> expected;   // what the listener receives after the sends 7 and 8
+};
+
+/** Sends in a real-time context; nothing in it may wait, lock or post a message. */
+void sendFromTheAudioThread (kobu::LambdaBroadcaster<HeldCopy>& b, juce::NotificationType n, int value)
+{
+    kobu::ScopedRealtimeContext realtime;
+    b.sendMessage (n, HeldCopy (value));
+}
+
+/** Sends through the broadcaster's own juce::AsyncUpdater, which posts a message. */
+void sendFromAnotherThread (kobu::LambdaBroadcaster<HeldCopy>& b, juce::NotificationType n, int value)
+{
+    b.sendMessage (n, HeldCopy (value));
+}
+
+} // namespace lambda_broadcaster_realtime
+
+namespace lbr = lambda_broadcaster_realtime;
+
+// While the message thread sits inside a copy of the stored value, sends from another thread
+// return at once. A synchronous send delivers what it sent there and then; a deferred one
+// delivers, once the copy ends, the last value or every value of the queue in order. The
+// stored value is then the last one sent.
+TEST (LambdaBroadcasterRealtime, SendsBesideAThreadHoldingTheStoredValueNeverWait)
+{
+    using namespace lbr;
+
+    const SendCase cases[] = {
+        { "synchronous, pooled timer", juce::sendNotificationSync, true, false, { 7, 8 } },
+        { "asynchronous, pooled timer", juce::sendNotificationAsync, true, false, { 8 } },
+        { "asynchronous, pooled timer, queue", juce::sendNotificationAsync, true, true, { 7, 8 } },
+        { "synchronous, pooled timer, queue", juce::sendNotificationSync, true, true, { 7, 8 } },
+        { "asynchronous, async updater", juce::sendNotificationAsync, false, false, { 8 } },
+        { "asynchronous, async updater, queue", juce::sendNotificationAsync, false, true, { 7, 8 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HeldCopy::reset();
+
+        kobu::PooledUIUpdater pool;
+        pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
+
+        kobu::LambdaBroadcaster<HeldCopy> b;
+
+        if (c.pooled)
+            b.usePooledTimer (&pool);
+
+        if (c.withQueue)
+            b.useValueQueue();
+
+        ValueRecorder r;
+        b.addListener (r, [] (ValueRecorder& o, const HeldCopy& v) { o.values.push_back (v.value); }, false);
+
+        // The reader stands for the message thread copying the stored value.
+        std::thread reader ([&]
+        {
+            HeldCopy::heldThread = std::this_thread::get_id();
+            juce::ignoreUnused (b.getLastValue());
+        });
+
+        const auto readerHolds = kobu::test::waitUntil ("the reader to hold the stored value", [] { return HeldCopy::entered.load(); });
+
+        std::atomic<bool> sent { false };
+
+        std::thread sender ([&]
+        {
+            for (const int v : { 7, 8 })
+            {
+                if (c.pooled)
+                    sendFromTheAudioThread (b, c.notification, v);
+                else
+                    sendFromAnotherThread (b, c.notification, v);
+            }
+
+            sent = true;
+        });
+
+        const auto sentWhileHeld = kobu::test::waitUntil ("the sends to return while the value is held", [&] { return sent.load(); });
+
+        HeldCopy::released = true;
+        sender.join();
+        reader.join();
+
+        ASSERT_TRUE (readerHolds);
+        EXPECT_TRUE (sentWhileHeld) << "a send waited for the thread that held the stored value";
+        EXPECT_FALSE (HeldCopy::timedOut.load());
+
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the values to be delivered", [&] { return r.values.size() >= c.expected.size(); }));
+        EXPECT_EQ (r.values, c.expected);
+        EXPECT_EQ (std::get<0> (b.getLastValue()).value, 8);
+
+        b.removeAllListeners();
+    }
+}
