@@ -1,6 +1,7 @@
 #include "complexdata/ui/TableEditor.h"
 
 #include "complexdata/ui/DefaultCurvePath.h"
+#include "complexdata/ui/PathYAtX.h"
 #include "identifiers/StaticTypefaces.h"
 
 #include <cmath>
@@ -486,16 +487,6 @@ void TableEditor::rebuildCurve()
     }
 
     repaint();
-}
-
-float TableEditor::getPathYAtX (const juce::Path& p, float x)
-{
-    // The first piece of the curve (not the closing line) whose columns hold x.
-    for (juce::PathFlatteningIterator it (p, {}, 0.36f); it.next();)
-        if (! it.closesSubPath && it.x1 <= x && x < juce::jmax (it.x1, it.x2))
-            return it.y1 + (it.y2 - it.y1) * (x - it.x1) / (it.x2 - it.x1);
-
-    return -1.0f;
 }
 
 //==============================================================================

@@ -197,11 +197,6 @@ public:
     struct MidPointArea { int index; juce::Rectangle<float> area; };
     const std::vector<MidPointArea>& getMidPointAreas() const noexcept  { return midPointAreas; }
 
-    /** The y of the path where it crosses x (the first piece that is no closing line and
-        whose columns hold x), or -1 where no piece does.
-    */
-    static float getPathYAtX (const juce::Path& p, float x);
-
     /** The curve as drawn (editor pixels): the table's own path mapped onto the area. */
     const juce::Path& getCurvePath() const noexcept         { return path; }
 

@@ -2,6 +2,7 @@
 // curves bent, each gesture one undo step, copied and pasted as text, and drawn.
 
 #include "complexdata/Table.h"
+#include "complexdata/ui/PathYAtX.h"
 #include "complexdata/ui/TableEditor.h"
 
 #include "complexdata/ui/DarkBackdrop.h"
@@ -524,7 +525,7 @@ TEST (TablePath, TheTablesCurveInTheUnitSquareIsWhatTheEditorDraws)
     auto yAt = [] (juce::Path path, float x)
     {
         path.applyTransform (juce::AffineTransform::scale (1000.0f));
-        return TableEditor::getPathYAtX (path, x * 1000.0f) / 1000.0f;
+        return getPathYAtX (path, x * 1000.0f) / 1000.0f;
     };
 
     struct Case { bool close, edges; bool fillsBelowTheEnd; };
