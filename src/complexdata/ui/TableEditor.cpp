@@ -783,32 +783,6 @@ void TableEditor::pasteFromSystemClipboard()
 }
 
 //==============================================================================
-juce::Path TableEditor::createCurve (juce::Rectangle<float> area) const
-{
-    juce::Path p;
-    auto* table = getDataAs<Table>();
-
-    if (table == nullptr || area.isEmpty())
-        return p;
-
-    const int numPoints = juce::jmax (2, juce::roundToInt (area.getWidth()) + 1);
-
-    for (int i = 0; i < numPoints; ++i)
-    {
-        const float nx = (float) i / (float) (numPoints - 1);
-        const float value = juce::jlimit (0.0f, 1.0f, table->getInterpolatedValue (nx));
-        const float x = area.getX() + nx * area.getWidth();
-        const float y = area.getBottom() - value * area.getHeight();
-
-        if (i == 0)
-            p.startNewSubPath (x, y);
-        else
-            p.lineTo (x, y);
-    }
-
-    return p;
-}
-
 juce::Rectangle<int> TableEditor::getValueLabelBox() const
 {
     if (currentPoint == nullptr || popupTextFunction == nullptr)

@@ -179,11 +179,6 @@ public:
     void pasteFromSystemClipboard();
 
     //==============================================================================
-    /** The curve through the table's look-up values over the area (y up), one point per
-        pixel column; empty without a table.
-    */
-    juce::Path createCurve (juce::Rectangle<float> area) const;
-
     /** The drawing area: the bounds inset by the margin. */
     juce::Rectangle<float> getDrawingArea() const;
 
