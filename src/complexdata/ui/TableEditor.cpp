@@ -3,6 +3,7 @@
 #include "complexdata/ui/DefaultCurvePath.h"
 #include "complexdata/ui/PathYAtX.h"
 #include "identifiers/StaticTypefaces.h"
+#include "update/SafeAsyncCall.h"
 
 #include <cmath>
 
@@ -115,6 +116,12 @@ TableEditor::TableEditor()
     setColour (labelBackgroundColourId, juce::Colour (0xbbffffff));
     popupTextFunction = [this] (float x, float y) { return getPointValueText (x, y); };
     setSize (defaultWidth, defaultHeight);
+
+    // The ruler's first weak reference is made here, on the message thread: a table event on
+    // another thread only copies it.
+    ruler.editor = this;
+    const juce::WeakReference<Ruler> firstReference (&ruler);
+    juce::ignoreUnused (firstReference);
 }
 
 TableEditor::TableEditor (juce::UndoManager* undoManager, Table* table)
@@ -144,6 +151,13 @@ void TableEditor::setEditedTable (Table* t)
     stopListeningTo (getEditedTable());
     listenTo (t);
     ComplexDataEditorComponent::setComplexDataUIBase (t);
+
+    // The ruler shows where the new table was looked up last.
+    if (t != nullptr)
+    {
+        displayIndex = t->getLastDisplayIndex();
+        moveRuler();
+    }
 }
 
 Table* TableEditor::getEditedTable() const noexcept
@@ -188,13 +202,29 @@ juce::String TableEditor::getPointValueText (float x, float y) const
 }
 
 //==============================================================================
-void TableEditor::indexChanged (float)
+void TableEditor::indexChanged (float position)
 {
-    // The ruler only: nothing to rebuild.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        repaint();
-    else
-        refreshOnMessageThread();
+    displayIndex = position;
+
+    // At once on the message thread; from another thread one posted move, which shows the
+    // latest position.
+    SafeAsyncCall::callOnMessageThread (ruler, &Ruler::movePosted, [] (Ruler& r) { r.editor->moveRuler(); });
+}
+
+void TableEditor::moveRuler()
+{
+    const float position = displayIndex.load();
+
+    if (position == ruler.value || ! std::isfinite (position))
+        return;
+
+    // Only the ruler moves: the pixels it leaves and the pixels it reaches are repainted, not
+    // the curve and the points around it.
+    const auto area = getMethods().getTableRulerRepaintArea (*this, getDrawingArea(), lineThickness, (double) ruler.value, (double) position);
+    ruler.value = position;
+
+    for (const auto& r : area)
+        repaint (r);
 }
 
 void TableEditor::graphHasChanged (int)
@@ -818,9 +848,9 @@ void TableEditor::paint (juce::Graphics& g)
 
     auto& m = getMethods();
     const auto a = getDrawingArea();
-    const double ruler = (double) getEditedTable()->getLastDisplayIndex();
+    const double rulerPosition = (double) ruler.value;
 
-    m.drawTableBackground (g, *this, a, ruler);
+    m.drawTableBackground (g, *this, a, rulerPosition);
     m.drawTablePath (g, *this, path, a, lineThickness);
 
     for (const auto& mp : midPointAreas)
@@ -837,7 +867,7 @@ void TableEditor::paint (juce::Graphics& g)
     if (! box.isEmpty())
         m.drawTableValueLabel (g, *this, font, popupTextFunction (currentPoint->normalisedX, currentPoint->normalisedY), box);
 
-    m.drawTableRuler (g, *this, a, lineThickness, ruler);
+    m.drawTableRuler (g, *this, a, lineThickness, rulerPosition);
 }
 
 //==============================================================================
@@ -918,6 +948,23 @@ void TableEditor::LookAndFeelMethods::drawTableRuler (juce::Graphics& g, TableEd
     g.fillRect (juce::jmax (0.0f, x - 5.0f), area.getY(), 10.0f, area.getHeight());
     g.setColour (juce::Colour (0x99ffffff));
     g.drawLine (x, area.getY(), x, area.getBottom(), 0.5f);
+}
+
+juce::RectangleList<int> TableEditor::LookAndFeelMethods::getTableRulerRepaintArea (TableEditor&, juce::Rectangle<float> area, float lineThickness,
+                                                                                   double oldPosition, double newPosition)
+{
+    // The line (as thick as the editor's lines in the custom style) or the shade of 10 pixels
+    // around it, and a pixel on every side for the smoothing.
+    const float half = juce::jmax (5.0f, lineThickness * 0.5f) + 1.0f;
+    juce::RectangleList<int> pixels;
+
+    for (const double position : { oldPosition, newPosition })
+    {
+        const float x = area.getX() + (float) position * area.getWidth();
+        pixels.add (juce::Rectangle<float> (x - half, area.getY() - 1.0f, 2.0f * half, area.getHeight() + 2.0f).getSmallestIntegerContainer());
+    }
+
+    return pixels;
 }
 
 void TableEditor::LookAndFeelMethods::drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f, const juce::String& text, juce::Rectangle<int> box)

@@ -87,6 +87,14 @@ public:
         virtual void drawTableMidPoint (juce::Graphics&, TableEditor&, juce::Rectangle<float> handle, bool isHover, bool isDragged);
         virtual void drawTableRuler (juce::Graphics&, TableEditor&, juce::Rectangle<float> area, float lineThickness, double rulerPosition);
         virtual void drawTableValueLabel (juce::Graphics&, TableEditor&, juce::Font f, const juce::String& text, juce::Rectangle<int> box);
+
+        /** The pixels (editor coordinates) that change when the ruler moves from one position
+            to another: the editor repaints these and nothing else. The default holds the
+            default ruler at both positions; a drawing that reaches further, or that draws
+            other parts by the position, names its own.
+        */
+        virtual juce::RectangleList<int> getTableRulerRepaintArea (TableEditor&, juce::Rectangle<float> area, float lineThickness,
+                                                                   double oldPosition, double newPosition);
     };
 
     /** The editor's own look-and-feel: the default methods. */
@@ -215,8 +223,13 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** The ruler follows the table's looked-up position. */
+    /** The ruler follows the table's looked-up position: only the columns it leaves and
+        reaches are repainted.
+    */
     void indexChanged (float position) override;
+
+    /** The position the ruler is drawn at. */
+    float getRulerPosition() const noexcept                 { return ruler.value; }
 
     /** The points are rebuilt from the table (on the message thread), unless a point is being
         dragged or the change is the editor's own.
@@ -225,6 +238,18 @@ public:
 
 private:
     struct TableAction;
+
+    /** The position line over the curve. Its value is the position drawn (message thread);
+        a move announced on another thread is posted once until the message thread takes it.
+    */
+    struct Ruler
+    {
+        TableEditor* editor = nullptr;
+        float value = 0.0f;
+        std::atomic<bool> movePosted { false };
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Ruler)
+    };
 
     void refreshContent() override;
     LookAndFeelMethods& getMethods();
@@ -245,6 +270,7 @@ private:
     void changeCurve (int x, int y, bool undoable, float delta);
     void updateTable (bool refill);
     void rebuildCurve();
+    void moveRuler();
 
     juce::UndoManager* getUndoManagerOfTable() const;
 
@@ -256,6 +282,8 @@ private:
 
     int curveWheelModifiers = 0;
     std::atomic<bool> contentDirty { true };
+    std::atomic<float> displayIndex { 0.0f };
+    Ruler ruler;
     bool updatingTable = false;
 
     juce::Array<juce::WeakReference<EditListener>> editListeners;
