@@ -31,7 +31,7 @@ TEST (TableEditorRulerStress, PositionsFromAnotherThreadReachTheRulerOfEditorsTh
 
     auto editor = makeEditor();
 
-    constexpr int numPositions = 3000;
+    constexpr int numPositions = 20000;
     std::atomic<int> sent { 0 };
 
     std::thread sender ([&]
