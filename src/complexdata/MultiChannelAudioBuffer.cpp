@@ -8,18 +8,6 @@ namespace kobu
 {
 
 //==============================================================================
-void MultiChannelAudioBuffer::Listener::listenTo (MultiChannelAudioBuffer* b)
-{
-    if (b != nullptr)
-        b->addEventListener (this);
-}
-
-void MultiChannelAudioBuffer::Listener::stopListeningTo (MultiChannelAudioBuffer* b)
-{
-    if (b != nullptr)
-        b->removeEventListener (this);
-}
-
 void MultiChannelAudioBuffer::Listener::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
 {
     switch (type)

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "complexdata/ComplexDataListener.h"
 #include "complexdata/ComplexDataUIBase.h"
 
 #include <functional>
@@ -48,16 +49,10 @@ public:
         on the loading thread, while the buffer's lock is held, so a listener that touches
         components hands the work to the message thread.
     */
-    class Listener : private ComplexDataUIUpdaterBase::EventListener
+    class Listener : public ComplexDataListener<MultiChannelAudioBuffer>
     {
     public:
         ~Listener() override = default;
-
-        /** Registers with the buffer's updater (null does nothing). */
-        void listenTo (MultiChannelAudioBuffer* b);
-
-        /** Leaves the buffer's updater (null does nothing). */
-        void stopListeningTo (MultiChannelAudioBuffer* b);
 
         virtual void bufferWasLoaded() = 0;
         virtual void bufferWasModified() = 0;

@@ -51,18 +51,6 @@ Table::~Table()
 }
 
 //==============================================================================
-void Table::Listener::listenTo (Table* t)
-{
-    if (t != nullptr)
-        t->addEventListener (this);
-}
-
-void Table::Listener::stopListeningTo (Table* t)
-{
-    if (t != nullptr)
-        t->removeEventListener (this);
-}
-
 void Table::Listener::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
 {
     switch (type)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/ComplexDataListener.h"
 #include "complexdata/ComplexDataUIBase.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -53,16 +54,10 @@ public:
         event: the message thread for collected events, the editing thread for the changes
         that the table sends at once.
     */
-    class Listener : private ComplexDataUIUpdaterBase::EventListener
+    class Listener : public ComplexDataListener<Table>
     {
     public:
         ~Listener() override = default;
-
-        /** Registers with the table's updater (null does nothing). */
-        void listenTo (Table* t);
-
-        /** Leaves the table's updater (null does nothing). */
-        void stopListeningTo (Table* t);
 
         /** The audio side looked up this position (0 ... 1). */
         virtual void indexChanged (float /*position*/) {}

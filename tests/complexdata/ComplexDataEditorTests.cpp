@@ -8,6 +8,7 @@
 #include "ui/widgets/FilterGraph.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "ui/widgets/SliderPack.h"
+#include "complexdata/ui/PathYAtX.h"
 #include "complexdata/ui/TableEditor.h"
 
 #include <gtest/gtest.h>
@@ -146,14 +147,17 @@ TEST (ComplexDataWidgets, TheTableCurveAndTheAudioOutlineFollowTheirValues)
     flat.add ({ 1.0f, 0.25f, 0.5f });
     table->setGraphPoints (flat, juce::dontSendNotification);
 
+    // The editor draws the table's own curve over its area: a level line at a quarter of the
+    // height from the bottom, across the whole width.
     TableEditor editor;
+    editor.setSize (100, 100);
     editor.setComplexDataUIBase (table.get());
 
     const juce::Rectangle<float> area (0.0f, 0.0f, 100.0f, 100.0f);
-    auto curve = editor.createCurve (area).getBounds();
-    EXPECT_NEAR (curve.getY(), 75.0f, 0.5f);
-    EXPECT_NEAR (curve.getHeight(), 0.0f, 0.5f);
-    EXPECT_NEAR (curve.getWidth(), 100.0f, 0.01f);
+    EXPECT_EQ (editor.getCurvePath().getBounds(), area);
+
+    for (const float x : { 0.0f, 30.0f, 99.5f })
+        EXPECT_NEAR (getPathYAtX (editor.getCurvePath(), x), 75.0f, 1.0e-3f) << x;
 
     // Peaks of 0.5 and troughs of -0.25: the outline spans from 25 to 62.5 in a lane of 100.
     std::vector<float> samples (1000);

@@ -1,7 +1,9 @@
 #include "complexdata/ui/TableEditor.h"
 
 #include "complexdata/ui/DefaultCurvePath.h"
+#include "complexdata/ui/PathYAtX.h"
 #include "identifiers/StaticTypefaces.h"
+#include "update/SafeAsyncCall.h"
 
 #include <cmath>
 
@@ -114,6 +116,12 @@ TableEditor::TableEditor()
     setColour (labelBackgroundColourId, juce::Colour (0xbbffffff));
     popupTextFunction = [this] (float x, float y) { return getPointValueText (x, y); };
     setSize (defaultWidth, defaultHeight);
+
+    // The ruler's first weak reference is made here, on the message thread: a table event on
+    // another thread only copies it.
+    ruler.editor = this;
+    const juce::WeakReference<Ruler> firstReference (&ruler);
+    juce::ignoreUnused (firstReference);
 }
 
 TableEditor::TableEditor (juce::UndoManager* undoManager, Table* table)
@@ -143,6 +151,13 @@ void TableEditor::setEditedTable (Table* t)
     stopListeningTo (getEditedTable());
     listenTo (t);
     ComplexDataEditorComponent::setComplexDataUIBase (t);
+
+    // The ruler shows where the new table was looked up last.
+    if (t != nullptr)
+    {
+        displayIndex = t->getLastDisplayIndex();
+        moveRuler();
+    }
 }
 
 Table* TableEditor::getEditedTable() const noexcept
@@ -187,13 +202,29 @@ juce::String TableEditor::getPointValueText (float x, float y) const
 }
 
 //==============================================================================
-void TableEditor::indexChanged (float)
+void TableEditor::indexChanged (float position)
 {
-    // The ruler only: nothing to rebuild.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        repaint();
-    else
-        refreshOnMessageThread();
+    displayIndex = position;
+
+    // At once on the message thread; from another thread one posted move, which shows the
+    // latest position.
+    SafeAsyncCall::callOnMessageThread (ruler, &Ruler::movePosted, [] (Ruler& r) { r.editor->moveRuler(); });
+}
+
+void TableEditor::moveRuler()
+{
+    const float position = displayIndex.load();
+
+    if (position == ruler.value || ! std::isfinite (position))
+        return;
+
+    // Only the ruler moves: the pixels it leaves and the pixels it reaches are repainted, not
+    // the curve and the points around it.
+    const auto area = getMethods().getTableRulerRepaintArea (*this, getDrawingArea(), lineThickness, (double) ruler.value, (double) position);
+    ruler.value = position;
+
+    for (const auto& r : area)
+        repaint (r);
 }
 
 void TableEditor::graphHasChanged (int)
@@ -486,16 +517,6 @@ void TableEditor::rebuildCurve()
     }
 
     repaint();
-}
-
-float TableEditor::getPathYAtX (const juce::Path& p, float x)
-{
-    // The first piece of the curve (not the closing line) whose columns hold x.
-    for (juce::PathFlatteningIterator it (p, {}, 0.36f); it.next();)
-        if (! it.closesSubPath && it.x1 <= x && x < juce::jmax (it.x1, it.x2))
-            return it.y1 + (it.y2 - it.y1) * (x - it.x1) / (it.x2 - it.x1);
-
-    return -1.0f;
 }
 
 //==============================================================================
@@ -792,32 +813,6 @@ void TableEditor::pasteFromSystemClipboard()
 }
 
 //==============================================================================
-juce::Path TableEditor::createCurve (juce::Rectangle<float> area) const
-{
-    juce::Path p;
-    auto* table = getDataAs<Table>();
-
-    if (table == nullptr || area.isEmpty())
-        return p;
-
-    const int numPoints = juce::jmax (2, juce::roundToInt (area.getWidth()) + 1);
-
-    for (int i = 0; i < numPoints; ++i)
-    {
-        const float nx = (float) i / (float) (numPoints - 1);
-        const float value = juce::jlimit (0.0f, 1.0f, table->getInterpolatedValue (nx));
-        const float x = area.getX() + nx * area.getWidth();
-        const float y = area.getBottom() - value * area.getHeight();
-
-        if (i == 0)
-            p.startNewSubPath (x, y);
-        else
-            p.lineTo (x, y);
-    }
-
-    return p;
-}
-
 juce::Rectangle<int> TableEditor::getValueLabelBox() const
 {
     if (currentPoint == nullptr || popupTextFunction == nullptr)
@@ -853,9 +848,9 @@ void TableEditor::paint (juce::Graphics& g)
 
     auto& m = getMethods();
     const auto a = getDrawingArea();
-    const double ruler = (double) getEditedTable()->getLastDisplayIndex();
+    const double rulerPosition = (double) ruler.value;
 
-    m.drawTableBackground (g, *this, a, ruler);
+    m.drawTableBackground (g, *this, a, rulerPosition);
     m.drawTablePath (g, *this, path, a, lineThickness);
 
     for (const auto& mp : midPointAreas)
@@ -872,7 +867,7 @@ void TableEditor::paint (juce::Graphics& g)
     if (! box.isEmpty())
         m.drawTableValueLabel (g, *this, font, popupTextFunction (currentPoint->normalisedX, currentPoint->normalisedY), box);
 
-    m.drawTableRuler (g, *this, a, lineThickness, ruler);
+    m.drawTableRuler (g, *this, a, lineThickness, rulerPosition);
 }
 
 //==============================================================================
@@ -953,6 +948,23 @@ void TableEditor::LookAndFeelMethods::drawTableRuler (juce::Graphics& g, TableEd
     g.fillRect (juce::jmax (0.0f, x - 5.0f), area.getY(), 10.0f, area.getHeight());
     g.setColour (juce::Colour (0x99ffffff));
     g.drawLine (x, area.getY(), x, area.getBottom(), 0.5f);
+}
+
+juce::RectangleList<int> TableEditor::LookAndFeelMethods::getTableRulerRepaintArea (TableEditor&, juce::Rectangle<float> area, float lineThickness,
+                                                                                   double oldPosition, double newPosition)
+{
+    // The line (as thick as the editor's lines in the custom style) or the shade of 10 pixels
+    // around it, and a pixel on every side for the smoothing.
+    const float half = juce::jmax (5.0f, lineThickness * 0.5f) + 1.0f;
+    juce::RectangleList<int> pixels;
+
+    for (const double position : { oldPosition, newPosition })
+    {
+        const float x = area.getX() + (float) position * area.getWidth();
+        pixels.add (juce::Rectangle<float> (x - half, area.getY() - 1.0f, 2.0f * half, area.getHeight() + 2.0f).getSmallestIntegerContainer());
+    }
+
+    return pixels;
 }
 
 void TableEditor::LookAndFeelMethods::drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f, const juce::String& text, juce::Rectangle<int> box)

@@ -87,6 +87,14 @@ public:
         virtual void drawTableMidPoint (juce::Graphics&, TableEditor&, juce::Rectangle<float> handle, bool isHover, bool isDragged);
         virtual void drawTableRuler (juce::Graphics&, TableEditor&, juce::Rectangle<float> area, float lineThickness, double rulerPosition);
         virtual void drawTableValueLabel (juce::Graphics&, TableEditor&, juce::Font f, const juce::String& text, juce::Rectangle<int> box);
+
+        /** The pixels (editor coordinates) that change when the ruler moves from one position
+            to another: the editor repaints these and nothing else. The default holds the
+            default ruler at both positions; a drawing that reaches further, or that draws
+            other parts by the position, names its own.
+        */
+        virtual juce::RectangleList<int> getTableRulerRepaintArea (TableEditor&, juce::Rectangle<float> area, float lineThickness,
+                                                                   double oldPosition, double newPosition);
     };
 
     /** The editor's own look-and-feel: the default methods. */
@@ -179,11 +187,6 @@ public:
     void pasteFromSystemClipboard();
 
     //==============================================================================
-    /** The curve through the table's look-up values over the area (y up), one point per
-        pixel column; empty without a table.
-    */
-    juce::Path createCurve (juce::Rectangle<float> area) const;
-
     /** The drawing area: the bounds inset by the margin. */
     juce::Rectangle<float> getDrawingArea() const;
 
@@ -196,11 +199,6 @@ public:
     /** The curve handles (segment index and area), rebuilt with the curve. */
     struct MidPointArea { int index; juce::Rectangle<float> area; };
     const std::vector<MidPointArea>& getMidPointAreas() const noexcept  { return midPointAreas; }
-
-    /** The y of the path where it crosses x (the first piece that is no closing line and
-        whose columns hold x), or -1 where no piece does.
-    */
-    static float getPathYAtX (const juce::Path& p, float x);
 
     /** The curve as drawn (editor pixels): the table's own path mapped onto the area. */
     const juce::Path& getCurvePath() const noexcept         { return path; }
@@ -225,8 +223,13 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** The ruler follows the table's looked-up position. */
+    /** The ruler follows the table's looked-up position: only the columns it leaves and
+        reaches are repainted.
+    */
     void indexChanged (float position) override;
+
+    /** The position the ruler is drawn at. */
+    float getRulerPosition() const noexcept                 { return ruler.value; }
 
     /** The points are rebuilt from the table (on the message thread), unless a point is being
         dragged or the change is the editor's own.
@@ -235,6 +238,18 @@ public:
 
 private:
     struct TableAction;
+
+    /** The position line over the curve. Its value is the position drawn (message thread);
+        a move announced on another thread is posted once until the message thread takes it.
+    */
+    struct Ruler
+    {
+        TableEditor* editor = nullptr;
+        float value = 0.0f;
+        std::atomic<bool> movePosted { false };
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Ruler)
+    };
 
     void refreshContent() override;
     LookAndFeelMethods& getMethods();
@@ -255,6 +270,7 @@ private:
     void changeCurve (int x, int y, bool undoable, float delta);
     void updateTable (bool refill);
     void rebuildCurve();
+    void moveRuler();
 
     juce::UndoManager* getUndoManagerOfTable() const;
 
@@ -266,6 +282,8 @@ private:
 
     int curveWheelModifiers = 0;
     std::atomic<bool> contentDirty { true };
+    std::atomic<float> displayIndex { 0.0f };
+    Ruler ruler;
     bool updatingTable = false;
 
     juce::Array<juce::WeakReference<EditListener>> editListeners;

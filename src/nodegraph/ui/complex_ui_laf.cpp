@@ -198,9 +198,9 @@ void complex_ui_laf::drawTablePath (juce::Graphics& g, kobu::TableEditor& te, ju
     te.setRepaintsOnMouseActivity (true);
 
     // A table with a playback position draws the part played so far thicker.
-    if (auto* table = dynamic_cast<kobu::SampleLookupTable*> (te.getEditedTable()))
+    if (dynamic_cast<kobu::SampleLookupTable*> (te.getEditedTable()) != nullptr)
     {
-        const float r = juce::jlimit (0.0f, 1.0f, table->getLastDisplayIndex());
+        const float r = juce::jlimit (0.0f, 1.0f, te.getRulerPosition());
         const float split = area.getX() + r * area.getWidth();
 
         g.setColour (bright.withAlpha ((juce::uint8) 0xe6));
@@ -269,6 +269,25 @@ void complex_ui_laf::drawTableRuler (juce::Graphics& g, kobu::TableEditor& te, j
     g.fillRect (juce::Rectangle<float> (x - 10.0f, 0.0f, 20.0f, h));
     g.setColour (whiteWith (0xb2));
     drawHairline (g, te, { x, 0.0f }, { x, h });
+}
+
+juce::RectangleList<int> complex_ui_laf::getTableRulerRepaintArea (kobu::TableEditor& te, juce::Rectangle<float> area, float,
+                                                                   double oldPosition, double newPosition)
+{
+    // The shade of 20 pixels over the whole height at both positions, and the stretch of the
+    // curve between them, which is stroked thicker once it is played.
+    juce::RectangleList<int> pixels;
+    const auto split = [&area] (double p) { return area.getX() + juce::jlimit (0.0f, 1.0f, (float) p) * area.getWidth(); };
+
+    for (const double p : { oldPosition, newPosition })
+        pixels.add (juce::Rectangle<float> ((float) te.getWidth() * (float) p - 11.0f, 0.0f, 22.0f, (float) te.getHeight())
+                        .getSmallestIntegerContainer());
+
+    const float from = juce::jmin (split (oldPosition), split (newPosition));
+    const float to = juce::jmax (split (oldPosition), split (newPosition));
+    pixels.add (juce::Rectangle<float> (from - 3.0f, area.getY() - 3.0f, to - from + 6.0f, area.getHeight() + 6.0f)
+                    .getSmallestIntegerContainer());
+    return pixels;
 }
 
 void complex_ui_laf::drawTableValueLabel (juce::Graphics& g, kobu::TableEditor& te, juce::Font f, const juce::String& text, juce::Rectangle<int> box)

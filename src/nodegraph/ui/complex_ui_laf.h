@@ -93,6 +93,8 @@ public:
     void drawTablePoint (juce::Graphics& g, kobu::TableEditor& te, juce::Rectangle<float> point, bool isEdge, bool isHover, bool isDragged) override;
     void drawTableMidPoint (juce::Graphics& g, kobu::TableEditor& te, juce::Rectangle<float> handle, bool isHover, bool isDragged) override;
     void drawTableRuler (juce::Graphics& g, kobu::TableEditor& te, juce::Rectangle<float> area, float lineThickness, double rulerPosition) override;
+    juce::RectangleList<int> getTableRulerRepaintArea (kobu::TableEditor& te, juce::Rectangle<float> area, float lineThickness,
+                                                       double oldPosition, double newPosition) override;
     void drawTableValueLabel (juce::Graphics& g, kobu::TableEditor& te, juce::Font f, const juce::String& text, juce::Rectangle<int> box) override;
 
     //==============================================================================

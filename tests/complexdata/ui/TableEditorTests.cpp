@@ -2,11 +2,15 @@
 // curves bent, each gesture one undo step, copied and pasted as text, and drawn.
 
 #include "complexdata/Table.h"
+#include "complexdata/ui/PathYAtX.h"
 #include "complexdata/ui/TableEditor.h"
 
 #include "complexdata/ui/DarkBackdrop.h"
 #include "complexdata/ui/EditorMouse.h"
+#include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
+#include "support/RepaintRecorder.h"
+#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -454,6 +458,97 @@ TEST (TableEditorLook, TheCurveSpansTheWholeDrawingAreaWhateverItsHeight)
 
 
 //==============================================================================
+/** The position that the audio side looks up moves the ruler: the editor repaints the pixels
+    the ruler leaves and reaches, not the curve and the points beside it.
+*/
+TEST (TableEditorRuler, AMovedPositionRepaintsOnlyThePixelsThatChange)
+{
+    // A look-and-feel whose ruler is a band 40 pixels wide, and which says so.
+    struct WideRuler : public juce::LookAndFeel_V3,
+                       public TableEditor::LookAndFeelMethods
+    {
+        static juce::Rectangle<float> band (juce::Rectangle<float> area, double p)
+        {
+            return { area.getX() + (float) p * area.getWidth() - 20.0f, area.getY(), 40.0f, area.getHeight() };
+        }
+
+        void drawTableRuler (juce::Graphics& g, TableEditor&, juce::Rectangle<float> area, float, double p) override
+        {
+            g.setColour (juce::Colours::red.withAlpha (0.5f));
+            g.fillRect (band (area, p));
+        }
+
+        juce::RectangleList<int> getTableRulerRepaintArea (TableEditor&, juce::Rectangle<float> area, float, double from, double to) override
+        {
+            juce::RectangleList<int> r (band (area, from).getSmallestIntegerContainer());
+            r.add (band (area, to).getSmallestIntegerContainer());
+            return r;
+        }
+    };
+
+    struct Case { const char* what; bool customColours; float lineThickness; float margin; bool wide; float from, to; };
+
+    const Case cases[] = {
+        { "the default style", false, 2.0f, 0.0f, false, 0.8f, 0.25f },
+        { "the custom colours, a thick line, in a margin", true, 9.0f, 6.0f, false, 0.1f, 0.6f },
+        { "a look-and-feel with its own ruler", false, 2.0f, 0.0f, true, 0.3f, 0.7f },
+        { "from the end, where a new table starts", false, 2.0f, 0.0f, false, 1.0f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PooledUIUpdater updater;
+        Table::Ptr table (new SampleLookupTable());
+        table->setGlobalUIUpdater (&updater);
+        table->setDisplayedPosition (c.from);
+        updater.timerCallback();
+
+        WideRuler wide;
+        TableEditor editor (nullptr, table.get());
+
+        if (c.wide)
+            editor.setEditorLookAndFeel (&wide, false);
+
+        editor.customColours = c.customColours;
+        editor.lineThickness = c.lineThickness;
+        editor.settings.margin = c.margin;
+        editor.setSize (200, 100);
+        editor.setVisible (true);
+        ASSERT_FLOAT_EQ (editor.getRulerPosition(), c.from);
+
+        auto& recorder = test::RepaintRecorder::attachTo (editor);
+        const auto before = test::paintIntoImage (editor);
+
+        // The audio side announces a position; the pooled tick delivers it.
+        table->setDisplayedPosition (c.to);
+        updater.timerCallback();
+        EXPECT_FLOAT_EQ (editor.getRulerPosition(), c.to);
+        EXPECT_FALSE (recorder.wholeComponent);
+
+        // Every pixel that changed lies in an area asked for, and the areas are the ruler's
+        // columns: a small part of the editor.
+        const auto changed = test::changedPixels (before, test::paintIntoImage (editor));
+        EXPECT_FALSE (changed.empty());
+
+        for (const auto& p : changed)
+            EXPECT_TRUE (recorder.areas.containsPoint (p)) << p.toString();
+
+        EXPECT_LE (recorder.coveredPixels (editor.getLocalBounds()), 200 * 100 * 9 / 20);
+
+        // The same position again repaints nothing.
+        recorder.clear();
+        table->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, (double) c.to, juce::sendNotificationSync);
+        EXPECT_TRUE (recorder.areas.isEmpty());
+        EXPECT_FALSE (recorder.wholeComponent);
+
+        editor.setCachedComponentImage (nullptr);
+        editor.setEditorLookAndFeel (nullptr, false);
+    }
+}
+
+
+//==============================================================================
 /** A table's listeners hear which point changed and where the audio side looked up; the
     editor is one of them and rebuilds from a change made elsewhere.
 */
@@ -524,7 +619,7 @@ TEST (TablePath, TheTablesCurveInTheUnitSquareIsWhatTheEditorDraws)
     auto yAt = [] (juce::Path path, float x)
     {
         path.applyTransform (juce::AffineTransform::scale (1000.0f));
-        return TableEditor::getPathYAtX (path, x * 1000.0f) / 1000.0f;
+        return getPathYAtX (path, x * 1000.0f) / 1000.0f;
     };
 
     struct Case { bool close, edges; bool fillsBelowTheEnd; };

@@ -26,6 +26,7 @@
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
+#include "support/RepaintRecorder.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
 #include "ui/widgets/JSONEditor.h"
@@ -152,6 +153,38 @@ TEST (DataEditorLook, ATablesPanelOutlineAndCurveFollowTheNodeColour)
         EXPECT_NEAR (curve.getGreen(), expected.getGreen(), 4);
         EXPECT_NEAR (curve.getBlue(), expected.getBlue(), 4);
     }
+}
+
+TEST (DataEditorLook, AMovedRulerRepaintsItsShadeAndTheStretchPlayedBetween)
+{
+    // The node's table editor draws the curve thicker up to the ruler: a move repaints both
+    // shades and the stretch of the curve between them, not the whole editor.
+    TableSlot slot;
+    slot.getTable()->setDisplayIndex (0.2);
+    NodeStandIn node;
+    data::ui::table_editor editor (&slot.updater, &slot.holder);
+    node.setSize (editor.getWidth(), editor.getHeight());
+    node.addAndMakeVisible (editor);
+
+    auto* table = editor.getDataEditor();
+    ASSERT_NE (table, nullptr);
+    auto& recorder = kobu::test::RepaintRecorder::attachTo (*table);
+    const auto before = kobu::test::paintIntoImage (*table);
+
+    // As the audio side announces it: delivered by the pooled tick.
+    slot.getTable()->setDisplayIndex (0.7);
+    slot.updater.timerCallback();
+    ASSERT_FLOAT_EQ (table->getRulerPosition(), 0.7f);
+    EXPECT_FALSE (recorder.wholeComponent);
+
+    const auto changed = kobu::test::changedPixels (before, kobu::test::paintIntoImage (*table));
+    EXPECT_FALSE (changed.empty());
+
+    for (const auto& p : changed)
+        EXPECT_TRUE (recorder.areas.containsPoint (p)) << p.toString();
+
+    EXPECT_LT (recorder.coveredPixels (table->getLocalBounds()), table->getWidth() * table->getHeight() * 3 / 4);
+    table->setCachedComponentImage (nullptr);
 }
 
 TEST (DataEditorLook, TheTableSegmentUnderTheMouseIsLitFaintlyBelowTheCurve)

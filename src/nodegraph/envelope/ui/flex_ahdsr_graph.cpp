@@ -2,6 +2,7 @@
 
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/ValueToTextConverter.h"
+#include "complexdata/ui/PathYAtX.h"
 #include "identifiers/StaticTypefaces.h"
 
 #include <cmath>
@@ -96,20 +97,6 @@ kobu::flex_ahdsr_base* flex_ahdsr_graph::getEnvelope() const
 {
     auto* ring = getRingBuffer();
     return ring != nullptr ? dynamic_cast<kobu::flex_ahdsr_base*> (ring->getCurrentWriter()) : nullptr;
-}
-
-float flex_ahdsr_graph::getPathYAtX (const juce::Path& p, float x)
-{
-    for (juce::PathFlatteningIterator i (p); i.next();)
-    {
-        if (i.x1 == i.x2)
-            continue;
-
-        if (juce::jmin (i.x1, i.x2) <= x && x <= juce::jmax (i.x1, i.x2))
-            return i.y1 + (i.y2 - i.y1) * (x - i.x1) / (i.x2 - i.x1);
-    }
-
-    return -1.0f;
 }
 
 void flex_ahdsr_graph::refresh()
@@ -314,7 +301,7 @@ void flex_ahdsr_graph::layOut()
             continue;
 
         const float hx = area.getX() + area.getWidth() / 2.0f;
-        const float hy = getPathYAtX (full, hx);
+        const float hy = kobu::getPathYAtX (full, hx);
 
         if (hy != -1.0f)
             handles[(size_t) slot] = { hx, hy };
@@ -414,7 +401,7 @@ void flex_ahdsr_graph::paint (juce::Graphics& g)
         {
             const auto& area = segmentAreas[(size_t) currentState];
             p.x = area.getX() + area.getWidth() * statePosition;
-            p.y = getPathYAtX (segmentPaths[(size_t) currentState], p.x);
+            p.y = kobu::getPathYAtX (segmentPaths[(size_t) currentState], p.x);
         }
 
         m.drawFlexAhdsrPosition (g, *this, currentState, p);

@@ -174,9 +174,6 @@ public:
     void setUseOneDimensionDrag (bool shouldUseOneDimension) { useOneDimensionDrag = shouldUseOneDimension; refresh(); }
     bool isUsingOneDimensionDrag() const noexcept           { return useOneDimensionDrag; }
 
-    /** The y of the first segment of a path that spans x, or -1 when none does. */
-    static float getPathYAtX (const juce::Path& p, float x);
-
     /** Lays the graph out again from the ring's values (when there are some) and repaints. */
     void refresh() override;
 

@@ -686,6 +686,17 @@ void ScriptedLookAndFeel::CSSLaf::drawTableRuler (juce::Graphics& g, TableEditor
         TableEditor::LookAndFeelMethods::drawTableRuler (g, te, area, lineThickness, rulerPosition);
 }
 
+juce::RectangleList<int> ScriptedLookAndFeel::CSSLaf::getTableRulerRepaintArea (TableEditor& te, juce::Rectangle<float> area,
+                                                                                 float lineThickness, double oldPosition,
+                                                                                 double newPosition)
+{
+    // A playhead of the style sheet fills the whole area with the position as a variable.
+    if (root.css.getForComponentAndSelector (&te, Selector (SelectorType::Class, "playhead")) != nullptr)
+        return juce::RectangleList<int> (te.getLocalBounds());
+
+    return TableEditor::LookAndFeelMethods::getTableRulerRepaintArea (te, area, lineThickness, oldPosition, newPosition);
+}
+
 void ScriptedLookAndFeel::CSSLaf::drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f,
                                                        const juce::String& text, juce::Rectangle<int> box)
 {

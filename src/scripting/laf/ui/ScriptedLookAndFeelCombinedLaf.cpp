@@ -316,6 +316,16 @@ void ScriptedLookAndFeel::CombinedLaf::drawTableRuler (juce::Graphics& g, TableE
         cssLaf.drawTableRuler (g, te, area, lineThickness, rulerPosition);
 }
 
+juce::RectangleList<int> ScriptedLookAndFeel::CombinedLaf::getTableRulerRepaintArea (TableEditor& te, juce::Rectangle<float> area,
+                                                                                      float lineThickness, double oldPosition,
+                                                                                      double newPosition)
+{
+    if (routesToScript ("drawTableRuler") || routesToScript ("drawTableBackground"))
+        return juce::RectangleList<int> (te.getLocalBounds());
+
+    return cssLaf.getTableRulerRepaintArea (te, area, lineThickness, oldPosition, newPosition);
+}
+
 void ScriptedLookAndFeel::CombinedLaf::drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f,
                                                             const juce::String& text, juce::Rectangle<int> box)
 {

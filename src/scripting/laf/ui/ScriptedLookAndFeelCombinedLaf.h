@@ -130,6 +130,8 @@ public:
                             bool isDragged) override;
     void drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, float lineThickness,
                          double rulerPosition) override;
+    juce::RectangleList<int> getTableRulerRepaintArea (TableEditor& te, juce::Rectangle<float> area, float lineThickness,
+                                                       double oldPosition, double newPosition) override;
     void drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f, const juce::String& text,
                               juce::Rectangle<int> box) override;
 

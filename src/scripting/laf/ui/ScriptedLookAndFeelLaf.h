@@ -178,6 +178,12 @@ public:
     void drawTableMidPoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> handle, bool isHover, bool isDragged) override;
     void drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, float lineThickness, double rulerPosition) override;
 
+    /** A script that draws the ruler or the background (which it is given the position for)
+        may draw anywhere: the whole editor is repainted when the ruler moves.
+    */
+    juce::RectangleList<int> getTableRulerRepaintArea (TableEditor& te, juce::Rectangle<float> area, float lineThickness,
+                                                       double oldPosition, double newPosition) override;
+
     //==============================================================================
     /** The slider pack: "drawSliderPackBackground", "drawSliderPackFlashOverlay",
         "drawSliderPackRightClickLine" and "drawSliderPackTextPopup", each falling back to the

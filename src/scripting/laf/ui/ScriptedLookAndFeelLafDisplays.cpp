@@ -153,6 +153,17 @@ void ScriptedLookAndFeel::Laf::drawTableRuler (juce::Graphics& g, TableEditor& t
     TableEditor::LookAndFeelMethods::drawTableRuler (g, te, area, lineThickness, rulerPosition);
 }
 
+juce::RectangleList<int> ScriptedLookAndFeel::Laf::getTableRulerRepaintArea (TableEditor& te, juce::Rectangle<float> area, float lineThickness,
+                                                                              double oldPosition, double newPosition)
+{
+    static const juce::Identifier ruler ("drawTableRuler"), background ("drawTableBackground");
+
+    if (functionDefined (ruler) || functionDefined (background))
+        return juce::RectangleList<int> (te.getLocalBounds());
+
+    return TableEditor::LookAndFeelMethods::getTableRulerRepaintArea (te, area, lineThickness, oldPosition, newPosition);
+}
+
 //==============================================================================
 namespace
 {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vantra::envelope_tests
 {
 
@@ -27,15 +29,16 @@ namespace flexGraphTests
     };
 
     /** A graph of 300 x 150 showing ten display values from a ring of its own: attack 1000 ms
-        to 0.8, hold 50, decay 200 to 0.5, release 300, straight curves. White on black.
+        to 0.8, hold 50, decay 200 to 0.5, release 300, straight curves unless the attack's is
+        given. White on black.
     */
     struct Fixture
     {
-        Fixture()
+        explicit Fixture (float attackCurve = 0.5f)
         {
             ring->setCurrentWriter (&envelope);
             ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
-            const float values[10] = { 1000.0f, 50.0f, 200.0f, 0.5f, 300.0f, 0.0f, 0.8f, 0.5f, 0.5f, 0.5f };
+            const float values[10] = { 1000.0f, 50.0f, 200.0f, 0.5f, 300.0f, 0.0f, 0.8f, attackCurve, 0.5f, 0.5f };
             const float* channels[1] = { values };
             ring->write (channels, 1, 10);
 
@@ -176,6 +179,50 @@ TEST (FlexAhdsrGraph, CurvePointsAndCornerHandlesFollowTheMouse)
     laf.dragPoints.clear();
     kobu::test::paintIntoImage (f.graph);
     EXPECT_TRUE (laf.dragPoints.isEmpty());
+
+    f.graph.setLookAndFeel (nullptr);
+}
+
+TEST (FlexAhdsrGraph, ThePositionDotSitsOnTheCurveWhereItRisesSteeply)
+{
+    // With the attack curve at 0 the attack runs from the bottom left of its area to the top
+    // right, bent around the top left: x = left + width * t^2, y = bottom - height * (1 - (1 - t)^2).
+    // Near its start the curve is almost vertical, so a coarse reading of the path puts the
+    // dot well off the line that is drawn.
+    using namespace flexGraphTests;
+    Fixture f (0.0f);
+
+    struct PositionOnly : public juce::LookAndFeel_V3,
+                          public Graph::LookAndFeelMethods
+    {
+        void drawFlexAhdsrPosition (juce::Graphics&, Graph&, int state, juce::Point<float> p) override
+        {
+            drawnState = state;
+            drawnAt = p;
+        }
+
+        int drawnState = -1;
+        juce::Point<float> drawnAt;
+    } laf;
+
+    f.graph.setLookAndFeel (&laf);
+    const auto attack = f.graph.getSegmentArea (Graph::Attack);
+
+    for (const double fraction : { 0.003, 0.009, 0.024 })
+    {
+        SCOPED_TRACE (fraction);
+        f.ring->sendEvent (kobu::ComplexDataUIUpdaterBase::EventType::DisplayIndex, 1.0 + fraction, juce::sendNotificationSync);
+        laf.drawnState = -1;
+        kobu::test::paintIntoImage (f.graph);
+        ASSERT_EQ (laf.drawnState, (int) Graph::Attack);
+
+        const double x = attack.getX() + attack.getWidth() * fraction;
+        EXPECT_NEAR (laf.drawnAt.x, x, 1.0e-4);
+
+        const double t = std::sqrt ((x - attack.getX()) / attack.getWidth());
+        const double y = attack.getBottom() - attack.getHeight() * (1.0 - (1.0 - t) * (1.0 - t));
+        EXPECT_NEAR (laf.drawnAt.y, y, 0.5);
+    }
 
     f.graph.setLookAndFeel (nullptr);
 }

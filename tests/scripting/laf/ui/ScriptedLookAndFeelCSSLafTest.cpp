@@ -26,6 +26,7 @@
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/KoToggleButton.h"
 #include "support/Display.h"
+#include "support/RepaintRecorder.h"
 
 namespace kobu::test
 {
@@ -565,6 +566,15 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, ThePlayheadAndTheTablePointsPaintFromThei
     // No ".tablemidpoint" rule: the editor's own mid point, not the sheet.
     laf->drawTableMidPoint (g, te, { 40.0f, 40.0f, 8.0f, 8.0f }, false, false);
     EXPECT_NE (image.getPixelAt (44, 44).getARGB(), 0xffff00ffu);
+
+    // The playhead fills the whole area, given the position: a moved ruler repaints the whole
+    // editor.
+    te.setVisible (true);
+    auto& recorder = RepaintRecorder::attachTo (te);
+    te.getEditedTable()->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.25, juce::sendNotificationSync);
+    ASSERT_FLOAT_EQ (te.getRulerPosition(), 0.25f);
+    EXPECT_TRUE (recorder.areas.containsRectangle (te.getLocalBounds()));
+    te.setCachedComponentImage (nullptr);
 }
 
 TEST_F (ScriptedLookAndFeelCSSLafTest, TableValueTextsOnlyWhileTheEditorShowsThem)

@@ -25,6 +25,7 @@
 #include "ui/widgets/ModalBaseWindow.h"
 #include "ui/widgets/QuasiModalDialogHandler.h"
 #include "support/Display.h"
+#include "support/RepaintRecorder.h"
 
 namespace kobu::test
 {
@@ -107,6 +108,43 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheTableEditorsPartsAreDrawnByScriptOneB
     ASSERT_NE (inner, nullptr);
     EXPECT_FALSE ((bool) inner->getProperty ("isEdge"));
     EXPECT_EQ (inner->getProperty ("tablePoint").size(), 4);
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, AScriptThatDrawsTheRulerOrTheBackgroundHasTheWholeEditorRepaintedWhenTheRulerMoves)
+{
+    // Such a script may draw anywhere by the position; one that draws neither leaves the
+    // editor to repaint the ruler's columns alone.
+    build ("const var ruler = Content.createLocalLookAndFeel();\n"
+           "ruler.registerFunction(\"drawTableRuler\", function(g, obj) { });\n"
+           "const var background = Content.createLocalLookAndFeel();\n"
+           "background.registerFunction(\"drawTableBackground\", function(g, obj) { });\n"
+           "const var points = Content.createLocalLookAndFeel();\n"
+           "points.registerFunction(\"drawTablePoint\", function(g, obj) { });\n");
+
+    struct Case { const char* object; bool wholeEditor; };
+    const Case cases[] = { { "ruler", true }, { "background", true }, { "points", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.object);
+        auto* o = lookAndFeelObject (c.object);
+        ASSERT_NE (o, nullptr);
+        ScriptedLookAndFeel::LocalLaf laf (o);
+
+        TableEditor editor (nullptr);
+        scriptedLafEditorsFillTable (editor);
+        editor.setVisible (true);
+        editor.setLookAndFeel (&laf);
+
+        auto& recorder = RepaintRecorder::attachTo (editor);
+        editor.getEditedTable()->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.3, juce::sendNotificationSync);
+        ASSERT_FLOAT_EQ (editor.getRulerPosition(), 0.3f);
+        EXPECT_FALSE (recorder.areas.isEmpty());
+        EXPECT_EQ (recorder.areas.containsRectangle (editor.getLocalBounds()), c.wholeEditor);
+
+        editor.setCachedComponentImage (nullptr);
+        editor.setLookAndFeel (nullptr);
+    }
 }
 
 TEST_F (ScriptedLookAndFeelEditorsTest, TheTableBackgroundGetsTheEditorsNameAndFallsBackLikeTheOtherParts)
