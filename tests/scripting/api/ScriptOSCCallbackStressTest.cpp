@@ -5,7 +5,7 @@
 
 #include "ScriptApiTestHelpers.h"
 
-#include "scripting/api/DebugInformationBase.h"
+#include "tools/debug/DebugInformationBase.h"
 
 #include <juce_osc/juce_osc.h>
 
