@@ -253,7 +253,10 @@ TEST_F (ScriptProcessorTest, TheStoredInterfaceKeepsWhatDiffersFromTheDefaultsAn
                             .getChildWithProperty ("id", "Knob");
     ASSERT_TRUE (node.isValid()) << stored.toXmlString();
 
-    // The stored node leaves the defaults to the knob that is made from it.
+    // The knob's own tree holds what it was made with; the stored node leaves the defaults to
+    // the knob that is made from it.
+    const auto live = content().getComponent ("Knob")->getPropertyValueTree();
+
     struct Case { const char* id; bool stored; };
 
     const Case cases[] = {
@@ -264,7 +267,10 @@ TEST_F (ScriptProcessorTest, TheStoredInterfaceKeepsWhatDiffersFromTheDefaultsAn
     };
 
     for (const auto& c : cases)
+    {
         EXPECT_EQ (node.hasProperty (c.id), c.stored) << c.id << ": " << node.toXmlString();
+        EXPECT_TRUE (live.hasProperty (c.id)) << c.id;
+    }
 
     auto* restored = addScriptProcessor ("Restored");
     restored->restoreFromValueTree (stored);
