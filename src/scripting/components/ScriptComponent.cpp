@@ -214,6 +214,23 @@ void ScriptComponent::setPropertyValueByIndex (int index, const juce::var& newVa
     propertyStored (id, removePropertyIfDefault && isDefault && ! isGeometry ? defaultValue : newValue);
 }
 
+void ScriptComponent::removeDefaultsFromStoredNode (juce::ValueTree& storedNode) const
+{
+    if (! removePropertyIfDefault)
+        return;
+
+    for (int i = storedNode.getNumProperties(); --i >= 0;)
+    {
+        const auto id = storedNode.getPropertyName (i);
+        const auto index = getIndexFor (id);
+        const auto kept = index < 0 || index == x || index == y || index == width || index == height
+                           || index == parentComponent;
+
+        if (! kept && storedNode.getProperty (id) == getDefaultValue (id))
+            storedNode.removeProperty (id, nullptr);
+    }
+}
+
 void ScriptComponent::sendPropertyChangeMessage (const juce::Identifier& id)
 {
     const juce::ScopedLock sl (*propertyLock);

@@ -267,6 +267,12 @@ public:
     /** The default of a property, or void. */
     juce::var getDefaultValue (const juce::Identifier& id) const;
 
+    /** Removes from a stored copy of the component's node the properties that hold their
+        defaults, as the default rule keeps the tree: position, size and "parentComponent"
+        stay, and so does every property while the component keeps its defaults in the tree.
+    */
+    void removeDefaultsFromStoredNode (juce::ValueTree& storedNode) const;
+
     /** The choices of a property (see the .cpp). */
     virtual juce::StringArray getOptionsForProperty (const juce::Identifier& id) const;
 

@@ -204,9 +204,12 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
     setDefaultValue (sliderLiterals::x, px);
     setDefaultValue (sliderLiterals::y, py);
 
-    // The values applied while the slider is made follow the default rule, so that the tree of
-    // a new slider holds what differs from the defaults and a stored interface comes back as
-    // it was stored.
+    // The values applied while the slider is made are stored as written, defaults included:
+    // the default rule is off until the methods are registered. A stored interface leaves the
+    // defaults out again (Content::createStoredCopy()), so it comes back as it was stored.
+    const auto pruneDefaults = removePropertyIfDefault;
+    removePropertyIfDefault = false;
+
     // A stored mode comes first, so that a stored range, step, suffix and middle win over the
     // mode's own; without one the slider keeps the base range.
     const auto hasStoredMode = getPropertyValueTree().hasProperty (sliderId (mode));
@@ -306,6 +309,8 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
     {
         return onSlider (o, [&] (ScriptSlider& s) { s.setModifiers (action.toString(), setting); return juce::var::undefined(); });
     });
+
+    removePropertyIfDefault = pruneDefaults;
 }
 
 ScriptSlider::~ScriptSlider()

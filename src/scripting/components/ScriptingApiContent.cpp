@@ -162,6 +162,32 @@ juce::ReferenceCountedArray<Content::ScriptComponent> Content::getComponentsSnap
     return components;
 }
 
+juce::ValueTree Content::createStoredCopy (const juce::ValueTree& data) const
+{
+    // The list is taken before the property lock, which the list's writers may hold.
+    const auto list = getComponentsSnapshot();
+    const juce::ScopedLock sl (*propertyLock);
+    auto copy = data.createCopy();
+
+    std::function<void (const juce::ValueTree&, juce::ValueTree)> leaveDefaultsOut = [&] (const juce::ValueTree& node, juce::ValueTree stored)
+    {
+        for (auto* c : list)
+        {
+            if (c->getPropertyValueTree() == node)
+            {
+                c->removeDefaultsFromStoredNode (stored);
+                break;
+            }
+        }
+
+        for (int i = 0; i < node.getNumChildren(); ++i)
+            leaveDefaultsOut (node.getChild (i), stored.getChild (i));
+    };
+
+    leaveDefaultsOut (data, copy);
+    return copy;
+}
+
 juce::var Content::getComponentValue (const juce::String& componentName) const
 {
     if (auto* c = getComponent (componentName))

@@ -256,6 +256,14 @@ public:
     juce::ValueTree getPropertyTree() const                         { return propertyTree; }
     void setPropertyTree (const juce::ValueTree& newTree)           { propertyTree = newTree; }
 
+    /** A copy of a tree that holds the description (the script processor's interface data),
+        taken under the property lock, in the form in which it is stored: the node of every
+        component keeps only what differs from the component's defaults (besides its type,
+        name, position and size), so that the values that a component is made with come back
+        from its defaults and a stored description comes back as it was stored.
+    */
+    juce::ValueTree createStoredCopy (const juce::ValueTree& data) const;
+
     /** The watcher of the property tree: the script processor removes it before onInit and
         attaches a new one, with the content as its listener, after onInit (and when a stored
         description replaces the tree). Loading a preset and the factory of the built-in

@@ -633,12 +633,11 @@ void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
 
     if (interfaceData.isValid())
     {
-        // The script thread may write component properties meanwhile.
+        // The script thread may write component properties meanwhile: the content copies
+        // under its property lock.
         auto* withContent = dynamic_cast<const ProcessorWithScriptingContent*> (this);
         auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
-        juce::CriticalSection unused;
-        const juce::ScopedLock sl (content != nullptr ? content->getPropertyLock() : unused);
-        moduleTree.addChild (interfaceData.createCopy(), -1, nullptr);
+        moduleTree.addChild (content != nullptr ? content->createStoredCopy (interfaceData) : interfaceData.createCopy(), -1, nullptr);
     }
 
     if (keepsCustomData())

@@ -237,4 +237,34 @@ TEST_F (ContentTest, AStoredModeIsAppliedBeforeTheStoredRange)
     EXPECT_TRUE (s->isRangeStyle());
 }
 
+
+TEST_F (ContentTest, ANewSliderStoresTheValuesItWasMadeWith)
+{
+    runInit ("const var Knob = Content.addKnob(\"Knob\", 10, 20);");
+    auto tree = slider ("Knob")->getPropertyValueTree();
+
+    struct Case { const char* id; juce::var stored; };
+
+    const Case cases[] = {
+        { "style",           "Knob" },
+        { "middlePosition",  -1.0 },
+        { "stepSize",        0.01 },
+        { "min",             0.0 },
+        { "max",             1.0 },
+        { "filmstripImage",  "Use default skin" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (tree.hasProperty (c.id)) << c.id << " is stored although it has its default";
+        EXPECT_EQ (tree[c.id].toString(), c.stored.toString()) << c.id;
+    }
+
+    EXPECT_FALSE (tree.hasProperty ("mode")) << "a slider without a stored mode only marks it";
+
+    // Once made, a value equal to its default leaves the tree again.
+    ASSERT_TRUE (run ("Knob.set(\"stepSize\", 0.5);\nKnob.set(\"stepSize\", 0.01);").wasOk());
+    EXPECT_FALSE (tree.hasProperty ("stepSize"));
+}
+
 } // namespace kobu::test

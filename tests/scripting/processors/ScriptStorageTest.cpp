@@ -241,6 +241,47 @@ TEST_F (ScriptProcessorTest, AnInlineScriptIsStoredAndRestoredWithItsInterfaceDa
     EXPECT_EQ ((int) get ("stored", restored), 3);
 }
 
+TEST_F (ScriptProcessorTest, TheStoredInterfaceKeepsWhatDiffersFromTheDefaultsAndComesBackAsStored)
+{
+    setCallback (Callback::onInit, "const var Knob = Content.addKnob(\"Knob\", 10, 20);\n"
+                                   "Knob.set(\"style\", \"Horizontal\");\n"
+                                   "Knob.set(\"stepSize\", 0.5);\n");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    const auto stored = script->storeAsValueTree();
+    const auto node = stored.getChildWithName ("UIData").getChildWithProperty ("DeviceType", "Desktop")
+                            .getChildWithProperty ("id", "Knob");
+    ASSERT_TRUE (node.isValid()) << stored.toXmlString();
+
+    // The knob's own tree holds what it was made with; the stored node leaves the defaults to
+    // the knob that is made from it.
+    const auto live = content().getComponent ("Knob")->getPropertyValueTree();
+
+    struct Case { const char* id; bool stored; };
+
+    const Case cases[] = {
+        { "type", true }, { "id", true }, { "x", true }, { "y", true },
+        { "style", true }, { "stepSize", true },
+        { "middlePosition", false }, { "min", false }, { "max", false },
+        { "suffix", false }, { "filmstripImage", false }, { "linkedTo", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (node.hasProperty (c.id), c.stored) << c.id << ": " << node.toXmlString();
+        EXPECT_TRUE (live.hasProperty (c.id)) << c.id;
+    }
+
+    auto* restored = addScriptProcessor ("Restored");
+    restored->restoreFromValueTree (stored);
+    dispatchPendingMessages();
+
+    auto again = restored->storeAsValueTree();
+    again.setProperty ("ID", stored["ID"], nullptr);
+    EXPECT_EQ (again.getChildWithName ("UIData").toXmlString(), stored.getChildWithName ("UIData").toXmlString());
+    EXPECT_EQ (restored->getScriptingContent()->getComponent ("Knob")->getPropertyValue ("filmstripImage").toString(), "Use default skin");
+}
+
 TEST_F (ScriptProcessorTest, NumericInterfacePropertiesAreCleaned)
 {
     struct Case { const char* property; juce::var stored; juce::var restored; };
