@@ -12,7 +12,7 @@
 #include "modules/generators/HardcodedSynthesiser.h"
 #include "modules/modulators/HostedModulators.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
-#include "support/MessageLoop.h"
+#include "support/RenderingAudioThread.h"
 
 #include <gtest/gtest.h>
 
@@ -35,55 +35,6 @@ namespace host_parameters
         module.setAttribute (host.getNumFixedAttributes() + parameter, value, dispatch::dontDispatch);
     }
 
-    /** A host that renders: a registered audio thread runs the engine's block step and one
-        round of the host's rendering after another until it is stopped.
-    */
-    class RenderingHost
-    {
-    public:
-        RenderingHost (MainController& m, std::function<void (int round)> r)
-            : mc (m), audioRound (std::move (r))
-        {
-            audio = std::thread ([this]
-            {
-                const auto id = juce::Thread::getCurrentThreadId();
-                mc.getEngineLocks().addAudioThread (id);
-
-                for (int i = 0; ! stop.load(); ++i)
-                {
-                    mc.getKillStateHandler().handleKillState();
-                    audioRound (i);
-                    rounds.fetch_add (1);
-                }
-
-                mc.getEngineLocks().removeAudioThread (id);
-            });
-        }
-
-        ~RenderingHost()                                        { stopRendering(); }
-
-        [[nodiscard]] ::testing::AssertionResult waitForRounds (int n)
-        {
-            const auto target = rounds.load() + n;
-            return waitUntil ("the audio thread to render " + std::to_string (n) + " rounds", [&] { return rounds.load() >= target; });
-        }
-
-        void stopRendering()
-        {
-            stop.store (true);
-
-            if (audio.joinable())
-                audio.join();
-        }
-
-    private:
-        MainController& mc;
-        std::function<void (int)> audioRound;
-        std::atomic<bool> stop { false };
-        std::atomic<int> rounds { 0 };
-        std::thread audio;
-    };
-
     /** While the audio thread renders the host, a thread of the host's own sets and reads the
         network's parameters and the message thread exchanges the network (exchange (i)). Then
         that thread sets "Scale" 0 and "Offset" 1.5, and the rounds after show them: the host's
@@ -98,7 +49,7 @@ namespace host_parameters
         constexpr int numExchanges = 60;
 
         std::atomic<float> lastOutput { 0.0f };
-        RenderingHost rendering (mc, [&] (int r)
+        RenderingAudioThread rendering (mc, [&] (int r)
         {
             audioRound (r);
 
@@ -106,8 +57,7 @@ namespace host_parameters
                 lastOutput.store (sounded());
         });
 
-        ASSERT_TRUE (waitUntil ("the audio to run", [&] { return mc.getKillStateHandler().isAudioRunning(); }));
-        ASSERT_TRUE (rendering.waitForRounds (3));
+        ASSERT_TRUE (rendering.waitForAudio());
 
         std::atomic<bool> exchangesDone { false }, valuesInRange { true };
         std::atomic<int> numSets { 0 };

@@ -9,7 +9,7 @@
 #include "ScriptAudioModuleTestHelpers.h"
 
 #include "nodegraph/Parameter.h"
-#include "support/MessageLoop.h"
+#include "support/RenderingAudioThread.h"
 
 #include <gtest/gtest.h>
 
@@ -138,32 +138,8 @@ TEST_F (ScriptNetworkParametersStress, RootParametersSetOnAControlThreadReachThe
         auto* gain = network->getRootNode()->getParameter (0);
         ASSERT_NE (gain, nullptr);
 
-        std::atomic<bool> stop { false };
-        std::atomic<int> rounds { 0 };
-
-        std::thread audio ([&]
-        {
-            const auto id = juce::Thread::getCurrentThreadId();
-            mc.getEngineLocks().addAudioThread (id);
-
-            for (int r = 0; ! stop.load(); ++r)
-            {
-                mc.getKillStateHandler().handleKillState();
-                c.render (*module, r);
-                rounds.fetch_add (1);
-            }
-
-            mc.getEngineLocks().removeAudioThread (id);
-        });
-
-        const auto waitForRounds = [&] (int n)
-        {
-            const auto target = rounds.load() + n;
-            return waitUntil ("the audio thread to render " + std::to_string (n) + " rounds", [&] { return rounds.load() >= target; });
-        };
-
-        ASSERT_TRUE (waitUntil ("the audio to run", [&] { return mc.getKillStateHandler().isAudioRunning(); }));
-        ASSERT_TRUE (waitForRounds (3));
+        RenderingAudioThread rendering (mc, [&] (int r) { c.render (*module, r); });
+        ASSERT_TRUE (rendering.waitForAudio());
 
         // A host's own parameter thread moves the knob, and reads it back at once.
         std::atomic<bool> answersLast { true };
@@ -192,11 +168,8 @@ TEST_F (ScriptNetworkParametersStress, RootParametersSetOnAControlThreadReachThe
         EXPECT_NEAR (module->getAttribute (c.attribute), -12.0f, 1.0e-4f);
 
         // The audio thread gives the value to the node before it renders again.
-        ASSERT_TRUE (waitForRounds (3));
+        ASSERT_TRUE (rendering.waitForRounds (3));
         EXPECT_NEAR (gain->getDynamicParameter()->getDisplayValue(), -12.0, 1.0e-4);
-
-        stop.store (true);
-        audio.join();
     }
 }
 
