@@ -65,9 +65,11 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
 
                 if (auto* chain = chains->getChain (c))
                 {
-                    if (juce::isPositiveAndBelow (index, ranges.size()))
-                        chain->setInitialValue ((float) hardcodedEffectHelpers::normalise (ranges.getReference (index), value));
-
+                    // The range from the network's own list, which no load rewrites (the
+                    // host's list may be replaced by a load on another thread meanwhile).
+                    const auto& descriptor = chosen->getParameterList().getReference (index).descriptor;
+                    const ParameterRange range { hardcodedEffectHelpers::makeRange (descriptor), descriptor.inverted };
+                    chain->setInitialValue ((float) hardcodedEffectHelpers::normalise (range, value));
                     return;
                 }
             }
