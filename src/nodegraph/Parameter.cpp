@@ -105,6 +105,11 @@ void Parameter::setDynamicParameter (parameter::dynamic_base::Ptr newParameter)
 //==============================================================================
 double Parameter::getValue() const
 {
+    // A value that waits for the audio thread is the parameter's value already.
+    if (auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr)
+        if (double waiting = 0.0; dynamicParameter != nullptr && network->getHandedRootParameterValue (*this, waiting))
+            return waiting;
+
     if (dynamicParameter != nullptr)
         return dynamicParameter->getDisplayValue();
 
@@ -117,6 +122,12 @@ void Parameter::callWithThreadRecord (double v)
     // the holder's voice handler (which the network's nodes read) names every voice on this
     // thread while the call runs.
     auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
+
+    // While the audio thread renders the network, it gives a root parameter the value that
+    // another thread sets.
+    if (network != nullptr && network->handRootParameterValue (*this, v))
+        return;
+
     auto* holder = network != nullptr && network->isPolyphonic() ? network->getHolder() : nullptr;
     const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (holder != nullptr ? holder->getVoiceHandler() : nullptr);
     dynamicParameter->call (v);

@@ -35,6 +35,8 @@ void ModulatedNetworkProcessing::processNetwork (ModulatorChain::ExtraModulatorR
     if (root == nullptr)
         return;
 
+    network.takeHandedValues();
+
     process (source, network.getModulationProperties().getProperties(), *root, data, startSample, [root] (int index, double v)
     {
         auto* p = root->getParameter (index);

@@ -36,6 +36,16 @@ bool KillStateHandler::isAudioRunning() const noexcept
     return hasCalledBackRecently (juce::Time::getMillisecondCounter(), lastCallback);
 }
 
+bool KillStateHandler::handsValuesToAudioThread() const noexcept
+{
+    const auto thread = owner.getEngineLocks().classifyCurrentThread();
+
+    if (thread == TargetThread::AudioThread || thread == TargetThread::AudioExportThread)
+        return false;
+
+    return isAudioRunning() || isOfflineBlockWaiting();
+}
+
 bool KillStateHandler::hasCalledBackRecently (juce::uint32 now, juce::uint32 lastCallback) noexcept
 {
     // The difference of the two counter readings as a signed number: a callback noted at a

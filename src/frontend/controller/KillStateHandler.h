@@ -91,6 +91,13 @@ public:
     /** True while audio is active (see the class description). */
     bool isAudioRunning() const noexcept;
 
+    /** True when a value that the calling thread sets for something the audio thread renders
+        (a network's parameter) must wait for that thread to take it when it next renders:
+        audio is active, or an offline block waits, and the caller is not a registered audio
+        or export thread. Lock-free: any thread.
+    */
+    bool handsValuesToAudioThread() const noexcept;
+
     int getState() const noexcept                           { return state.load(); }
 
     /** True while an offline render (a host's bounce) fades out its voices for pending work:

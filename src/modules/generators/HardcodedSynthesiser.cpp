@@ -52,6 +52,8 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
 
     if (pendingStart)
     {
+        // The voice starts from the values set until now.
+        synth.takeHandedValues();
         synth.voiceStack.startVoice (node, synth.getPolyHandler(), getVoiceIndex(), getCurrentEvent());
         pendingStart = false;
     }

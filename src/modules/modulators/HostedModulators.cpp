@@ -111,6 +111,9 @@ float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
 
     auto& node = *getNode();
 
+    // The voice starts from the values set until now.
+    takeHandedValues();
+
     if (! voiceStack.startVoice (node, getPolyHandler(), voiceIndex, lastEvent))
         return 0.0f;
 

@@ -243,8 +243,12 @@ void JavascriptEnvelopeModulator::calculateBlock (int startIndex, int numValues)
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
     auto* root = n->getRootNode();
 
-    if (! sl.isLocked() || root == nullptr || ! n->isPrepared() || n->getErrorHandler().stopsProcessing()
-        || numValues > n->getCurrentSpecs().blockSize)
+    if (! sl.isLocked() || root == nullptr || ! n->isPrepared())
+        return;
+
+    n->takeHandedValues();
+
+    if (n->getErrorHandler().stopsProcessing() || numValues > n->getCurrentSpecs().blockSize)
         return;
 
     const int voiceIndex = getCurrentVoice();

@@ -297,7 +297,11 @@ void HardcodedPolyphonicFX::startVoice (int voiceIndex, const KobuEvent& e)
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
     if (sl.isLocked() && isNetworkRunnable())
+    {
+        // The voice starts from the values set until now.
+        takeHandedValues();
         voiceStack.startVoice (*getNode(), getPolyHandler(), voiceIndex, e);
+    }
 }
 
 void HardcodedPolyphonicFX::resetVoice (int voiceIndex)

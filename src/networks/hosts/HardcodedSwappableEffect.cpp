@@ -85,11 +85,6 @@ void HardcodedSwappableEffect::setNetworkFactory (std::unique_ptr<vantra::dll::F
     factory = std::move (newFactory);
 }
 
-float HardcodedSwappableEffect::getNetworkParameterValue (int index) const noexcept
-{
-    return juce::isPositiveAndBelow (index, numParameters) ? lastValues[index] : 0.0f;
-}
-
 brel::Types::VoiceResetter* HardcodedSwappableEffect::getVoiceResetter() const
 {
     return polyHandler.getVoiceResetter();

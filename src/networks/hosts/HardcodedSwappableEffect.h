@@ -6,10 +6,12 @@
 #include "core/modulation/ModulationQuery.h"
 #include "core/synth/HotswappableProcessor.h"
 #include "core/modules/RuntimeTargetHolder.h"
+#include "nodegraph/core/HandedParameterValues.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/PolyHandler.h"
 #include "networks/hosts/NetworkCrossfade.h"
 #include "networks/hosts/SlotKnobTexts.h"
+#include "networks/hosts/SlotParameterValues.h"
 #include "networks/hosts/VoiceEventStack.h"
 #include "nodegraph/core/VoiceResetter.h"
 #include "nodegraph/dll/FactoryBase.h"
@@ -67,10 +69,12 @@ class Processor;
 
     Threads: setEffect(), swap(), the state calls and the parameter description belong to the
     message or script thread; setHardcodedAttribute() may run on any thread. On the message,
-    script and loading threads it waits for a load that runs on another thread, and from any
-    thread but a registered audio thread a value for the network that the audio thread plays
-    is kept for that thread, which gives it to the network at the start of its next block: no
-    other thread writes the state of a node while it renders. The processing calls run on the
+    script and loading threads it waits for a load that runs on another thread. While audio
+    runs, a value that any thread but a registered audio thread sets for the network that the
+    audio thread plays is kept for that thread (HandedParameterValues), which gives it to the
+    network when it next renders it (processWithExtraModulation(), renderControlValues()): in
+    every host, no other thread writes the state of a node while it renders. A value set on
+    a registered audio thread goes to the network at once. The processing calls run on the
     audio thread and never allocate, wait or throw.
 */
 class HardcodedSwappableEffect : public HotswappableProcessor,
@@ -147,11 +151,13 @@ public:
     */
     bool hasLoadedNetwork() const noexcept                      { return node != nullptr || nextHandedOver.load (std::memory_order_acquire); }
 
-    /** The number of parameters of the loaded network. */
-    int getNumNetworkParameters() const noexcept                { return numParameters; }
+    /** The number of parameters of the loaded network; any thread. */
+    int getNumNetworkParameters() const noexcept                { return lastValues.size(); }
 
-    /** The last value of a network parameter, 0 past the parameter count. */
-    float getNetworkParameterValue (int index) const noexcept;
+    /** The last value of a network parameter, 0 past the parameter count; any thread, also
+        while a load replaces the values (it reads the old list or the new one).
+    */
+    float getNetworkParameterValue (int index) const noexcept   { return lastValues.get (index); }
 
     /** The knobs of the loaded network (their labels, the texts of their positions and the
         parameter values they set), for any thread; the object stays the same for the host's
@@ -323,11 +329,17 @@ public:
     /** The first call of every block of a host that hands its exchanges to the audio thread,
         when the write side can be had at once: leaves the network that a finished fade played
         out for another thread to destroy, and puts a network that setEffect() handed over in
-        place while no fade runs, starting the crossfade from the one it replaces; then gives
-        the playing network the parameter values that other threads set meanwhile. Audio
-        thread only.
+        place while no fade runs, starting the crossfade from the one it replaces. Audio thread
+        only.
     */
     void takeHandedOverNetwork() noexcept KOBU_NONBLOCKING;
+
+    /** Gives the loaded network the parameter values that other threads set while the audio
+        thread played it. The rendering calls do it first; a host calls it where it runs the
+        network otherwise (a voice's first frame). The caller holds a side of the network lock,
+        and is the audio thread or keeps it out. Never allocates.
+    */
+    void takeHandedValues() noexcept KOBU_NONBLOCKING;
 
     /** Sizes the crossfade for the host's rate and block size (a host's prepareToPlay()). */
     void prepareCrossfade (double sampleRate, int blockSize);
@@ -442,19 +454,10 @@ private:
     void exchangeHandedOverNetwork (bool fade) noexcept KOBU_NONBLOCKING;
 
     /** Keeps a value that a thread other than the audio thread sets for the network the audio
-        thread plays, for that thread to give it at its next block; false when the value is to
-        be set at once (no block plays the network, or the caller is the audio thread).
+        thread plays, for that thread to give it when it next renders the network; false when
+        the value is to be set at once (no audio runs, or the caller is an audio thread).
     */
     bool handValueToAudioThread (int index, float value) noexcept;
-
-    /** The exchange part of takeHandedOverNetwork(). */
-    void takeExchange() noexcept KOBU_NONBLOCKING;
-
-    /** Gives the loaded network the values that handValueToAudioThread() kept. The caller
-        holds a side of the network lock, and is the audio thread or keeps it out. Never
-        allocates.
-    */
-    void applyHandedValues() noexcept KOBU_NONBLOCKING;
 
     /** The network that the host's calls address: the one handed over while the audio thread
         has not taken it yet, else the loaded one. The caller holds a side of the network lock
@@ -499,9 +502,9 @@ private:
 
     // The host's side of the network, which a load sets when it hands the network over: its
     // id, parameter count and values are the new network's while the old one still plays.
+    // The values are read and set on any thread, also while a load replaces them.
     juce::String currentNetworkId { getNoNetworkId() };
-    int numParameters = 0;
-    juce::Array<float> lastValues;
+    SlotParameterValues lastValues;
     juce::Array<juce::Identifier> attributeIds;
     juce::Array<ParameterRange> ranges;
     vantra::modulation::ParameterProperties modulationProperties;
@@ -527,12 +530,10 @@ private:
     //   and marks it empty. A load empties them before it hands a network over, so that the
     //   fade which runs then and the one that its network starts find a place each.
     // Values of the loaded network's parameters that other threads set while the audio
-    // thread plays it: the audio thread gives them to the network at the start of its next
-    // block, so that no thread writes a node's state while that node renders. A bit a
-    // parameter; an exchange drops what the old network had not taken.
-    static constexpr int numHandedValues = 64;
-    std::array<std::atomic<float>, numHandedValues> handedValues {};
-    std::atomic<uint64_t> handedValueMask { 0 };
+    // thread plays it: the audio thread gives them to the network before it next renders it,
+    // so that no thread writes a node's state while that node renders. An exchange drops what
+    // the old network had not taken.
+    vantra::HandedParameterValues handedValues;
 
     std::atomic<bool> nextHandedOver { false };
     std::unique_ptr<vantra::OpaqueNode> nextNode;

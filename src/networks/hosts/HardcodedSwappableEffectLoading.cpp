@@ -87,6 +87,15 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
         return false;
     }
 
+    // The host keeps the values of so many parameters at most, for every thread to read.
+    if (newNode->getNumParameters() > SlotParameterValues::capacity)
+    {
+        sendError ("Too many parameters in network " + id + ": " + juce::String (newNode->getNumParameters())
+                   + " (at most " + juce::String (SlotParameterValues::capacity) + ")");
+        destroyNode (std::move (newNode));
+        return false;
+    }
+
     // The data slots of the new network, filled from the host's lists; the playing network
     // keeps its own until the new one has taken its place.
     DataListenerList newListeners;
@@ -208,8 +217,7 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
 
     // From here on the slot is the new network's for every caller but the audio thread. The
     // old network's data slots go now: the network keeps what they last gave it.
-    numParameters = newNumParameters;
-    lastValues.swapWith (newValues);
+    lastValues.replace (newValues);
     dataListeners.swapWith (newListeners);
     newListeners.clear();
 
@@ -234,7 +242,7 @@ void HardcodedSwappableEffect::exchangeHandedOverNetwork (bool fade) noexcept
     auto* outgoing = isNetworkRunnable() ? node.get() : nullptr;
 
     // Values kept for the old network are not the new one's.
-    handedValueMask.store (0, std::memory_order_relaxed);
+    handedValues.clear();
 
     outgoingNode = std::move (node);
     node = std::move (nextNode);
@@ -270,7 +278,7 @@ void HardcodedSwappableEffect::settleExchange (bool putNextInPlace)
         playedOut = std::move (outgoingNode);
 
         // No block runs: values kept for the loaded network go to it here.
-        applyHandedValues();
+        takeHandedValues();
 
         if (putNextInPlace || nextHandedOver.load (std::memory_order_acquire))
         {
@@ -332,13 +340,15 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
     for (int t = 0; t < (int) DataType::numDataTypes; ++t)
         dataLists[t].swapWith (o->dataLists[t]);
 
+    const auto values = lastValues.toArray(), otherValues = o->lastValues.toArray();
+
     {
         ReadWriteSpinLock::ScopedWriteLock sl1 (networkLock);
         ReadWriteSpinLock::ScopedWriteLock sl2 (o->networkLock);
 
         std::swap (node, o->node);
-        std::swap (numParameters, o->numParameters);
-        lastValues.swapWith (o->lastValues);
+        lastValues.replace (otherValues);
+        o->lastValues.replace (values);
         std::swap (modulationProperties, o->modulationProperties);
         ranges.swapWith (o->ranges);
         std::swap (reservedIdFound, o->reservedIdFound);
@@ -361,7 +371,7 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
 
         h->publishKnobs();
         h->networkLoaded();
-        h->effectBroadcaster.sendMessage (juce::sendNotificationAsync, h->currentNetworkId, 1, h->numParameters != 0);
+        h->effectBroadcaster.sendMessage (juce::sendNotificationAsync, h->currentNetworkId, 1, h->lastValues.size() != 0);
     }
 
     return true;

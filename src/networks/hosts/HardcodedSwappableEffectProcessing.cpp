@@ -94,6 +94,8 @@ void HardcodedSwappableEffect::renderControlValues (float* values, int numValues
     if (values == nullptr || numValues <= 0)
         return;
 
+    takeHandedValues();
+
     juce::FloatVectorOperations::clear (values, numValues);
 
     float* channels[1] = { values };
@@ -170,20 +172,6 @@ void HardcodedSwappableEffect::prepareLoadedNetwork()
 }
 
 void HardcodedSwappableEffect::takeHandedOverNetwork() noexcept
-{
-    takeExchange();
-
-    if (handedValueMask.load (std::memory_order_acquire) != 0)
-    {
-        // A block that meets a load's write side leaves the values for the next one.
-        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (networkLock);
-
-        if (sl.isLocked())
-            applyHandedValues();
-    }
-}
-
-void HardcodedSwappableEffect::takeExchange() noexcept
 {
     if (! nextHandedOver.load (std::memory_order_acquire) && ! outgoingPlaysOut.load (std::memory_order_acquire))
         return;

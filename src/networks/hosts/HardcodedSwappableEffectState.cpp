@@ -37,8 +37,7 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
     if (thread == TargetThread::MessageThread || thread == TargetThread::ScriptingThread || thread == TargetThread::SampleLoadingThread)
         loading.emplace (loadingLock);
 
-    if (juce::isPositiveAndBelow (index, numParameters))
-        lastValues.set (index, value);
+    lastValues.set (index, value);
 
     // Draggable filter displays follow the parameters through the module's custom content.
     if (auto* p = asProcessor())
@@ -66,9 +65,11 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
 
                 if (auto* chain = chains->getChain (c))
                 {
-                    if (juce::isPositiveAndBelow (index, ranges.size()))
-                        chain->setInitialValue ((float) hardcodedEffectHelpers::normalise (ranges.getReference (index), value));
-
+                    // The range from the network's own list, which no load rewrites (the
+                    // host's list may be replaced by a load on another thread meanwhile).
+                    const auto& descriptor = chosen->getParameterList().getReference (index).descriptor;
+                    const ParameterRange range { hardcodedEffectHelpers::makeRange (descriptor), descriptor.inverted };
+                    chain->setInitialValue ((float) hardcodedEffectHelpers::normalise (range, value));
                     return;
                 }
             }
@@ -86,28 +87,27 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
 
 bool HardcodedSwappableEffect::handValueToAudioThread (int index, float value) noexcept
 {
-    if (! juce::isPositiveAndBelow (index, numHandedValues) || ! handsExchangesToAudioThread()
-        || ! hostController->getKillStateHandler().isAudioRunning())
+    if (! vantra::HandedParameterValues::canHold (index) || hostController == nullptr
+        || ! hostController->getKillStateHandler().handsValuesToAudioThread())
         return false;
 
-    handedValues[(size_t) index].store (value, std::memory_order_relaxed);
-    handedValueMask.fetch_or (uint64_t (1) << index, std::memory_order_release);
+    handedValues.hand (index, (double) value);
     return true;
 }
 
-void HardcodedSwappableEffect::applyHandedValues() noexcept
+void HardcodedSwappableEffect::takeHandedValues() noexcept
 {
-    auto mask = handedValueMask.exchange (0, std::memory_order_acquire);
-
-    if (mask == 0 || node == nullptr)
+    if (node == nullptr || ! handedValues.hasValues())
         return;
 
     const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? &polyHandler : nullptr);
     const int n = node->getNumParameters();
 
-    for (int i = 0; mask != 0; ++i, mask >>= 1)
-        if ((mask & 1) != 0 && i < n)
-            node->setParameter (i, (double) handedValues[(size_t) i].load (std::memory_order_relaxed));
+    handedValues.take ([this, n] (int i, double v)
+    {
+        if (i < n)
+            node->setParameter (i, v);
+    });
 }
 
 juce::String HardcodedSwappableEffect::getParameterPropertyName (const juce::String& parameterName)
@@ -145,12 +145,14 @@ juce::ValueTree HardcodedSwappableEffect::writeHardcodedData (juce::ValueTree& v
     {
         const auto& list = chosen->getParameterList();
 
-        for (int i = 0; i < list.size() && i < numParameters; ++i)
+        const auto values = lastValues.toArray();
+
+        for (int i = 0; i < list.size() && i < values.size(); ++i)
         {
             const auto name = getParameterPropertyName (list.getReference (i).descriptor.getId());
 
             if (name.isNotEmpty())
-                v.setProperty (juce::Identifier (name), (double) lastValues[i], nullptr);
+                v.setProperty (juce::Identifier (name), (double) values.getUnchecked (i), nullptr);
         }
 
         for (auto t : storedDataTypes)

@@ -314,6 +314,8 @@ bool DspNetwork::process (ProcessData& data) noexcept KOBU_NONBLOCKING
     // The specs and the errors are read under the lock that preparing holds.
     auto run = [this, &data]
     {
+        takeHandedValues();
+
         if (data.numSamples > currentSpecs.blockSize || data.numChannels > currentSpecs.numChannels
             || data.numSamples < 0 || errorHandler->stopsProcessing())
             return false;
@@ -329,6 +331,64 @@ bool DspNetwork::process (ProcessData& data) noexcept KOBU_NONBLOCKING
     }
 
     return run();
+}
+
+namespace
+{
+    /** The index of a root parameter among those whose values can wait, or -1. */
+    int findHandableRootParameter (const NodeBase* root, const Parameter& p) noexcept
+    {
+        if (root == nullptr)
+            return -1;
+
+        const int n = juce::jmin (root->getNumParameters(), HandedParameterValues::capacity);
+
+        for (int i = 0; i < n; ++i)
+            if (root->getParameter (i) == &p)
+                return i;
+
+        return -1;
+    }
+} // namespace
+
+bool DspNetwork::handRootParameterValue (const Parameter& p, double value)
+{
+    auto* h = holder.get();
+    auto* mc = h != nullptr ? h->getMainController() : nullptr;
+
+    if (mc == nullptr || ! prepared.load() || ! std::isfinite (value) || ! mc->getKillStateHandler().handsValuesToAudioThread())
+        return false;
+
+    const int index = findHandableRootParameter (root.get(), p);
+
+    if (index == -1)
+        return false;
+
+    handedRootValues.hand (index, value);
+    return true;
+}
+
+bool DspNetwork::getHandedRootParameterValue (const Parameter& p, double& value) const noexcept
+{
+    return p.getParentNode() == root.get() && handedRootValues.getWaitingValue (findHandableRootParameter (root.get(), p), value);
+}
+
+void DspNetwork::takeHandedValues() noexcept
+{
+    if (root == nullptr || ! handedRootValues.hasValues())
+        return;
+
+    // A change reaches every voice, whichever voice the block renders.
+    auto* h = holder.get();
+    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (isPolyphonic() && h != nullptr ? h->getVoiceHandler() : nullptr);
+
+    handedRootValues.take ([this] (int index, double value)
+    {
+        auto* p = index < root->getNumParameters() ? root->getParameter (index) : nullptr;
+
+        if (auto* target = p != nullptr ? p->getDynamicParameter() : nullptr)
+            target->call (value);
+    });
 }
 
 juce::Result DspNetwork::processBlock (float* const* buffers, const int* bufferSizes, int numBuffers)

@@ -6,6 +6,7 @@
 #include "nodegraph/NodeFactory.h"
 #include "nodegraph/ScriptMethodTable.h"
 #include "nodegraph/core/Error.h"
+#include "nodegraph/core/HandedParameterValues.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/modulation/ParameterInitData.h"
@@ -296,6 +297,25 @@ public:
         with more channels than prepared is not processed either.
     */
     bool process (ProcessData& data) noexcept KOBU_NONBLOCKING;
+
+    /** Keeps a value that the calling thread sends to a root parameter while the audio thread
+        renders the network, for that thread to give it to the parameter when it next renders
+        (takeHandedValues()), so that no other thread writes the state of a node while it
+        renders. False, keeping nothing, when the value is to be sent at once: the caller is a
+        registered audio thread, no audio runs, the network is not prepared, or the parameter
+        is not one of the first HandedParameterValues::capacity root parameters.
+    */
+    bool handRootParameterValue (const Parameter& p, double value);
+
+    /** The value that waits for the audio thread for the root parameter, if one waits. */
+    bool getHandedRootParameterValue (const Parameter& p, double& value) const noexcept;
+
+    /** Sends the root parameters the values that other threads set while the audio thread
+        rendered the network. process() does it first; a host that renders the root node itself
+        calls it before. The caller holds the read side of the holder's lock (the audio thread)
+        or keeps the audio thread out. Never allocates or waits.
+    */
+    void takeHandedValues() noexcept KOBU_NONBLOCKING;
 
     /** "processBlock": one buffer per channel. Fails (the script error) for more than 16
         buffers ("Too many buffers"), buffers of different sizes ("Buffer mismatch") or a
@@ -601,6 +621,9 @@ private:
     std::array<float*, maxChannels> channelPointers {};
 
     NetworkParameterHandler parameterHandler { *this };
+
+    // Root parameter values that other threads set while the audio thread renders the network.
+    HandedParameterValues handedRootValues;
     std::unique_ptr<DynamicParameterModulationProperties> modulationProperties;
     ScriptMethodTable scriptMethods { "DspNetwork", 2 };
 

@@ -93,6 +93,8 @@ void ScriptNetworkVoices::renderVoice (ModulatorChain::ExtraModulatorRuntimeTarg
     if (root == nullptr)
         return;
 
+    // The voice starts from the values set until now.
+    network.takeHandedValues();
     startPendingVoice (*root, voiceIndex);
 
     float* channels[vantra::ProcessData::maxChannels] {};

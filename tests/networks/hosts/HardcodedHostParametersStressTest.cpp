@@ -1,0 +1,210 @@
+// Network parameters set on a control thread while the host's audio thread renders the network:
+// for a polyphonic effect, an envelope modulator, a time-variant modulator and a synthesiser, a
+// thread that the engine does not know (a host's own parameter thread) sets and reads the
+// network's parameters through the module's attributes, while a registered audio thread
+// renders blocks and the message thread loads one network after another. The values reach the
+// network from the audio thread; a reader sees the values of one network, never a list that a
+// load is rewriting. Run under ThreadSanitizer in the stress leg.
+
+#include "../../core/synth/SynthTestHelpers.h"
+#include "VoiceProbeNetwork.h"
+
+#include "modules/generators/HardcodedSynthesiser.h"
+#include "modules/modulators/HostedModulators.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
+#include "support/RenderingAudioThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+namespace kobu::test
+{
+
+namespace host_parameters
+{
+    /** The probe networks' "Scale" (output gain) and "Offset" (added to every sample). */
+    constexpr int scaleParameter = 0, offsetParameter = 1;
+
+    /** Sets the network parameter through the module's attribute (after the host's own). */
+    void setParameter (Processor& module, HardcodedSwappableEffect& host, int parameter, float value)
+    {
+        module.setAttribute (host.getNumFixedAttributes() + parameter, value, dispatch::dontDispatch);
+    }
+
+    /** While the audio thread renders the host, a thread of the host's own sets and reads the
+        network's parameters and the message thread exchanges the network (exchange (i)). Then
+        that thread sets "Scale" 0 and "Offset" 1.5, and the rounds after show them: the host's
+        output, which sounded() reads after a round (where it is given), is then 1.5 plus the
+        voice's level.
+    */
+    void setParametersBesideRendering (MainController& mc, Processor& module, HardcodedSwappableEffect& host,
+                                       const std::function<void (int round)>& audioRound,
+                                       const std::function<void (int exchange)>& exchange,
+                                       const std::function<float()>& sounded, float level)
+    {
+        constexpr int numExchanges = 60;
+
+        std::atomic<float> lastOutput { 0.0f };
+        RenderingAudioThread rendering (mc, [&] (int r)
+        {
+            audioRound (r);
+
+            if (sounded != nullptr)
+                lastOutput.store (sounded());
+        });
+
+        ASSERT_TRUE (rendering.waitForAudio());
+
+        std::atomic<bool> exchangesDone { false }, valuesInRange { true };
+        std::atomic<int> numSets { 0 };
+
+        std::thread setter ([&]
+        {
+            juce::Random random (0x5e7);
+
+            while (! exchangesDone.load() || numSets.load() < 2000)
+            {
+                const int p = random.nextInt (2);
+                setParameter (module, host, p, random.nextFloat() * 2.0f);
+
+                // Every value of both networks lies within their range (0 to 2).
+                const int n = host.getNumNetworkParameters();
+                const float v = module.getAttribute (host.getNumFixedAttributes() + p);
+
+                if (n != 2 || ! (v >= 0.0f && v <= 2.0f))
+                    valuesInRange.store (false);
+
+                numSets.fetch_add (1);
+            }
+        });
+
+        for (int i = 0; i < numExchanges; ++i)
+            exchange (i);
+
+        exchangesDone.store (true);
+        setter.join();
+        EXPECT_TRUE (valuesInRange.load());
+
+        // The last values that a control thread set reach the network the audio thread plays.
+        std::thread ([&]
+        {
+            setParameter (module, host, scaleParameter, 0.0f);
+            setParameter (module, host, offsetParameter, 1.5f);
+        }).join();
+
+        EXPECT_FLOAT_EQ (module.getAttribute (host.getNumFixedAttributes() + offsetParameter), 1.5f);
+        ASSERT_TRUE (rendering.waitForRounds (3));
+        rendering.stopRendering();
+
+        if (sounded != nullptr)
+        {
+            EXPECT_FLOAT_EQ (lastOutput.load(), 1.5f + level);
+        }
+    }
+
+    const char* alternate (int i, const char* a, const char* b)
+    {
+        return i % 2 == 0 ? b : a;
+    }
+} // namespace host_parameters
+
+using host_parameters::alternate;
+using host_parameters::setParametersBesideRendering;
+
+class HardcodedHostParametersStress : public SynthTest {};
+
+TEST_F (HardcodedHostParametersStress, PolyphonicEffect)
+{
+    HardcodedPolyphonicFX fx (&mc, "Poly", 16);
+    fx.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    fx.prepareToPlay (44100.0, 128);
+    ASSERT_TRUE (fx.setEffect ("Stereo", false));
+
+    juce::AudioBuffer<float> buffer (2, 128);
+
+    setParametersBesideRendering (mc, fx, fx, [&] (int r)
+    {
+        const int voice = r % 16;
+        fx.startVoice (voice, voiceprobe::makeNote (KobuEvent::Type::NoteOn, 1, 64, r + 1));
+        buffer.clear();
+        fx.renderVoice (voice, buffer, 0, 128);
+        fx.resetVoice (voice);
+    },
+    [&] (int i) { fx.setEffect (alternate (i, "Ending", "Stereo"), false); },
+    [&] { return buffer.getSample (1, 127); }, 64.0f / 128.0f);
+}
+
+TEST_F (HardcodedHostParametersStress, EnvelopeModulator)
+{
+    HardcodedEnvelopeModulator envelope (&mc, "Env", 16, Modulation::Gain);
+    envelope.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    envelope.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (envelope.setEffect ("Mono", false));
+
+    float values[32] {};
+    envelope.setComputedValuesBuffer (values, 32);
+
+    setParametersBesideRendering (mc, envelope, envelope, [&] (int r)
+    {
+        const int voice = r % 16;
+        envelope.handleKobuEvent (voiceprobe::makeNote (KobuEvent::Type::NoteOn, 1, 64, r + 1));
+        envelope.startVoice (voice);
+        envelope.setCurrentVoice (voice);
+        envelope.calculateBlock (0, 32);
+        envelope.setCurrentVoice (-1);
+        envelope.reset (voice);
+    },
+    [&] (int i) { envelope.setEffect (alternate (i, "MonoEnding", "Mono"), false); },
+    [&] { return values[31]; }, 64.0f / 128.0f);
+}
+
+TEST_F (HardcodedHostParametersStress, TimeVariantModulator)
+{
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    lfo.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    lfo.prepareToPlay (44100.0, 64);
+    ASSERT_TRUE (lfo.setEffect ("Mono", false));
+
+    float values[8] {};
+    lfo.setComputedValuesBuffer (values, 8);
+
+    // Without voices the network adds nothing but the offset.
+    setParametersBesideRendering (mc, lfo, lfo, [&] (int) { lfo.calculateBlock (0, 8); },
+                                  [&] (int i) { lfo.setEffect (alternate (i, "MonoEnding", "Mono"), false); },
+                                  [&] { return values[7]; }, 0.0f);
+}
+
+TEST_F (HardcodedHostParametersStress, Synthesiser)
+{
+    HardcodedSynthesiser synth (&mc, "Synth", 8);
+    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    synth.addDefaultEnvelope();
+    prepare (synth, 48000.0, 256);
+    setDefaultEnvelope (synth, 0.0f, 0.0f);
+    ASSERT_TRUE (synth.setEffect ("Stereo", false));
+
+    juce::AudioBuffer<float> out (2, 256);
+    KobuEventBuffer events;
+
+    // The voice's gain chain scales what the network gives: its output is not compared.
+    setParametersBesideRendering (mc, synth, synth, [&] (int r)
+    {
+        events.clear();
+
+        if (r % 8 == 0)
+            events.addEvent (SynthTest::noteOn (64, 0, (uint16_t) (r + 1)));
+        else if (r % 8 == 7)
+            events.addEvent (SynthTest::noteOff (64, 0, (uint16_t) (r - 6)));
+
+        out.clear();
+        synth.renderWithModulators (out, events);
+    },
+    [&] (int i) { synth.setEffect (alternate (i, "Ending", "Stereo"), false); },
+    nullptr, 0.0f);
+}
+
+} // namespace kobu::test

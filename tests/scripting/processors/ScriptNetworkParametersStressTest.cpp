@@ -1,0 +1,176 @@
+// Root parameters of a script module's network set on a control thread while the module's
+// audio thread renders the network: for the script FX, the polyphonic script FX, the script
+// envelope and time-variant modulators and the script synthesiser, a thread that the engine
+// does not know (a host's own parameter thread) sets the module's attribute, which the network
+// forwards to the gain of its gain node, while a registered audio thread renders. The value
+// reaches the node from the audio thread, and the module's attribute answers the value set
+// last at once. Run under ThreadSanitizer in the stress leg.
+
+#include "ScriptAudioModuleTestHelpers.h"
+
+#include "nodegraph/Parameter.h"
+#include "support/RenderingAudioThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace kobu::test
+{
+
+namespace script_network_parameters
+{
+    /** A root parameter "Gain" (-60 to 0 dB) that drives the gain node "g". */
+    juce::ValueTree makeRootGainNetwork()
+    {
+        return juce::ValueTree::fromXml (R"(
+<Network ID="gainer">
+  <Node ID="gainer" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="g" FactoryPath="core.gain"><Parameters><Parameter ID="Gain" MinValue="-60.0" MaxValue="0.0" Value="-6.0"/></Parameters></Node>
+    </Nodes>
+    <Parameters>
+      <Parameter ID="Gain" MinValue="-60.0" MaxValue="0.0" Value="-6.0">
+        <Connections><Connection NodeId="g" ParameterId="Gain"/></Connections>
+      </Parameter>
+    </Parameters>
+  </Node>
+</Network>)");
+    }
+
+    /** A module kind, the index of its attribute for the network's first root parameter (after
+        its own), and one round of its audio thread.
+    */
+    struct ScriptHostCase
+    {
+        const char* name;
+        int attribute;
+        std::function<Processor* (MainController*)> create;
+        std::function<void (Processor&, int round)> render;
+    };
+
+    float computedValues[64] {};
+
+    const std::vector<ScriptHostCase>& getScriptHostCases()
+    {
+        static const std::vector<ScriptHostCase> cases {
+            { "script FX", 0, [] (MainController* mc) -> Processor* { return new JavascriptMasterEffect (mc, "FX"); },
+              [] (Processor& p, int)
+              {
+                  juce::AudioBuffer<float> b (2, 64);
+                  b.clear();
+                  static_cast<JavascriptMasterEffect&> (p).renderWholeBuffer (b);
+              } },
+            { "polyphonic script FX", 0, [] (MainController* mc) -> Processor* { return new JavascriptPolyphonicEffect (mc, "Poly", 8); },
+              [] (Processor& p, int r)
+              {
+                  auto& fx = static_cast<JavascriptPolyphonicEffect&> (p);
+                  juce::AudioBuffer<float> b (2, 64);
+                  b.clear();
+                  KobuEvent on (KobuEvent::Type::NoteOn, 1, 60, 100);
+                  on.setEventId ((uint16_t) (r % 60000 + 1));
+                  fx.startVoice (r % 8, on);
+                  fx.renderVoice (r % 8, b, 0, 64);
+                  fx.resetVoice (r % 8);
+              } },
+            { "script envelope", (int) EnvelopeModulator::numEnvelopeAttributes, [] (MainController* mc) -> Processor* { return new JavascriptEnvelopeModulator (mc, "Env", 8, Modulation::Gain); },
+              [] (Processor& p, int r)
+              {
+                  auto& env = static_cast<JavascriptEnvelopeModulator&> (p);
+                  env.setComputedValuesBuffer (computedValues, 64);
+                  KobuEvent on (KobuEvent::Type::NoteOn, 1, 60, 100);
+                  on.setEventId ((uint16_t) (r % 60000 + 1));
+                  env.handleKobuEvent (on);
+                  env.startVoice (r % 8);
+                  env.setCurrentVoice (r % 8);
+                  env.calculateBlock (0, 64);
+                  env.setCurrentVoice (-1);
+                  env.reset (r % 8);
+              } },
+            { "script time-variant modulator", 0, [] (MainController* mc) -> Processor* { return new JavascriptTimeVariantModulator (mc, "TV", Modulation::Gain); },
+              [] (Processor& p, int)
+              {
+                  auto& tv = static_cast<JavascriptTimeVariantModulator&> (p);
+                  tv.setComputedValuesBuffer (computedValues, 64);
+                  tv.calculateBlock (0, 64);
+              } },
+            { "script synthesiser", (int) ModulatorSynth::numModulatorSynthParameters, [] (MainController* mc) -> Processor* { return new JavascriptSynthesiser (mc, "Synth", 8); },
+              [] (Processor& p, int r)
+              {
+                  auto& synth = static_cast<JavascriptSynthesiser&> (p);
+                  auto* voice = synth.getVoiceAt (0);
+                  KobuEvent on (KobuEvent::Type::NoteOn, 1, 60, 100);
+                  on.setEventId ((uint16_t) (r % 60000 + 1));
+                  voice->setCurrentEvent (on);
+                  synth.prepareVoiceStart (0, on);
+                  voice->calculateBlock (0, 64);
+                  voice->resetVoice();
+              } },
+        };
+
+        return cases;
+    }
+} // namespace script_network_parameters
+
+using script_network_parameters::getScriptHostCases;
+using script_network_parameters::makeRootGainNetwork;
+
+class ScriptNetworkParametersStress : public ScriptAudioModuleTest {};
+
+TEST_F (ScriptNetworkParametersStress, RootParametersSetOnAControlThreadReachTheNodesFromTheAudioThread)
+{
+    for (const auto& c : getScriptHostCases())
+    {
+        SCOPED_TRACE (c.name);
+
+        std::unique_ptr<Processor> module (c.create (&mc));
+        auto* holder = dynamic_cast<vantra::DspNetwork::Holder*> (module.get());
+        ASSERT_NE (holder, nullptr);
+
+        auto* network = holder->addNetwork (makeRootGainNetwork());
+        ASSERT_NE (network, nullptr);
+        network->setForwardControlsToParameters (true);
+        module->prepareToPlay (48000.0, 512);
+        ASSERT_TRUE (network->isPrepared());
+
+        auto* gain = network->getRootNode()->getParameter (0);
+        ASSERT_NE (gain, nullptr);
+
+        RenderingAudioThread rendering (mc, [&] (int r) { c.render (*module, r); });
+        ASSERT_TRUE (rendering.waitForAudio());
+
+        // A host's own parameter thread moves the knob, and reads it back at once.
+        std::atomic<bool> answersLast { true };
+
+        std::thread setter ([&]
+        {
+            juce::Random random (0x9a1);
+
+            for (int i = 0; i < 3000; ++i)
+            {
+                const auto v = -60.0f + 60.0f * random.nextFloat();
+                module->setAttribute (c.attribute, v, dispatch::dontDispatch);
+
+                if (const auto a = module->getAttribute (c.attribute); std::abs (a - v) > 1.0e-4f)
+                {
+                    if (answersLast.exchange (false))
+                        ADD_FAILURE() << "set " << v << ", read " << a;
+                }
+            }
+
+            module->setAttribute (c.attribute, -12.0f, dispatch::dontDispatch);
+        });
+
+        setter.join();
+        EXPECT_TRUE (answersLast.load()) << "the attribute answered another value than the one set last";
+        EXPECT_NEAR (module->getAttribute (c.attribute), -12.0f, 1.0e-4f);
+
+        // The audio thread gives the value to the node before it renders again.
+        ASSERT_TRUE (rendering.waitForRounds (3));
+        EXPECT_NEAR (gain->getDynamicParameter()->getDisplayValue(), -12.0, 1.0e-4);
+    }
+}
+
+} // namespace kobu::test
