@@ -13,10 +13,10 @@ namespace tableHelpers
     constexpr float flatteningTolerance = 0.001f;
     constexpr int bytesPerPoint = 12;
 
-    /** Zero, denormals, infinities and NaN become 0; the rest is limited to 0 ... 1. */
+    /** A value that is no number becomes 0; the rest, infinities included, is limited to 0 ... 1. */
     float sanitiseUnit (float v) noexcept
     {
-        if (! std::isnormal (v))
+        if (std::isnan (v))
             return 0.0f;
 
         return juce::jlimit (0.0f, 1.0f, v);

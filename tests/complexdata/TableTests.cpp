@@ -5,6 +5,7 @@
 
 #include "complexdata/Table.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -155,11 +156,30 @@ TEST (Table, PointEditsClampAndAnnounceThemselves)
     table.addTablePoint (0.25f, 0.8f);
     EXPECT_EQ (pointsOf (table), (Points { { 0.0f, 0.0f, 0.5f }, { 0.25f, 0.8f, 0.5f }, { 1.0f, 1.0f, 0.5f } }));
 
+    // Below 0 (minus infinity too) and no number become 0, above 1 (plus infinity too) becomes 1.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    table.setTablePoint (1, -0.5f, 1.5f, nan);
-    EXPECT_EQ (pointsOf (table)[1], (Table::GraphPoint { 0.0f, 1.0f, 0.0f }));
-    table.setTablePoint (1, 1.5f, -0.5f, 1.5f);
-    EXPECT_EQ (pointsOf (table)[1], (Table::GraphPoint { 1.0f, 0.0f, 1.0f }));
+    const float inf = std::numeric_limits<float>::infinity();
+
+    const struct { Table::GraphPoint given, stored; } edits[] =
+    {
+        { { -0.5f, 1.5f, nan },  { 0.0f, 1.0f, 0.0f } },
+        { { 1.5f, -0.5f, 1.5f }, { 1.0f, 0.0f, 1.0f } },
+        { { inf, inf, inf },     { 1.0f, 1.0f, 1.0f } },
+        { { -inf, nan, -inf },   { 0.0f, 0.0f, 0.0f } },
+        { { 0.4f, 0.6f, 0.3f },  { 0.4f, 0.6f, 0.3f } },
+    };
+
+    for (const auto& e : edits)
+    {
+        // The inner point; the refill's sort may put it beside an end point of the same x.
+        table.setGraphPoints (Points { { 0.0f, 0.0f, 0.5f }, { 0.25f, 0.8f, 0.5f }, { 1.0f, 1.0f, 0.5f } }.data(), 3,
+                              juce::dontSendNotification);
+        table.setTablePoint (1, e.given.x, e.given.y, e.given.curve);
+
+        const auto points = pointsOf (table);
+        EXPECT_NE (std::find (points.begin(), points.end(), e.stored), points.end())
+            << e.given.x << " " << e.given.y << " " << e.given.curve;
+    }
 
     table.removeEventListener (&listener);
 }
@@ -226,7 +246,7 @@ TEST (TableFuzz, DamagedTextsAreRefusedAndKeepThePoints)
         out.writeFloat (f);
 
     EXPECT_TRUE (table.fromBase64String (out.getMemoryBlock().toBase64Encoding()));
-    EXPECT_EQ (pointsOf (table), (Points { { 0.0f, 0.0f, 0.5f }, { 1.0f, 0.0f, 0.0f } }));
+    EXPECT_EQ (pointsOf (table), (Points { { 0.0f, 0.0f, 0.5f }, { 1.0f, 1.0f, 0.0f } }));
 
     for (int i = 0; i < 512; ++i)
         EXPECT_TRUE (std::isfinite (table.getReadPointer()[i]));

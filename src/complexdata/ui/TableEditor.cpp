@@ -859,7 +859,9 @@ void TableEditor::paint (juce::Graphics& g)
     for (int i = 0; i < dragPoints.size(); ++i)
     {
         const auto* p = dragPoints.getUnchecked (i);
-        m.drawTablePoint (g, *this, getDragPointBounds (i), p->isStart || p->isEnd, p->isOver, p == currentPoint);
+        // A point never draws itself as dragged, also while it is (scripts and style sheets
+        // see the same point whether it is held or not).
+        m.drawTablePoint (g, *this, getDragPointBounds (i), p->isStart || p->isEnd, p->isOver, false);
     }
 
     const auto box = getValueLabelBox();

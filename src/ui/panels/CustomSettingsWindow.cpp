@@ -281,12 +281,14 @@ void CustomSettingsWindow::rebuildScaleFactorList()
     if (driver == nullptr)
         return;
 
-    // The stored factor went through single precision ("DeviceSettings.xml" keeps a float).
-    const auto current = (double) (float) driver->getGlobalScaleFactor();
+    // The stored factor went through single precision ("DeviceSettings.xml" keeps a float):
+    // an entry is the factor in use when the two agree as floats (0.8 is no float, and the
+    // 0.8 that a float gives back is no longer the 0.8 of the list).
+    const auto current = (float) driver->getGlobalScaleFactor();
 
     for (int i = 0; i < scaleFactorList.size(); ++i)
     {
-        if ((double) scaleFactorList.getReference (i) == current)
+        if ((float) (double) scaleFactorList.getReference (i) == current)
         {
             scaleFactorBox->setSelectedId (i + 1, juce::dontSendNotification);
             return;

@@ -148,6 +148,46 @@ TEST_F (TableEditorMouse, ADragIsOneUndoStepAndStopsAtTheNeighboursUnlessSwappin
     EXPECT_NEAR (points()[2].y, 0.4f, 1.0e-6f);
 }
 
+TEST_F (TableEditorMouse, APointBeingDraggedIsDrawnAsEveryOtherPoint)
+{
+    // The points tell the look-and-feel whether they are edges and hovered; none says it is
+    // dragged, so a script's "clicked" and a sheet's :active state stay off for table points.
+    struct RecordingLookAndFeel : public juce::LookAndFeel_V3,
+                                  public TableEditor::LookAndFeelMethods
+    {
+        void drawTablePoint (juce::Graphics&, TableEditor&, juce::Rectangle<float>, bool, bool, bool isDragged) override
+        {
+            draggedFlags.add (isDragged);
+        }
+
+        void drawTableValueLabel (juce::Graphics&, TableEditor&, juce::Font, const juce::String&, juce::Rectangle<int>) override
+        {
+            ++numLabels;
+        }
+
+        juce::Array<bool> draggedFlags;
+        int numLabels = 0;
+    };
+
+    setPoints ({ { 0.0f, 0.0f, 0.5f }, { 0.5f, 0.5f, 0.5f }, { 1.0f, 1.0f, 0.5f } });
+    auto* laf = new RecordingLookAndFeel();
+    editor.setEditorLookAndFeel (laf, true);
+
+    mouse.down ({ 100.0f, 50.0f });
+    mouse.dragTo ({ 110.0f, 40.0f });
+
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+    {
+        juce::Graphics g (image);
+        editor.paint (g);
+    }
+
+    mouse.up();
+
+    EXPECT_EQ (laf->numLabels, 1) << "the drag was not under way";
+    EXPECT_EQ (laf->draggedFlags, (juce::Array<bool> { false, false, false }));
+}
+
 TEST_F (TableEditorMouse, WithSyncStartEndTheOtherEdgeFollowsTheDraggedEdgeAndListenersHearBoth)
 {
     RecordingListener listener;

@@ -151,15 +151,18 @@ TEST_F (CustomSettingsWindowTest, AWindowWithoutPanelHidesOpenGLAndItsListsShowT
     EXPECT_EQ (unfilled.getComboBox (W::ScaleFactor)->getNumItems(), 0);
 }
 
-TEST_F (CustomSettingsWindowTest, TheZoomListSelectsOnlyAFactorThatSinglePrecisionHolds)
+TEST_F (CustomSettingsWindowTest, TheZoomListSelectsTheFactorInUseAsSinglePrecisionHoldsIt)
 {
     struct Case { juce::Array<juce::var> list; double factor; const char* selected; };
 
     const Case cases[] = {
         { { 1.0, 1.5 }, 1.25, "" },
         { { 1.0, 1.5 }, 1.5, "150%" },
-        { { 0.75, 0.8, 1.0 }, 0.8, "" },        // 0.8 went through a float and no longer equals 0.8
+        { { 0.75, 0.8, 1.0 }, 0.8, "80%" },                    // as chosen in the list
+        { { 0.75, 0.8, 1.0 }, (double) 0.8f, "80%" },          // as read back from the stored float
+        { { 0.75, 1.1, 1.0 }, (double) 1.1f, "110%" },
         { { 0.75, 0.8, 1.0 }, 0.75, "75%" },
+        { { 0.75, 0.8, 1.0 }, 0.8 + 1.0e-6, "" },
     };
 
     for (const auto& c : cases)
@@ -171,7 +174,7 @@ TEST_F (CustomSettingsWindowTest, TheZoomListSelectsOnlyAFactorThatSinglePrecisi
         window.setScaleFactorList (c.list);
         window.rebuildScaleFactorList();
         EXPECT_EQ (window.getComboBox (CustomSettingsWindow::ScaleFactor)->getNumItems(), c.list.size());
-        EXPECT_EQ (window.getComboBox (CustomSettingsWindow::ScaleFactor)->getText(), c.selected);
+        EXPECT_EQ (window.getComboBox (CustomSettingsWindow::ScaleFactor)->getText(), juce::String (c.selected));
     }
 }
 
