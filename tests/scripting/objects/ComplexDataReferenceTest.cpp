@@ -361,4 +361,44 @@ TEST_F (ComplexDataReferenceTest, AudioFilesTakeScriptBuffersAndKeepTheirRangesI
     EXPECT_EQ ((int) eval ("cleared"), 0);
 }
 
+TEST_F (ComplexDataReferenceTest, ABufferLoadedWithoutALoopNeverKeepsOnePastItsEnd)
+{
+    struct Holder : public ProcessorWithDynamicExternalData
+    {
+        using ProcessorWithDynamicExternalData::ProcessorWithDynamicExternalData;
+        bool isDataHolderActive() const override { return true; }
+    };
+
+    Holder holder (&mc);
+    juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptAudioFile> file (new ScriptingObjects::ScriptAudioFile (script, 0, &holder));
+    ASSERT_NE (file->getAudioFile(), nullptr);
+
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        script->getScriptEngine()->getRootObject()->setProperty ("af", juce::var (file.get()));
+    }
+
+    run ("af.loadBuffer(Buffer.create(1000), 48000, [100, 900]);");
+
+    // Each row loads after the one before, so an omitted loop is the one the previous row
+    // left; a loop cut at a shorter buffer's end stays cut, and one that no longer fits at
+    // all is gone, rather than coming back with a longer buffer.
+    struct Case { const char* load; const char* expected; };
+
+    const Case cases[] = {
+        { "af.loadBuffer(Buffer.create(1000), 48000, 0);", "[100, 900]" },
+        { "af.loadBuffer(Buffer.create(500), 48000, 0);",  "[100, 500]" },
+        { "af.loadBuffer(Buffer.create(1000), 48000, 0);", "[100, 500]" },
+        { "af.loadBuffer(Buffer.create(50), 48000, 0);",   "[0, 50]" },    // no loop: the whole buffer
+        { "af.loadBuffer(Buffer.create(1000), 48000, 0);", "[0, 1000]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.load);
+        run (c.load);
+        EXPECT_EQ (juce::JSON::toString (eval ("af.getLoopRange(false)"), true), juce::String (c.expected));
+    }
+}
+
 } // namespace kobu::test
