@@ -173,6 +173,48 @@ void KobuAudioThumbnail::setBuffer (const juce::AudioSampleBuffer& source)
     setMaterial (m);
 }
 
+KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::Material::fromBuffers (const juce::var& left, const juce::var& right)
+{
+    auto* l = juce::VariantBuffer::fromVar (left);
+
+    if (l == nullptr || l->size() <= 0 || l->getReadPointer() == nullptr)
+        return nullptr;
+
+    auto* r = juce::VariantBuffer::fromVar (right);
+
+    if (r != nullptr && (r->size() <= 0 || r->getReadPointer() == nullptr))
+        r = nullptr;
+
+    Material::Ptr m (new Material());
+    m->left = left;
+    m->right = r != nullptr ? right : juce::var();
+
+    // Only read through the material; the buffers are not written.
+    float* channels[] = { const_cast<float*> (l->getReadPointer()), r != nullptr ? const_cast<float*> (r->getReadPointer()) : nullptr };
+    const int numSamples = r != nullptr ? juce::jmin (l->size(), r->size()) : l->size();
+    m->buffer.setDataToReferTo (channels, r != nullptr ? 2 : 1, numSamples);
+    return m;
+}
+
+void KobuAudioThumbnail::setBuffer (const juce::var& left, const juce::var& right)
+{
+    auto m = Material::fromBuffers (left, right);
+    bool changes = true;
+
+    {
+        const juce::ScopedLock sl (lock);
+        currentReader = nullptr;
+        readerLength = 0;
+
+        // Nothing shown and nothing to show: the thumbnail stays as it is.
+        if (m == nullptr && (material == nullptr || material->buffer.getNumSamples() == 0))
+            changes = false;
+    }
+
+    if (changes)
+        setMaterial (m);
+}
+
 void KobuAudioThumbnail::setMaterial (Material::Ptr newMaterial)
 {
     {
@@ -310,7 +352,17 @@ juce::Image KobuAudioThumbnail::createPreview (const juce::AudioSampleBuffer* bu
     o.drawHorizontalLines = true;
     o.multithreadThreshold = std::numeric_limits<int>::max();
     preview.setRenderOptions (o);
-    preview.setBuffer (*buffer);
+
+    // The preview is made and dropped here: it may show the buffer's own samples.
+    const auto channelOf = [buffer] (int ch) -> juce::var
+    {
+        if (ch >= buffer->getNumChannels() || buffer->getNumSamples() <= 0)
+            return {};
+
+        return juce::var (new juce::VariantBuffer (const_cast<float*> (buffer->getReadPointer (ch)), buffer->getNumSamples()));
+    };
+
+    preview.setBuffer (channelOf (0), channelOf (1));
 
     return preview.createComponentSnapshot (preview.getLocalBounds(), true, 1.0f);
 }
@@ -368,7 +420,10 @@ juce::Rectangle<int> KobuAudioThumbnail::getLaneBounds (juce::Rectangle<int> are
 
 void KobuAudioThumbnail::resized()
 {
-    rebuild();
+    if (rebuildOnResize)
+        rebuild();
+    else
+        repaint();
 }
 
 void KobuAudioThumbnail::rebuild()
@@ -436,17 +491,21 @@ float KobuAudioThumbnail::getComputationWidth() const
 
 KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::readFile (const Job& job, const std::function<bool()>& shouldStop)
 {
-    Material::Ptr m (new Material());
     auto& reader = *job.reader;
     const int numChannels = (int) juce::jmin ((unsigned int) 2, reader.numChannels);
     const auto length = (int) job.readerLength;
 
     if (numChannels <= 0 || length <= 0)
-        return m;
+        return new Material();
+
+    // The channels are read into buffer values, which the broadcaster hands on as they are.
+    Material::Ptr m;
 
     try
     {
-        m->buffer.setSize (numChannels, length);
+        juce::var left (new juce::VariantBuffer (length));
+        juce::var right (numChannels > 1 ? juce::var (new juce::VariantBuffer (length)) : juce::var());
+        m = Material::fromBuffers (left, right);
     }
     catch (const std::bad_alloc&)
     {
@@ -454,7 +513,8 @@ KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::readFile (const Job& job, 
         return new Material();
     }
 
-    m->buffer.clear();
+    if (m == nullptr)
+        return new Material();
 
     // One file, one reader: a computation on another thread waits here.
     const juce::ScopedLock rl (readLock);
@@ -510,8 +570,7 @@ void KobuAudioThumbnail::compute (Job job, const std::function<bool()>& shouldSt
         job.reader = nullptr;
         job.material = read;
 
-        if (onFileRead)
-            onFileRead (read);
+        bufferBroadcaster.sendMessage (juce::sendNotificationSync, read->left, read->right);
     }
 
     // The job's counted reference keeps its samples alive, whatever is loaded meanwhile.
