@@ -32,6 +32,22 @@ protected:
         sine->getGainChain()->getHandler()->add (array, nullptr);
     }
 
+    /** A holder of audio files, as a sampler module is one. */
+    struct AudioFileHolder : public ProcessorWithDynamicExternalData
+    {
+        using ProcessorWithDynamicExternalData::ProcessorWithDynamicExternalData;
+        bool isDataHolderActive() const override { return true; }
+    };
+
+    /** The holder's first audio file as the script object "af". */
+    juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptAudioFile> addAudioFile (AudioFileHolder& holder)
+    {
+        juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptAudioFile> file (new ScriptingObjects::ScriptAudioFile (script, 0, &holder));
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        script->getScriptEngine()->getRootObject()->setProperty ("af", juce::var (file.get()));
+        return file;
+    }
+
     KeyModulator* key = nullptr;
     ArrayModulator* array = nullptr;
 };
@@ -315,20 +331,9 @@ TEST_F (ComplexDataReferenceTest, TheEngineMakesDisplayBuffersOfTheScriptItself)
 
 TEST_F (ComplexDataReferenceTest, AudioFilesTakeScriptBuffersAndKeepTheirRangesInside)
 {
-    struct Holder : public ProcessorWithDynamicExternalData
-    {
-        using ProcessorWithDynamicExternalData::ProcessorWithDynamicExternalData;
-        bool isDataHolderActive() const override { return true; }
-    };
-
-    Holder holder (&mc);
-    juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptAudioFile> file (new ScriptingObjects::ScriptAudioFile (script, 0, &holder));
+    AudioFileHolder holder (&mc);
+    auto file = addAudioFile (holder);
     ASSERT_NE (file->getAudioFile(), nullptr);
-
-    {
-        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
-        script->getScriptEngine()->getRootObject()->setProperty ("af", juce::var (file.get()));
-    }
 
     run ("var l = Buffer.create(1000); var r = Buffer.create(800); l[10] = 0.5;"
          "af.loadBuffer([l, r], 48000, [100, 400]);");
@@ -363,20 +368,9 @@ TEST_F (ComplexDataReferenceTest, AudioFilesTakeScriptBuffersAndKeepTheirRangesI
 
 TEST_F (ComplexDataReferenceTest, ABufferLoadedWithoutALoopNeverKeepsOnePastItsEnd)
 {
-    struct Holder : public ProcessorWithDynamicExternalData
-    {
-        using ProcessorWithDynamicExternalData::ProcessorWithDynamicExternalData;
-        bool isDataHolderActive() const override { return true; }
-    };
-
-    Holder holder (&mc);
-    juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptAudioFile> file (new ScriptingObjects::ScriptAudioFile (script, 0, &holder));
+    AudioFileHolder holder (&mc);
+    auto file = addAudioFile (holder);
     ASSERT_NE (file->getAudioFile(), nullptr);
-
-    {
-        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
-        script->getScriptEngine()->getRootObject()->setProperty ("af", juce::var (file.get()));
-    }
 
     run ("af.loadBuffer(Buffer.create(1000), 48000, [100, 900]);");
 
