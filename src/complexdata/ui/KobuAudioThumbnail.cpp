@@ -175,23 +175,20 @@ void KobuAudioThumbnail::setBuffer (const juce::AudioSampleBuffer& source)
 
 KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::Material::fromBuffers (const juce::var& left, const juce::var& right)
 {
-    auto* l = juce::VariantBuffer::fromVar (left);
+    int numLeft = 0, numRight = 0;
+    auto* l = SampleBufferValue::samplesOf (left, numLeft);
 
-    if (l == nullptr || l->size() <= 0 || l->getReadPointer() == nullptr)
+    if (l == nullptr)
         return nullptr;
 
-    auto* r = juce::VariantBuffer::fromVar (right);
-
-    if (r != nullptr && (r->size() <= 0 || r->getReadPointer() == nullptr))
-        r = nullptr;
+    auto* r = SampleBufferValue::samplesOf (right, numRight);
 
     Material::Ptr m (new Material());
     m->left = left;
     m->right = r != nullptr ? right : juce::var();
 
-    // Only read through the material; the buffers are not written.
-    float* channels[] = { const_cast<float*> (l->getReadPointer()), r != nullptr ? const_cast<float*> (r->getReadPointer()) : nullptr };
-    const int numSamples = r != nullptr ? juce::jmin (l->size(), r->size()) : l->size();
+    float* channels[] = { l, r };
+    const int numSamples = r != nullptr ? juce::jmin (numLeft, numRight) : numLeft;
     m->buffer.setDataToReferTo (channels, r != nullptr ? 2 : 1, numSamples);
     return m;
 }
@@ -352,17 +349,7 @@ juce::Image KobuAudioThumbnail::createPreview (const juce::AudioSampleBuffer* bu
     o.drawHorizontalLines = true;
     o.multithreadThreshold = std::numeric_limits<int>::max();
     preview.setRenderOptions (o);
-
-    // The preview is made and dropped here: it may show the buffer's own samples.
-    const auto channelOf = [buffer] (int ch) -> juce::var
-    {
-        if (ch >= buffer->getNumChannels() || buffer->getNumSamples() <= 0)
-            return {};
-
-        return juce::var (new juce::VariantBuffer (const_cast<float*> (buffer->getReadPointer (ch)), buffer->getNumSamples()));
-    };
-
-    preview.setBuffer (channelOf (0), channelOf (1));
+    preview.setBuffer (*buffer);
 
     return preview.createComponentSnapshot (preview.getLocalBounds(), true, 1.0f);
 }
@@ -503,9 +490,17 @@ KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::readFile (const Job& job, 
 
     try
     {
-        juce::var left (new juce::VariantBuffer (length));
-        juce::var right (numChannels > 1 ? juce::var (new juce::VariantBuffer (length)) : juce::var());
+        auto left = SampleBufferValue::make (length);
+        auto right = numChannels > 1 ? SampleBufferValue::make (length) : juce::var();
         m = Material::fromBuffers (left, right);
+
+        // Without buffer values (no scripting in this program) the material holds the samples.
+        if (m == nullptr)
+        {
+            m = new Material();
+            m->buffer.setSize (numChannels, length);
+            m->buffer.clear();
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -513,8 +508,6 @@ KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::readFile (const Job& job, 
         return new Material();
     }
 
-    if (m == nullptr)
-        return new Material();
 
     // One file, one reader: a computation on another thread waits here.
     const juce::ScopedLock rl (readLock);

@@ -5,7 +5,7 @@
 
 #include "complexdata/Spectrum2D.h"
 #include "complexdata/ThumbnailSink.h"
-#include "scripting/processors/VariantBuffer.h"
+#include "complexdata/SampleBufferValue.h"
 #include "update/LambdaBroadcaster.h"
 
 #include <atomic>

@@ -6,6 +6,7 @@
 #include "complexdata/ui/KobuAudioThumbnail.h"
 
 #include "complexdata/ui/DarkBackdrop.h"
+#include "scripting/processors/VariantBuffer.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
