@@ -367,12 +367,13 @@ void MultiChannelAudioBuffer::setFromAudioBuffer (const juce::AudioSampleBuffer&
         currentRange = { 0, buffer.getNumSamples() };
 
         // No loop range (0, 0) keeps the one there is; an empty one elsewhere ([100, 50] of a
-        // script, which reads as 100 ... 100) is taken.
+        // script, which reads as 100 ... 100) is taken. Either way the loop ends up inside the
+        // new content: a kept loop of a longer file, or a given one past the end, would make a
+        // player read samples that are not there.
         if (newLoopRange != juce::Range<int>())
-        {
-            const auto s = juce::jmax (newLoopRange.getStart(), 0);
-            loopRange = { s, juce::jmax (juce::jmin (buffer.getNumSamples(), newLoopRange.getEnd()), s) };
-        }
+            loopRange = newLoopRange;
+
+        loopRange = clampRange (loopRange, buffer.getNumSamples());
 
         updateRangeChannels();
         std::swap (previousProvider, currentXYZProvider);

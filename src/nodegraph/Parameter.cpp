@@ -78,12 +78,20 @@ void Parameter::setDynamicParameter (parameter::dynamic_base::Ptr newParameter)
     auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
     DspNetwork::Holder* holder = network != nullptr ? network->getHolder() : nullptr;
 
-    // A network that had a holder which is gone processes nothing any more.
+    // A network that had a holder which is gone processes nothing any more. One that was made
+    // without a holder is processed by its owner alone, which has no lock to offer: its
+    // parameters are set directly.
     if (network != nullptr && holder == nullptr && network->hadHolder())
         return;
 
-    const bool useLock = holder != nullptr && network->isPrepared() && isInNetworkTree (parent->getValueTree());
-    const auto state = useLock ? holder->getNetworkLock().enterWrite() : kobu::ReadWriteSpinLock::WriteState::passedDisabled;
+    // While the network is not prepared, or the node is outside its tree, nobody reads the
+    // parameter: the change only marks itself on the holder's lock.
+    auto* lock = holder != nullptr ? &holder->getNetworkLock() : nullptr;
+    const bool useLock = lock != nullptr && network->isPrepared() && isInNetworkTree (parent->getValueTree());
+    const auto state = useLock ? lock->enterWrite() : kobu::ReadWriteSpinLock::WriteState::passedDisabled;
+
+    if (lock != nullptr && ! useLock)
+        lock->setWriteInProgress (true);
 
     parameter::dynamic_base::Ptr old = dynamicParameter;
     dynamicParameter = newParameter;
@@ -97,7 +105,9 @@ void Parameter::setDynamicParameter (parameter::dynamic_base::Ptr newParameter)
     }
 
     if (state == kobu::ReadWriteSpinLock::WriteState::entered)
-        holder->getNetworkLock().exitWrite();
+        lock->exitWrite();
+    else if (lock != nullptr)
+        lock->setWriteInProgress (false);
 
     old = nullptr;
 }

@@ -99,6 +99,13 @@ public:
     /** The number of threads that hold the read side right now (a snapshot). */
     int getNumReaders() const noexcept               { return numReaders.load (std::memory_order_acquire); }
 
+    /** A mark that a change of what the lock guards is under way although the write side was
+        not taken (while nobody reads it, as before the guarded object is first used). The
+        writer raises it for the change and lowers it after; exitWrite() always lowers it.
+    */
+    void setWriteInProgress (bool inProgress) noexcept  { writeInProgress.store (inProgress, std::memory_order_release); }
+    bool isWriteInProgress() const noexcept             { return writeInProgress.load (std::memory_order_acquire); }
+
     //==============================================================================
     /** Holds the read side for its lifetime. */
     class ScopedReadLock
@@ -197,6 +204,7 @@ private:
     std::atomic<int32_t> numReaders { 0 };
     std::atomic<juce::Thread::ThreadID> writer { nullptr };
     std::atomic<bool> enabled { true };
+    std::atomic<bool> writeInProgress { false };
 
     JUCE_DECLARE_NON_COPYABLE (ReadWriteSpinLock)
 };

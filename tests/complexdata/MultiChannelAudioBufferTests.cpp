@@ -220,16 +220,27 @@ TEST (MultiChannelAudioBuffer, RangesStayInsideTheFileAndOnlyAChangedRangeIsSent
         EXPECT_EQ (replaced.count, c.events) << c.asked.getStart() << " " << c.asked.getEnd();
     }
 
-    // Content from memory: an empty loop range keeps the loop, another one is limited to
-    // the buffer at its end, never before its start.
-    juce::AudioSampleBuffer memory (1, 500);
-    memory.clear();
-    buffer->setFromAudioBuffer (memory, 48000.0, { 50, 80 });
-    EXPECT_EQ (buffer->getLoopRange(), juce::Range<int> (50, 80));
-    buffer->setFromAudioBuffer (memory, 48000.0, {});
-    EXPECT_EQ (buffer->getLoopRange(), juce::Range<int> (50, 80));
-    buffer->setFromAudioBuffer (memory, 48000.0, { 600, 700 });
-    EXPECT_EQ (buffer->getLoopRange(), juce::Range<int> (600, 600));
+    // Content from memory: an empty loop range keeps the loop, and the loop, kept or given,
+    // always lies inside the new content.
+    struct MemoryCase { int numSamples; juce::Range<int> given, expected; };
+
+    const MemoryCase memoryCases[] = {
+        { 500, { 50, 80 },   { 50, 80 } },
+        { 500, {},           { 50, 80 } },     // kept
+        { 60,  {},           { 50, 60 } },     // kept, cut at the shorter end
+        { 40,  {},           { 40, 40 } },     // kept, all of it past the end: none at the end
+        { 500, { 600, 700 }, { 500, 500 } },   // given past the end: none at the end
+        { 500, { -5, 20 },   { 0, 20 } },
+    };
+
+    for (const auto& c : memoryCases)
+    {
+        juce::AudioSampleBuffer memory (1, c.numSamples);
+        memory.clear();
+        buffer->setFromAudioBuffer (memory, 48000.0, c.given);
+        EXPECT_EQ (buffer->getLoopRange(), c.expected) << c.numSamples << ": " << c.given.getStart() << " " << c.given.getEnd();
+    }
+
     EXPECT_EQ (buffer->toBase64String(), MultiChannelAudioBuffer::internalReference);
 }
 

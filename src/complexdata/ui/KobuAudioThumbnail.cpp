@@ -173,6 +173,45 @@ void KobuAudioThumbnail::setBuffer (const juce::AudioSampleBuffer& source)
     setMaterial (m);
 }
 
+KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::Material::fromBuffers (const juce::var& left, const juce::var& right)
+{
+    int numLeft = 0, numRight = 0;
+    auto* l = SampleBufferValue::samplesOf (left, numLeft);
+
+    if (l == nullptr)
+        return nullptr;
+
+    auto* r = SampleBufferValue::samplesOf (right, numRight);
+
+    Material::Ptr m (new Material());
+    m->left = left;
+    m->right = r != nullptr ? right : juce::var();
+
+    float* channels[] = { l, r };
+    const int numSamples = r != nullptr ? juce::jmin (numLeft, numRight) : numLeft;
+    m->buffer.setDataToReferTo (channels, r != nullptr ? 2 : 1, numSamples);
+    return m;
+}
+
+void KobuAudioThumbnail::setBuffer (const juce::var& left, const juce::var& right)
+{
+    auto m = Material::fromBuffers (left, right);
+    bool changes = true;
+
+    {
+        const juce::ScopedLock sl (lock);
+        currentReader = nullptr;
+        readerLength = 0;
+
+        // Nothing shown and nothing to show: the thumbnail stays as it is.
+        if (m == nullptr && (material == nullptr || material->buffer.getNumSamples() == 0))
+            changes = false;
+    }
+
+    if (changes)
+        setMaterial (m);
+}
+
 void KobuAudioThumbnail::setMaterial (Material::Ptr newMaterial)
 {
     {
@@ -368,7 +407,10 @@ juce::Rectangle<int> KobuAudioThumbnail::getLaneBounds (juce::Rectangle<int> are
 
 void KobuAudioThumbnail::resized()
 {
-    rebuild();
+    if (rebuildOnResize)
+        rebuild();
+    else
+        repaint();
 }
 
 void KobuAudioThumbnail::rebuild()
@@ -436,17 +478,29 @@ float KobuAudioThumbnail::getComputationWidth() const
 
 KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::readFile (const Job& job, const std::function<bool()>& shouldStop)
 {
-    Material::Ptr m (new Material());
     auto& reader = *job.reader;
     const int numChannels = (int) juce::jmin ((unsigned int) 2, reader.numChannels);
     const auto length = (int) job.readerLength;
 
     if (numChannels <= 0 || length <= 0)
-        return m;
+        return new Material();
+
+    // The channels are read into buffer values, which the broadcaster hands on as they are.
+    Material::Ptr m;
 
     try
     {
-        m->buffer.setSize (numChannels, length);
+        auto left = SampleBufferValue::make (length);
+        auto right = numChannels > 1 ? SampleBufferValue::make (length) : juce::var();
+        m = Material::fromBuffers (left, right);
+
+        // Without buffer values (no scripting in this program) the material holds the samples.
+        if (m == nullptr)
+        {
+            m = new Material();
+            m->buffer.setSize (numChannels, length);
+            m->buffer.clear();
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -454,7 +508,6 @@ KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::readFile (const Job& job, 
         return new Material();
     }
 
-    m->buffer.clear();
 
     // One file, one reader: a computation on another thread waits here.
     const juce::ScopedLock rl (readLock);
@@ -510,8 +563,7 @@ void KobuAudioThumbnail::compute (Job job, const std::function<bool()>& shouldSt
         job.reader = nullptr;
         job.material = read;
 
-        if (onFileRead)
-            onFileRead (read);
+        bufferBroadcaster.sendMessage (juce::sendNotificationSync, read->left, read->right);
     }
 
     // The job's counted reference keeps its samples alive, whatever is loaded meanwhile.

@@ -5,6 +5,8 @@
 
 #include "complexdata/Spectrum2D.h"
 #include "complexdata/ThumbnailSink.h"
+#include "complexdata/SampleBufferValue.h"
+#include "update/LambdaBroadcaster.h"
 
 #include <atomic>
 #include <functional>
@@ -21,7 +23,7 @@ namespace kobu
     thumbnail has installed the result of newer material, whatever the owner loads or frees
     meanwhile. The material may also come from a file: the thumbnail owns the reader it is
     given and reads the whole file (its first two channels) in the computation, after which
-    the read samples are its material (and onFileRead hears of them). Material of at least
+    the read samples are its material (and bufferBroadcaster announces them). Material of at least
     multithreadThreshold samples is computed on the worker thread "Thumbnail Generator",
     shorter material at once on the calling thread; results are exchanged under the
     thumbnail's lock and paint() only draws what is stored. A result of material that was
@@ -61,6 +63,17 @@ public:
     {
         using Ptr = juce::ReferenceCountedObjectPtr<Material>;
         juce::AudioSampleBuffer buffer;
+
+        /** The buffers whose samples buffer shows (void when it holds its own): they live as
+            long as the material does.
+        */
+        juce::var left, right;
+
+        /** Material that shows the samples of a buffer value, and of a second one for the right
+            channel, without copying them; null when left holds no samples. Both channels take
+            the shorter length, so that neither is read past its end.
+        */
+        static Ptr fromBuffers (const juce::var& left, const juce::var& right);
     };
 
     /** How the outline is built; copied and compared as a whole. */
@@ -159,6 +172,12 @@ public:
     /** Shows a copy of the buffer (at most the first two channels). */
     void setBuffer (const juce::AudioSampleBuffer& source);
 
+    /** Shows the samples of buffer values (juce::VariantBuffer), not copied: left, and right
+        for stereo material (void for mono). A reader given before is dropped. While neither
+        the new left value nor the material shown has samples, nothing else changes.
+    */
+    void setBuffer (const juce::var& left, const juce::var& right);
+
     /** Shows shared material (null: nothing). */
     void setMaterial (Material::Ptr newMaterial);
 
@@ -171,10 +190,11 @@ public:
     */
     void setReader (juce::AudioFormatReader* newReader, juce::int64 actualNumSamples = -1) override;
 
-    /** Called with the samples read from a reader, on the thread that read them (the worker,
-        or the caller of a short file's computation), before the result is installed.
+    /** Announces the samples read from a reader as (left, right) buffer values (right void
+        for a mono file), on the thread that read them (the worker, or the caller of a short
+        file's computation), before the result is installed. (void, void) until then.
     */
-    std::function<void (Material::Ptr)> onFileRead;
+    LambdaBroadcaster<juce::var, juce::var> bufferBroadcaster;
 
     /** Nothing is drawn until new material is given. */
     void clear();
@@ -289,6 +309,7 @@ public:
 
     float waveformAlpha = 1.0f;
     float spectrumAlpha = 0.0f;            ///< 0: no spectrogram is computed
+    bool rebuildOnResize = true;           ///< false: a new size only repaints what was computed
 
     void paint (juce::Graphics& g) override;
     void resized() override;

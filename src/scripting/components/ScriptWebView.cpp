@@ -227,15 +227,19 @@ void ScriptWebView::sendToWebSocket (const juce::String& id, const juce::var& v)
 {
     auto* server = data->getServer();
 
-    if (server == nullptr || id.isEmpty())
+    if (server == nullptr)
         return;
 
+    // An empty id is a message like any other (the page reads an id of no characters); it is
+    // kept as the null identifier, which an empty text cannot make.
+    const auto messageId = id.isEmpty() ? juce::Identifier() : juce::Identifier (id);
+
     if (v.isString())
-        server->sendText (id, v.toString());
+        server->sendText (messageId, v.toString());
     else if (auto* buffer = juce::VariantBuffer::fromVar (v))
-        server->sendBuffer (id, *buffer);
+        server->sendBuffer (messageId, *buffer);
     else if (v.getDynamicObject() != nullptr)
-        server->sendText (id, juce::JSON::toString (v, true, 15));
+        server->sendText (messageId, juce::JSON::toString (v, true, 15));
 }
 
 void ScriptWebView::addBufferToWebSocket (int index, const juce::var& buffer)

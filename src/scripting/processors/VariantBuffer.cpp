@@ -1,6 +1,7 @@
 #include "scripting/processors/VariantBuffer.h"
 
 #include "complexdata/ComplexDataBase64.h"
+#include "complexdata/SampleBufferValue.h"
 #include "nodegraph/control/file_analysers/PitchDetector.h"
 #include "nodegraph/dsp/FallbackMedianFilter.h"
 #include "nodegraph/dsp/SpectralTransientDecomposer.h"
@@ -582,3 +583,13 @@ const NamedValueSet& VariantBuffer::getBufferMethods()
 extern "C" const bool kobuWebViewBufferCreatorInstalled;
 const bool kobuWebViewBufferCreatorInstalled = kobu::WebViewBuffer::installCreator (
     [] (int numSamples) -> juce::ReferenceCountedObject* { return new juce::VariantBuffer (numSamples); });
+
+// The data code below the scripting folder makes buffer values through this (see
+// complexdata/SampleBufferValue.h); every program that links the engine keeps it.
+extern "C" int kobuSampleBufferValuesInstalled;
+
+int kobuSampleBufferValuesInstalled = []
+{
+    kobu::SampleBufferValue::setMaker ([] (int numSamples) { return juce::var (new juce::VariantBuffer (numSamples)); });
+    return 1;
+}();

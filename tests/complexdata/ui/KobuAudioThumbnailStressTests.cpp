@@ -33,6 +33,13 @@ namespace
         writer.reset();
         return block;
     }
+
+    /** Counts the files a thumbnail announces. */
+    struct FileReads
+    {
+        std::atomic<int> count { 0 };
+        JUCE_DECLARE_WEAK_REFERENCEABLE (FileReads)
+    };
 } // namespace
 
 TEST (KobuAudioThumbnailStress, ReloadsWhilePainting)
@@ -42,8 +49,8 @@ TEST (KobuAudioThumbnailStress, ReloadsWhilePainting)
     thumbnail.setSize (240, 80);
 
     const auto wav = stereoWav (60000);
-    std::atomic<int> filesRead { 0 };
-    thumbnail.onFileRead = [&filesRead] (KobuAudioThumbnail::Material::Ptr) { ++filesRead; };
+    FileReads filesRead;
+    thumbnail.bufferBroadcaster.addListener (filesRead, [] (FileReads& r, juce::var left, juce::var) { r.count += left.isVoid() ? 0 : 1; }, false);
 
     juce::Image image (juce::Image::ARGB, 240, 80, true);
 
@@ -79,7 +86,7 @@ TEST (KobuAudioThumbnailStress, ReloadsWhilePainting)
     ASSERT_TRUE (test::runMessageLoopUntil ("the file's result", [&] { return thumbnail.isUpToDate(); }));
     EXPECT_EQ (thumbnail.getMaterial()->buffer.getNumSamples(), 60000);
     EXPECT_FLOAT_EQ (thumbnail.getMaterial()->buffer.getSample (1, 30000), 1.0f);
-    EXPECT_GE (filesRead.load(), 1);
+    EXPECT_GE (filesRead.count.load(), 1);
 }
 
 } // namespace kobu

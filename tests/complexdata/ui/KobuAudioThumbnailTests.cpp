@@ -6,6 +6,7 @@
 #include "complexdata/ui/KobuAudioThumbnail.h"
 
 #include "complexdata/ui/DarkBackdrop.h"
+#include "scripting/processors/VariantBuffer.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
@@ -32,6 +33,14 @@ namespace thumbnailtest
 
         return b;
     }
+
+    /** Hears the buffers a thumbnail announces. */
+    struct FileListener
+    {
+        std::atomic<int> calls { 0 }, reads { 0 }, readChannels { 0 };
+        juce::var left;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (FileListener)
+    };
 
     /** The number of line segments of an outline. */
     int countLines (const juce::Path& p)
@@ -358,13 +367,22 @@ TEST (KobuAudioThumbnail, AFileIsReadByTheThumbnailAndBecomesItsMaterial)
         KobuAudioThumbnail thumbnail;
         thumbnail.setSize (200, 100);
 
-        std::atomic<int> reads { 0 };
-        std::atomic<int> readChannels { 0 };
-        thumbnail.onFileRead = [&] (KobuAudioThumbnail::Material::Ptr m)
+        // A listener hears (void, void) when it joins, then the read channels as buffers.
+        thumbnailtest::FileListener listener;
+
+        thumbnail.bufferBroadcaster.addListener (listener, [] (thumbnailtest::FileListener& l, juce::var left, juce::var right)
         {
-            readChannels = m->buffer.getNumChannels();
-            ++reads;
-        };
+            ++l.calls;
+
+            if (left.isVoid() && right.isVoid())
+                return;
+
+            l.readChannels = (juce::VariantBuffer::isBuffer (left) ? 1 : 0) + (juce::VariantBuffer::isBuffer (right) ? 1 : 0);
+            l.left = left;
+            ++l.reads;
+        });
+
+        EXPECT_EQ (listener.calls.load(), 1);
 
         thumbnail.setReader (readerOf (wav), c.actual);
         const int expected = c.actual == -1 ? c.numSamples : (int) c.actual;
@@ -379,8 +397,11 @@ TEST (KobuAudioThumbnail, AFileIsReadByTheThumbnailAndBecomesItsMaterial)
         EXPECT_EQ (m->buffer.getNumSamples(), expected);
         EXPECT_FLOAT_EQ (m->buffer.getSample (1, 7), 0.2f);
         EXPECT_FLOAT_EQ (m->buffer.getSample (1, 8), -0.1f);
-        EXPECT_EQ (reads.load(), 1);
-        EXPECT_EQ (readChannels.load(), 2);
+        EXPECT_EQ (listener.reads.load(), 1);
+        EXPECT_EQ (listener.readChannels.load(), 2);
+        ASSERT_TRUE (juce::VariantBuffer::isBuffer (listener.left));
+        EXPECT_EQ (juce::VariantBuffer::fromVar (listener.left)->size(), expected);
+        EXPECT_EQ (juce::VariantBuffer::fromVar (listener.left)->getReadPointer(), m->buffer.getReadPointer (0));   // the material's own samples
         EXPECT_FALSE (thumbnail.getWaveform (1).isEmpty());
     }
 
@@ -401,6 +422,59 @@ TEST (KobuAudioThumbnail, AFileIsReadByTheThumbnailAndBecomesItsMaterial)
     thumbnail.setReader (nullptr);
     EXPECT_EQ (thumbnail.getMaterial(), nullptr);
     EXPECT_TRUE (thumbnail.getWaveform (0).isEmpty());
+}
+
+TEST (KobuAudioThumbnail, BufferValuesAreShownWithoutACopyAndNothingReplacesNothing)
+{
+    KobuAudioThumbnail thumbnail;
+    thumbnail.setSize (200, 100);
+
+    // Stereo: the right buffer shorter than the left one; both are shown as long as the
+    // shorter, from the buffers' own samples.
+    juce::var left (new juce::VariantBuffer (300)), right (new juce::VariantBuffer (250));
+    juce::VariantBuffer::fromVar (left)->setSample (10, 0.5f);
+    thumbnail.setBuffer (left, right);
+
+    auto m = thumbnail.getMaterial();
+    ASSERT_NE (m, nullptr);
+    EXPECT_EQ (m->buffer.getNumChannels(), 2);
+    EXPECT_EQ (m->buffer.getNumSamples(), 250);
+    EXPECT_EQ (m->buffer.getReadPointer (0), juce::VariantBuffer::fromVar (left)->getReadPointer());
+    EXPECT_EQ (m->buffer.getReadPointer (1), juce::VariantBuffer::fromVar (right)->getReadPointer());
+    EXPECT_FALSE (thumbnail.getWaveform (1).isEmpty());
+
+    // The material keeps the buffers alive after their last other holder let go.
+    left = juce::var();
+    right = juce::var();
+    EXPECT_FLOAT_EQ (m->buffer.getSample (0, 10), 0.5f);
+
+    // Mono: no right buffer.
+    juce::var mono (new juce::VariantBuffer (100));
+    thumbnail.setBuffer (mono, {});
+    ASSERT_NE (thumbnail.getMaterial(), nullptr);
+    EXPECT_EQ (thumbnail.getMaterial()->buffer.getNumChannels(), 1);
+    EXPECT_TRUE (thumbnail.getWaveform (1).isEmpty());
+
+    // No samples over material: the thumbnail empties.
+    thumbnail.setBuffer (juce::var (new juce::VariantBuffer (0)), {});
+    EXPECT_EQ (thumbnail.getMaterial(), nullptr);
+    EXPECT_TRUE (thumbnail.getWaveform (0).isEmpty());
+    EXPECT_DOUBLE_EQ (thumbnail.getLengthInSeconds(), 0.0);
+}
+
+TEST (KobuAudioThumbnail, ANewSizeRebuildsTheOutlineOnlyWhenAskedTo)
+{
+    for (const bool rebuild : { true, false })
+    {
+        KobuAudioThumbnail thumbnail;
+        thumbnail.rebuildOnResize = rebuild;
+        thumbnail.setSize (200, 100);
+        thumbnail.setBuffer (sine (1, 1000, 3.0f));
+        ASSERT_NEAR (thumbnail.getWaveform (0).getBounds().getRight(), 200.0f, 1.0f);
+
+        thumbnail.setSize (400, 100);
+        EXPECT_NEAR (thumbnail.getWaveform (0).getBounds().getRight(), rebuild ? 400.0f : 200.0f, 1.0f) << rebuild;
+    }
 }
 
 TEST (KobuAudioThumbnail, TheCurveModeKeepsOneValueAStepAndDrawsTheVisiblePart)

@@ -239,6 +239,66 @@ TEST (ParameterValues, TheNetworkTreeTestLooksAboveTheTree)
     EXPECT_FALSE (Parameter::isInNetworkTree (juce::ValueTree ("Node")));
 }
 
+TEST (ParameterValues, ANewDynamicParameterIsSwappedUnderTheHoldersLockOrMarkedOnIt)
+{
+    // Called during the swap, it notes how the holder's lock stood.
+    struct LockProbe : public parameter::dynamic_base
+    {
+        explicit LockProbe (kobu::ReadWriteSpinLock& l) : lock (l) {}
+
+        void call (double) noexcept override
+        {
+            marked = lock.isWriteInProgress();
+            writeLocked = lock.isWriteLockedByCurrentThread();
+            ++numCalls;
+        }
+
+        kobu::ReadWriteSpinLock& lock;
+        bool marked = false, writeLocked = false;
+        int numCalls = 0;
+    };
+
+    const char* xml = R"(
+<Network ID="net">
+  <Node ID="net" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="m" FactoryPath="math.mul">
+        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    // Before the network is prepared nobody reads the parameter: the swap only raises the
+    // lock's mark; once it is prepared the swap holds the write side.
+    for (const bool prepared : { false, true })
+    {
+        SCOPED_TRACE (prepared ? "prepared" : "not prepared");
+        NodePropertyRegistry::ScopedReference registry;
+        TestHolder holder;
+        DspNetwork::Ptr network (new DspNetwork (parseNetwork (xml), &holder));
+
+        if (prepared)
+        {
+            network->setNumChannels (2);
+            network->prepareToPlay (48000.0, 512);
+            ASSERT_TRUE (network->isPrepared());
+        }
+
+        auto* node = network->getNodeWithId ("m");
+        ASSERT_NE (node, nullptr);
+        auto& lock = holder.getNetworkLock();
+        juce::ReferenceCountedObjectPtr<LockProbe> probe (new LockProbe (lock));
+        node->getParameter (0)->setDynamicParameter (probe.get());
+
+        ASSERT_EQ (probe->numCalls, 1) << "the stored value reaches the new parameter at once";
+        EXPECT_EQ (probe->marked, ! prepared);
+        EXPECT_EQ (probe->writeLocked, prepared);
+        EXPECT_FALSE (lock.isWriteInProgress()) << "lowered after the swap";
+        EXPECT_FALSE (lock.isWriteLockedByCurrentThread());
+    }
+}
+
 TEST (BypassParameter, EnablesInsideItsRangeAndBypassesOutside)
 {
     NodePropertyRegistry::ScopedReference registry;

@@ -170,6 +170,12 @@ TEST_F (ScriptWebViewTest, TheWebSocketServerTakesAFreePortAndSendsTheLastMessag
     // The number sent nothing: the next frame is a new message.
     ASSERT_TRUE (run ("W.sendToWebSocket(\"c\", \"later\");").wasOk());
     EXPECT_EQ (TestWebSocketClient::idOf (client.readFrame()), "c");
+
+    // An empty id is sent too, as an id of no characters.
+    ASSERT_TRUE (run ("W.sendToWebSocket(\"\", \"unnamed\");").wasOk());
+    const auto unnamed = client.readFrame();
+    EXPECT_EQ (TestWebSocketClient::idOf (unnamed), "");
+    EXPECT_EQ (TestWebSocketClient::dataOf (unnamed), "unnamed");
 }
 
 TEST_F (ScriptWebViewTest, PageMessagesReachTheScriptCallbackOnlyOnceConnected)

@@ -32,6 +32,22 @@ protected:
         sine->getGainChain()->getHandler()->add (array, nullptr);
     }
 
+    /** A holder of audio files, as a sampler module is one. */
+    struct AudioFileHolder : public ProcessorWithDynamicExternalData
+    {
+        using ProcessorWithDynamicExternalData::ProcessorWithDynamicExternalData;
+        bool isDataHolderActive() const override { return true; }
+    };
+
+    /** The holder's first audio file as the script object "af". */
+    juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptAudioFile> addAudioFile (AudioFileHolder& holder)
+    {
+        juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptAudioFile> file (new ScriptingObjects::ScriptAudioFile (script, 0, &holder));
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        script->getScriptEngine()->getRootObject()->setProperty ("af", juce::var (file.get()));
+        return file;
+    }
+
     KeyModulator* key = nullptr;
     ArrayModulator* array = nullptr;
 };
@@ -315,20 +331,9 @@ TEST_F (ComplexDataReferenceTest, TheEngineMakesDisplayBuffersOfTheScriptItself)
 
 TEST_F (ComplexDataReferenceTest, AudioFilesTakeScriptBuffersAndKeepTheirRangesInside)
 {
-    struct Holder : public ProcessorWithDynamicExternalData
-    {
-        using ProcessorWithDynamicExternalData::ProcessorWithDynamicExternalData;
-        bool isDataHolderActive() const override { return true; }
-    };
-
-    Holder holder (&mc);
-    juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptAudioFile> file (new ScriptingObjects::ScriptAudioFile (script, 0, &holder));
+    AudioFileHolder holder (&mc);
+    auto file = addAudioFile (holder);
     ASSERT_NE (file->getAudioFile(), nullptr);
-
-    {
-        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
-        script->getScriptEngine()->getRootObject()->setProperty ("af", juce::var (file.get()));
-    }
 
     run ("var l = Buffer.create(1000); var r = Buffer.create(800); l[10] = 0.5;"
          "af.loadBuffer([l, r], 48000, [100, 400]);");
@@ -359,6 +364,35 @@ TEST_F (ComplexDataReferenceTest, AudioFilesTakeScriptBuffersAndKeepTheirRangesI
 
     run ("af.setRange(300, 300); var cleared = af.getNumSamples();");
     EXPECT_EQ ((int) eval ("cleared"), 0);
+}
+
+TEST_F (ComplexDataReferenceTest, ABufferLoadedWithoutALoopNeverKeepsOnePastItsEnd)
+{
+    AudioFileHolder holder (&mc);
+    auto file = addAudioFile (holder);
+    ASSERT_NE (file->getAudioFile(), nullptr);
+
+    run ("af.loadBuffer(Buffer.create(1000), 48000, [100, 900]);");
+
+    // Each row loads after the one before, so an omitted loop is the one the previous row
+    // left; a loop cut at a shorter buffer's end stays cut, and one that no longer fits at
+    // all is gone, rather than coming back with a longer buffer.
+    struct Case { const char* load; const char* expected; };
+
+    const Case cases[] = {
+        { "af.loadBuffer(Buffer.create(1000), 48000, 0);", "[100, 900]" },
+        { "af.loadBuffer(Buffer.create(500), 48000, 0);",  "[100, 500]" },
+        { "af.loadBuffer(Buffer.create(1000), 48000, 0);", "[100, 500]" },
+        { "af.loadBuffer(Buffer.create(50), 48000, 0);",   "[0, 50]" },    // no loop: the whole buffer
+        { "af.loadBuffer(Buffer.create(1000), 48000, 0);", "[0, 1000]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.load);
+        run (c.load);
+        EXPECT_EQ (juce::JSON::toString (eval ("af.getLoopRange(false)"), true), juce::String (c.expected));
+    }
 }
 
 } // namespace kobu::test
