@@ -87,8 +87,16 @@ void CustomKeyboard::setBlackNoteLengthProportion (float ratio)
 
 void CustomKeyboard::setMidiChannel (int midiChannel)
 {
-    // JUCE's keyboard releases the keys it holds before it plays on another channel.
-    juce::MidiKeyboardComponent::setMidiChannel (juce::jlimit (1, 16, midiChannel));
+    // A request that differs from the current channel releases the held keys, also when the
+    // limit gives the current channel back (0 on channel 1, 20 on channel 16). JUCE's keyboard
+    // releases them only on a real change: such a request passes another channel on the way.
+    const auto current = getMidiChannel();
+    const auto limited = juce::jlimit (1, 16, midiChannel);
+
+    if (midiChannel != current && limited == current)
+        juce::MidiKeyboardComponent::setMidiChannel (current == 1 ? 2 : 1);
+
+    juce::MidiKeyboardComponent::setMidiChannel (limited);
 }
 
 void CustomKeyboard::setRange (int newLowKey, int newHiKey)

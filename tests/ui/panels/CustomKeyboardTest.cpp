@@ -120,17 +120,33 @@ TEST_F (CustomKeyboardTest, TheMidiChannelIsLimitedAndChangingItReleasesHeldKeys
     if (! putOnScreen())
         GTEST_SKIP() << "no display: run under Xvfb (xvfb-run)";
 
+    // A request is compared with the current channel before it is limited: 0 on channel 1 and
+    // 20 on channel 16 are changes, and release what the mouse holds.
+    struct Case { int from, requested, channel; bool released; };
+
+    const Case cases[] = {
+        { 1, 1, 1, false },
+        { 1, 0, 1, true },
+        { 1, 16, 16, true },
+        { 16, 20, 16, true },
+        { 16, 16, 16, false },
+    };
+
     EditorMouse mouse (keyboard);
-    mouse.down (whiteKeyCentre (keyboard, 60));
-    ASSERT_TRUE (mc.getKeyboardState().isNoteOn (1, 60));
 
-    keyboard.setMidiChannel (0);
-    EXPECT_EQ (keyboard.getMidiChannel(), 1);
-    EXPECT_TRUE (mc.getKeyboardState().isNoteOn (1, 60)) << "the same channel releases nothing";
+    for (const auto& c : cases)
+    {
+        keyboard.setMidiChannel (c.from);
+        mouse.down (whiteKeyCentre (keyboard, 60));
+        ASSERT_TRUE (mc.getKeyboardState().isNoteOn (c.from, 60)) << c.from;
 
-    keyboard.setMidiChannel (20);
-    EXPECT_EQ (keyboard.getMidiChannel(), 16);
-    EXPECT_FALSE (mc.getKeyboardState().isNoteOn (1, 60));
+        keyboard.setMidiChannel (c.requested);
+        EXPECT_EQ (keyboard.getMidiChannel(), c.channel) << c.from << " -> " << c.requested;
+        EXPECT_EQ (mc.getKeyboardState().isNoteOn (c.from, 60), ! c.released) << c.from << " -> " << c.requested;
+
+        mouse.up();
+        mc.getKeyboardState().allNotesOff (0);
+    }
 }
 
 TEST_F (CustomKeyboardTest, ToggleModeLatchesKeysWithFullVelocityAndDragsPlayNothing)
