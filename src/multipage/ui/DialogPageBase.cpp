@@ -84,7 +84,8 @@ Dialog::PageBase::PageBase (Dialog& d, int, const juce::var& info)
 
         addFlexItem (*helpButton);
         simple_css::setComponentSelectors (helpButton.get(), { ".help-button" });
-        simple_css::setInlineStyle (helpButton.get(), "order: 1000; height: 24px; width: 32px;");
+        simple_css::setInlineStyle (helpButton.get(), "order: 1000; height: " + juce::String (helpButtonHeight)
+                                                      + "px; width: " + juce::String (helpButtonWidth) + "px;");
     }
 
     if (info.getDynamicObject() != nullptr && info.hasProperty ("Value"))
@@ -221,6 +222,33 @@ void Dialog::PageBase::wrapContent()
         helpButton->toFront (false);
 
     makeInvisibleWrapper();
+}
+
+void Dialog::PageBase::resized()
+{
+    simple_css::FlexboxComponent::resized();
+
+    // A wrapper hands its area to its content; its help button keeps the place that its flex
+    // rules give it anywhere else: last in the row, 32 by 24 pixels.
+    if (! isInvisibleWrapper || helpButton == nullptr || ! helpButton->isVisible() || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    const auto contentArea = getWrappedContentArea();
+
+    if (auto* content = getChildComponent (0); content != nullptr && content != helpButton.get())
+        content->setBounds (contentArea);
+
+    helpButton->setBounds (getLocalBounds().withLeft (contentArea.getRight()).withHeight (juce::jmin (helpButtonHeight, getHeight())));
+}
+
+juce::Rectangle<int> Dialog::PageBase::getWrappedContentArea() const
+{
+    auto area = getLocalBounds();
+
+    if (isInvisibleWrapper && helpButton != nullptr && helpButton->isVisible())
+        area.removeFromRight (juce::jmin (helpButtonWidth, area.getWidth()));
+
+    return area;
 }
 
 void Dialog::PageBase::writeState (const juce::var& newValue)

@@ -64,6 +64,12 @@ public:
     */
     void wrapContent();
 
+    /** Lays out the element; a wrapper keeps its help button last, beside its content. */
+    void resized() override;
+
+    /** The area a wrapper gives its content: all of it but the help button's column. */
+    juce::Rectangle<int> getWrappedContentArea() const;
+
     /** Stores the element's value under its "ID", as one undoable step. */
     void writeState (const juce::var& newValue);
 
@@ -121,6 +127,9 @@ public:
     static juce::StringArray parseClassList (const juce::String& classText);
 
     //==========================================================================================
+    /** The size of the help button, which is laid out last among the element's items. */
+    static constexpr int helpButtonWidth = 32, helpButtonHeight = 24;
+
     /** The help button of elements with a "Help" text. */
     class HelpButton : public KobuShapeButton
     {

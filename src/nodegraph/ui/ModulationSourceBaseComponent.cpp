@@ -110,9 +110,13 @@ void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent& e)
     if (! e.mods.isLeftButtonDown() || description.isVoid())
         return;
 
+    // Without a graph that takes the drop there is no drag: no scrolling, no drag layer.
     auto* container = getDragContainer();
 
-    if (container != nullptr && ! container->isDragAndDropActive())
+    if (container == nullptr)
+        return;
+
+    if (! container->isDragAndDropActive())
         container->startDragging (description, this, createDragImage(), false);
 
     kobu::ZoomableViewport::checkDragScroll (e, false);

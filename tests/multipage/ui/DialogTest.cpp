@@ -398,27 +398,39 @@ TEST (MultipageDialog, ContainersWithChildStateAndVisibility)
 
 TEST (MultipageDialog, AWrappedElementWithHelpStillShowsItsContent)
 {
-    // Elements that hand their styles to their content lay out only that content: a help
-    // button made first must not take its place.
+    // Elements that hand their styles to their content lay out that content in their area; a
+    // help button made first must neither take its place nor be left without an area: it
+    // lies last, 32 by 24 pixels, and a click on it shows the help.
     struct Case { const char* element; const char* contentClass; };
     const Case cases[] = {
         { R"({"Type": "SimpleText", "ID": "t", "Text": "Hello", "Help": "More"})", "SimpleTextDisplay" },
         { R"({"Type": "TextInput", "ID": "t", "NoLabel": true, "Help": "More"})", "TextEditor" },
+        { R"({"Type": "Table", "ID": "t", "Columns": "name:Name", "Help": "More"})", "TableListBox" },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.element);
         DialogFixture f (juce::String (R"({"Children": [{"Type": "List", "Children": [)") + c.element + "]}]}");
         auto* element = f.dialog->findPageBaseForID ("t");
-        ASSERT_NE (element, nullptr) << c.element;
-        element->setBounds (0, 0, 300, 32);
+        ASSERT_NE (element, nullptr);
+        ASSERT_NE (element->helpButton, nullptr);
+        element->setBounds (0, 0, 300, 40);
 
         auto* content = element->getChildComponent (0);
-        ASSERT_NE (content, nullptr) << c.element;
-        EXPECT_NE (content, element->helpButton.get()) << c.element;
+        ASSERT_NE (content, nullptr);
+        EXPECT_NE (content, element->helpButton.get());
         EXPECT_TRUE (juce::String (typeid (*content).name()).contains (c.contentClass)) << typeid (*content).name();
-        EXPECT_EQ (content->getBounds(), element->getLocalBounds()) << c.element;
         EXPECT_EQ (content->getProperties()["id"].toString(), "t") << "the element's ID styles its content";
+
+        EXPECT_EQ (element->helpButton->getBounds(), juce::Rectangle<int> (268, 0, 32, 24)) << "the help button lies last";
+        EXPECT_EQ (content->getBounds(), juce::Rectangle<int> (0, 0, 268, 40)) << "the content fills the rest";
+
+        const auto onHelp = element->helpButton->getBounds().getCentre();
+        EXPECT_EQ (element->getComponentAt (onHelp), element->helpButton.get()) << "the help button takes the click";
+        element->helpButton->triggerClick();
+        kobu::test::dispatchPendingMessages();
+        EXPECT_EQ (element->getModalHelpText(), "More");
     }
 }
 

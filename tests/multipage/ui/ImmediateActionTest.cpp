@@ -3,6 +3,7 @@
 
 #include "multipage/factory/ui/ImmediateAction.h"
 #include "multipage/ui/Dialog.h"
+#include "ScriptedDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,40 @@ TEST (MultipageImmediateAction, AFailedSubmitKeepsItsMessage)
     }
 
     state->shutDown();
+}
+
+TEST (MultipageImmediateAction, StaysHiddenWhateverStyleAScriptGivesIt)
+{
+    // An action on a page (a child without "Visibility", which a container shows whatever its
+    // style says) takes no room, as built and after a script restyles it, even with a display.
+    const struct { const char* code; const char* style; } cases[] =
+    {
+        { "var a = document.getElementById('skip'); a.style.color = 'red'; a.style = undefined;", "width:100px;color:red;" },
+        { "var a = document.getElementById('skip'); a.style.display = 'flex'; a.style = undefined;", "width:100px;display:flex;" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        scriptDomTests::ScriptedDialog d (R"({"Children": [{"Type": "List", "ID": "page", "Children": [
+            {"Type": "SimpleText", "ID": "text", "Text": "Shown"},
+            {"Type": "Skip", "ID": "skip", "EventTrigger": "OnCall", "Style": "width: 100px;"}]}]})");
+
+        auto* action = d.dialog->findPageBaseForID ("skip");
+        ASSERT_NE (action, nullptr);
+        d.dialog->setSize (600, 400);
+        d.dialog->currentPage->setCSS (d.dialog->css);
+        d.dialog->currentPage->rebuildLayout();
+        EXPECT_FALSE (action->isVisible()) << "hidden as built";
+
+        EXPECT_EQ (d.run (c.code), "undefined");
+        EXPECT_EQ (action->infoObject["Style"].toString(), juce::String (c.style)) << "the script's style is the description's";
+
+        d.dialog->currentPage->setCSS (d.dialog->css);
+        d.dialog->currentPage->rebuildLayout();
+        EXPECT_FALSE (action->isVisible()) << "restyled, it still takes no room";
+        EXPECT_TRUE (d.dialog->findPageBaseForID ("text")->isVisible());
+    }
 }
 
 } // namespace kobu::multipage::test

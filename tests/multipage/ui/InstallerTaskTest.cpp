@@ -186,11 +186,17 @@ TEST (MultipageUnzipTask, SkipFirstFolderPutsTheTopFolderContentIntoTheTarget)
 
 TEST (MultipageUnzipTask, EachEntryIsLoggedOnlyWhileAConsoleShowsTheLog)
 {
+    // Every entry has its line: a folder, a written file and a file kept because "Overwrite"
+    // is off.
     for (const bool withConsole : { false, true })
     {
         JobFixture f;
-        const auto archive = writeArchive (f.folder.getFile().getChildFile ("a.zip"), { { "one.txt", "1" }, { "two.txt", "22" } });
+        const auto archive = writeArchive (f.folder.getFile().getChildFile ("a.zip"),
+                                           { { "sub/", "" }, { "sub/one.txt", "1" }, { "two.txt", "22" } });
         const auto target = f.folder.getFile().getChildFile ("out");
+        target.createDirectory();
+        target.getChildFile ("two.txt").replaceWithText ("old");
+
         const auto logFile = f.folder.getFile().getChildFile ("install.log");
         logFile.replaceWithText ({});
         f.state->setLogFile (logFile);
@@ -198,18 +204,24 @@ TEST (MultipageUnzipTask, EachEntryIsLoggedOnlyWhileAConsoleShowsTheLog)
         auto console = withConsole ? std::make_unique<EventConsole> (*f.state) : nullptr;
 
         const auto r = f.run (factory::UnzipTask::performTaskStatic,
-                              makeObject ({ { "Source", archive.getFullPathName() }, { "Target", target.getFullPathName() } }));
+                              makeObject ({ { "Source", archive.getFullPathName() }, { "Target", target.getFullPathName() },
+                                            { "Overwrite", false } }));
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_EQ (target.getChildFile ("two.txt").loadFileAsString(), "old") << "an existing file is kept";
+        EXPECT_EQ (target.getChildFile ("sub/one.txt").loadFileAsString(), "1");
 
-        const auto entryLine = "  Uncompressing " + target.getChildFile ("two.txt").getFullPathName() + " (0kB)";
         const auto log = logFile.loadFileAsString();
+        EXPECT_TRUE (log.contains ("Unzip operation complete (3 files)")) << log;
 
-        EXPECT_TRUE (log.contains ("Unzip operation complete (2 files)")) << log;
-        EXPECT_EQ (log.contains (entryLine), withConsole) << (withConsole ? "with" : "without") << " a console:\n" << log;
-
-        if (console != nullptr)
+        for (const auto* name : { "sub", "sub/one.txt", "two.txt" })
         {
-            EXPECT_TRUE (console->document.getAllContent().contains (entryLine));
+            const auto entryLine = "  Uncompressing " + target.getChildFile (name).getFullPathName() + " (0kB)";
+            EXPECT_EQ (log.contains (entryLine), withConsole) << name << (withConsole ? " with" : " without") << " a console:\n" << log;
+
+            if (console != nullptr)
+            {
+                EXPECT_TRUE (console->document.getAllContent().contains (entryLine)) << name;
+            }
         }
 
         console.reset();

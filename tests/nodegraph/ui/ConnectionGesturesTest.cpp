@@ -16,6 +16,7 @@
 #include "nodegraph/ui/ParameterSlider.h"
 #include "support/Display.h"
 #include "support/MessageLoop.h"
+#include "ui/widgets/ZoomableViewport.h"
 #include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
@@ -418,6 +419,37 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     inMul.mouseDrag (mouseEventOn (inMul, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
     graph.removeChildComponent (&mulBox);
+
+    {
+        // A bar that has a source but no graph to take its drop (lfo1's box shown in a
+        // viewport outside the graph) starts no drag and leaves the viewport's scrolling alone.
+        kobu::ZoomableViewport viewport;
+        viewport.setSize (600, 300);
+        auto content = std::make_unique<juce::Component>();
+        content->setSize (2000, 2000);
+        auto* contentArea = content.get();
+        viewport.setContent (std::move (content));
+
+        DefaultParameterNodeComponent outsideBox (&net.node ("lfo1"), &net.updater);
+        contentArea->addAndMakeVisible (outsideBox);
+        outsideBox.setBounds (200, 100, 200, 100);
+        ModulationSourceBaseComponent outsideBar (&net.updater);
+        outsideBox.addAndMakeVisible (outsideBar);
+        outsideBar.setBounds (10, 10, 100, 28);
+
+        ASSERT_EQ (outsideBar.getSourceNodeFromParent(), &net.node ("lfo1"));
+        EXPECT_EQ (outsideBar.getDragContainer(), nullptr);
+        // The drag runs at the middle of the view, where a running drag arms the scrolling.
+        const auto middle = outsideBar.getLocalPoint (&viewport, juce::Point<int> (300, 150)).toFloat();
+        const juce::MouseEvent drag (juce::Desktop::getInstance().getMainMouseSource(), middle, juce::ModifierKeys::leftButtonModifier,
+                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                     juce::MouseInputSource::defaultTiltY, &outsideBar, &outsideBar, juce::Time::getCurrentTime(),
+                                     middle, juce::Time::getCurrentTime(), 1, true);
+        outsideBar.mouseDrag (drag);
+        EXPECT_FALSE (viewport.isDragScrollArmed()) << "a drag that never starts does not scroll";
+        contentArea->removeChildComponent (&outsideBox);
+    }
 
     // A bar in lfo1's box drags lfo1; the layer is on while it drags and off after.
     DefaultParameterNodeComponent lfoBox (&net.node ("lfo1"), &net.updater);

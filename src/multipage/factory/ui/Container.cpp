@@ -1,5 +1,7 @@
 #include "multipage/factory/ui/Container.h"
 
+#include "multipage/factory/ui/ImmediateAction.h"
+
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/FlexboxContainer.h"
 
@@ -186,7 +188,11 @@ void Container::updateChildVisibility()
         const auto visibility = child->infoObject["Visibility"].toString();
         auto& info = childInfo[child];
 
-        if (visibility == "Default")
+        // An immediate action does its work and is never shown, whatever its "Visibility" or
+        // a "Style" that a script gives it later.
+        if (dynamic_cast<ImmediateAction*> (child) != nullptr)
+            info = { false, true, false };
+        else if (visibility == "Default")
             info = { false, false, false };
         else if (visibility == "Hidden")
             info = { false, true, false };

@@ -275,7 +275,7 @@ void Table::paint (juce::Graphics& g)
 
 void Table::resized()
 {
-    simple_css::FlexboxComponent::resized();
+    Dialog::PageBase::resized();
     table.getVerticalScrollBar().setAutoHide (false);
 
     if (getParentComponent() == nullptr || getWidth() <= 0 || getHeight() <= 0)
@@ -283,7 +283,7 @@ void Table::resized()
 
     if (auto sheet = rootDialog.css.getForComponent (&table))
     {
-        auto area = getLocalBounds().toFloat();
+        auto area = getWrappedContentArea().toFloat();
         area = sheet->getArea (area, { "margin", {} });
         area = sheet->getArea (area, { "padding", {} });
 

@@ -206,31 +206,39 @@ juce::Result UnzipTask::performTaskStatic (WaitJob& job)
             return juce::Result::fail ("Aborted");
 
         job.progressSlot() = (double) i / (double) n;
-        const auto file = files[i];
+
+        // The dropped top folder's entry stands for the target itself.
+        const auto file = files[i] != juce::File() ? files[i] : target;
 
         if (isFolder[i])
         {
             if (! file.createDirectory())
                 return juce::Result::fail ("Can't create the folder " + file.getFullPathName());
         }
-        else if (file != juce::File() && (overwrite || ! file.exists()))
+        else if (files[i] != juce::File())
         {
-            if (auto r = unzipHelpers::writeEntry (*zip, i, file); r.failed())
-                return r;
+            // An existing file is kept when "Overwrite" is off; it is still an entry of the
+            // archive, made runnable and listed like the others.
+            if (overwrite || ! file.exists())
+            {
+                if (auto r = unzipHelpers::writeEntry (*zip, i, file); r.failed())
+                    return r;
 
-            if (decodeFlac && file.hasFileExtension ("flac"))
-                unzipHelpers::decodeFlac (file);
+                if (decodeFlac && file.hasFileExtension ("flac"))
+                    unzipHelpers::decodeFlac (file);
+            }
 
             if (unzipHelpers::isBundleExecutable (file))
             {
                 file.setExecutePermission (true);
                 unzipHelpers::broadcast (state, "  Setting execution permissions for  " + file.getFullPathName());
             }
-
-            if (state.numEventConsoles > 0)
-                unzipHelpers::broadcast (state, "  Uncompressing " + file.getFullPathName()
-                                                    + " (" + juce::String (zip->getEntry (i)->uncompressedSize / 1024) + "kB)");
         }
+
+        // Every entry gets its line, folders and kept files included.
+        if (state.numEventConsoles > 0)
+            unzipHelpers::broadcast (state, "  Uncompressing " + file.getFullPathName()
+                                                + " (" + juce::String (zip->getEntry (i)->uncompressedSize / 1024) + "kB)");
 
         if (state.threadShouldExit())
             return juce::Result::fail ("Aborted");
