@@ -122,9 +122,9 @@ namespace
             {
                 // One that registered and went meanwhile is not registered.
                 if (! c.add)
-                    player.removeSequenceListener (c.pointer);
+                    player.unregisterSequenceListener (c.pointer);
                 else if (auto* l = c.listener.get())
-                    player.addSequenceListener (l);
+                    player.registerSequenceListener (l);
             }
 
             deferred.clear();
@@ -624,12 +624,26 @@ void MidiPlayer::changeList (ListType& list, ReadWriteSpinLock& listLock, Elemen
     // for the swap and the audio thread never sees a list half-changed.
     ListType copy;
     copy.ensureStorageAllocated (list.size() + 1);
+    bool present = false;
 
     for (auto& l : list)
-        if (l.get() != nullptr && l.get() != element)
-            copy.add (l);
+    {
+        if (l.get() == nullptr)
+            continue;
 
-    if (add && element != nullptr)
+        // One registered already keeps its place, and so the order in which it is told.
+        if (l.get() == element)
+        {
+            present = true;
+
+            if (! add)
+                continue;
+        }
+
+        copy.add (l);
+    }
+
+    if (add && element != nullptr && ! present)
         copy.add (element);
 
     {
@@ -640,13 +654,13 @@ void MidiPlayer::changeList (ListType& list, ReadWriteSpinLock& listLock, Elemen
 
 void MidiPlayer::addPlaybackListener (PlaybackListener* l)          { changeList (playbackListeners, playbackListenerLock, l, true); }
 void MidiPlayer::removePlaybackListener (PlaybackListener* l)       { changeList (playbackListeners, playbackListenerLock, l, false); }
-void MidiPlayer::addSequenceListener (SequenceListener* l)
+void MidiPlayer::registerSequenceListener (SequenceListener* l)
 {
     if (! SequenceListenerTelling::defer (*this, l, true))
         changeList (sequenceListeners, listenerLock, l, true);
 }
 
-void MidiPlayer::removeSequenceListener (SequenceListener* l)
+void MidiPlayer::unregisterSequenceListener (SequenceListener* l)
 {
     if (! SequenceListenerTelling::defer (*this, l, false))
         changeList (sequenceListeners, listenerLock, l, false);

@@ -228,8 +228,11 @@ public:
     //==============================================================================
     void addPlaybackListener (PlaybackListener* l);
     void removePlaybackListener (PlaybackListener* l);
-    void addSequenceListener (SequenceListener* l);
-    void removeSequenceListener (SequenceListener* l);
+    /** Appends the listener unless it is registered already (its place is kept). */
+    void registerSequenceListener (SequenceListener* l);
+
+    /** Removes every entry of the listener; null removes the entries of listeners that are gone. */
+    void unregisterSequenceListener (SequenceListener* l);
     void addEventRecordProcessor (EventRecordProcessor* p);
     void removeEventRecordProcessor (EventRecordProcessor* p);
 

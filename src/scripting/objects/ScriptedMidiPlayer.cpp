@@ -128,7 +128,7 @@ ScriptedMidiPlayer::ScriptedMidiPlayer (ProcessorWithScriptingContent* processor
       sequenceCallback (processor, this, juce::var(), 1)
 {
     if (p != nullptr)
-        p->addSequenceListener (this);
+        p->registerSequenceListener (this);
 
     registerMethod0 ("getPlaybackPosition", [] (ApiClass* o) { return juce::var (playerOf (o).getPlaybackPosition()); });
     registerMethod1 ("setPlaybackPosition", [] (ApiClass* o, V v) { playerOf (o).setPlaybackPosition ((double) v); return noPlayerAnswer(); });
@@ -185,7 +185,7 @@ ScriptedMidiPlayer::ScriptedMidiPlayer (ProcessorWithScriptingContent* processor
 ScriptedMidiPlayer::~ScriptedMidiPlayer()
 {
     if (auto* p = getPlayer())
-        p->removeSequenceListener (this);
+        p->unregisterSequenceListener (this);
 
     connectedPanel = nullptr;
     recordProcessor.reset();

@@ -11,13 +11,13 @@ MidiPlayerBaseType::MidiPlayerBaseType (MidiPlayer* p)
       player (p)
 {
     if (p != nullptr)
-        p->addSequenceListener (this);
+        p->registerSequenceListener (this);
 }
 
 MidiPlayerBaseType::~MidiPlayerBaseType()
 {
     if (auto* p = getPlayer())
-        p->removeSequenceListener (this);
+        p->unregisterSequenceListener (this);
 
     masterReference.clear();
 }

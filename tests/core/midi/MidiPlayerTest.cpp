@@ -504,7 +504,7 @@ TEST_F (PlayerTest, SequenceListenersAreToldOnTheMessageThread)
         int numCleared = 0;
     } listener;
 
-    player->addSequenceListener (&listener);
+    player->registerSequenceListener (&listener);
     auto seq = addFourBars ({ { { 0.0, 60, 960.0 } } });
     EXPECT_TRUE (listener.loaded.empty());
 
@@ -513,7 +513,41 @@ TEST_F (PlayerTest, SequenceListenersAreToldOnTheMessageThread)
 
     player->clearSequences (true);
     EXPECT_EQ (listener.numCleared, 1);
-    player->removeSequenceListener (&listener);
+    player->unregisterSequenceListener (&listener);
+}
+
+TEST_F (PlayerTest, ARegisteredSequenceListenerKeepsItsPlace)
+{
+    // Listeners are told in the order they registered; registering again neither adds an
+    // entry nor moves the listener behind the others.
+    std::vector<char> told;
+
+    struct Listener : public MidiPlayer::SequenceListener
+    {
+        Listener (std::vector<char>& l, char n) : log (l), name (n) {}
+        void sequenceLoaded (KobuMidiSequence::Ptr) override    { log.push_back (name); }
+        void sequencesCleared() override                        {}
+        std::vector<char>& log;
+        const char name;
+    } a (told, 'a'), b (told, 'b');
+
+    player->registerSequenceListener (&a);
+    player->registerSequenceListener (&b);
+    player->registerSequenceListener (&a);
+
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+    ASSERT_TRUE (runMessageLoopUntil ("both listeners to hear of the sequence", [&] { return told.size() >= 2; }));
+    dispatchPendingMessages();
+    EXPECT_EQ (told, (std::vector<char> { 'a', 'b' }));
+
+    // Unregistering removes the listener; the others stay where they were.
+    told.clear();
+    player->unregisterSequenceListener (&a);
+    addFourBars ({ { { 0.0, 62, 960.0 } } });
+    ASSERT_TRUE (runMessageLoopUntil ("the remaining listener to hear of the sequence", [&] { return ! told.empty(); }));
+    dispatchPendingMessages();
+    EXPECT_EQ (told, (std::vector<char> { 'b' }));
+    player->unregisterSequenceListener (&b);
 }
 
 //==============================================================================

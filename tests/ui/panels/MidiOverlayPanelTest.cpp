@@ -106,7 +106,7 @@ TEST_F (MidiOverlayPanelTest, OverlaysJoinAndLeaveThePlayersListeners)
         ASSERT_TRUE (runMessageLoopUntil ("both overlays to be told", [&] { return a.loaded == 1 && b.loaded == 1; }));
 
         // Registering again keeps one entry.
-        player->addSequenceListener (&a);
+        player->registerSequenceListener (&a);
         player->addSequence (makeSequence ({ { { 0.0, 62, 960.0 } } }, 3840.0), true);
         ASSERT_TRUE (runMessageLoopUntil ("each overlay to be told once", [&] { return a.loaded == 2 && b.loaded == 2; }));
         dispatchPendingMessages();
