@@ -119,10 +119,10 @@ TEST (LambdaBroadcasterRealtime, SendsBesideAThreadHoldingTheStoredValueNeverWai
         kobu::LambdaBroadcaster<HeldCopy> b;
 
         if (c.pooled)
-            b.usePooledTimer (&pool);
+            b.enableLockFreeUpdate (&pool);
 
         if (c.withQueue)
-            b.useValueQueue();
+            b.setEnableQueue();
 
         ValueRecorder r;
         b.addListener (r, [] (ValueRecorder& o, const HeldCopy& v) { o.values.push_back (v.value); }, false);
