@@ -287,12 +287,12 @@ private:
     void sendInternal (const ValueTuple* sentValues = nullptr)
     {
         // One thread at a time consumes the queue; another one leaves its values to the
-        // message thread.
+        // pooled tick or the message thread.
         const auto consumesQueue = queue != nullptr;
 
         if (consumesQueue && deliveringQueue.exchange (true, std::memory_order_acquire))
         {
-            updater.triggerAsyncUpdate();
+            deferSend();
             return;
         }
 
@@ -322,7 +322,7 @@ private:
 
         if (! sl.isLocked())
         {
-            updater.triggerAsyncUpdate();
+            deferSend();
             return false;
         }
 
@@ -365,7 +365,7 @@ private:
 
             if (! sl.isLocked())
             {
-                updater.triggerAsyncUpdate();
+                deferSend();
                 return false;
             }
 
