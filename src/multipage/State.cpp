@@ -112,7 +112,7 @@ State::State (const juce::var& description)
     : juce::Thread ("Tasks")
 {
     self = this;
-    eventBroadcaster.useValueQueue (1023);
+    eventBroadcaster.setEnableQueue (1023);
     eventBroadcaster.sendMessage (juce::dontSendNotification, MessageType::Clear, juce::String());
     reset (description);
 }

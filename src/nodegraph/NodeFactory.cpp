@@ -1,6 +1,7 @@
 #include "nodegraph/NodeFactory.h"
 
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/network/DspNetwork.h"
 
 namespace vantra
 {
@@ -42,15 +43,28 @@ std::unique_ptr<NodeBase> NodeFactory::createNode (const juce::Identifier& id, c
     if (id.isNull())
         return {};
 
+    const Item* item = nullptr;
+
     if (polyphonic && ! polyNodes.isEmpty())
-        if (auto* item = find (polyNodes, id); item != nullptr && item->cb)
-            if (auto* n = item->cb (network, tree))
-                return std::unique_ptr<NodeBase> (n);
+        item = find (polyNodes, id);
 
-    if (auto* item = find (monoNodes, id); item != nullptr && item->cb)
-        return std::unique_ptr<NodeBase> (item->cb (network, tree));
+    if (item == nullptr)
+        item = find (monoNodes, id);
 
-    return {};
+    if (item == nullptr || ! item->cb)
+        return {};
+
+    return std::unique_ptr<NodeBase> (item->cb (network.get(), tree));
+}
+
+DspNetwork* NodeFactory::getNetwork() const noexcept
+{
+    return network.get();
+}
+
+void NodeFactory::setNetwork (DspNetwork* n) noexcept
+{
+    network = n;
 }
 
 std::pair<juce::String, juce::String> NodeFactory::splitPath (const juce::String& path)

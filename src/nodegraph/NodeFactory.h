@@ -61,8 +61,10 @@ public:
     /** Registers a type with a polyphonic variant (same id in both lists). */
     void registerNode (const juce::Identifier& id, CreateCallback monoCreator, CreateCallback polyCreator);
 
-    /** Creates a node by id from this family's lists: with polyphonic set, the poly list first,
-        then the mono list. None when no item has the id or its creator gives none.
+    /** Creates a node by id from this family's lists: with polyphonic set, the poly list when
+        it has the id, else the mono list. None when no item has the id or the creator of the
+        item found gives none (the mono creator is not asked in place of a poly one that
+        refused: the next factory is).
     */
     std::unique_ptr<NodeBase> createNode (const juce::Identifier& id, const juce::ValueTree& tree, bool polyphonic) const;
 
@@ -82,8 +84,9 @@ public:
     const juce::Array<Item>& getMonoNodes() const noexcept  { return monoNodes; }
     const juce::Array<Item>& getPolyNodes() const noexcept  { return polyNodes; }
 
-    DspNetwork* getNetwork() const noexcept                 { return network; }
-    void setNetwork (DspNetwork* n) noexcept                { network = n; }
+    /** The network that uses the factory; none once that network is gone. */
+    DspNetwork* getNetwork() const noexcept;
+    void setNetwork (DspNetwork* n) noexcept;
 
 protected:
     juce::Array<Item> monoNodes;
@@ -92,7 +95,7 @@ protected:
 private:
     static const Item* find (const juce::Array<Item>& list, const juce::Identifier& id);
 
-    DspNetwork* network = nullptr;
+    juce::WeakReference<DspNetwork> network;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (NodeFactory)
     JUCE_DECLARE_NON_COPYABLE (NodeFactory)

@@ -38,11 +38,11 @@ namespace kobu
     - juce::sendNotification and juce::sendNotificationSync deliver at once on the sending
       thread;
     - juce::sendNotificationAsync delivers later on the message thread, through the
-      broadcaster's own juce::AsyncUpdater or, after usePooledTimer(), at the next tick of a
+      broadcaster's own juce::AsyncUpdater or, after enableLockFreeUpdate(), at the next tick of a
       PooledUIUpdater (no message is posted: safe to send from the audio thread);
     - juce::dontSendNotification only stores the values.
 
-    Deferred deliveries coalesce to the latest values, unless useValueQueue() gave the
+    Deferred deliveries coalesce to the latest values, unless setEnableQueue() gave the
     broadcaster a queue: then every value sent is delivered, oldest first, up to the queue's
     capacity (a value that finds the queue full is dropped).
 
@@ -70,7 +70,7 @@ public:
     using ValueTuple = std::tuple<Args...>;
     using Item = SafeLambdaBase<void, Args...>;
 
-    /** The capacity of a queue made by useValueQueue() without an argument: one ring of 1024
+    /** The capacity of a queue made by setEnableQueue() without an argument: one ring of 1024
         slots.
     */
     static constexpr size_t defaultQueueCapacity = 1023;
@@ -189,7 +189,7 @@ public:
         }
 
         if (lockFreeUpdater != nullptr)
-            lockFreeUpdater->pending.store (true);
+            lockFreeUpdater->dirty.store (true);
         else
             updater.triggerAsyncUpdate();
     }
@@ -200,7 +200,7 @@ public:
         nobody listens to sends nothing); it replaces an earlier one. Call it right after
         construction, before any send. Does nothing with a null updater.
     */
-    void usePooledTimer (PooledUIUpdater* pooledUpdater)
+    void enableLockFreeUpdate (PooledUIUpdater* pooledUpdater)
     {
         if (pooledUpdater != nullptr)
             lockFreeUpdater = std::make_unique<LockFreeUpdater> (*this, pooledUpdater);
@@ -209,7 +209,7 @@ public:
     /** Gives the broadcaster a queue, so that every value sent while listeners exist is
         delivered, in order. Call it right after construction, before any send.
     */
-    void useValueQueue (size_t capacity = defaultQueueCapacity)
+    void setEnableQueue (size_t capacity = defaultQueueCapacity)
     {
         queue = std::make_unique<LockfreeQueue<ValueTuple>> (capacity);
     }
@@ -265,18 +265,18 @@ private:
 
         ~LockFreeUpdater() override
         {
-            pending.store (false);
+            dirty.store (false);
             stop();
         }
 
         void timerCallback() override
         {
-            if (pending.exchange (false))
+            if (dirty.exchange (false))
                 parent.sendInternal();
         }
 
         LambdaBroadcaster& parent;
-        std::atomic<bool> pending { false };
+        std::atomic<bool> dirty { false };
     };
 
     //==============================================================================
@@ -287,12 +287,12 @@ private:
     void sendInternal (const ValueTuple* sentValues = nullptr)
     {
         // One thread at a time consumes the queue; another one leaves its values to the
-        // message thread.
+        // pooled tick or the message thread.
         const auto consumesQueue = queue != nullptr;
 
         if (consumesQueue && deliveringQueue.exchange (true, std::memory_order_acquire))
         {
-            updater.triggerAsyncUpdate();
+            deferSend();
             return;
         }
 
@@ -322,7 +322,7 @@ private:
 
         if (! sl.isLocked())
         {
-            updater.triggerAsyncUpdate();
+            deferSend();
             return false;
         }
 
@@ -365,7 +365,7 @@ private:
 
             if (! sl.isLocked())
             {
-                updater.triggerAsyncUpdate();
+                deferSend();
                 return false;
             }
 
@@ -546,7 +546,7 @@ private:
     void deferSend()
     {
         if (lockFreeUpdater != nullptr && lockFreeUpdater->isTimerRunning())
-            lockFreeUpdater->pending.store (true);
+            lockFreeUpdater->dirty.store (true);
         else
             updater.triggerAsyncUpdate();
     }

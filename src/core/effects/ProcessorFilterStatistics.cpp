@@ -17,7 +17,7 @@ ProcessorFilterStatistics::ProcessorFilterStatistics (Processor* p)
     : owner (p)
 {
     // Band events are delivered one by one, none lost to a later one.
-    eventBroadcaster.useValueQueue();
+    eventBroadcaster.setEnableQueue();
 }
 
 ProcessorFilterStatistics::~ProcessorFilterStatistics() = default;

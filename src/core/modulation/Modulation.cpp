@@ -49,7 +49,7 @@ Modulation::Modulation (Mode initialMode)
       bipolar (initialMode == Pitch || initialMode == Pan)
 {
     modeBroadcaster.sendMessage (juce::dontSendNotification, (int) initialMode);
-    intensityBroadcaster.useValueQueue (64);
+    intensityBroadcaster.setEnableQueue (64);
 
     // A listener that joins gets the intensity at once, also before it first changed.
     intensityBroadcaster.sendMessage (juce::dontSendNotification, intensity.load());

@@ -114,7 +114,7 @@ public:
         posted message (whose post takes the message queue's lock): the modules call it in
         their constructors, before any listener or send. Does nothing with a null updater.
     */
-    void deliverIntensityAtPooledTicks (PooledUIUpdater* updater) { intensityBroadcaster.usePooledTimer (updater); }
+    void deliverIntensityAtPooledTicks (PooledUIUpdater* updater) { intensityBroadcaster.enableLockFreeUpdate (updater); }
 
     //==============================================================================
     /** Reads "ModulationMode" (when the parent module is a modulation in Combined mode) and

@@ -9,7 +9,7 @@ PluginBypassHandler::PluginBypassHandler (MainController* mc)
     : SimpleTimer (mc->getGlobalUIUpdater(), false),
       ControlledObject (mc, false)
 {
-    stateBroadcaster.useValueQueue();
+    stateBroadcaster.setEnableQueue();
     start();
 }
 

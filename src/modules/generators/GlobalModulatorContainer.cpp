@@ -431,7 +431,7 @@ GlobalModulatorContainer::GlobalModulatorContainer (MainController* mc, const ju
     addModulatorSynthSound (new GlobalModulatorContainerSound());
     setKillRetriggeredNote (false);
 
-    dragBroadcaster.useValueQueue();
+    dragBroadcaster.setEnableQueue();
 }
 
 GlobalModulatorContainer::~GlobalModulatorContainer()

@@ -5,7 +5,9 @@ namespace vantra::data::ui
 
 juce::Path DataTypeIconFactory::createPath (const juce::String& name) const
 {
-    iconIds.addIfNotAlreadyThere (name);
+    // Every kind's icon is listed whichever one is asked for.
+    for (const auto* kind : { "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer" })
+        iconIds.addIfNotAlreadyThere (kind);
 
     // By the kind's name as ExternalData gives it ("DisplayBuffer") or in lower case.
     const auto id = name.toLowerCase();

@@ -145,8 +145,8 @@ void ScriptComponent::fadeComponent (bool shouldBeVisible, int milliseconds)
     {
         if (auto* mc = getMainControllerOfComponent())
         {
-            fadeBroadcaster.usePooledTimer (mc->getGlobalUIUpdater());
-            fadeBroadcaster.useValueQueue();
+            fadeBroadcaster.enableLockFreeUpdate (mc->getGlobalUIUpdater());
+            fadeBroadcaster.setEnableQueue();
         }
     }
 

@@ -187,7 +187,7 @@ ScriptMultipageDialog::ScriptMultipageDialog (ProcessorWithScriptingContent* pro
     addConstant (L::ids, multipage::DialogIds::createPropertyNameObject());
 
     // Every message reaches the backdrops in order (a close before a show is not lost).
-    messageBroadcaster.useValueQueue();
+    messageBroadcaster.setEnableQueue();
     messageBroadcaster.addListener (*this, [] (ScriptMultipageDialog& d, BackdropMessage m) { d.onBackdropMessage (m); }, false);
 }
 

@@ -2,7 +2,8 @@
 // delivery copying it on the message thread, a listener being added with the last value. The
 // values of such a send wait beside the value and are stored, queued and delivered after. In
 // the build with RealtimeSanitizer the sends of a pooled broadcaster run in a real-time
-// context: one that waited or posted a message would stop the test with its stack.
+// context: one that waited or posted a message would stop the test with its stack. A send that
+// meets another thread changing the listener list is left to the pooled tick.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "support/MessageLoop.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -119,10 +121,10 @@ TEST (LambdaBroadcasterRealtime, SendsBesideAThreadHoldingTheStoredValueNeverWai
         kobu::LambdaBroadcaster<HeldCopy> b;
 
         if (c.pooled)
-            b.usePooledTimer (&pool);
+            b.enableLockFreeUpdate (&pool);
 
         if (c.withQueue)
-            b.useValueQueue();
+            b.setEnableQueue();
 
         ValueRecorder r;
         b.addListener (r, [] (ValueRecorder& o, const HeldCopy& v) { o.values.push_back (v.value); }, false);
@@ -164,6 +166,108 @@ TEST (LambdaBroadcasterRealtime, SendsBesideAThreadHoldingTheStoredValueNeverWai
         EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the values to be delivered", [&] { return r.values.size() >= c.expected.size(); }));
         EXPECT_EQ (r.values, c.expected);
         EXPECT_EQ (std::get<0> (b.getLastValue()).value, 8);
+
+        b.removeAllListeners();
+    }
+}
+
+namespace lambda_broadcaster_realtime
+{
+
+/** Holds the thread that destroys it until it is released: a listener function that captures
+    the last reference keeps removeListener() inside the broadcaster's list lock.
+*/
+struct HeldRelease
+{
+    ~HeldRelease()
+    {
+        entered = true;
+        timedOut = ! kobu::test::waitUntil ("the list change to be released", [] { return released.load(); });
+    }
+
+    static void reset()
+    {
+        entered = false;
+        released = false;
+        timedOut = false;
+    }
+
+    static inline std::atomic<bool> entered { false }, released { false }, timedOut { false };
+};
+
+struct ListChangeCase
+{
+    const char* name;
+    bool withQueue;
+    bool copyListeners;
+};
+
+} // namespace lambda_broadcaster_realtime
+
+// While another thread changes the listener list, a synchronous send of a pooled broadcaster
+// from the audio thread neither waits nor posts a message: it marks the broadcaster dirty and
+// the next pooled tick delivers the value. In the build with RealtimeSanitizer a send that
+// triggered the async updater (which locks the message queue) would stop the test.
+TEST (LambdaBroadcasterRealtime, ASynchronousSendBesideAListChangeIsLeftToThePooledTick)
+{
+    using namespace lbr;
+
+    const ListChangeCase cases[] = {
+        { "live list", false, false },
+        { "live list, queue", true, false },
+        { "copied list", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HeldCopy::reset();
+        HeldRelease::reset();
+
+        kobu::PooledUIUpdater pool;
+        pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
+
+        kobu::LambdaBroadcaster<HeldCopy> b;
+        b.enableLockFreeUpdate (&pool);
+
+        if (c.withQueue)
+            b.setEnableQueue();
+
+        b.setCopyListenersBeforeSend (c.copyListeners);
+
+        ValueRecorder r, leaving;
+        b.addListener (r, [] (ValueRecorder& o, const HeldCopy& v) { o.values.push_back (v.value); }, false);
+
+        {
+            auto held = std::make_shared<HeldRelease>();
+            b.addListener (leaving, [held] (ValueRecorder&, const HeldCopy&) {}, false);
+        }
+
+        std::thread remover ([&] { b.removeListener (leaving); });
+
+        const auto listIsChanging = kobu::test::waitUntil ("the list change to start", [] { return HeldRelease::entered.load(); });
+
+        std::atomic<bool> sent { false };
+
+        std::thread sender ([&]
+        {
+            sendFromTheAudioThread (b, juce::sendNotificationSync, 7);
+            sent = true;
+        });
+
+        const auto sentDuringChange = kobu::test::waitUntil ("the send to return during the list change", [&] { return sent.load(); });
+
+        HeldRelease::released = true;
+        sender.join();
+        remover.join();
+
+        ASSERT_TRUE (listIsChanging);
+        EXPECT_TRUE (sentDuringChange) << "the send waited for the thread that changed the list";
+        EXPECT_FALSE (HeldRelease::timedOut.load());
+
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the deferred value to be delivered", [&] { return ! r.values.empty(); }));
+        EXPECT_EQ (r.values, std::vector<int> { 7 });
+        EXPECT_EQ (b.getNumListeners(), 1);
 
         b.removeAllListeners();
     }

@@ -25,8 +25,8 @@ TEST (LambdaBroadcasterStress, ManyThreadsSendWhileTheMessageThreadDelivers)
     pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
 
     LambdaBroadcaster<int, int> coalescing, queued;
-    coalescing.usePooledTimer (&pool);
-    queued.useValueQueue (numSenders * numPerSender);
+    coalescing.enableLockFreeUpdate (&pool);
+    queued.setEnableQueue (numSenders * numPerSender);
 
     struct Owner
     {

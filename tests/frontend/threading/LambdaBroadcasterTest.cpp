@@ -40,10 +40,10 @@ struct DeferredSetup
         pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
 
         if (mode == DeferredMode::pooledTimer)
-            broadcaster.usePooledTimer (&pool);
+            broadcaster.enableLockFreeUpdate (&pool);
 
         if (withQueue)
-            broadcaster.useValueQueue (queueCapacity);
+            broadcaster.setEnableQueue (queueCapacity);
     }
 
     kobu::PooledUIUpdater pool;
@@ -168,7 +168,7 @@ TEST (LambdaBroadcaster, QueueDeliversEveryValueInOrder)
 TEST (LambdaBroadcaster, QueuedStringsAndVarsArriveIntact)
 {
     LambdaBroadcaster<juce::String, juce::var> b;
-    b.useValueQueue (15);
+    b.setEnableQueue (15);
 
     Recorder r;
     juce::StringArray texts;
@@ -426,8 +426,8 @@ TEST (LambdaBroadcaster, SendingFromTheAudioThreadAllocatesNothing)
 {
     kobu::PooledUIUpdater pool;
     LambdaBroadcaster<int, double> plain, queued, pooled;
-    queued.useValueQueue();
-    pooled.usePooledTimer (&pool);
+    queued.setEnableQueue();
+    pooled.enableLockFreeUpdate (&pool);
 
     Recorder r;
     double sum = 0.0;

@@ -1,6 +1,7 @@
 // Node creation by factory path: the family by the part before the first ".", the poly list
 // before the mono list only when a polyphonic network asks for it, the next factory when one
-// yields nothing, and the error text of an unknown path.
+// yields nothing (also when a poly creator yields nothing), the network held weakly, and the
+// error text of an unknown path.
 
 #include "NetworkTestNodes.h"
 
@@ -20,7 +21,9 @@ struct NodeFactoryLookup : public ::testing::Test
         core.registerNode ("gain", makeCreator ("mono gain"), makeCreator ("poly gain"));
         core.registerNode ("fill1", makeCreator ("mono fill1"));
         core.registerNode ("refuses", createNothing);
+        core.registerNode ("polyRefuses", makeCreator ("mono polyRefuses"), createNothing);
         secondCore.registerNode ("refuses", makeCreator ("second refuses"));
+        secondCore.registerNode ("polyRefuses", makeCreator ("second mono polyRefuses"), makeCreator ("second poly polyRefuses"));
         secondCore.registerNode ("late", makeCreator ("second late"));
 
         factories.add (&core);
@@ -53,6 +56,10 @@ TEST_F (NodeFactoryLookup, PathsFindTheirCreator)
         { "core.fill1",     true,  "mono fill1" },      // poly search fails, mono list found
         { "core.refuses",   false, "second refuses" },  // a family that yields none does not end the search
         { "core.late",      false, "second late" },
+        // A poly creator that yields none hands the path on to the next factory, not to its
+        // own mono list; a mono network still gets the first family's mono item.
+        { "core.polyRefuses", true,  "second poly polyRefuses" },
+        { "core.polyRefuses", false, "mono polyRefuses" },
         { "core",           false, "none" },            // no "." : the whole path is the family
         { "core.",          false, "none" },
         { "math.gain",      false, "none" },            // no family of that id
@@ -90,6 +97,19 @@ TEST_F (NodeFactoryLookup, DeadFactoriesAreSkippedAndAskedOnesLearnTheNetwork)
     EXPECT_EQ (secondCore.getNetwork(), &network);
 }
 
+TEST_F (NodeFactoryLookup, AFactoryForgetsANetworkThatIsGone)
+{
+    {
+        juce::ValueTree networkTree ("Network");
+        DspNetwork network (networkTree, nullptr);
+        core.setNetwork (&network);
+        ASSERT_EQ (core.getNetwork(), &network);
+    }
+
+    EXPECT_EQ (core.getNetwork(), nullptr);
+    EXPECT_EQ (create ("core.gain", false), "mono gain") << "a lookup without a network still creates";
+}
+
 TEST (NodeFactoryLists, APolyphonicTypeStandsInBothListsPolyFirst)
 {
     TestFamily f (nullptr, "core");
@@ -122,6 +142,31 @@ TEST (DspNetworkCreation, NodesAreKeptAndAnUnknownPathIsReported)
     EXPECT_EQ (network.createFromValueTree (true, nodeTree ("test.nothing", "node3")), nullptr);
     EXPECT_EQ (network.getLastCreationError(), "Can't create node with factory path `test.nothing`");
     EXPECT_EQ (network.getNumNodes(), 3);
+}
+
+// A polyphonic network whose first family of an id cannot build a node's polyphonic variant
+// gets it from a later family of the same id, with that family's creator.
+TEST (DspNetworkCreation, APolyphonicNodeOnlyALaterFactoryCanBuildComesFromIt)
+{
+    juce::ValueTree networkTree ("Network");
+    DspNetwork network (networkTree, nullptr, true);
+
+    auto* first = new TestFamily (&network, "test");
+    first->registerNode ("voice", makeCreator ("first mono voice"), createNothing);
+    network.addFactory (first);
+
+    auto* later = new TestFamily (&network, "test");
+    later->registerNode ("voice", makeCreator ("later mono voice"), makeCreator ("later poly voice"));
+    network.addFactory (later);
+
+    auto* poly = dynamic_cast<TaggedNode*> (network.createFromValueTree (true, nodeTree ("test.voice")));
+    ASSERT_NE (poly, nullptr) << network.getLastCreationError();
+    EXPECT_EQ (poly->tag, "later poly voice");
+    EXPECT_EQ (poly->getRootNetwork(), &network);
+
+    auto* mono = dynamic_cast<TaggedNode*> (network.createFromValueTree (false, nodeTree ("test.voice", "node2")));
+    ASSERT_NE (mono, nullptr);
+    EXPECT_EQ (mono->tag, "first mono voice");
 }
 
 TEST (NodeBaseTree, MissingDefaultsAreWrittenAndBypassFollowsTheTree)

@@ -81,11 +81,11 @@ Data::Data (MainController* mc, const juce::var& description, juce::Rectangle<in
     dataTree = fromJSON (description, area);
     valuesTree = juce::ValueTree (juce::Identifier ("Values"));
 
-    refreshBroadcaster.useValueQueue (refreshQueueCapacity);
+    refreshBroadcaster.setEnableQueue (refreshQueueCapacity);
     refreshBroadcaster.setCopyListenersBeforeSend (true);
 
     if (mc != nullptr)
-        refreshBroadcaster.usePooledTimer (mc->getGlobalUIUpdater());
+        refreshBroadcaster.enableLockFreeUpdate (mc->getGlobalUIUpdater());
 
     childListener.setParentTypes ({ C::Component });
     childListener.setCallback (dataTree, valuetree::AsyncMode::Synchronously,
