@@ -5,7 +5,6 @@
 #include "ModulatorTestHelpers.h"
 
 #include <atomic>
-#include <cmath>
 #include <thread>
 
 namespace kobu::test
@@ -95,9 +94,7 @@ TEST_F (FlexAhdsrEnvelopeStressTest, AttributesWrittenWhileNotesRenderArriveWhol
 
         // Counted rather than asserted here: the control thread must be joined before the
         // test ends.
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 256; ++i)
-                numNotFinite += std::isfinite (out.getSample (c, i)) ? 0 : 1;
+        numNotFinite += countNotFinite (out);
 
         ++numBlocks;
     }

@@ -5,7 +5,6 @@
 #include "ModulatedSineTestHelpers.h"
 
 #include <atomic>
-#include <cmath>
 #include <map>
 #include <thread>
 
@@ -90,9 +89,7 @@ TEST_F (ModulatorAttributeStressTest, AttributesChangeWhileVoicesRender)
         mc.advanceUptime (256.0 / 48000.0);
 
         // Counted rather than asserted here: the writer must be joined before the test ends.
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 256; ++i)
-                numNotFinite += std::isfinite (out.getSample (c, i)) ? 0 : 1;
+        numNotFinite += countNotFinite (out);
 
         ++numBlocks;
     }

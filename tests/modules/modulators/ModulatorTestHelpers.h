@@ -11,6 +11,7 @@
 #include "modules/modulators/TimeVariantModulators.h"
 #include "modules/modulators/VoiceStartModulators.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,18 @@ namespace kobu::test
 class ModulatorUnitTest : public SynthTest
 {
 protected:
+    /** The number of samples of the buffer, over all its channels, that are NaN or infinite. */
+    static int countNotFinite (const juce::AudioBuffer<float>& b)
+    {
+        int n = 0;
+
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                n += std::isfinite (b.getSample (c, i)) ? 0 : 1;
+
+        return n;
+    }
+
     /** The next control-rate values of an envelope's voice (-1: the monophonic state); at
         least one.
     */

@@ -6,12 +6,8 @@
 // network from the audio thread; a reader sees the values of one network, never a list that a
 // load is rewriting. Run under ThreadSanitizer in the stress leg.
 
-#include "../../core/synth/SynthTestHelpers.h"
-#include "VoiceProbeNetwork.h"
+#include "VoiceHostTest.h"
 
-#include "modules/generators/HardcodedSynthesiser.h"
-#include "modules/modulators/HostedModulators.h"
-#include "networks/hosts/HardcodedNetworkEffects.h"
 #include "support/RenderingAudioThread.h"
 
 #include <gtest/gtest.h>
@@ -115,14 +111,12 @@ namespace host_parameters
 using host_parameters::alternate;
 using host_parameters::setParametersBesideRendering;
 
-class HardcodedHostParametersStress : public SynthTest {};
+class HardcodedHostParametersStress : public VoiceHostTest {};
 
 TEST_F (HardcodedHostParametersStress, PolyphonicEffect)
 {
     HardcodedPolyphonicFX fx (&mc, "Poly", 16);
-    fx.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    fx.prepareToPlay (44100.0, 128);
-    ASSERT_TRUE (fx.setEffect ("Stereo", false));
+    ASSERT_TRUE (loadProbe (fx, 44100.0, 128, "Stereo"));
 
     juce::AudioBuffer<float> buffer (2, 128);
 
@@ -130,8 +124,7 @@ TEST_F (HardcodedHostParametersStress, PolyphonicEffect)
     {
         const int voice = r % 16;
         fx.startVoice (voice, voiceprobe::makeNote (KobuEvent::Type::NoteOn, 1, 64, r + 1));
-        buffer.clear();
-        fx.renderVoice (voice, buffer, 0, 128);
+        renderVoiceBlock (fx, voice, buffer);
         fx.resetVoice (voice);
     },
     [&] (int i) { fx.setEffect (alternate (i, "Ending", "Stereo"), false); },
@@ -141,9 +134,7 @@ TEST_F (HardcodedHostParametersStress, PolyphonicEffect)
 TEST_F (HardcodedHostParametersStress, EnvelopeModulator)
 {
     HardcodedEnvelopeModulator envelope (&mc, "Env", 16, Modulation::Gain);
-    envelope.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    envelope.prepareToPlay (48000.0, 256);
-    ASSERT_TRUE (envelope.setEffect ("Mono", false));
+    ASSERT_TRUE (loadProbe (envelope, 48000.0, 256, "Mono"));
 
     float values[32] {};
     envelope.setComputedValuesBuffer (values, 32);
@@ -153,9 +144,7 @@ TEST_F (HardcodedHostParametersStress, EnvelopeModulator)
         const int voice = r % 16;
         envelope.handleKobuEvent (voiceprobe::makeNote (KobuEvent::Type::NoteOn, 1, 64, r + 1));
         envelope.startVoice (voice);
-        envelope.setCurrentVoice (voice);
-        envelope.calculateBlock (0, 32);
-        envelope.setCurrentVoice (-1);
+        computeVoiceBlock (envelope, voice, 32);
         envelope.reset (voice);
     },
     [&] (int i) { envelope.setEffect (alternate (i, "MonoEnding", "Mono"), false); },
@@ -165,9 +154,7 @@ TEST_F (HardcodedHostParametersStress, EnvelopeModulator)
 TEST_F (HardcodedHostParametersStress, TimeVariantModulator)
 {
     HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
-    lfo.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    lfo.prepareToPlay (44100.0, 64);
-    ASSERT_TRUE (lfo.setEffect ("Mono", false));
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
 
     float values[8] {};
     lfo.setComputedValuesBuffer (values, 8);
@@ -181,11 +168,7 @@ TEST_F (HardcodedHostParametersStress, TimeVariantModulator)
 TEST_F (HardcodedHostParametersStress, Synthesiser)
 {
     HardcodedSynthesiser synth (&mc, "Synth", 8);
-    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    synth.addDefaultEnvelope();
-    prepare (synth, 48000.0, 256);
-    setDefaultEnvelope (synth, 0.0f, 0.0f);
-    ASSERT_TRUE (synth.setEffect ("Stereo", false));
+    ASSERT_TRUE (loadProbe (synth, 48000.0, 256, "Stereo"));
 
     juce::AudioBuffer<float> out (2, 256);
     KobuEventBuffer events;
@@ -200,8 +183,7 @@ TEST_F (HardcodedHostParametersStress, Synthesiser)
         else if (r % 8 == 7)
             events.addEvent (SynthTest::noteOff (64, 0, (uint16_t) (r - 6)));
 
-        out.clear();
-        synth.renderWithModulators (out, events);
+        renderBlock (synth, out, events);
     },
     [&] (int i) { synth.setEffect (alternate (i, "Ending", "Stereo"), false); },
     nullptr, 0.0f);

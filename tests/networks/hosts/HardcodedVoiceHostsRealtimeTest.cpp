@@ -4,13 +4,9 @@
 // ordinary build, RealtimeSanitizer in its build), nor does the refusal of a start to a full
 // voice table.
 
-#include "../../core/synth/SynthTestHelpers.h"
-#include "VoiceProbeNetwork.h"
+#include "VoiceHostTest.h"
 
 #include "update/RealtimeContext.h"
-#include "modules/generators/HardcodedSynthesiser.h"
-#include "modules/modulators/HostedModulators.h"
-#include "networks/hosts/HardcodedNetworkEffects.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +14,7 @@
 namespace kobu::test
 {
 
-class HardcodedVoiceHostsRealtime : public SynthTest
+class HardcodedVoiceHostsRealtime : public VoiceHostTest
 {
 protected:
     static KobuEvent note (KobuEvent::Type t, int n, int id)    { return voiceprobe::makeNote (t, 1, n, id); }
@@ -27,8 +23,7 @@ protected:
 TEST_F (HardcodedVoiceHostsRealtime, PolyphonicEffectRendersVoicesWithoutTheHeap)
 {
     HardcodedPolyphonicFX fx (&mc, "Poly", 256);
-    fx.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    fx.prepareToPlay (48000.0, 512);
+    useProbe (fx, 48000.0, 512);
 
     juce::AudioBuffer<float> buffer (2, 512);
 
@@ -46,8 +41,7 @@ TEST_F (HardcodedVoiceHostsRealtime, PolyphonicEffectRendersVoicesWithoutTheHeap
 
             for (int v : { 0, 17, 200 })
             {
-                buffer.clear();
-                fx.renderVoice (v, buffer, 0, 512);
+                renderVoiceBlock (fx, v, buffer);
                 fx.applyEffect (v, buffer, 100, 37);
             }
 
@@ -65,14 +59,10 @@ TEST_F (HardcodedVoiceHostsRealtime, PolyphonicEffectRendersVoicesWithoutTheHeap
 TEST_F (HardcodedVoiceHostsRealtime, ModulatorsComputeWithoutTheHeap)
 {
     HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
-    lfo.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    lfo.prepareToPlay (48000.0, 512);
-    ASSERT_TRUE (lfo.setEffect ("Mono", false));
+    ASSERT_TRUE (loadProbe (lfo, 48000.0, 512, "Mono"));
 
     HardcodedEnvelopeModulator envelope (&mc, "Env", 16, Modulation::Gain);
-    envelope.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    envelope.prepareToPlay (48000.0, 512);
-    ASSERT_TRUE (envelope.setEffect ("MonoEnding", false));
+    ASSERT_TRUE (loadProbe (envelope, 48000.0, 512, "MonoEnding"));
 
     float values[64] {};
     lfo.setComputedValuesBuffer (values, 64);
@@ -90,9 +80,7 @@ TEST_F (HardcodedVoiceHostsRealtime, ModulatorsComputeWithoutTheHeap)
         {
             envelope.handleKobuEvent (note (KobuEvent::Type::NoteOn, 40 + v, v + 1));
             envelope.startVoice (v);
-            envelope.setCurrentVoice (v);
-            envelope.calculateBlock (0, 64);
-            envelope.setCurrentVoice (-1);
+            computeVoiceBlock (envelope, v, 64);
             envelope.handleKobuEvent (note (KobuEvent::Type::NoteOff, 40 + v, v + 1));
         }
     }
@@ -104,11 +92,7 @@ TEST_F (HardcodedVoiceHostsRealtime, ModulatorsComputeWithoutTheHeap)
 TEST_F (HardcodedVoiceHostsRealtime, SynthesiserRendersNotesWithoutTheHeap)
 {
     HardcodedSynthesiser synth (&mc, "Synth", 8);
-    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    synth.addDefaultEnvelope();
-    prepare (synth, 48000.0, 512);
-    setDefaultEnvelope (synth, 0.0f, 0.0f);
-    ASSERT_TRUE (synth.setEffect ("Ending", false));
+    ASSERT_TRUE (loadProbe (synth, 48000.0, 512, "Ending"));
 
     // A first note outside: the generator's own first-use work is not the host's.
     render (synth, { noteOn (60, 0, 1) });
@@ -126,10 +110,8 @@ TEST_F (HardcodedVoiceHostsRealtime, SynthesiserRendersNotesWithoutTheHeap)
     {
         ScopedRealtimeContext realtime;
 
-        out.clear();
-        synth.renderWithModulators (out, on);
-        out.clear();
-        synth.renderWithModulators (out, off);
+        renderBlock (synth, out, on);
+        renderBlock (synth, out, off);
     }
 
     EXPECT_EQ (allocations.getCount(), 0);

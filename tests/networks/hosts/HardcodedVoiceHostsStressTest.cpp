@@ -6,12 +6,8 @@
 // start, note-off, event or block may be lost beside them. Run under ThreadSanitizer in the
 // stress leg.
 
-#include "../../core/synth/SynthTestHelpers.h"
-#include "VoiceProbeNetwork.h"
+#include "VoiceHostTest.h"
 
-#include "modules/generators/HardcodedSynthesiser.h"
-#include "modules/modulators/HostedModulators.h"
-#include "networks/hosts/HardcodedNetworkEffects.h"
 #include "support/ReadersBeside.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +56,12 @@ namespace
     }
 } // namespace
 
-class HardcodedVoiceHostsStress : public SynthTest {};
+class HardcodedVoiceHostsStress : public VoiceHostTest {};
 
 TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectRendersWhileItsNetworkIsExchanged)
 {
     HardcodedPolyphonicFX fx (&mc, "Poly", 16);
-    fx.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    fx.prepareToPlay (44100.0, 128);
-    ASSERT_TRUE (fx.setEffect ("Stereo", false));
+    ASSERT_TRUE (loadProbe (fx, 44100.0, 128, "Stereo"));
 
     juce::AudioBuffer<float> buffer (2, 128);
 
@@ -75,8 +69,7 @@ TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectRendersWhileItsNetworkIsExcha
     {
         const int voice = r % 16;
         fx.startVoice (voice, voiceprobe::makeNote (KobuEvent::Type::NoteOn, 1, 40 + voice, r + 1));
-        buffer.clear();
-        fx.renderVoice (voice, buffer, 0, 128);
+        renderVoiceBlock (fx, voice, buffer);
         fx.handleKobuEvent (voiceprobe::makeNote (KobuEvent::Type::NoteOff, 1, 40 + voice, r + 1));
         fx.resetVoice (voice);
     },
@@ -91,9 +84,7 @@ TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectRendersWhileItsNetworkIsExcha
 TEST_F (HardcodedVoiceHostsStress, EnvelopeModulatorStartsVoicesWhileItsNetworkIsExchanged)
 {
     HardcodedEnvelopeModulator envelope (&mc, "Env", 16, Modulation::Gain);
-    envelope.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    envelope.prepareToPlay (48000.0, 256);
-    ASSERT_TRUE (envelope.setEffect ("Mono", false));
+    ASSERT_TRUE (loadProbe (envelope, 48000.0, 256, "Mono"));
 
     float values[32] {};
     envelope.setComputedValuesBuffer (values, 32);
@@ -108,9 +99,7 @@ TEST_F (HardcodedVoiceHostsStress, EnvelopeModulatorStartsVoicesWhileItsNetworkI
             EXPECT_FLOAT_EQ (start, 60.0f / 128.0f + 0.25f);
         }
 
-        envelope.setCurrentVoice (voice);
-        envelope.calculateBlock (0, 32);
-        envelope.setCurrentVoice (-1);
+        computeVoiceBlock (envelope, voice, 32);
         envelope.handleKobuEvent (voiceprobe::makeNote (KobuEvent::Type::NoteOff, 1, 60, r + 1));
         envelope.reset (voice);
     },
@@ -123,11 +112,7 @@ TEST_F (HardcodedVoiceHostsStress, EnvelopeModulatorStartsVoicesWhileItsNetworkI
 TEST_F (HardcodedVoiceHostsStress, SynthesiserRendersNotesWhileItsNetworkIsExchanged)
 {
     HardcodedSynthesiser synth (&mc, "Synth", 8);
-    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    synth.addDefaultEnvelope();
-    prepare (synth, 48000.0, 256);
-    setDefaultEnvelope (synth, 0.0f, 0.0f);
-    ASSERT_TRUE (synth.setEffect ("Stereo", false));
+    ASSERT_TRUE (loadProbe (synth, 48000.0, 256, "Stereo"));
 
     juce::AudioBuffer<float> out (2, 256);
     KobuEventBuffer events;
@@ -140,8 +125,7 @@ TEST_F (HardcodedVoiceHostsStress, SynthesiserRendersNotesWhileItsNetworkIsExcha
         if (r > 0)
             events.addEvent (SynthTest::noteOff (60 + (r - 1) % 12, 10, (uint16_t) r));
 
-        out.clear();
-        synth.renderWithModulators (out, events);
+        renderBlock (synth, out, events);
     },
     [&] (int i)
     {
@@ -196,9 +180,7 @@ namespace
 TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectLosesNoVoiceBesideStateSaves)
 {
     HardcodedPolyphonicFX fx (&mc, "Poly", 16);
-    fx.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    fx.prepareToPlay (44100.0, 64);
-    ASSERT_TRUE (fx.setEffect ("Ending", false));
+    ASSERT_TRUE (loadProbe (fx, 44100.0, 64, "Ending"));
 
     juce::AudioBuffer<float> buffer (2, 64);
 
@@ -212,8 +194,7 @@ TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectLosesNoVoiceBesideStateSaves)
         l.answers += fx.isSuspendedOnSilence() ? 1 : 0;
 
         const int blocksBefore = voiceprobe::log.numBlocks.load();
-        buffer.clear();
-        fx.renderVoice (voice, buffer, 0, 64);
+        renderVoiceBlock (fx, voice, buffer);
         l.blocks += voiceprobe::log.numBlocks.load() > blocksBefore ? 0 : 1;
 
         // The network ends the voice when its note-off arrives; a lost one leaves it playing.
@@ -228,9 +209,7 @@ TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectLosesNoVoiceBesideStateSaves)
 TEST_F (HardcodedVoiceHostsStress, EnvelopeModulatorLosesNoVoiceBesideStateSaves)
 {
     HardcodedEnvelopeModulator envelope (&mc, "Env", 16, Modulation::Gain);
-    envelope.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    envelope.prepareToPlay (48000.0, 256);
-    ASSERT_TRUE (envelope.setEffect ("MonoEnding", false));
+    ASSERT_TRUE (loadProbe (envelope, 48000.0, 256, "MonoEnding"));
 
     float values[32] {};
     envelope.setComputedValuesBuffer (values, 32);
@@ -242,9 +221,7 @@ TEST_F (HardcodedVoiceHostsStress, EnvelopeModulatorLosesNoVoiceBesideStateSaves
         l.starts += envelope.startVoice (voice) == 60.0f / 128.0f + 0.25f ? 0 : 1;
 
         std::fill (std::begin (values), std::end (values), -1.0f);
-        envelope.setCurrentVoice (voice);
-        envelope.calculateBlock (0, 32);
-        envelope.setCurrentVoice (-1);
+        computeVoiceBlock (envelope, voice, 32);
         l.blocks += values[0] == -1.0f ? 1 : 0;
 
         envelope.handleKobuEvent (voiceprobe::makeNote (KobuEvent::Type::NoteOff, 1, 60, r + 1));
@@ -258,9 +235,7 @@ TEST_F (HardcodedVoiceHostsStress, EnvelopeModulatorLosesNoVoiceBesideStateSaves
 TEST_F (HardcodedVoiceHostsStress, TimeVariantModulatorLosesNoBlockOrEventBesideStateSaves)
 {
     HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
-    lfo.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    lfo.prepareToPlay (44100.0, 64);
-    ASSERT_TRUE (lfo.setEffect ("Mono", false));
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
 
     float values[8] {};
     lfo.setComputedValuesBuffer (values, 8);
@@ -282,11 +257,7 @@ TEST_F (HardcodedVoiceHostsStress, TimeVariantModulatorLosesNoBlockOrEventBeside
 TEST_F (HardcodedVoiceHostsStress, SynthesiserLosesNoNoteBesideStateSaves)
 {
     HardcodedSynthesiser synth (&mc, "Synth", 8);
-    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    synth.addDefaultEnvelope();
-    prepare (synth, 48000.0, 64);
-    setDefaultEnvelope (synth, 0.0f, 0.0f);
-    ASSERT_TRUE (synth.setEffect ("Ending", false));
+    ASSERT_TRUE (loadProbe (synth, 48000.0, 64, "Ending"));
 
     const auto losses = runBesideStateSaves (synth, 20000, [&] (int r, HostLosses& l)
     {
@@ -311,9 +282,7 @@ TEST_F (HardcodedVoiceHostsStress, SynthesiserLosesNoNoteBesideStateSaves)
 TEST_F (HardcodedVoiceHostsStress, MasterEffectLosesNoBlockBesideStateSaves)
 {
     HardcodedMasterFX fx (&mc, "Slot");
-    fx.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    fx.prepareToPlay (44100.0, 64);
-    ASSERT_TRUE (fx.setEffect ("Stereo", false));
+    ASSERT_TRUE (loadProbe (fx, 44100.0, 64, "Stereo"));
 
     juce::AudioBuffer<float> buffer (2, 64);
 
