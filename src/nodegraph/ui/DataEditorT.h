@@ -77,11 +77,11 @@ public:
 
     editorT (kobu::PooledUIUpdater* updaterToUse, HolderType* holder)
         : editor_base (holder, updaterToUse),
-          menuButton (*this, getTypeName().toLowerCase(), iconFactory),
+          slotButton (*this, getTypeName().toLowerCase(), iconFactory),
           updater (updaterToUse)
     {
-        addAndMakeVisible (menuButton);
-        menuButton.setToggleStateAndRefreshShape (getSlotIndex() != -1);
+        addAndMakeVisible (slotButton);
+        slotButton.setToggleStateAndRefreshShape (getSlotIndex() != -1);
 
         if (holder != nullptr)
             shownData = holder->getCurrentData();
@@ -94,7 +94,7 @@ public:
             addAndMakeVisible (*sourceDragHandle);
         }
 
-        if (auto* sized = dynamic_cast<kobu::ComponentWithDefinedSize*> (display.get()))
+        if (auto* sized = dynamic_cast<kobu::ComponentWithDefinedSize*> (dataEditor.get()))
             setSize (sized->getFixedBounds().getWidth(), sized->getFixedBounds().getHeight());
         else
             setSize (defaultWidth, defaultHeight);
@@ -105,7 +105,7 @@ public:
         masterReference.clear();
         sourceDragHandle = nullptr;
         typedDisplay = nullptr;
-        display = nullptr;
+        dataEditor = nullptr;
         shownData = nullptr;
     }
 
@@ -167,9 +167,9 @@ public:
             typedDisplay = dynamic_cast<EditorType*> (newDisplay.get());
         }
 
-        display = std::move (newDisplay);
+        dataEditor = std::move (newDisplay);
 
-        if (auto* e = dynamic_cast<kobu::ComplexDataUIBase::EditorBase*> (display.get()))
+        if (auto* e = dynamic_cast<kobu::ComplexDataUIBase::EditorBase*> (dataEditor.get()))
         {
             e->setComplexDataUIBase (data);
             e->setEditorLookAndFeel (new complex_ui_laf(), true);
@@ -178,8 +178,8 @@ public:
         if (updater != nullptr)
             data->setGlobalUIUpdater (updater);
 
-        addAndMakeVisible (*display);
-        menuButton.setToggleStateAndRefreshShape (getSlotIndex() != -1);
+        addAndMakeVisible (*dataEditor);
+        slotButton.setToggleStateAndRefreshShape (getSlotIndex() != -1);
 
         // Bending the curve with the wheel needs Shift and Command: the plain wheel is the
         // graph's.
@@ -228,7 +228,7 @@ public:
         }
 
         big->setSize (bigPopupWidth, bigPopupHeight);
-        tile->showComponentInPopup (std::move (big), &menuButton, menuButton.getLocalBounds().getCentre());
+        tile->showComponentInPopup (std::move (big), &slotButton, slotButton.getLocalBounds().getCentre());
     }
 
     //==============================================================================
@@ -244,8 +244,8 @@ public:
 
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
 
-        if (! outline.isEmpty())
-            g.fillPath (outline);
+        if (! slotOutline.isEmpty())
+            g.fillPath (slotOutline);
 
         g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
         g.drawText (getLabelText(), getLabelArea(), juce::Justification::topLeft, true);
@@ -279,7 +279,7 @@ public:
             const int buttonWidth = juce::jmin (w, sideMargin);
             const int rest = w - buttonWidth;
 
-            menuButton.setBounds (rest + 3, h - rowHeight + 3, positive (buttonWidth - 6), positive (rowHeight - 6));
+            slotButton.setBounds (rest + 3, h - rowHeight + 3, positive (buttonWidth - 6), positive (rowHeight - 6));
             sourceDragHandle->setBounds (juce::jmin (rest, sideMargin) + 2, h - rowHeight + 2,
                                          positive (rest - juce::jmin (rest, sideMargin) - 4), positive (rowHeight - 4));
 
@@ -294,7 +294,7 @@ public:
             const int top = juce::jmin (h, 3);
 
             displayArea = { left, top, w - left - right, h - top };
-            menuButton.setBounds (w - right + 3, h - rowHeight + 3, positive (right - 6), positive (rowHeight - 6));
+            slotButton.setBounds (w - right + 3, h - rowHeight + 3, positive (right - 6), positive (rowHeight - 6));
         }
 
         setDisplayArea (displayArea);
@@ -307,15 +307,15 @@ public:
     {
         displayBounds = displayArea;
 
-        if (display != nullptr)
-            display->setBounds (displayArea);
+        if (dataEditor != nullptr)
+            dataEditor->setBounds (displayArea);
 
         juce::Path r;
         r.addRectangle (displayArea.toFloat());
-        outline.clear();
+        slotOutline.clear();
         const float dashes[] = { 3.0f, 2.0f };
         juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-            .createDashedStroke (outline, r, dashes, 2);
+            .createDashedStroke (slotOutline, r, dashes, 2);
     }
 
     /** Tints the display and the drag handle with the node colour and re-lays the display
@@ -330,18 +330,18 @@ public:
 
         const auto colour = juce::Colour (nodeComponent->getColour());
 
-        if (display != nullptr)
-            display->setColour (displayNodeColourId, colour);
+        if (dataEditor != nullptr)
+            dataEditor->setColour (displayNodeColourId, colour);
 
         if (sourceDragHandle != nullptr)
             sourceDragHandle->setColour (ModulationSourceBaseComponent::iconColourId, colour);
 
-        if (const auto z = computeZoom(); z != zoomFactor)
+        if (const auto z = computeZoom(); z != lastZoom)
         {
-            zoomFactor = z;
+            lastZoom = z;
 
-            if (display != nullptr)
-                display->resized();
+            if (dataEditor != nullptr)
+                dataEditor->resized();
         }
     }
 
@@ -362,7 +362,7 @@ public:
         return z;
     }
 
-    float getZoomFactor() const noexcept                                { return zoomFactor; }
+    float getLastZoom() const noexcept                                { return lastZoom; }
 
     //==============================================================================
     /** The slot menu: "Embedded", the network's external slots of this type and a new one,
@@ -418,7 +418,7 @@ public:
         if (result == editPropertiesId)
         {
             if (auto* ring = dynamic_cast<kobu::SimpleRingBuffer*> (shownData.get()))
-                showProperties (ring, &menuButton);
+                showProperties (ring, &slotButton);
 
             return;
         }
@@ -465,7 +465,7 @@ public:
 
         juce::WeakReference<editorT> safeThis (this);
 
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
+        menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
                             [safeThis, laf] (int result)
                             {
                                 if (auto* e = safeThis.get())
@@ -494,10 +494,10 @@ public:
         display factory made another kind).
     */
     EditorType* getDataEditor() const noexcept                          { return typedDisplay; }
-    juce::Component* getDisplay() const noexcept                        { return display.get(); }
+    juce::Component* getDisplay() const noexcept                        { return dataEditor.get(); }
     juce::Rectangle<int> getDisplayBounds() const noexcept              { return displayBounds; }
-    kobu::KobuShapeButton& getMenuButton() noexcept                         { return menuButton; }
-    const juce::Path& getOutline() const noexcept                       { return outline; }
+    kobu::KobuShapeButton& getSlotButton() noexcept                         { return slotButton; }
+    const juce::Path& getSlotOutline() const noexcept                       { return slotOutline; }
     ModulationSourceBaseComponent* getDragHandle() const noexcept       { return sourceDragHandle.get(); }
     kobu::ComplexDataUIBase* getShownData() const noexcept              { return shownData.get(); }
 
@@ -532,15 +532,15 @@ private:
     };
 
     DataTypeIconFactory iconFactory;
-    SlotButton menuButton;
-    juce::Path outline;
+    SlotButton slotButton;
+    juce::Path slotOutline;
     kobu::PooledUIUpdater* updater;
     juce::WeakReference<kobu::ComplexDataUIBase> shownData;
-    std::unique_ptr<juce::Component> display;
+    std::unique_ptr<juce::Component> dataEditor;
     EditorType* typedDisplay = nullptr;
     std::unique_ptr<ModulationSourceBaseComponent> sourceDragHandle;
     juce::Rectangle<int> displayBounds;
-    float zoomFactor = 1.0f;
+    float lastZoom = 1.0f;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (editorT)
     JUCE_DECLARE_NON_COPYABLE (editorT)

@@ -102,11 +102,11 @@ TEST (AnalyserEditor, TheSpectrumEditorTakesTheDisplaysSizeAndLaysOutAroundIt)
 
     EXPECT_EQ (editor.getWidth(), 512);
     EXPECT_EQ (editor.getHeight(), 256);
-    EXPECT_EQ (editor.getMenuButton().getBounds(), juce::Rectangle<int> (487, 231, 22, 22));
+    EXPECT_EQ (editor.getSlotButton().getBounds(), juce::Rectangle<int> (487, 231, 22, 22));
     ASSERT_NE (editor.getDataEditor(), nullptr);
     EXPECT_EQ (editor.getDataEditor()->getBounds(), juce::Rectangle<int> (28, 3, 456, 253));
     EXPECT_EQ (editor.getDataEditor()->getComplexData(), slot.holder.getCurrentData());
-    EXPECT_FALSE (editor.getMenuButton().getToggleState());
+    EXPECT_FALSE (editor.getSlotButton().getToggleState());
     EXPECT_TRUE (editor.getLabelText().isEmpty());
 
     // Each over a ring of its own kind (once the displays are listed, a ring's display is
@@ -122,12 +122,12 @@ TEST (AnalyserEditor, TheSpectrumEditorTakesTheDisplaysSizeAndLaysOutAroundIt)
     ui::fft_editor empty (&slot.updater, nullptr);
     EXPECT_EQ (empty.getBounds(), juce::Rectangle<int> (0, 0, 512, 130));
     EXPECT_EQ (empty.getDisplay(), nullptr);
-    EXPECT_EQ (empty.getMenuButton().getBounds(), juce::Rectangle<int> (487, 105, 22, 22));
+    EXPECT_EQ (empty.getSlotButton().getBounds(), juce::Rectangle<int> (487, 105, 22, 22));
 
     // Too small for the margins: nothing negative.
     editor.setSize (40, 20);
 
-    for (auto* c : { (juce::Component*) &editor.getMenuButton(), editor.getDisplay() })
+    for (auto* c : { (juce::Component*) &editor.getSlotButton(), editor.getDisplay() })
     {
         EXPECT_GE (c->getWidth(), 0);
         EXPECT_GE (c->getHeight(), 0);
@@ -149,9 +149,9 @@ TEST (AnalyserEditor, AnExternalSlotIsTickedMarkedAndLabelledAndTheMenuMovesTheS
         return display != nullptr && display->getComplexData() == external;
     }));
 
-    EXPECT_TRUE (editor.getMenuButton().getToggleState());
+    EXPECT_TRUE (editor.getSlotButton().getToggleState());
     EXPECT_EQ (editor.getLabelText(), "#1");
-    EXPECT_FALSE (editor.getOutline().isEmpty());
+    EXPECT_FALSE (editor.getSlotOutline().isEmpty());
     EXPECT_GT (brightnessIn (editor, label), embeddedBrightness + 0.3f) << "the label is drawn";
 
     const auto items = itemsOf (editor.createMenu());
@@ -194,7 +194,7 @@ TEST (AnalyserEditor, AnExternalSlotIsTickedMarkedAndLabelledAndTheMenuMovesTheS
     }
 
     kobu::test::runMessageLoopFor (10);
-    EXPECT_FALSE (editor.getMenuButton().getToggleState());
+    EXPECT_FALSE (editor.getSlotButton().getToggleState());
     EXPECT_TRUE (editor.getLabelText().isEmpty());
 }
 
@@ -219,7 +219,7 @@ TEST (AnalyserEditor, TheBigPopupShowsALargeDisplayOfTheDataInTheTilesPopup)
     EXPECT_EQ (display->getComplexData(), slot.holder.getCurrentData());
     EXPECT_EQ (popup->getContent()->getWidth(), 800);
     EXPECT_EQ (popup->getContent()->getHeight(), 400);
-    EXPECT_EQ (popup->getAttachedComponent(), &editor->getMenuButton());
+    EXPECT_EQ (popup->getAttachedComponent(), &editor->getSlotButton());
     EXPECT_MATCHES_REFERENCE_IMAGES (*popup, "fft-big-popup");
 
     // The popup goes with the editor it belongs to.

@@ -109,7 +109,7 @@ TEST_F (ControlDataEditors, TheCableTableShowsItsCurveAboveTheDragHandleAndTheSl
     ASSERT_NE (editor.getDataEditor(), nullptr);
     ASSERT_NE (editor.getDragHandle(), nullptr);
     EXPECT_EQ (editor.getDataEditor()->getBounds(), juce::Rectangle<int> (0, 3, 512, 89));
-    EXPECT_EQ (editor.getMenuButton().getBounds(), juce::Rectangle<int> (487, 105, 22, 22));
+    EXPECT_EQ (editor.getSlotButton().getBounds(), juce::Rectangle<int> (487, 105, 22, 22));
     EXPECT_EQ (editor.getDragHandle()->getBounds(), juce::Rectangle<int> (30, 104, 452, 24));
     EXPECT_EQ (editor.getDragHandle()->getSourceNodeFromParent(), node);
 
@@ -117,7 +117,7 @@ TEST_F (ControlDataEditors, TheCableTableShowsItsCurveAboveTheDragHandleAndTheSl
     using W = wrap::data<control::cable_table<H>, data::pimpl::dynamicT<kobu::SampleLookupTable>>;
     EXPECT_EQ (editor.getDataEditor()->getComplexData(), objectOf<W> (node).getDataHolder().getCurrentData());
     EXPECT_EQ (editor.getLabelText(), "");
-    EXPECT_FALSE (editor.getMenuButton().getToggleState());
+    EXPECT_FALSE (editor.getSlotButton().getToggleState());
 
     // The wheel bends the curve only with Shift and Command; the plain wheel is the graph's.
     auto* curve = editor.getDataEditor();
@@ -150,7 +150,7 @@ TEST_F (ControlDataEditors, ThePackNodesShowTheirPackWithTheDragHandle)
         ASSERT_NE (editor.getDataEditor(), nullptr);
         ASSERT_NE (editor.getDragHandle(), nullptr);
         EXPECT_EQ (editor.getDataEditor()->getBounds(), juce::Rectangle<int> (0, 3, 512, 89));
-        EXPECT_EQ (editor.getMenuButton().getBounds(), juce::Rectangle<int> (487, 105, 22, 22));
+        EXPECT_EQ (editor.getSlotButton().getBounds(), juce::Rectangle<int> (487, 105, 22, 22));
 
         auto* holder = editor.getObject();
         ASSERT_NE (holder, nullptr);
@@ -176,7 +176,7 @@ TEST_F (ControlDataEditors, ThePackWritersShowTheirPackWithoutADragHandle)
         EXPECT_EQ (editor.getDragHandle(), nullptr);
         ASSERT_NE (editor.getDataEditor(), nullptr);
         EXPECT_EQ (editor.getDataEditor()->getBounds(), juce::Rectangle<int> (28, 3, 456, 127));
-        EXPECT_EQ (editor.getMenuButton().getBounds(), juce::Rectangle<int> (487, 105, 22, 22));
+        EXPECT_EQ (editor.getSlotButton().getBounds(), juce::Rectangle<int> (487, 105, 22, 22));
         EXPECT_EQ (editor.getDataEditor()->getComplexData(), packOf<Node> (node));
         EXPECT_EQ (packOf<Node> (node)->getNumSliders(), decltype (writerTag)::value);
 
@@ -212,8 +212,8 @@ TEST_F (ControlDataEditors, TheSlotMenuListsTheModulesPacksAndAddsANewOne)
         return editor.getDataEditor() != nullptr && editor.getDataEditor()->getComplexData() == module.host.packs[1].get();
     }));
     EXPECT_EQ (editor.getLabelText(), "#2");
-    EXPECT_TRUE (editor.getMenuButton().getToggleState());
-    EXPECT_FALSE (editor.getOutline().isEmpty());
+    EXPECT_TRUE (editor.getSlotButton().getToggleState());
+    EXPECT_FALSE (editor.getSlotOutline().isEmpty());
     EXPECT_EQ (itemsOf (editor.createMenu()).second, 2);
 
     // The last item asks for a fourth pack, which the module makes.

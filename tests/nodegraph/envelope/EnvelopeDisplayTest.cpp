@@ -89,7 +89,7 @@ TEST_F (EnvelopeDisplay, AhdsrLayout)
     auto& editor = d->getGraphEditor();
     EXPECT_NE (dynamic_cast<kobu::AhdsrGraph*> (editor.getDisplay()), nullptr);
     EXPECT_EQ (editor.getGraphBounds(), juce::Rectangle<int> (0, 0, 62, 90));
-    EXPECT_EQ (editor.getMenuButton().getBounds(), juce::Rectangle<int> (65, 65, 22, 22));
+    EXPECT_EQ (editor.getSlotButton().getBounds(), juce::Rectangle<int> (65, 65, 22, 22));
     EXPECT_EQ (editor.getDragHandle(), nullptr);
 
     d->setSize (105, 100);

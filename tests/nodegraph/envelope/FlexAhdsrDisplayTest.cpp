@@ -100,7 +100,7 @@ TEST_F (FlexAhdsrDisplay, LaysOutGraphAndHandles)
 
     EXPECT_EQ (display->getInternalDisplay().getBounds(), juce::Rectangle<int> (0, 0, 90, 170));
     EXPECT_EQ (display->getInternalDisplay().getDisplayBounds(), juce::Rectangle<int> (0, 0, 62, 170));
-    EXPECT_EQ (display->getInternalDisplay().getMenuButton().getBounds(), juce::Rectangle<int> (65, 145, 22, 22));
+    EXPECT_EQ (display->getInternalDisplay().getSlotButton().getBounds(), juce::Rectangle<int> (65, 145, 22, 22));
     EXPECT_EQ (display->getCvHandle().getBounds(), juce::Rectangle<int> (100, 0, 100, 32));
     EXPECT_EQ (display->getGateHandle().getBounds(), juce::Rectangle<int> (100, 138, 100, 32));
 
@@ -239,7 +239,7 @@ TEST_F (FlexAhdsrDisplay, ShowsTheSlotNumberOfAnExternalBuffer)
 
     network->holder().getDataTree().setProperty ("Index", 0, nullptr);
     EXPECT_EQ (editor.getLabelText(), juce::String ("#1"));
-    EXPECT_FALSE (editor.getOutline().isEmpty());
+    EXPECT_FALSE (editor.getSlotOutline().isEmpty());
 
     network->holder().getDataTree().setProperty ("Index", -1, nullptr);
     EXPECT_EQ (editor.getLabelText(), juce::String());

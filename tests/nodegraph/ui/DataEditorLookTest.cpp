@@ -24,6 +24,7 @@
 #include "nodegraph/ui/VantraExtraComponentBase.h"
 #include "nodegraph/ui/complex_ui_laf.h"
 #include "support/ComponentImage.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/RepaintRecorder.h"
@@ -408,7 +409,7 @@ TEST (DataEditorLook, TheSlotButtonIsNamedAfterTheKindAndShowsItsIcon)
     TableSlot slot;
     data::ui::table_editor editor (&slot.updater, &slot.holder);
 
-    auto& button = editor.getMenuButton();
+    auto& button = editor.getSlotButton();
     EXPECT_EQ (button.getName(), "table");
     EXPECT_FALSE (button.onShape.isEmpty());
     EXPECT_FALSE (button.getToggleState()) << "embedded";
@@ -420,6 +421,53 @@ TEST (DataEditorLook, TheSlotButtonIsNamedAfterTheKindAndShowsItsIcon)
     ASSERT_NE (editor.getDataEditor(), nullptr);
     EXPECT_NE (editor.getDataEditor(), before);
     EXPECT_NE (dynamic_cast<complex_ui_laf*> (editor.getDataEditor()->getEditorLookAndFeel()), nullptr);
+}
+
+TEST (DataEditorLook, TheSlotMenuOpensWhereTheMouseIsNotAtTheButton)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    TableSlot slot;
+    data::ui::table_editor editor (&slot.updater, &slot.holder);
+
+    // The button sits in the bottom-right corner; the pointer goes far from it, near the
+    // top-left of the editor.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    editor.setTopLeftPosition (screen.getX() + 100, screen.getY() + 100);
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible (true);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the editor's window", [&] { return editor.isShowing(); }));
+
+    const auto pointerBefore = juce::Desktop::getInstance().getMousePosition();
+    const auto pointer = editor.localPointToGlobal (juce::Point<int> (40, 20));
+    juce::Desktop::setMousePosition (pointer);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the pointer to move",
+                                                  [&] { return juce::Desktop::getInstance().getMousePosition() == pointer; }));
+
+    editor.buttonClicked (&editor.getSlotButton());
+
+    const auto findMenu = [&]() -> juce::Component*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &editor && c->isVisible())
+                return c;
+
+        return nullptr;
+    };
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the slot menu", [&] { return findMenu() != nullptr; }));
+    const auto menuBounds = findMenu()->getScreenBounds();
+
+    EXPECT_LE (menuBounds.getPosition().getDistanceFrom (pointer), 4) << menuBounds.toString() << " pointer " << pointer.toString();
+    EXPECT_FALSE (menuBounds.intersects (editor.getSlotButton().getScreenBounds().expanded (0, 4)))
+        << "not below the button";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the menu to close", [&] { return findMenu() == nullptr; }));
+    EXPECT_EQ ((int) slot.holder.getDataTree().getProperty ("Index", -1), -1) << "dismissed: nothing changes";
+
+    juce::Desktop::setMousePosition (pointerBefore);
+    editor.removeFromDesktop();
 }
 
 TEST (DataEditorLook, ARingsPropertiesOpenAsEditableJSONInTheTilesPopup)

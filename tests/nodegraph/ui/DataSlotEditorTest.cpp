@@ -228,7 +228,7 @@ TEST (DataSlotEditors, TheConvolutionEditorShowsItsAudioFileAndMarksAnExternalSl
 
     holder->getDataTree().setProperty ("Index", 0, nullptr);
     EXPECT_EQ (editor->getLabelText(), juce::String ("#1"));
-    EXPECT_FALSE (editor->getOutline().isEmpty());
+    EXPECT_FALSE (editor->getSlotOutline().isEmpty());
     EXPECT_GT (kobu::test::maxBrightness (kobu::test::paintIntoImage (*editor), labelArea), embedded);
 }
 

@@ -10,6 +10,8 @@
 #include "nodegraph/ui/ParameterSlider.h"
 #include "nodegraph/ui/RangeComponent.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
+#include "ui/laf/PathFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +267,37 @@ TEST (ParameterSlider, TheRangeButtonSitsInTheCornerAndOpensAStickyEditor)
     EXPECT_FALSE (editor->isTemporary());
     EXPECT_EQ (editor->getParentComponent(), &parent);
     EXPECT_EQ (editor->getBounds(), slider.getBounds());
+}
+
+TEST (ParameterSlider, TheIconsKeepTheirOutlines)
+{
+    // The range arrow and the unscaled mark, each filled in white into a square, side by side.
+    struct IconSheet : public juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colours::black);
+            g.setColour (juce::Colours::white);
+
+            const ParameterSlider::ParameterIcons icons;
+            auto area = getLocalBounds().toFloat().reduced (4.0f);
+
+            for (const auto* name : { "range", "unscaled" })
+            {
+                auto p = icons.createPath (name);
+                EXPECT_FALSE (p.isEmpty()) << name;
+                kobu::PathFactory::scalePath (p, area.removeFromLeft (area.getHeight()));
+                g.fillPath (p);
+                area.removeFromLeft (8.0f);
+            }
+        }
+    };
+
+    IconSheet sheet;
+    sheet.setSize (92, 48);
+    EXPECT_MATCHES_REFERENCE_IMAGES (sheet, "parameter-slider-icons");
+
+    EXPECT_TRUE (ParameterSlider::ParameterIcons().createPath ("none").isEmpty()) << "an unknown name";
 }
 
 TEST (ParameterSlider, AGoneNodeLeavesAnEmptySlider)

@@ -10,7 +10,7 @@ void ahdsr_display::DisplayType::resized()
     const int s = juce::jmin (w, 28);
     const int t = juce::jmin (h, 28);
 
-    getMenuButton().setBounds (w - s + 3, h - t + 3, juce::jmax (0, s - 6), juce::jmax (0, t - 6));
+    getSlotButton().setBounds (w - s + 3, h - t + 3, juce::jmax (0, s - 6), juce::jmax (0, t - 6));
     graphBounds = { 0, 0, w - s, h };
 
     if (auto* graph = getDisplay())

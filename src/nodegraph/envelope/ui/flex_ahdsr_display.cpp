@@ -10,7 +10,7 @@ void flex_ahdsr_display::internal_display::resized()
     const int c = juce::jmin (w, sideMargin);
     const int r = juce::jmin (h, dragRowHeight);
 
-    getMenuButton().setBounds (w - c + 3, h - r + 3, juce::jmax (c - 6, 0), juce::jmax (r - 6, 0));
+    getSlotButton().setBounds (w - c + 3, h - r + 3, juce::jmax (c - 6, 0), juce::jmax (r - 6, 0));
     setDisplayArea ({ 0, 0, w - c, h });
 }
 
