@@ -117,11 +117,12 @@ TableEditor::TableEditor()
     popupTextFunction = [this] (float x, float y) { return getPointValueText (x, y); };
     setSize (defaultWidth, defaultHeight);
 
-    // The ruler's first weak reference is made here, on the message thread: a table event on
-    // another thread only copies it.
+    // The first weak references of the ruler and of the editor are made here, on the message
+    // thread: a table event on another thread only copies them.
     ruler.editor = this;
     const juce::WeakReference<Ruler> firstReference (&ruler);
-    juce::ignoreUnused (firstReference);
+    const juce::WeakReference<ComplexDataEditorComponent> firstEditorReference (this);
+    juce::ignoreUnused (firstReference, firstEditorReference);
 }
 
 TableEditor::TableEditor (juce::UndoManager* undoManager, Table* table)
@@ -229,8 +230,19 @@ void TableEditor::moveRuler()
 
 void TableEditor::graphHasChanged (int)
 {
-    contentDirty = true;
-    refreshOnMessageThread();
+    // Every change posts its own rebuild, also on the message thread: the editor that wrote
+    // the change (a drag, a click, a paste) has finished with its points when the rebuild runs,
+    // and a drag that is still going on keeps its points.
+    juce::WeakReference<ComplexDataEditorComponent> safeEditor (this);
+
+    juce::MessageManager::callAsync ([safeEditor]
+    {
+        if (auto* e = dynamic_cast<TableEditor*> (safeEditor.get()); e != nullptr && e->currentPoint == nullptr)
+        {
+            e->rebuildDragPoints();
+            e->rebuildCurve();
+        }
+    });
 }
 
 void TableEditor::refreshContent()

@@ -231,8 +231,9 @@ public:
     /** The position the ruler is drawn at. */
     float getRulerPosition() const noexcept                 { return ruler.value; }
 
-    /** The points are rebuilt from the table (on the message thread), unless a point is being
-        dragged or the change is the editor's own.
+    /** Posts a rebuild of the points from the table to the message thread (from any thread,
+        the message thread too); it is skipped when the editor is gone or a point is being
+        dragged by then.
     */
     void graphHasChanged (int index) override;
 

@@ -600,8 +600,12 @@ void AudioLooper::detectRootNote()
         rate = file->getSampleRate();
         copy.setSize (juce::jmax (1, b.getNumChannels()), range.getLength());
 
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            copy.copyFrom (c, 0, b, c, range.getStart(), range.getLength());
+        // Data known to be silent is never read: its samples count as zeros whatever they hold.
+        if (b.hasBeenCleared() || b.getNumChannels() == 0)
+            copy.clear();
+        else
+            for (int c = 0; c < b.getNumChannels(); ++c)
+                copy.copyFrom (c, 0, b, c, range.getStart(), range.getLength());
     }
 
     if (copy.getNumSamples() == 0 || rate <= 0.0)

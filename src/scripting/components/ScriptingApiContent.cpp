@@ -358,11 +358,12 @@ void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array
 
             if (made != nullptr)
             {
+                juce::DynamicObject::Ptr parent (new juce::DynamicObject());
                 juce::DynamicObject::Ptr properties (new juce::DynamicObject());
 
                 {
                     const juce::ScopedLock sl (*propertyLock);
-                    properties->setProperty (contentIds::parentComponent, node.getParent()[contentIds::id].toString());
+                    parent->setProperty (contentIds::parentComponent, node.getParent()[contentIds::id].toString());
                 }
 
                 for (auto& p : stored)
@@ -371,8 +372,17 @@ void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array
                 appendComponent (made.get());
 
                 // Properties restored from the description are not listed as set by the script.
+                // The parent follows the default rule (a top-level node gets no empty parent);
+                // the node's own properties go back as they were written, defaults included, so
+                // that a rebuild leaves the description as it was.
                 made->setScriptChangedPropertyRecording (false);
-                made->setPropertiesFromObject (juce::var (properties.get()));
+                made->setPropertiesFromObject (juce::var (parent.get()));
+
+                {
+                    const juce::ScopedValueSetter<bool> asWritten (made->removePropertyIfDefault, false);
+                    made->setPropertiesFromObject (juce::var (properties.get()));
+                }
+
                 made->setScriptChangedPropertyRecording (true);
             }
         }

@@ -8,6 +8,7 @@
 #include "complexdata/ui/DarkBackdrop.h"
 #include "complexdata/ui/EditorMouse.h"
 #include "support/ComponentImage.h"
+#include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/RepaintRecorder.h"
 #include "update/PooledUIUpdater.h"
@@ -42,6 +43,7 @@ namespace tableeditortest
                 a.add (point);
 
             table().setGraphPoints (a, juce::sendNotificationSync);
+            test::dispatchPendingMessages();    // the editor's rebuild is posted
         }
 
         juce::UndoManager undo;
@@ -439,6 +441,7 @@ TEST (TableEditorLook, ThreePointsWithABentSegment)
     p.add ({ 0.4f, 0.8f, 0.2f });
     p.add ({ 1.0f, 0.3f, 0.5f });
     editor.getEditedTable()->setGraphPoints (p, juce::sendNotificationSync);
+    test::dispatchPendingMessages();
     editor.getEditedTable()->setDisplayedPosition (0.7f);
     editor.getEditedTable()->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.7, juce::sendNotificationSync);
 
@@ -616,6 +619,7 @@ TEST (TableListener, HearsTheChangedPointAndTheLookedUpPositionUntilItLeaves)
     three.add ({ 0.5f, 1.0f, 0.5f });
     three.add ({ 1.0f, 0.0f, 0.5f });
 
+    const auto pointsBefore = editor.getNumDragPoints();
     table->setGraphPoints (three, juce::sendNotificationSync);
     table->setTablePoint (1, 0.4f, 0.6f, 0.5f);
     table->setTablePoint (5, 0.4f, 0.6f, 0.5f);
@@ -627,7 +631,10 @@ TEST (TableListener, HearsTheChangedPointAndTheLookedUpPositionUntilItLeaves)
                                        "index 0.25", "index 0.25" };
     EXPECT_EQ (recorder.calls, expected) << recorder.calls.joinIntoString (", ");
 
-    // The editor followed the change that it did not make.
+    // The editor follows the change that it did not make with a rebuild that each change
+    // posts, also when it is sent on the message thread.
+    EXPECT_EQ (editor.getNumDragPoints(), pointsBefore) << "rebuilt before the posted call ran";
+    test::dispatchPendingMessages();
     ASSERT_EQ (editor.getNumDragPoints(), 3);
     EXPECT_FLOAT_EQ (editor.getDragPoint (1).normalisedX, 0.4f);
     EXPECT_FLOAT_EQ (editor.getDragPoint (1).normalisedY, 0.6f);

@@ -173,6 +173,24 @@ TEST_F (ContentTest, ARebuildKeepsTheValuesAndTellsItsListeners)
     content().removeRebuildListener (kept.get());
 }
 
+TEST_F (ContentTest, ARebuildLeavesTheDescriptionAsItWas)
+{
+    // A knob keeps the values it was made with (defaults included); a button holds what the
+    // script set; a panel below another gets its parent; no top-level node gets an empty one.
+    runInit ("const var Knob = Content.addKnob(\"Knob\", 10, 20);\n"
+             "const var Button = Content.addButton(\"Button\", 0, 0);\nButton.set(\"text\", \"Go\");\n"
+             "const var Outer = Content.addPanel(\"Outer\", 0, 0);\n"
+             "const var Inner = Content.addPanel(\"Inner\", 5, 5);\nInner.set(\"parentComponent\", \"Outer\");");
+
+    const auto before = content().getPropertyTree().createCopy();
+    ASSERT_TRUE (before.getChildWithProperty ("id", "Knob").hasProperty ("stepSize"));
+
+    content().rebuildComponentsFromPropertyTree();
+
+    EXPECT_TRUE (content().getPropertyTree().isEquivalentTo (before))
+        << "before:\n" << before.toXmlString() << "after:\n" << content().getPropertyTree().toXmlString();
+}
+
 TEST_F (ContentTest, WebViewsAndMultipageDialogsAreMadeAgainFromTheDescription)
 {
     runInit ("const var W = Content.addWebView(\"W\", 10, 20);\nW.set(\"width\", 300);\n"

@@ -25,6 +25,7 @@
 #include "ui/widgets/ModalBaseWindow.h"
 #include "ui/widgets/QuasiModalDialogHandler.h"
 #include "support/Display.h"
+#include "support/MessageLoop.h"
 #include "support/RepaintRecorder.h"
 
 namespace kobu::test
@@ -54,6 +55,7 @@ static void scriptedLafEditorsFillTable (TableEditor& editor)
     p.add ({ 0.4f, 0.8f, 0.5f });
     p.add ({ 1.0f, 0.3f, 0.5f });
     editor.getEditedTable()->setGraphPoints (p, juce::sendNotificationSync);
+    test::dispatchPendingMessages();    // the editor's rebuild is posted
 }
 
 static juce::uint32 scriptedLafEditorsPixel (const juce::Image& image, int x, int y)
