@@ -114,14 +114,17 @@ uint64_t KobuPluginParameterBase::takeHostSet (float normalisedValue) noexcept
     }
 
     // The plug-in's last report handed back (a VST3 host hands it to the edit controller at
-    // once and to its processor with its next block) while the source has taken another value
-    // since (a consequence of a newer host set, whose report is still to come): the echo of
-    // an older report, not the host's word. Taken as a set, it would be newer than that
-    // consequence, replace it and keep its report from the host (a knob that a second choice
-    // of network gave its default got the first network's back).
-    if (! isOnMessageThread() && isLastReportRecent() && isSameValue (normalisedValue, reportedValue.load())
-        && ! isSameValue (getNormalisedValue(), normalisedValue))
+    // once and to its processor with its next block): the echo of the plug-in's own value, not
+    // the host's word. Taken as a set, it would be newer than every host set before it, also
+    // one whose consequences are still to come: a knob that a second choice of network gives
+    // its start value, before or after the echo arrives, would get the first network's back,
+    // and the host would never hear the second's.
+    // The report has reached the host then: no later set of the host's can be replaced by it.
+    if (! isOnMessageThread() && isLastReportRecent() && isSameValue (normalisedValue, reportedValue.load()))
+    {
+        reportAwaitsHost.store (false);
         return 0;
+    }
 
     const auto number = HostSetOrder::takeNext();
 

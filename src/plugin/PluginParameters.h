@@ -132,8 +132,8 @@ protected:
     /** Takes a value that the host sets (normalised) as the one the host knows, numbers it and
         makes a confirmation due when a report of another value may not have reached the host
         yet. Returns the number, or 0 for a crossed report that the host hands back before it
-        has the confirmation of its later value, and for a report that the host hands back
-        with a block while the source holds a newer value: such a value is not to be applied.
+        has the confirmation of its later value, and for the plug-in's last report that the
+        host hands back with a block: such a value is not to be applied.
         Lock-free: any thread.
     */
     uint64_t takeHostSet (float normalisedValue) noexcept;

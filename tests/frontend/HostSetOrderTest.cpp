@@ -13,7 +13,7 @@
 // Each test drives the order of the events itself: a host thread of its own, a host that is
 // inside the plug-in's report while it sets, a script thread held between two callbacks.
 
-#include "ScriptedParameterTestHelpers.h"
+#include "HostSetOrderTestHelpers.h"
 
 #include "core/presets/UserPresetHandler.h"
 
@@ -32,77 +32,6 @@
 
 namespace kobu::test
 {
-
-namespace hostSetOrderTest
-{
-    /** "Effect" (1 ... 9, a network's number as a slot's chooser has it) and "Knob" (0 ... 1). */
-    inline juce::String getInterfaceDescription()
-    {
-        return R"(<UIData>
-  <ContentProperties DeviceType="Desktop">
-    <Component type="ScriptSlider" id="Effect" x="0" y="0" min="1" max="9" stepSize="1" isPluginParameter="1"/>
-    <Component type="ScriptSlider" id="Knob" x="0" y="50" min="0" max="1" stepSize="0" isPluginParameter="1"/>
-  </ContentProperties>
-</UIData>)";
-    }
-
-    /** A new effect gives the knob its default, 0.5; the knob's callback tells the test. */
-    inline juce::String getScript()
-    {
-        return "Content.makeFrontInterface(900, 600);\n"
-               "const var Effect = Content.getComponent(\"Effect\");\n"
-               "const var Knob = Content.getComponent(\"Knob\");\n"
-               "function onNoteOn()\n{\n}\n"
-               "function onNoteOff()\n{\n}\n"
-               "function onController()\n{\n}\n"
-               "function onTimer()\n{\n}\n"
-               "function onControl(component, value)\n{\n"
-               "    if (component == Effect)\n"
-               "        Knob.setValue(0.5);\n"
-               "    else\n"
-               "        Globals.knobCallback(value);\n"
-               "}\n";
-    }
-
-    /** The normalised host value of the effect numbered 3. */
-    constexpr float thirdEffect = 0.25f;
-
-    /** What the host learns of a parameter: the values it is told, on whichever thread. */
-    struct HostSide : public juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int, float newValue) override
-        {
-            {
-                const std::lock_guard<std::mutex> sl (lock);
-                values.push_back (newValue);
-            }
-
-            if (onReport)
-                onReport (newValue);
-        }
-
-        void parameterGestureChanged (int, bool) override {}
-
-        std::vector<float> getValues() const
-        {
-            const std::lock_guard<std::mutex> sl (lock);
-            return values;
-        }
-
-        bool hasHeard (float value) const
-        {
-            for (auto v : getValues())
-                if (std::abs (v - value) < 1.0e-6f)
-                    return true;
-
-            return false;
-        }
-
-        std::function<void (float)> onReport;
-        mutable std::mutex lock;
-        std::vector<float> values;
-    };
-} // namespace hostSetOrderTest
 
 class HostSetOrder : public ::testing::Test
 {
@@ -319,6 +248,42 @@ TEST_F (HostSetOrder, ADefaultThatTheEffectGivesTheKnobAfterTheHostSetItIsNotRep
     EXPECT_FLOAT_EQ (getKnobComponentValue(), 1.0f) << "the knob has the host's value again";
     EXPECT_FLOAT_EQ (knob->getValue(), 1.0f);
     EXPECT_TRUE (hostSide.getValues().empty()) << "the host is told neither the default nor its own value";
+}
+
+// The host chooses one effect and, once the plug-in has reported the knob's default, another:
+// a VST3 host hands the report back to the processor with a block, which may come before the
+// script thread has run the second effect's callback. The echo is the plug-in's own value, not
+// a set of the host's newer than its choice of the second effect: that effect's default, which
+// its callback gives the knob afterwards, stands and reaches the host. Taken as the host's set,
+// the echo gave the knob the first effect's default back.
+TEST_F (HostSetOrder, TheEchoOfAReportDoesNotUndoWhatTheHostsNextChoiceGivesTheKnob)
+{
+    using namespace hostSetOrderTest;
+
+    const RunningAudio audio (*fp);
+
+    effect->setValue (thirdEffect);
+    ASSERT_TRUE (runMessageLoopUntil ("the report of the third effect's default", [this] { return hostSide.hasHeard (0.5f); }));
+
+    ASSERT_TRUE (holdScriptThread());
+    effect->setValue (ninthEffect);     // its callback waits behind the held task
+
+    // The host's block hands the report back on the host's own thread.
+    std::thread hostBlock ([this] { knob->setValue (0.5f); });
+    hostBlock.join();
+
+    scriptReleased.store (true);
+    ASSERT_TRUE (runWhatWaits());
+    ASSERT_TRUE (runWhatWaits());
+
+    EXPECT_FLOAT_EQ (getKnobComponentValue(), 0.0f) << "the ninth effect's default";
+    EXPECT_FLOAT_EQ (knob->getValue(), 0.0f);
+    EXPECT_TRUE (runMessageLoopUntil ("the host to hear the ninth effect's default", [this]
+    {
+        const auto heard = hostSide.getValues();
+        return ! heard.empty() && heard.back() == 0.0f;
+    }));
+    EXPECT_TRUE (getKnobCallbackValues().empty()) << "the echo runs no callback of the knob";
 }
 
 // A host that restores a project sets the parameters and then restores the state it saved (the
