@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <thread>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -295,6 +296,44 @@ TEST (MultipageUnzipTask, FlacEntriesBecomeWavFilesAndBundleExecutablesRunnable)
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->bitsPerSample, 16u);
     EXPECT_EQ (access (target.getChildFile ("App/Contents/MacOS/app").getFullPathName().toRawUTF8(), X_OK), 0);
+}
+
+TEST (MultipageUnzipTask, ASourceThatIsNoReadableArchiveFailsAndIsKept)
+{
+    struct Case { const char* name; std::function<void (const juce::File&)> write; };
+
+    const std::vector<Case> cases {
+        { "a text file", [] (const juce::File& f) { f.replaceWithText ("not a zip"); } },
+        { "an empty file", [] (const juce::File& f) { f.create(); } },
+        { "a download that broke off half way", [] (const juce::File& f)
+          {
+              const auto whole = writeArchive (f.getSiblingFile ("whole.zip"), { { "one.txt", juce::String::repeatedString ("1", 4000) },
+                                                                                { "two.txt", juce::String::repeatedString ("2", 4000) } });
+              juce::MemoryBlock data;
+              whole.loadFileAsData (data);
+              f.replaceWithData (data.getData(), data.getSize() / 2);
+              whole.deleteFile();
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        JobFixture f;
+        const auto source = f.folder.getFile().getChildFile ("download.zip");
+        c.write (source);
+        const auto size = source.getSize();
+        const auto target = f.folder.getFile().getChildFile ("target");
+
+        const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                              makeObject ({ { "Source", source.getFullPathName() }, { "Target", target.getFullPathName() },
+                                            { "Cleanup", true } }));
+
+        EXPECT_TRUE (r.failed()) << c.name << ": an archive that cannot be read is no complete extraction";
+        EXPECT_TRUE (r.getErrorMessage().contains (source.getFullPathName())) << c.name << ": " << r.getErrorMessage();
+        EXPECT_TRUE (source.existsAsFile()) << c.name << ": the cleanup deletes only an archive that was extracted";
+        EXPECT_EQ (source.getSize(), size) << c.name;
+        EXPECT_EQ (listFiles (target), juce::StringArray()) << c.name;
+    }
 }
 
 TEST (MultipageUnzipTask, EntriesThatLeaveTheTargetChangeNothing)

@@ -167,6 +167,13 @@ juce::Result UnzipTask::performTaskStatic (WaitJob& job)
     const auto decodeFlac = (bool) info["DecodeFlac"];
     const auto n = zip->getNumEntries();
 
+    // A damaged or truncated download reads as an archive without entries: that is no
+    // extraction, and the source is kept for the user to look at (no cleanup).
+    if (n == 0)
+        return juce::Result::fail ("Can't read the archive "
+                                   + (fromFile ? source.getFullPathName() : asset->filename).quoted()
+                                   + ": it is damaged or holds no files");
+
     // Every name is checked before anything is written, so that a hostile archive leaves
     // the target as it was.
     juce::Array<juce::File> files;
