@@ -175,12 +175,7 @@ DspNetworkGraph::~DspNetworkGraph()
 {
     cancelPendingUpdate();
     draggedComponent = nullptr;
-
-    if (auto* root = network.getRootNode())
-        if (auto* help = helps->find (*root))
-            if (auto* b = help->getCommentButton(); b != nullptr && b->getParentComponent() == this)
-                removeChildComponent (b);
-
+    releaseCommentButton();
     rootComponent = nullptr;
     breadcrumbs.clear();
 }
@@ -337,10 +332,23 @@ namespace
     };
 } // namespace
 
+void DspNetworkGraph::releaseCommentButton()
+{
+    if (auto* n = commentButtonNode.get())
+        if (auto* help = helps->find (*n))
+            if (auto* b = help->getCommentButton(); b != nullptr && b->getParentComponent() == this)
+                removeChildComponent (b);
+
+    commentButtonNode = nullptr;
+}
+
 void DspNetworkGraph::rebuild()
 {
     const ScopedLayoutFlag layoutFlag (getDisplayedRoot());
 
+    // The comment button of the root shown before goes back to the box that shows that node
+    // now (its container takes it when it makes the node's box).
+    releaseCommentButton();
     rootComponent = nullptr;
     breadcrumbs.clear();
 
@@ -363,10 +371,10 @@ void DspNetworkGraph::rebuild()
         rootComponent = NodeComponent::createFor (displayed, updater);
         addAndMakeVisible (*rootComponent);
 
-        // The network root's comment sits beside its box in this view, so its comment button
-        // (shown while "ShowComments" is off) is ours to hold; a sub-root shows no comment.
-        if (displayed == network.getRootNode())
-            helps->getFor (*displayed).holdCommentButtonIn (*this, (bool) network.getValueTree().getProperty ("ShowComments"));
+        // No container holds the shown root, so its comment sits beside its box in this view,
+        // and its comment button (shown while "ShowComments" is off) is ours to hold.
+        helps->getFor (*displayed).holdCommentButtonIn (*this, (bool) network.getValueTree().getProperty ("ShowComments"));
+        commentButtonNode = displayed;
     }
 
     modulationDragOverlay.toFront (false);
@@ -408,11 +416,15 @@ void DspNetworkGraph::resizeNodes()
         return false;
     });
 
-    // The view makes room for the network root's comment itself; a sub-root shows none.
-    rootBounds = helps->getFor (*root).getBoundsWithoutHelp (NodeBoxLayout::getGraphBounds (*root, { 10, 10 }, updater));
-    auto w = rootBounds.getWidth(), h = rootBounds.getHeight();
+    // The root's box keeps the room of its comment (beside it, or below it inside a serial
+    // container laid out side by side); the root's component takes the box without that room,
+    // and paint() draws the comment there.
+    const auto box = NodeBoxLayout::getGraphBounds (*root, { 10, 10 }, updater);
+    rootBounds = helps->getFor (*root).getBoundsWithoutHelp (box);
+    auto w = box.getWidth(), h = box.getHeight();
     const auto showsNetworkRoot = root == network.getRootNode();
 
+    // The network's root gets a comment box's room once more, on top of what its box keeps.
     if (showsNetworkRoot)
     {
         const auto extent = helps->getFor (*root).getHelpExtent().toInt();
@@ -803,10 +815,11 @@ juce::Array<DspNetworkGraph::Cable> DspNetworkGraph::getCables() const
 
 void DspNetworkGraph::paint (juce::Graphics& g)
 {
-    // The room that resizeNodes() keeps beside the network root's box holds its comment.
-    auto* root = getDisplayedRoot();
+    // The room that the shown root's box keeps beside (or below) its component holds its
+    // comment, for the network's root and for a container shown as the root alike.
+    auto* root = rootComponent != nullptr ? rootComponent->getNode() : nullptr;
 
-    if (rootComponent == nullptr || root == nullptr || root != network.getRootNode())
+    if (root == nullptr)
         return;
 
     const auto area = ContainerComponent::getCommentArea (*root);

@@ -25,8 +25,9 @@ class ParameterSlider;
     the network's root.
 
     resizeNodes() runs after nodes were added, removed, folded or resized: every wrapper node
-    measures its extra editor again, the displayed root gives its box, and the view takes the
-    size that fits the box, the network root's comment and the breadcrumb bar.
+    measures its extra editor again, the displayed root gives its box (with the room of its
+    comment, where the view draws it), and the view takes the size that fits the box, the
+    network root's comment box and the breadcrumb bar.
 
     A node box dragged out of a container is carried by the view (startNodeDrag(), dragNode(),
     endNodeDrag()): the container under the mouse shows where it would go, and on release the
@@ -242,7 +243,7 @@ public:
     /** Where a cable starts on a source component, in its own coordinates. */
     static juce::Point<float> getCableAnchor (const juce::Component& source);
 
-    /** Draws the network root's comment beside its box (or places its comment button). */
+    /** Draws the shown root's comment beside (or below) its box, or places its comment button. */
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
 
@@ -279,10 +280,14 @@ private:
 
     void finishRootChange();
 
+    /** Gives back the comment button of the root shown last, when this view holds it. */
+    void releaseCommentButton();
+
     DspNetwork& network;
     kobu::PooledUIUpdater* updater;
     juce::UndoManager rootUndoManager;
     juce::WeakReference<NodeBase> currentRoot;
+    juce::WeakReference<NodeBase> commentButtonNode;
     juce::OwnedArray<BreadcrumbButton> breadcrumbs;
     std::unique_ptr<NodeComponent> rootComponent;
     juce::Rectangle<int> rootBounds;

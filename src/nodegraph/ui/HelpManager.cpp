@@ -159,12 +159,14 @@ juce::Rectangle<int> HelpManager::getBoundsWithoutHelp (juce::Rectangle<int> box
 {
     if (auto* n = node.get())
     {
-        const auto extent = getHelpExtent().toInt();
+        // Rounded as the box rounds the help's room when it adds it (NodeBoxLayout), so that
+        // the node's component ends where the room of its comment begins.
+        const auto extent = getHelpExtent();
 
         if (isHelpBelow (*n))
-            box.setHeight (juce::jmax (0, box.getHeight() - extent.y));
+            box.setHeight (juce::jmax (0, box.getHeight() - juce::roundToInt (extent.y)));
         else
-            box.setWidth (juce::jmax (0, box.getWidth() - extent.x));
+            box.setWidth (juce::jmax (0, box.getWidth() - juce::roundToInt (extent.x)));
 
         if ((bool) n->getValueTree().getProperty ("Folded"))
             box.setHeight (24);

@@ -28,12 +28,14 @@ TEST (DspNetworkGraph, TheViewFitsTheRootBoxAndItsComment)
     EXPECT_FALSE (graph.isResizing());
     EXPECT_EQ (graph.getNumBreadcrumbButtons(), 0);
 
-    // The network root's comment widens the view (or makes it taller in a side-by-side parent).
+    // The network root's box keeps the room of its comment (130.7 x 60.2, rounded), and the
+    // view adds the comment box once more beside it (its fractions dropped).
     juce::SharedResourcePointer<HelpManager::Registry> helps;
-    helps->getFor (net.getChain()).setHelpSize (100.5f, 40.7f);
+    helps->getFor (net.getChain()).setHelpSize (100.7f, 40.2f);
     graph.resizeNodes();
-    EXPECT_EQ (graph.getWidth(), root.getWidth() + 130 + 20) << "fractions are dropped";
-    EXPECT_EQ (graph.getHeight(), root.getHeight() + 20);
+    EXPECT_EQ (graph.getWidth(), root.getWidth() + 131 + 130 + 20);
+    EXPECT_EQ (graph.getHeight(), juce::jmax (root.getHeight(), 60) + 20);
+    EXPECT_EQ (graph.getRootComponent()->getBounds(), root) << "the root's component leaves the comment's room free";
 }
 
 TEST (DspNetworkGraph, AHelpThatTakesOrChangesItsCommentLaysTheGraphOutAgain)
@@ -154,14 +156,15 @@ TEST (DspNetworkGraph, ASubContainerMakesRoomForTheBreadcrumbBar)
     ASSERT_EQ (graph.getDisplayedRoot(), container);
     ASSERT_EQ (graph.getNumBreadcrumbButtons(), 2);
 
-    // A comment counts only when the network's root is shown.
+    // The sub-root's box keeps the room of its comment; the view adds no comment box of its
+    // own, which only the network's root gets.
     juce::SharedResourcePointer<HelpManager::Registry> helps;
     helps->getFor (*container).setHelpSize (100.0f, 40.0f);
 
     graph.resizeNodes();
     const auto box = NodeBoxLayout::getGraphBounds (*container, {}, &updater);
     EXPECT_LT (box.getHeight(), rootHeight) << "the inner chain is smaller than the root that holds it";
-    EXPECT_EQ (graph.getHeight(), box.getHeight() + 20 + 60) << "its box without its comment, 60 lower";
+    EXPECT_EQ (graph.getHeight(), box.getHeight() + 20 + 60) << "its box with its comment, 60 lower";
 
     auto buttons = 60;
 
@@ -169,7 +172,8 @@ TEST (DspNetworkGraph, ASubContainerMakesRoomForTheBreadcrumbBar)
         if (auto* b = graph.getBreadcrumbButton (i))
             buttons += b->getWidth();
 
-    EXPECT_EQ (graph.getWidth(), juce::jmax (box.getWidth() - 130 + 20, buttons));
+    EXPECT_EQ (graph.getWidth(), juce::jmax (box.getWidth() + 20, buttons));
+    EXPECT_EQ (graph.getRootComponent()->getWidth(), box.getWidth() - 130) << "the component leaves the comment's room free";
 
     graph.setCurrentRoot (nullptr);
     EXPECT_EQ (graph.getDisplayedRoot(), net.network.getRootNode());
