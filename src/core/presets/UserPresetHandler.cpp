@@ -20,8 +20,6 @@
 
 #include <kobu_product_settings.h>
 
-#include <functional>
-
 namespace kobu
 {
 
@@ -51,47 +49,6 @@ namespace userPresetHelpers
         static const juce::Array<juce::Identifier> ids { userPresetIds::MidiAutomation, userPresetIds::MPEData,
                                                          userPresetIds::CustomJSON, userPresetIds::Modules };
         return ids;
-    }
-
-    /** The expansions that a preset needs, by name in the handler's order, each followed by
-        ";": those in use (the current one) and every loaded expansion that a reference of the
-        preset's state names ("{EXP::Name}..." in any property, also inside an array). None
-        while expansions are off.
-    */
-    static juce::String getRequiredExpansions (const ExpansionHandler& expansions, const juce::ValueTree& preset)
-    {
-        if (! expansions.isEnabled())
-            return {};
-
-        juce::Array<const Expansion*> referenced;
-
-        std::function<void (const juce::var&)> addReferenced = [&] (const juce::var& v)
-        {
-            if (v.isString())
-            {
-                if (auto* e = expansions.getExpansionForWildcardReference (v.toString()))
-                    referenced.addIfNotAlreadyThere (e);
-            }
-            else if (auto* a = v.getArray())
-            {
-                for (const auto& element : *a)
-                    addReferenced (element);
-            }
-        };
-
-        valuetree::Helpers::forEach (preset, [&] (juce::ValueTree& t)
-        {
-            for (int i = 0; i < t.getNumProperties(); ++i)
-                addReferenced (t.getProperty (t.getPropertyName (i)));
-        });
-
-        juce::String required;
-
-        for (int i = 0; i < expansions.getNumExpansions(); ++i)
-            if (auto* e = expansions.getExpansion (i); e != nullptr && (e->getUsageCount() != 0 || referenced.contains (e)))
-                required << e->getName() << ";";
-
-        return required;
     }
 
     /** The preset tree; without an interface processor, either an invalid tree or (for the
@@ -149,9 +106,8 @@ namespace userPresetHelpers
 
         // Named once the whole state is in the tree, so that the references of every state
         // count; the property still follows "Version", as nothing else writes the root's.
-        if (auto* expansions = mc->getExpansionHandler())
-            if (const auto required = getRequiredExpansions (*expansions, preset); required.isNotEmpty())
-                preset.setProperty (RequiredExpansions, required, nullptr);
+        if (const auto required = PresetFileHelpers::getRequiredExpansions (mc, preset); required.isNotEmpty())
+            preset.setProperty (RequiredExpansions, required, nullptr);
 
         return preset;
     }

@@ -107,18 +107,25 @@ TEST_F (UserPresetTest, ASavedPresetNamesTheExpansionsThatAreInUse)
 
     const auto f = presetFile ("WithExpansions");
 
+    // Saves the preset and checks what it names (nothing for null), right after "Version".
+    auto expectRequired = [&] (const char* required)
+    {
+        ASSERT_TRUE (save (f).wasOk());
+        const auto preset = UserPresetHelpers::readPresetFile (f);
+
+        if (required != nullptr)
+            EXPECT_EQ (preset.getProperty ("RequiredExpansions").toString(), required);
+        else
+            EXPECT_FALSE (preset.hasProperty ("RequiredExpansions"));
+
+        EXPECT_EQ (preset.getPropertyName (0).toString(), "Version");
+    };
+
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.current);
         EXPECT_EQ (expansions.setCurrentExpansionByName (step.current), step.found);
-        ASSERT_TRUE (save (f).wasOk());
-
-        const auto preset = UserPresetHelpers::readPresetFile (f);
-
-        if (step.required != nullptr)
-            EXPECT_EQ (preset.getProperty ("RequiredExpansions").toString(), step.required);
-        else
-            EXPECT_FALSE (preset.hasProperty ("RequiredExpansions"));
+        expectRequired (step.required);
     }
 
     for (int i = 0; i < expansions.getNumExpansions(); ++i)
@@ -168,16 +175,7 @@ TEST_F (UserPresetTest, ASavedPresetNamesTheExpansionsThatAreInUse)
         expansions.setCurrentExpansionByName (r.current);
         choice.sound = r.sound;
         choice.extraFiles = r.extraFiles;
-        ASSERT_TRUE (save (f).wasOk());
-
-        const auto preset = UserPresetHelpers::readPresetFile (f);
-
-        if (r.required != nullptr)
-            EXPECT_EQ (preset.getProperty ("RequiredExpansions").toString(), r.required);
-        else
-            EXPECT_FALSE (preset.hasProperty ("RequiredExpansions"));
-
-        EXPECT_EQ (preset.getPropertyName (0).toString(), "Version");
+        expectRequired (r.required);
     }
 
     expansions.setCurrentExpansionByName ("");
