@@ -3,6 +3,7 @@
 // their delete and local-cable buttons.
 
 #include "../control/ControlNetworkHelpers.h"
+#include "GraphGestureTestHelpers.h"
 
 #include "nodegraph/ui/MultiOutputDragSource.h"
 #include "nodegraph/ui/PropertyHelpers.h"
@@ -357,13 +358,7 @@ TEST (MultiOutputStrip, EditAndARightClickOnAHandleShowTheListsInTheEnclosingVie
 
     // A right click on the handle of the unconnected output shows its (empty) list alone.
     auto* handle = strip.getDragComponent (1);
-    const auto centre = handle->getLocalBounds().getCentre().toFloat();
-    const juce::MouseEvent rightClick (juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys::rightButtonModifier,
-                                       juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                       juce::MouseInputSource::defaultTiltY, handle, handle, juce::Time::getCurrentTime(),
-                                       centre, juce::Time::getCurrentTime(), 1, false);
-    handle->mouseDown (rightClick);
+    handle->mouseDown (gesturetest::mouseEventOn (*handle, juce::ModifierKeys::rightButtonModifier));
 
     holder = view.getCurrentModalWindow();
     ASSERT_NE (holder, nullptr);
