@@ -144,6 +144,11 @@ juce::String PresetFileHelpers::getRequiredExpansions (MainController* mc, const
             for (const auto& element : *a)
                 addReferenced (element);
         }
+        else if (auto* o = v.getDynamicObject())
+        {
+            for (const auto& p : o->getProperties())
+                addReferenced (p.value);
+        }
     };
 
     valuetree::Helpers::forEach (preset, [&] (juce::ValueTree& t)

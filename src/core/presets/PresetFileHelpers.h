@@ -30,7 +30,7 @@ struct PresetFileHelpers
     /** The text of a preset's "RequiredExpansions": the expansions it needs, by name in the
         expansion handler's order, each followed by ";". They are those in use (the current
         one) and every loaded expansion that a reference of the preset's state names
-        ("{EXP::Name}..." in any property, also inside an array). Empty without a main
+        ("{EXP::Name}..." in any property, also inside a list or an object). Empty without a main
         controller or while expansions are off.
     */
     static juce::String getRequiredExpansions (MainController* mc, const juce::ValueTree& preset);

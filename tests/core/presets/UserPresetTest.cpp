@@ -132,7 +132,7 @@ TEST_F (UserPresetTest, ASavedPresetNamesTheExpansionsThatAreInUse)
         EXPECT_EQ (expansions.getExpansion (i)->getUsageCount(), 0) << expansions.getExpansion (i)->getName();
 
     // A state whose files lie in other expansions names those too: a sound chosen by a
-    // reference, and a list of further files in a child.
+    // reference, and a list of further files in an object of a child.
     struct SoundChoice : public UserPresetStateManager
     {
         juce::ValueTree exportAsValueTree() const override
@@ -143,7 +143,9 @@ TEST_F (UserPresetTest, ASavedPresetNamesTheExpansionsThatAreInUse)
             for (const auto& f : extraFiles)
                 files.add (f);
 
-            v.appendChild (juce::ValueTree ("Layers", { { "Files", files } }), nullptr);
+            auto* layer = new juce::DynamicObject();
+            layer->setProperty ("Files", files);
+            v.appendChild (juce::ValueTree ("Layers", { { "Top", juce::var (layer) } }), nullptr);
             return v;
         }
 
