@@ -9,6 +9,8 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynth.h"
 #include "complexdata/Table.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "modules/effects/PolyshapeFX.h"
 #include "modules/modulators/LfoModulator.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/OtherBroadcasterListener.h"
@@ -762,6 +764,65 @@ TEST_F (ScriptBroadcasterScriptTest, AComplexDataSourceSendsTheDataAtAttachAndAf
     auto has = [&console] (const char* t) { return std::any_of (console.begin(), console.end(), [t] (const juce::String& s) { return s.contains (t); }); };
     EXPECT_TRUE (has ("dataTypeAndEvent must be formatted like `AudioFile.Content`"));
     EXPECT_TRUE (has ("illegal index: 5"));
+}
+
+TEST_F (ScriptBroadcasterScriptTest, AComplexDataSourceNamesEachIndexAModuleLacksIndexByIndex)
+{
+    // The shaper owns two tables, the LFO one; the LFO's table slot is then linked to a table
+    // that the shaper lacks, so it stays within the count but holds no table.
+    auto* shaper = new PolyshapeFX (&mc, "Shaper", 1);
+    root->getEffectChain()->getHandler()->add (shaper, nullptr);
+    auto* sine = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::getFirstProcessorWithId (mc.getMainSynthChain(), "Sine"));
+    ASSERT_NE (sine, nullptr);
+    auto* lfo = new LfoModulator (&mc, "LFO", Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (lfo, nullptr);
+
+    struct Case
+    {
+        const char* typeAndEvent;
+        const char* modules;
+        const char* indexes;
+        const char* errors;    // the complex-data errors in the order the console shows them
+        const char* items;     // the watched objects, in the order of the initial messages
+    };
+
+    const Case cases[] = {
+        { "Table.Content", "[\"Shaper\", \"LFO\"]", "[1, 5]", "illegal index: 1|illegal index: 5|illegal index: 5", "Shaper/1" },
+        { "Table.Content", "[\"LFO\", \"Shaper\"]", "[0, -1]", "illegal index: -1|illegal index: -1", "LFO/0,Shaper/0" },
+        { "Table.Content", "\"Shaper\"", "2", "illegal index: 2", "" },
+        // A kind that is none of the five is named and never looked up.
+        { "Tabel.Content", "\"Shaper\"", "[0, 7]", "Tabel is not a complex data type", "" },
+        // The LFO's slot within its count that holds nothing makes no item and no error.
+        { "Table.Content", "[\"LFO\", \"Shaper\"]", "0", "", "Shaper/0" },
+    };
+
+    auto errorsOf = [] (const std::vector<juce::String>& console)
+    {
+        juce::StringArray errors;
+
+        for (const auto& t : console)
+            if (t.contains ("illegal index: ") || t.contains (" is not a complex data type"))
+                errors.add (t.trim());
+
+        return errors.joinIntoString ("|");
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.typeAndEvent) + " " + c.modules + " " + c.indexes);
+
+        if (juce::String (c.indexes) == "0")
+            lfo->linkTo (brel::ExternalData::DataType::Table, *shaper, 9, 0);
+
+        takeConsole();
+        run (juce::String ("var got = [];\n"
+                           "var bc = Engine.createBroadcaster([\"processorId\", \"index\", \"value\"]);\n"
+                           "bc.addListener(0, \"rec\", function(processorId, index, value) { got.push(processorId + \"/\" + index); });\n"
+                           "bc.attachToComplexData(\"") + c.typeAndEvent + "\", " + c.modules + ", " + c.indexes + ", \"data\");");
+
+        EXPECT_EQ (errorsOf (takeConsole()), juce::String (c.errors));
+        EXPECT_EQ (text ("got.join(',')"), juce::String (c.items));
+    }
 }
 
 } // namespace kobu::test

@@ -5,8 +5,10 @@
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/pools/PoolHelpers.h"
 #include "update/FileReplacement.h"
+#include "update/ValueTreeHelpers.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace kobu
 {
@@ -118,6 +120,50 @@ void PresetFileHelpers::sortByPath (juce::Array<juce::File>& files)
     {
         return a.getFullPathName().toUpperCase().compare (b.getFullPathName().toUpperCase()) < 0;
     });
+}
+
+juce::String PresetFileHelpers::getRequiredExpansions (MainController* mc, const juce::ValueTree& preset)
+{
+    auto* handler = mc != nullptr ? mc->getExpansionHandler() : nullptr;
+
+    if (handler == nullptr || ! handler->isEnabled())
+        return {};
+
+    const auto& expansions = *handler;
+    juce::Array<const Expansion*> referenced;
+
+    std::function<void (const juce::var&)> addReferenced = [&] (const juce::var& v)
+    {
+        if (v.isString())
+        {
+            if (auto* e = expansions.getExpansionForWildcardReference (v.toString()))
+                referenced.addIfNotAlreadyThere (e);
+        }
+        else if (auto* a = v.getArray())
+        {
+            for (const auto& element : *a)
+                addReferenced (element);
+        }
+        else if (auto* o = v.getDynamicObject())
+        {
+            for (const auto& p : o->getProperties())
+                addReferenced (p.value);
+        }
+    };
+
+    valuetree::Helpers::forEach (preset, [&] (juce::ValueTree& t)
+    {
+        for (int i = 0; i < t.getNumProperties(); ++i)
+            addReferenced (t.getProperty (t.getPropertyName (i)));
+    });
+
+    juce::String required;
+
+    for (int i = 0; i < expansions.getNumExpansions(); ++i)
+        if (auto* e = expansions.getExpansion (i); e != nullptr && (e->getUsageCount() != 0 || referenced.contains (e)))
+            required << e->getName() << ";";
+
+    return required;
 }
 
 void PresetFileHelpers::removeUnavailablePresetFiles (MainController* mc, juce::Array<juce::File>& files)

@@ -27,6 +27,14 @@ struct PresetFileHelpers
     /** Writes the root attribute "Notes"; false when the file cannot be read or written. */
     static bool writeNotesToPresetFile (const juce::File& presetFile, const juce::String& notes);
 
+    /** The text of a preset's "RequiredExpansions": the expansions it needs, by name in the
+        expansion handler's order, each followed by ";". They are those in use (the current
+        one) and every loaded expansion that a reference of the preset's state names
+        ("{EXP::Name}..." in any property, also inside a list or an object). Empty without a main
+        controller or while expansions are off.
+    */
+    static juce::String getRequiredExpansions (MainController* mc, const juce::ValueTree& preset);
+
     /** Removes, keeping the order of the rest, every file that is hidden, whose name starts
         with "." or whose extension is not ".preset", the temporary file of an earlier save
         (see temporaryReplacementFileName), and, with a main controller whose expansions are

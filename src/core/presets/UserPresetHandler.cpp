@@ -98,22 +98,17 @@ namespace userPresetHelpers
 
         preset.setProperty (Version, KOBU_PRODUCT_VERSION, nullptr);
 
-        // The expansions whose content the state uses, by name, each followed by ";".
-        juce::String requiredExpansions;
-
-        if (auto* expansions = mc->getExpansionHandler(); expansions != nullptr && expansions->isEnabled())
-            for (int i = 0; i < expansions->getNumExpansions(); ++i)
-                if (auto* e = expansions->getExpansion (i); e != nullptr && e->getUsageCount() != 0)
-                    requiredExpansions << e->getName() << ";";
-
-        if (requiredExpansions.isNotEmpty())
-            preset.setProperty (RequiredExpansions, requiredExpansions, nullptr);
-
         if (mc->areMacroControlsEnabled())
             if (auto* macros = mc->getMacroManager())
                 macros->exportMacroControlsAsValueTree (preset);
 
         handler.processStateManagers (true, preset, AdditionalStates);
+
+        // Named once the whole state is in the tree, so that the references of every state
+        // count; the property still follows "Version", as nothing else writes the root's.
+        if (const auto required = PresetFileHelpers::getRequiredExpansions (mc, preset); required.isNotEmpty())
+            preset.setProperty (RequiredExpansions, required, nullptr);
+
         return preset;
     }
 

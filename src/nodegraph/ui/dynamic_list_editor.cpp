@@ -11,14 +11,6 @@
 namespace vantra::parameter::ui
 {
 
-namespace
-{
-    void setButtonColours (juce::ShapeButton& b)
-    {
-        b.setColours (juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white);
-    }
-} // namespace
-
 dynamic_list_editor::dynamic_list_editor (dynamic_list* l, kobu::PooledUIUpdater* updater)
     : VantraExtraComponent<dynamic_list> (l, updater),
       addButton ("add", this, factory),
@@ -266,20 +258,14 @@ dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::ConnectionEditor (
       numOutputs (n),
       node (owner),
       connection (c),
-      deleteButton ("delete", {}, {}, {}),
-      localButton ("local", {}, {}, {})
+      deleteButton ("delete", this, factory),
+      localButton ("local", this, factory)
 {
-    deleteButton.setShape (factory.createPath ("delete"), false, true, false);
-    localButton.setShape (factory.createPath ("local"), false, true, false);
     deleteButton.setTooltip ("Remove connection");
     localButton.setTooltip ("Replace connection with local cable node");
 
     for (auto* b : { &deleteButton, &localButton })
-    {
-        setButtonColours (*b);
-        b->addListener (this);
         addAndMakeVisible (*b);
-    }
 
     // A connection that already ends at a local cable needs no second one.
     if (auto* network = owner != nullptr ? owner->getRootNetwork() : nullptr)

@@ -139,7 +139,7 @@ public:
             juce::WeakReference<NodeBase> node;
             juce::ValueTree connection;
             Factory factory;
-            juce::ShapeButton deleteButton, localButton;
+            kobu::KobuShapeButton deleteButton, localButton;
 
             JUCE_DECLARE_NON_COPYABLE (ConnectionEditor)
         };

@@ -54,8 +54,11 @@ public:
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
     juce::var getDefaultProperty (int index) const override;
-    int getNumDefaultableProperties() const override                { return numCustomSettingsPropertyIds; }
     juce::Identifier getDefaultablePropertyId (int index) const override;
+
+    // The number of defaultable properties stays the base's seven: the row flags and the zoom
+    // list answer getDefaultablePropertyId() and getDefaultProperty() by their indices and are
+    // written and read by toDynamicObject() and fromDynamicObject() themselves.
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -107,23 +107,81 @@ TEST_F (UserPresetTest, ASavedPresetNamesTheExpansionsThatAreInUse)
 
     const auto f = presetFile ("WithExpansions");
 
+    // Saves the preset and checks what it names (nothing for null), right after "Version".
+    auto expectRequired = [&] (const char* required)
+    {
+        ASSERT_TRUE (save (f).wasOk());
+        const auto preset = UserPresetHelpers::readPresetFile (f);
+
+        if (required != nullptr)
+            EXPECT_EQ (preset.getProperty ("RequiredExpansions").toString(), required);
+        else
+            EXPECT_FALSE (preset.hasProperty ("RequiredExpansions"));
+
+        EXPECT_EQ (preset.getPropertyName (0).toString(), "Version");
+    };
+
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.current);
         EXPECT_EQ (expansions.setCurrentExpansionByName (step.current), step.found);
-        ASSERT_TRUE (save (f).wasOk());
-
-        const auto preset = UserPresetHelpers::readPresetFile (f);
-
-        if (step.required != nullptr)
-            EXPECT_EQ (preset.getProperty ("RequiredExpansions").toString(), step.required);
-        else
-            EXPECT_FALSE (preset.hasProperty ("RequiredExpansions"));
+        expectRequired (step.required);
     }
 
     for (int i = 0; i < expansions.getNumExpansions(); ++i)
         EXPECT_EQ (expansions.getExpansion (i)->getUsageCount(), 0) << expansions.getExpansion (i)->getName();
 
+    // A state whose files lie in other expansions names those too: a sound chosen by a
+    // reference, and a list of further files in an object of a child.
+    struct SoundChoice : public UserPresetStateManager
+    {
+        juce::ValueTree exportAsValueTree() const override
+        {
+            juce::ValueTree v ("SoundChoice", { { "Sound", sound } });
+            juce::Array<juce::var> files;
+
+            for (const auto& f : extraFiles)
+                files.add (f);
+
+            auto* layer = new juce::DynamicObject();
+            layer->setProperty ("Files", files);
+            v.appendChild (juce::ValueTree ("Layers", { { "Top", juce::var (layer) } }), nullptr);
+            return v;
+        }
+
+        void restoreFromValueTree (const juce::ValueTree&) override {}
+        juce::Identifier getUserPresetStateId() const override      { return "SoundChoice"; }
+        void resetUserPresetState() override                        {}
+
+        juce::String sound;
+        juce::StringArray extraFiles;
+    };
+
+    SoundChoice choice;
+    presets().addStateManager (&choice);
+
+    struct Reference { const char* current; const char* sound; juce::StringArray extraFiles; const char* required; };
+
+    const Reference references[] = {
+        { "",      "{EXP::Beta}Pads/Warm.wav",  {},                                        "Beta;" },
+        // In the handler's order, the current one among them, each once.
+        { "Gamma", "{EXP::Alpha}Keys",          { "{EXP::Gamma}a.wav", "{EXP::Alpha}b.wav" }, "Alpha;Gamma;" },
+        { "",      "{PROJECT_FOLDER}Pad.wav",   { "{EXP::Gamma}Loops/c.wav" },            "Gamma;" },
+        // An expansion that is not loaded cannot be named by the handler.
+        { "",      "{EXP::Delta}Pad.wav",       {},                                        nullptr },
+    };
+
+    for (const auto& r : references)
+    {
+        SCOPED_TRACE (r.sound);
+        expansions.setCurrentExpansionByName (r.current);
+        choice.sound = r.sound;
+        choice.extraFiles = r.extraFiles;
+        expectRequired (r.required);
+    }
+
+    expansions.setCurrentExpansionByName ("");
+    presets().removeStateManager (&choice);
     expansions.setExpansionType<ExpansionHandler::Disabled>();
     expansionFolder.deleteRecursively();
 }

@@ -3,12 +3,15 @@
 // their delete and local-cable buttons.
 
 #include "../control/ControlNetworkHelpers.h"
+#include "GraphGestureTestHelpers.h"
 
 #include "nodegraph/ui/MultiOutputDragSource.h"
 #include "nodegraph/ui/PropertyHelpers.h"
 #include "nodegraph/ui/dynamic_list_editor.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingGraphics.h"
+#include "ui/laf/KobuShapeButton.h"
+#include "ui/widgets/ZoomableViewport.h"
 #include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +303,70 @@ TEST (MultiOutputStrip, RowsDeleteUndoablyAndOfferLocalCablesWhereTheyHelp)
     kobu::test::dispatchPendingMessages();
     EXPECT_EQ (connections.getNumChildren(), 3);
     EXPECT_EQ (rows->getNumRows(), 3);
+}
+
+TEST (MultiOutputStrip, EditAndARightClickOnAHandleShowTheListsInTheEnclosingView)
+{
+    MultiOutputNode xf (Targets { { "m1" }, {}, { "m1", "m2" } });
+    xf.net.add (nodeTree ("m1", "math.mul"));
+
+    kobu::ZoomableViewport view;
+    view.setSize (1200, 800);
+    auto content = std::make_unique<juce::Component>();
+    content->setSize (2000, 2000);
+    auto* area = content.get();
+    view.setContent (std::move (content));
+
+    kobu::PooledUIUpdater updater;
+    Editor strip (&xf.list(), &updater);
+    area->addAndMakeVisible (strip);
+    strip.setBounds (100, 100, 300, 80);
+    strip.timerCallback();
+    ASSERT_EQ (strip.getNumDragComponents(), 3);
+
+    strip.getEditButton().triggerClick();
+    kobu::test::dispatchPendingMessages();
+
+    auto* holder = view.getCurrentModalWindow();
+    ASSERT_NE (holder, nullptr) << "the edit button shows its popup in the view";
+    auto* lists = dynamic_cast<Lists*> (holder->getContent());
+    ASSERT_NE (lists, nullptr);
+    EXPECT_EQ (lists->getName(), "Edit Connections");
+    ASSERT_EQ (lists->getNumLists(), 2);
+    EXPECT_EQ (lists->getList (0)->getName(), "Output 1");
+    EXPECT_EQ (lists->getList (1)->getName(), "Output 3");
+    EXPECT_EQ (lists->getBounds().getWidth(), 832);
+    EXPECT_EQ (lists->getBounds().getHeight(), 48);
+
+    // The row buttons are the framework's icon buttons with the "delete" and "local" icons.
+    auto* row = lists->getList (1)->getOutputEditor()->getRow (1);
+    ASSERT_NE (row, nullptr);
+    EXPECT_EQ (row->getText(), "m2.Value");
+
+    struct Case { juce::Button* button; const char* icon; const char* tooltip; };
+
+    for (const auto& c : { Case { &row->getDeleteButton(), "delete", "Remove connection" },
+                           Case { &row->getLocalButton(), "local", "Replace connection with local cable node" } })
+    {
+        SCOPED_TRACE (c.icon);
+        auto* icon = dynamic_cast<kobu::KobuShapeButton*> (c.button);
+        ASSERT_NE (icon, nullptr);
+        EXPECT_EQ (icon->onShape.getBounds(), parameter::ui::Factory().createPath (c.icon).getBounds());
+        EXPECT_EQ (c.button->getTooltip(), c.tooltip);
+        EXPECT_TRUE (c.button->isVisible());
+    }
+
+    // A right click on the handle of the unconnected output shows its (empty) list alone.
+    auto* handle = strip.getDragComponent (1);
+    handle->mouseDown (gesturetest::mouseEventOn (*handle, juce::ModifierKeys::rightButtonModifier));
+
+    holder = view.getCurrentModalWindow();
+    ASSERT_NE (holder, nullptr);
+    auto* single = dynamic_cast<Lists::WrappedOutputEditor*> (holder->getContent());
+    ASSERT_NE (single, nullptr);
+    EXPECT_EQ (single->getName(), "Output 2");
+    EXPECT_FALSE (single->hasConnections());
+    EXPECT_EQ (single->getOutputEditor()->getNumRows(), 0);
 }
 
 } // namespace vantra::control_tests

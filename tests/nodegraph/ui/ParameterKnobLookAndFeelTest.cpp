@@ -9,6 +9,7 @@
 #include "nodegraph/ui/ParameterKnobLookAndFeel.h"
 #include "nodegraph/ui/ParameterSlider.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
 #include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
@@ -78,19 +79,6 @@ namespace knoblooktest
         kobu::PooledUIUpdater updater;
         std::unique_ptr<ParameterSlider> slider;
     };
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
 } // namespace knoblooktest
 
 using namespace knoblooktest;
@@ -102,10 +90,10 @@ TEST (ParameterKnobLookAndFeel, ARangeWhoseEndIsMinusItsStartDrawsTheBipolarKnob
     const Knob symmetric (-1.0, 1.0, 0.0), wider (-2.0, 2.0, 0.0);
     const Knob lopsided (-1.0, 2.0, 0.5), positive (0.0, 1.0, 0.5);
 
-    EXPECT_TRUE (samePixels (symmetric.paint(), wider.paint()));
-    EXPECT_TRUE (samePixels (lopsided.paint(), positive.paint()));
-    EXPECT_FALSE (samePixels (symmetric.paint(), positive.paint())) << "-1..1 is bipolar, 0..1 is not";
-    EXPECT_FALSE (samePixels (symmetric.paint(), lopsided.paint())) << "-1..2 is not bipolar";
+    EXPECT_TRUE (kobu::test::haveSamePixels (symmetric.paint(), wider.paint()));
+    EXPECT_TRUE (kobu::test::haveSamePixels (lopsided.paint(), positive.paint()));
+    EXPECT_FALSE (kobu::test::haveSamePixels (symmetric.paint(), positive.paint())) << "-1..1 is bipolar, 0..1 is not";
+    EXPECT_FALSE (kobu::test::haveSamePixels (symmetric.paint(), lopsided.paint())) << "-1..2 is not bipolar";
 }
 
 TEST (ParameterKnobLookAndFeel, TheKnobPositionIsTheSkewedShareOfTheRange)
@@ -134,7 +122,7 @@ TEST (ParameterKnobLookAndFeel, TheKnobPositionIsTheSkewedShareOfTheRange)
     // Painted at the share the parameter's value gives: the knob of 1.0 under the skew looks
     // like the unskewed knob of 2.0.
     const Knob unskewed (0.0, 4.0, 2.0);
-    EXPECT_TRUE (samePixels (knob.paint(), unskewed.paint()));
+    EXPECT_TRUE (kobu::test::haveSamePixels (knob.paint(), unskewed.paint()));
 }
 
 TEST (ParameterKnobLookAndFeel, TheLabelShowsTheIdAndTheValueTextWhileADragRuns)

@@ -1,5 +1,6 @@
 #include "scripting/graphics/ScriptedDrawActions.h"
 #include "scripting/graphics/StrokedPathCache.h"
+#include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,6 @@ namespace
         g.setColour (juce::Colour (0xff3ec7d9));
         draw (g);
         return image;
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     juce::Path ring (float proportion)
@@ -103,7 +91,7 @@ TEST (StrokedPathCache, EveryStrokeDrawsJucesPixelsFirstAndAgainAndNoShapeGetsAn
         {
             const auto expected = paintWith ([&] (juce::Graphics& g) { g.strokePath (s.path, s.type, s.transform); }, s.scale);
             const auto drawn = paintWith ([&] (juce::Graphics& g) { StrokedPathCache::strokePath (g, s.path, s.type, s.transform); }, s.scale);
-            EXPECT_TRUE (samePixels (expected, drawn)) << s.name << ", round " << round;
+            EXPECT_TRUE (haveSamePixels (expected, drawn)) << s.name << ", round " << round;
         }
     }
 
@@ -228,7 +216,7 @@ TEST (StrokedPathCache, AScriptedRoundedEdgeDrawsAsJucesOwnRoundedRectangle)
                 ScriptedDrawActions::drawRoundedRectangle (c.area, c.corner, c.border, {}).perform (g);
             });
 
-            EXPECT_TRUE (samePixels (expected, drawn)) << c.area.toString() << ", round " << round;
+            EXPECT_TRUE (haveSamePixels (expected, drawn)) << c.area.toString() << ", round " << round;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "CssTestHelpers.h"
 #include "ui/css/ComponentSelectors.h"
 #include "support/ComponentImage.h"
+#include "support/ReferenceImage.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 
 namespace kobu::simple_css::test
@@ -20,19 +21,6 @@ namespace lafTests
         RootComponent root;
         StyleSheetLookAndFeel laf { root };
     };
-
-    bool sameImages (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
 } // namespace lafTests
 
 TEST (CssStyleSheetLookAndFeel, SlidersHandTheirPositionToTheSheet)
@@ -105,7 +93,7 @@ TEST (CssStyleSheetLookAndFeel, ButtonWhoseSheetPaintsNothingIsTheFrameworksButt
     };
 
     const auto framework = paintButton ("button { color: red; }", false);
-    EXPECT_TRUE (lafTests::sameImages (paintButton ("button { color: red; }", true), framework));
+    EXPECT_TRUE (kobu::test::haveSamePixels (paintButton ("button { color: red; }", true), framework));
 
     const auto styled = paintButton ("button { background-color: #FF0000FF; color: white; }", true);
     EXPECT_EQ (styled.getPixelAt (2, 2).getARGB(), 0xff0000ff);

@@ -356,6 +356,32 @@ TEST_F (CustomSettingsWindowTest, ThePanelShowsEveryRowUnlessItsLayoutSaysOtherw
     }
 }
 
+TEST_F (CustomSettingsWindowTest, ThePanelKeepsTheBaseCountOfDefaultablePropertiesAndAnswersItsOwnByIndex)
+{
+    ProcessorPanels::installInterfaceCreators();
+
+    FloatingTile panelTile (&mc, nullptr, json (R"({"Type": "CustomSettings"})"));
+    FloatingTileContent* content = panelOf<CustomSettingsWindowPanel> (&panelTile);
+    ASSERT_NE (content, nullptr);
+
+    EXPECT_EQ (content->getNumDefaultableProperties(), 7);
+
+    const juce::StringArray ids { "Type", "Title", "StyleData", "ColourData", "LayoutData", "Font", "FontSize",
+                                  "Driver", "Device", "Output", "BufferSize", "SampleRate", "GlobalBPM", "ScaleFactor",
+                                  "UseOpenGL", "StreamingMode", "VoiceAmountMultiplier", "ClearMidiCC", "SampleLocation",
+                                  "DebugMode", "ScaleFactorList" };
+
+    for (int i = 0; i < ids.size(); ++i)
+        EXPECT_EQ (content->getDefaultablePropertyId (i).toString(), ids[i]) << i;
+
+    for (int i = 7; i < 20; ++i)
+        EXPECT_EQ (content->getDefaultProperty (i), juce::var (true)) << i;
+
+    EXPECT_EQ (juce::JSON::toString (content->getDefaultProperty (20), true), "[0.5, 0.75, 1.0, 1.25, 1.5, 2.0]");
+    EXPECT_TRUE (content->getDefaultablePropertyId (21).isNull());
+    EXPECT_TRUE (content->getDefaultProperty (21).isVoid());
+}
+
 TEST_F (CustomSettingsWindowTest, LooksAsBefore)
 {
     ProcessorPanels::installInterfaceCreators();

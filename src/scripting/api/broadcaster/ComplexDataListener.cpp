@@ -95,28 +95,32 @@ void ScriptBroadcaster::ComplexDataListener::attach (ScriptBroadcaster& owner, c
     else
         indexes.add ((int) dataIndexes);
 
+    const auto kindIsKnown = kind != brel::ExternalData::DataType::numDataTypes;
+
+    // A kind that is none of the five is never looked up: the source stays empty.
+    if (! kindIsKnown && kindText.isNotEmpty())
+        owner.reportScriptFailure (kindText + " is not a complex data type");
+
+    // Every index that a module does not have is named first, index by index; an index within
+    // a module's count whose slot holds no object only makes no item.
+    if (kindIsKnown)
+        for (auto i : indexes)
+            for (auto& [weak, holder] : modules)
+                if (weak != nullptr && (unsigned int) i >= (unsigned int) holder->getNumDataObjects (kind))
+                    owner.reportScriptFailure ("illegal index: " + juce::String (i));
+
     auto source = std::make_unique<ComplexDataListener> (metadataValue, typeText);
 
     for (auto& [weak, holder] : modules)
     {
         auto* m = weak.get();
 
-        if (m == nullptr)
+        if (m == nullptr || ! kindIsKnown)
             continue;
 
         for (auto i : indexes)
-        {
-            auto* data = kind != brel::ExternalData::DataType::numDataTypes && juce::isPositiveAndBelow (i, holder->getNumDataObjects (kind))
-                             ? holder->getComplexBaseType (kind, i) : nullptr;
-
-            if (data == nullptr)
-            {
-                owner.reportScriptFailure ("illegal index: " + juce::String (i));
-                continue;
-            }
-
-            source->items.add (new Item (owner, *data, m->getId(), i, display));
-        }
+            if (auto* data = juce::isPositiveAndBelow (i, holder->getNumDataObjects (kind)) ? holder->getComplexBaseType (kind, i) : nullptr)
+                source->items.add (new Item (owner, *data, m->getId(), i, display));
     }
 
     owner.addSource (source.release());
