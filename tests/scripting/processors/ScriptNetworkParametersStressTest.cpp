@@ -173,4 +173,46 @@ TEST_F (ScriptNetworkParametersStress, RootParametersSetOnAControlThreadReachThe
     }
 }
 
+TEST_F (ScriptNetworkParametersStress, AValueSetAtOnceIsNotReplacedByAnOlderOneThatWaitedForTheAudioThread)
+{
+    for (const auto& c : getScriptHostCases())
+    {
+        SCOPED_TRACE (c.name);
+
+        std::unique_ptr<Processor> module (c.create (&mc));
+        auto* holder = dynamic_cast<vantra::DspNetwork::Holder*> (module.get());
+        ASSERT_NE (holder, nullptr);
+
+        auto* network = holder->addNetwork (makeRootGainNetwork());
+        ASSERT_NE (network, nullptr);
+        network->setForwardControlsToParameters (true);
+        module->prepareToPlay (48000.0, 512);
+        auto* gain = network->getRootNode()->getParameter (0);
+        ASSERT_NE (gain, nullptr);
+
+        // The host goes on calling back, but for a while its blocks do not reach the module.
+        std::atomic<bool> rendersModule { true };
+        RenderingAudioThread rendering (mc, [&] (int r) { if (rendersModule.load()) c.render (*module, r); });
+        ASSERT_TRUE (rendering.waitForAudio());
+        rendersModule.store (false);
+        ASSERT_TRUE (rendering.waitForRounds (2));
+
+        // A value that waits for the audio thread, then the host restores a state, which sets
+        // its values at once (as the plug-in's state restore does).
+        module->setAttribute (c.attribute, -20.0f, dispatch::dontDispatch);
+        ASSERT_NEAR (module->getAttribute (c.attribute), -20.0f, 1.0e-4f);
+
+        auto& killState = mc.getKillStateHandler();
+        killState.setStateRestore (true);
+        module->setAttribute (c.attribute, -30.0f, dispatch::dontDispatch);
+        EXPECT_NEAR (module->getAttribute (c.attribute), -30.0f, 1.0e-4f) << "the restored value is the one answered";
+        killState.setStateRestore (false);
+
+        rendersModule.store (true);
+        ASSERT_TRUE (rendering.waitForRounds (3));
+        EXPECT_NEAR (gain->getDynamicParameter()->getDisplayValue(), -30.0, 1.0e-4) << "the older value came back after the restore";
+        EXPECT_NEAR (module->getAttribute (c.attribute), -30.0f, 1.0e-4f);
+    }
+}
+
 } // namespace kobu::test
