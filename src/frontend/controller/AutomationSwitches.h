@@ -23,11 +23,27 @@ public:
     bool areHostNotificationsEnabled() const noexcept               { return hostNotificationsEnabled.load(); }
     void setHostNotificationsEnabled (bool shouldBeEnabled) noexcept { hostNotificationsEnabled.store (shouldBeEnabled); }
 
-    /** Set while a script component's control callback runs: host parameters then defer
+    /** True while a script component's control callback runs: host parameters then defer
         every notification to the message thread.
+
+        Callbacks on several threads may overlap, so the callbacks are counted: each one marks
+        its start with true and its end with false, and the mark stands while any of them runs
+        (an end without a start changes nothing).
     */
-    bool isControlCallbackActive() const noexcept                   { return controlCallbackActive.load(); }
-    void setControlCallbackActive (bool isActive) noexcept          { controlCallbackActive.store (isActive); }
+    bool isControlCallbackActive() const noexcept                   { return numActiveControlCallbacks.load() > 0; }
+
+    void setControlCallbackActive (bool isActive) noexcept
+    {
+        if (isActive)
+        {
+            numActiveControlCallbacks.fetch_add (1);
+            return;
+        }
+
+        for (auto n = numActiveControlCallbacks.load(); n > 0 && ! numActiveControlCallbacks.compare_exchange_weak (n, n - 1);)
+        {
+        }
+    }
 
     /** Set while the interface names the macros: a macro restore then keeps their names. */
     bool areFrontendMacrosEnabled() const noexcept                  { return frontendMacrosEnabled.load(); }
@@ -80,7 +96,7 @@ private:
     std::atomic<int> macroLearnIndex { -1 };
     std::atomic<int> hostValuesAwaitingScript { 0 };
     std::atomic<bool> hostNotificationsEnabled { true };
-    std::atomic<bool> controlCallbackActive { false };
+    std::atomic<int> numActiveControlCallbacks { 0 };
     std::atomic<bool> frontendMacrosEnabled { false };
     std::atomic<bool> exclusiveMacroMode { false };
     std::atomic<bool> macroControlsEnabled { false };

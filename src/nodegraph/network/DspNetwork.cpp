@@ -356,7 +356,7 @@ bool DspNetwork::handRootParameterValue (const Parameter& p, double value)
     auto* h = holder.get();
     auto* mc = h != nullptr ? h->getMainController() : nullptr;
 
-    if (mc == nullptr || ! prepared.load() || ! std::isfinite (value) || ! mc->getKillStateHandler().handsValuesToAudioThread())
+    if (mc == nullptr || ! std::isfinite (value))
         return false;
 
     const int index = findHandableRootParameter (root.get(), p);
@@ -364,8 +364,19 @@ bool DspNetwork::handRootParameterValue (const Parameter& p, double value)
     if (index == -1)
         return false;
 
-    handedRootValues.hand (index, value);
-    return true;
+    if (prepared.load() && mc->getKillStateHandler().handsValuesToAudioThread())
+    {
+        handedRootValues.hand (index, value);
+        return true;
+    }
+
+    // The value is set at once (as while a state is restored): one that still waits for the
+    // audio thread is older and must not replace it when the audio thread renders again. This
+    // one takes its place, and the audio thread gives the parameter the same value once more.
+    if (double waiting = 0.0; handedRootValues.getWaitingValue (index, waiting))
+        handedRootValues.hand (index, value);
+
+    return false;
 }
 
 bool DspNetwork::getHandedRootParameterValue (const Parameter& p, double& value) const noexcept

@@ -301,9 +301,10 @@ public:
     /** Keeps a value that the calling thread sends to a root parameter while the audio thread
         renders the network, for that thread to give it to the parameter when it next renders
         (takeHandedValues()), so that no other thread writes the state of a node while it
-        renders. False, keeping nothing, when the value is to be sent at once: the caller is a
-        registered audio thread, no audio runs, the network is not prepared, or the parameter
-        is not one of the first HandedParameterValues::capacity root parameters.
+        renders. False when the value is to be sent at once: the caller is a registered audio
+        thread, no audio runs, the network is not prepared, or the parameter is not one of the
+        first HandedParameterValues::capacity root parameters. A value sent at once replaces
+        one that still waits, so that the older one never comes back after it.
     */
     bool handRootParameterValue (const Parameter& p, double value);
 

@@ -197,9 +197,9 @@ void ScriptComponent::changed()
     }
 
     // While the change runs, host parameters that it moves tell the host afterwards, not from
-    // inside the callback; a change started by another one leaves the flag as it found it.
+    // inside the callback. Changes on other threads (or started by this one) may overlap: each
+    // counts itself in and out of the controller's mark.
     auto* controller = getMainControllerOfComponent();
-    const auto wasActive = controller != nullptr && controller->isControlCallbackActive();
 
     if (controller != nullptr)
         controller->setControlCallbackActive (true);
@@ -221,7 +221,7 @@ void ScriptComponent::changed()
     notifyValueListener();
 
     if (controller != nullptr)
-        controller->setControlCallbackActive (wasActive);
+        controller->setControlCallbackActive (false);
 }
 
 void ScriptComponent::cancelChangedControlCallback()

@@ -28,52 +28,34 @@ namespace
         return nullptr;
     }
 
-    /** The engines whose audio-thread list this thread entered itself, as long as it lives.
+    /** A number that names the calling thread for as long as the process runs, never given to
+        another thread (1 for the first thread that asks, and so on).
 
         A thread id names a thread only while that thread runs: a thread started later may get
-        the id of one that has ended. The list of an engine keeps the ids of the threads that ran
-        its callbacks; a thread that finds its id there counts as an audio thread only when it
-        entered the list itself (or is the engine's export thread), so that a worker that took
-        over the id of a host's old audio thread is not taken for one. Trivial, so that the
-        first use on a thread allocates nothing.
+        the id of one that has ended. An engine's list keeps, beside each thread id, the number
+        of the thread that entered it, so that a worker that took over the id of a host's old
+        audio thread is not taken for one, and an audio thread stays one for every engine it
+        renders, however many. Trivial, so that the first use on a thread allocates nothing.
     */
-    struct ThreadRegistrations
+    std::atomic<std::uint64_t> lastThreadSerial { 0 };
+    thread_local std::uint64_t serialOfThisThread = 0;
+
+    std::uint64_t getCurrentThreadSerial() noexcept
     {
-        static constexpr int maxEngines = 32;
+        if (serialOfThisThread == 0)
+            serialOfThisThread = lastThreadSerial.fetch_add (1, std::memory_order_relaxed) + 1;
 
-        const EngineLocks* engines[maxEngines];
-        int numEngines;
-
-        bool contains (const EngineLocks* e) const noexcept
-        {
-            for (int i = 0; i < numEngines; ++i)
-                if (engines[i] == e)
-                    return true;
-
-            return false;
-        }
-
-        void add (const EngineLocks* e) noexcept
-        {
-            if (! contains (e) && numEngines < maxEngines)
-                engines[numEngines++] = e;
-        }
-
-        void remove (const EngineLocks* e) noexcept
-        {
-            for (int i = numEngines; --i >= 0;)
-                if (engines[i] == e)
-                    engines[i] = engines[--numEngines];
-        }
-    };
-
-    thread_local ThreadRegistrations registrationsOfThisThread {};
+        return serialOfThisThread;
+    }
 }
 
 EngineLocks::EngineLocks()
 {
     for (auto& entry : audioThreads)
         entry.store (nullptr, std::memory_order_relaxed);
+
+    for (auto& serial : audioThreadSerials)
+        serial.store (0, std::memory_order_relaxed);
 }
 
 EngineLocks::~EngineLocks()
@@ -98,30 +80,44 @@ bool EngineLocks::isAudioThread (ThreadID id) const noexcept
     if (id == nullptr)
         return false;
 
+    const auto isCurrentThread = id == juce::Thread::getCurrentThreadId();
     const auto num = numAudioThreads.load (std::memory_order_acquire);
-    bool listed = false;
 
-    for (int i = 0; i < num && ! listed; ++i)
-        listed = audioThreads[i].load (std::memory_order_acquire) == id;
+    for (int i = 0; i < num; ++i)
+    {
+        if (audioThreads[i].load (std::memory_order_acquire) != id)
+            continue;
 
-    if (! listed || id != juce::Thread::getCurrentThreadId())
-        return listed;
+        // The calling thread itself: only the thread that entered its id (see above).
+        return ! isCurrentThread
+            || audioThreadSerials[i].load (std::memory_order_acquire) == getCurrentThreadSerial()
+            || id == exportThread.load();
+    }
 
-    // The calling thread itself: only the thread that entered its id (see above).
-    return registrationsOfThisThread.contains (this) || id == exportThread.load();
+    return false;
 }
 
-bool EngineLocks::addAudioThreadLocked (ThreadID id) noexcept
+bool EngineLocks::addAudioThreadLocked (ThreadID id, std::uint64_t serial) noexcept
 {
     const auto num = numAudioThreads.load (std::memory_order_relaxed);
 
     for (int i = 0; i < num; ++i)
+    {
         if (audioThreads[i].load (std::memory_order_relaxed) == id)
+        {
+            // A new thread that found the id of an ended one becomes the thread of the entry.
+            if (serial != 0)
+                audioThreadSerials[i].store (serial, std::memory_order_release);
+
             return true;
+        }
+    }
 
     if (num >= maxAudioThreads)
         return false;
 
+    // The number before the id, so that a reader who finds the id finds its number.
+    audioThreadSerials[num].store (serial, std::memory_order_release);
     audioThreads[num].store (id, std::memory_order_release);
     numAudioThreads.store (num + 1, std::memory_order_release);
     return true;
@@ -142,6 +138,7 @@ void EngineLocks::removeAudioThreadLocked (ThreadID id) noexcept
         // The last entry takes the freed place before the count drops, so that a reader
         // always finds every thread that stays registered.
         const auto last = num - 1;
+        audioThreadSerials[i].store (audioThreadSerials[last].load (std::memory_order_relaxed), std::memory_order_release);
         audioThreads[i].store (audioThreads[last].load (std::memory_order_relaxed), std::memory_order_release);
         numAudioThreads.store (last, std::memory_order_release);
         audioThreads[last].store (nullptr, std::memory_order_release);
@@ -154,25 +151,20 @@ bool EngineLocks::addAudioThread (ThreadID id) noexcept
     if (id == nullptr)
         return false;
 
+    const auto serial = id == juce::Thread::getCurrentThreadId() ? getCurrentThreadSerial() : std::uint64_t (0);
     const auto num = numAudioThreads.load (std::memory_order_acquire);
-    bool listed = false;
 
-    for (int i = 0; i < num && ! listed; ++i)
-        listed = audioThreads[i].load (std::memory_order_acquire) == id;
+    // Every callback comes here: the list is changed only for a thread that is not in it yet,
+    // or one that found the id of an ended thread there.
+    for (int i = 0; i < num; ++i)
+        if (audioThreads[i].load (std::memory_order_acquire) == id)
+            if (serial == 0 || audioThreadSerials[i].load (std::memory_order_acquire) == serial)
+                return true;
 
-    if (! listed)
-    {
-        lockAudioThreadList();
-        listed = addAudioThreadLocked (id);
-        unlockAudioThreadList();
-    }
-
-    // Every callback comes here: a new thread that found the id of an ended one in the list
-    // becomes the audio thread of that entry now.
-    if (listed && id == juce::Thread::getCurrentThreadId())
-        registrationsOfThisThread.add (this);
-
-    return listed;
+    lockAudioThreadList();
+    const auto added = addAudioThreadLocked (id, serial);
+    unlockAudioThreadList();
+    return added;
 }
 
 void EngineLocks::removeAudioThread (ThreadID id) noexcept
@@ -183,9 +175,6 @@ void EngineLocks::removeAudioThread (ThreadID id) noexcept
     lockAudioThreadList();
     removeAudioThreadLocked (id);
     unlockAudioThreadList();
-
-    if (id == juce::Thread::getCurrentThreadId())
-        registrationsOfThisThread.remove (this);
 }
 
 void EngineLocks::setExportThread (ThreadID id) noexcept
@@ -198,7 +187,7 @@ void EngineLocks::setExportThread (ThreadID id) noexcept
     exportThread.store (id);
 
     if (id != nullptr)
-        addAudioThreadLocked (id);
+        addAudioThreadLocked (id, 0);
 
     unlockAudioThreadList();
 }
@@ -210,6 +199,9 @@ void EngineLocks::clearAudioThreads() noexcept
 
     for (auto& entry : audioThreads)
         entry.store (nullptr, std::memory_order_release);
+
+    for (auto& serial : audioThreadSerials)
+        serial.store (0, std::memory_order_release);
 
     unlockAudioThreadList();
 }

@@ -7,6 +7,7 @@
 #include "update/threading/TargetThread.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace kobu
 {
@@ -143,6 +144,9 @@ private:
     // Readers scan the first numAudioThreads entries without a lock; writers (rare: a thread's
     // first audio callback, the start and end of an offline render) take the spin flag.
     std::atomic<ThreadID> audioThreads[maxAudioThreads + 1];
+
+    // Beside each id, the number of the thread that entered it (0 for the export thread).
+    std::atomic<std::uint64_t> audioThreadSerials[maxAudioThreads + 1];
     std::atomic<int> numAudioThreads { 0 };
     std::atomic<bool> audioThreadListFlag { false };
 
@@ -156,7 +160,7 @@ private:
     void lockAudioThreadList() noexcept;
     void unlockAudioThreadList() noexcept;
     void removeAudioThreadLocked (ThreadID id) noexcept;
-    bool addAudioThreadLocked (ThreadID id) noexcept;
+    bool addAudioThreadLocked (ThreadID id, std::uint64_t serial) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (EngineLocks)
 };

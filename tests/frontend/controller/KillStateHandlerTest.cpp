@@ -3,6 +3,7 @@
 
 #include "ControllerTestHelpers.h"
 
+#include <condition_variable>
 #include <mutex>
 
 namespace kobu::test
@@ -315,6 +316,101 @@ TEST_F (KillState, AThreadThatGetsTheIdOfAnEndedAudioThreadIsNoAudioThreadUntilI
 
     if (! reused)
         GTEST_SKIP() << "no later thread got the id of the ended one";
+}
+
+namespace
+{
+    /** One engine that a host made: a main controller rendering a ramp generator. */
+    struct RampEngine
+    {
+        RampEngine()
+        {
+            mc.setMainSynthChain (&synth);
+            mc.prepareToPlay (44100.0, 512);
+        }
+
+        ~RampEngine()                  { mc.setMainSynthChain (nullptr); }
+
+        /** One block through the callback, then the class the engine gives the calling thread. */
+        TargetThread renderAndClassify()
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
+            buffer.clear();
+            mc.processAudioBlock (buffer, midi);
+            return mc.getEngineLocks().classifyCurrentThread();
+        }
+
+        MainController mc;
+        RampSynth synth { &mc };
+    };
+
+    /** A host's audio thread that lives on between the calls the test hands it, each of which
+        it runs while the test waits.
+    */
+    class LongLivedHostThread
+    {
+    public:
+        ~LongLivedHostThread()
+        {
+            run ([this] { stopping = true; });
+            thread.join();
+        }
+
+        /** Runs the function on the host's thread and waits until it has returned. */
+        void run (std::function<void()> f)
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            job = std::move (f);
+            changed.notify_all();
+            changed.wait (lock, [this] { return job == nullptr; });
+        }
+
+    private:
+        void loop()
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+
+            while (! stopping)
+            {
+                changed.wait (lock, [this] { return job != nullptr; });
+                job();
+                job = nullptr;
+                changed.notify_all();
+            }
+        }
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::function<void()> job;
+        bool stopping = false;
+        std::thread thread { [this] { loop(); } };
+    };
+}
+
+TEST (KillStateHostThread, TheHostsAudioThreadIsTheAudioThreadOfEveryEngineItRenders)
+{
+    // A large session: more instances on the host's one audio thread than any fixed count of
+    // registrations that a thread could keep for itself.
+    constexpr int numEngines = 40;
+    LongLivedHostThread host;
+    std::vector<std::unique_ptr<RampEngine>> engines;
+
+    for (int i = 0; i < numEngines; ++i)
+        engines.push_back (std::make_unique<RampEngine>());
+
+    for (int i = 0; i < numEngines; ++i)
+    {
+        auto thread = TargetThread::UnknownThread;
+        host.run ([&] { thread = engines[(size_t) i]->renderAndClassify(); });
+        EXPECT_EQ (thread, TargetThread::AudioThread) << "engine " << i;
+    }
+
+    // Each engine still knows the thread after the others rendered on it.
+    auto first = TargetThread::UnknownThread;
+    host.run ([&] { first = engines.front()->renderAndClassify(); });
+    EXPECT_EQ (first, TargetThread::AudioThread);
 }
 
 TEST_F (KillState, HostThatStopsCallingCountsAsNotRunning)

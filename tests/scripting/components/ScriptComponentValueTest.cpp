@@ -220,6 +220,64 @@ TEST_F (ContentTest, TheValueListenerHearsEveryValue)
     component ("Knob")->setValueListener (nullptr);
 }
 
+TEST_F (ContentTest, AChangeOnAnotherThreadThatOutlastsTheFirstLeavesTheControlCallbackMarkOffWhenItEnds)
+{
+    // Knob A changes on this thread; while it runs, knob B changes on another thread and is
+    // still running when A's change ends. Each change's value listener holds its change there.
+    runInit ("const var A = Content.addKnob(\"A\", 0, 0);\nconst var B = Content.addKnob(\"B\", 100, 0);");
+
+    struct HoldingListener : public WeakCallbackHolder::CallableObject
+    {
+        juce::Result performCall (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs&, juce::var*) override
+        {
+            hold();
+            return juce::Result::ok();
+        }
+
+        bool allowsRealtimeCalls() const override               { return false; }
+        juce::String getCallableName() const override           { return "holding listener"; }
+
+        std::function<void()> hold;
+    };
+
+    std::atomic<bool> secondIsRunning { false }, firstHasEnded { false };
+    std::thread other;
+    HoldingListener onA, onB;
+
+    onB.hold = [&]
+    {
+        secondIsRunning.store (true);
+        EXPECT_TRUE (waitUntil ("the first change to end", [&] { return firstHasEnded.load(); }));
+    };
+
+    std::atomic<int> callsOfA { 0 };
+
+    onA.hold = [&]
+    {
+        // The first call starts the other change (a change may tell the listener again).
+        if (callsOfA.fetch_add (1) != 0)
+            return;
+
+        other = std::thread ([this] { component ("B")->changed(); });
+        EXPECT_TRUE (waitUntil ("the second change to run", [&] { return secondIsRunning.load(); }));
+    };
+
+    component ("A")->setValueListener (&onA);
+    component ("B")->setValueListener (&onB);
+
+    component ("A")->changed();
+    EXPECT_TRUE (mc.isControlCallbackActive()) << "the second change still runs";
+    firstHasEnded.store (true);
+
+    if (other.joinable())
+        other.join();
+
+    EXPECT_FALSE (mc.isControlCallbackActive()) << "no change runs any more";
+
+    component ("A")->setValueListener (nullptr);
+    component ("B")->setValueListener (nullptr);
+}
+
 TEST_F (ContentTest, AnUndoableChangeGoesThroughTheControlUndoManager)
 {
     runInit (knobWithCounters);

@@ -117,7 +117,31 @@ namespace script_network_parameters
 using script_network_parameters::getScriptHostCases;
 using script_network_parameters::makeRootGainNetwork;
 
-class ScriptNetworkParametersStress : public ScriptAudioModuleTest {};
+class ScriptNetworkParametersStress : public ScriptAudioModuleTest
+{
+protected:
+    /** Makes the case's module with the root gain network, forwarding its controls to the
+        network's parameters, prepared; gain is the root parameter (null on a failure).
+    */
+    std::unique_ptr<Processor> makePreparedModule (const script_network_parameters::ScriptHostCase& c, vantra::Parameter*& gain)
+    {
+        gain = nullptr;
+        std::unique_ptr<Processor> module (c.create (&mc));
+        auto* holder = dynamic_cast<vantra::DspNetwork::Holder*> (module.get());
+        auto* network = holder != nullptr ? holder->addNetwork (makeRootGainNetwork()) : nullptr;
+
+        if (network == nullptr)
+            return module;
+
+        network->setForwardControlsToParameters (true);
+        module->prepareToPlay (48000.0, 512);
+
+        if (network->isPrepared())
+            gain = network->getRootNode()->getParameter (0);
+
+        return module;
+    }
+};
 
 TEST_F (ScriptNetworkParametersStress, RootParametersSetOnAControlThreadReachTheNodesFromTheAudioThread)
 {
@@ -125,18 +149,9 @@ TEST_F (ScriptNetworkParametersStress, RootParametersSetOnAControlThreadReachThe
     {
         SCOPED_TRACE (c.name);
 
-        std::unique_ptr<Processor> module (c.create (&mc));
-        auto* holder = dynamic_cast<vantra::DspNetwork::Holder*> (module.get());
-        ASSERT_NE (holder, nullptr);
-
-        auto* network = holder->addNetwork (makeRootGainNetwork());
-        ASSERT_NE (network, nullptr);
-        network->setForwardControlsToParameters (true);
-        module->prepareToPlay (48000.0, 512);
-        ASSERT_TRUE (network->isPrepared());
-
-        auto* gain = network->getRootNode()->getParameter (0);
-        ASSERT_NE (gain, nullptr);
+        vantra::Parameter* gain = nullptr;
+        const auto module = makePreparedModule (c, gain);
+        ASSERT_NE (gain, nullptr) << "a prepared network with its root parameter";
 
         RenderingAudioThread rendering (mc, [&] (int r) { c.render (*module, r); });
         ASSERT_TRUE (rendering.waitForAudio());
@@ -170,6 +185,41 @@ TEST_F (ScriptNetworkParametersStress, RootParametersSetOnAControlThreadReachThe
         // The audio thread gives the value to the node before it renders again.
         ASSERT_TRUE (rendering.waitForRounds (3));
         EXPECT_NEAR (gain->getDynamicParameter()->getDisplayValue(), -12.0, 1.0e-4);
+    }
+}
+
+TEST_F (ScriptNetworkParametersStress, AValueSetAtOnceIsNotReplacedByAnOlderOneThatWaitedForTheAudioThread)
+{
+    for (const auto& c : getScriptHostCases())
+    {
+        SCOPED_TRACE (c.name);
+
+        vantra::Parameter* gain = nullptr;
+        const auto module = makePreparedModule (c, gain);
+        ASSERT_NE (gain, nullptr) << "a prepared network with its root parameter";
+
+        // The host goes on calling back, but for a while its blocks do not reach the module.
+        std::atomic<bool> rendersModule { true };
+        RenderingAudioThread rendering (mc, [&] (int r) { if (rendersModule.load()) c.render (*module, r); });
+        ASSERT_TRUE (rendering.waitForAudio());
+        rendersModule.store (false);
+        ASSERT_TRUE (rendering.waitForRounds (2));
+
+        // A value that waits for the audio thread, then the host restores a state, which sets
+        // its values at once (as the plug-in's state restore does).
+        module->setAttribute (c.attribute, -20.0f, dispatch::dontDispatch);
+        ASSERT_NEAR (module->getAttribute (c.attribute), -20.0f, 1.0e-4f);
+
+        auto& killState = mc.getKillStateHandler();
+        killState.setStateRestore (true);
+        module->setAttribute (c.attribute, -30.0f, dispatch::dontDispatch);
+        EXPECT_NEAR (module->getAttribute (c.attribute), -30.0f, 1.0e-4f) << "the restored value is the one answered";
+        killState.setStateRestore (false);
+
+        rendersModule.store (true);
+        ASSERT_TRUE (rendering.waitForRounds (3));
+        EXPECT_NEAR (gain->getDynamicParameter()->getDisplayValue(), -30.0, 1.0e-4) << "the older value came back after the restore";
+        EXPECT_NEAR (module->getAttribute (c.attribute), -30.0f, 1.0e-4f);
     }
 }
 
