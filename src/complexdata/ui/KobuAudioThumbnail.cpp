@@ -193,6 +193,22 @@ KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::Material::fromBuffers (con
     return m;
 }
 
+KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::Material::referTo (const juce::AudioSampleBuffer& source,
+                                                                        juce::ReferenceCountedObject* owner)
+{
+    const int numChannels = juce::jmin (2, source.getNumChannels());
+
+    if (numChannels == 0 || source.getNumSamples() == 0)
+        return nullptr;
+
+    Material::Ptr m (new Material());
+    m->owner = owner;
+
+    float* channels[] = { const_cast<float*> (source.getReadPointer (0)), const_cast<float*> (source.getReadPointer (numChannels - 1)) };
+    m->buffer.setDataToReferTo (channels, numChannels, source.getNumSamples());
+    return m;
+}
+
 void KobuAudioThumbnail::setBuffer (const juce::var& left, const juce::var& right)
 {
     auto m = Material::fromBuffers (left, right);
@@ -349,7 +365,9 @@ juce::Image KobuAudioThumbnail::createPreview (const juce::AudioSampleBuffer* bu
     o.drawHorizontalLines = true;
     o.multithreadThreshold = std::numeric_limits<int>::max();
     preview.setRenderOptions (o);
-    preview.setBuffer (*buffer);
+
+    // The caller's buffer outlives this call, which is all the preview reads it for.
+    preview.setMaterial (Material::referTo (*buffer, nullptr));
 
     return preview.createComponentSnapshot (preview.getLocalBounds(), true, 1.0f);
 }

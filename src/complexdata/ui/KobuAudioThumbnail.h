@@ -69,11 +69,22 @@ public:
         */
         juce::var left, right;
 
+        /** The counted object that owns the samples buffer refers to, when they are neither its
+            own nor those of left and right; it lives as long as the material does.
+        */
+        juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> owner;
+
         /** Material that shows the samples of a buffer value, and of a second one for the right
             channel, without copying them; null when left holds no samples. Both channels take
             the shorter length, so that neither is read past its end.
         */
         static Ptr fromBuffers (const juce::var& left, const juce::var& right);
+
+        /** Material that shows the first two channels of the buffer without copying them,
+            keeping owner (which owns the samples) alive; with a null owner the samples must
+            outlive the material. Null when the buffer has no channels or samples.
+        */
+        static Ptr referTo (const juce::AudioSampleBuffer& source, juce::ReferenceCountedObject* owner);
     };
 
     /** How the outline is built; copied and compared as a whole. */
@@ -242,7 +253,8 @@ public:
     juce::Path getWaveform (int channel) const;
 
     /** A waveform image of the buffer (its first two channels), width x 150 pixels, with the
-        guide lines; computed at once on the calling thread. Null without a buffer or width.
+        guide lines; computed at once on the calling thread from the buffer's own samples, which
+        are not copied. Null without a buffer or width.
     */
     static juce::Image createPreview (const juce::AudioSampleBuffer* buffer, int width);
 

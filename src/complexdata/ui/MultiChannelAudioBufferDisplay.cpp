@@ -166,7 +166,7 @@ void MultiChannelAudioBufferDisplay::refreshContent()
 
     if (audio == nullptr)
     {
-        getThumbnail().clear();
+        getThumbnail().setBuffer (juce::var(), juce::var());
         shownRange = {};
         updateLoop();
         setPlaybackPosition (-1.0);
@@ -176,7 +176,7 @@ void MultiChannelAudioBufferDisplay::refreshContent()
 
     if (contentDirty.exchange (false))
     {
-        KobuAudioThumbnail::Material::Ptr copy;
+        MultiChannelAudioBuffer::SampleData::Ptr data;
 
         {
             ReadWriteSpinLock::ScopedTryReadLock sl (audio->getDataLock());
@@ -188,27 +188,33 @@ void MultiChannelAudioBufferDisplay::refreshContent()
                 return;
             }
 
-            const auto& buffer = audio->getBuffer();
-            const int numChannels = juce::jmin (2, buffer.getNumChannels());
-            shownRange = audio->getCurrentRange().getIntersectionWith ({ 0, buffer.getNumSamples() });
-
-            if (numChannels > 0 && buffer.getNumSamples() > 0)
-            {
-                copy = new KobuAudioThumbnail::Material();
-                copy->buffer.setSize (numChannels, buffer.getNumSamples());
-
-                for (int ch = 0; ch < numChannels; ++ch)
-                    copy->buffer.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
-            }
+            data = audio->getSampleData();
+            shownRange = audio->getCurrentRange().getIntersectionWith ({ 0, audio->getBuffer().getNumSamples() });
         }
+
+        if (data == nullptr)
+            return;
 
         // The thumbnail counts the material's length at the buffer's rate (0: it keeps its own).
         getThumbnail().setSampleRate (audio->getSampleRate());
 
-        if (copy != nullptr)
-            getThumbnail().setMaterial (copy);
+        // The thumbnail refers to the buffer's channels, and each channel value keeps the
+        // counted data alive: a later load swaps in new data and leaves these samples as they
+        // are until the thumbnail lets them go.
+        const auto& buffer = data->buffer;
+        const int numSamples = buffer.getNumSamples();
+        const auto channel = [&] (int ch)
+        {
+            return ch < buffer.getNumChannels() ? SampleBufferValue::referTo (const_cast<float*> (buffer.getReadPointer (ch)), numSamples, data.get())
+                                                : juce::var();
+        };
+
+        auto left = channel (0);
+
+        if (left.isVoid() && buffer.getNumChannels() > 0 && numSamples > 0)
+            getThumbnail().setMaterial (KobuAudioThumbnail::Material::referTo (buffer, data.get()));  // a program without buffer values
         else
-            getThumbnail().clear();
+            getThumbnail().setBuffer (left, channel (1));
 
         updateLoop();
         updateRanges (nullptr);
