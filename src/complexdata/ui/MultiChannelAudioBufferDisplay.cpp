@@ -132,7 +132,7 @@ void MultiChannelAudioBufferDisplay::sampleIndexChanged (int)
 double MultiChannelAudioBufferDisplay::getSampleRate() const
 {
     auto* audio = getDataAs<MultiChannelAudioBuffer>();
-    return audio != nullptr ? audio->getSampleRate() : 0.0;
+    return audio != nullptr ? shownSampleRate : 0.0;
 }
 
 void MultiChannelAudioBufferDisplay::updateRanges (SampleArea* areaToSkip)
@@ -168,7 +168,8 @@ void MultiChannelAudioBufferDisplay::refreshContent()
     {
         getThumbnail().setBuffer (juce::var(), juce::var());
         shownRange = {};
-        updateLoop();
+        shownSampleRate = 0.0;
+        updateLoop ({});
         setPlaybackPosition (-1.0);
         updateRanges (nullptr);
         return;
@@ -177,6 +178,7 @@ void MultiChannelAudioBufferDisplay::refreshContent()
     if (contentDirty.exchange (false))
     {
         MultiChannelAudioBuffer::SampleData::Ptr data;
+        juce::Range<int> loop;
 
         {
             ReadWriteSpinLock::ScopedTryReadLock sl (audio->getDataLock());
@@ -188,15 +190,18 @@ void MultiChannelAudioBufferDisplay::refreshContent()
                 return;
             }
 
+            // All of it at once: a load on another thread changes it under the lock.
             data = audio->getSampleData();
             shownRange = audio->getCurrentRange().getIntersectionWith ({ 0, audio->getBuffer().getNumSamples() });
+            shownSampleRate = audio->getSampleRate();
+            loop = audio->getLoopRange();
         }
 
         if (data == nullptr)
             return;
 
         // The thumbnail counts the material's length at the buffer's rate (0: it keeps its own).
-        getThumbnail().setSampleRate (audio->getSampleRate());
+        getThumbnail().setSampleRate (shownSampleRate);
 
         // The thumbnail refers to the buffer's channels, and each channel value keeps the
         // counted data alive: a later load swaps in new data and leaves these samples as they
@@ -216,13 +221,13 @@ void MultiChannelAudioBufferDisplay::refreshContent()
         else
             getThumbnail().setBuffer (left, channel (1));
 
-        updateLoop();
+        updateLoop (loop);
         updateRanges (nullptr);
     }
 
     // The display position counts from the range start; the ruler takes it as its share of
     // the range, which the first area shows.
-    const int rangeLength = audio->getCurrentRange().getLength();
+    const int rangeLength = shownRange.getLength();
 
     if (rangeLength > 0 && positionSent)
         setPlaybackPosition ((double) audio->getLastDisplayIndex() / (double) rangeLength);
@@ -253,23 +258,17 @@ juce::String MultiChannelAudioBufferDisplay::getFileNameText() const
     return name;
 }
 
-void MultiChannelAudioBufferDisplay::updateLoop()
+void MultiChannelAudioBufferDisplay::updateLoop (juce::Range<int> loop)
 {
-    auto* audio = getDataAs<MultiChannelAudioBuffer>();
     bool shouldShow = false;
     shownLoop = shownRange;
 
-    if (audio != nullptr)
+    if (! loop.isEmpty() && loop.getStart() < shownRange.getEnd())
     {
-        const auto loop = audio->getLoopRange();
-
-        if (! loop.isEmpty() && loop.getStart() < shownRange.getEnd())
-        {
-            const int start = juce::jmax (loop.getStart(), shownRange.getStart());
-            const int end = juce::jmax (juce::jmin (loop.getEnd(), shownRange.getEnd()), start);
-            shownLoop = { start, end };
-            shouldShow = shownLoop != shownRange;
-        }
+        const int start = juce::jmax (loop.getStart(), shownRange.getStart());
+        const int end = juce::jmax (juce::jmin (loop.getEnd(), shownRange.getEnd()), start);
+        shownLoop = { start, end };
+        shouldShow = shownLoop != shownRange;
     }
 
     if (shouldShow != showLoop)
