@@ -62,6 +62,9 @@ KobuAudioThumbnail::KobuAudioThumbnail()
 
     // Started with the first material that needs it.
     loadingThread = std::make_unique<LoadingThread> (*this);
+
+    // Nothing to compute yet, and nothing to wait for: the (empty) lane is drawn from now on.
+    isClear = false;
 }
 
 KobuAudioThumbnail::~KobuAudioThumbnail()
@@ -590,7 +593,6 @@ void KobuAudioThumbnail::compute (Job job, const std::function<bool()>& shouldSt
         const auto& b = m->buffer;
         const int n = b.getNumSamples();
         r.numChannels = juce::jmin (2, b.getNumChannels());
-        const juce::Rectangle<int> area (0, 0, job.width, job.height);
 
         if (job.options.displayMode == ViewCurve)
         {
@@ -606,10 +608,16 @@ void KobuAudioThumbnail::compute (Job job, const std::function<bool()>& shouldSt
         }
         else
         {
+            // Stereo outlines take half the height each, exactly (an odd height splits a
+            // pixel between them); the lanes they are drawn over give the upper one that pixel.
+            const auto w = (float) job.width, h = (float) job.height;
+
             for (int ch = 0; ch < r.numChannels; ++ch)
             {
+                const auto fitArea = r.numChannels > 1 ? juce::Rectangle<float> (0.0f, ch == 0 ? 0.0f : h * 0.5f, w, h * 0.5f)
+                                                       : juce::Rectangle<float> (0.0f, 0.0f, w, h);
                 auto p = createOutline (b.getReadPointer (ch), n, job.computationWidth, shouldStop, job.options);
-                fitOutlineToArea (p, b.getReadPointer (ch), n, getLaneBounds (area, r.numChannels, ch).toFloat());
+                fitOutlineToArea (p, b.getReadPointer (ch), n, fitArea);
                 r.waveforms[ch] = p;
             }
         }

@@ -103,13 +103,40 @@ namespace thumbnailtest
 
 using namespace thumbnailtest;
 
-TEST (KobuAudioThumbnail, StereoLanesSplitTheHeightWithTheExtraPixelAbove)
+TEST (KobuAudioThumbnail, StereoLanesSplitTheHeightWithTheExtraPixelAboveAndTheOutlinesTakeHalfEach)
 {
     const juce::Rectangle<int> area (0, 0, 300, 101);
     EXPECT_EQ (KobuAudioThumbnail::getLaneBounds (area, 1, 0), area);
     EXPECT_EQ (KobuAudioThumbnail::getLaneBounds (area, 2, 0), juce::Rectangle<int> (0, 0, 300, 51));
     EXPECT_EQ (KobuAudioThumbnail::getLaneBounds (area, 2, 1), juce::Rectangle<int> (0, 51, 300, 50));
     EXPECT_TRUE (KobuAudioThumbnail::getLaneBounds (area, 2, 2).isEmpty());
+
+    // The outlines are fitted to exact halves of the height, the lanes' pixel split aside.
+    struct Case
+    {
+        int numChannels, height;
+        juce::Rectangle<float> left, right;
+    };
+
+    const Case cases[] = {
+        { 2, 101, { 0.0f, 0.0f, 300.0f, 50.5f }, { 0.0f, 50.5f, 300.0f, 50.5f } },
+        { 2, 100, { 0.0f, 0.0f, 300.0f, 50.0f }, { 0.0f, 50.0f, 300.0f, 50.0f } },
+        { 1, 101, { 0.0f, 0.0f, 300.0f, 101.0f }, {} },
+    };
+
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (juce::String (tc.numChannels) + " channels, " + juce::String (tc.height) + " high");
+        KobuAudioThumbnail thumbnail;
+        thumbnail.setSize (300, tc.height);
+        thumbnail.setBuffer (sine (tc.numChannels, 3000, 5.0f));
+
+        const auto l = thumbnail.getWaveform (0).getBounds(), r = thumbnail.getWaveform (1).getBounds();
+        EXPECT_NEAR (l.getY(), tc.left.getY(), 1.0e-3f);
+        EXPECT_NEAR (l.getBottom(), tc.left.getBottom(), 1.0e-3f);
+        EXPECT_NEAR (r.getY(), tc.right.getY(), 1.0e-3f);
+        EXPECT_NEAR (r.getBottom(), tc.right.getBottom(), 1.0e-3f);
+    }
 }
 
 TEST (KobuAudioThumbnail, ShortMaterialHasOneVertexPerSampleAndLongMaterialOnePerStep)
@@ -460,6 +487,84 @@ TEST (KobuAudioThumbnail, BufferValuesAreShownWithoutACopyAndNothingReplacesNoth
     EXPECT_EQ (thumbnail.getMaterial(), nullptr);
     EXPECT_TRUE (thumbnail.getWaveform (0).isEmpty());
     EXPECT_DOUBLE_EQ (thumbnail.getLengthInSeconds(), 0.0);
+}
+
+namespace thumbnailtest
+{
+    /** Counts the drawing calls of a thumbnail. */
+    struct CountingLaf : public KobuAudioThumbnail::DefaultLookAndFeel
+    {
+        void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane) override
+        {
+            lanes.add (lane);
+            DefaultLookAndFeel::drawThumbnailBackground (g, th, lane);
+        }
+
+        void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p) override
+        {
+            ++paths;
+            DefaultLookAndFeel::drawThumbnailPath (g, th, lane, p);
+        }
+
+        juce::Array<juce::Rectangle<int>> lanes;
+        int paths = 0;
+    };
+} // namespace thumbnailtest
+
+/** Until it has samples (never given any, or given an empty buffer) the thumbnail still draws
+    its one lane's background and guide lines, but no outline; clear() draws nothing at all.
+*/
+TEST (KobuAudioThumbnail, WithoutSamplesTheLaneStillGetsItsBackground)
+{
+    enum class Given { nothing, emptyBuffer, clearedAfterSamples };
+
+    for (const auto given : { Given::nothing, Given::emptyBuffer, Given::clearedAfterSamples })
+    {
+        SCOPED_TRACE ((int) given);
+        CountingLaf laf;
+        KobuAudioThumbnail thumbnail;
+        thumbnail.setLookAndFeel (&laf);
+        thumbnail.setSize (120, 40);
+        thumbnail.setColour (KobuAudioThumbnail::bgColour, juce::Colour (0xff203040));
+        auto options = thumbnail.getRenderOptions();
+        options.drawHorizontalLines = true;
+        thumbnail.setRenderOptions (options);
+
+        if (given != Given::nothing)
+        {
+            thumbnail.setBuffer (sine (2, 1000, 3.0f));
+
+            if (given == Given::emptyBuffer)
+                thumbnail.setBuffer (juce::var(), juce::var());
+            else
+                thumbnail.clear();
+        }
+
+        laf.lanes.clear();
+        laf.paths = 0;
+        juce::Image image (juce::Image::ARGB, 120, 40, true);
+
+        {
+            juce::Graphics g (image);
+            thumbnail.paintEntireComponent (g, true);
+        }
+
+        if (given == Given::clearedAfterSamples)
+        {
+            EXPECT_TRUE (laf.lanes.isEmpty());
+            EXPECT_EQ (image.getPixelAt (60, 5).getARGB(), 0u);
+        }
+        else
+        {
+            ASSERT_EQ (laf.lanes.size(), 1);
+            EXPECT_EQ (laf.lanes[0], juce::Rectangle<int> (0, 0, 120, 40)) << "the mono lane";
+            EXPECT_EQ (laf.paths, 0) << "no outline to draw";
+            EXPECT_EQ (image.getPixelAt (60, 5).getARGB(), 0xff203040u);
+            EXPECT_NE (image.getPixelAt (60, 10).getARGB(), 0xff203040u) << "the guide line at a quarter";
+        }
+
+        thumbnail.setLookAndFeel (nullptr);
+    }
 }
 
 TEST (KobuAudioThumbnail, ANewSizeRebuildsTheOutlineOnlyWhenAskedTo)
