@@ -81,17 +81,21 @@ KobuAudioThumbnail::~KobuAudioThumbnail()
 
 int KobuAudioThumbnail::RenderOptions::getStepFactor() const noexcept
 {
-    // A manual factor whose integer part is below 1 would give a step of 0 samples: the
-    // thumbnail chooses then, as with -1.
-    if (manualDownSampleFactor == -1.0f || ! std::isfinite (manualDownSampleFactor) || manualDownSampleFactor < 1.0f)
+    // A factor that is no number has no integer part: the thumbnail chooses, as with -1.
+    if (manualDownSampleFactor == -1.0f || ! std::isfinite (manualDownSampleFactor))
         return 1;
 
-    return (int) juce::jmin (manualDownSampleFactor, 65536.0f);
+    return (int) juce::jlimit (-65536.0f, 65536.0f, manualDownSampleFactor);
 }
 
 juce::int64 KobuAudioThumbnail::RenderOptions::getSamplesToCompute (juce::int64 numSamples) const noexcept
 {
-    return numSamples / (juce::int64) getStepFactor();
+    if (! (manualDownSampleFactor > 0.0f) || ! std::isfinite (manualDownSampleFactor))
+        return numSamples;
+
+    // A tiny factor makes more samples than a count holds: as many as it holds.
+    const auto n = std::nearbyint ((double) numSamples / (double) manualDownSampleFactor);
+    return n >= 9.0e18 ? (juce::int64) 9.0e18 : (juce::int64) n;
 }
 
 bool KobuAudioThumbnail::RenderOptions::operator== (const RenderOptions& o) const noexcept

@@ -91,7 +91,7 @@ public:
     struct RenderOptions
     {
         int displayMode = 0;
-        float manualDownSampleFactor = -1.0f;     ///< -1 (or below 1): the thumbnail chooses its step
+        float manualDownSampleFactor = -1.0f;     ///< -1: the thumbnail chooses its step
         int multithreadThreshold = 44100;         ///< fewer samples than this are computed at once
         bool drawHorizontalLines = false;
         bool scaleVertically = false;
@@ -100,13 +100,13 @@ public:
         int forceSymmetry = 0;
         bool dynamicOptions = false;              ///< asked before every rebuild, not only once
 
-        /** The step factor of the outline: the integer part of the manual factor, or 1 when
-            it is -1 or its integer part is below 1 (a factor of 0.5 would make a step of 0).
+        /** The step factor of the outline: the integer part of the manual factor (0 for 0.5,
+            which makes the step its least, one sample), or 1 when it is -1 or no number.
         */
         int getStepFactor() const noexcept;
 
-        /** The samples compared with multithreadThreshold: divided by a manual factor of at
-            least 1 (0.5 would double them, 0 divide by nothing).
+        /** The samples compared with multithreadThreshold: divided by a manual factor above 0
+            (rounded; 0.5 doubles them), as they are for any other factor.
         */
         juce::int64 getSamplesToCompute (juce::int64 numSamples) const noexcept;
 

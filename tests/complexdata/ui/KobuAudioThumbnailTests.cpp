@@ -196,14 +196,14 @@ TEST (KobuAudioThumbnail, FromTheThresholdOnTheWorkerComputesAndKeepsItsMaterial
     EXPECT_TRUE (thumbnail.getWaveform (0).isEmpty());
 }
 
-TEST (KobuAudioThumbnail, AManualDownSamplingFactorBelowOneLetsTheThumbnailChoose)
+TEST (KobuAudioThumbnail, AManualDownSamplingFactorIsTruncatedForTheStepAndDividesTheSamplesToCompute)
 {
-    // A factor whose integer part is 0 would make a step of no samples and divide the sample
-    // count by nothing: below 1 (and anything not finite) is the automatic factor, as -1 is.
+    // The step takes the factor's integer part (a step is never below one sample); the samples
+    // compared with the threshold are divided by any factor above 0. Not a number is -1.
     struct Case { float factor; int step; juce::int64 samplesToCompute; };
-    const Case cases[] = { { -1.0f, 1, 88200 }, { 0.5f, 1, 88200 }, { 0.0f, 1, 88200 }, { -3.0f, 1, 88200 },
+    const Case cases[] = { { -1.0f, 1, 88200 }, { 0.5f, 0, 176400 }, { 0.0f, 0, 88200 }, { -3.0f, -3, 88200 },
                            { std::numeric_limits<float>::quiet_NaN(), 1, 88200 }, { 1.0f, 1, 88200 },
-                           { 2.5f, 2, 44100 }, { 4.0f, 4, 22050 } };
+                           { 2.5f, 2, 35280 }, { 2.7f, 2, 32667 }, { 4.0f, 4, 22050 } };
 
     for (const auto& c : cases)
     {
@@ -214,7 +214,7 @@ TEST (KobuAudioThumbnail, AManualDownSamplingFactorBelowOneLetsTheThumbnailChoos
     }
 
     // 4000 samples on 100 pixels: a step of 40 (99 peaks forward, 100 troughs back), of 80
-    // with the factor 2 (49 and 50), of 40 again with 0.5.
+    // with the factor 2 (49 and 50), of one sample with 0.5 (3999 and 4000).
     std::vector<float> samples (4000, 0.5f);
     const auto linesWith = [&samples] (float factor)
     {
@@ -225,8 +225,18 @@ TEST (KobuAudioThumbnail, AManualDownSamplingFactorBelowOneLetsTheThumbnailChoos
     };
 
     EXPECT_EQ (linesWith (-1.0f), 199);
-    EXPECT_EQ (linesWith (0.5f), 199);
+    EXPECT_EQ (linesWith (0.5f), 7999);
     EXPECT_EQ (linesWith (2.0f), 99);
+
+    // 30,000 samples at the factor 0.5 count as 60,000, from the threshold on: the worker's.
+    KobuAudioThumbnail thumbnail;
+    thumbnail.setSize (100, 40);
+    auto options = thumbnail.getRenderOptions();
+    options.manualDownSampleFactor = 0.5f;
+    thumbnail.setRenderOptions (options);
+    thumbnail.setBuffer (sine (1, 30000, 3.0f));
+    ASSERT_TRUE (test::runMessageLoopUntil ("the outline", [&] { return thumbnail.isUpToDate(); }));
+    EXPECT_EQ (thumbnail.getLastComputingThreadName(), "Thumbnail Generator");
 }
 
 TEST (KobuAudioThumbnail, TheDisplayGainScalesTheOutlineWithinFullScale)
