@@ -60,6 +60,9 @@ KobuAudioThumbnail::KobuAudioThumbnail()
     setLookAndFeel (&defaultLaf);
     setInterceptsMouseClicks (false, false);
 
+    // Kept as an image: the overlays of its owner (ranges, the ruler) repaint often.
+    setBufferedToImage (true);
+
     // Started with the first material that needs it.
     loadingThread = std::make_unique<LoadingThread> (*this);
 

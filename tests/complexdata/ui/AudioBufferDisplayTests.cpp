@@ -83,7 +83,8 @@ TEST (AudioBufferDisplay, EachLoadHandsTheThumbnailTheBuffersOwnSamples)
 }
 
 /** The waveform of a stereo and of a mono load, with the play range set, painted pixel for
-    pixel as the display painted it when it gave its thumbnail a copy of the samples.
+    pixel as the display painted it when it gave its thumbnail a copy of the samples (the
+    references are those pictures).
 */
 TEST (AudioBufferDisplay, TheWaveformLooksAsItDidWithACopy)
 {
@@ -126,12 +127,77 @@ TEST (AudioBufferDisplay, TheWaveformLooksAsItDidWithACopy)
         audio->setRange (tc.range);
         updater.timerCallback();
 
-        test::ImageTolerance exact;
-        exact.channel = 0;
-        exact.share = 0.0;
-        EXPECT_TRUE (test::matchesReferenceImages (display, tc.name, exact));
+        // Every pixel as before, but for the rounding of the thumbnail's cached image, which
+        // is drawn over the display (at most 1 off in a channel of the outline's edges).
+        test::ImageTolerance samePixels;
+        samePixels.channel = 1;
+        samePixels.share = 0.0;
+        EXPECT_TRUE (test::matchesReferenceImages (display, tc.name, samePixels));
         display.setComplexDataUIBase (nullptr);
     }
+}
+
+/** The display's own repaints (the ruler moving with the played position) draw the thumbnail
+    from its image: its waveform is drawn again only when it changes.
+*/
+TEST (AudioBufferDisplay, TheRulerMovesOverTheThumbnailsImage)
+{
+    struct CountingLaf : public KobuAudioThumbnail::DefaultLookAndFeel
+    {
+        void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p) override
+        {
+            ++paths;
+            DefaultLookAndFeel::drawThumbnailPath (g, th, lane, p);
+        }
+
+        int paths = 0;
+    };
+
+    PooledUIUpdater updater;
+    MultiChannelAudioBuffer::Ptr audio (new MultiChannelAudioBuffer());
+    audio->setGlobalUIUpdater (&updater);
+    MultiChannelAudioBufferDisplay display;
+    CountingLaf laf;
+    display.getThumbnail().setLookAndFeel (&laf);
+    display.getThumbnail().setMultithreadThreshold (1 << 30);
+    display.setSize (202, 62);
+    display.setComplexDataUIBase (audio.get());
+
+    juce::AudioSampleBuffer b (1, 5000);
+
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        b.setSample (0, i, std::sin ((float) i * 0.01f));
+
+    audio->setFromAudioBuffer (b, 44100.0, {});
+    updater.timerCallback();
+
+    juce::Image image (juce::Image::ARGB, 202, 62, true);
+    const auto paint = [&]
+    {
+        juce::Graphics g (image);
+        display.paintEntireComponent (g, true);
+    };
+
+    paint();
+    ASSERT_EQ (laf.paths, 1);
+
+    for (const double position : { 1000.0, 2000.0, 3000.0 })
+    {
+        audio->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, position, juce::sendNotificationSync, true);
+        paint();
+    }
+
+    EXPECT_EQ (laf.paths, 1) << "the ruler moved over the same image";
+
+    // A new load rebuilds the waveform, and it is drawn again.
+    b.applyGain (0.5f);
+    audio->setFromAudioBuffer (b, 44100.0, {});
+    updater.timerCallback();
+    paint();
+    EXPECT_EQ (laf.paths, 2);
+
+    display.setComplexDataUIBase (nullptr);
+    display.getThumbnail().setLookAndFeel (nullptr);
 }
 
 namespace
