@@ -4,11 +4,9 @@
 // its material keeps alive. Run under ThreadSanitizer in the stress leg (and AddressSanitizer
 // in the fuzz leg, which would stop at a read of freed samples).
 
-#include "complexdata/MultiChannelAudioBuffer.h"
-#include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
+#include "complexdata/ui/BufferDisplayFixture.h"
 
 #include "support/MessageLoop.h"
-#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +18,9 @@ namespace kobu
 
 TEST (AudioBufferDisplayStress, LoadsOnAnotherThreadWhileTheThumbnailPaintsAndComputes)
 {
-    PooledUIUpdater updater;
-    MultiChannelAudioBuffer::Ptr audio (new MultiChannelAudioBuffer());
-    audio->setGlobalUIUpdater (&updater);
-    MultiChannelAudioBufferDisplay display;
+    test::ConnectedBufferDisplay connected (242, 82);
+    auto& [updater, audio, display] = connected;
     display.getThumbnail().spectrumAlpha = 0.5f;
-    display.setSize (242, 82);
-    display.setComplexDataUIBase (audio.get());
 
     // Long enough for the worker; each one a click at another place.
     constexpr int numLoads = 30;

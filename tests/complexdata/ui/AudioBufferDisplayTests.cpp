@@ -4,13 +4,11 @@
 // a copy. Its area shows the buffer's range, a drag of an edge sets it, and the display
 // position moves the ruler.
 
-#include "complexdata/MultiChannelAudioBuffer.h"
 #include "complexdata/SampleBufferValue.h"
-#include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
+#include "complexdata/ui/BufferDisplayFixture.h"
 
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
-#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +19,8 @@ namespace kobu
 
 TEST (AudioBufferDisplay, EachLoadHandsTheThumbnailTheBuffersOwnSamples)
 {
-    PooledUIUpdater updater;
-    MultiChannelAudioBuffer::Ptr audio (new MultiChannelAudioBuffer());
-    audio->setGlobalUIUpdater (&updater);
-    MultiChannelAudioBufferDisplay display;
-    display.setSize (402, 102);
-    display.setComplexDataUIBase (audio.get());
+    test::ConnectedBufferDisplay connected (402, 102);
+    auto& [updater, audio, display] = connected;
     auto& thumbnail = display.getThumbnail();
 
     juce::AudioSampleBuffer first (2, 60000);
@@ -103,13 +97,8 @@ TEST (AudioBufferDisplay, TheWaveformLooksAsItDidWithACopy)
     for (const auto& tc : cases)
     {
         SCOPED_TRACE (tc.name);
-        PooledUIUpdater updater;
-        MultiChannelAudioBuffer::Ptr audio (new MultiChannelAudioBuffer());
-        audio->setGlobalUIUpdater (&updater);
-        MultiChannelAudioBufferDisplay display;
-        display.getThumbnail().setMultithreadThreshold (1 << 30);
-        display.setSize (302, 82);
-        display.setComplexDataUIBase (audio.get());
+        test::ConnectedBufferDisplay connected (302, 82, 1 << 30);
+        auto& [updater, audio, display] = connected;
 
         // A decaying tone on the left, a slower one at half level on the right.
         juce::AudioSampleBuffer b (tc.numChannels, 20000);
@@ -133,7 +122,6 @@ TEST (AudioBufferDisplay, TheWaveformLooksAsItDidWithACopy)
         samePixels.channel = 1;
         samePixels.share = 0.0;
         EXPECT_TRUE (test::matchesReferenceImages (display, tc.name, samePixels));
-        display.setComplexDataUIBase (nullptr);
     }
 }
 
@@ -142,26 +130,10 @@ TEST (AudioBufferDisplay, TheWaveformLooksAsItDidWithACopy)
 */
 TEST (AudioBufferDisplay, TheRulerMovesOverTheThumbnailsImage)
 {
-    struct CountingLaf : public KobuAudioThumbnail::DefaultLookAndFeel
-    {
-        void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p) override
-        {
-            ++paths;
-            DefaultLookAndFeel::drawThumbnailPath (g, th, lane, p);
-        }
-
-        int paths = 0;
-    };
-
-    PooledUIUpdater updater;
-    MultiChannelAudioBuffer::Ptr audio (new MultiChannelAudioBuffer());
-    audio->setGlobalUIUpdater (&updater);
-    MultiChannelAudioBufferDisplay display;
-    CountingLaf laf;
+    test::CountingThumbnailLaf laf;
+    test::ConnectedBufferDisplay connected (202, 62, 1 << 30);
+    auto& [updater, audio, display] = connected;
     display.getThumbnail().setLookAndFeel (&laf);
-    display.getThumbnail().setMultithreadThreshold (1 << 30);
-    display.setSize (202, 62);
-    display.setComplexDataUIBase (audio.get());
 
     juce::AudioSampleBuffer b (1, 5000);
 
@@ -195,8 +167,6 @@ TEST (AudioBufferDisplay, TheRulerMovesOverTheThumbnailsImage)
     updater.timerCallback();
     paint();
     EXPECT_EQ (laf.paths, 2);
-
-    display.setComplexDataUIBase (nullptr);
     display.getThumbnail().setLookAndFeel (nullptr);
 }
 
@@ -218,14 +188,8 @@ namespace
 
 TEST (AudioBufferDisplay, TheAreaShowsTheRangeAndADragSetsIt)
 {
-    PooledUIUpdater updater;
-    MultiChannelAudioBuffer::Ptr audio (new MultiChannelAudioBuffer());
-    audio->setGlobalUIUpdater (&updater);
-
-    MultiChannelAudioBufferDisplay display;
-    display.getThumbnail().setMultithreadThreshold (1 << 30);
-    display.setSize (1000, 80);
-    display.setComplexDataUIBase (audio.get());
+    test::ConnectedBufferDisplay connected (1000, 80, 1 << 30);
+    auto& [updater, audio, display] = connected;
 
     auto* area = display.getRangeArea();
     ASSERT_NE (area, nullptr);

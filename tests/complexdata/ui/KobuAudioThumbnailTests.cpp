@@ -5,6 +5,7 @@
 
 #include "complexdata/ui/KobuAudioThumbnail.h"
 
+#include "complexdata/ui/BufferDisplayFixture.h"
 #include "complexdata/ui/DarkBackdrop.h"
 #include "scripting/processors/VariantBuffer.h"
 #include "support/MessageLoop.h"
@@ -499,28 +500,6 @@ TEST (KobuAudioThumbnail, BufferValuesAreShownWithoutACopyAndNothingReplacesNoth
     EXPECT_DOUBLE_EQ (thumbnail.getLengthInSeconds(), 0.0);
 }
 
-namespace thumbnailtest
-{
-    /** Counts the drawing calls of a thumbnail. */
-    struct CountingLaf : public KobuAudioThumbnail::DefaultLookAndFeel
-    {
-        void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane) override
-        {
-            lanes.add (lane);
-            DefaultLookAndFeel::drawThumbnailBackground (g, th, lane);
-        }
-
-        void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p) override
-        {
-            ++paths;
-            DefaultLookAndFeel::drawThumbnailPath (g, th, lane, p);
-        }
-
-        juce::Array<juce::Rectangle<int>> lanes;
-        int paths = 0;
-    };
-} // namespace thumbnailtest
-
 /** Until it has samples (never given any, or given an empty buffer) the thumbnail still draws
     its one lane's background and guide lines, but no outline; clear() draws nothing at all.
 */
@@ -531,7 +510,7 @@ TEST (KobuAudioThumbnail, WithoutSamplesTheLaneStillGetsItsBackground)
     for (const auto given : { Given::nothing, Given::emptyBuffer, Given::clearedAfterSamples })
     {
         SCOPED_TRACE ((int) given);
-        CountingLaf laf;
+        test::CountingThumbnailLaf laf;
         KobuAudioThumbnail thumbnail;
         thumbnail.setLookAndFeel (&laf);
         thumbnail.setSize (120, 40);
