@@ -309,8 +309,17 @@ TEST (KobuAudioThumbnail, TheStepGrowsWithTheWidthAndAManualFactorReplacesItsFac
         EXPECT_EQ (KobuAudioThumbnail::getOutlineStep (1000000, c.width, o), c.step) << c.width << " " << c.manual;
     }
 
-    // At most one sample a pixel: a step of one.
+    // At most one sample a pixel: the samples a pixel round to 0 (a step of one) or to 1,
+    // which a wide thumbnail's factor still multiplies (the mirrored shape takes that step;
+    // the plain outline has a vertex per sample whatever the step).
     EXPECT_EQ (KobuAudioThumbnail::getOutlineStep (100, 400.0f, {}), 1);
+    EXPECT_EQ (KobuAudioThumbnail::getOutlineStep (1000, 1600.0f, {}), 2);
+
+    KobuAudioThumbnail::RenderOptions mirrored;
+    mirrored.forceSymmetry = 2;
+    std::vector<float> samples (1000, 0.5f);
+    EXPECT_EQ (countLines (KobuAudioThumbnail::createOutline (samples.data(), 1000, 1600.0f, {}, mirrored)), 1000) << "500 points, twice";
+    EXPECT_EQ (countLines (KobuAudioThumbnail::createOutline (samples.data(), 1000, 1600.0f, {})), 1000) << "999 samples and the end";
 
     // The width counts physical pixels: a parent scaled by 2 doubles it.
     juce::Component parent;
