@@ -128,7 +128,7 @@ void MultiChannelAudioBuffer::MultiSampleRegistry::clear()
 }
 
 //==============================================================================
-MultiChannelAudioBuffer::MultiChannelAudioBuffer() = default;
+MultiChannelAudioBuffer::MultiChannelAudioBuffer() : data (new SampleData()) {}
 
 MultiChannelAudioBuffer::~MultiChannelAudioBuffer() = default;
 
@@ -302,18 +302,24 @@ bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& newReference)
     XYZProviderBase::Ptr previousProvider;
     XYZItemList previousItems;
 
+    // New data, made before the lock; a file that cannot be loaded leaves it empty.
+    SampleData::Ptr newData (new SampleData());
+
+    if (result.ok)
+        std::swap (newData->buffer, result.buffer);
+
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
         std::swap (previousProvider, currentXYZProvider);
         xyzItems.swapWith (previousItems);
+        std::swap (data, newData);   // the old data is released outside the lock (or by its last viewer)
 
         if (result.ok)
         {
             reference = result.reference.isNotEmpty() ? result.reference : newReference;
-            std::swap (buffer, result.buffer);   // the old data is freed with the result, outside the lock
             sampleRate = result.sampleRate;
-            currentRange = { 0, buffer.getNumSamples() };
-            loopRange = clampRange (result.loopRange, buffer.getNumSamples());
+            currentRange = { 0, data->buffer.getNumSamples() };
+            loopRange = clampRange (result.loopRange, data->buffer.getNumSamples());
         }
         else
         {
@@ -321,8 +327,6 @@ bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& newReference)
             // that a stored state names it and a later restore tries it again. The loop range
             // and the rate stay as they were.
             reference = newReference;
-            std::swap (buffer, result.buffer);
-            buffer.setSize (0, 0);
             currentRange = {};
         }
 
@@ -355,16 +359,17 @@ const juce::String MultiChannelAudioBuffer::internalReference ("{INTERNAL}");
 void MultiChannelAudioBuffer::setFromAudioBuffer (const juce::AudioSampleBuffer& source, double newSampleRate,
                                                   juce::Range<int> newLoopRange)
 {
-    juce::AudioSampleBuffer copy (source);
+    SampleData::Ptr newData (new SampleData());
+    newData->buffer.makeCopyOf (source);
     XYZProviderBase::Ptr previousProvider;
     XYZItemList previousItems;
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
         reference = internalReference;
-        std::swap (buffer, copy);   // the old data is freed with the copy, outside the lock
+        std::swap (data, newData);   // the old data is released outside the lock (or by its last viewer)
         sampleRate = newSampleRate;
-        currentRange = { 0, buffer.getNumSamples() };
+        currentRange = { 0, data->buffer.getNumSamples() };
 
         // No loop range (0, 0) keeps the one there is; an empty one elsewhere ([100, 50] of a
         // script, which reads as 100 ... 100) is taken. Either way the loop ends up inside the
@@ -373,7 +378,7 @@ void MultiChannelAudioBuffer::setFromAudioBuffer (const juce::AudioSampleBuffer&
         if (newLoopRange != juce::Range<int>())
             loopRange = newLoopRange;
 
-        loopRange = clampRange (loopRange, buffer.getNumSamples());
+        loopRange = clampRange (loopRange, data->buffer.getNumSamples());
 
         updateRangeChannels();
         std::swap (previousProvider, currentXYZProvider);
@@ -385,6 +390,7 @@ void MultiChannelAudioBuffer::setFromAudioBuffer (const juce::AudioSampleBuffer&
 
 void MultiChannelAudioBuffer::updateRangeChannels()
 {
+    const auto& buffer = data->buffer;
     const auto numChannels = buffer.getNumChannels();
     const auto start = juce::jlimit (0, buffer.getNumSamples(), currentRange.getStart());
     auto* const* channels = buffer.getArrayOfReadPointers();
@@ -403,7 +409,7 @@ juce::String MultiChannelAudioBuffer::toBase64String() const
 
 void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
 {
-    const auto clamped = clampRange (newRange, buffer.getNumSamples());
+    const auto clamped = clampRange (newRange, data->buffer.getNumSamples());
 
     if (clamped == currentRange)
         return;
@@ -421,7 +427,7 @@ void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange)
 {
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
-        loopRange = newRange.getIntersectionWith ({ 0, buffer.getNumSamples() });
+        loopRange = newRange.getIntersectionWith ({ 0, data->buffer.getNumSamples() });
     }
 
     sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);

@@ -308,8 +308,21 @@ public:
     /** The reference of the loaded data ("" when empty). */
     juce::String toBase64String() const override;
 
+    /** The loaded samples, counted. A load replaces them as a whole and never changes the
+        samples of the previous data, so whoever keeps a reference (a waveform view that refers
+        to the channels) reads valid samples until it lets go, whatever is loaded meanwhile.
+    */
+    struct SampleData : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<SampleData>;
+        juce::AudioSampleBuffer buffer;
+    };
+
     /** The data; read it under the data lock. */
-    const juce::AudioSampleBuffer& getBuffer() const noexcept { return buffer; }
+    const juce::AudioSampleBuffer& getBuffer() const noexcept { return data->buffer; }
+
+    /** The counted data that getBuffer() shows (never null); take it under the data lock. */
+    SampleData::Ptr getSampleData() const noexcept              { return data; }
 
     double getSampleRate() const noexcept               { return sampleRate; }
 
@@ -378,7 +391,7 @@ private:
     XYZItemList xyzItems;
     juce::Array<juce::Identifier> excludedProviderIds;
     juce::String reference;
-    juce::AudioSampleBuffer buffer;
+    SampleData::Ptr data;
     double sampleRate = 0.0;
     juce::Range<int> currentRange, loopRange;
     std::vector<float*> rangeChannels;

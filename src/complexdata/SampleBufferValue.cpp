@@ -21,6 +21,22 @@ juce::var SampleBufferValue::make (int numSamples)
     return m != nullptr ? m (numSamples) : juce::var();
 }
 
+juce::var SampleBufferValue::referTo (float* samples, int numSamples, juce::ReferenceCountedObject* owner)
+{
+    if (samples == nullptr || numSamples <= 0)
+        return {};
+
+    auto value = make (0);
+
+    if (auto* block = dynamic_cast<SharedSampleBlock*> (value.getObject()))
+    {
+        block->showSharedSamples (samples, numSamples, owner);
+        return value;
+    }
+
+    return {};
+}
+
 float* SampleBufferValue::samplesOf (const juce::var& value, int& numSamples) noexcept
 {
     numSamples = 0;

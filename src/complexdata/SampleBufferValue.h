@@ -24,6 +24,11 @@ public:
     /** A new buffer value of the size, cleared; void when none can be made. */
     static juce::var make (int numSamples);
 
+    /** A buffer value that shows the samples, not copied, and keeps their counted owner alive
+        as long as it shows them; void when none can be made or there are no samples.
+    */
+    static juce::var referTo (float* samples, int numSamples, juce::ReferenceCountedObject* owner);
+
     /** The samples of a buffer value (null, with numSamples 0, for any other value). */
     static float* samplesOf (const juce::var& value, int& numSamples) noexcept;
 };

@@ -34,10 +34,13 @@ namespace
     __attribute__ ((tls_model ("initial-exec"))) thread_local ScopedAllocationCounter* activeCounter = nullptr;
 }
 
-void countHeapCall() noexcept
+void countHeapCall (std::size_t bytes) noexcept
 {
     for (auto* c = activeCounter; c != nullptr; c = c->previous)
+    {
         ++c->count;
+        c->largest = bytes > c->largest ? bytes : c->largest;
+    }
 }
 
 ScopedAllocationCounter::ScopedAllocationCounter()
@@ -68,8 +71,8 @@ bool ScopedAllocationCounter::canCount() noexcept
 // The sanitizer's runtime owns the allocation functions and tells its hooks about every call.
 namespace
 {
-    void onMalloc (const volatile void*, std::size_t)  { kobu::test::countHeapCall(); }
-    void onFree (const volatile void* p)               { if (p != nullptr) kobu::test::countHeapCall(); }
+    void onMalloc (const volatile void*, std::size_t size)  { kobu::test::countHeapCall (size); }
+    void onFree (const volatile void* p)               { if (p != nullptr) kobu::test::countHeapCall (0); }
 
     [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree);
 }
@@ -89,39 +92,39 @@ extern "C"
 
     void* malloc (std::size_t size)
     {
-        kobu::test::countHeapCall();
+        kobu::test::countHeapCall (size);
         return __libc_malloc (size);
     }
 
     void* calloc (std::size_t num, std::size_t size)
     {
-        kobu::test::countHeapCall();
+        kobu::test::countHeapCall (num * size);
         return __libc_calloc (num, size);
     }
 
     void* realloc (void* p, std::size_t size)
     {
-        kobu::test::countHeapCall();
+        kobu::test::countHeapCall (size);
         return __libc_realloc (p, size);
     }
 
     void free (void* p)
     {
         if (p != nullptr)
-            kobu::test::countHeapCall();
+            kobu::test::countHeapCall (0);
 
         __libc_free (p);
     }
 
     void* aligned_alloc (std::size_t alignment, std::size_t size)
     {
-        kobu::test::countHeapCall();
+        kobu::test::countHeapCall (size);
         return __libc_memalign (alignment, size);
     }
 
     void* memalign (std::size_t alignment, std::size_t size)
     {
-        kobu::test::countHeapCall();
+        kobu::test::countHeapCall (size);
         return __libc_memalign (alignment, size);
     }
 
@@ -130,7 +133,7 @@ extern "C"
         if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
             return EINVAL;
 
-        kobu::test::countHeapCall();
+        kobu::test::countHeapCall (size);
         *result = __libc_memalign (alignment, size);
         return *result != nullptr ? 0 : ENOMEM;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace kobu::test
 {
 
@@ -31,6 +33,11 @@ public:
     /** The heap calls seen so far. */
     int getCount() const noexcept { return count; }
 
+    /** The size in bytes of the largest block allocated so far (0 for none): shows that a path
+        works on a caller's samples rather than on a copy of them.
+    */
+    std::size_t getLargestAllocation() const noexcept { return largest; }
+
     /** False in a build where the counter cannot see the heap (RealtimeSanitizer's, which
         checks the same itself).
     */
@@ -40,9 +47,10 @@ public:
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 
 private:
-    friend void countHeapCall() noexcept;
+    friend void countHeapCall (std::size_t) noexcept;
     ScopedAllocationCounter* previous = nullptr;
     int count = 0;
+    std::size_t largest = 0;
 };
 
 } // namespace kobu::test

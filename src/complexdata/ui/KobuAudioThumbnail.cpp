@@ -60,8 +60,14 @@ KobuAudioThumbnail::KobuAudioThumbnail()
     setLookAndFeel (&defaultLaf);
     setInterceptsMouseClicks (false, false);
 
+    // Kept as an image: the overlays of its owner (ranges, the ruler) repaint often.
+    setBufferedToImage (true);
+
     // Started with the first material that needs it.
     loadingThread = std::make_unique<LoadingThread> (*this);
+
+    // Nothing to compute yet, and nothing to wait for: the (empty) lane is drawn from now on.
+    isClear = false;
 }
 
 KobuAudioThumbnail::~KobuAudioThumbnail()
@@ -78,17 +84,21 @@ KobuAudioThumbnail::~KobuAudioThumbnail()
 
 int KobuAudioThumbnail::RenderOptions::getStepFactor() const noexcept
 {
-    // A manual factor whose integer part is below 1 would give a step of 0 samples: the
-    // thumbnail chooses then, as with -1.
-    if (manualDownSampleFactor == -1.0f || ! std::isfinite (manualDownSampleFactor) || manualDownSampleFactor < 1.0f)
+    // A factor that is no number has no integer part: the thumbnail chooses, as with -1.
+    if (manualDownSampleFactor == -1.0f || ! std::isfinite (manualDownSampleFactor))
         return 1;
 
-    return (int) juce::jmin (manualDownSampleFactor, 65536.0f);
+    return (int) juce::jlimit (-65536.0f, 65536.0f, manualDownSampleFactor);
 }
 
 juce::int64 KobuAudioThumbnail::RenderOptions::getSamplesToCompute (juce::int64 numSamples) const noexcept
 {
-    return numSamples / (juce::int64) getStepFactor();
+    if (! (manualDownSampleFactor > 0.0f) || ! std::isfinite (manualDownSampleFactor))
+        return numSamples;
+
+    // A tiny factor makes more samples than a count holds: as many as it holds.
+    const auto n = std::nearbyint ((double) numSamples / (double) manualDownSampleFactor);
+    return n >= 9.0e18 ? (juce::int64) 9.0e18 : (juce::int64) n;
 }
 
 bool KobuAudioThumbnail::RenderOptions::operator== (const RenderOptions& o) const noexcept
@@ -190,6 +200,22 @@ KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::Material::fromBuffers (con
     float* channels[] = { l, r };
     const int numSamples = r != nullptr ? juce::jmin (numLeft, numRight) : numLeft;
     m->buffer.setDataToReferTo (channels, r != nullptr ? 2 : 1, numSamples);
+    return m;
+}
+
+KobuAudioThumbnail::Material::Ptr KobuAudioThumbnail::Material::referTo (const juce::AudioSampleBuffer& source,
+                                                                        juce::ReferenceCountedObject* owner)
+{
+    const int numChannels = juce::jmin (2, source.getNumChannels());
+
+    if (numChannels == 0 || source.getNumSamples() == 0)
+        return nullptr;
+
+    Material::Ptr m (new Material());
+    m->owner = owner;
+
+    float* channels[] = { const_cast<float*> (source.getReadPointer (0)), const_cast<float*> (source.getReadPointer (numChannels - 1)) };
+    m->buffer.setDataToReferTo (channels, numChannels, source.getNumSamples());
     return m;
 }
 
@@ -349,7 +375,9 @@ juce::Image KobuAudioThumbnail::createPreview (const juce::AudioSampleBuffer* bu
     o.drawHorizontalLines = true;
     o.multithreadThreshold = std::numeric_limits<int>::max();
     preview.setRenderOptions (o);
-    preview.setBuffer (*buffer);
+
+    // The caller's buffer outlives this call, which is all the preview reads it for.
+    preview.setMaterial (Material::referTo (*buffer, nullptr));
 
     return preview.createComponentSnapshot (preview.getLocalBounds(), true, 1.0f);
 }
@@ -572,7 +600,6 @@ void KobuAudioThumbnail::compute (Job job, const std::function<bool()>& shouldSt
         const auto& b = m->buffer;
         const int n = b.getNumSamples();
         r.numChannels = juce::jmin (2, b.getNumChannels());
-        const juce::Rectangle<int> area (0, 0, job.width, job.height);
 
         if (job.options.displayMode == ViewCurve)
         {
@@ -588,10 +615,16 @@ void KobuAudioThumbnail::compute (Job job, const std::function<bool()>& shouldSt
         }
         else
         {
+            // Stereo outlines take half the height each, exactly (an odd height splits a
+            // pixel between them); the lanes they are drawn over give the upper one that pixel.
+            const auto w = (float) job.width, h = (float) job.height;
+
             for (int ch = 0; ch < r.numChannels; ++ch)
             {
+                const auto fitArea = r.numChannels > 1 ? juce::Rectangle<float> (0.0f, ch == 0 ? 0.0f : h * 0.5f, w, h * 0.5f)
+                                                       : juce::Rectangle<float> (0.0f, 0.0f, w, h);
                 auto p = createOutline (b.getReadPointer (ch), n, job.computationWidth, shouldStop, job.options);
-                fitOutlineToArea (p, b.getReadPointer (ch), n, getLaneBounds (area, r.numChannels, ch).toFloat());
+                fitOutlineToArea (p, b.getReadPointer (ch), n, fitArea);
                 r.waveforms[ch] = p;
             }
         }

@@ -69,18 +69,29 @@ public:
         */
         juce::var left, right;
 
+        /** The counted object that owns the samples buffer refers to, when they are neither its
+            own nor those of left and right; it lives as long as the material does.
+        */
+        juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> owner;
+
         /** Material that shows the samples of a buffer value, and of a second one for the right
             channel, without copying them; null when left holds no samples. Both channels take
             the shorter length, so that neither is read past its end.
         */
         static Ptr fromBuffers (const juce::var& left, const juce::var& right);
+
+        /** Material that shows the first two channels of the buffer without copying them,
+            keeping owner (which owns the samples) alive; with a null owner the samples must
+            outlive the material. Null when the buffer has no channels or samples.
+        */
+        static Ptr referTo (const juce::AudioSampleBuffer& source, juce::ReferenceCountedObject* owner);
     };
 
     /** How the outline is built; copied and compared as a whole. */
     struct RenderOptions
     {
         int displayMode = 0;
-        float manualDownSampleFactor = -1.0f;     ///< -1 (or below 1): the thumbnail chooses its step
+        float manualDownSampleFactor = -1.0f;     ///< -1: the thumbnail chooses its step
         int multithreadThreshold = 44100;         ///< fewer samples than this are computed at once
         bool drawHorizontalLines = false;
         bool scaleVertically = false;
@@ -89,13 +100,13 @@ public:
         int forceSymmetry = 0;
         bool dynamicOptions = false;              ///< asked before every rebuild, not only once
 
-        /** The step factor of the outline: the integer part of the manual factor, or 1 when
-            it is -1 or its integer part is below 1 (a factor of 0.5 would make a step of 0).
+        /** The step factor of the outline: the integer part of the manual factor (0 for 0.5,
+            which makes the step its least, one sample), or 1 when it is -1 or no number.
         */
         int getStepFactor() const noexcept;
 
-        /** The samples compared with multithreadThreshold: divided by a manual factor of at
-            least 1 (0.5 would double them, 0 divide by nothing).
+        /** The samples compared with multithreadThreshold: divided by a manual factor above 0
+            (rounded; 0.5 doubles them), as they are for any other factor.
         */
         juce::int64 getSamplesToCompute (juce::int64 numSamples) const noexcept;
 
@@ -242,7 +253,8 @@ public:
     juce::Path getWaveform (int channel) const;
 
     /** A waveform image of the buffer (its first two channels), width x 150 pixels, with the
-        guide lines; computed at once on the calling thread. Null without a buffer or width.
+        guide lines; computed at once on the calling thread from the buffer's own samples, which
+        are not copied. Null without a buffer or width.
     */
     static juce::Image createPreview (const juce::AudioSampleBuffer* buffer, int width);
 

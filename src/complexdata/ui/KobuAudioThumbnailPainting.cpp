@@ -95,9 +95,12 @@ void KobuAudioThumbnail::drawSection (juce::Graphics& g, bool enabled)
     const auto area = getLocalBounds();
     const bool curveMode = options.displayMode == ViewCurve;
 
-    for (int ch = 0; ch < result.numChannels; ++ch)
+    // Without samples the one lane still gets its background (and guide lines).
+    const int numLanes = juce::jmax (1, result.numChannels);
+
+    for (int ch = 0; ch < numLanes; ++ch)
     {
-        const auto lane = getLaneBounds (area, result.numChannels, ch);
+        const auto lane = getLaneBounds (area, numLanes, ch);
         m.drawThumbnailBackground (g, *this, lane);
 
         if (curveMode)
@@ -110,8 +113,9 @@ void KobuAudioThumbnail::drawSection (juce::Graphics& g, bool enabled)
             else if (! bars.isEmpty())
                 m.drawThumbnailRectList (g, *this, lane.toFloat(), bars);
         }
-        else
+        else if (! result.waveforms[ch].isEmpty())
         {
+            // An outline of lone bounds points (no samples) has nothing to draw.
             m.drawThumbnailPath (g, *this, lane.toFloat(), result.waveforms[ch]);
         }
     }
@@ -123,7 +127,7 @@ void KobuAudioThumbnail::paint (juce::Graphics& g)
 {
     const juce::ScopedLock sl (lock);
 
-    if (isClear || result.numChannels == 0)
+    if (isClear)
         return;
 
     auto& m = getMethods();
@@ -282,7 +286,7 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (juce::Graphics& 
 
 void KobuAudioThumbnail::LookAndFeelMethods::drawSpectrumImage (juce::Graphics& g, KobuAudioThumbnail&, const juce::Image& image, juce::Rectangle<int> area)
 {
-    kobu::drawSpectrumImage (g, image, area, juce::Graphics::mediumResamplingQuality);
+    kobu::drawSpectrumImage (g, image, area, juce::Graphics::highResamplingQuality);
 }
 
 } // namespace kobu

@@ -11,7 +11,8 @@ namespace kobu
 //==============================================================================
 int KobuAudioThumbnail::getOutlineStep (int numSamples, float width, const RenderOptions& options)
 {
-    if (numSamples <= 0 || ! (width > 0.0f) || (double) numSamples / (double) width <= 1.0)
+    // Below half a sample a pixel the samples a pixel round to none: a step of one.
+    if (numSamples <= 0 || ! (width > 0.0f))
         return 1;
 
     const auto samplesPerPixel = (juce::int64) std::nearbyint ((double) numSamples / (double) width);
@@ -118,7 +119,7 @@ juce::Path KobuAudioThumbnail::createOutline (const float* data, int numSamples,
         return p;
     }
 
-    if (step == 1 && (double) numSamples / (double) width <= 1.0)
+    if ((double) numSamples / (double) width <= 1.0)
     {
         // At most one sample per pixel: one vertex per sample.
         for (int i = 1; i < numSamples; ++i)

@@ -132,7 +132,7 @@ void MultiChannelAudioBufferDisplay::sampleIndexChanged (int)
 double MultiChannelAudioBufferDisplay::getSampleRate() const
 {
     auto* audio = getDataAs<MultiChannelAudioBuffer>();
-    return audio != nullptr ? audio->getSampleRate() : 0.0;
+    return audio != nullptr ? shownSampleRate : 0.0;
 }
 
 void MultiChannelAudioBufferDisplay::updateRanges (SampleArea* areaToSkip)
@@ -166,9 +166,10 @@ void MultiChannelAudioBufferDisplay::refreshContent()
 
     if (audio == nullptr)
     {
-        getThumbnail().clear();
+        getThumbnail().setBuffer (juce::var(), juce::var());
         shownRange = {};
-        updateLoop();
+        shownSampleRate = 0.0;
+        updateLoop ({});
         setPlaybackPosition (-1.0);
         updateRanges (nullptr);
         return;
@@ -176,7 +177,8 @@ void MultiChannelAudioBufferDisplay::refreshContent()
 
     if (contentDirty.exchange (false))
     {
-        KobuAudioThumbnail::Material::Ptr copy;
+        MultiChannelAudioBuffer::SampleData::Ptr data;
+        juce::Range<int> loop;
 
         {
             ReadWriteSpinLock::ScopedTryReadLock sl (audio->getDataLock());
@@ -188,35 +190,44 @@ void MultiChannelAudioBufferDisplay::refreshContent()
                 return;
             }
 
-            const auto& buffer = audio->getBuffer();
-            const int numChannels = juce::jmin (2, buffer.getNumChannels());
-            shownRange = audio->getCurrentRange().getIntersectionWith ({ 0, buffer.getNumSamples() });
-
-            if (numChannels > 0 && buffer.getNumSamples() > 0)
-            {
-                copy = new KobuAudioThumbnail::Material();
-                copy->buffer.setSize (numChannels, buffer.getNumSamples());
-
-                for (int ch = 0; ch < numChannels; ++ch)
-                    copy->buffer.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
-            }
+            // All of it at once: a load on another thread changes it under the lock.
+            data = audio->getSampleData();
+            shownRange = audio->getCurrentRange().getIntersectionWith ({ 0, audio->getBuffer().getNumSamples() });
+            shownSampleRate = audio->getSampleRate();
+            loop = audio->getLoopRange();
         }
 
+        if (data == nullptr)
+            return;
+
         // The thumbnail counts the material's length at the buffer's rate (0: it keeps its own).
-        getThumbnail().setSampleRate (audio->getSampleRate());
+        getThumbnail().setSampleRate (shownSampleRate);
 
-        if (copy != nullptr)
-            getThumbnail().setMaterial (copy);
+        // The thumbnail refers to the buffer's channels, and each channel value keeps the
+        // counted data alive: a later load swaps in new data and leaves these samples as they
+        // are until the thumbnail lets them go.
+        const auto& buffer = data->buffer;
+        const int numSamples = buffer.getNumSamples();
+        const auto channel = [&] (int ch)
+        {
+            return ch < buffer.getNumChannels() ? SampleBufferValue::referTo (const_cast<float*> (buffer.getReadPointer (ch)), numSamples, data.get())
+                                                : juce::var();
+        };
+
+        auto left = channel (0);
+
+        if (left.isVoid() && buffer.getNumChannels() > 0 && numSamples > 0)
+            getThumbnail().setMaterial (KobuAudioThumbnail::Material::referTo (buffer, data.get()));  // a program without buffer values
         else
-            getThumbnail().clear();
+            getThumbnail().setBuffer (left, channel (1));
 
-        updateLoop();
+        updateLoop (loop);
         updateRanges (nullptr);
     }
 
     // The display position counts from the range start; the ruler takes it as its share of
     // the range, which the first area shows.
-    const int rangeLength = audio->getCurrentRange().getLength();
+    const int rangeLength = shownRange.getLength();
 
     if (rangeLength > 0 && positionSent)
         setPlaybackPosition ((double) audio->getLastDisplayIndex() / (double) rangeLength);
@@ -247,23 +258,17 @@ juce::String MultiChannelAudioBufferDisplay::getFileNameText() const
     return name;
 }
 
-void MultiChannelAudioBufferDisplay::updateLoop()
+void MultiChannelAudioBufferDisplay::updateLoop (juce::Range<int> loop)
 {
-    auto* audio = getDataAs<MultiChannelAudioBuffer>();
     bool shouldShow = false;
     shownLoop = shownRange;
 
-    if (audio != nullptr)
+    if (! loop.isEmpty() && loop.getStart() < shownRange.getEnd())
     {
-        const auto loop = audio->getLoopRange();
-
-        if (! loop.isEmpty() && loop.getStart() < shownRange.getEnd())
-        {
-            const int start = juce::jmax (loop.getStart(), shownRange.getStart());
-            const int end = juce::jmax (juce::jmin (loop.getEnd(), shownRange.getEnd()), start);
-            shownLoop = { start, end };
-            shouldShow = shownLoop != shownRange;
-        }
+        const int start = juce::jmax (loop.getStart(), shownRange.getStart());
+        const int end = juce::jmax (juce::jmin (loop.getEnd(), shownRange.getEnd()), start);
+        shownLoop = { start, end };
+        shouldShow = shownLoop != shownRange;
     }
 
     if (shouldShow != showLoop)

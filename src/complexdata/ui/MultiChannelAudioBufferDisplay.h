@@ -126,11 +126,12 @@ public:
 private:
     void refreshContent() override;
     void rangeChanged (AudioDisplayComponent* display, int areaIndex) override;
-    void updateLoop();
+    void updateLoop (juce::Range<int> loop);
     void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
 
     std::atomic<bool> contentDirty { true }, positionSent { false };
     juce::Range<int> shownRange, shownLoop;
+    double shownSampleRate = 0.0;    ///< the buffer's rate, taken with its content under its lock
     std::unique_ptr<juce::FileChooser> chooser;
     juce::Path loopIcon;
     float loopStartX = 0.0f, loopEndX = 0.0f;

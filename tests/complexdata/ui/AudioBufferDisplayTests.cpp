@@ -1,51 +1,69 @@
-// The audio-file display hands its thumbnail a copy of the buffer at every load, so the
-// thumbnail's computation never reads the buffer that the next load replaces; its area shows
-// the buffer's range, a drag of an edge sets it, and the display position moves the ruler.
+// The audio-file display hands its thumbnail the buffer's own channels at every load (no
+// copy): each channel value keeps the loaded data alive, so the thumbnail's computation never
+// reads samples that the next load frees; the waveform looks as it did when the thumbnail got
+// a copy. Its area shows the buffer's range, a drag of an edge sets it, and the display
+// position moves the ruler.
 
-#include "complexdata/MultiChannelAudioBuffer.h"
-#include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
+#include "complexdata/SampleBufferValue.h"
+#include "complexdata/ui/BufferDisplayFixture.h"
 
 #include "support/MessageLoop.h"
-#include "update/PooledUIUpdater.h"
+#include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace kobu
 {
 
-TEST (AudioBufferDisplay, EachLoadGivesTheThumbnailACopyOfTheBuffer)
+TEST (AudioBufferDisplay, EachLoadHandsTheThumbnailTheBuffersOwnSamples)
 {
-    PooledUIUpdater updater;
-    MultiChannelAudioBuffer::Ptr audio (new MultiChannelAudioBuffer());
-    audio->setGlobalUIUpdater (&updater);
-    MultiChannelAudioBufferDisplay display;
-    display.setSize (402, 102);
-    display.setComplexDataUIBase (audio.get());
+    test::ConnectedBufferDisplay connected (402, 102);
+    auto& [updater, audio, display] = connected;
+    auto& thumbnail = display.getThumbnail();
 
     juce::AudioSampleBuffer first (2, 60000);
     first.clear();
     first.setSample (1, 100, 1.0f);
     audio->setFromAudioBuffer (first, 44100.0, {});
     updater.timerCallback();
-    ASSERT_EQ (display.getThumbnail().getMaterial()->buffer.getNumSamples(), 60000);
 
-    // The next load at once: the first computation keeps reading its own copy.
+    auto shown = thumbnail.getMaterial();
+    ASSERT_NE (shown, nullptr);
+    ASSERT_EQ (shown->buffer.getNumChannels(), 2);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_EQ (shown->buffer.getReadPointer (ch), audio->getBuffer().getReadPointer (ch)) << "channel " << ch << " is not a copy";
+        EXPECT_EQ (shown->buffer.getNumSamples(), 60000);
+    }
+
+    int n = 0;
+    EXPECT_EQ (SampleBufferValue::samplesOf (shown->left, n), audio->getBuffer().getReadPointer (0)) << "handed as buffer values";
+    EXPECT_EQ (SampleBufferValue::samplesOf (shown->right, n), audio->getBuffer().getReadPointer (1));
+
+    // The next load at once: the samples the thumbnail (and its running computation) refers
+    // to stay as they were until it lets them go.
     juce::AudioSampleBuffer second (1, 1000);
     second.clear();
     second.setSample (0, 500, 0.5f);
     audio->setFromAudioBuffer (second, 22050.0, {});
-    first.setSize (0, 0);
+    EXPECT_NE (shown->buffer.getReadPointer (1), audio->getBuffer().getReadPointer (0));
+    EXPECT_EQ (shown->buffer.getSample (1, 100), 1.0f) << "the replaced samples are still alive";
+    shown = nullptr;
     updater.timerCallback();
 
-    auto& thumbnail = display.getThumbnail();
     ASSERT_TRUE (test::runMessageLoopUntil ("the second load shown", [&]
     {
         auto m = thumbnail.getMaterial();
         return thumbnail.isUpToDate() && m != nullptr && m->buffer.getNumChannels() == 1;
     }));
 
+    EXPECT_EQ (thumbnail.getMaterial()->buffer.getReadPointer (0), audio->getBuffer().getReadPointer (0));
     EXPECT_EQ (thumbnail.getMaterial()->buffer.getNumSamples(), 1000);
     EXPECT_EQ (thumbnail.getMaterial()->buffer.getSample (0, 500), 0.5f);
+    EXPECT_TRUE (thumbnail.getMaterial()->right.isVoid()) << "mono: no right value";
     EXPECT_DOUBLE_EQ (thumbnail.getLengthInSeconds(), 1000.0 / 22050.0) << "counted at the buffer's rate";
     EXPECT_EQ (thumbnail.getBounds(), juce::Rectangle<int> (1, 1, 400, 100));
 
@@ -56,6 +74,100 @@ TEST (AudioBufferDisplay, EachLoadGivesTheThumbnailACopyOfTheBuffer)
 
     display.setComplexDataUIBase (nullptr);
     EXPECT_EQ (thumbnail.getMaterial(), nullptr);
+}
+
+/** The waveform of a stereo and of a mono load, with the play range set, painted pixel for
+    pixel as the display painted it when it gave its thumbnail a copy of the samples (the
+    references are those pictures).
+*/
+TEST (AudioBufferDisplay, TheWaveformLooksAsItDidWithACopy)
+{
+    struct Case
+    {
+        int numChannels;
+        juce::Range<int> range;
+        const char* name;
+    };
+
+    const Case cases[] = {
+        { 2, { 3000, 15000 }, "audio-file-display-stereo-waveform" },
+        { 1, { 0, 20000 }, "audio-file-display-mono-waveform" },
+    };
+
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (tc.name);
+        test::ConnectedBufferDisplay connected (302, 82, 1 << 30);
+        auto& [updater, audio, display] = connected;
+
+        // A decaying tone on the left, a slower one at half level on the right.
+        juce::AudioSampleBuffer b (tc.numChannels, 20000);
+
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            const auto decay = std::exp (-(float) i / 6000.0f);
+            b.setSample (0, i, decay * std::sin ((float) i * 0.02f));
+
+            if (tc.numChannels > 1)
+                b.setSample (1, i, 0.5f * std::sin ((float) i * 0.003f));
+        }
+
+        audio->setFromAudioBuffer (b, 44100.0, {});
+        audio->setRange (tc.range);
+        updater.timerCallback();
+
+        // Every pixel as before, but for the rounding of the thumbnail's cached image, which
+        // is drawn over the display (at most 1 off in a channel of the outline's edges).
+        test::ImageTolerance samePixels;
+        samePixels.channel = 1;
+        samePixels.share = 0.0;
+        EXPECT_TRUE (test::matchesReferenceImages (display, tc.name, samePixels));
+    }
+}
+
+/** The display's own repaints (the ruler moving with the played position) draw the thumbnail
+    from its image: its waveform is drawn again only when it changes.
+*/
+TEST (AudioBufferDisplay, TheRulerMovesOverTheThumbnailsImage)
+{
+    test::CountingThumbnailLaf laf;
+    test::ConnectedBufferDisplay connected (202, 62, 1 << 30);
+    auto& [updater, audio, display] = connected;
+    display.getThumbnail().setLookAndFeel (&laf);
+
+    juce::AudioSampleBuffer b (1, 5000);
+
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        b.setSample (0, i, std::sin ((float) i * 0.01f));
+
+    audio->setFromAudioBuffer (b, 44100.0, {});
+    updater.timerCallback();
+
+    juce::Image image (juce::Image::ARGB, 202, 62, true);
+    const auto paint = [&]
+    {
+        juce::Graphics g (image);
+        display.paintEntireComponent (g, true);
+    };
+
+    paint();
+    ASSERT_EQ (laf.paths, 1);
+
+    for (const double position : { 1000.0, 2000.0, 3000.0 })
+    {
+        audio->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, position, juce::sendNotificationSync, true);
+        paint();
+    }
+
+    EXPECT_EQ (laf.paths, 1) << "the ruler moved over the same image";
+
+    // A new load rebuilds the waveform, and it is drawn again.
+    b.applyGain (0.5f);
+    audio->setFromAudioBuffer (b, 44100.0, {});
+    updater.timerCallback();
+    paint();
+    EXPECT_EQ (laf.paths, 2);
+    display.getThumbnail().setLookAndFeel (nullptr);
 }
 
 namespace
@@ -76,14 +188,8 @@ namespace
 
 TEST (AudioBufferDisplay, TheAreaShowsTheRangeAndADragSetsIt)
 {
-    PooledUIUpdater updater;
-    MultiChannelAudioBuffer::Ptr audio (new MultiChannelAudioBuffer());
-    audio->setGlobalUIUpdater (&updater);
-
-    MultiChannelAudioBufferDisplay display;
-    display.getThumbnail().setMultithreadThreshold (1 << 30);
-    display.setSize (1000, 80);
-    display.setComplexDataUIBase (audio.get());
+    test::ConnectedBufferDisplay connected (1000, 80, 1 << 30);
+    auto& [updater, audio, display] = connected;
 
     auto* area = display.getRangeArea();
     ASSERT_NE (area, nullptr);

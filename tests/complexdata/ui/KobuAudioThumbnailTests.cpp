@@ -5,6 +5,7 @@
 
 #include "complexdata/ui/KobuAudioThumbnail.h"
 
+#include "complexdata/ui/BufferDisplayFixture.h"
 #include "complexdata/ui/DarkBackdrop.h"
 #include "scripting/processors/VariantBuffer.h"
 #include "support/MessageLoop.h"
@@ -103,13 +104,40 @@ namespace thumbnailtest
 
 using namespace thumbnailtest;
 
-TEST (KobuAudioThumbnail, StereoLanesSplitTheHeightWithTheExtraPixelAbove)
+TEST (KobuAudioThumbnail, StereoLanesSplitTheHeightWithTheExtraPixelAboveAndTheOutlinesTakeHalfEach)
 {
     const juce::Rectangle<int> area (0, 0, 300, 101);
     EXPECT_EQ (KobuAudioThumbnail::getLaneBounds (area, 1, 0), area);
     EXPECT_EQ (KobuAudioThumbnail::getLaneBounds (area, 2, 0), juce::Rectangle<int> (0, 0, 300, 51));
     EXPECT_EQ (KobuAudioThumbnail::getLaneBounds (area, 2, 1), juce::Rectangle<int> (0, 51, 300, 50));
     EXPECT_TRUE (KobuAudioThumbnail::getLaneBounds (area, 2, 2).isEmpty());
+
+    // The outlines are fitted to exact halves of the height, the lanes' pixel split aside.
+    struct Case
+    {
+        int numChannels, height;
+        juce::Rectangle<float> left, right;
+    };
+
+    const Case cases[] = {
+        { 2, 101, { 0.0f, 0.0f, 300.0f, 50.5f }, { 0.0f, 50.5f, 300.0f, 50.5f } },
+        { 2, 100, { 0.0f, 0.0f, 300.0f, 50.0f }, { 0.0f, 50.0f, 300.0f, 50.0f } },
+        { 1, 101, { 0.0f, 0.0f, 300.0f, 101.0f }, {} },
+    };
+
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (juce::String (tc.numChannels) + " channels, " + juce::String (tc.height) + " high");
+        KobuAudioThumbnail thumbnail;
+        thumbnail.setSize (300, tc.height);
+        thumbnail.setBuffer (sine (tc.numChannels, 3000, 5.0f));
+
+        const auto l = thumbnail.getWaveform (0).getBounds(), r = thumbnail.getWaveform (1).getBounds();
+        EXPECT_NEAR (l.getY(), tc.left.getY(), 1.0e-3f);
+        EXPECT_NEAR (l.getBottom(), tc.left.getBottom(), 1.0e-3f);
+        EXPECT_NEAR (r.getY(), tc.right.getY(), 1.0e-3f);
+        EXPECT_NEAR (r.getBottom(), tc.right.getBottom(), 1.0e-3f);
+    }
 }
 
 TEST (KobuAudioThumbnail, ShortMaterialHasOneVertexPerSampleAndLongMaterialOnePerStep)
@@ -169,14 +197,14 @@ TEST (KobuAudioThumbnail, FromTheThresholdOnTheWorkerComputesAndKeepsItsMaterial
     EXPECT_TRUE (thumbnail.getWaveform (0).isEmpty());
 }
 
-TEST (KobuAudioThumbnail, AManualDownSamplingFactorBelowOneLetsTheThumbnailChoose)
+TEST (KobuAudioThumbnail, AManualDownSamplingFactorIsTruncatedForTheStepAndDividesTheSamplesToCompute)
 {
-    // A factor whose integer part is 0 would make a step of no samples and divide the sample
-    // count by nothing: below 1 (and anything not finite) is the automatic factor, as -1 is.
+    // The step takes the factor's integer part (a step is never below one sample); the samples
+    // compared with the threshold are divided by any factor above 0. Not a number is -1.
     struct Case { float factor; int step; juce::int64 samplesToCompute; };
-    const Case cases[] = { { -1.0f, 1, 88200 }, { 0.5f, 1, 88200 }, { 0.0f, 1, 88200 }, { -3.0f, 1, 88200 },
+    const Case cases[] = { { -1.0f, 1, 88200 }, { 0.5f, 0, 176400 }, { 0.0f, 0, 88200 }, { -3.0f, -3, 88200 },
                            { std::numeric_limits<float>::quiet_NaN(), 1, 88200 }, { 1.0f, 1, 88200 },
-                           { 2.5f, 2, 44100 }, { 4.0f, 4, 22050 } };
+                           { 2.5f, 2, 35280 }, { 2.7f, 2, 32667 }, { 4.0f, 4, 22050 } };
 
     for (const auto& c : cases)
     {
@@ -187,7 +215,7 @@ TEST (KobuAudioThumbnail, AManualDownSamplingFactorBelowOneLetsTheThumbnailChoos
     }
 
     // 4000 samples on 100 pixels: a step of 40 (99 peaks forward, 100 troughs back), of 80
-    // with the factor 2 (49 and 50), of 40 again with 0.5.
+    // with the factor 2 (49 and 50), of one sample with 0.5 (3999 and 4000).
     std::vector<float> samples (4000, 0.5f);
     const auto linesWith = [&samples] (float factor)
     {
@@ -198,8 +226,18 @@ TEST (KobuAudioThumbnail, AManualDownSamplingFactorBelowOneLetsTheThumbnailChoos
     };
 
     EXPECT_EQ (linesWith (-1.0f), 199);
-    EXPECT_EQ (linesWith (0.5f), 199);
+    EXPECT_EQ (linesWith (0.5f), 7999);
     EXPECT_EQ (linesWith (2.0f), 99);
+
+    // 30,000 samples at the factor 0.5 count as 60,000, from the threshold on: the worker's.
+    KobuAudioThumbnail thumbnail;
+    thumbnail.setSize (100, 40);
+    auto options = thumbnail.getRenderOptions();
+    options.manualDownSampleFactor = 0.5f;
+    thumbnail.setRenderOptions (options);
+    thumbnail.setBuffer (sine (1, 30000, 3.0f));
+    ASSERT_TRUE (test::runMessageLoopUntil ("the outline", [&] { return thumbnail.isUpToDate(); }));
+    EXPECT_EQ (thumbnail.getLastComputingThreadName(), "Thumbnail Generator");
 }
 
 TEST (KobuAudioThumbnail, TheDisplayGainScalesTheOutlineWithinFullScale)
@@ -271,8 +309,17 @@ TEST (KobuAudioThumbnail, TheStepGrowsWithTheWidthAndAManualFactorReplacesItsFac
         EXPECT_EQ (KobuAudioThumbnail::getOutlineStep (1000000, c.width, o), c.step) << c.width << " " << c.manual;
     }
 
-    // At most one sample a pixel: a step of one.
+    // At most one sample a pixel: the samples a pixel round to 0 (a step of one) or to 1,
+    // which a wide thumbnail's factor still multiplies (the mirrored shape takes that step;
+    // the plain outline has a vertex per sample whatever the step).
     EXPECT_EQ (KobuAudioThumbnail::getOutlineStep (100, 400.0f, {}), 1);
+    EXPECT_EQ (KobuAudioThumbnail::getOutlineStep (1000, 1600.0f, {}), 2);
+
+    KobuAudioThumbnail::RenderOptions mirrored;
+    mirrored.forceSymmetry = 2;
+    std::vector<float> samples (1000, 0.5f);
+    EXPECT_EQ (countLines (KobuAudioThumbnail::createOutline (samples.data(), 1000, 1600.0f, {}, mirrored)), 1000) << "500 points, twice";
+    EXPECT_EQ (countLines (KobuAudioThumbnail::createOutline (samples.data(), 1000, 1600.0f, {})), 1000) << "999 samples and the end";
 
     // The width counts physical pixels: a parent scaled by 2 doubles it.
     juce::Component parent;
@@ -460,6 +507,62 @@ TEST (KobuAudioThumbnail, BufferValuesAreShownWithoutACopyAndNothingReplacesNoth
     EXPECT_EQ (thumbnail.getMaterial(), nullptr);
     EXPECT_TRUE (thumbnail.getWaveform (0).isEmpty());
     EXPECT_DOUBLE_EQ (thumbnail.getLengthInSeconds(), 0.0);
+}
+
+/** Until it has samples (never given any, or given an empty buffer) the thumbnail still draws
+    its one lane's background and guide lines, but no outline; clear() draws nothing at all.
+*/
+TEST (KobuAudioThumbnail, WithoutSamplesTheLaneStillGetsItsBackground)
+{
+    enum class Given { nothing, emptyBuffer, clearedAfterSamples };
+
+    for (const auto given : { Given::nothing, Given::emptyBuffer, Given::clearedAfterSamples })
+    {
+        SCOPED_TRACE ((int) given);
+        test::CountingThumbnailLaf laf;
+        KobuAudioThumbnail thumbnail;
+        thumbnail.setLookAndFeel (&laf);
+        thumbnail.setSize (120, 40);
+        thumbnail.setColour (KobuAudioThumbnail::bgColour, juce::Colour (0xff203040));
+        auto options = thumbnail.getRenderOptions();
+        options.drawHorizontalLines = true;
+        thumbnail.setRenderOptions (options);
+
+        if (given != Given::nothing)
+        {
+            thumbnail.setBuffer (sine (2, 1000, 3.0f));
+
+            if (given == Given::emptyBuffer)
+                thumbnail.setBuffer (juce::var(), juce::var());
+            else
+                thumbnail.clear();
+        }
+
+        laf.lanes.clear();
+        laf.paths = 0;
+        juce::Image image (juce::Image::ARGB, 120, 40, true);
+
+        {
+            juce::Graphics g (image);
+            thumbnail.paintEntireComponent (g, true);
+        }
+
+        if (given == Given::clearedAfterSamples)
+        {
+            EXPECT_TRUE (laf.lanes.isEmpty());
+            EXPECT_EQ (image.getPixelAt (60, 5).getARGB(), 0u);
+        }
+        else
+        {
+            ASSERT_EQ (laf.lanes.size(), 1);
+            EXPECT_EQ (laf.lanes[0], juce::Rectangle<int> (0, 0, 120, 40)) << "the mono lane";
+            EXPECT_EQ (laf.paths, 0) << "no outline to draw";
+            EXPECT_EQ (image.getPixelAt (60, 5).getARGB(), 0xff203040u);
+            EXPECT_NE (image.getPixelAt (60, 10).getARGB(), 0xff203040u) << "the guide line at a quarter";
+        }
+
+        thumbnail.setLookAndFeel (nullptr);
+    }
 }
 
 TEST (KobuAudioThumbnail, ANewSizeRebuildsTheOutlineOnlyWhenAskedTo)

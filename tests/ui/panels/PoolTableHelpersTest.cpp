@@ -2,11 +2,15 @@
 
 #include "resources/PoolTestHelpers.h"
 
+#include "support/AllocationCounter.h"
 #include "support/ComponentImage.h"
+#include "support/ReferenceImage.h"
 #include "ui/panels/ExternalFileTableBase.h"
 #include "ui/panels/PoolTableHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace kobu::test
 {
@@ -64,6 +68,43 @@ TEST (PoolTableHelpers, ImagesArePreviewedScaledToTheWidthOrAsTheTopOfAStrip)
         EXPECT_EQ (img.getWidth(), 236);
         EXPECT_EQ (img.getHeight(), 150);
     }
+}
+
+/** An audio file's preview is the thumbnail's picture of the pool's own samples: drawn
+    without a copy of them (no block as large as a channel), and pixel for pixel as it was drawn
+    from a copy.
+*/
+TEST (PoolTableHelpers, AnAudioFileIsPreviewedFromItsOwnSamples)
+{
+    constexpr int numSamples = 1 << 20;
+    juce::AudioSampleBuffer buffer (2, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        buffer.setSample (0, i, std::exp (-(float) i / 300000.0f) * std::sin ((float) i * 0.001f));
+        buffer.setSample (1, i, 0.25f * std::sin ((float) i * 0.00002f));
+    }
+
+    juce::Image wave;
+
+    {
+        ScopedAllocationCounter allocations;
+        wave = PoolTableHelpers::createPreviewImage (&buffer, 256.0f);
+
+        if (ScopedAllocationCounter::canCount())
+        {
+            EXPECT_LT (allocations.getLargestAllocation(), (size_t) numSamples * sizeof (float)) << "a copy of the samples";
+        }
+    }
+
+    ASSERT_EQ (wave.getBounds(), juce::Rectangle<int> (0, 0, 256, 150));
+
+    // Every pixel as before; the translucent edges of the outline come back from the PNG file
+    // (which keeps the colours apart from their alpha) up to 2 off.
+    ImageTolerance samePixels;
+    samePixels.channel = 2;
+    samePixels.share = 0.0;
+    EXPECT_TRUE (matchesReferenceImage (wave, "pool-audio-file-preview.png", samePixels));
 }
 
 TEST (PoolTableHelpers, ASampleMapShowsEachZoneOverKeysAndVelocities)

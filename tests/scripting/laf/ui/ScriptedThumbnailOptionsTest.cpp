@@ -103,8 +103,8 @@ TEST_F (ScriptedThumbnailOptionsTest, FactorsAndGainsThatAreNoNormalNumberBecome
         EXPECT_FALSE (std::signbit (o.displayGain)) << c.body;
     }
 
-    // 0.5 passes the sanitising; its integer part 0 is no step: the thumbnail chooses.
-    EXPECT_EQ (answerOf ("return { \"manualDownSampleFactor\": 0.5 };").getStepFactor(), 1);
+    // 0.5 passes the sanitising; its integer part 0 makes the least step.
+    EXPECT_EQ (answerOf ("return { \"manualDownSampleFactor\": 0.5 };").getStepFactor(), 0);
     EXPECT_EQ (answerOf ("return { \"manualDownSampleFactor\": 2.5 };").getStepFactor(), 2);
 }
 
