@@ -105,8 +105,15 @@ void AudioLooperVoice::startNote (int midiNoteNumber, float velocity, juce::Synt
 
 void AudioLooperVoice::resetVoice()
 {
+    // The last note has ended: the waveform displays of the file no longer show where it was
+    // (a display position below 0 draws no marker).
     if (looper.getLastStartedVoice() == this)
+    {
         looper.setDisplayValue (0, -1.0f);
+
+        if (auto* file = looper.getAudioFileSlot())
+            file->setDisplayIndex (-1.0);
+    }
 
     ModulatorSynthVoice::resetVoice();
 }

@@ -107,6 +107,10 @@ TEST_F (AudioLooperTest, TheFilesWaveformShowsWhereTheLastNoteIsPlaying)
 
         render (*looper, { noteOff (60, 0, id++) });
         render (*looper);
+
+        // The note has ended: the waveform shows no position any more.
+        ASSERT_EQ (looper->getNumActiveVoices(), 0) << c.name;
+        EXPECT_LT (looper->getAudioFileSlot()->getLastDisplayIndex(), 0.0f) << c.name;
     }
 
     // A time-stretched voice shows its position too.
