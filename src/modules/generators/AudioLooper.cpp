@@ -335,8 +335,7 @@ AudioLooper::AudioLooper (MainController* mc, const juce::String& id, int numVoi
     : ModulatorSynth (mc, id, numVoices),
       AudioSampleProcessor (mc)
 {
-    if (auto* file = getAudioFile (0))
-        listenTo (file);
+    followAudioFile (*this);
 
     finaliseModChains();
 
@@ -354,8 +353,7 @@ AudioLooper::~AudioLooper()
     if (syncerRegistered)
         getMainController()->removeTempoListener (&syncer);
 
-    if (auto* file = getAudioFile (0))
-        stopListeningTo (file);
+    stopFollowingAudioFile();
 }
 
 ProcessorDocumentation* AudioLooper::createDocumentation() const
