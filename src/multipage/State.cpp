@@ -201,7 +201,7 @@ void State::addJob (Job::Ptr job, bool addFirst)
         loopRunning = true;
     }
 
-    for (auto& d : dialogs)
+    for (auto& d : getDialogs())
         if (auto* dialog = d.get())
             dialog->jobsStarted();
 
@@ -286,7 +286,7 @@ void State::finishJobs()
 {
     const auto navigate = navigateWhenDone.exchange (false);
 
-    for (auto& d : juce::Array<juce::WeakReference<DialogHandle>> (dialogs))
+    for (auto& d : getDialogs())
         if (auto* dialog = d.get())
             dialog->jobsFinished (navigate);
 }
@@ -318,14 +318,8 @@ void State::shutDown()
     // reference to the state let go there) the call is posted, and skipped for a dialog that
     // is gone by then.
     const auto onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
-    juce::Array<juce::WeakReference<DialogHandle>> dialogsToTell;
 
-    {
-        const juce::ScopedLock sl (dialogLock);
-        dialogsToTell = dialogs;
-    }
-
-    for (auto& d : dialogsToTell)
+    for (auto& d : getDialogs())
     {
         if (onMessageThread)
         {
@@ -449,12 +443,13 @@ void State::removeDialog (DialogHandle& d)
 
 int State::getNumDialogs() const
 {
+    const juce::ScopedLock sl (dialogLock);
     return dialogs.size();
 }
 
 State::DialogHandle* State::getFirstDialog() const
 {
-    for (auto& d : dialogs)
+    for (auto& d : getDialogs())
         if (auto* dialog = d.get())
             return dialog;
 
@@ -463,9 +458,15 @@ State::DialogHandle* State::getFirstDialog() const
 
 void State::forEachDialog (const std::function<void (DialogHandle&)>& f) const
 {
-    for (auto& d : juce::Array<juce::WeakReference<DialogHandle>> (dialogs))
+    for (auto& d : getDialogs())
         if (auto* dialog = d.get())
             f (*dialog);
+}
+
+juce::Array<juce::WeakReference<State::DialogHandle>> State::getDialogs() const
+{
+    const juce::ScopedLock sl (dialogLock);
+    return dialogs;
 }
 
 State::Job::Ptr State::findJob (const std::function<bool (const Job&)>& predicate) const

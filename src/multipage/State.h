@@ -289,6 +289,11 @@ private:
     void repaintDialogs();
     void stopJobThread();
 
+    /** The dialogs as they are registered now, copied under the dialog lock: a shut-down on
+        another thread clears the list while the message thread walks it.
+    */
+    juce::Array<juce::WeakReference<DialogHandle>> getDialogs() const;
+
     mutable juce::CriticalSection stateLock;
     std::unique_ptr<juce::JavascriptEngine> jsEngine;
     ApiProviderBase* provider = nullptr;
@@ -299,9 +304,10 @@ private:
     bool sandboxed = false;
     juce::Array<juce::WeakReference<DialogHandle>> dialogs;
 
-    // Guards the changes of the dialog list against the job thread, which walks it to repaint
-    // the dialogs; a dialog unregisters under it before its component goes.
-    juce::CriticalSection dialogLock;
+    // Guards the dialog list: the job thread walks it to repaint the dialogs, and a state
+    // that shuts down on another thread clears it, while the message thread changes and walks
+    // it. A dialog unregisters under it before its component goes.
+    mutable juce::CriticalSection dialogLock;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (State)
 

@@ -71,6 +71,34 @@ MultiChannelAudioBuffer* AudioSampleProcessor::getAudioFileSlot() const
     return static_cast<MultiChannelAudioBuffer*> (getObject (DataType::AudioFile, 0));
 }
 
+void AudioSampleProcessor::followAudioFile (MultiChannelAudioBuffer::Listener& listener)
+{
+    stopFollowingAudioFile();
+    fileListener = &listener;
+    followedFile = getAudioFileSlot();
+    fileListener->listenTo (getAudioFileSlot());
+}
+
+void AudioSampleProcessor::stopFollowingAudioFile()
+{
+    if (fileListener != nullptr)
+        fileListener->stopListeningTo (dynamic_cast<MultiChannelAudioBuffer*> (followedFile.get()));
+
+    followedFile = nullptr;
+}
+
+void AudioSampleProcessor::dataObjectLinked (DataType t, int localIndex)
+{
+    ProcessorWithSingleStaticExternalData::dataObjectLinked (t, localIndex);
+
+    if (t != DataType::AudioFile || localIndex != 0 || fileListener == nullptr || followedFile == getAudioFileSlot())
+        return;
+
+    auto& listener = *fileListener;
+    followAudioFile (listener);
+    listener.bufferWasLoaded();
+}
+
 void AudioSampleProcessor::saveAudioFileState (juce::ValueTree& v) const
 {
     using namespace audioSampleIds;

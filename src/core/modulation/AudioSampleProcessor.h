@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/MultiChannelAudioBuffer.h"
 #include "core/modulation/ExternalDataOwners.h"
 #include "resources/pools/SharedPool.h"
 
@@ -7,8 +8,6 @@
 
 namespace kobu
 {
-
-class MultiChannelAudioBuffer;
 
 /** The base of the modules that play one audio file: it owns the one audio-file object and
     keeps, in the module's state, which file it plays and the parts of it that are used.
@@ -52,10 +51,30 @@ public:
     /** The audio-file pool the module follows, or null when it has gone (or there was none). */
     AudioSampleBufferPool* getAudioFilePool() const noexcept        { return audioFilePool.get(); }
 
+    /** A link has made the module share another module's audio file: the listener that
+        follows the file moves to it and hears bufferWasLoaded() for the content it now plays.
+    */
+    void dataObjectLinked (DataType t, int localIndex) override;
+
+protected:
+    /** Registers the module's listener with the file it plays, and with the file that a link
+        later puts in its place. The module calls stopFollowingAudioFile() in its destructor,
+        while the listener is whole.
+    */
+    void followAudioFile (MultiChannelAudioBuffer::Listener& listener);
+
+    /** Unregisters the listener from the file it follows (none: nothing happens). */
+    void stopFollowingAudioFile();
+
 private:
     void poolEntryReloaded (PoolHelpers::Reference reference) override;
 
     juce::WeakReference<AudioSampleBufferPool> audioFilePool;
+
+    // The listener of the module's own kind and the file it is registered with, which a link
+    // replaces in the module's slot.
+    MultiChannelAudioBuffer::Listener* fileListener = nullptr;
+    juce::WeakReference<ComplexDataUIBase> followedFile;
 
     JUCE_DECLARE_NON_COPYABLE (AudioSampleProcessor)
 };

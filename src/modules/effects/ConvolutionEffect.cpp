@@ -33,8 +33,7 @@ ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id
     : BuiltInEffect<MasterEffectProcessor> (mc, id),
       AudioSampleProcessor (mc)
 {
-    if (auto* impulse = getAudioFile (0))
-        listenTo (impulse);
+    followAudioFile (*this);
 
     modChains.createChains();
 
@@ -54,8 +53,7 @@ ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id
 
 ConvolutionEffect::~ConvolutionEffect()
 {
-    if (auto* impulse = getAudioFile (0))
-        stopListeningTo (impulse);
+    stopFollowingAudioFile();
 
     cancelPendingUpdate();
 }

@@ -32,8 +32,7 @@ NoiseGrainPlayer::NoiseGrainPlayer (MainController* mc, const juce::String& id, 
       AudioSampleProcessor (mc),
       voices (256)
 {
-    if (auto* source = getAudioFile (0))
-        listenTo (source);
+    followAudioFile (*this);
 
     modChains.addDeclaration (this, "Table Index Modulation", ModulatorChainList::Kind::Normal, Modulation::Gain);
     modChains.addDeclaration (this, "Table Index Bipolar", ModulatorChainList::Kind::Normal, Modulation::Offset);
@@ -52,8 +51,7 @@ NoiseGrainPlayer::NoiseGrainPlayer (MainController* mc, const juce::String& id, 
 
 NoiseGrainPlayer::~NoiseGrainPlayer()
 {
-    if (auto* source = getAudioFile (0))
-        stopListeningTo (source);
+    stopFollowingAudioFile();
 }
 
 //==============================================================================

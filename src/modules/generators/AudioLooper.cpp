@@ -105,8 +105,15 @@ void AudioLooperVoice::startNote (int midiNoteNumber, float velocity, juce::Synt
 
 void AudioLooperVoice::resetVoice()
 {
+    // The last note has ended: the waveform displays of the file no longer show where it was
+    // (a display position below 0 draws no marker).
     if (looper.getLastStartedVoice() == this)
+    {
         looper.setDisplayValue (0, -1.0f);
+
+        if (auto* file = looper.getAudioFileSlot())
+            file->setDisplayIndex (-1.0);
+    }
 
     ModulatorSynthVoice::resetVoice();
 }
@@ -328,8 +335,7 @@ AudioLooper::AudioLooper (MainController* mc, const juce::String& id, int numVoi
     : ModulatorSynth (mc, id, numVoices),
       AudioSampleProcessor (mc)
 {
-    if (auto* file = getAudioFile (0))
-        listenTo (file);
+    followAudioFile (*this);
 
     finaliseModChains();
 
@@ -347,8 +353,7 @@ AudioLooper::~AudioLooper()
     if (syncerRegistered)
         getMainController()->removeTempoListener (&syncer);
 
-    if (auto* file = getAudioFile (0))
-        stopListeningTo (file);
+    stopFollowingAudioFile();
 }
 
 ProcessorDocumentation* AudioLooper::createDocumentation() const

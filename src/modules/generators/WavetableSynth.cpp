@@ -380,8 +380,7 @@ WavetableSynth::WavetableSynth (MainController* mc, const juce::String& id, int 
     : ModulatorSynth (mc, id, numVoices),
       AudioSampleProcessor (mc)
 {
-    if (auto* file = getAudioFile (0))
-        listenTo (file);
+    followAudioFile (*this);
 
     modChains.addDeclaration (this, "Table Index", ModulatorChainList::Kind::Normal, Modulation::Gain);
     modChains.addDeclaration (this, "Table Index Bipolar", ModulatorChainList::Kind::Normal, Modulation::Pan);
@@ -403,8 +402,7 @@ WavetableSynth::WavetableSynth (MainController* mc, const juce::String& id, int 
 
 WavetableSynth::~WavetableSynth()
 {
-    if (auto* file = getAudioFile (0))
-        stopListeningTo (file);
+    stopFollowingAudioFile();
 }
 
 Processor* WavetableSynth::getChildProcessor (int index)

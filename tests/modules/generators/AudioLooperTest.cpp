@@ -107,6 +107,10 @@ TEST_F (AudioLooperTest, TheFilesWaveformShowsWhereTheLastNoteIsPlaying)
 
         render (*looper, { noteOff (60, 0, id++) });
         render (*looper);
+
+        // The note has ended: the waveform shows no position any more.
+        ASSERT_EQ (looper->getNumActiveVoices(), 0) << c.name;
+        EXPECT_LT (looper->getAudioFileSlot()->getLastDisplayIndex(), 0.0f) << c.name;
     }
 
     // A time-stretched voice shows its position too.
@@ -223,6 +227,39 @@ TEST_F (AudioLooperTest, ADetectedPitchSetsTheRootNote)
 
     looper->getAudioFileSlot()->setFromAudioBuffer (tone, 44100.0, {});
     EXPECT_TRUE (runMessageLoopUntil ("the root note to be detected", [this] { return looper->getRootNote() == 60; }));
+}
+
+// A module whose audio file a link replaces by another module's follows the shared file: it
+// takes up the content there at once and hears every later load, and it leaves the file when
+// it goes.
+TEST_F (AudioLooperTest, AModuleThatSharesAnotherModulesFileFollowsIt)
+{
+    const auto loadTone = [this] (float frequency)
+    {
+        juce::AudioBuffer<float> tone (1, 44100);
+
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * frequency * (float) i / 44100.0f));
+
+        looper->getAudioFileSlot()->setFromAudioBuffer (tone, 44100.0, {});
+    };
+
+    auto* shared = looper->getAudioFileSlot();
+    loadTone (261.6f);
+
+    auto other = std::make_unique<AudioLooper> (&mc, "Other", 8);
+    other->setAttribute (AudioLooper::PitchTracking, 1.0f, dispatch::dontDispatch);
+    other->linkTo (brel::ExternalData::DataType::AudioFile, *looper, 0, 0);
+
+    ASSERT_EQ (other->getAudioFileSlot(), shared);
+    EXPECT_EQ (shared->getNumEventListeners(), 2);
+    EXPECT_TRUE (runMessageLoopUntil ("the root note of the content it shares", [&] { return other->getRootNote() == 60; }));
+
+    loadTone (440.0f);
+    EXPECT_TRUE (runMessageLoopUntil ("the root note of a later load", [&] { return other->getRootNote() == 69; }));
+
+    other.reset();
+    EXPECT_EQ (shared->getNumEventListeners(), 1) << "the module that went left the shared file";
 }
 
 TEST_F (AudioLooperTest, WithoutAFileTheVoiceIsSilent)

@@ -53,6 +53,52 @@ TEST (MultipageDialogStress, AStateShutDownOnAnotherThreadEndsItsDialogsOnTheMes
     }
 }
 
+// The state's jobs have just finished, and the job thread has posted the step that tells the
+// dialogs, when the state shuts down on another thread: the message thread walks the list of
+// dialogs for that step while the shut-down clears it.
+TEST (MultipageDialogStress, AStateShutDownElsewhereWhileItsFinishedJobsReachTheDialogs)
+{
+    struct QuickJob : public State::Job
+    {
+        using State::Job::Job;
+        juce::Result run() override     { return juce::Result::ok(); }
+    };
+
+    const auto description = juce::JSON::parse (R"({"Children": [{"Type": "List"}]})");
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+
+        State::Ptr state (new State (description));
+        auto dialog = std::make_unique<Dialog> (description, *state);
+
+        std::atomic<int> finishes { 0 };
+        dialog->finishCallback = [&] { ++finishes; };
+
+        state->addJob (new QuickJob (*state, {}));
+
+        // The job thread posts its finishing step as it ends; nothing is dispatched meanwhile.
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (state->isThreadRunning() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+
+        ASSERT_FALSE (state->isThreadRunning()) << "the job thread did not end within 10 s";
+
+        std::thread other ([&] { state->shutDown(); });
+        kobu::test::dispatchPendingMessages();
+        other.join();
+
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the finish callback", [&] { return finishes.load() > 0; }));
+        kobu::test::dispatchPendingMessages();
+        EXPECT_EQ (finishes.load(), 1);
+        EXPECT_EQ (state->getNumDialogs(), 0);
+
+        dialog.reset();
+    }
+}
+
 // A job reports its status from the "Tasks" thread, again and again, while dialogs of its
 // state come and go on the message thread: each report repaints the dialogs that are there
 // (walking the list that the dialogs join and leave), and a repaint posted for a dialog that
