@@ -21,6 +21,7 @@
 #include "core/modulation/GlobalModulationLinks.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
+#include "update/ValueTreeHelpers.h"
 
 #include <cmath>
 
@@ -64,6 +65,23 @@ void ProcessorWithScriptingContent::createContent()
 int ProcessorWithScriptingContent::getNumScriptParameters() const noexcept
 {
     return content != nullptr ? content->getNumComponents() : 0;
+}
+
+int ProcessorWithScriptingContent::countContentEntries() const
+{
+    if (content == nullptr)
+        return 0;
+
+    const juce::ScopedLock sl (content->getPropertyLock());
+    int numEntries = -1;
+
+    valuetree::Helpers::forEachWhile (content->getPropertyTree(), [&numEntries] (const juce::ValueTree&)
+    {
+        ++numEntries;
+        return true;
+    });
+
+    return juce::jmax (0, numEntries);
 }
 
 JavascriptProcessor* ProcessorWithScriptingContent::getScriptProcessorBase() const
@@ -513,7 +531,7 @@ int ProcessorWithScriptingContent::ContentParameterHandler::findParameterIndex (
 
 int ProcessorWithScriptingContent::ContentParameterHandler::getParameterCount() const
 {
-    return processor.getNumScriptParameters();
+    return processor.countContentEntries();
 }
 
 void ProcessorWithScriptingContent::ContentParameterHandler::setParameterValue (int index, float newValue)

@@ -94,6 +94,12 @@ public:
     /** The number of interface controls, which is the module's attribute count. */
     int getNumScriptParameters() const noexcept;
 
+    /** The number of entries in the content's component property tree, those nested under
+        other entries included (the root does not count); 0 without content. An entry of the
+        saved design that the script does not create (yet) counts too.
+    */
+    int countContentEntries() const;
+
     //==============================================================================
     /** Routes a changed control value (see the class description). Any thread. */
     virtual void controlCallback (ScriptComponent* component, const juce::var& value);

@@ -4,6 +4,7 @@
 #include "ui/tiles/EmptyComponent.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
+#include "ui/widgets/MouseNavigationButtons.h"
 #include "ui/widgets/NameEntryWindow.h"
 #include "update/PresetHandler.h"
 
@@ -329,6 +330,17 @@ void FloatingTabComponent::mouseNavigationButtonPressed (bool forward)
 
     const auto current = getCurrentTabIndex();
     setCurrentTabIndex (forward ? (current + 1) % n : (current - 1 + n) % n, true);
+}
+
+void FloatingTabComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (getNumTabs() < 2 || e.eventComponent != this)
+        return;
+
+    if (e.mods.testFlags (MouseNavigationButtons::forwardButtonModifier))
+        mouseNavigationButtonPressed (true);
+    else if (e.mods.testFlags (MouseNavigationButtons::backButtonModifier))
+        mouseNavigationButtonPressed (false);
 }
 
 void FloatingTabComponent::closeTab (FloatingTile* tile)

@@ -100,8 +100,8 @@ public:
     /** The next tab becomes current (after the last the first); nothing without tabs. */
     void selectNextTab();
 
-    /** The mouse's back or forward button: the previous or next tab, wrapping. JUCE 7.0.5
-        reports neither button on Linux, so the handler is reached from elsewhere.
+    /** The mouse's back or forward button: the previous or next tab, wrapping; nothing with
+        fewer than two tabs.
     */
     void mouseNavigationButtonPressed (bool forward);
 
@@ -121,6 +121,11 @@ public:
     //==============================================================================
     void popupMenuClickOnTab (int tabIndex, const juce::String& tabName) override;
     void currentTabChanged (int newCurrentTabIndex, const juce::String& newCurrentTabName) override;
+
+    /** A press of the mouse's back or forward button on the container itself (not on a tile,
+        whose events it also hears) switches tabs (MouseNavigationButtons).
+    */
+    void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -171,6 +171,20 @@ TEST_F (ScriptProcessorTest, TheControlsAreTheParametersOfTheModule)
 
     parameters.setParameterValue (0, 0.75f);
     EXPECT_FLOAT_EQ (script->getAttribute (0), 0.75f);
+
+    // An entry of the saved design that the script makes no control for is a parameter too,
+    // named by its "id"; the module's attributes stay the controls.
+    {
+        const juce::ScopedLock sl (content().getPropertyLock());
+        juce::ValueTree entry ("Component");
+        entry.setProperty ("id", "Old", nullptr);
+        content().getPropertyTree().appendChild (entry, nullptr);
+    }
+
+    EXPECT_EQ (parameters.getParameterCount(), 3);
+    EXPECT_EQ (parameters.getParameterIdentifier (2), juce::Identifier ("Old"));
+    EXPECT_FLOAT_EQ (parameters.getParameterValue (2), 1.0f);
+    EXPECT_EQ (script->getNumAttributes(), 2);
 }
 
 TEST_F (ScriptProcessorTest, ARadioButtonSwitchedOnSwitchesTheOthersOfItsGroupOff)

@@ -7,10 +7,12 @@
 #include "ui/tiles/FloatingTabComponent.h"
 #include "ui/tiles/panels/Note.h"
 #include "ui/widgets/ModalBaseWindow.h"
+#include "ui/widgets/MouseNavigationButtons.h"
 #include "ui/widgets/NameEntryWindow.h"
 #include "update/PresetHandler.h"
 
 #include "TileTestHelpers.h"
+#include "../widgets/WidgetTestHelpers.h"
 #include "../panels/ProcessorPanelTestHelpers.h"
 #include "core/midi/MidiProcessorChain.h"
 #include "scripting/hardcoded/HardcodedScriptProcessor.h"
@@ -144,14 +146,28 @@ TEST (FloatingTabComponent, TheMouseButtonsAndTheCycleKeyWrapAround)
     auto root = makeTree (R"({"Type": "Tabs", "Content": [{"Type": "Note"}, {"Type": "Note"}]})");
     auto* tabs = tabsOf (*root);
 
+    const auto press = [] (juce::Component& on, bool forward)
+    {
+        return mouseEventAt (on, { 5.0f, 10.0f }, juce::ModifierKeys (forward ? MouseNavigationButtons::forwardButtonModifier
+                                                                               : MouseNavigationButtons::backButtonModifier));
+    };
+
     struct Case { int current; bool forward; int expected; };
 
     for (const auto& c : { Case { 1, true, 0 }, Case { 1, false, 0 }, Case { 0, false, 1 }, Case { 0, true, 1 } })
     {
         tabs->setCurrentTabIndex (c.current);
-        tabs->mouseNavigationButtonPressed (c.forward);
+        tabs->mouseDown (press (*tabs, c.forward));
         EXPECT_EQ (tabs->getCurrentTabIndex(), c.expected) << c.current << (c.forward ? " forward" : " back");
     }
+
+    // The container hears its tiles' presses too, but only one on itself switches; a left
+    // click on it switches nothing either.
+    tabs->setCurrentTabIndex (0);
+    tabs->mouseDown (press (tabs->getTile (0), true));
+    EXPECT_EQ (tabs->getCurrentTabIndex(), 0) << "a press on a tile";
+    tabs->mouseDown (mouseEventAt (*tabs, { 5.0f, 10.0f }));
+    EXPECT_EQ (tabs->getCurrentTabIndex(), 0) << "a left click";
 
     tabs->setCurrentTabIndex (1);
     tabs->selectNextTab();
@@ -159,7 +175,7 @@ TEST (FloatingTabComponent, TheMouseButtonsAndTheCycleKeyWrapAround)
 
     // One tab: the mouse buttons do nothing.
     auto single = makeTree (R"({"Type": "Tabs", "CurrentTab": 0, "Content": [{"Type": "Note"}]})");
-    tabsOf (*single)->mouseNavigationButtonPressed (true);
+    tabsOf (*single)->mouseDown (press (*tabsOf (*single), true));
     EXPECT_EQ (tabsOf (*single)->getCurrentTabIndex(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "markdown/ui/preview/PreviewTreeview.h"
 #include "markdown/ui/preview/PreviewViewport.h"
 #include "ui/laf/PopupLookAndFeel.h"
+#include "ui/widgets/MouseNavigationButtons.h"
 
 namespace vesk
 {
@@ -123,11 +124,9 @@ public:
     /** Shows the text of the editor that edits the page, and scrolls with it. */
     std::unique_ptr<vesk::MarkdownPreviewSyncer> editorSyncer;
 
-    /** The mouse's back and forward buttons. JUCE 7.0.5 has no flags for them (and its X11
-        peer drops them); a peer or host that reports them sets these bits.
-    */
-    static constexpr int backButtonModifier = 0x80;
-    static constexpr int forwardButtonModifier = 0x100;
+    /** The mouse's back and forward buttons (see MouseNavigationButtons). */
+    static constexpr int backButtonModifier = MouseNavigationButtons::backButtonModifier;
+    static constexpr int forwardButtonModifier = MouseNavigationButtons::forwardButtonModifier;
 
     static constexpr int topbarHeight = 46;
     static constexpr int defaultTocWidth = 300;
