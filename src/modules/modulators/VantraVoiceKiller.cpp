@@ -17,7 +17,7 @@ VantraVoiceKiller::VantraVoiceKiller (MainController* mc, const juce::String& id
     juce::Timer::callAfterDelay (connectDelayMilliseconds, [killer = juce::WeakReference<Processor> (this)]
     {
         if (auto* k = dynamic_cast<VantraVoiceKiller*> (killer.get()))
-            k->connectToVoiceResetter();
+            k->attachToNetworkHolder();
     });
 }
 
@@ -82,7 +82,7 @@ int VantraVoiceKiller::getNumActiveVoices() const
 }
 
 //==============================================================================
-void VantraVoiceKiller::connectToVoiceResetter()
+void VantraVoiceKiller::attachToNetworkHolder()
 {
     auto* parent = connected ? nullptr : ProcessorHelpers::findParentProcessor (this);
 

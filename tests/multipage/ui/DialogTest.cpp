@@ -626,6 +626,21 @@ TEST (MultipageFactory, TheRegistryKeepsItsOrderCategoriesAndContainers)
     }
 }
 
+TEST (MultipageFactory, LayoutElementsStartAtTheWidthTheyAreMadeWithAndNoHeight)
+{
+    // The flex layout gives them their height; until then they are as wide as their parent.
+    DialogFixture f ("{}");
+
+    for (const auto* type : { "List", "Column", "Branch", "Spacer", "Placeholder" })
+    {
+        auto info = Factory().create (juce::JSON::parse (juce::String (R"({"Type": ")") + type + R"("})"));
+        ASSERT_NE (info, nullptr) << type;
+        std::unique_ptr<Dialog::PageBase> element (info->create (*f.dialog, 300));
+        ASSERT_NE (element, nullptr) << type;
+        EXPECT_EQ (element->getBounds(), juce::Rectangle<int> (0, 0, 300, 0)) << type;
+    }
+}
+
 TEST (MultipageFactory, TwoBuildsOfOneInfoShareTheDescription)
 {
     DialogFixture f ("{}");

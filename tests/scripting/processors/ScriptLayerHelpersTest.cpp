@@ -112,7 +112,7 @@ TEST_F (ScriptProcessorTest, AVoiceKillerAttachesOnceFromTheGainChainOnly)
             return killer->isConnected() || ! c.connected;
         }));
 
-        killer->connectToVoiceResetter();
+        killer->attachToNetworkHolder();
         EXPECT_EQ (killer->isConnected(), c.connected) << c.chain;
     }
 

@@ -14,6 +14,7 @@ public:
     Spacer (Dialog& rootDialog, int width, const juce::var& infoObject)
         : Dialog::PageBase (rootDialog, width, infoObject)
     {
+        setSize (width, 0);
     }
 
     void paint (juce::Graphics&) override               {}
