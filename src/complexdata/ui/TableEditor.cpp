@@ -481,7 +481,7 @@ void TableEditor::updateTable (bool refill)
         points.add ({ p->normalisedX, p->normalisedY, p->curve });
 
     const juce::ScopedValueSetter<bool> svs (updatingTable, true);
-    t->setGraphPoints (points.begin(), points.size(), juce::sendNotificationSync, refill);
+    t->setGraphPoints (points, -1, juce::sendNotificationSync, refill);
     contentDirty = false;
 }
 
