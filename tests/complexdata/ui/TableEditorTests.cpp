@@ -4,6 +4,8 @@
 #include "complexdata/Table.h"
 #include "complexdata/ui/PathYAtX.h"
 #include "complexdata/ui/TableEditor.h"
+#include "complexdata/ui/TableEditorDragPoint.h"
+#include "complexdata/ui/TableEditorRuler.h"
 
 #include "complexdata/ui/DarkBackdrop.h"
 #include "complexdata/ui/EditorMouse.h"
@@ -181,7 +183,7 @@ TEST_F (TableEditorMouse, APointBeingDraggedIsDrawnAsEveryOtherPoint)
     juce::Image image (juce::Image::ARGB, 200, 100, true);
     {
         juce::Graphics g (image);
-        editor.paint (g);
+        editor.paintEntireComponent (g, false);
     }
 
     mouse.up();
