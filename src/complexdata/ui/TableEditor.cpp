@@ -122,6 +122,7 @@ TableEditor::TableEditor()
     ruler = std::make_unique<Ruler> (*this);
     addAndMakeVisible (*ruler);
 
+    takeCopyAndPasteKeys (*this);
     setSize (defaultWidth, defaultHeight);
 
     // The first weak references of the ruler and of the editor are made here, on the message

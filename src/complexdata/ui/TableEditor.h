@@ -3,6 +3,7 @@
 #include "complexdata/Table.h"
 #include "complexdata/ui/ComplexDataEditorComponent.h"
 #include "complexdata/ui/TextClipboard.h"
+#include "update/ui/CopyPasteTarget.h"
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ namespace kobu
     points draw themselves over it and the ruler over them. The editor hears the mouse events
     of its points as their mouse listener.
 
+    A click gives the editor the keyboard focus; while it has it, command+C copies the table's
+    text form to the clipboard and command+V pastes one (CopyPasteTarget).
+
     The editor draws through TableEditor::LookAndFeelMethods: those of the look-and-feel given
     with setEditorLookAndFeel() or of the component's look-and-feel, else its own defaults
     (two styles, chosen by customColours). The position that the audio side looked up last is
@@ -45,6 +49,7 @@ namespace kobu
 */
 class TableEditor : public ComplexDataEditorComponent,
                     public juce::SettableTooltipClient,
+                    public CopyPasteTarget,
                     public Table::Listener
 {
 public:
@@ -185,13 +190,13 @@ public:
     void setClipboard (TextClipboard& c) noexcept           { clipboard = &c; }
 
     /** "Table Data". */
-    juce::String getCopyTypeName() const                    { return "Table Data"; }
+    juce::String getCopyTypeName() const override           { return "Table Data"; }
 
     /** The table's text form onto the clipboard (nothing without a table). */
-    void copyToSystemClipboard();
+    void copyToSystemClipboard() override;
 
     /** The table from the clipboard's text; a text that is no table changes nothing. */
-    void pasteFromSystemClipboard();
+    void pasteFromSystemClipboard() override;
 
     //==============================================================================
     /** The drawing area: the bounds inset by the margin. */

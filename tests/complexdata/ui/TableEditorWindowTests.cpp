@@ -6,6 +6,7 @@
 #include "complexdata/ui/TableEditor.h"
 #include "complexdata/ui/TableEditorDragPoint.h"
 #include "complexdata/ui/TableEditorRuler.h"
+#include "complexdata/ui/MemoryClipboard.h"
 
 #include "support/ComponentImage.h"
 #include "support/Display.h"
@@ -18,12 +19,7 @@ namespace kobu
 
 namespace tableeditorwindowtest
 {
-    struct MemoryClipboard : public TextClipboard
-    {
-        void copyText (const juce::String& t) override  { text = t; }
-        juce::String getText() const override           { return text; }
-        juce::String text;
-    };
+    using test::MemoryClipboard;
 
     /** A window that notes the keys that reach it (those no editor took). */
     struct Window : public juce::Component
@@ -136,6 +132,32 @@ namespace tableeditorwindowtest
 } // namespace tableeditorwindowtest
 
 using namespace tableeditorwindowtest;
+
+using TableEditorKeys = TableEditorsOnAWindow;
+
+TEST_F (TableEditorKeys, CommandCCopiesTheFocusedEditorsTableAndCommandVPastesItIntoTheOther)
+{
+    setPoints (*left.getEditedTable(), { { 0.0f, 0.2f, 0.5f }, { 0.3f, 0.9f, 0.2f }, { 1.0f, 0.1f, 0.7f } });
+    const auto copied = left.getEditedTable()->getGraphPoints();
+
+    // A click on the first point (which leaves it where it is) gives the focus.
+    ASSERT_TRUE (focusByClicking (left, { 2, 78 }));
+    EXPECT_TRUE (key (juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (clipboard.text, left.getEditedTable()->exportData());
+    ASSERT_TRUE (clipboard.text.isNotEmpty());
+
+    ASSERT_TRUE (focusByClicking (right, { 2, 98 }));
+    EXPECT_TRUE (key (juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (right.getEditedTable()->getGraphPoints(), copied);
+    EXPECT_EQ (right.getNumDragPoints(), 3);
+    EXPECT_EQ (left.getEditedTable()->getGraphPoints(), copied);
+
+    // Other keys are not the editor's: they go on to the window.
+    EXPECT_TRUE (key (juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_TRUE (key (juce::KeyPress ('v')));
+    EXPECT_EQ (window.keysReached.size(), 2) << window.keysReached.joinIntoString (", ");
+    EXPECT_EQ (right.getEditedTable()->getGraphPoints(), copied);
+}
 
 using TableEditorChildren = TableEditorsOnAWindow;
 
