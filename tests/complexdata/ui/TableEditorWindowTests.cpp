@@ -194,6 +194,16 @@ TEST_F (TableEditorChildren, ThePointsAreChildrenOfTheirSizesAndTheRulerLiesOver
     mouse (left, { 150, 90 });
     EXPECT_FALSE (points[1]->isOver);
     EXPECT_EQ (test::paintIntoImage (left).getPixelAt (95, 25), idle.getPixelAt (95, 25));
+
+    // The wheel over a point bends the segment under it once a step (the point passes the
+    // wheel to no one: the editor hears it as the point's listener).
+    left.settings.useMouseWheelForCurve = true;
+    mouse (left, { 100, 25 });
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 1.0f;
+    window.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, (left.getPosition() + juce::Point<int> (100, 25)).toFloat(),
+                                        time += 500, wheel);
+    EXPECT_NEAR (left.getEditedTable()->getGraphPoints()[2].curve, 0.6f, 1.0e-6f);
 }
 
 TEST_F (TableEditorChildren, TheMouseDragsAPointByItsChildAndAClickElsewhereAddsOnePoint)
