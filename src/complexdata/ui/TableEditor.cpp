@@ -4,6 +4,7 @@
 #include "complexdata/ui/PathYAtX.h"
 #include "complexdata/ui/TableEditorDragPoint.h"
 #include "complexdata/ui/TableEditorRuler.h"
+#include "complexdata/ui/TableEditorTableAction.h"
 #include "identifiers/StaticTypefaces.h"
 #include "update/SafeAsyncCall.h"
 
@@ -11,63 +12,6 @@
 
 namespace kobu
 {
-
-//==============================================================================
-/** One edit of the editor's points: a point added, a point moved or a curve bent (a
-    deletion has no action: it is not undoable). Positions are editor pixels. It refers to the
-    editor weakly and does nothing (and fails) once the editor is gone.
-*/
-struct TableEditor::TableAction : public juce::UndoableAction
-{
-    enum Kind { Add = 0, Delete, Drag, Curve };
-
-    TableAction (TableEditor& e, Kind k, int pointIndex, int newX, int newY, int previousX, int previousY,
-                 float newCurve, float previousCurve)
-        : editor (&e), kind (k), index (pointIndex), x (newX), y (newY), oldX (previousX), oldY (previousY),
-          curve (newCurve), oldCurve (previousCurve)
-    {
-    }
-
-    bool perform() override     { return apply (false); }
-    bool undo() override        { return apply (true); }
-
-    bool apply (bool undoing)
-    {
-        auto* e = dynamic_cast<TableEditor*> (editor.get());
-
-        if (e == nullptr)
-            return false;
-
-        switch (kind)
-        {
-            case Add:    undoing ? deletePointAt (*e, x, y) : e->createDragPoint (x, y, false, false, false, curve); break;
-            case Delete: undoing ? e->createDragPoint (oldX, oldY, false, false, false, oldCurve) : deletePointAt (*e, oldX, oldY); break;
-            case Drag:   undoing ? e->moveDragPoint (index, oldX, oldY, false) : e->moveDragPoint (index, x, y, false); break;
-            case Curve:  e->changeCurve (x, y, false, undoing ? oldCurve : curve); break;
-        }
-
-        if (kind == Add || kind == Delete)
-        {
-            e->updateTable (false);
-            e->rebuildCurve();
-            e->repaint();
-        }
-
-        return true;
-    }
-
-    static void deletePointAt (TableEditor& e, int px, int py)
-    {
-        if (const int hit = e.findDragPointAt ({ px, py }); hit != -1)
-            e.removeDragPoint (hit);
-    }
-
-    juce::WeakReference<juce::Component> editor;
-    int kind;
-    int index;
-    int x, y, oldX, oldY;
-    float curve, oldCurve;
-};
 
 //==============================================================================
 void TableEditor::EditSettings::applyJSON (const juce::var& json, juce::Array<float>& snap)
