@@ -178,14 +178,15 @@ void Table::reset()
     fillLookupTable();
 }
 
-void Table::setGraphPoints (const GraphPoint* points, int numToCopy, juce::NotificationType notify, bool refill)
+void Table::setGraphPoints (std::span<const GraphPoint> points, int numToCopy, juce::NotificationType notify, bool refill)
 {
+    const auto available = (int) points.size();
+    const int count = numToCopy < 0 ? available : juce::jmin (numToCopy, available);
+
     {
         ReadWriteSpinLock::ScopedWriteLock sl (graphPointLock);
         graphPoints.clearQuick();
-
-        if (points != nullptr && numToCopy != 0)
-            graphPoints.addArray (points, juce::jmax (0, numToCopy));
+        graphPoints.addArray (points.data(), count);
     }
 
     if (refill)
@@ -196,7 +197,7 @@ void Table::setGraphPoints (const GraphPoint* points, int numToCopy, juce::Notif
 
 void Table::setGraphPoints (const juce::Array<GraphPoint>& points, juce::NotificationType notify)
 {
-    setGraphPoints (points.begin(), points.size(), notify, true);
+    setGraphPoints (points, -1, notify, true);
 }
 
 juce::Array<Table::GraphPoint> Table::getGraphPoints() const

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <span>
 #include <utility>
 
 namespace kobu
@@ -109,10 +110,11 @@ public:
     /** Back to the diagonal from (0, 0) to (1, 1); the change is collected for the next tick. */
     void reset();
 
-    /** Replaces the points with the first numToCopy (all for a negative count), refills when
-        asked and sends the change at once (as notify says).
+    /** Replaces the points with the first numToCopy of the given ones (all of them for a
+        negative count, and at most as many as are given), refills when asked and sends the
+        change at once (as notify says).
     */
-    void setGraphPoints (const GraphPoint* points, int numToCopy, juce::NotificationType notify,
+    void setGraphPoints (std::span<const GraphPoint> points, int numToCopy, juce::NotificationType notify,
                          bool refill = true);
     void setGraphPoints (const juce::Array<GraphPoint>& points, juce::NotificationType notify);
 

@@ -24,7 +24,7 @@ namespace
 
     void setPoints (Table& t, const Points& points)
     {
-        t.setGraphPoints (points.data(), (int) points.size(), juce::dontSendNotification);
+        t.setGraphPoints (points, (int) points.size(), juce::dontSendNotification);
     }
 
     float valueAt (const Table& t, float x)
@@ -172,7 +172,7 @@ TEST (Table, PointEditsClampAndAnnounceThemselves)
     for (const auto& e : edits)
     {
         // The inner point; the refill's sort may put it beside an end point of the same x.
-        table.setGraphPoints (Points { { 0.0f, 0.0f, 0.5f }, { 0.25f, 0.8f, 0.5f }, { 1.0f, 1.0f, 0.5f } }.data(), 3,
+        table.setGraphPoints (Points { { 0.0f, 0.0f, 0.5f }, { 0.25f, 0.8f, 0.5f }, { 1.0f, 1.0f, 0.5f } }, 3,
                               juce::dontSendNotification);
         table.setTablePoint (1, e.given.x, e.given.y, e.given.curve);
 
@@ -182,6 +182,30 @@ TEST (Table, PointEditsClampAndAnnounceThemselves)
     }
 
     table.removeEventListener (&listener);
+}
+
+TEST (Table, ReplacingThePointsCopiesTheCountGivenOrAllOfThemForANegativeCount)
+{
+    const Points given { { 0.0f, 0.1f, 0.5f }, { 0.4f, 0.9f, 0.3f }, { 1.0f, 0.2f, 0.5f } };
+
+    struct Case { int count; size_t expected; };
+    const Case cases[] = { { -1, 3 }, { -7, 3 }, { 2, 2 }, { 3, 3 }, { 10, 3 } };
+
+    for (const auto& c : cases)
+    {
+        SampleLookupTable table;
+        RecordingListener listener;
+        table.addEventListener (&listener);
+
+        table.setGraphPoints (given, c.count, juce::sendNotificationSync);
+        EXPECT_EQ (pointsOf (table), Points (given.begin(), given.begin() + (std::ptrdiff_t) c.expected)) << c.count;
+
+        // The look-up values end at the last point copied, and the change is told once.
+        EXPECT_NEAR (valueAt (table, 1.0f), given[c.expected - 1].y, 1.0e-4f) << c.count;
+        EXPECT_EQ (listener.contentEvents().size(), 1u) << c.count;
+
+        table.removeEventListener (&listener);
+    }
 }
 
 TEST (Table, TextFormRoundTripsThePointsAndTheValues)

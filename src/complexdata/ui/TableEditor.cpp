@@ -2,6 +2,9 @@
 
 #include "complexdata/ui/DefaultCurvePath.h"
 #include "complexdata/ui/PathYAtX.h"
+#include "complexdata/ui/TableEditorDragPoint.h"
+#include "complexdata/ui/TableEditorRuler.h"
+#include "complexdata/ui/TableEditorTableAction.h"
 #include "identifiers/StaticTypefaces.h"
 #include "update/SafeAsyncCall.h"
 
@@ -9,63 +12,6 @@
 
 namespace kobu
 {
-
-//==============================================================================
-/** One edit of the editor's points: a point added, a point moved or a curve bent (a
-    deletion has no action: it is not undoable). Positions are editor pixels. It refers to the
-    editor weakly and does nothing (and fails) once the editor is gone.
-*/
-struct TableEditor::TableAction : public juce::UndoableAction
-{
-    enum Kind { Add = 0, Delete, Drag, Curve };
-
-    TableAction (TableEditor& e, Kind k, int pointIndex, int newX, int newY, int previousX, int previousY,
-                 float newCurve, float previousCurve)
-        : editor (&e), kind (k), index (pointIndex), x (newX), y (newY), oldX (previousX), oldY (previousY),
-          curve (newCurve), oldCurve (previousCurve)
-    {
-    }
-
-    bool perform() override     { return apply (false); }
-    bool undo() override        { return apply (true); }
-
-    bool apply (bool undoing)
-    {
-        auto* e = dynamic_cast<TableEditor*> (editor.get());
-
-        if (e == nullptr)
-            return false;
-
-        switch (kind)
-        {
-            case Add:    undoing ? deletePointAt (*e, x, y) : e->createDragPoint (x, y, false, false, false, curve); break;
-            case Delete: undoing ? e->createDragPoint (oldX, oldY, false, false, false, oldCurve) : deletePointAt (*e, oldX, oldY); break;
-            case Drag:   undoing ? e->moveDragPoint (index, oldX, oldY, false) : e->moveDragPoint (index, x, y, false); break;
-            case Curve:  e->changeCurve (x, y, false, undoing ? oldCurve : curve); break;
-        }
-
-        if (kind == Add || kind == Delete)
-        {
-            e->updateTable (false);
-            e->rebuildCurve();
-            e->repaint();
-        }
-
-        return true;
-    }
-
-    static void deletePointAt (TableEditor& e, int px, int py)
-    {
-        if (const int hit = e.findDragPointAt ({ px, py }); hit != -1)
-            e.removeDragPoint (hit);
-    }
-
-    juce::WeakReference<juce::Component> editor;
-    int kind;
-    int index;
-    int x, y, oldX, oldY;
-    float curve, oldCurve;
-};
 
 //==============================================================================
 void TableEditor::EditSettings::applyJSON (const juce::var& json, juce::Array<float>& snap)
@@ -115,12 +61,17 @@ TableEditor::TableEditor()
     setColour (labelTextColourId, juce::Colour (0xdd000000));
     setColour (labelBackgroundColourId, juce::Colour (0xbbffffff));
     popupTextFunction = [this] (float x, float y) { return getPointValueText (x, y); };
+
+    // Always on top: the points that come later stay below it.
+    ruler = std::make_unique<Ruler> (*this);
+    addAndMakeVisible (*ruler);
+
+    takeCopyAndPasteKeys (*this);
     setSize (defaultWidth, defaultHeight);
 
     // The first weak references of the ruler and of the editor are made here, on the message
     // thread: a table event on another thread only copies them.
-    ruler.editor = this;
-    const juce::WeakReference<Ruler> firstReference (&ruler);
+    const juce::WeakReference<Ruler> firstReference (ruler.get());
     const juce::WeakReference<ComplexDataEditorComponent> firstEditorReference (this);
     juce::ignoreUnused (firstReference, firstEditorReference);
 }
@@ -143,6 +94,9 @@ TableEditor::TableEditor (juce::UndoManager* undoManager, Table* table)
 TableEditor::~TableEditor()
 {
     setEditedTable (nullptr);
+    currentPoint = nullptr;
+    dragPoints.clear();
+    ruler.reset();
 }
 
 void TableEditor::setEditedTable (Table* t)
@@ -209,23 +163,29 @@ void TableEditor::indexChanged (float position)
 
     // At once on the message thread; from another thread one posted move, which shows the
     // latest position.
-    SafeAsyncCall::callOnMessageThread (ruler, &Ruler::movePosted, [] (Ruler& r) { r.editor->moveRuler(); });
+    SafeAsyncCall::callOnMessageThread (*ruler, &Ruler::movePosted, [] (Ruler& r) { r.editor.moveRuler(); });
+}
+
+float TableEditor::getRulerPosition() const noexcept
+{
+    return ruler->value;
 }
 
 void TableEditor::moveRuler()
 {
     const float position = displayIndex.load();
 
-    if (position == ruler.value || ! std::isfinite (position))
+    if (position == ruler->value || ! std::isfinite (position))
         return;
 
     // Only the ruler moves: the pixels it leaves and the pixels it reaches are repainted, not
-    // the curve and the points around it.
-    const auto area = getMethods().getTableRulerRepaintArea (*this, getDrawingArea(), lineThickness, (double) ruler.value, (double) position);
-    ruler.value = position;
+    // the curve and the points around it. The ruler covers the editor, so its pixels are the
+    // editor's.
+    const auto area = getMethods().getTableRulerRepaintArea (*this, getDrawingArea(), lineThickness, (double) ruler->value, (double) position);
+    ruler->value = position;
 
     for (const auto& r : area)
-        repaint (r);
+        ruler->repaint (r);
 }
 
 void TableEditor::graphHasChanged (int)
@@ -277,21 +237,20 @@ juce::Point<float> TableEditor::toPixels (float nx, float ny) const
 juce::Rectangle<float> TableEditor::getDragPointBounds (int index) const
 {
     auto* p = dragPoints[index];
-
-    if (p == nullptr)
-        return {};
-
-    const auto side = (float) ((p->isStart || p->isEnd) ? settings.endPointSize : settings.dragPointSize);
-    const auto c = toPixels (p->normalisedX, p->normalisedY);
-    return { (float) (int) c.x - side * 0.5f, (float) (int) c.y - side * 0.5f, side, side };
+    return p != nullptr ? p->getBounds().toFloat() : juce::Rectangle<float>();
 }
 
-int TableEditor::findDragPointAt (juce::Point<int> p) const
+int TableEditor::findDragPointAt (juce::Point<int> p)
 {
-    // The later points lie over the earlier ones.
-    for (int i = dragPoints.size(); --i >= 0;)
-        if (getDragPointBounds (i).contains (p.toFloat()))
-            return i;
+    // The child that a click there reaches, from the top: the ruler lets clicks through, and
+    // a point made later lies over the earlier ones.
+    for (int i = getNumChildComponents(); --i >= 0;)
+    {
+        auto* child = getChildComponent (i);
+
+        if (auto* hit = child->getComponentAt (p - child->getPosition()))
+            return dragPoints.indexOf (dynamic_cast<DragPoint*> (hit));
+    }
 
     return -1;
 }
@@ -312,7 +271,7 @@ int TableEditor::findMidPointAt (juce::Point<int> p) const
 int TableEditor::findSegmentAt (int x) const
 {
     for (int i = 0; i + 1 < dragPoints.size(); ++i)
-        if (getDragPointBounds (i).getX() <= (float) x && (float) x <= getDragPointBounds (i + 1).getX())
+        if (dragPoints.getUnchecked (i)->getX() <= x && x <= dragPoints.getUnchecked (i + 1)->getX())
             return i;
 
     return -1;
@@ -346,17 +305,22 @@ void TableEditor::rebuildDragPoints()
     if (t == nullptr)
         return;
 
+    // The points keep the table's values as they are (not moved onto whole pixels), so an
+    // edit of one point writes the others back unchanged.
     const auto points = t->getGraphPoints();
+    const auto a = getDrawingArea();
 
     for (int i = 0; i < points.size(); ++i)
-    {
-        auto* p = dragPoints.add (new DragPoint());
-        p->normalisedX = points[i].x;
-        p->normalisedY = points[i].y;
-        p->curve = juce::jlimit (0.0f, 1.0f, points[i].curve);
-        p->isStart = i == 0;
-        p->isEnd = i == points.size() - 1 && i != 0;
-    }
+        addDragPoint (new DragPoint (*this, a, i == 0, i == points.size() - 1 && i != 0, points[i].x, points[i].y,
+                                     juce::jlimit (0.0f, 1.0f, points[i].curve)), dragPoints.size());
+}
+
+TableEditor::DragPoint* TableEditor::addDragPoint (DragPoint* p, int index)
+{
+    dragPoints.insert (index, p);
+    addAndMakeVisible (p);
+    p->addMouseListener (this, false);
+    return p;
 }
 
 void TableEditor::createDragPoint (int x, int y, bool isStart, bool isEnd, bool undoable, float curve)
@@ -372,14 +336,11 @@ void TableEditor::createDragPoint (int x, int y, bool isStart, bool isEnd, bool 
     if (a.isEmpty())
         return;
 
-    auto* p = new DragPoint();
-    p->isStart = isStart;
-    p->isEnd = isEnd;
-    p->curve = juce::jlimit (0.0f, 1.0f, curve);
-
     // A press in the margin makes a point on the edge of the area, never outside 0 ... 1.
-    p->normalisedX = juce::jlimit (0.0f, 1.0f, ((float) x - a.getX()) / a.getWidth());
-    p->normalisedY = juce::jlimit (0.0f, 1.0f, 1.0f - ((float) y - a.getY()) / a.getHeight());
+    auto* p = new DragPoint (*this, a, isStart, isEnd,
+                             juce::jlimit (0.0f, 1.0f, ((float) x - a.getX()) / a.getWidth()),
+                             juce::jlimit (0.0f, 1.0f, 1.0f - ((float) y - a.getY()) / a.getHeight()),
+                             juce::jlimit (0.0f, 1.0f, curve));
 
     int insertAt = 0;
 
@@ -390,7 +351,10 @@ void TableEditor::createDragPoint (int x, int y, bool isStart, bool isEnd, bool 
     if (! isStart && ! isEnd && dragPoints.size() >= 2)
         insertAt = juce::jlimit (1, dragPoints.size() - 1, insertAt);
 
-    dragPoints.insert (insertAt, p);
+    if (! isStart && ! isEnd)
+        currentPoint = nullptr;
+
+    addDragPoint (p, insertAt);
 }
 
 void TableEditor::removeDragPoint (int index)
@@ -411,22 +375,24 @@ void TableEditor::removeDragPoint (int index)
 void TableEditor::moveDragPoint (int index, int x, int y, bool undoable)
 {
     auto* p = dragPoints[index];
-    const auto a = getDrawingArea();
 
-    if (p == nullptr || a.isEmpty())
+    if (p == nullptr || p->area.isEmpty())
         return;
 
     if (auto* um = getUndoManagerOfTable(); undoable && um != nullptr)
     {
-        const auto c = toPixels (p->normalisedX, p->normalisedY);
-        um->perform (new TableAction (*this, TableAction::Drag, index, x, y, (int) c.x, (int) c.y, 0.0f, 0.0f));
+        const auto c = p->getPixelCentre();
+        um->perform (new TableAction (*this, TableAction::Drag, index, x, y, c.x, c.y, 0.0f, 0.0f));
         return;
     }
+
+    const auto a = p->area;
 
     if (! p->isStart && ! p->isEnd)
         p->normalisedX = ((float) x - a.getX()) / a.getWidth();
 
     p->normalisedY = 1.0f - ((float) y - a.getY()) / a.getHeight();
+    p->updatePosition();
     updateTable (false);
     rebuildCurve();
 }
@@ -466,8 +432,17 @@ void TableEditor::updateTable (bool refill)
 
     for (int i = 0; i < dragPoints.size(); ++i)
     {
-        dragPoints.getUnchecked (i)->isStart = i == 0;
-        dragPoints.getUnchecked (i)->isEnd = i == dragPoints.size() - 1 && i != 0;
+        auto* p = dragPoints.getUnchecked (i);
+        const bool start = i == 0;
+        const bool end = i == dragPoints.size() - 1 && i != 0;
+
+        // A point that becomes an edge (or stops being one) takes the other size.
+        if (p->isStart != start || p->isEnd != end)
+        {
+            p->isStart = start;
+            p->isEnd = end;
+            p->updatePosition();
+        }
     }
 
     auto* t = getEditedTable();
@@ -481,7 +456,7 @@ void TableEditor::updateTable (bool refill)
         points.add ({ p->normalisedX, p->normalisedY, p->curve });
 
     const juce::ScopedValueSetter<bool> svs (updatingTable, true);
-    t->setGraphPoints (points.begin(), points.size(), juce::sendNotificationSync, refill);
+    t->setGraphPoints (points, -1, juce::sendNotificationSync, refill);
     contentDirty = false;
 }
 
@@ -544,11 +519,6 @@ void TableEditor::mouseMove (const juce::MouseEvent& e)
     const auto pos = e.getEventRelativeTo (this).getPosition();
     hoveredMidPoint = findMidPointAt (pos);
 
-    const int over = findDragPointAt (pos);
-
-    for (int i = 0; i < dragPoints.size(); ++i)
-        dragPoints.getUnchecked (i)->isOver = i == over;
-
     const int segment = findSegmentAt (pos.x);
     hoveredSegment = segment != -1 ? juce::Range<int> ((int) toPixels (dragPoints.getUnchecked (segment)->normalisedX, 0.0f).x,
                                                        (int) toPixels (dragPoints.getUnchecked (segment + 1)->normalisedX, 0.0f).x)
@@ -560,9 +530,7 @@ void TableEditor::mouseMove (const juce::MouseEvent& e)
 
 void TableEditor::mouseExit (const juce::MouseEvent&)
 {
-    for (auto* p : dragPoints)
-        p->isOver = false;
-
+    // The points note for themselves whether the mouse is over them.
     hoveredMidPoint = -1;
     hoveredSegment = {};
     repaint();
@@ -604,9 +572,10 @@ void TableEditor::mouseDown (const juce::MouseEvent& e)
     }
     else if (hit != -1)
     {
-        currentPoint = dragPoints[hit];
-        const auto b = getDragPointBounds (hit).getTopLeft().toInt();
-        callEditListeners ([&] (EditListener& l) { l.pointDragStarted (b, currentPoint->normalisedX, currentPoint->normalisedY); });
+        auto* p = dragPoints.getUnchecked (hit);
+        currentPoint = p;
+        const auto b = p->getPosition();
+        callEditListeners ([&] (EditListener& l) { l.pointDragStarted (b, p->normalisedX, p->normalisedY); });
     }
     else
     {
@@ -672,8 +641,8 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
         else
         {
             const int last = dragPoints.size() - 1;
-            const int lower = index <= 1 ? (int) a.getX() : (int) toPixels (dragPoints.getUnchecked (index - 1)->normalisedX, 0.0f).x;
-            const int upper = index >= last - 1 ? (int) a.getRight() : (int) toPixels (dragPoints.getUnchecked (index + 1)->normalisedX, 0.0f).x;
+            const int lower = index <= 1 ? (int) a.getX() : dragPoints.getUnchecked (index - 1)->getPixelCentre().x;
+            const int upper = index >= last - 1 ? (int) a.getRight() : dragPoints.getUnchecked (index + 1)->getPixelCentre().x;
             x = x < lower ? lower : juce::jmin (x, upper);
         }
 
@@ -688,16 +657,15 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
         {
             const int otherIndex = currentPoint->isStart ? dragPoints.size() - 1 : 0;
             other = dragPoints.getUnchecked (otherIndex);
-            moveDragPoint (otherIndex, (int) toPixels (other->normalisedX, 0.0f).x, y, true);
+            moveDragPoint (otherIndex, other->getPixelCentre().x, y, true);
         }
 
         callEditListeners ([&] (EditListener& l)
         {
             if (other != nullptr)
-                l.pointDragged (getDragPointBounds (dragPoints.indexOf (other)).getTopLeft().toInt(), other->normalisedX, other->normalisedY);
+                l.pointDragged (other->getPosition(), other->normalisedX, other->normalisedY);
 
-            l.pointDragged (getDragPointBounds (dragPoints.indexOf (currentPoint)).getTopLeft().toInt(),
-                            currentPoint->normalisedX, currentPoint->normalisedY);
+            l.pointDragged (currentPoint->getPosition(), currentPoint->normalisedX, currentPoint->normalisedY);
         });
 
         return;
@@ -781,8 +749,8 @@ void TableEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
     if (left == nullptr || right == nullptr)
         return;
 
-    const auto l = toPixels (left->normalisedX, left->normalisedY).toInt();
-    const auto r = toPixels (right->normalisedX, right->normalisedY).toInt();
+    const auto l = left->getPixelCentre();
+    const auto r = right->getPixelCentre();
     const juce::Point<int> centre (juce::jmin (l.x, r.x) + std::abs (r.x - l.x) / 2,
                                    juce::jmin (l.y, r.y) + std::abs (r.y - l.y) / 2);
     const float newCurve = right->curve;
@@ -791,6 +759,8 @@ void TableEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
 
 void TableEditor::resized()
 {
+    ruler->setBounds (getLocalBounds());
+
     if (getEditedTable() == nullptr)
         return;
 
@@ -838,7 +808,7 @@ juce::Rectangle<int> TableEditor::getValueLabelBox() const
         return {};
 
     const int h = (int) font.getHeight() + 10;
-    const auto c = toPixels (currentPoint->normalisedX, currentPoint->normalisedY).toInt();
+    const auto c = currentPoint->getPixelCentre();
     const int m = (int) settings.margin;
     juce::Rectangle<int> box (c.x - w / 2, c.y - 20, w, h);
 
@@ -860,7 +830,7 @@ void TableEditor::paint (juce::Graphics& g)
 
     auto& m = getMethods();
     const auto a = getDrawingArea();
-    const double rulerPosition = (double) ruler.value;
+    const double rulerPosition = (double) ruler->value;
 
     m.drawTableBackground (g, *this, a, rulerPosition);
     m.drawTablePath (g, *this, path, a, lineThickness);
@@ -868,20 +838,12 @@ void TableEditor::paint (juce::Graphics& g)
     for (const auto& mp : midPointAreas)
         m.drawTableMidPoint (g, *this, mp.area, mp.index == hoveredMidPoint, mp.index == draggedMidPoint);
 
-    for (int i = 0; i < dragPoints.size(); ++i)
-    {
-        const auto* p = dragPoints.getUnchecked (i);
-        // A point never draws itself as dragged, also while it is (scripts and style sheets
-        // see the same point whether it is held or not).
-        m.drawTablePoint (g, *this, getDragPointBounds (i), p->isStart || p->isEnd, p->isOver, false);
-    }
-
     const auto box = getValueLabelBox();
 
     if (! box.isEmpty())
         m.drawTableValueLabel (g, *this, font, popupTextFunction (currentPoint->normalisedX, currentPoint->normalisedY), box);
 
-    m.drawTableRuler (g, *this, a, lineThickness, rulerPosition);
+    // The points and then the ruler draw themselves over this.
 }
 
 //==============================================================================

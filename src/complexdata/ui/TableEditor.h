@@ -3,8 +3,10 @@
 #include "complexdata/Table.h"
 #include "complexdata/ui/ComplexDataEditorComponent.h"
 #include "complexdata/ui/TextClipboard.h"
+#include "update/ui/CopyPasteTarget.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kobu
@@ -27,6 +29,14 @@ namespace kobu
     click, command click, double click), a double click that straightens a segment and a
     paste are not undoable.
 
+    The points (TableEditor::DragPoint) and the ruler (TableEditor::Ruler) are child components:
+    the editor draws its background, the curve, the curve handles and the value label, the
+    points draw themselves over it and the ruler over them. The editor hears the mouse events
+    of its points as their mouse listener.
+
+    A click gives the editor the keyboard focus; while it has it, command+C copies the table's
+    text form to the clipboard and command+V pastes one (CopyPasteTarget).
+
     The editor draws through TableEditor::LookAndFeelMethods: those of the look-and-feel given
     with setEditorLookAndFeel() or of the component's look-and-feel, else its own defaults
     (two styles, chosen by customColours). The position that the audio side looked up last is
@@ -39,6 +49,7 @@ namespace kobu
 */
 class TableEditor : public ComplexDataEditorComponent,
                     public juce::SettableTooltipClient,
+                    public CopyPasteTarget,
                     public Table::Listener
 {
 public:
@@ -126,16 +137,13 @@ public:
         void applyJSON (const juce::var& settings, juce::Array<float>& snapValues);
     };
 
-    /** One point as the editor shows it (normalised, y up). */
-    struct DragPoint
-    {
-        float normalisedX = 0.0f;
-        float normalisedY = 0.0f;
-        float curve = 0.5f;              ///< of the segment that ends here
-        bool isStart = false;
-        bool isEnd = false;
-        bool isOver = false;
-    };
+    /** One point as the editor shows it (normalised, y up): a child component
+        (complexdata/ui/TableEditorDragPoint.h).
+    */
+    class DragPoint;
+
+    /** The position line over the points (complexdata/ui/TableEditorRuler.h). */
+    class Ruler;
 
     /** Shows nothing until a table is given. */
     TableEditor();
@@ -182,9 +190,13 @@ public:
     void setClipboard (TextClipboard& c) noexcept           { clipboard = &c; }
 
     /** "Table Data". */
-    juce::String getCopyTypeName() const                    { return "Table Data"; }
-    void copyToSystemClipboard();
-    void pasteFromSystemClipboard();
+    juce::String getCopyTypeName() const override           { return "Table Data"; }
+
+    /** The table's text form onto the clipboard (nothing without a table). */
+    void copyToSystemClipboard() override;
+
+    /** The table from the clipboard's text; a text that is no table changes nothing. */
+    void pasteFromSystemClipboard() override;
 
     //==============================================================================
     /** The drawing area: the bounds inset by the margin. */
@@ -193,7 +205,7 @@ public:
     int getNumDragPoints() const noexcept                   { return dragPoints.size(); }
     const DragPoint& getDragPoint (int index) const         { return *dragPoints.getUnchecked (index); }
 
-    /** The square of a point in editor pixels. */
+    /** The square of a point in editor pixels: the bounds of its component. */
     juce::Rectangle<float> getDragPointBounds (int index) const;
 
     /** The curve handles (segment index and area), rebuilt with the curve. */
@@ -229,7 +241,8 @@ public:
     void indexChanged (float position) override;
 
     /** The position the ruler is drawn at. */
-    float getRulerPosition() const noexcept                 { return ruler.value; }
+    float getRulerPosition() const noexcept;
+    const Ruler& getRuler() const noexcept                  { return *ruler; }
 
     /** Posts a rebuild of the points from the table to the message thread (from any thread,
         the message thread too); it is skipped when the editor is gone or a point is being
@@ -240,28 +253,21 @@ public:
 private:
     struct TableAction;
 
-    /** The position line over the curve. Its value is the position drawn (message thread);
-        a move announced on another thread is posted once until the message thread takes it.
-    */
-    struct Ruler
-    {
-        TableEditor* editor = nullptr;
-        float value = 0.0f;
-        std::atomic<bool> movePosted { false };
-
-        JUCE_DECLARE_WEAK_REFERENCEABLE (Ruler)
-    };
-
     void refreshContent() override;
     LookAndFeelMethods& getMethods();
 
     juce::Point<float> toPixels (float nx, float ny) const;
-    int findDragPointAt (juce::Point<int> p) const;
+
+    /** The index of the point whose component the child at this position is, or -1. */
+    int findDragPointAt (juce::Point<int> p);
     int findMidPointAt (juce::Point<int> p) const;
     int findSegmentAt (int x) const;
     int snapX (int x) const;
 
     void rebuildDragPoints();
+
+    /** Shows the point as a child, hears its mouse events and puts it at this index. */
+    DragPoint* addDragPoint (DragPoint* p, int index);
     /** With undoable set and an undo manager on the table, these perform a TableAction,
         which calls them again, not undoable.
     */
@@ -284,7 +290,7 @@ private:
     int curveWheelModifiers = 0;
     std::atomic<bool> contentDirty { true };
     std::atomic<float> displayIndex { 0.0f };
-    Ruler ruler;
+    std::unique_ptr<Ruler> ruler;
     bool updatingTable = false;
 
     juce::Array<juce::WeakReference<EditListener>> editListeners;

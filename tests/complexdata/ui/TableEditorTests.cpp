@@ -4,9 +4,12 @@
 #include "complexdata/Table.h"
 #include "complexdata/ui/PathYAtX.h"
 #include "complexdata/ui/TableEditor.h"
+#include "complexdata/ui/TableEditorDragPoint.h"
+#include "complexdata/ui/TableEditorRuler.h"
 
 #include "complexdata/ui/DarkBackdrop.h"
 #include "complexdata/ui/EditorMouse.h"
+#include "complexdata/ui/MemoryClipboard.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace kobu
 {
@@ -51,12 +55,7 @@ namespace tableeditortest
         EditorMouse mouse { editor };
     };
 
-    struct MemoryClipboard : public TextClipboard
-    {
-        void copyText (const juce::String& t) override  { text = t; }
-        juce::String getText() const override           { return text; }
-        juce::String text;
-    };
+    using test::MemoryClipboard;
 
     struct RecordingListener : public TableEditor::EditListener
     {
@@ -181,7 +180,7 @@ TEST_F (TableEditorMouse, APointBeingDraggedIsDrawnAsEveryOtherPoint)
     juce::Image image (juce::Image::ARGB, 200, 100, true);
     {
         juce::Graphics g (image);
-        editor.paint (g);
+        editor.paintEntireComponent (g, false);
     }
 
     mouse.up();
@@ -579,11 +578,18 @@ TEST (TableEditorRuler, AMovedPositionRepaintsOnlyThePixelsThatChange)
 
         EXPECT_LE (recorder.coveredPixels (editor.getLocalBounds()), 200 * 100 * 9 / 20);
 
-        // The same position again repaints nothing.
+        // The same position again repaints nothing, however it arrives: sent at once, from
+        // the audio side through the pooled tick, or sent on another thread.
         recorder.clear();
         table->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, (double) c.to, juce::sendNotificationSync);
-        EXPECT_TRUE (recorder.areas.isEmpty());
+        table->setDisplayedPosition (c.to);
+        updater.timerCallback();
+        std::thread ([&table, &c] { table->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, (double) c.to,
+                                                      juce::sendNotificationSync); }).join();
+        test::dispatchPendingMessages();
+        EXPECT_TRUE (recorder.areas.isEmpty()) << recorder.areas.getBounds().toString();
         EXPECT_FALSE (recorder.wholeComponent);
+        EXPECT_FLOAT_EQ (editor.getRulerPosition(), c.to);
 
         editor.setCachedComponentImage (nullptr);
         editor.setEditorLookAndFeel (nullptr, false);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "complexdata/ui/EditorMouse.h"
+#include "complexdata/ui/TableEditorDragPoint.h"
 #include "modules/modulators/ArrayModulator.h"
 #include "modules/modulators/KeyModulator.h"
 #include "scripting/components/ComplexDataScriptComponent.h"
