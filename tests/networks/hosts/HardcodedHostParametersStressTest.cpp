@@ -4,7 +4,8 @@
 // network's parameters through the module's attributes, while a registered audio thread
 // renders blocks and the message thread loads one network after another. The values reach the
 // network from the audio thread; a reader sees the values of one network, never a list that a
-// load is rewriting. Run under ThreadSanitizer in the stress leg.
+// load is rewriting. A network with more parameters than 64 gets every one of them from the audio
+// thread. Run under ThreadSanitizer in the stress leg.
 
 #include "VoiceHostTest.h"
 
@@ -187,6 +188,56 @@ TEST_F (HardcodedHostParametersStress, Synthesiser)
     },
     [&] (int i) { synth.setEffect (alternate (i, "Ending", "Stereo"), false); },
     nullptr, 0.0f);
+}
+
+TEST_F (HardcodedHostParametersStress, EveryParameterOfANetworkWiderThanSixtyFourReachesItFromTheAudioThread)
+{
+    using Wide = voiceprobe::Network<1, voiceprobe::Wide>;
+    constexpr int numParameters = Wide::offsetParameter + 1;
+    static_assert (numParameters > 64);
+
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "MonoWide"));
+    ASSERT_EQ (lfo.getNumNetworkParameters(), numParameters);
+
+    float values[8] {};
+    lfo.setComputedValuesBuffer (values, 8);
+
+    std::atomic<float> lastOutput { 0.0f };
+    RenderingAudioThread rendering (mc, [&] (int)
+    {
+        lfo.calculateBlock (0, 8);
+        lastOutput.store (values[7]);
+    });
+
+    ASSERT_TRUE (rendering.waitForAudio());
+
+    // A host's own parameter thread moves every knob, those past 64 most, and reads each back.
+    std::atomic<bool> answersLast { true };
+
+    std::thread ([&]
+    {
+        juce::Random random (0x64a);
+
+        for (int i = 0; i < 4000; ++i)
+        {
+            const int p = i % 2 == 0 ? 64 + random.nextInt (numParameters - 64) : random.nextInt (numParameters);
+            const float v = random.nextFloat() * 2.0f;
+            lfo.setAttribute (p, v, dispatch::dontDispatch);
+
+            if (lfo.getAttribute (p) != v)
+                answersLast.store (false);
+        }
+
+        lfo.setAttribute (0, 0.0f, dispatch::dontDispatch);
+        lfo.setAttribute (Wide::offsetParameter, 1.5f, dispatch::dontDispatch);
+    }).join();
+
+    EXPECT_TRUE (answersLast.load()) << "an attribute answered another value than the one set last";
+
+    // Without voices the network gives its offset (index 81) alone.
+    ASSERT_TRUE (rendering.waitForRounds (3));
+    EXPECT_FLOAT_EQ (lastOutput.load(), 1.5f);
 }
 
 } // namespace kobu::test
