@@ -5,7 +5,8 @@
 // renders blocks and the message thread loads one network after another. The values reach the
 // network from the audio thread; a reader sees the values of one network, never a list that a
 // load is rewriting. A network with more parameters than 64 gets every one of them from the audio
-// thread. Run under ThreadSanitizer in the stress leg.
+// thread, and the module's attribute ids, read on another thread while loads switch between
+// networks, are always those of one of them. Run under ThreadSanitizer in the stress leg.
 
 #include "VoiceHostTest.h"
 
@@ -238,6 +239,72 @@ TEST_F (HardcodedHostParametersStress, EveryParameterOfANetworkWiderThanSixtyFou
     // Without voices the network gives its offset (index 81) alone.
     ASSERT_TRUE (rendering.waitForRounds (3));
     EXPECT_FLOAT_EQ (lastOutput.load(), 1.5f);
+}
+
+TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksAreThoseOfOneNetwork)
+{
+    constexpr int numWide = voiceprobe::numSpare + 2;
+
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
+
+    float values[8] {};
+    lfo.setComputedValuesBuffer (values, 8);
+    RenderingAudioThread rendering (mc, [&] (int) { lfo.calculateBlock (0, 8); });
+    ASSERT_TRUE (rendering.waitForAudio());
+
+    // The ids at an index in either network ("Mono": Scale, Offset; "MonoWide": Scale,
+    // Spare0 ... Spare79, Offset), and the null id past the end of a list.
+    const auto isIdOfEither = [] (int index, const juce::Identifier& id)
+    {
+        if (id.isNull())
+            return true;
+
+        const auto text = id.toString();
+
+        if (index == 0)
+            return text == "Scale";
+
+        if (index == 1)
+            return text == "Offset" || text == "Spare0";
+
+        return index == numWide - 1 ? text == "Offset" : text == "Spare" + juce::String (index - 1);
+    };
+
+    std::atomic<bool> loadsDone { false }, idsOfOneNetwork { true };
+    std::atomic<int> numReads { 0 };
+
+    std::thread reader ([&]
+    {
+        juce::Random random (0x1d5);
+
+        while (! loadsDone.load() || numReads.load() < 5000)
+        {
+            const int index = random.nextInt (numWide + 2);
+            const int offsetIndex = lfo.getAttributeIndex ("Offset");
+            const int numIds = lfo.getNumAttributes();
+
+            if (! isIdOfEither (index, lfo.getAttributeId (index))
+                || (offsetIndex != 1 && offsetIndex != numWide - 1)
+                || (numIds != 2 && numIds != numWide))
+                idsOfOneNetwork.store (false);
+
+            numReads.fetch_add (1);
+        }
+    });
+
+    for (int i = 0; i < 60; ++i)
+        EXPECT_TRUE (lfo.setEffect (alternate (i, "Mono", "MonoWide"), false));
+
+    loadsDone.store (true);
+    reader.join();
+    EXPECT_TRUE (idsOfOneNetwork.load()) << "a reader met an id that neither network has at its index";
+
+    // The last load's ids.
+    EXPECT_EQ (lfo.getCurrentEffectId(), "Mono");
+    EXPECT_EQ (lfo.getNumAttributes(), 2);
+    EXPECT_EQ (lfo.getAttributeId (1).toString(), "Offset");
+    EXPECT_EQ (lfo.getAttributeIndex ("Spare3"), -1);
 }
 
 } // namespace kobu::test
