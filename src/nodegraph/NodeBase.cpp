@@ -149,12 +149,11 @@ void NodeBase::DynamicBypassParameter::call (double v) noexcept
     // Written so that a NaN, which compares false with everything, bypasses.
     bypassed = ! (v >= start && v <= end);
 
+    // The guard flag is back as it was however the change ends.
     if (auto* n = node.get())
     {
-        const auto previous = n->guardFlag;
-        n->guardFlag = false;
+        const juce::ScopedValueSetter<bool> guard (n->guardFlag, false);
         n->setBypassed (bypassed);
-        n->guardFlag = previous;
     }
 }
 

@@ -65,6 +65,7 @@ void Parameter::rangeChanged()
 
 Parameter::~Parameter()
 {
+    HandedParameterList::forget (handedPlace);
     masterReference.clear();
     valueListener.cancel();
     rangeListener.cancel();
@@ -116,9 +117,8 @@ void Parameter::setDynamicParameter (parameter::dynamic_base::Ptr newParameter)
 double Parameter::getValue() const
 {
     // A value that waits for the audio thread is the parameter's value already.
-    if (auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr)
-        if (double waiting = 0.0; dynamicParameter != nullptr && network->getHandedRootParameterValue (*this, waiting))
-            return waiting;
+    if (double waiting = 0.0; dynamicParameter != nullptr && handedPlace.getWaitingValue (waiting))
+        return waiting;
 
     if (dynamicParameter != nullptr)
         return dynamicParameter->getDisplayValue();
@@ -133,9 +133,9 @@ void Parameter::callWithThreadRecord (double v)
     // thread while the call runs.
     auto* network = parent != nullptr ? parent->getRootNetwork() : nullptr;
 
-    // While the audio thread renders the network, it gives a root parameter the value that
-    // another thread sets.
-    if (network != nullptr && network->handRootParameterValue (*this, v))
+    // While the audio thread renders the network, it gives the parameter (the root's or an
+    // inner node's) the value that another thread sets.
+    if (network != nullptr && network->handParameterValue (*this, v))
         return;
 
     auto* holder = network != nullptr && network->isPolyphonic() ? network->getHolder() : nullptr;

@@ -2,6 +2,7 @@
 
 #include "nodegraph/ScriptMethodTable.h"
 #include "nodegraph/parameter/dynamic_base.h"
+#include "nodegraph/network/HandedParameterList.h"
 #include "update/ValueTreePropertyListeners.h"
 
 namespace vantra
@@ -24,7 +25,10 @@ class NodeBase;
 
     Threads: made and edited on the thread that edits the network (message or script thread);
     the dynamic parameter is called on that thread, and swapped under the write side of the
-    holder's network lock once the network is prepared.
+    holder's network lock once the network is prepared. While the audio thread renders the
+    network, a value that another thread sends (setValueAsync(), a "Value" written to the
+    tree) waits for the audio thread, which gives it to the dynamic parameter at the start of
+    its next block (DspNetwork::handParameterValue()); getValue() answers it at once.
 */
 class Parameter : public juce::ReferenceCountedObject,
                   public ScriptMethodTable::Owner
@@ -128,6 +132,9 @@ public:
         value, and toggled by a click on its knob while the graph view is in marking mode.
     */
     bool marked = false;
+
+    /** The parameter's place among the values that wait for the audio thread. */
+    HandedParameterList::Place handedPlace { *this };
 
 private:
     void registerScriptMethods();

@@ -11,6 +11,7 @@
 #include "nodegraph/core/PolyHandler.h"
 #include "networks/hosts/NetworkCrossfade.h"
 #include "networks/hosts/SlotKnobTexts.h"
+#include "networks/hosts/SlotAttributeIds.h"
 #include "networks/hosts/SlotParameterValues.h"
 #include "networks/hosts/VoiceEventStack.h"
 #include "nodegraph/core/VoiceResetter.h"
@@ -165,8 +166,10 @@ public:
     */
     SlotKnobTexts::Ptr getKnobTexts() const noexcept            { return knobTexts; }
 
-    /** The network's parameter names as attribute ids (after the host's own fixed ones). */
-    const juce::Array<juce::Identifier>& getNetworkAttributeIds() const noexcept { return attributeIds; }
+    /** The network's parameter names as attribute ids (after the host's own fixed ones), for
+        any thread, also while a load replaces them.
+    */
+    const SlotAttributeIds& getNetworkAttributeIds() const noexcept { return attributeIds; }
 
     const juce::Array<ParameterRange>& getParameterRanges() const noexcept      { return ranges; }
     const vantra::modulation::ParameterProperties& getModulationProperties() const noexcept { return modulationProperties; }
@@ -505,7 +508,7 @@ private:
     // The values are read and set on any thread, also while a load replaces them.
     juce::String currentNetworkId { getNoNetworkId() };
     SlotParameterValues lastValues;
-    juce::Array<juce::Identifier> attributeIds;
+    SlotAttributeIds attributeIds;
     juce::Array<ParameterRange> ranges;
     vantra::modulation::ParameterProperties modulationProperties;
     const SlotKnobTexts::Ptr knobTexts { new SlotKnobTexts() };

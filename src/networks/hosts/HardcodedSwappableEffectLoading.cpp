@@ -222,7 +222,7 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
     newListeners.clear();
 
     currentNetworkId = id;
-    attributeIds.swapWith (newIds);
+    attributeIds.replace (newIds);
     ranges.swapWith (newRanges);
 
     if (auto* p = asProcessor())
@@ -334,7 +334,13 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
     o->settleExchange();
 
     std::swap (currentNetworkId, o->currentNetworkId);
-    attributeIds.swapWith (o->attributeIds);
+
+    {
+        const auto ids = attributeIds.toArray(), otherIds = o->attributeIds.toArray();
+        attributeIds.replace (otherIds);
+        o->attributeIds.replace (ids);
+    }
+
     dataListeners.swapWith (o->dataListeners);
 
     for (int t = 0; t < (int) DataType::numDataTypes; ++t)

@@ -129,7 +129,7 @@ void HardcodedSwappableEffect::updateExtraModulation (ModulatorChain::ExtraModul
 
 juce::Identifier HardcodedSwappableEffect::getNetworkAttributeId (int index) const
 {
-    return juce::isPositiveAndBelow (index, attributeIds.size()) ? attributeIds.getReference (index) : juce::Identifier();
+    return attributeIds[index];
 }
 
 ModulatorChain* HardcodedSwappableEffect::findParentPitchChain()

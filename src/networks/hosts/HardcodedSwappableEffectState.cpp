@@ -87,6 +87,9 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
 
 bool HardcodedSwappableEffect::handValueToAudioThread (int index, float value) noexcept
 {
+    // Every parameter of a network that a load accepts can wait.
+    static_assert (vantra::HandedParameterValues::capacity >= SlotParameterValues::capacity);
+
     if (! vantra::HandedParameterValues::canHold (index) || hostController == nullptr
         || ! hostController->getKillStateHandler().handsValuesToAudioThread())
         return false;

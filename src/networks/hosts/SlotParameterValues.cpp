@@ -43,9 +43,11 @@ void SlotParameterValues::replace (const juce::Array<float>& values) noexcept
 
 bool SlotParameterValues::findPlace (int index, uint64_t& s, uint64_t& place) const noexcept
 {
-    // A place of another list was met while a load switched banks: the state read again names
-    // a bank that was written whole (loads come one after another, far apart in time).
-    for (;;)
+    // A place of another list was met while loads switched banks: the state read again names
+    // a bank that was written whole. A reader that meets loads on each of its reads gives up
+    // (it never spins on the audio thread): the list it was reading is gone, and it reads as
+    // past the end of a list.
+    for (int read = 0; read < maxReads; ++read)
     {
         s = state.load (std::memory_order_acquire);
 
@@ -57,6 +59,8 @@ bool SlotParameterValues::findPlace (int index, uint64_t& s, uint64_t& place) co
         if (listOf (place) == listOf (s))
             return true;
     }
+
+    return false;
 }
 
 float SlotParameterValues::get (int index) const noexcept
@@ -67,13 +71,24 @@ float SlotParameterValues::get (int index) const noexcept
 
 bool SlotParameterValues::set (int index, float value) noexcept
 {
-    uint64_t s = 0, place = 0;
-
-    while (findPlace (index, s, place))
+    for (int attempt = 0; attempt < maxReads; ++attempt)
     {
-        // Fails when another setter, or a load, changed the place since: read it again.
-        if (banks[bankOf (s)][(size_t) index].compare_exchange_weak (place, makePlace (listOf (s), value), std::memory_order_acq_rel))
+        uint64_t s = 0, place = 0;
+
+        if (! findPlace (index, s, place))
+            return false;
+
+        auto& target = banks[bankOf (s)][(size_t) index];
+
+        if (target.compare_exchange_strong (place, makePlace (listOf (s), value), std::memory_order_acq_rel))
             return true;
+
+        // Another setter of the same list came between the read and the write: its value is
+        // the later one, and this one counts as given before it.
+        if (listOf (place) == listOf (s))
+            return true;
+
+        // Otherwise a load rewrote the place: the value is for the list that is current now.
     }
 
     return false;

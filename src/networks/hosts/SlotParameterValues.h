@@ -19,7 +19,10 @@ namespace kobu
 
     The list lives in two banks of fixed size: a load writes the bank that readers do not use
     and then switches to it. Each place carries the number of the list it belongs to, so that
-    a reader or a setter that met the switch reads again.
+    a reader or a setter that met the switch reads again, at most maxReads times: one that met
+    a load on every read (loads that come faster than it reads) gives up and reads as past the
+    end of the list (get() answers 0, set() keeps nothing and answers false), so that a reader
+    on the audio thread never spins waiting for the loads to stop.
 
     @code
     values.replace (defaults);          // the thread that loads
@@ -28,7 +31,8 @@ namespace kobu
     @endcode
 
     Threads: replace() from one thread at a time (the host's loading lock keeps them apart);
-    the rest from any thread. Nothing but toArray() allocates, and nothing waits or locks.
+    the rest from any thread. Nothing but toArray() allocates, and nothing waits, locks or
+    retries without bound.
 */
 class SlotParameterValues
 {
@@ -44,10 +48,15 @@ public:
     /** The number of values in the list. */
     int size() const noexcept                               { return (int) (state.load (std::memory_order_acquire) & countMask); }
 
+    /** How often a reader reads the list before it gives up. */
+    static constexpr int maxReads = 4;
+
     /** The value at the index, 0 past the end of the list. */
     float get (int index) const noexcept;
 
-    /** Sets the value at the index of the list; false past its end. */
+    /** Sets the value at the index of the list; false past its end. A setter that meets
+        another setting the same place keeps the other's value, which counts as the later one.
+    */
     bool set (int index, float value) noexcept;
 
     /** The list as it is now. */

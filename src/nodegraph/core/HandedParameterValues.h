@@ -13,9 +13,9 @@ namespace vantra
     it, kept for the audio thread, which gives them to the network at the start of its next
     block: so no thread but the one that renders a node writes its state.
 
-    Each parameter below the capacity has one place, which holds the value set last (an older
-    value that the audio thread has not taken yet is replaced, never queued), and one bit that
-    marks it as waiting.
+    Each parameter below the capacity (every parameter of a network that a host loads) has one
+    place, which holds the value set last (an older value that the audio thread has not taken
+    yet is replaced, never queued), and one bit that marks it as waiting.
 
     @code
     if (values.canHold (index) && setOnAnotherThread)
@@ -31,10 +31,10 @@ namespace vantra
 class HandedParameterValues
 {
 public:
-    /** The number of parameters that can wait: as many as a network has modulation properties
-        for.
+    /** The number of parameters that can wait: as many as a host keeps the values of (a
+        network with more is refused when it loads).
     */
-    static constexpr int capacity = 64;
+    static constexpr int capacity = 256;
 
     HandedParameterValues() noexcept
     {
@@ -54,11 +54,18 @@ public:
         auto& p = places[(size_t) index];
         p.value.store (value, std::memory_order_release);
         p.numHanded.fetch_add (1, std::memory_order_acq_rel);
-        waiting.fetch_or (uint64_t (1) << index, std::memory_order_release);
+        markWaiting (index);
     }
 
     /** True while a value waits (a snapshot). */
-    bool hasValues() const noexcept                         { return waiting.load (std::memory_order_acquire) != 0; }
+    bool hasValues() const noexcept
+    {
+        for (const auto& w : waiting)
+            if (w.load (std::memory_order_acquire) != 0)
+                return true;
+
+        return false;
+    }
 
     /** Calls setter (index, value) for each waiting value, in the order of the parameters. A
         value counts as waiting (getWaitingValue()) until the setter has given it; one handed
@@ -67,21 +74,24 @@ public:
     template <typename Setter>
     void take (Setter&& setter) noexcept KOBU_NONBLOCKING
     {
-        auto mask = waiting.exchange (0, std::memory_order_acq_rel);
-
-        for (int i = 0; mask != 0; ++i, mask >>= 1)
+        for (int word = 0; word < numWords; ++word)
         {
-            if ((mask & 1) == 0)
-                continue;
+            auto mask = waiting[(size_t) word].exchange (0, std::memory_order_acq_rel);
 
-            auto& p = places[(size_t) i];
-            const auto handed = p.numHanded.load (std::memory_order_acquire);
-            setter (i, p.value.load (std::memory_order_acquire));
-            p.numTaken.store (handed, std::memory_order_release);
+            for (int i = word * 64; mask != 0; ++i, mask >>= 1)
+            {
+                if ((mask & 1) == 0)
+                    continue;
 
-            // A value handed after the count was read waits for the next call.
-            if (p.numHanded.load (std::memory_order_acquire) != handed)
-                waiting.fetch_or (uint64_t (1) << i, std::memory_order_release);
+                auto& p = places[(size_t) i];
+                const auto handed = p.numHanded.load (std::memory_order_acquire);
+                setter (i, p.value.load (std::memory_order_acquire));
+                p.numTaken.store (handed, std::memory_order_release);
+
+                // A value handed after the count was read waits for the next call.
+                if (p.numHanded.load (std::memory_order_acquire) != handed)
+                    markWaiting (i);
+            }
         }
     }
 
@@ -105,7 +115,8 @@ public:
     */
     void clear() noexcept
     {
-        waiting.store (0, std::memory_order_release);
+        for (auto& w : waiting)
+            w.store (0, std::memory_order_release);
 
         for (auto& p : places)
             p.numTaken.store (p.numHanded.load (std::memory_order_acquire), std::memory_order_release);
@@ -119,8 +130,17 @@ private:
         std::atomic<uint32_t> numHanded, numTaken;
     };
 
+    static constexpr int numWords = capacity / 64;
+
+    void markWaiting (int index) noexcept
+    {
+        waiting[(size_t) (index / 64)].fetch_or (uint64_t (1) << (index % 64), std::memory_order_release);
+    }
+
     std::array<Place, (size_t) capacity> places;
-    std::atomic<uint64_t> waiting { 0 };
+
+    // One bit per parameter: its value waits.
+    std::array<std::atomic<uint64_t>, (size_t) numWords> waiting {};
 };
 
 } // namespace vantra

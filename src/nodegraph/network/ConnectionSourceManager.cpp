@@ -373,12 +373,19 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createParameterFromConnect
             if (parameter == nullptr)
                 return {};
 
-            // A target that is a holder (a container parameter) keeps the range of what it
-            // holds itself: it rebuilds when its own range changes.
+            // A target that is a holder (a container parameter) stops forwarding: the
+            // connection drives the holder itself, which takes the parameter's range.
             p = parameter->getDynamicParameter();
+
+            if (auto* holder = dynamic_cast<parameter::dynamic_base_holder*> (p.get()))
+            {
+                holder->clearForwarding();
+                holder->updateRange (parameter->getTreeWithValue());
+            }
+
             unscaled = NodePropertyRegistry::isUnscaledParameter (parameter->getTreeWithValue());
 
-            const auto path = target->getValueTree()["FactoryPath"].toString();
+            const auto path = target->getPath().toString();
 
             const bool direct = ! path.contains ("local_cable") && ! path.contains ("global_cable")
                                 && numConnections == 1 && container == nullptr

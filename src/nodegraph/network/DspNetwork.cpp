@@ -333,25 +333,13 @@ bool DspNetwork::process (ProcessData& data) noexcept KOBU_NONBLOCKING
     return run();
 }
 
-namespace
+kobu::ReadWriteSpinLock* DspNetwork::getHolderLock() noexcept
 {
-    /** The index of a root parameter among those whose values can wait, or -1. */
-    int findHandableRootParameter (const NodeBase* root, const Parameter& p) noexcept
-    {
-        if (root == nullptr)
-            return -1;
+    auto* h = holder.get();
+    return h != nullptr ? &h->getNetworkLock() : nullptr;
+}
 
-        const int n = juce::jmin (root->getNumParameters(), HandedParameterValues::capacity);
-
-        for (int i = 0; i < n; ++i)
-            if (root->getParameter (i) == &p)
-                return i;
-
-        return -1;
-    }
-} // namespace
-
-bool DspNetwork::handRootParameterValue (const Parameter& p, double value)
+bool DspNetwork::handParameterValue (Parameter& p, double value)
 {
     auto* h = holder.get();
     auto* mc = h != nullptr ? h->getMainController() : nullptr;
@@ -359,45 +347,33 @@ bool DspNetwork::handRootParameterValue (const Parameter& p, double value)
     if (mc == nullptr || ! std::isfinite (value))
         return false;
 
-    const int index = findHandableRootParameter (root.get(), p);
-
-    if (index == -1)
-        return false;
-
     if (prepared.load() && mc->getKillStateHandler().handsValuesToAudioThread())
     {
-        handedRootValues.hand (index, value);
+        handedValues.hand (p.handedPlace, value);
         return true;
     }
 
     // The value is set at once (as while a state is restored): one that still waits for the
     // audio thread is older and must not replace it when the audio thread renders again. This
     // one takes its place, and the audio thread gives the parameter the same value once more.
-    if (double waiting = 0.0; handedRootValues.getWaitingValue (index, waiting))
-        handedRootValues.hand (index, value);
+    if (double waiting = 0.0; p.handedPlace.getWaitingValue (waiting))
+        handedValues.hand (p.handedPlace, value);
 
     return false;
 }
 
-bool DspNetwork::getHandedRootParameterValue (const Parameter& p, double& value) const noexcept
-{
-    return p.getParentNode() == root.get() && handedRootValues.getWaitingValue (findHandableRootParameter (root.get(), p), value);
-}
-
 void DspNetwork::takeHandedValues() noexcept
 {
-    if (root == nullptr || ! handedRootValues.hasValues())
+    if (! handedValues.hasValues())
         return;
 
     // A change reaches every voice, whichever voice the block renders.
     auto* h = holder.get();
     const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (isPolyphonic() && h != nullptr ? h->getVoiceHandler() : nullptr);
 
-    handedRootValues.take ([this] (int index, double value)
+    handedValues.take ([] (Parameter& p, double value)
     {
-        auto* p = index < root->getNumParameters() ? root->getParameter (index) : nullptr;
-
-        if (auto* target = p != nullptr ? p->getDynamicParameter() : nullptr)
+        if (auto* target = p.getDynamicParameter())
             target->call (value);
     });
 }

@@ -6,7 +6,7 @@
 #include "nodegraph/NodeFactory.h"
 #include "nodegraph/ScriptMethodTable.h"
 #include "nodegraph/core/Error.h"
-#include "nodegraph/core/HandedParameterValues.h"
+#include "nodegraph/network/HandedParameterList.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/modulation/ParameterInitData.h"
@@ -298,20 +298,17 @@ public:
     */
     bool process (ProcessData& data) noexcept KOBU_NONBLOCKING;
 
-    /** Keeps a value that the calling thread sends to a root parameter while the audio thread
-        renders the network, for that thread to give it to the parameter when it next renders
-        (takeHandedValues()), so that no other thread writes the state of a node while it
-        renders. False when the value is to be sent at once: the caller is a registered audio
-        thread, no audio runs, the network is not prepared, or the parameter is not one of the
-        first HandedParameterValues::capacity root parameters. A value sent at once replaces
-        one that still waits, so that the older one never comes back after it.
+    /** Keeps a value that the calling thread sends to a parameter of the network (the root's
+        or one of a node inside) while the audio thread renders the network, for that thread to
+        give it to the parameter when it next renders (takeHandedValues()), so that no other
+        thread writes the state of a node while it renders. False when the value is to be sent
+        at once: the caller is a registered audio thread, no audio runs, the network is not
+        prepared, or the value is not a finite number. A value sent at once replaces one that
+        still waits, so that the older one never comes back after it.
     */
-    bool handRootParameterValue (const Parameter& p, double value);
+    bool handParameterValue (Parameter& p, double value);
 
-    /** The value that waits for the audio thread for the root parameter, if one waits. */
-    bool getHandedRootParameterValue (const Parameter& p, double& value) const noexcept;
-
-    /** Sends the root parameters the values that other threads set while the audio thread
+    /** Sends the parameters the values that other threads set while the audio thread
         rendered the network. process() does it first; a host that renders the root node itself
         calls it before. The caller holds the read side of the holder's lock (the audio thread)
         or keeps the audio thread out. Never allocates or waits.
@@ -623,8 +620,9 @@ private:
 
     NetworkParameterHandler parameterHandler { *this };
 
-    // Root parameter values that other threads set while the audio thread renders the network.
-    HandedParameterValues handedRootValues;
+    // Parameter values that other threads set while the audio thread renders the network.
+    HandedParameterList handedValues { [this] { return getHolderLock(); } };
+    kobu::ReadWriteSpinLock* getHolderLock() noexcept;
     std::unique_ptr<DynamicParameterModulationProperties> modulationProperties;
     ScriptMethodTable scriptMethods { "DspNetwork", 2 };
 

@@ -53,7 +53,7 @@ dynamic_base::ScalingRange dynamic_base_holder::getScalingRange() const noexcept
 
 void dynamic_base_holder::updateRange (const juce::ValueTree& parameterTree)
 {
-    if (forwarder)
+    if (isForwarder())
         return;
 
     if (auto* b = base.get())
@@ -78,7 +78,7 @@ void dynamic_base_holder::setParameter (ObjectWithValueTree*, dynamic_base* newT
 double dynamic_base_holder::replaceTarget (dynamic_base* newTarget, dynamic_base::Ptr& oldTarget)
 {
     // A forwarder is never referenced itself (it may live inside its node): its target is.
-    if (auto* other = dynamic_cast<dynamic_base_holder*> (newTarget); other != nullptr && other->forwarder)
+    if (auto* other = dynamic_cast<dynamic_base_holder*> (newTarget); other != nullptr && other->isForwarder())
         newTarget = other->base.get();
 
     dynamic_base::Ptr target (newTarget);

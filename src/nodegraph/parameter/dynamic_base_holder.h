@@ -18,7 +18,9 @@ namespace vantra::parameter
     until the source sends (a bang that was never triggered leaves its target alone).
 
     A forwarder passes no range updates, and a holder handed a forwarder as its new target
-    takes the forwarder's own target instead.
+    takes the forwarder's own target instead. A connection that drives the holder's parameter
+    itself ends the forwarding (clearForwarding()): from then on the holder is a target of its
+    own, which passes range updates on.
 */
 class dynamic_base_holder : public dynamic_base
 {
@@ -52,7 +54,12 @@ public:
     virtual void setParameter (ObjectWithValueTree* targetNode, dynamic_base* newTarget);
 
     dynamic_base* getTarget() const noexcept                { return base.get(); }
-    bool isForwarder() const noexcept                       { return forwarder; }
+    bool isForwarder() const noexcept                       { return forwarder.load (std::memory_order_acquire); }
+
+    /** Ends the forwarding: the holder passes range updates on, and a holder handed this one
+        takes it as it is.
+    */
+    void clearForwarding() noexcept                         { forwarder.store (false, std::memory_order_release); }
     kobu::ReadWriteSpinLock& getLock() noexcept             { return lock; }
 
 protected:
@@ -66,7 +73,7 @@ protected:
 private:
     dynamic_base::Ptr base;
     mutable kobu::ReadWriteSpinLock lock;
-    const bool forwarder;
+    std::atomic<bool> forwarder;
     std::atomic<bool> hasSent { false };
 
     JUCE_DECLARE_NON_COPYABLE (dynamic_base_holder)

@@ -4,7 +4,9 @@
 // network's parameters through the module's attributes, while a registered audio thread
 // renders blocks and the message thread loads one network after another. The values reach the
 // network from the audio thread; a reader sees the values of one network, never a list that a
-// load is rewriting. Run under ThreadSanitizer in the stress leg.
+// load is rewriting. A network with more parameters than 64 gets every one of them from the audio
+// thread, and the module's attribute ids, read on another thread while loads switch between
+// networks, are always those of one of them. Run under ThreadSanitizer in the stress leg.
 
 #include "VoiceHostTest.h"
 
@@ -187,6 +189,122 @@ TEST_F (HardcodedHostParametersStress, Synthesiser)
     },
     [&] (int i) { synth.setEffect (alternate (i, "Ending", "Stereo"), false); },
     nullptr, 0.0f);
+}
+
+TEST_F (HardcodedHostParametersStress, EveryParameterOfANetworkWiderThanSixtyFourReachesItFromTheAudioThread)
+{
+    using Wide = voiceprobe::Network<1, voiceprobe::Wide>;
+    constexpr int numParameters = Wide::offsetParameter + 1;
+    static_assert (numParameters > 64);
+
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "MonoWide"));
+    ASSERT_EQ (lfo.getNumNetworkParameters(), numParameters);
+
+    float values[8] {};
+    lfo.setComputedValuesBuffer (values, 8);
+
+    std::atomic<float> lastOutput { 0.0f };
+    RenderingAudioThread rendering (mc, [&] (int)
+    {
+        lfo.calculateBlock (0, 8);
+        lastOutput.store (values[7]);
+    });
+
+    ASSERT_TRUE (rendering.waitForAudio());
+
+    // A host's own parameter thread moves every knob, those past 64 most, and reads each back.
+    std::atomic<bool> answersLast { true };
+
+    std::thread ([&]
+    {
+        juce::Random random (0x64a);
+
+        for (int i = 0; i < 4000; ++i)
+        {
+            const int p = i % 2 == 0 ? 64 + random.nextInt (numParameters - 64) : random.nextInt (numParameters);
+            const float v = random.nextFloat() * 2.0f;
+            lfo.setAttribute (p, v, dispatch::dontDispatch);
+
+            if (lfo.getAttribute (p) != v)
+                answersLast.store (false);
+        }
+
+        lfo.setAttribute (0, 0.0f, dispatch::dontDispatch);
+        lfo.setAttribute (Wide::offsetParameter, 1.5f, dispatch::dontDispatch);
+    }).join();
+
+    EXPECT_TRUE (answersLast.load()) << "an attribute answered another value than the one set last";
+
+    // Without voices the network gives its offset (index 81) alone.
+    ASSERT_TRUE (rendering.waitForRounds (3));
+    EXPECT_FLOAT_EQ (lastOutput.load(), 1.5f);
+}
+
+TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksAreThoseOfOneNetwork)
+{
+    constexpr int numWide = voiceprobe::numSpare + 2;
+
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
+
+    float values[8] {};
+    lfo.setComputedValuesBuffer (values, 8);
+    RenderingAudioThread rendering (mc, [&] (int) { lfo.calculateBlock (0, 8); });
+    ASSERT_TRUE (rendering.waitForAudio());
+
+    // The ids at an index in either network ("Mono": Scale, Offset; "MonoWide": Scale,
+    // Spare0 ... Spare79, Offset), and the null id past the end of a list.
+    const auto isIdOfEither = [] (int index, const juce::Identifier& id)
+    {
+        if (id.isNull())
+            return true;
+
+        const auto text = id.toString();
+
+        if (index == 0)
+            return text == "Scale";
+
+        if (index == 1)
+            return text == "Offset" || text == "Spare0";
+
+        return index == numWide - 1 ? text == "Offset" : text == "Spare" + juce::String (index - 1);
+    };
+
+    std::atomic<bool> loadsDone { false }, idsOfOneNetwork { true };
+    std::atomic<int> numReads { 0 };
+
+    std::thread reader ([&]
+    {
+        juce::Random random (0x1d5);
+
+        while (! loadsDone.load() || numReads.load() < 5000)
+        {
+            const int index = random.nextInt (numWide + 2);
+            const int offsetIndex = lfo.getAttributeIndex ("Offset");
+            const int numIds = lfo.getNumAttributes();
+
+            if (! isIdOfEither (index, lfo.getAttributeId (index))
+                || (offsetIndex != 1 && offsetIndex != numWide - 1)
+                || (numIds != 2 && numIds != numWide))
+                idsOfOneNetwork.store (false);
+
+            numReads.fetch_add (1);
+        }
+    });
+
+    for (int i = 0; i < 60; ++i)
+        EXPECT_TRUE (lfo.setEffect (alternate (i, "Mono", "MonoWide"), false));
+
+    loadsDone.store (true);
+    reader.join();
+    EXPECT_TRUE (idsOfOneNetwork.load()) << "a reader met an id that neither network has at its index";
+
+    // The last load's ids.
+    EXPECT_EQ (lfo.getCurrentEffectId(), "Mono");
+    EXPECT_EQ (lfo.getNumAttributes(), 2);
+    EXPECT_EQ (lfo.getAttributeId (1).toString(), "Offset");
+    EXPECT_EQ (lfo.getAttributeIndex ("Spare3"), -1);
 }
 
 } // namespace kobu::test

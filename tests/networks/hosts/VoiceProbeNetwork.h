@@ -58,8 +58,14 @@ enum Behaviour
     Plain = 0,
     EndsOnNoteOff = 1,      ///< asks the host to end the voice when its NoteOff arrives
     WithTail = 2,
-    Refuses = 4             ///< throws from prepare
+    Refuses = 4,            ///< throws from prepare
+    Wide = 8                ///< has numSpare more parameters between "Scale" and "Offset"
 };
+
+/** The parameters of a wide network between "Scale" and "Offset", each kept in a place of
+    the network.
+*/
+constexpr int numSpare = 80;
 
 template <int NumCh, int Flags>
 struct Network
@@ -141,16 +147,44 @@ struct Network
         };
 
         list.add (make (0, "Scale", 1.0f, [] (void* o, double v) { static_cast<Network*> (o)->gain = (float) v; }));
-        list.add (make (1, "Offset", 0.25f, [] (void* o, double v) { static_cast<Network*> (o)->offset = (float) v; }));
+
+        if constexpr ((Flags & Wide) != 0)
+        {
+            static const auto names = []
+            {
+                std::array<juce::String, numSpare> n;
+
+                for (int i = 0; i < numSpare; ++i)
+                    n[(size_t) i] = "Spare" + juce::String (i);
+
+                return n;
+            }();
+
+            for (int i = 0; i < numSpare; ++i)
+            {
+                auto d = make (1 + i, names[(size_t) i].toRawUTF8(), 0.0f, nullptr);
+                d.setterObject = &spare[(size_t) i];
+                d.setter = [] (void* o, double v) { *static_cast<float*> (o) = (float) v; };
+                list.add (d);
+            }
+        }
+
+        const int offsetIndex = (Flags & Wide) != 0 ? 1 + numSpare : 1;
+        list.add (make (offsetIndex, "Offset", 0.25f, [] (void* o, double v) { static_cast<Network*> (o)->offset = (float) v; }));
     }
+
+    /** The index of "Offset". */
+    static constexpr int offsetParameter = (Flags & Wide) != 0 ? 1 + numSpare : 1;
 
     vantra::PolyData<Voice, 256> voices;
     vantra::PrepareSpecs specs;
     float gain = 1.0f, offset = 0.25f;
+    std::array<float, numSpare> spare {};
 };
 
-/** "Stereo", "Ending" (ends voices on their NoteOff, with a tail), "Mono", "MonoEnding" and
-    "Refusing" (a stereo network that cannot be prepared); each is its own poly form.
+/** "Stereo", "Ending" (ends voices on their NoteOff, with a tail), "Mono", "MonoEnding",
+    "Refusing" (a stereo network that cannot be prepared) and "MonoWide" (a mono network with
+    numSpare parameters between "Scale" and "Offset"); each is its own poly form.
 */
 class Factory : public vantra::dll::StaticLibraryHostFactory
 {
@@ -162,6 +196,7 @@ public:
         add<Network<1, Plain>> ("Mono");
         add<Network<1, EndsOnNoteOff>> ("MonoEnding");
         add<Network<2, Refuses>> ("Refusing");
+        add<Network<1, Wide>> ("MonoWide");
     }
 
 private:

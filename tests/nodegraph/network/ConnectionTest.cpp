@@ -1,6 +1,7 @@
 // Connections: a cable resolves its target (at once or when the target appears), marks it
 // "Automated", follows its ends (deleted with a node, kept while one is moved), rebuilds its
-// source when the target's range changes; modulation sources drive their targets once
+// source when the target's range changes; a target parameter that forwards through a holder
+// stops forwarding once a connection drives it; modulation sources drive their targets once
 // prepared; the script object of a connection; bypass connections and their source path.
 
 #include "NetworkModelHelpers.h"
@@ -8,6 +9,8 @@
 #include "nodegraph/interpreted/ModulationSourceNode.h"
 #include "nodegraph/network/ConnectionBase.h"
 #include "nodegraph/network/ConnectionSourceManager.h"
+#include "nodegraph/parameter/dynamic_base_holder.h"
+#include "nodegraph/parameter/dynamic_chain.h"
 
 namespace vantra
 {
@@ -130,6 +133,43 @@ TEST (Connections, ARangeChangeOfATargetRebuildsTheSourceOnce)
     // A bypass connection resolves without a parameter and marks nothing.
     list.appendChild (juce::ValueTree ("Connection", { { "NodeId", "box" }, { "ParameterId", "Bypassed" } }), nullptr);
     EXPECT_TRUE (source.isResolved());
+}
+
+TEST (Connections, ATargetThatForwardsThroughAHolderStopsForwardingAndTakesTheParametersRange)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (macroNetwork), nullptr);
+
+    // "early" passes its value on through a forwarding holder to the value of "inside".
+    auto* early = network.getNodeWithId ("early")->getParameter ("Value");
+    auto* inside = network.getNodeWithId ("inside")->getParameter ("Value");
+    ASSERT_NE (inside->getDynamicParameter(), nullptr);
+    parameter::dynamic_base_holder::Ptr holder (new parameter::dynamic_base_holder (true, true));
+    holder->setParameter (inside->getDynamicParameter());
+    early->setDynamicParameter (holder.get());
+    early->getTreeWithValue().setProperty ("MaxValue", 4.0, nullptr);
+    ASSERT_TRUE (holder->isForwarder());
+    ASSERT_EQ (inside->getDynamicParameter()->getRange().range.end, 1.0) << "a forwarder passes no range on";
+
+    juce::ValueTree source ("Parameter", { { "MinValue", 0.0 }, { "MaxValue", 1.0 } });
+    juce::ValueTree list ("Connections");
+    source.appendChild (list, nullptr);
+    list.appendChild (juce::ValueTree ("Connection", { { "NodeId", "early" }, { "ParameterId", "Value" } }), nullptr);
+
+    const auto p = ConnectionSourceManager::createParameterFromConnections (&network, network.getRootNode(), list, true);
+    ASSERT_NE (p, nullptr);
+
+    EXPECT_FALSE (holder->isForwarder()) << "the connection drives the holder itself";
+    EXPECT_EQ (inside->getDynamicParameter()->getRange().range.end, 4.0) << "the holder passed the parameter's range on";
+
+    auto* chain = dynamic_cast<parameter::dynamic_chain<true>*> (p.get());
+    ASSERT_NE (chain, nullptr);
+    ASSERT_EQ (chain->getNumTargets(), 1) << "the source's range differs from the one the holder now has";
+    EXPECT_EQ (chain->getTarget (0), holder.get()) << "the holder, not the target it held";
+
+    // The source's 0.5 is 2 in the range of "early", which the holder passes on.
+    p->call (0.5);
+    EXPECT_DOUBLE_EQ (inside->getDynamicParameter()->getDisplayValue(), 2.0);
 }
 
 TEST (Connections, DuplicateIdsResolveToTheFirstNodeInPreOrderThatHasTheParameter)

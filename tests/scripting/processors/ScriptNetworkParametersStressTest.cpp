@@ -4,7 +4,9 @@
 // does not know (a host's own parameter thread) sets the module's attribute, which the network
 // forwards to the gain of its gain node, while a registered audio thread renders. The value
 // reaches the node from the audio thread, and the module's attribute answers the value set
-// last at once. Run under ThreadSanitizer in the stress leg.
+// last at once; so does every root parameter of a network with more than 64 of them, and the
+// parameter of a node inside the network that a script sets itself. Run under
+// ThreadSanitizer in the stress leg.
 
 #include "ScriptAudioModuleTestHelpers.h"
 
@@ -50,6 +52,25 @@ namespace script_network_parameters
         std::function<Processor* (MainController*)> create;
         std::function<void (Processor&, int round)> render;
     };
+
+    /** numParameters root parameters "P0" ... (-60 to 0 dB), each driving the gain node of
+        its number ("g0" ...).
+    */
+    juce::ValueTree makeWideRootNetwork (int numParameters)
+    {
+        juce::String nodes, parameters;
+
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const auto n = juce::String (i);
+            nodes << "<Node ID=\"g" << n << "\" FactoryPath=\"core.gain\"><Parameters><Parameter ID=\"Gain\" MinValue=\"-60.0\" MaxValue=\"0.0\" Value=\"0.0\"/></Parameters></Node>\n";
+            parameters << "<Parameter ID=\"P" << n << "\" MinValue=\"-60.0\" MaxValue=\"0.0\" Value=\"0.0\">"
+                       << "<Connections><Connection NodeId=\"g" << n << "\" ParameterId=\"Gain\"/></Connections></Parameter>\n";
+        }
+
+        return juce::ValueTree::fromXml ("<Network ID=\"wide\"><Node ID=\"wide\" FactoryPath=\"container.chain\"><Nodes>" + nodes
+                                         + "</Nodes><Parameters>" + parameters + "</Parameters></Node></Network>");
+    }
 
     float computedValues[64] {};
 
@@ -116,6 +137,7 @@ namespace script_network_parameters
 
 using script_network_parameters::getScriptHostCases;
 using script_network_parameters::makeRootGainNetwork;
+using script_network_parameters::makeWideRootNetwork;
 
 class ScriptNetworkParametersStress : public ScriptAudioModuleTest
 {
@@ -221,6 +243,122 @@ TEST_F (ScriptNetworkParametersStress, AValueSetAtOnceIsNotReplacedByAnOlderOneT
         EXPECT_NEAR (gain->getDynamicParameter()->getDisplayValue(), -30.0, 1.0e-4) << "the older value came back after the restore";
         EXPECT_NEAR (module->getAttribute (c.attribute), -30.0f, 1.0e-4f);
     }
+}
+
+TEST_F (ScriptNetworkParametersStress, EveryRootParameterOfANetworkWiderThanSixtyFourReachesItsNodeFromTheAudioThread)
+{
+    constexpr int numParameters = 80;
+
+    for (const auto& c : getScriptHostCases())
+    {
+        SCOPED_TRACE (c.name);
+
+        std::unique_ptr<Processor> module (c.create (&mc));
+        auto* holder = dynamic_cast<vantra::DspNetwork::Holder*> (module.get());
+        ASSERT_NE (holder, nullptr);
+
+        auto* network = holder->addNetwork (makeWideRootNetwork (numParameters));
+        ASSERT_NE (network, nullptr);
+        ASSERT_EQ (network->getRootNode()->getNumParameters(), numParameters);
+        network->setForwardControlsToParameters (true);
+        module->prepareToPlay (48000.0, 512);
+        ASSERT_TRUE (network->isPrepared());
+
+        RenderingAudioThread rendering (mc, [&] (int r) { c.render (*module, r); });
+        ASSERT_TRUE (rendering.waitForAudio());
+
+        // A host's own parameter thread moves every knob, those past 64 most, and then gives
+        // each its last value: -1 dB for P0, -2 dB for P1 ...
+        std::atomic<bool> answersLast { true };
+
+        std::thread setter ([&]
+        {
+            juce::Random random (0x80a);
+
+            for (int i = 0; i < 3000; ++i)
+            {
+                const int p = i % 2 == 0 ? 64 + random.nextInt (numParameters - 64) : random.nextInt (numParameters);
+                const auto v = -60.0f + 60.0f * random.nextFloat();
+                module->setAttribute (c.attribute + p, v, dispatch::dontDispatch);
+
+                if (std::abs (module->getAttribute (c.attribute + p) - v) > 1.0e-4f)
+                    answersLast.store (false);
+            }
+
+            for (int p = 0; p < numParameters; ++p)
+                module->setAttribute (c.attribute + p, (float) -(p % 59 + 1), dispatch::dontDispatch);
+        });
+
+        setter.join();
+        EXPECT_TRUE (answersLast.load()) << "an attribute answered another value than the one set last";
+
+        ASSERT_TRUE (rendering.waitForRounds (3));
+
+        for (int p = 0; p < numParameters; ++p)
+        {
+            auto* gain = network->getNodeWithId ("g" + juce::String (p));
+            ASSERT_NE (gain, nullptr);
+            EXPECT_NEAR (gain->getParameter (0)->getDynamicParameter()->getDisplayValue(), (double) -(p % 59 + 1), 1.0e-4) << "P" << p;
+        }
+    }
+}
+
+TEST_F (ScriptNetworkParametersStress, AParameterOfANodeInsideTheNetworkThatAScriptSetsReachesItFromTheAudioThread)
+{
+    auto* fx = addScriptFX();
+    fx->prepareToPlay (48000.0, 256);
+
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("inner");
+const var m = n.createAndAdd("math.mul", "m", "inner");
+const var value = n.get("m").getParameter("Value");
+value.setValueSync(1.0);
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    auto* network = fx->getActiveNetwork();
+    ASSERT_NE (network, nullptr);
+    ASSERT_TRUE (network->isPrepared());
+    auto* value = network->getNodeWithId ("m")->getParameter (0);
+
+    std::atomic<float> lastOutput { 0.0f };
+    RenderingAudioThread rendering (mc, [&] (int)
+    {
+        const auto b = renderThrough (*fx, 2, 256);
+        lastOutput.store (b.getSample (1, 255));
+    });
+
+    ASSERT_TRUE (rendering.waitForAudio());
+
+    // The script sets the node's value on a thread of its own, both straight to the node and
+    // through the node's tree, and reads it back at once.
+    std::atomic<bool> answersLast { true };
+
+    std::thread script ([&]
+    {
+        juce::Random random (0x1a7);
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto v = juce::String (random.nextFloat(), 4);
+            const auto set = juce::String (i % 2 == 0 ? "value.setValueAsync(" : "value.setValueSync(") + v + ");";
+            get (*fx, set + "value.getValue()");
+
+            if (std::abs (value->getValue() - v.getDoubleValue()) > 1.0e-6)
+                answersLast.store (false);
+        }
+
+        get (*fx, "value.setValueAsync(0.5)");
+    });
+
+    script.join();
+    EXPECT_TRUE (answersLast.load()) << "the parameter answered another value than the one set last";
+
+    ASSERT_TRUE (rendering.waitForRounds (3));
+    EXPECT_FLOAT_EQ (lastOutput.load(), 0.125f);
+    EXPECT_DOUBLE_EQ (value->getDynamicParameter()->getDisplayValue(), 0.5);
 }
 
 } // namespace kobu::test
