@@ -75,8 +75,8 @@ public:
     */
     static constexpr size_t defaultQueueCapacity = 1023;
 
-    /** The number of listener items copied at a time when listeners are copied before a
-        delivery.
+    /** The number of listener items in each part of the copy that a delivery makes, on its
+        stack, when listeners are copied before a delivery (the whole list is copied at once).
     */
     static constexpr int copyBatchSize = 64;
 
@@ -215,7 +215,10 @@ public:
     }
 
     /** With copying on, a delivery holds the list only while it copies it, so that listener
-        functions may add and remove listeners of this broadcaster.
+        functions may add and remove listeners of this broadcaster. The whole list is copied at
+        once, onto the sending thread's stack (a pointer per listener), and every value of the
+        send reaches that copy in list order: a listener added meanwhile hears the next send,
+        one removed meanwhile still hears this one.
     */
     void setCopyListenersBeforeSend (bool shouldCopy) noexcept { copyListenersBeforeSend.store (shouldCopy); }
 
@@ -352,69 +355,72 @@ private:
         return sawInvalidItem;
     }
 
+    /** A part of the copy of the list that a delivery makes on its own stack: copyBatchSize
+        items, and the next part when the list is longer.
+    */
+    struct CopiedItems
+    {
+        typename Item::Ptr items[copyBatchSize];
+        int numItems = 0;
+        CopiedItems* next = nullptr;
+    };
+
     bool sendToCopiedList (const ValueTuple* sentValues)
     {
-        typename Item::Ptr batch[copyBatchSize];
+        // One attempt at the read side for the whole list, which never waits for a writer:
+        // when the list is being changed, the whole send is deferred before any queued value
+        // is taken.
+        const auto readState = listenerLock.enterReadUnlessWriting();
 
-        // The first copy never waits for a writer: when the list is being changed, the whole
-        // send is deferred before any queued value is taken.
-        int numInFirstBatch = 0;
-
+        if (readState == ReadWriteSpinLock::ReadState::failed)
         {
-            ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (listenerLock);
-
-            if (! sl.isLocked())
-            {
-                deferSend();
-                return false;
-            }
-
-            numInFirstBatch = copyItemsLocked (batch, 0);
+            deferSend();
+            return false;
         }
 
-        bool firstBatchIsFresh = true, sawInvalidItem = false;
+        CopiedItems first;
+        return copyAndDeliver (first, first, 0, readState, sentValues);
+    }
 
-        auto deliverToAll = [&] (const ValueTuple& value)
+    /** Copies the items from the index on into the part, and into further parts made on the
+        stack below this call while items remain; once the last item is copied it leaves the
+        read side (which the caller entered with the state) and delivers to the whole copy.
+        Every value of the send reaches the same copy, in list order.
+    */
+    bool copyAndDeliver (CopiedItems& first, CopiedItems& part, int start,
+                         ReadWriteSpinLock::ReadState readState, const ValueTuple* sentValues)
+    {
+        part.numItems = copyItemsLocked (part.items, start);
+
+        if (part.numItems == copyBatchSize && start + copyBatchSize < listeners.size())
         {
-            for (int start = 0;; start += copyBatchSize)
-            {
-                int numInBatch = 0;
+            CopiedItems next;
+            part.next = &next;
+            return copyAndDeliver (first, next, start + copyBatchSize, readState, sentValues);
+        }
 
-                if (start == 0 && firstBatchIsFresh)
-                {
-                    numInBatch = numInFirstBatch;
-                    firstBatchIsFresh = false;
-                }
-                else
-                {
-                    // Further copies wait for a writer: the writer only changes the list.
-                    ReadWriteSpinLock::ScopedReadLock sl (listenerLock);
-                    numInBatch = copyItemsLocked (batch, start);
-                }
+        if (readState == ReadWriteSpinLock::ReadState::counted)
+            listenerLock.exitRead();
 
-                for (int i = 0; i < numInBatch; ++i)
-                    sawInvalidItem |= ! deliverTo (*batch[i], value);
+        bool sawInvalidItem = false;
 
-                if (numInBatch < copyBatchSize)
-                    return;
-            }
+        auto deliverToCopy = [&] (const ValueTuple& value)
+        {
+            for (auto* p = &first; p != nullptr; p = p->next)
+                for (int i = 0; i < p->numItems; ++i)
+                    sawInvalidItem |= ! deliverTo (*p->items[i], value);
         };
+
+        ValueTuple value {};
 
         if (queue != nullptr)
         {
-            ValueTuple value {};
-
             while (queue->pop (value))
-                deliverToAll (value);
+                deliverToCopy (value);
         }
-        else
+        else if (getValueToDeliver (sentValues, value))
         {
-            ValueTuple value {};
-
-            if (! getValueToDeliver (sentValues, value))
-                return false;
-
-            deliverToAll (value);
+            deliverToCopy (value);
         }
 
         return sawInvalidItem;
@@ -427,9 +433,6 @@ private:
 
         for (int i = 0; i < numToCopy; ++i)
             target[i] = listeners.getObjectPointerUnchecked (start + i);
-
-        for (int i = numToCopy; i < copyBatchSize; ++i)
-            target[i] = nullptr;
 
         return numToCopy;
     }

@@ -113,16 +113,31 @@ bool HardcodedMasterFX::handsExchangesToAudioThread() const
 
 bool HardcodedMasterFX::hasTail() const
 {
-    ReadWriteSpinLock::ScopedReadLock sl (getNetworkLock());
-    return getNode() != nullptr && getNode()->hasTail;
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
+    return ! sl.isLocked() || (getNode() != nullptr && getNode()->hasTail);
 }
 
 void HardcodedMasterFX::resetTail()
 {
-    ReadWriteSpinLock::ScopedReadLock sl (getNetworkLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
+
+    if (! sl.isLocked())
+    {
+        resetPending.store (true, std::memory_order_release);
+        return;
+    }
+
+    resetPending.store (false, std::memory_order_relaxed);
 
     if (auto* n = getNode())
         n->reset();
+}
+
+void HardcodedMasterFX::takePendingResetLocked() noexcept
+{
+    if (resetPending.exchange (false, std::memory_order_acquire))
+        if (auto* n = getNode())
+            n->reset();
 }
 
 bool HardcodedMasterFX::canBeSuspended() const
@@ -142,6 +157,8 @@ void HardcodedMasterFX::applyEffect (juce::AudioBuffer<float>& buffer, int start
 
     if (! sl.isLocked() || ! isNetworkRunnable())
         return;
+
+    takePendingResetLocked();
 
     if (numSamples <= 0)
         return;

@@ -4,6 +4,8 @@
 #include "core/modulation/ModulationQuery.h"
 #include "networks/hosts/HardcodedSwappableEffect.h"
 
+#include <atomic>
+
 namespace kobu
 {
 
@@ -54,10 +56,15 @@ public:
     //==============================================================================
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
 
-    /** Whether the network keeps sounding after its input stops; false without a network. */
+    /** Whether the network keeps sounding after its input stops; false without a network.
+        Asked on the audio thread, it never waits for a network change: while one holds the
+        network lock the slot counts as having a tail, so that nothing of it is cut.
+    */
     bool hasTail() const override;
 
-    /** Resets the network. */
+    /** Resets the network. On the audio thread it never waits for a network change: while one
+        holds the network lock the reset is left to the next block that runs the network.
+    */
     void resetTail() override;
 
     /** An empty slot may be suspended on silence, and so may a network whose
@@ -106,7 +113,13 @@ private:
     /** Runs the network on a whole buffer of other than two routed channels. */
     void renderDirect (juce::AudioBuffer<float>& buffer) noexcept KOBU_NONBLOCKING;
 
+    /** Resets the network when a reset met a network change; the caller holds the network's
+        read side.
+    */
+    void takePendingResetLocked() noexcept;
+
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
+    std::atomic<bool> resetPending { false };
 };
 
 //==============================================================================

@@ -19,10 +19,21 @@ void dynamic_base_holder::call (double v) noexcept
     lastValue.store (v, std::memory_order_relaxed);
     hasSent.store (true, std::memory_order_relaxed);
 
-    kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
+    // Marked before the attempt: a swap that holds the write side and so keeps this value
+    // from its target sees the mark once it has released the lock, and sends the value then.
+    missedDuringSwap.store (true);
+
+    // The audio thread sends: it never waits for a swap. Senders on other threads share the
+    // read side.
+    kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
+
+    if (! sl.isLocked())
+        return;
 
     if (auto* b = base.get())
         b->call (v);
+
+    missedDuringSwap.store (false, std::memory_order_relaxed);
 }
 
 double dynamic_base_holder::getDisplayValue() const noexcept
@@ -63,8 +74,12 @@ void dynamic_base_holder::updateRange (const juce::ValueTree& parameterTree)
 void dynamic_base_holder::setParameter (dynamic_base* newTarget)
 {
     dynamic_base::Ptr old;
-    const auto value = replaceTarget (newTarget, old);
+    auto value = replaceTarget (newTarget, old);
     old = nullptr;
+
+    // A value sent during the swap reached no target: the new one gets it instead.
+    if (missedDuringSwap.exchange (false))
+        value = lastValue.load (std::memory_order_relaxed);
 
     if (hasSent.load (std::memory_order_relaxed))
         call (value);

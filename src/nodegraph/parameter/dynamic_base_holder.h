@@ -12,7 +12,9 @@ namespace vantra::parameter
 
     call() stores the value and passes it to the target under the read side of the holder's
     lock; setParameter() swaps the target under the write side, so a swap waits until a call
-    in progress has returned, and sends the last display value to the new target. The thread
+    in progress has returned, and sends the last display value to the new target. A call never
+    waits for a swap (the audio thread calls): one that meets a swap only stores its value,
+    and the swap sends that value to the new target instead. The thread
     that holds the write side sends without taking the read side. A holder whose source has
     sent nothing yet sends nothing to a new target either: the target keeps its own value
     until the source sends (a bang that was never triggered leaves its target alone).
@@ -75,6 +77,7 @@ private:
     mutable kobu::ReadWriteSpinLock lock;
     std::atomic<bool> forwarder;
     std::atomic<bool> hasSent { false };
+    std::atomic<bool> missedDuringSwap { false };
 
     JUCE_DECLARE_NON_COPYABLE (dynamic_base_holder)
 };

@@ -174,3 +174,130 @@ TEST (LambdaBroadcasterStress, SynchronousSendsOfSeveralThreadsAllDeliverOnTheir
         EXPECT_EQ (numDeferred.load(), 0) << "copying the list: " << copyList;
     }
 }
+
+// A broadcaster that copies its list before delivery, with more listeners than one part of its
+// copy, sends from several threads while other threads keep adding and removing listeners
+// among them. Every value reaches every listener that stays, exactly once and in each sender's
+// order, and within one delivery the listeners that stay are called in list order.
+TEST (LambdaBroadcasterStress, ACopiedListLongerThanOnePartReachesEveryListenerWhileThreadsChangeIt)
+{
+    constexpr int numSenders = 2, numPerSender = 400, numChangers = 2;
+    constexpr int numStaying = 2 * LambdaBroadcaster<int, int>::copyBatchSize + 7;
+    constexpr int numComing = 24;
+
+    struct Owner
+    {
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    };
+
+    LambdaBroadcaster<int, int> broadcaster;
+    broadcaster.setCopyListenersBeforeSend (true);
+    broadcaster.setEnableQueue (numSenders * numPerSender);
+
+    // What each staying listener heard: one vector per listener and sender. One thread at a
+    // time delivers the queued values, so a lock only orders the records for the reader.
+    std::mutex receivedLock;
+    std::vector<std::vector<std::vector<int>>> received ((size_t) numStaying, std::vector<std::vector<int>> ((size_t) numSenders));
+    std::atomic<int> numOutOfOrder { 0 };
+
+    std::vector<std::unique_ptr<Owner>> staying, coming;
+
+    for (int i = 0; i < numComing; ++i)
+        coming.push_back (std::make_unique<Owner>());
+
+    // The listeners that come and go start between those that stay, so that their removals
+    // move the staying ones across the parts of the copy.
+    for (int i = 0; i < numStaying; ++i)
+    {
+        staying.push_back (std::make_unique<Owner>());
+
+        broadcaster.addListener (*staying.back(), [&, i] (Owner&, int sender, int sequence)
+        {
+            // The delivering thread calls the staying listeners of one value one after the
+            // other, from the first to the last.
+            static thread_local int lastIndex = -1, lastSender = -1, lastSequence = -1;
+            const auto sameValue = sender == lastSender && sequence == lastSequence;
+
+            if ((sameValue && i != lastIndex + 1) || (! sameValue && i != 0))
+                ++numOutOfOrder;
+
+            lastIndex = i;
+            lastSender = sender;
+            lastSequence = sequence;
+
+            const std::lock_guard<std::mutex> sl (receivedLock);
+            received[(size_t) i][(size_t) sender].push_back (sequence);
+        }, false);
+
+        if (i % 10 == 0 && i / 10 < numComing)
+            broadcaster.addListener (*coming[(size_t) (i / 10)], [] (Owner&, int, int) {}, false);
+    }
+
+    for (int i = numStaying / 10 + 1; i < numComing; ++i)
+        broadcaster.addListener (*coming[(size_t) i], [] (Owner&, int, int) {}, false);
+
+    std::atomic<int> numSendersDone { 0 };
+    std::vector<std::thread> threads;
+
+    for (int s = 0; s < numSenders; ++s)
+    {
+        threads.emplace_back ([&, s]
+        {
+            for (int i = 0; i < numPerSender; ++i)
+                broadcaster.sendMessage (i % 4 == 0 ? juce::sendNotificationAsync : juce::sendNotificationSync, s, i);
+
+            ++numSendersDone;
+        });
+    }
+
+    for (int c = 0; c < numChangers; ++c)
+    {
+        threads.emplace_back ([&, c]
+        {
+            for (int i = 0; numSendersDone.load() < numSenders; ++i)
+            {
+                auto& o = *coming[(size_t) ((i * numChangers + c) % numComing)];
+                broadcaster.removeListener (o);
+                broadcaster.addListener (o, [] (Owner&, int, int) {}, false);
+            }
+        });
+    }
+
+    const auto isComplete = [&]
+    {
+        const std::lock_guard<std::mutex> sl (receivedLock);
+
+        for (const auto& perSender : received)
+            for (const auto& sequence : perSender)
+                if ((int) sequence.size() < numPerSender)
+                    return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("every value at every staying listener", [&]
+    {
+        return numSendersDone.load() == numSenders && isComplete();
+    }, 120000));
+
+    for (auto& t : threads)
+        t.join();
+
+    kobu::test::runMessageLoopFor (100);
+
+    EXPECT_EQ (numOutOfOrder.load(), 0);
+
+    for (int i = 0; i < numStaying; ++i)
+    {
+        for (int s = 0; s < numSenders; ++s)
+        {
+            const auto& sequence = received[(size_t) i][(size_t) s];
+            ASSERT_EQ ((int) sequence.size(), numPerSender) << "listener " << i << ", sender " << s;
+
+            for (int n = 0; n < numPerSender; ++n)
+                ASSERT_EQ (sequence[(size_t) n], n) << "listener " << i << ", sender " << s;
+        }
+    }
+
+    EXPECT_EQ (broadcaster.getNumListeners(), numStaying + numComing);
+}

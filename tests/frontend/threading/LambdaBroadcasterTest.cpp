@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -420,6 +421,99 @@ TEST (LambdaBroadcaster, CopyingListenersReachesListsLongerThanOneBatch)
 
     b.sendMessage (juce::sendNotificationSync, 1);
     EXPECT_EQ (calls.load(), numOwners);
+}
+
+// With the list copied before delivery, a send copies the whole list at once. A list change
+// that another thread makes while the send delivers must not hold up the rest of the send,
+// however many listeners follow: the first listener adds an item (which this send must not
+// call) and has another thread remove it, and that removal waits inside the list change until
+// the send has returned. Each listener hears the value once, in list order, on the sending
+// thread. Lengths around one part of the copy and beyond two.
+TEST (LambdaBroadcaster, CopiedListsOfAnyLengthAreSentWithoutWaitingForAListChange)
+{
+    constexpr int partSize = LambdaBroadcaster<int>::copyBatchSize;
+
+    struct LengthCase
+    {
+        int numListeners;
+        bool withQueue;
+    };
+
+    const LengthCase cases[] = {
+        { 3, false },
+        { partSize - 1, false },
+        { partSize, false },
+        { partSize + 1, false },
+        { 2 * partSize + 5, false },
+        { 2 * partSize + 5, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.numListeners << " listeners" << (c.withQueue ? ", queue" : ""));
+
+        Gate::entered = false;
+        Gate::released = false;
+        Gate::timedOut = false;
+
+        LambdaBroadcaster<int> b;
+        b.setCopyListenersBeforeSend (true);
+
+        if (c.withQueue)
+            b.setEnableQueue();
+
+        std::vector<std::unique_ptr<Recorder>> owners;
+        std::vector<int> order;
+        std::unique_ptr<std::thread> changer;
+        Recorder added;
+        bool addedCalled = false, changeStarted = false;
+
+        for (int i = 0; i < c.numListeners; ++i)
+        {
+            owners.push_back (std::make_unique<Recorder>());
+
+            b.addListener (*owners.back(), [&, i] (Recorder& o, int v)
+            {
+                o.add (v);
+                order.push_back (i);
+
+                if (i != 0 || changer != nullptr)
+                    return;
+
+                // The new item holds the last reference to a gate: removing it destroys the
+                // gate inside the list change, which waits there until it is released.
+                {
+                    auto gate = std::make_shared<Gate>();
+                    b.addListener (added, [gate, &addedCalled] (Recorder&, int) { addedCalled = true; }, false);
+                }
+
+                changer = std::make_unique<std::thread> ([&] { b.removeListener (added); });
+                changeStarted = kobu::test::waitUntil ("the list change to begin", [] { return Gate::entered.load(); });
+            }, false);
+        }
+
+        b.sendMessage (juce::sendNotificationSync, 9);
+
+        Gate::released = true;
+        ASSERT_NE (changer, nullptr);
+        changer->join();
+
+        EXPECT_TRUE (changeStarted);
+        EXPECT_FALSE (Gate::timedOut.load()) << "the send waited for the list change";
+        EXPECT_FALSE (addedCalled) << "an item added during the send heard it";
+
+        std::vector<int> expectedOrder ((size_t) c.numListeners);
+        std::iota (expectedOrder.begin(), expectedOrder.end(), 0);
+        EXPECT_EQ (order, expectedOrder);
+
+        for (const auto& o : owners)
+        {
+            ASSERT_EQ (o->values, (std::vector<int> { 9 }));
+            EXPECT_EQ (o->threads[0], juce::Thread::getCurrentThreadId());
+        }
+
+        EXPECT_EQ (b.getNumListeners(), c.numListeners);
+    }
 }
 
 TEST (LambdaBroadcaster, SendingFromTheAudioThreadAllocatesNothing)

@@ -37,6 +37,7 @@ namespace
         std::vector<double> depthValues;
         std::vector<float> gainsAtPrepare;
         int numPrepares = 0;
+        int numResets = 0;
 
         /** The probe networks that exist now (made and not yet destroyed). */
         std::atomic<int> numLive { 0 };
@@ -44,7 +45,7 @@ namespace
         /** Each data slot's last block, with the number of blocks received, by slot index. */
         std::map<int, std::pair<brel::ExternalData, int>> dataSlots;
 
-        void clear() { blockLengths.clear(); depthValues.clear(); gainsAtPrepare.clear(); numPrepares = 0; dataSlots.clear(); }
+        void clear() { blockLengths.clear(); depthValues.clear(); gainsAtPrepare.clear(); numPrepares = 0; numResets = 0; dataSlots.clear(); }
     };
 
     ProbeLog probeLog;
@@ -94,7 +95,7 @@ namespace
                 vantra::Error::throwError (vantra::Error::MonoOnlyNode);
         }
 
-        void reset() noexcept {}
+        void reset() noexcept                           { ++probeLog.numResets; }
 
         template <typename PD>
         void process (PD& data) noexcept
@@ -474,6 +475,66 @@ TEST_F (HardcodedMasterFXTest, ANetworkThatSuspendsOnSilenceRestsAfterTheSilence
         renderNoise();
         EXPECT_EQ ((int) probeLog.blockLengths.size(), silentRuns + 1);
     }
+}
+
+// The audio thread asks for the tail and resets it while another thread holds the network
+// lock, as an exchange does: both return at once. The slot counts as having a tail meanwhile
+// (nothing of one is cut), and the reset is made by the next block that runs the network.
+TEST_F (HardcodedMasterFXTest, TailQuestionAndResetBesideANetworkExchangeNeverWait)
+{
+    /** The slot with its network lock in reach, so that the test can hold it as an exchange. */
+    struct LockReachableMasterFX : public HardcodedMasterFX
+    {
+        using HardcodedMasterFX::HardcodedMasterFX;
+        using HardcodedSwappableEffect::getNetworkLock;
+    };
+
+    auto* slot = owner->add (new LockReachableMasterFX (&mc, "Reachable"));
+    slot->setNetworkFactory (std::make_unique<ProbeFactory>());
+    owner->prepareToPlay (44100.0, 256);
+    fx = slot;
+
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    EXPECT_FALSE (fx->hasTail()) << "the probe network has no tail";
+
+    std::atomic<bool> holding { false }, release { false };
+
+    std::thread exchange ([&]
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (slot->getNetworkLock());
+        holding = true;
+        juce::ignoreUnused (waitUntil ("the exchange to be released", [&] { return release.load(); }));
+    });
+
+    const auto exchangeHolds = waitUntil ("the exchange to hold the network lock", [&] { return holding.load(); });
+    const auto resetsBefore = probeLog.numResets;
+
+    std::atomic<bool> returned { false };
+    bool tail = false;
+
+    std::thread audio ([&]
+    {
+        tail = fx->hasTail();
+        fx->resetTail();
+        returned = true;
+    });
+
+    const auto returnedDuringExchange = waitUntil ("the tail question and the reset to return", [&] { return returned.load(); });
+    release = true;
+    audio.join();
+    exchange.join();
+
+    ASSERT_TRUE (exchangeHolds);
+    EXPECT_TRUE (returnedDuringExchange) << "the audio thread waited for the exchange";
+    EXPECT_TRUE (tail);
+    EXPECT_EQ (probeLog.numResets, resetsBefore) << "the network was reset while the exchange held it";
+
+    renderNoise();
+    EXPECT_EQ (probeLog.numResets, resetsBefore + 1) << "the next block makes the reset";
+
+    renderNoise();
+    EXPECT_EQ (probeLog.numResets, resetsBefore + 1);
+    EXPECT_FALSE (fx->hasTail());
 }
 
 TEST_F (HardcodedMasterFXTest, StoredTreeOfAnEmptySlot)

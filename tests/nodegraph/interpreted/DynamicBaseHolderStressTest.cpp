@@ -1,6 +1,7 @@
 // The modulation output's target swap against the audio thread: a swap that arrives while a
 // value is being sent waits until that send has returned, and the new target never sees a
-// send to the old one still running.
+// send to the old one still running; a send that arrives during a swap never waits for it,
+// and its value reaches the new target.
 
 #include "nodegraph/parameter/dynamic_base_holder.h"
 
@@ -64,6 +65,26 @@ namespace holderstress
         SlowTarget& old;
         std::atomic<bool> called { false }, oldHadReturned { false };
     };
+
+    /** Holds the swapping thread inside the swap (which reads the old target's display value
+        under the holder's write side) until it is released.
+    */
+    struct HoldingTarget : public parameter::dynamic_base
+    {
+        double getDisplayValue() const noexcept override
+        {
+            if (holdNextRead.exchange (false))
+            {
+                inside = true;
+                waitFor (release);
+            }
+
+            return dynamic_base::getDisplayValue();
+        }
+
+        mutable std::atomic<bool> holdNextRead { false }, inside { false };
+        std::atomic<bool> release { false };
+    };
 } // namespace holderstress
 
 using namespace holderstress;
@@ -110,6 +131,43 @@ TEST (DynamicBaseHolderStress, SwapWaitsForTheSendInProgress)
         EXPECT_TRUE (next.oldHadReturned.load());
         EXPECT_EQ (holder.getTarget(), newTarget.get());
         EXPECT_DOUBLE_EQ (next.getDisplayValue(), 0.75);
+    }
+}
+
+// The audio thread sends while the message thread is inside a swap: the send returns at once,
+// without reaching a target, and the swap hands its value (not the old target's) to the new
+// target.
+TEST (DynamicBaseHolderStress, ASendDuringASwapNeverWaitsAndReachesTheNewTarget)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+
+        parameter::dynamic_base_holder holder;
+        parameter::dynamic_base::Ptr oldTarget = new HoldingTarget();
+        auto& holding = static_cast<HoldingTarget&> (*oldTarget);
+        holder.setParameter (oldTarget.get());
+        holder.call (0.25);
+
+        parameter::dynamic_base::Ptr newTarget = new parameter::dynamic_base();
+
+        holding.holdNextRead = true;
+        std::thread message ([&] { holder.setParameter (newTarget.get()); });
+        ASSERT_TRUE (waitFor (holding.inside)) << "the swap never started";
+
+        std::atomic<bool> sent { false };
+        std::thread audio ([&] { holder.call (0.9); sent = true; });
+
+        const auto sentDuringSwap = waitFor (sent);
+        holding.release = true;
+
+        audio.join();
+        message.join();
+
+        EXPECT_TRUE (sentDuringSwap) << "the send waited for the swap";
+        EXPECT_DOUBLE_EQ (holding.getDisplayValue(), 0.25);
+        EXPECT_EQ (holder.getTarget(), newTarget.get());
+        EXPECT_DOUBLE_EQ (newTarget->getDisplayValue(), 0.9);
     }
 }
 
