@@ -6,6 +6,7 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/widgets/NameEntryWindow.h"
+#include "update/PresetHandler.h"
 
 #include <cmath>
 
@@ -56,7 +57,7 @@ ParameterSlider::RangeComponent::RangeComponent (ParameterSlider& slider, bool i
         }
     }
 
-    presets.addUserPresets (getUserPresetFile());
+    loadPresets();
 
     if (auto* p = slider.getParameter())
         connectionSource = p->getConnectionSourceTree();
@@ -637,6 +638,13 @@ juce::PopupMenu ParameterSlider::RangeComponent::createMenu() const
         presetMenu.addItem (presetOffset + p.id, p.name, true, ticked);
     }
 
+    // A damaged file of saved presets says so where they would be listed.
+    if (userPresetsState.failed())
+    {
+        presetMenu.addSeparator();
+        presetMenu.addItem (damagedPresetsId, "Saved presets not loaded: " + getUserPresetFile().getFileName() + " is damaged", false, false);
+    }
+
     m.addSubMenu ("Load Range Preset", presetMenu);
     m.addItem (saveRangePresetId, "Save Range Preset");
     m.addSeparator();
@@ -709,13 +717,27 @@ void ParameterSlider::RangeComponent::handleMenuResult (int result)
     }
     else if (result == saveRangePresetId)
     {
-        juce::WeakReference<RangeComponent> safeThis (this);
+        // The file may have been mended or damaged since the editor opened: read it again. A
+        // damaged one keeps the user's presets, so nothing is asked and nothing is written.
+        loadPresets();
 
-        kobu::NameEntryWindow::askForName ("Range", {}, this, [safeThis] (juce::String name)
+        if (userPresetsState.failed())
         {
-            if (auto* editor = safeThis.get(); editor != nullptr && name.isNotEmpty())
-                editor->saveRangePreset (name);
-        });
+            kobu::PresetHandler::showMessageWindow (presetNotSavedTitle, userPresetsState.getErrorMessage()
+                                                        + "\n\nThe file is kept as it is. Repair or remove it to save range presets.",
+                                                    kobu::PresetHandler::Warning);
+        }
+        else
+        {
+            juce::WeakReference<RangeComponent> safeThis (this);
+
+            kobu::NameEntryWindow::askForName ("Range", {}, this, [safeThis] (juce::String name)
+            {
+                if (auto* editor = safeThis.get(); editor != nullptr && name.isNotEmpty())
+                    if (const auto saved = editor->saveRangePreset (name); saved.failed())
+                        kobu::PresetHandler::showMessageWindow (presetNotSavedTitle, saved.getErrorMessage(), kobu::PresetHandler::Warning);
+            });
+        }
     }
     else if (result == resetRangeId)
     {
@@ -792,12 +814,15 @@ juce::Result ParameterSlider::RangeComponent::saveRangePreset (const juce::Strin
     const auto result = RangePresets::saveUserPreset (getUserPresetFile(), name, getSliderRange());
 
     if (result.wasOk())
-    {
-        presets = RangePresets();
-        presets.addUserPresets (getUserPresetFile());
-    }
+        loadPresets();
 
     return result;
+}
+
+void ParameterSlider::RangeComponent::loadPresets()
+{
+    presets = RangePresets();
+    userPresetsState = presets.addUserPresets (getUserPresetFile());
 }
 
 //==============================================================================

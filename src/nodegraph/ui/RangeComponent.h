@@ -77,15 +77,23 @@ public:
     //==============================================================================
     enum MenuIds
     {
-        makeStickyId = 1, saveRangePresetId = 3, resetRangeId = 4, invertRangeId = 5, resetSkewId = 6,
+        makeStickyId = 1, damagedPresetsId = 2, saveRangePresetId = 3, resetRangeId = 4, invertRangeId = 5, resetSkewId = 6,
         copyRangeToSourceId = 7, setAsDefaultId = 8, converterOffset = 5000, externalModulationOffset = 6000,
         presetOffset = 9000
     };
 
-    /** The right-click menu of range operations. */
+    /** The title of the message that tells why a range preset was not saved. */
+    static constexpr const char* presetNotSavedTitle = "Range preset not saved";
+
+    /** The right-click menu of range operations. A file of saved presets that cannot be read
+        adds a greyed-out line saying so under the presets.
+    */
     juce::PopupMenu createMenu() const;
 
-    /** Carries out a choice of the menu (0: dismissed). */
+    /** Carries out a choice of the menu (0: dismissed). "Save Range Preset" over a damaged
+        file of saved presets shows why instead of asking for a name, and a save that fails
+        shows its reason: the file is never replaced without the presets in it.
+    */
     void handleMenuResult (int result);
 
     /** Stores the current range as a user preset of that name, listed after the built-in
@@ -105,6 +113,9 @@ public:
     const ParameterRange& getWorkingRange() const noexcept  { return workingRange; }
     juce::TextEditor* getLabel() const noexcept             { return label.get(); }
     const RangePresets& getPresets() const noexcept         { return presets; }
+
+    /** Whether the saved presets were read when the presets were last loaded (the reason when not). */
+    const juce::Result& getUserPresetsState() const noexcept { return userPresetsState; }
 
     //==============================================================================
     void mouseMove (const juce::MouseEvent& e) override;
@@ -128,8 +139,12 @@ private:
     void postLabelRemoval();
     void showMenu();
 
+    /** The built-in presets followed by the saved ones, read again from the file. */
+    void loadPresets();
+
     ParameterSlider* parent;
     RangePresets presets;
+    juce::Result userPresetsState = juce::Result::ok();
     juce::ValueTree connectionSource;
     bool closing = false;
     bool fadingIn = true;

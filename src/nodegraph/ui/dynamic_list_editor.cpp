@@ -221,13 +221,22 @@ dynamic_list_editor::MultiConnectionEditor::OutputEditor::OutputEditor (int inde
       switchTarget (target)
 {
     rebuildConnectionEditors();
-    connections.addListener (this);
+
+    // The output's tree is watched, not its "Connections" child: the changes of the child's
+    // rows reach it as well, and a child that is replaced as a whole (a paste, an undo) is
+    // seen and followed at the next rebuild.
+    switchTarget.addListener (this);
 }
 
 dynamic_list_editor::MultiConnectionEditor::OutputEditor::~OutputEditor()
 {
-    connections.removeListener (this);
+    switchTarget.removeListener (this);
     cancelPendingUpdate();
+}
+
+bool dynamic_list_editor::MultiConnectionEditor::OutputEditor::changesRows (const juce::ValueTree& parent, const juce::ValueTree& child) const
+{
+    return parent == connections || (parent == switchTarget && child.hasType ("Connections"));
 }
 
 void dynamic_list_editor::MultiConnectionEditor::OutputEditor::rebuildConnectionEditors()
@@ -237,8 +246,7 @@ void dynamic_list_editor::MultiConnectionEditor::OutputEditor::rebuildConnection
     auto* n = node.get();
     auto* um = n != nullptr ? n->getUndoManager() : nullptr;
 
-    if (! connections.isValid())
-        connections = switchTarget.getOrCreateChildWithName ("Connections", um);
+    connections = switchTarget.getOrCreateChildWithName ("Connections", um);
 
     int y = 0;
 

@@ -144,7 +144,9 @@ public:
             JUCE_DECLARE_NON_COPYABLE (ConnectionEditor)
         };
 
-        /** The rows of an output, following its "Connections" (rebuilt after each change). */
+        /** The rows of an output, following its "Connections" (rebuilt after each change, and
+            when the child is replaced: each rebuild takes the output's current child).
+        */
         class OutputEditor : public juce::Component,
                              private juce::ValueTree::Listener,
                              private juce::AsyncUpdater
@@ -159,9 +161,12 @@ public:
             ConnectionEditor* getRow (int index) const;
 
         private:
-            void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override       { triggerAsyncUpdate(); }
-            void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { triggerAsyncUpdate(); }
-            void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override       { triggerAsyncUpdate(); }
+            /** True for a change of the rows: in the watched "Connections", or of the child itself. */
+            bool changesRows (const juce::ValueTree& parent, const juce::ValueTree& child) const;
+
+            void valueTreeChildAdded (juce::ValueTree& p, juce::ValueTree& c) override          { if (changesRows (p, c)) triggerAsyncUpdate(); }
+            void valueTreeChildRemoved (juce::ValueTree& p, juce::ValueTree& c, int) override   { if (changesRows (p, c)) triggerAsyncUpdate(); }
+            void valueTreeChildOrderChanged (juce::ValueTree& p, int, int) override             { if (p == connections) triggerAsyncUpdate(); }
             void handleAsyncUpdate() override               { rebuildConnectionEditors(); }
 
             const int outputIndex, numOutputs;

@@ -305,6 +305,44 @@ TEST (MultiOutputStrip, RowsDeleteUndoablyAndOfferLocalCablesWhereTheyHelp)
     EXPECT_EQ (rows->getNumRows(), 3);
 }
 
+TEST (MultiOutputStrip, ARowListFollowsAConnectionsTreeThatIsReplacedAsAWhole)
+{
+    MultiOutputNode xf (Targets { { "m1" } });
+    xf.net.add (nodeTree ("m1", "math.mul"));
+    xf.net.add (nodeTree ("m2", "math.mul"));
+
+    Editor::MultiConnectionEditor::WrappedOutputEditor list (xf.node, xf.output (0));
+    auto* rows = list.getOutputEditor();
+    ASSERT_EQ (rows->getNumRows(), 1);
+
+    // A paste or an undo puts a whole new "Connections" tree in the old one's place.
+    auto output = xf.output (0);
+    auto old = output.getChildWithName ("Connections");
+    juce::ValueTree replacement ("Connections");
+
+    for (auto id : { "m2", "m1" })
+        replacement.appendChild (juce::ValueTree ("Connection", { { "NodeId", id }, { "ParameterId", "Value" } }), nullptr);
+
+    output.removeChild (old, nullptr);
+    output.appendChild (replacement, nullptr);
+    kobu::test::dispatchPendingMessages();
+
+    ASSERT_EQ (rows->getNumRows(), 2);
+    EXPECT_EQ (rows->getRow (0)->getText(), "m2.Value");
+    EXPECT_EQ (rows->getRow (1)->getText(), "m1.Value");
+
+    // From then on the new tree is the one watched, and the old one no longer counts.
+    replacement.removeChild (0, nullptr);
+    kobu::test::dispatchPendingMessages();
+    ASSERT_EQ (rows->getNumRows(), 1);
+    EXPECT_EQ (rows->getRow (0)->getText(), "m1.Value");
+
+    old.removeAllChildren (nullptr);
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (rows->getNumRows(), 1);
+    EXPECT_EQ (output.getChildWithName ("Connections"), replacement) << "no second list was appended";
+}
+
 TEST (MultiOutputStrip, EditAndARightClickOnAHandleShowTheListsInTheEnclosingView)
 {
     MultiOutputNode xf (Targets { { "m1" }, {}, { "m1", "m2" } });

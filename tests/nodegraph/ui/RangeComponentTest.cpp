@@ -2,20 +2,25 @@
 // (refused when the parameter could not use them), the menu's inversion, presets saved by the
 // user, and editors that go away while a removal is posted.
 
+#include "GraphGestureTestHelpers.h"
 #include "NodeBoxTestNodes.h"
 
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "nodegraph/ui/RangeComponent.h"
 #include "support/Display.h"
 #include "support/MessageLoop.h"
+#include "ui/widgets/NameEntryWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace vantra
 {
 
 using namespace boxtest;
-using Zone = ParameterSlider::RangeComponent::MousePosition;
+using RangeEditor = ParameterSlider::RangeComponent;
+using Zone = RangeEditor::MousePosition;
 
 namespace
 {
@@ -25,6 +30,29 @@ namespace
         return { juce::Desktop::getInstance().getMainMouseSource(), now, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                  &c, &c, t, down, t, 1, down != now };
     }
+
+    /** The item of that id anywhere in the menu or its submenus. */
+    std::optional<juce::PopupMenu::Item> findMenuItem (const juce::PopupMenu& menu, int id)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID == id)
+                return it.getItem();
+
+        return std::nullopt;
+    }
+
+    kobu::NameEntryWindow* findNameEntryWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* w = dynamic_cast<kobu::NameEntryWindow*> (desktop.getComponent (i)))
+                return w;
+
+        return nullptr;
+    }
+
+    bool hasNameEntryWindow()                     { return findNameEntryWindow() != nullptr; }
 
     /** A knob of a 0 ... 1 parameter in a parent, with a sticky range editor over it. */
     struct RangeFixture
@@ -237,6 +265,8 @@ TEST (RangeComponent, ASavedPresetIsStoredAndListedAfterTheBuiltInOnes)
 
     EXPECT_TRUE (f.editor->saveRangePreset ("Semitones").wasOk());
     EXPECT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (f.editor->getUserPresetsState().wasOk());
+    EXPECT_FALSE (findMenuItem (f.editor->createMenu(), RangeEditor::damagedPresetsId).has_value()) << "a sound file shows no notice";
     EXPECT_TRUE (file.isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
     EXPECT_FALSE (f.editor->saveRangePreset ("").wasOk()) << "a name is needed";
 
@@ -317,6 +347,23 @@ TEST (RangeComponent, ADamagedPresetFileIsRefusedAndKeptAsItIs)
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getPresets().presets.size(), numBuiltIn);
 
+        // The menu says so where the saved presets would be.
+        EXPECT_EQ (editor->getUserPresetsState().getErrorMessage(), loaded.getErrorMessage());
+        const auto notice = findMenuItem (editor->createMenu(), RangeEditor::damagedPresetsId);
+        ASSERT_TRUE (notice.has_value());
+        EXPECT_EQ (notice->text, "Saved presets not loaded: RangePresets.xml is damaged");
+        EXPECT_FALSE (notice->isEnabled);
+
+        // Choosing to save tells why nothing is saved, and asks no name.
+        gesturetest::RecordedMessages boxes;
+        editor->handleMenuResult (RangeEditor::saveRangePresetId);
+        kobu::test::dispatchPendingMessages();
+        ASSERT_EQ (boxes.messages.size(), 1u);
+        EXPECT_EQ (boxes.messages[0].title, RangeEditor::presetNotSavedTitle);
+        EXPECT_TRUE (boxes.messages[0].text.startsWith (loaded.getErrorMessage())) << boxes.messages[0].text;
+        EXPECT_EQ (boxes.messages[0].iconType, kobu::PresetHandler::Warning);
+        EXPECT_FALSE (hasNameEntryWindow());
+
         // Saving would have replaced the user's file with one preset: it is refused instead.
         const auto saved = editor->saveRangePreset ("Semitones");
         EXPECT_TRUE (saved.failed());
@@ -329,6 +376,33 @@ TEST (RangeComponent, ADamagedPresetFileIsRefusedAndKeptAsItIs)
 
     file.deleteFile();
     EXPECT_TRUE (RangePresets().addUserPresets (file).wasOk()) << "no file is no damage";
+}
+
+TEST (RangeComponent, ASaveThatFailsAfterTheNameTellsWhy)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    // A folder where the file would be: nothing to read, and nothing can be written there.
+    RangeFixture f;
+    const auto file = RangeEditor::getUserPresetFile();
+    file.deleteFile();
+    ASSERT_TRUE (file.createDirectory());
+    f.slider->clearRangeComponent();
+    auto* editor = f.slider->showRangeComponent (false);
+    ASSERT_TRUE (editor->getUserPresetsState().wasOk());
+
+    gesturetest::RecordedMessages boxes;
+    editor->handleMenuResult (RangeEditor::saveRangePresetId);
+    auto* window = findNameEntryWindow();
+    ASSERT_NE (window, nullptr) << "the name is asked";
+    window->getNameEditor()->setText ("Semitones", juce::dontSendNotification);
+    window->answer (true);
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the message", [&] { return ! boxes.messages.empty(); }));
+    EXPECT_EQ (boxes.messages[0].title, RangeEditor::presetNotSavedTitle);
+    EXPECT_EQ (boxes.messages[0].text, "The range presets cannot be written to " + file.getFullPathName());
+    EXPECT_TRUE (file.isDirectory());
+    file.deleteRecursively();
 }
 
 TEST (RangeComponent, ATemporaryEditorFadesAndAPostedRemovalOutlivingItsKnobDoesNothing)

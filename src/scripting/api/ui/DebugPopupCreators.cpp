@@ -9,6 +9,8 @@
 #include "scripting/api/ui/BufferViewer.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "scripting/components/ui/InterfaceContentPanel.h"
+#include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
 #include "ui/widgets/JSONEditor.h"
 
@@ -26,6 +28,45 @@ namespace debugPopupHelpers
 
         return nullptr;
     }
+
+    /** A panel found for a requester, and the processor it shows (null for none). */
+    struct FoundPanel
+    {
+        bool found = false;
+        Processor* processor = nullptr;
+    };
+
+    FoundPanel findPanelAtOrAbove (juce::Component* start)
+    {
+        if (auto* panel = findPanel (start))
+            return { true, panel->getConnectedProcessor() };
+
+        return {};
+    }
+
+    /** The panel that stands for the editor's root component: the module panel at or above the
+        root or, for a root tile, the panel the tile shows. The product's root tile shows the
+        interface panel, with no module panel above it: it stands for the interface script,
+        whose values the watch table lists.
+    */
+    FoundPanel findPanelOfRoot (juce::Component* root)
+    {
+        if (const auto found = findPanelAtOrAbove (root); found.found)
+            return found;
+
+        if (auto* tile = dynamic_cast<FloatingTile*> (root))
+        {
+            auto* shown = tile->getCurrentPanelComponent();
+
+            if (auto* panel = dynamic_cast<PanelWithProcessorConnection*> (shown))
+                return { true, panel->getConnectedProcessor() };
+
+            if (auto* interfacePanel = dynamic_cast<InterfaceContentPanel*> (shown))
+                return { true, interfacePanel->getConnectedProcessor() };
+        }
+
+        return {};
+    }
 }
 
 void DebugInformation::installPopupCreators()
@@ -34,16 +75,16 @@ void DebugInformation::installPopupCreators()
 
     // The graph belongs to the module panel that asks for it: it follows its value, and after
     // a recompile the row of the same expression, through the panel's script processor. A
-    // requester outside any module panel falls back to the panel above the editor's root
+    // requester outside any module panel falls back to the panel of the editor's root
     // component, which the main controller of the requester's nearest controlled component
-    // keeps; without either there is no graph.
+    // keeps (see findPanelOfRoot()); without either there is no graph.
     creators.createGraphViewer = [] (juce::Component* requester, DebugInformationBase& row, const juce::String& name,
                                      std::function<juce::var()> readValue) -> juce::Component*
     {
-        using debugPopupHelpers::findPanel;
-        auto* panel = findPanel (requester);
+        using namespace debugPopupHelpers;
+        auto panel = findPanelAtOrAbove (requester);
 
-        if (panel == nullptr)
+        if (! panel.found)
         {
             ControlledObject* controlled = nullptr;
 
@@ -51,13 +92,13 @@ void DebugInformation::installPopupCreators()
                 controlled = dynamic_cast<ControlledObject*> (c);
 
             if (auto* mc = controlled != nullptr ? controlled->getMainController() : nullptr)
-                panel = findPanel (mc->getEditorRootLink().getRootComponent());
+                panel = findPanelOfRoot (mc->getEditorRootLink().getRootComponent());
         }
 
-        if (panel == nullptr)
+        if (! panel.found)
             return nullptr;
 
-        auto* holder = dynamic_cast<ApiProviderBase::Holder*> (panel->getConnectedProcessor());
+        auto* holder = dynamic_cast<ApiProviderBase::Holder*> (panel.processor);
         return new BufferViewer (name, std::move (readValue), &row, holder);
     };
 

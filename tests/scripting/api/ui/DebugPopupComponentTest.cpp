@@ -7,9 +7,14 @@
 #include "frontend/controller/MainController.h"
 #include "ui/tiles/PanelWithProcessorConnection.h"
 #include "ui/widgets/JSONEditor.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
+#include "plugin/ui/ScriptErrorOverlay.h"
+#include "scripting/components/ui/InterfaceContentPanel.h"
 #include "scripting/processors/VariantBuffer.h"
 
 #include "support/ComponentImage.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,13 @@ namespace
         juce::Component component;
         juce::MouseEvent event { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                  &component, &component, juce::Time(), {}, juce::Time(), 1, false };
+    };
+
+    /** A component of a main controller that lies in no module panel. */
+    struct ControlledArea : public juce::Component,
+                            public ControlledObject
+    {
+        explicit ControlledArea (MainController* mc) : ControlledObject (mc) {}
     };
 
     /** A module panel that shows nothing: the watch table sits in one. */
@@ -119,50 +131,48 @@ TEST_F (DebugPopupComponentTest, OutsideAModulePanelAGraphableValueGetsNoPopup)
     EXPECT_EQ (json->getName(), "Show Array: Ns.v");
 }
 
-TEST_F (DebugPopupComponentTest, OutsideAModulePanelTheGraphFallsBackToThePanelAboveTheEditorsRoot)
+TEST_F (DebugPopupComponentTest, OutsideAModulePanelTheGraphFallsBackToThePanelOfTheEditorsRootTile)
 {
-    // A watch table outside any module panel, inside a component of the main controller; the
-    // editor's root component lies in a module panel and the editor lets the controller keep it.
-    struct ControlledArea : public juce::Component,
-                            public ControlledObject
-    {
-        explicit ControlledArea (MainController* mc) : ControlledObject (mc) {}
-    };
+    // The product's processor and editor: the root tile shows the interface panel of the
+    // interface script, with no module panel above it. The requester sits outside any module
+    // panel, in the editor's script error overlay (a component of the processor's controller).
+    const auto xml = juce::XmlDocument::parse (getSourceTree().getChildFile ("product/ModuleTree.xml"));
+    ASSERT_NE (xml, nullptr);
+    const auto emptyPool = [] { return new juce::MemoryInputStream (nullptr, 0, false); };
+    auto fp = std::make_unique<FrontendProcessor> (juce::ValueTree::fromXml (*xml), emptyPool(), emptyPool(), emptyPool(), emptyPool(), nullptr);
+    auto editor = std::make_unique<FrontendProcessorEditor> (*fp);
 
-    struct Editor : public EditorRootLink::Owner
-    {
-        juce::Component* getEditorRootComponent() override          { return &root; }
-        juce::Component root;
-    };
-
-    WatchTablePanel panel (&mc);
-    auto editor = std::make_unique<Editor>();
-    panel.addAndMakeVisible (editor->root);
+    auto* interfacePanel = dynamic_cast<InterfaceContentPanel*> (editor->getInterfaceTile()->getCurrentPanelComponent());
+    ASSERT_NE (interfacePanel, nullptr);
+    auto* interfaceScript = dynamic_cast<ApiProviderBase::Holder*> (interfacePanel->getConnectedProcessor());
+    ASSERT_NE (interfaceScript, nullptr) << "the product's tree has an interface script";
 
     Click click;
-    ControlledArea area (&mc);
-    area.addAndMakeVisible (click.component);
+    editor->getScriptErrorOverlay()->addAndMakeVisible (click.component);
 
     DebugInformationBase::Ptr entry (new LambdaValueInformation ([] { return list ({ 1, 2.5 }); }, "v", "Ns", 1, {}));
     const auto open = [&] { return std::unique_ptr<juce::Component> (entry->createPopupComponent (click.event, &click.component)); };
 
-    EXPECT_EQ (open(), nullptr) << "no root component kept yet";
-
-    mc.getEditorRootLink().set (editor.get());
     auto popup = open();
-    ASSERT_NE (dynamic_cast<BufferViewer*> (popup.get()), nullptr);
-    EXPECT_EQ (popup->getName(), "Graph Viewer: Ns.v");
-    EXPECT_EQ (popup->getWidth(), 700);
+    auto* graph = dynamic_cast<BufferViewer*> (popup.get());
+    ASSERT_NE (graph, nullptr);
+    EXPECT_EQ (graph->getName(), "Graph Viewer: Ns.v");
+    EXPECT_EQ (graph->getWidth(), 700);
+    EXPECT_EQ (graph->getHolder(), interfaceScript) << "the graph finds its row again after the interface script compiles";
+    popup.reset();
 
     // Without a controlled component among its parents the requester reaches no controller.
-    area.removeChildComponent (&click.component);
+    editor->getScriptErrorOverlay()->removeChildComponent (&click.component);
+    editor->getHolder()->addAndMakeVisible (click.component);
     EXPECT_EQ (open(), nullptr);
-    area.addAndMakeVisible (click.component);
 
-    // An editor that went away without clearing the link is not reached.
-    panel.removeChildComponent (&editor->root);
+    // A closed editor leaves nothing to fall back to.
+    editor->getHolder()->removeChildComponent (&click.component);
+    ControlledArea area (fp.get());
+    area.addAndMakeVisible (click.component);
+    EXPECT_NE (open(), nullptr);
     editor.reset();
-    EXPECT_EQ (mc.getEditorRootLink().getRootComponent(), nullptr);
+    EXPECT_EQ (fp->getEditorRootLink().getRootComponent(), nullptr);
     EXPECT_EQ (open(), nullptr);
 }
 
