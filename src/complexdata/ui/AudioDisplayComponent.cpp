@@ -203,7 +203,10 @@ void AudioDisplayComponent::SampleArea::paint (juce::Graphics& g)
     if (areaType != 3)
     {
         auto& thumbnail = display.getThumbnail();
-        thumbnail.getMethods().drawThumbnailRange (g, thumbnail, getLocalBounds().toFloat(), areaType, colour, areaEnabled);
+
+        if (auto* m = thumbnail.getMethods())
+            m->drawThumbnailRange (g, thumbnail, getLocalBounds().toFloat(), areaType, colour, areaEnabled);
+
         return;
     }
 
@@ -301,6 +304,7 @@ AudioDisplayComponent::AudioDisplayComponent (Registration r)
     setColour (bgColourId, juce::Colour (0xff383838));
     setColour (textColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
     addAndMakeVisible (thumbnail);
+    thumbnail.setLookAndFeel (&defaultLookAndFeel);
 }
 
 void AudioDisplayComponent::setPlaybackPosition (double normalisedPosition)
@@ -354,8 +358,8 @@ void AudioDisplayComponent::paintOverChildren (juce::Graphics& g)
 
     const int x = getPlaybackRulerX();
 
-    if (x >= 0)
-        thumbnail.getMethods().drawThumbnailRuler (g, thumbnail, x);
+    if (auto* m = thumbnail.getMethods(); m != nullptr && x >= 0)
+        m->drawThumbnailRuler (g, thumbnail, x);
 }
 
 AudioDisplayComponent::~AudioDisplayComponent() = default;

@@ -114,18 +114,9 @@ bool KobuAudioThumbnail::RenderOptions::operator== (const RenderOptions& o) cons
         && dynamicOptions == o.dynamicOptions;
 }
 
-KobuAudioThumbnail::LookAndFeelMethods& KobuAudioThumbnail::getMethods()
+KobuAudioThumbnail::LookAndFeelMethods* KobuAudioThumbnail::getMethods()
 {
-    if (&getLookAndFeel() != &defaultLaf)
-        if (auto* m = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
-            return *m;
-
-    // Only the default of its own: the methods of the display it sits in.
-    if (auto* parent = getParentComponent())
-        if (auto* m = dynamic_cast<LookAndFeelMethods*> (&parent->getLookAndFeel()))
-            return *m;
-
-    return defaultLaf;
+    return dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
 }
 
 void KobuAudioThumbnail::setRenderOptions (const RenderOptions& newOptions)
@@ -150,8 +141,13 @@ void KobuAudioThumbnail::askForOptions (bool rebuildWhenChanged)
     if (beingDeleted || loadingThread == nullptr)
         return;
 
+    auto* m = getMethods();
+
+    if (m == nullptr)
+        return;
+
     const auto previous = options;
-    options = getMethods().getThumbnailRenderOptions (*this, options);
+    options = m->getThumbnailRenderOptions (*this, options);
     optionsInitialised = ! options.dynamicOptions;
 
     if (rebuildWhenChanged && options != previous)
@@ -161,13 +157,6 @@ void KobuAudioThumbnail::askForOptions (bool rebuildWhenChanged)
 void KobuAudioThumbnail::lookAndFeelChanged()
 {
     askForOptions (true);
-}
-
-void KobuAudioThumbnail::parentHierarchyChanged()
-{
-    // The methods may now be the new parent's.
-    if (getParentComponent() != nullptr)
-        askForOptions (true);
 }
 
 //==============================================================================

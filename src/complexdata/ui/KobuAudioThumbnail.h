@@ -42,11 +42,11 @@ namespace kobu
     them or, above 20 samples a pixel, a bar per value.
 
     A highlighted range (setRange()) draws what lies outside it as disabled: the default
-    drawing lowers the alphas to 0.3 there (isPaintingEnabledSection() tells a look-and-feel
-    which part it draws). Drawing goes through
-    KobuAudioThumbnail::LookAndFeelMethods: those of the thumbnail's own look-and-feel, or,
-    while it has only its default one, those of the component it sits in (a display with a
-    look-and-feel of its own hands it to its thumbnail that way).
+    drawing lowers the alphas to 0.3 there. Drawing goes through
+    KobuAudioThumbnail::LookAndFeelMethods of the thumbnail's current look-and-feel: its own
+    DefaultLookAndFeel, installed at construction, until an owner installs another (a display
+    hands its thumbnail the look-and-feel it is given). A look-and-feel without the methods
+    draws nothing but the spectrogram.
 
     How the outline is built is a RenderOptions record that the look-and-feel may change
     (getThumbnailRenderOptions()): asked whenever the look-and-feel changes, and before each
@@ -114,27 +114,37 @@ public:
         bool operator!= (const RenderOptions& other) const noexcept  { return ! (*this == other); }
     };
 
+    /** The drawing of a thumbnail and of the ranges, ruler and texts its owners draw over it.
+        A disabled area is the part outside a highlighted range: the default drawing lowers
+        its alphas to 0.3 there.
+    */
     class LookAndFeelMethods
     {
     public:
         virtual ~LookAndFeelMethods() = default;
 
-        /** A lane's background in bgColour (at 0.3 of its alpha outside a highlighted range),
-            with the guide lines in itemColour at 0.15 of the square of waveformAlpha.
+        /** A lane's background in bgColour (at 0.3 of its alpha when disabled), with the guide
+            lines in itemColour at 0.15 of the square of waveformAlpha.
         */
-        virtual void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane);
+        virtual void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, juce::Rectangle<int> area);
 
         /** The outline filled in itemColour and stroked one pixel wide in textColour, each at
-            the square of waveformAlpha (and 0.3 of that outside a highlighted range).
+            the square of waveformAlpha (and 0.3 of that when disabled).
         */
-        virtual void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p);
-        virtual void drawSpectrumImage (juce::Graphics& g, KobuAudioThumbnail& th, const juce::Image& image, juce::Rectangle<int> area);
+        virtual void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, const juce::Path& path);
 
         /** The bars of the curve mode above 20 samples a pixel: in textColour in the curve mode,
-            else in itemColour, at the square of waveformAlpha.
+            else in itemColour, at the square of waveformAlpha (0.3 of that when disabled).
         */
-        virtual void drawThumbnailRectList (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane,
-                                            const juce::RectangleList<int>& bars);
+        virtual void drawThumbnailRectList (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled,
+                                            const juce::RectangleList<int>& rectList);
+
+        /** A text over the waveform (a display's hint and file name): a box of black at alpha
+            0x80 with a one-pixel outline of white at alpha 0x80, and the text centred in it, in
+            that white, in the embedded bold face at 14 pixels.
+        */
+        virtual void drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
+                                        juce::Rectangle<float> area);
 
         /** A sample range over the waveform (the displays built on the thumbnail draw their
             ranges through this): the clip region filled in the range's colour at alpha 0x1a
@@ -142,20 +152,13 @@ public:
             physical pixel wide on the physical pixel grid.
         */
         virtual void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
-                                         int rangeIndex, juce::Colour rangeColour, bool rangeEnabled);
+                                         int rangeIndex, juce::Colour rangeColour, bool enabled);
 
         /** The playback ruler at x: a faint band (5 pixels wide at 0, else 10) and a line. */
         virtual void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition);
 
-        /** A text over the waveform (a display's hint and file name): a box of black at alpha
-            0x80 with a one-pixel outline of white at alpha 0x80, and the text centred in it in
-            the embedded bold face at 14 pixels, in the display's text colour.
-        */
-        virtual void drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
-                                        juce::Rectangle<int> area, juce::Colour textColour);
-
         /** The options the thumbnail builds its outline with; the default keeps them. */
-        virtual RenderOptions getThumbnailRenderOptions (KobuAudioThumbnail& th, const RenderOptions& currentOptions);
+        virtual RenderOptions getThumbnailRenderOptions (KobuAudioThumbnail& th, const RenderOptions& defaultOptions);
     };
 
     struct DefaultLookAndFeel : public juce::LookAndFeel_V3,
@@ -219,9 +222,6 @@ public:
     /** The highlighted range's distances from the left and the right border (-1 for none). */
     int getLeftBound() const noexcept                          { return leftBound; }
     int getRightBound() const noexcept                         { return rightBound; }
-
-    /** While paint() draws: whether it draws the part inside the highlighted range. */
-    bool isPaintingEnabledSection() const noexcept             { return paintingEnabled; }
 
     /** The length of the shown material (or of the reader given last) in seconds, at the
         sample rate set.
@@ -307,8 +307,13 @@ public:
     */
     float getComputationWidth() const;
 
-    /** The drawing methods in use (see the class description). */
-    LookAndFeelMethods& getMethods();
+    /** The drawing methods of the current look-and-feel, or null when it has none. */
+    LookAndFeelMethods* getMethods();
+
+    /** Draws a spectrogram image upright into the area: its rows (frames) from left to right,
+        its columns (bins) from the bottom up, filling the area, at the context's opacity.
+    */
+    static void drawSpectrumImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area);
 
     /** The options in use; setting different ones rebuilds the outline. */
     const RenderOptions& getRenderOptions() const noexcept      { return options; }
@@ -326,7 +331,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void lookAndFeelChanged() override;
-    void parentHierarchyChanged() override;
 
 private:
     class LoadingThread;
@@ -360,13 +364,15 @@ private:
     Material::Ptr readFile (const Job& job, const std::function<bool()>& shouldStop);
     void drawSection (juce::Graphics& g, bool enabled);
 
+    /** The part of the thumbnail that a viewport it sits in shows; false outside a viewport. */
+    bool getVisibleArea (juce::Rectangle<int>& visible) const;
+
     juce::CriticalSection lock, readLock;
     Material::Ptr material;
     std::shared_ptr<juce::AudioFormatReader> currentReader;
     juce::int64 readerLength = 0, materialSerial = 0;
     double sampleRate = 44100.0;
     int leftBound = -1, rightBound = -1;
-    bool paintingEnabled = true;
     Job pendingJob;
     bool jobPending = false;
     juce::int64 requestedGeneration = 0, installedGeneration = -1;

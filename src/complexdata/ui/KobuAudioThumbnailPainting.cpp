@@ -10,6 +10,30 @@
 namespace kobu
 {
 
+namespace thumbnailPainting
+{
+    /** An alpha byte scaled by a factor, rounded to the nearest (halves to even), at most 255. */
+    juce::uint8 scaled (juce::uint8 alpha, float factor)
+    {
+        return (juce::uint8) juce::jlimit (0, 255, (int) std::nearbyint ((float) alpha * factor));
+    }
+
+    /** The alpha of a drawing: the colour's scaled by the factor, then by 0.3 outside a
+        highlighted range.
+    */
+    juce::Colour withDrawingAlpha (juce::Colour c, float factor, bool enabled)
+    {
+        const auto a = scaled (c.getAlpha(), factor);
+        return c.withAlpha (enabled ? a : scaled (a, 0.3f));
+    }
+
+    /** A float alpha as a byte: 0 at or below 0, 255 at or above 1. */
+    juce::uint8 toAlphaByte (float x)
+    {
+        return x <= 0.0f ? (juce::uint8) 0 : x >= 1.0f ? (juce::uint8) 255 : (juce::uint8) std::nearbyint (x * 255.0f);
+    }
+} // namespace thumbnailPainting
+
 //==============================================================================
 juce::Path KobuAudioThumbnail::createCurvePath (int channel, juce::Rectangle<int> lane, juce::RectangleList<int>* bars) const
 {
@@ -24,13 +48,11 @@ juce::Path KobuAudioThumbnail::createCurvePath (int channel, juce::Rectangle<int
     // The part of the thumbnail a viewport shows, else all of it.
     float vx = 0.0f, vw = (float) getWidth();
 
-    if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
-        if (auto* viewed = viewport->getViewedComponent())
-        {
-            const auto visible = getLocalArea (viewed, viewport->getViewArea()).getIntersection (getLocalBounds());
-            vx = (float) visible.getX();
-            vw = (float) visible.getWidth();
-        }
+    if (juce::Rectangle<int> visible; getVisibleArea (visible))
+    {
+        vx = (float) visible.getX();
+        vw = (float) visible.getWidth();
+    }
 
     const double f0 = (double) vx / (double) lane.getWidth();
     const double f1 = (double) (vx + vw) / (double) lane.getWidth();
@@ -88,10 +110,25 @@ juce::Path KobuAudioThumbnail::createCurvePath (int channel, juce::Rectangle<int
     return p;
 }
 
+bool KobuAudioThumbnail::getVisibleArea (juce::Rectangle<int>& visible) const
+{
+    if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
+        if (auto* viewed = viewport->getViewedComponent())
+        {
+            visible = getLocalArea (viewed, viewport->getViewArea()).getIntersection (getLocalBounds());
+            return true;
+        }
+
+    return false;
+}
+
 void KobuAudioThumbnail::drawSection (juce::Graphics& g, bool enabled)
 {
-    paintingEnabled = enabled;
-    auto& m = getMethods();
+    auto* m = getMethods();
+
+    if (m == nullptr)
+        return;
+
     const auto area = getLocalBounds();
     const bool curveMode = options.displayMode == ViewCurve;
 
@@ -101,7 +138,11 @@ void KobuAudioThumbnail::drawSection (juce::Graphics& g, bool enabled)
     for (int ch = 0; ch < numLanes; ++ch)
     {
         const auto lane = getLaneBounds (area, numLanes, ch);
-        m.drawThumbnailBackground (g, *this, lane);
+        m->drawThumbnailBackground (g, *this, enabled, lane);
+
+        // The right lane at the waveform's opacity (a method that sets its colour replaces it).
+        if (ch > 0)
+            g.setOpacity (waveformAlpha);
 
         if (curveMode)
         {
@@ -109,18 +150,16 @@ void KobuAudioThumbnail::drawSection (juce::Graphics& g, bool enabled)
             const auto p = createCurvePath (ch, lane, &bars);
 
             if (! p.isEmpty())
-                m.drawThumbnailPath (g, *this, lane.toFloat(), p);
+                m->drawThumbnailPath (g, *this, enabled, p);
             else if (! bars.isEmpty())
-                m.drawThumbnailRectList (g, *this, lane.toFloat(), bars);
+                m->drawThumbnailRectList (g, *this, enabled, bars);
         }
         else if (! result.waveforms[ch].isEmpty())
         {
             // An outline of lone bounds points (no samples) has nothing to draw.
-            m.drawThumbnailPath (g, *this, lane.toFloat(), result.waveforms[ch]);
+            m->drawThumbnailPath (g, *this, enabled, result.waveforms[ch]);
         }
     }
-
-    paintingEnabled = true;
 }
 
 void KobuAudioThumbnail::paint (juce::Graphics& g)
@@ -130,19 +169,31 @@ void KobuAudioThumbnail::paint (juce::Graphics& g)
     if (isClear)
         return;
 
-    auto& m = getMethods();
-    const auto area = getLocalBounds();
+    const int w = getWidth(), h = getHeight();
 
-    if (result.spectrum.isValid() && spectrumAlpha > 0.0f)
     {
-        g.setOpacity (spectrumAlpha);
-        m.drawSpectrumImage (g, *this, result.spectrum, area);
-        g.setOpacity (1.0f);
+        // The spectrogram at its opacity; inside a viewport only the frames it shows.
+        g.setColour (juce::Colours::black.withAlpha (thumbnailPainting::toAlphaByte (spectrumAlpha)));
+        const juce::Graphics::ScopedSaveState save (g);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+        if (juce::Rectangle<int> view; getVisibleArea (view))
+        {
+            const auto& image = result.spectrum;
+            const int rows = image.isValid() ? image.getHeight() : 0;
+            const int y0 = (int) std::nearbyint ((double) view.getX() / (double) juce::jmax (1, w) * rows);
+            const int y1 = juce::jmax (y0, (int) std::nearbyint ((double) view.getRight() / (double) juce::jmax (1, w) * rows));
+            const auto shown = image.isValid() ? image.getClippedImage ({ 0, y0, image.getWidth(), y1 - y0 }) : juce::Image();
+            drawSpectrumImage (g, shown, { view.getX(), view.getY(), view.getWidth(), juce::jmax (0, h) });
+        }
+        else
+        {
+            drawSpectrumImage (g, result.spectrum, { 0, 0, w, h });
+        }
     }
 
     if (leftBound > 0 || rightBound > 0)
     {
-        const int w = getWidth(), h = getHeight();
         const int l = juce::jlimit (0, w, leftBound);
         const int r = juce::jlimit (0, w - l, rightBound);
 
@@ -162,36 +213,17 @@ void KobuAudioThumbnail::paint (juce::Graphics& g)
     drawSection (g, true);
 }
 
-namespace thumbnailPainting
+void KobuAudioThumbnail::drawSpectrumImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
 {
-    /** An alpha byte scaled by a factor, rounded to the nearest (halves to even), at most 255. */
-    juce::uint8 scaled (juce::uint8 alpha, float factor)
-    {
-        return (juce::uint8) juce::jlimit (0, 255, (int) std::nearbyint ((float) alpha * factor));
-    }
+    kobu::drawSpectrumImage (g, image, area, juce::Graphics::highResamplingQuality);
+}
 
-    /** The alpha of a drawing: the colour's scaled by the factor, then by 0.3 outside a
-        highlighted range.
-    */
-    juce::Colour withDrawingAlpha (juce::Colour c, float factor, bool enabled)
-    {
-        const auto a = scaled (c.getAlpha(), factor);
-        return c.withAlpha (enabled ? a : scaled (a, 0.3f));
-    }
 
-    /** A float alpha as a byte: 0 at or below 0, 255 at or above 1. */
-    juce::uint8 toAlphaByte (float x)
-    {
-        return x <= 0.0f ? (juce::uint8) 0 : x >= 1.0f ? (juce::uint8) 255 : (juce::uint8) std::nearbyint (x * 255.0f);
-    }
-} // namespace thumbnailPainting
-
-void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRectList (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float>,
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRectList (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled,
                                                                      const juce::RectangleList<int>& bars)
 {
     const auto id = th.getRenderOptions().displayMode == ViewCurve ? textColour : itemColour;
-    const auto c = thumbnailPainting::withDrawingAlpha (th.findColour (id), th.waveformAlpha * th.waveformAlpha,
-                                                        th.isPaintingEnabledSection());
+    const auto c = thumbnailPainting::withDrawingAlpha (th.findColour (id), th.waveformAlpha * th.waveformAlpha, areaIsEnabled);
 
     if (c.getAlpha() == 0)
         return;
@@ -200,10 +232,11 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRectList (juce::Graphi
     g.fillRectList (bars);
 }
 
-void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane)
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled,
+                                                                       juce::Rectangle<int> lane)
 {
     // Outside a highlighted range everything is drawn at 0.3 of its alpha.
-    const auto c = thumbnailPainting::withDrawingAlpha (th.findColour (bgColour), 1.0f, th.isPaintingEnabledSection());
+    const auto c = thumbnailPainting::withDrawingAlpha (th.findColour (bgColour), 1.0f, areaIsEnabled);
 
     if (c.getAlpha() != 0)
     {
@@ -248,13 +281,14 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (juce::Graphics&
 }
 
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail&, const juce::String& text,
-                                                                 juce::Rectangle<int> area, juce::Colour textColour)
+                                                                 juce::Rectangle<float> area)
 {
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
     g.fillRect (area);
+
+    // The text in the outline's colour.
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
-    g.drawRect (area, 1);
-    g.setColour (textColour);
+    g.drawRect (area, 1.0f);
     g.setFont (StaticTypefaces::getDefaultFont (14.0f));
     g.drawText (text, area, juce::Justification::centred, true);
 }
@@ -264,10 +298,9 @@ KobuAudioThumbnail::RenderOptions KobuAudioThumbnail::LookAndFeelMethods::getThu
     return current;
 }
 
-void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float>, const juce::Path& p)
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, bool enabled, const juce::Path& p)
 {
     const float k = th.waveformAlpha * th.waveformAlpha;
-    const bool enabled = th.isPaintingEnabledSection();
     const auto fill = thumbnailPainting::withDrawingAlpha (th.findColour (itemColour), k, enabled);
     const auto line = thumbnailPainting::withDrawingAlpha (th.findColour (textColour), k, enabled);
 
@@ -282,11 +315,6 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (juce::Graphics& 
         g.setColour (line);
         g.strokePath (p, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
-}
-
-void KobuAudioThumbnail::LookAndFeelMethods::drawSpectrumImage (juce::Graphics& g, KobuAudioThumbnail&, const juce::Image& image, juce::Rectangle<int> area)
-{
-    kobu::drawSpectrumImage (g, image, area, juce::Graphics::highResamplingQuality);
 }
 
 } // namespace kobu

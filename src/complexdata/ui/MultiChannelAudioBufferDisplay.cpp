@@ -43,6 +43,7 @@ MultiChannelAudioBufferDisplay::MultiChannelAudioBufferDisplay()
 
     // A grey box of its own: the display fills itself, whatever lies behind it.
     setColour (bgColourId, juce::Colour (0xff555555));
+    setSpecialLookAndFeel (new BufferLookAndFeel(), true);
     setOpaque (true);
 
     auto* area = addArea (0);
@@ -58,6 +59,22 @@ MultiChannelAudioBufferDisplay::~MultiChannelAudioBufferDisplay()
     removeAreaListener (this);
     stopListeningTo (getDataAs<MultiChannelAudioBuffer>());
     masterReference.clear();
+
+    // The owned look-and-feel goes with the editor base, after the components.
+    getThumbnail().setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+void MultiChannelAudioBufferDisplay::setEditorLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn)
+{
+    // Before the editor base deletes a look-and-feel it owned, which the thumbnail may use.
+    if (newLookAndFeel != nullptr)
+        getThumbnail().setLookAndFeel (newLookAndFeel);
+
+    AudioDisplayComponent::setEditorLookAndFeel (newLookAndFeel, shouldOwn);
+
+    if (newLookAndFeel == nullptr)
+        getThumbnail().setLookAndFeel (getOwnedLookAndFeel());
 }
 
 juce::Path MultiChannelAudioBufferDisplay::createOutline (const float* samples, int length, juce::Rectangle<float> area)
@@ -281,7 +298,9 @@ void MultiChannelAudioBufferDisplay::updateLoop (juce::Range<int> loop)
 void MultiChannelAudioBufferDisplay::drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
 {
     auto& thumbnail = getThumbnail();
-    thumbnail.getMethods().drawThumbnailText (g, thumbnail, text, area, findColour (textColourId));
+
+    if (auto* m = thumbnail.getMethods())
+        m->drawThumbnailText (g, thumbnail, text, area.toFloat());
 }
 
 void MultiChannelAudioBufferDisplay::paint (juce::Graphics& g)

@@ -36,11 +36,22 @@ public:
     static constexpr int defaultWidth = 512;
     static constexpr int defaultHeight = 128;
 
+    /** The display's own drawing: the thumbnail's default. */
+    struct BufferLookAndFeel : public juce::LookAndFeel_V3,
+                               public KobuAudioThumbnail::LookAndFeelMethods
+    {
+    };
+
     MultiChannelAudioBufferDisplay();
     ~MultiChannelAudioBufferDisplay() override;
 
     void resized() override;
     void setComplexDataUIBase (ComplexDataUIBase* newData) override;
+
+    /** The thumbnail takes the look-and-feel too: the waveform, the range, the ruler and the
+        texts are drawn with its methods (null: the display's own BufferLookAndFeel again).
+    */
+    void setEditorLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn) override;
 
     /** New content: the waveform is read again (on the message thread). */
     void bufferWasLoaded() override;

@@ -325,7 +325,7 @@ void complex_ui_laf::drawSliderPackFlashOverlay (juce::Graphics& g, kobu::Slider
 }
 
 //==============================================================================
-void complex_ui_laf::drawThumbnailBackground (juce::Graphics& g, kobu::KobuAudioThumbnail& th, juce::Rectangle<int> lane)
+void complex_ui_laf::drawThumbnailBackground (juce::Graphics& g, kobu::KobuAudioThumbnail& th, bool, juce::Rectangle<int> lane)
 {
     const auto area = lane.toFloat();
     const auto a = snapToPhysicalPixels (g, th, area.getTopLeft());
@@ -336,10 +336,10 @@ void complex_ui_laf::drawThumbnailBackground (juce::Graphics& g, kobu::KobuAudio
     g.drawRect (area, 2.0f);
 }
 
-void complex_ui_laf::drawThumbnailPath (juce::Graphics& g, kobu::KobuAudioThumbnail& th, juce::Rectangle<float>, const juce::Path& p)
+void complex_ui_laf::drawThumbnailPath (juce::Graphics& g, kobu::KobuAudioThumbnail& th, bool areaIsEnabled, const juce::Path& p)
 {
     const auto c = getBrightNodeColour (th);
-    const bool enabled = th.isEnabled();
+    const bool enabled = areaIsEnabled;
 
     g.setColour (c.withAlpha ((juce::uint8) (enabled ? 0x4c : 0x1a)));
     g.fillPath (p);
@@ -357,7 +357,7 @@ void complex_ui_laf::drawThumbnailPath (juce::Graphics& g, kobu::KobuAudioThumbn
 }
 
 void complex_ui_laf::drawThumbnailText (juce::Graphics& g, kobu::KobuAudioThumbnail& th, const juce::String& text,
-                                        juce::Rectangle<int> area, juce::Colour)
+                                        juce::Rectangle<float> area)
 {
     const float s = juce::jmax (1.0f, getApproximateScale (th));
     const float bw = (float) area.getWidth() / s;

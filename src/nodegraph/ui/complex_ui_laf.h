@@ -102,10 +102,10 @@ public:
     void drawSliderPackFlashOverlay (juce::Graphics& g, kobu::SliderPack& pack, int index, juce::Rectangle<int> area, float intensity) override;
 
     //==============================================================================
-    void drawThumbnailBackground (juce::Graphics& g, kobu::KobuAudioThumbnail& th, juce::Rectangle<int> lane) override;
-    void drawThumbnailPath (juce::Graphics& g, kobu::KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p) override;
+    void drawThumbnailBackground (juce::Graphics& g, kobu::KobuAudioThumbnail& th, bool areaIsEnabled, juce::Rectangle<int> lane) override;
+    void drawThumbnailPath (juce::Graphics& g, kobu::KobuAudioThumbnail& th, bool areaIsEnabled, const juce::Path& p) override;
     void drawThumbnailText (juce::Graphics& g, kobu::KobuAudioThumbnail& th, const juce::String& text,
-                            juce::Rectangle<int> area, juce::Colour textColour) override;
+                            juce::Rectangle<float> area) override;
 
     //==============================================================================
     void drawFilterBackground (juce::Graphics& g, kobu::FilterGraph& graph) override;

@@ -158,12 +158,26 @@ juce::var ScriptAudioFile::getContent() const
     if (d == nullptr)
         return channels;
 
-    const auto range = d->getCurrentRange().getIntersectionWith ({ 0, d->getBuffer().getNumSamples() });
-    auto& buffer = const_cast<juce::AudioSampleBuffer&> (d->getBuffer());
+    MultiChannelAudioBuffer::SampleData::Ptr data;
+    juce::Range<int> range;
+
+    {
+        // The samples and the range of one load: a load on another thread swaps both.
+        ReadWriteSpinLock::ScopedReadLock sl (d->getDataLock());
+        data = d->getSampleData();
+        range = d->getCurrentRange().getIntersectionWith ({ 0, d->getBuffer().getNumSamples() });
+    }
+
+    if (data == nullptr)
+        return channels;
+
+    // Each channel keeps the loaded samples alive: a script that holds on to its content reads
+    // what was loaded when it asked, whatever is loaded after.
+    auto& buffer = data->buffer;
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         channels.add (juce::var (new juce::VariantBuffer (range.isEmpty() ? nullptr : buffer.getWritePointer (c, range.getStart()),
-                                                          range.getLength())));
+                                                          range.getLength(), data.get())));
 
     return channels;
 }

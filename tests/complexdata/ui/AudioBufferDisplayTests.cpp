@@ -186,6 +186,58 @@ namespace
     }
 } // namespace
 
+TEST (AudioBufferDisplay, TheThumbnailDrawsWithTheLookAndFeelTheDisplayIsGiven)
+{
+    // A look whose texts are red boxes: the empty display's hint shows which look drew it.
+    struct RedTextLaf : public juce::LookAndFeel_V4,
+                        public KobuAudioThumbnail::LookAndFeelMethods
+    {
+        void drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail&, const juce::String&, juce::Rectangle<float> area) override
+        {
+            g.setColour (juce::Colours::red);
+            g.fillRect (area);
+        }
+    };
+
+    enum class Given { nothing, asEditorLook, asComponentLook, givenThenTakenBack };
+
+    struct Case { Given given; bool red; };
+    const Case cases[] = {
+        { Given::nothing,            false },
+        { Given::asEditorLook,       true },
+        { Given::asComponentLook,    false },   // the display's own look, not its thumbnail's
+        { Given::givenThenTakenBack, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        RedTextLaf laf;
+        MultiChannelAudioBufferDisplay display;
+        display.setSize (500, 80);
+
+        if (c.given == Given::asEditorLook || c.given == Given::givenThenTakenBack)
+            display.setSpecialLookAndFeel (&laf, false);
+
+        if (c.given == Given::givenThenTakenBack)
+            display.setSpecialLookAndFeel (nullptr, false);
+
+        if (c.given == Given::asComponentLook)
+            display.setLookAndFeel (&laf);
+
+        const auto image = display.createComponentSnapshot (display.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (image.getPixelAt (250, 40) == juce::Colours::red, c.red) << (int) c.given;
+
+        if (c.given == Given::nothing || c.given == Given::givenThenTakenBack)
+        {
+            EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay::BufferLookAndFeel*> (&display.getThumbnail().getLookAndFeel()),
+                       nullptr) << "the display's own look";
+        }
+
+        display.setSpecialLookAndFeel (nullptr, false);
+        display.setLookAndFeel (nullptr);
+    }
+}
+
 TEST (AudioBufferDisplay, TheAreaShowsTheRangeAndADragSetsIt)
 {
     test::ConnectedBufferDisplay connected (1000, 80, 1 << 30);

@@ -37,16 +37,16 @@ struct ConnectedBufferDisplay
 /** The thumbnail's default drawing, counting the lanes and the outlines it draws. */
 struct CountingThumbnailLaf : public KobuAudioThumbnail::DefaultLookAndFeel
 {
-    void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane) override
+    void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, juce::Rectangle<int> lane) override
     {
         lanes.add (lane);
-        DefaultLookAndFeel::drawThumbnailBackground (g, th, lane);
+        DefaultLookAndFeel::drawThumbnailBackground (g, th, areaIsEnabled, lane);
     }
 
-    void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p) override
+    void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, const juce::Path& p) override
     {
         ++paths;
-        DefaultLookAndFeel::drawThumbnailPath (g, th, lane, p);
+        DefaultLookAndFeel::drawThumbnailPath (g, th, areaIsEnabled, p);
     }
 
     juce::Array<juce::Rectangle<int>> lanes;

@@ -849,6 +849,71 @@ TEST (KobuAudioThumbnailLook, AStereoThumbnailOverItsSpectrogram)
 namespace kobu
 {
 
+TEST (KobuAudioThumbnailLook, ALookAndFeelWithoutTheMethodsDrawsOnlyTheSpectrogram)
+{
+    juce::AudioSampleBuffer material (2, 8000);
+    juce::Random random (3);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < material.getNumSamples(); ++i)
+            material.setSample (ch, i, 0.6f * std::sin ((float) i * 0.05f) + 0.1f * (random.nextFloat() - 0.5f));
+
+    const auto paintWith = [&material] (juce::LookAndFeel* laf, bool invisibleColours)
+    {
+        // The parent's methods are not the thumbnail's: only its own look-and-feel counts.
+        KobuAudioThumbnail::DefaultLookAndFeel parentLaf;
+        juce::Component parent;
+        parent.setLookAndFeel (&parentLaf);
+        parent.setSize (200, 80);
+
+        KobuAudioThumbnail thumbnail;
+        parent.addAndMakeVisible (thumbnail);
+        thumbnail.spectrumAlpha = 1.0f;
+        thumbnail.setBounds (0, 0, 200, 80);
+        thumbnail.setColour (KobuAudioThumbnail::bgColour, juce::Colours::white);
+
+        if (laf != nullptr)
+            thumbnail.setLookAndFeel (laf);
+
+        if (invisibleColours)
+            for (auto id : { KobuAudioThumbnail::bgColour, KobuAudioThumbnail::textColour, KobuAudioThumbnail::itemColour })
+                thumbnail.setColour (id, juce::Colours::transparentBlack);
+
+        thumbnail.setBuffer (material);
+        EXPECT_TRUE (thumbnail.isUpToDate());
+        thumbnail.setRange (50, 150);
+
+        juce::Image image (juce::Image::ARGB, 200, 80, true);
+        {
+            juce::Graphics g (image);
+            thumbnail.paintEntireComponent (g, true);
+        }
+
+        thumbnail.setLookAndFeel (nullptr);
+        parent.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    juce::LookAndFeel_V4 withoutMethods;
+    const auto plain = paintWith (&withoutMethods, false);
+    const auto spectrogramAlone = paintWith (nullptr, true);
+    const auto withWaveform = paintWith (nullptr, false);
+
+    int visible = 0, differing = 0, differingFromTheWaveform = 0;
+
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            visible += plain.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
+            differing += plain.getPixelAt (x, y) != spectrogramAlone.getPixelAt (x, y) ? 1 : 0;
+            differingFromTheWaveform += plain.getPixelAt (x, y) != withWaveform.getPixelAt (x, y) ? 1 : 0;
+        }
+
+    EXPECT_GT (visible, 200 * 80 / 2) << "the spectrogram is drawn";
+    EXPECT_EQ (differing, 0) << "nothing but the spectrogram";
+    EXPECT_GT (differingFromTheWaveform, 200 * 80 / 2) << "the default methods draw the lanes over it";
+}
+
 TEST (KobuAudioThumbnailLook, AMirroredStereoOutlineWithAHighlightedRange)
 {
     // 120,000 samples on 300 pixels: 400 a step, the mirrored shape; a fading tone on the left,

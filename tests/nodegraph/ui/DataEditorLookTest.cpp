@@ -395,7 +395,7 @@ TEST (DataEditorLook, AThumbnailsDropHintIsCentredAndOtherTextsSitTopRight)
 
         {
             juce::Graphics g (image);
-            laf.drawThumbnailText (g, thumbnail, c.text, { 100, 10, 60, 20 }, juce::Colours::white);
+            laf.drawThumbnailText (g, thumbnail, c.text, { 100.0f, 10.0f, 60.0f, 20.0f });
         }
 
         EXPECT_GT (image.getPixelAt (c.inside.x, c.inside.y).getAlpha(), 0);

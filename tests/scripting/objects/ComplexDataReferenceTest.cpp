@@ -366,6 +366,38 @@ TEST_F (ComplexDataReferenceTest, AudioFilesTakeScriptBuffersAndKeepTheirRangesI
     EXPECT_EQ ((int) eval ("cleared"), 0);
 }
 
+TEST_F (ComplexDataReferenceTest, ContentAScriptKeepsStaysThatOfItsLoadAfterAReload)
+{
+    AudioFileHolder holder (&mc);
+    auto file = addAudioFile (holder);
+    ASSERT_NE (file->getAudioFile(), nullptr);
+
+    run ("var l = Buffer.create(1000); var r = Buffer.create(1000); l[110] = 0.5; r[110] = -0.25;"
+         "af.loadBuffer([l, r], 48000, [0, 0]); af.setRange(100, 900); var kept = af.getContent();");
+
+    auto loaded = file->getAudioFile()->getSampleData();
+    ASSERT_NE (loaded, nullptr);
+
+    // A reload swaps in new samples; the script's channels still show the first ones and keep
+    // them alive (without an owner they pointed into the freed block).
+    run ("af.loadBuffer(Buffer.create(300), 44100, [0, 0]); var a = kept[0][10]; var b = kept[1][10];"
+         "var n = kept[0].length;");
+    ASSERT_NE (file->getAudioFile()->getSampleData(), loaded);
+    EXPECT_EQ (loaded->getReferenceCount(), 3) << "this test's and one for each kept channel";
+    EXPECT_EQ ((float) (double) eval ("a"), 0.5f);
+    EXPECT_EQ ((float) (double) eval ("b"), -0.25f);
+    EXPECT_EQ ((int) eval ("n"), 800);
+
+    auto* kept = dynamic_cast<juce::VariantBuffer*> (eval ("kept[0]").getObject());
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->getReadPointer(), loaded->buffer.getReadPointer (0, 100));
+    kept = nullptr;
+
+    // Once the script lets go, nothing else holds them.
+    run ("kept = 0;");
+    EXPECT_EQ (loaded->getReferenceCount(), 1);
+}
+
 TEST_F (ComplexDataReferenceTest, ABufferLoadedWithoutALoopNeverKeepsOnePastItsEnd)
 {
     AudioFileHolder holder (&mc);

@@ -52,6 +52,26 @@ AudioWaveformWrapper::AudioWaveformWrapper (Holder& holder, int index)
     }
 
     applyAllProperties();
+    giveThumbnailTheScriptLook();
+}
+
+void AudioWaveformWrapper::giveThumbnailTheScriptLook()
+{
+    auto* display = getAudioDisplay();
+
+    if (display == nullptr)
+        return;
+
+    // The component's own look when it draws waveforms, else the interface's; with neither,
+    // the display keeps its own.
+    using Methods = KobuAudioThumbnail::LookAndFeelMethods;
+    auto* laf = getLocalLookAndFeel();
+
+    if (dynamic_cast<Methods*> (laf) == nullptr)
+        laf = &getHolder().getWidgetContainer().getLookAndFeel();
+
+    if (dynamic_cast<Methods*> (laf) != nullptr)
+        display->getThumbnail().setLookAndFeel (laf);
 }
 
 AudioWaveformWrapper::~AudioWaveformWrapper()

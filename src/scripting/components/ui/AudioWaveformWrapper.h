@@ -20,7 +20,8 @@ namespace kobu::ScriptCreatedComponentWrappers
     and follows the settings: "enabled" enables the range area, "enableRange" lets its edges
     take the mouse, "opaque", "showLines", "showFileName", "loadWithLeftClick", "tooltip"
     and the colours ("bgColour" the background, "itemColour" the waveform's fill,
-    "itemColour2" its outline, "textColour" the file name).
+    "itemColour2" its outline, "textColour" the display's text colour; the default look
+    draws the texts in white at alpha 0x80 whatever it is).
 
     When "processorId" names a sampler as the wrapper is built, the widget is the sampler's
     sound display instead, made by the creator that the sampler's interface side installs
@@ -28,6 +29,8 @@ namespace kobu::ScriptCreatedComponentWrappers
     "sampleIndex", or with -1 the sound of the sampler's most recently started voice, and a
     drag of its range writes the sound's sample range. The kind of widget is chosen once; a
     later "processorId" of another kind changes nothing until the interface is rebuilt.
+
+    A script look-and-feel draws the waveform: the component's own, else the interface's.
 */
 class AudioWaveformWrapper : public ScriptCreatedComponentWrapper
 {
@@ -75,6 +78,12 @@ public:
 
 private:
     void reconnectDisplay();
+
+    /** The display's thumbnail (which draws the waveform, the ranges, the ruler and the texts)
+        takes the component's script look-and-feel when it has the waveform's drawing methods,
+        else the interface's global one when that has them.
+    */
+    void giveThumbnailTheScriptLook();
 
     std::unique_ptr<SamplerListener> samplerListener;
 

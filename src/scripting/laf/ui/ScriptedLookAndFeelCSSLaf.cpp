@@ -713,20 +713,20 @@ juce::Component* ScriptedLookAndFeel::CSSLaf::findDisplayOf (juce::Component& th
     return thumbnail.findParentComponentOfClass<MultiChannelAudioBufferDisplay>();
 }
 
-void ScriptedLookAndFeel::CSSLaf::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane)
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, juce::Rectangle<int> lane)
 {
     // The display's own CSS paints the background.
     if (auto* display = findDisplayOf (th); display != nullptr && root.css.getForComponent (display) != nullptr)
         return;
 
-    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, lane);
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, areaIsEnabled, lane);
 }
 
 void ScriptedLookAndFeel::CSSLaf::drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
-                                                     juce::Rectangle<int> area, juce::Colour textColour)
+                                                     juce::Rectangle<float> area)
 {
     if (! drawCSSLabel (g, th, th, text, true))
-        KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (g, th, text, area, textColour);
+        KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (g, th, text, area);
 }
 
 void ScriptedLookAndFeel::CSSLaf::drawThumbnailRange (juce::Graphics&, KobuAudioThumbnail&, juce::Rectangle<float>, int,
@@ -743,7 +743,7 @@ void ScriptedLookAndFeel::CSSLaf::drawThumbnailRuler (juce::Graphics& g, KobuAud
         KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
 }
 
-void ScriptedLookAndFeel::CSSLaf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane,
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled,
                                                      const juce::Path& p)
 {
     auto* display = findDisplayOf (th);
@@ -751,7 +751,7 @@ void ScriptedLookAndFeel::CSSLaf::drawThumbnailPath (juce::Graphics& g, KobuAudi
 
     if (sheet == nullptr)
     {
-        KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, lane, p);
+        KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, areaIsEnabled, p);
         return;
     }
 
@@ -759,7 +759,7 @@ void ScriptedLookAndFeel::CSSLaf::drawThumbnailPath (juce::Graphics& g, KobuAudi
     // disabled as well.
     auto state = Renderer::getPseudoClassState (display);
 
-    if (! th.isPaintingEnabledSection())
+    if (! areaIsEnabled)
         state |= cssLafHelpers::bit (PseudoClassType::Disabled);
 
     Renderer r (display, &root.stateWatcher);

@@ -159,15 +159,15 @@ public:
     void drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f, const juce::String& text,
                               juce::Rectangle<int> box) override;
 
-    void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane) override;
-    void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane,
+    void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, juce::Rectangle<int> lane) override;
+    void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled,
                             const juce::Path& p) override;
 
     /** The display's texts (its hint and the file name): the thumbnail's "label" rule, fitted
         to the text; the thumbnail's own text box without the rule.
     */
     void drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
-                            juce::Rectangle<int> area, juce::Colour textColour) override;
+                            juce::Rectangle<float> area) override;
 
     /** Ranges over a waveform are drawn by the sheet's edges and box, not here: nothing. */
     void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,

@@ -332,20 +332,19 @@ void ScriptedLookAndFeel::CombinedLaf::drawTableValueLabel (juce::Graphics& g, T
     cssLaf.drawTableValueLabel (g, te, f, text, box);
 }
 
-void ScriptedLookAndFeel::CombinedLaf::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th,
+void ScriptedLookAndFeel::CombinedLaf::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled,
                                                                 juce::Rectangle<int> lane)
 {
     if (routesToScript ("drawThumbnailBackground"))
-        Laf::drawThumbnailBackground (g, th, lane);
+        Laf::drawThumbnailBackground (g, th, areaIsEnabled, lane);
     else
-        cssLaf.drawThumbnailBackground (g, th, lane);
+        cssLaf.drawThumbnailBackground (g, th, areaIsEnabled, lane);
 }
 
-void ScriptedLookAndFeel::CombinedLaf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th,
-                                                          juce::Rectangle<float> lane, const juce::Path& p)
+void ScriptedLookAndFeel::CombinedLaf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, const juce::Path& p)
 {
     // The waveform is the display's sheet's, whatever functions the object has.
-    cssLaf.drawThumbnailPath (g, th, lane, p);
+    cssLaf.drawThumbnailPath (g, th, areaIsEnabled, p);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th,
@@ -401,12 +400,12 @@ void ScriptedLookAndFeel::CombinedLaf::drawFilterDragHandle (juce::Graphics& g, 
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
-                                                          juce::Rectangle<int> area, juce::Colour textColour)
+                                                          juce::Rectangle<float> area)
 {
     if (routesToScript ("drawThumbnailText"))
-        Laf::drawThumbnailText (g, th, text, area, textColour);
+        Laf::drawThumbnailText (g, th, text, area);
     else
-        cssLaf.drawThumbnailText (g, th, text, area, textColour);
+        cssLaf.drawThumbnailText (g, th, text, area);
 }
 
 //==============================================================================

@@ -135,14 +135,14 @@ public:
     void drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f, const juce::String& text,
                               juce::Rectangle<int> box) override;
 
-    void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane) override;
-    void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane,
+    void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, juce::Rectangle<int> lane) override;
+    void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled,
                             const juce::Path& p) override;
     void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
                              int rangeIndex, juce::Colour rangeColour, bool rangeEnabled) override;
     void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition) override;
     void drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
-                            juce::Rectangle<int> area, juce::Colour textColour) override;
+                            juce::Rectangle<float> area) override;
 
     void drawFilterBackground (juce::Graphics& g, FilterGraph& graph) override;
     void drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p) override;

@@ -215,8 +215,8 @@ public:
         "drawThumbnailRange" ("rangeColour" as its 32-bit ARGB value) and
         "drawThumbnailRuler", each falling back to the display's own drawing.
     */
-    void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane) override;
-    void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p) override;
+    void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, juce::Rectangle<int> lane) override;
+    void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, const juce::Path& p) override;
     void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
                              int rangeIndex, juce::Colour rangeColour, bool rangeEnabled) override;
     void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition) override;
@@ -225,7 +225,7 @@ public:
         own text.
     */
     void drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
-                            juce::Rectangle<int> area, juce::Colour textColour) override;
+                            juce::Rectangle<float> area) override;
 
     /** "getThumbnailRenderOptions" gets the current options as an object and returns an
         object whose known keys replace them (missing keys keep theirs, anything but an object

@@ -404,7 +404,7 @@ namespace
     }
 } // namespace
 
-void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane)
+void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, juce::Rectangle<int> lane)
 {
     static const juce::Identifier name ("drawThumbnailBackground");
 
@@ -413,17 +413,17 @@ void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, KobuA
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         setIdProperty (*obj, th);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (lane.toFloat()));
-        obj->setProperty (scriptedLafName ("enabled"), th.isEnabled());
+        obj->setProperty (scriptedLafName ("enabled"), areaIsEnabled);
         scriptedLafThumbnailColours (*obj, th);
 
         if (callWithGraphics (g, name, obj, &th))
             return;
     }
 
-    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, lane);
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, areaIsEnabled, lane);
 }
 
-void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p)
+void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, bool areaIsEnabled, const juce::Path& p)
 {
     static const juce::Identifier name ("drawThumbnailPath");
 
@@ -432,7 +432,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, KobuAudioTh
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         setIdProperty (*obj, th);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (p.getBounds()));
-        obj->setProperty (scriptedLafName ("enabled"), th.isEnabled());
+        obj->setProperty (scriptedLafName ("enabled"), areaIsEnabled);
         obj->setProperty (scriptedLafName ("path"), createPathObject (p));
         scriptedLafThumbnailColours (*obj, th);
 
@@ -440,7 +440,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, KobuAudioTh
             return;
     }
 
-    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, lane, p);
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, areaIsEnabled, p);
 }
 
 void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
@@ -485,7 +485,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, KobuAudioT
 }
 
 void ScriptedLookAndFeel::Laf::drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
-                                                  juce::Rectangle<int> area, juce::Colour textColour)
+                                                  juce::Rectangle<float> area)
 {
     static const juce::Identifier name ("drawThumbnailText");
 
@@ -493,14 +493,14 @@ void ScriptedLookAndFeel::Laf::drawThumbnailText (juce::Graphics& g, KobuAudioTh
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         setIdProperty (*obj, th);
-        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area.toFloat()));
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
         obj->setProperty (scriptedLafName ("text"), text);
 
         if (callWithGraphics (g, name, obj, &th))
             return;
     }
 
-    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (g, th, text, area, textColour);
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (g, th, text, area);
 }
 
 KobuAudioThumbnail::RenderOptions ScriptedLookAndFeel::Laf::getThumbnailRenderOptions (KobuAudioThumbnail&,

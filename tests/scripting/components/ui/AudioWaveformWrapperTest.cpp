@@ -6,6 +6,7 @@
 
 #include "modules/generators/AudioLooper.h"
 #include "scripting/components/ui/AudioWaveformWrapper.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
 #include <cmath>
 
@@ -162,6 +163,52 @@ TEST_F (AudioWaveformWrapperTest, AWaveformWithARangeLooksAsBefore)
 
     shown->setBounds (0, 0, 460, 140);
     EXPECT_MATCHES_REFERENCE_IMAGES (*shown, "audio-waveform");
+}
+
+TEST_F (AudioWaveformWrapperTest, AScriptLookAndFeelDrawsTheWaveformAndHearsWhichPartIsEnabled)
+{
+    // The component's own look first: a global object stays registered with the controller.
+    struct Case { const char* setUp; };
+    const Case cases[] = {
+        { "const var laf = Content.createLocalLookAndFeel();\nW.setLocalLookAndFeel(laf);\n" },
+        { "const var laf = Engine.createGlobalScriptLookAndFeel();\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.setUp);
+        build (juce::String ("const var W = Content.addAudioWaveform(\"W\", 0, 0);\nW.set(\"processorId\", \"Looper\");\n"
+                             "W.set(\"width\", 440);\nW.set(\"height\", 120);\nvar lanes = [];\n")
+               + c.setUp
+               + "laf.registerFunction(\"drawThumbnailBackground\", function(g, obj) { lanes.push([obj.enabled, obj.area]); });\n"
+                 "laf.registerFunction(\"drawThumbnailPath\", function(g, obj) { g.fillAll(obj.enabled ? 0xffff0000 : 0xff00ff00); });\n");
+        waitForTheWaveform();
+
+        auto* d = display();
+        ASSERT_NE (d, nullptr);
+        ASSERT_NE (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (&d->getThumbnail().getLookAndFeel()), nullptr)
+            << "the thumbnail draws with the script's look";
+
+        const auto image = d->getThumbnail().createComponentSnapshot (d->getThumbnail().getLocalBounds(), true, 1.0f);
+
+        // The played range (22050 to 66150 of 88200 samples) lies at 110 to 330 pixels.
+        EXPECT_EQ (image.getPixelAt (200, 30).getARGB(), 0xffff0000u) << "inside the range, enabled";
+        EXPECT_EQ (image.getPixelAt (50, 30).getARGB(), 0xff00ff00u) << "before the range, disabled";
+        EXPECT_EQ (image.getPixelAt (400, 90).getARGB(), 0xff00ff00u) << "after the range, disabled";
+
+        // Each lane's background (the upper one takes an odd height's extra pixel), once for
+        // the enabled part and once for the rest.
+        const int w = image.getWidth(), h = image.getHeight(), lower = h / 2;
+        const auto lane = [&] (bool enabled, bool top)
+        {
+            return juce::String ("[") + (enabled ? "true" : "false") + ", [0.0, " + juce::String (top ? 0 : h - lower) + ".0, "
+                 + juce::String (w) + ".0, " + juce::String (top ? h - lower : lower) + ".0]]";
+        };
+
+        EXPECT_EQ (juce::JSON::toString (get ("lanes"), true),
+                   "[" + lane (true, true) + ", " + lane (true, false) + ", " + lane (false, true) + ", " + lane (false, false) + "]");
+        shown.reset();
+    }
 }
 
 } // namespace kobu::test

@@ -887,7 +887,7 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsHandTheirShapesToTheSheetAsPathVar
           own (graph), "filterPath", curve.getBounds() },
         { "filter grid", [&] (juce::Graphics& g) { laf->drawFilterGridLines (g, graph, curve); },
           own (graph), "gridLines", curve.getBounds() },
-        { "waveform of a display", [&] (juce::Graphics& g) { laf->drawThumbnailPath (g, display.getThumbnail(), {}, curve); },
+        { "waveform of a display", [&] (juce::Graphics& g) { laf->drawThumbnailPath (g, display.getThumbnail(), true, curve); },
           own (display), "waveformPath", curve.getBounds() },
     };
 
@@ -922,7 +922,7 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsHandTheirShapesToTheSheetAsPathVar
     juce::Image image (juce::Image::ARGB, 100, 40, true);
     {
         juce::Graphics g (image);
-        laf->drawThumbnailBackground (g, display.getThumbnail(), { 0, 0, 100, 40 });
+        laf->drawThumbnailBackground (g, display.getThumbnail(), true, { 0, 0, 100, 40 });
     }
     EXPECT_EQ (image.getPixelAt (50, 20).getAlpha(), 0);
 
@@ -1009,9 +1009,11 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, AThumbnailsWaveformIsTheDisplaysSheetDisa
         host.setSize (300, 200);
         EXPECT_EQ (dynamic_cast<CombinedLaf*> (&host.getLookAndFeel()) != nullptr, c.combined) << c.host;
 
+        // An owner hands the display its look-and-feel, as the component editors do.
         MultiChannelAudioBufferDisplay display;
         display.setBounds (0, 0, 300, 40);
         host.addAndMakeVisible (display);
+        display.setSpecialLookAndFeel (&host.getLookAndFeel(), false);
         auto& th = display.getThumbnail();
         th.setBounds (0, 0, 300, 40);
         th.setBuffer (tone);
@@ -1362,7 +1364,7 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, APacksSlidersAreTheirRulesBoxesAndAWavefo
         juce::Image text (juce::Image::ARGB, 300, 60, true);
         {
             juce::Graphics g (text);
-            laf->drawThumbnailText (g, display.getThumbnail(), "Drop audio file", { 100, 20, 100, 20 }, juce::Colours::white);
+            laf->drawThumbnailText (g, display.getThumbnail(), "Drop audio file", { 100.0f, 20.0f, 100.0f, 20.0f });
         }
 
         int blue = 0, painted = 0;

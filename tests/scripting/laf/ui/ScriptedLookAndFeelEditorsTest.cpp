@@ -365,9 +365,9 @@ TEST_F (ScriptedLookAndFeelEditorsTest, FilterHandlesAndWaveformTextsAreDrawnByT
     // An empty waveform shows its hint through the text function.
     MultiChannelAudioBufferDisplay display;
     display.setSize (500, 80);
-    display.setLookAndFeel (&laf);
+    display.setSpecialLookAndFeel (&laf, false);
     const auto waveform = paintIntoImage (display);
-    display.setLookAndFeel (nullptr);
+    display.setSpecialLookAndFeel (nullptr, false);
 
     auto* text = seen ("text");
     ASSERT_NE (text, nullptr) << "the hint text is drawn by the script";
