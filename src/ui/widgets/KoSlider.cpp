@@ -356,6 +356,7 @@ void KoSlider::sliderValueChanged (juce::Slider*)
         {
             const auto position = getRange().convertTo0to1 (getValue());
             m->getMacroControlData (slot)->setValue ((float) (position * 127.0));
+            m->sendMacroChangeMessage();
         }
     }
 

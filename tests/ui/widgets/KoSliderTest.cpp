@@ -251,6 +251,23 @@ TEST_F (KoSliderBoundTest, WithValueChangesOffADragChangesNothing)
     EXPECT_FALSE (undo().canUndo());
 }
 
+TEST_F (KoSliderBoundTest, AMoveOfAMacroConnectedSliderMovesTheMacroAndTheMacrosTellIt)
+{
+    macro (1)->addParameter (sine, ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0, 1.0 }, false, false,
+                            juce::sendNotificationSync);
+    dispatchPendingMessages();
+    OtherChangeCounter macroChanges (*root, Processor::ProcessorDestroyed);
+
+    slider->setValue (50.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (macro (1)->getCurrentValue(), 0.75f * 127.0f) << "the slider's position on the macro's scale";
+    EXPECT_FLOAT_EQ (balance(), 50.0f);
+    ASSERT_TRUE (runMessageLoopUntil ("the macros to announce the new value", [&] { return macroChanges.count == 1; }));
+
+    slider->setValue (-100.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (macro (1)->getCurrentValue(), 0.0f);
+    ASSERT_TRUE (runMessageLoopUntil ("the macros to announce the new value", [&] { return macroChanges.count == 2; }));
+}
+
 TEST_F (KoSliderBoundTest, ShiftClickOpensTheTextBoxOnlyOnASliderWiderThan25Pixels)
 {
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
