@@ -108,10 +108,18 @@ juce::String State::Job::getStatusMessage() const
 }
 
 //==============================================================================================
-State::State (const juce::var& description)
-    : juce::Thread ("Tasks")
+struct State::FinishGate
 {
-    self = this;
+    explicit FinishGate (State& s) : state (&s) {}
+
+    juce::CriticalSection lock;
+    State* state;
+};
+
+State::State (const juce::var& description)
+    : juce::Thread ("Tasks"),
+      finishGate (std::make_shared<FinishGate> (*this))
+{
     eventBroadcaster.setEnableQueue (1023);
     eventBroadcaster.sendMessage (juce::dontSendNotification, MessageType::Clear, juce::String());
     reset (description);
@@ -119,6 +127,13 @@ State::State (const juce::var& description)
 
 State::~State()
 {
+    {
+        // The last reference may go on another thread while the message thread runs the
+        // finish step: this waits for that step, and no later one reaches the state.
+        const juce::ScopedLock sl (finishGate->lock);
+        finishGate->state = nullptr;
+    }
+
     shutDown();
 
     {
@@ -275,9 +290,11 @@ void State::run()
         }
     }
 
-    juce::MessageManager::callAsync ([ref = self]
+    juce::MessageManager::callAsync ([gate = finishGate]
     {
-        if (auto* s = ref.get())
+        const juce::ScopedLock sl (gate->lock);
+
+        if (auto* s = gate->state)
             s->finishJobs();
     });
 }

@@ -311,8 +311,14 @@ private:
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (State)
 
-    // Made in the constructor, so that the job thread only ever copies an existing reference.
-    juce::WeakReference<State> self;
+    /** What a posted finish step reaches the state through: the state closes it first thing
+        in its destructor, under its lock, so that a step running on the message thread ends
+        before the state is torn down and a later one finds nothing.
+    */
+    struct FinishGate;
+
+    // Made in the constructor, so that the job thread only ever copies an existing pointer.
+    std::shared_ptr<FinishGate> finishGate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (State)
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace kobu::multipage::test
 {
@@ -97,6 +98,65 @@ TEST (MultipageStateStress, ShuttingDownWhileJobsRunLosesNothingAndKillsNothing)
         EXPECT_FALSE (state->isThreadRunning());
         EXPECT_EQ (state->getNumPendingJobs(), 0);
         EXPECT_EQ (state->getCurrentJob(), nullptr);
+    }
+}
+
+TEST (MultipageStateStress, AFinishStepDeliveredWhileTheStateIsDestroyedElsewhereLeavesItAlone)
+{
+    // A queue that has run posts its finish step to the message thread. The last reference to
+    // the state goes on another thread first, and the step is delivered while that thread is
+    // inside the state's destructor (held there by an object of its script engine).
+    struct QuickJob : public State::Job
+    {
+        explicit QuickJob (State& s) : State::Job (s, {}) {}
+        juce::Result run() override { return juce::Result::ok(); }
+    };
+
+    // Relaxed on purpose: the two threads meet only where the state itself makes them meet.
+    struct Handshake
+    {
+        std::atomic<bool> destroying { false }, delivered { false };
+    };
+
+    struct DestroyProbe : public juce::DynamicObject
+    {
+        explicit DestroyProbe (Handshake& h) : handshake (h) {}
+
+        ~DestroyProbe() override
+        {
+            handshake.destroying.store (true, std::memory_order_relaxed);
+            const auto giveUp = juce::Time::getMillisecondCounter() + 5000;
+
+            while (! handshake.delivered.load (std::memory_order_relaxed) && juce::Time::getMillisecondCounter() < giveUp)
+                std::this_thread::yield();
+        }
+
+        Handshake& handshake;
+    };
+
+    for (int round = 0; round < 20; ++round)
+    {
+        Handshake handshake;
+        State::Ptr state (new State ({}));
+        state->createJavascriptEngine().registerNativeObject ("probe", new DestroyProbe (handshake));
+
+        State::Job::Ptr job (new QuickJob (*state));
+        state->addJob (job);
+
+        ASSERT_TRUE (kobu::test::waitUntil ("the job loop to end", [&] { return state->isFinished (job.get()) && ! state->isThreadRunning(); }))
+            << "round " << round;
+
+        job = nullptr;
+        std::thread releaser ([s = std::move (state)]() mutable { s = nullptr; });
+
+        const auto inDestructor = kobu::test::waitUntil ("the state's destructor", [&] { return handshake.destroying.load (std::memory_order_relaxed); });
+
+        kobu::test::dispatchPendingMessages();
+        handshake.delivered.store (true, std::memory_order_relaxed);
+        releaser.join();
+        kobu::test::dispatchPendingMessages();
+
+        ASSERT_TRUE (inDestructor) << "round " << round;
     }
 }
 

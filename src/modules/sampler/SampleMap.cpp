@@ -310,7 +310,10 @@ void SampleMap::readFromTree (const juce::ValueTree& tree)
     const auto first = getFirstSample (tree);
     const int numMicsOfFirst = juce::jmax (1, first.getNumChildren());
 
-    if (sampler->getAttribute (ModulatorSampler::UseStaticMatrix) < 0.5f && ! applyMicPositions (tree, -1))
+    // The channel count follows the map in any case: voices made for fewer positions than
+    // the sounds have would leave microphones unplayed. A static matrix only keeps its
+    // routing, which setNumChannels() leaves alone.
+    if (! applyMicPositions (tree, -1))
         sampler->setNumChannels (numMicsOfFirst);
 
     // The sounds, and the steps that need them, run where the voices are killed: at once on

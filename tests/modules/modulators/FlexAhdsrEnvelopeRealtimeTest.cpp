@@ -1,6 +1,7 @@
-// The flexible AHDSR envelope takes up attribute values that a control thread set between
-// blocks on the audio thread, at the voice's next block: that block neither allocates nor (in
-// the sanitizer build) locks or waits, and it plays the new value.
+// The flexible AHDSR envelope takes up attribute values set between blocks, by a control thread
+// or on the audio thread itself (a script's note callback sets them there), at the voice's next
+// block: neither the setter on the audio thread nor that block allocates or (in the sanitizer
+// build) locks or waits, and the block plays the new value.
 
 #include "ModulatorTestHelpers.h"
 
@@ -38,29 +39,46 @@ TEST_F (FlexAhdsrEnvelopeRealtimeTest, ValuesSetOnAnotherThreadArriveAtTheNextBl
     struct Case
     {
         const char* what;
+        bool onAudioThread;     // else set by a control thread
         std::vector<std::pair<int, float>> attributes;
-        float expected;     // after 40 ms, well past the 20 ms glide
+        float expected;         // after 40 ms, well past the 20 ms glide
     };
 
     const Case cases[] = {
-        { "a lower sustain", { { FlexAhdsrEnvelope::Sustain, 0.2f } }, 0.2f },
-        { "a higher sustain", { { FlexAhdsrEnvelope::Sustain, 0.9f } }, 0.9f },
-        { "a sustain of 0 with the attack level", { { FlexAhdsrEnvelope::AttackLevel, 0.3f }, { FlexAhdsrEnvelope::Sustain, 0.0f } }, 0.0f },
-        { "back up", { { FlexAhdsrEnvelope::Sustain, 0.6f } }, 0.6f },
-        { "Trigger mode without a release ends the note", { { FlexAhdsrEnvelope::Release, 0.0f }, { FlexAhdsrEnvelope::PlaybackMode, 0.0f } }, 0.0f },
+        { "a lower sustain", false, { { FlexAhdsrEnvelope::Sustain, 0.2f } }, 0.2f },
+        { "a higher sustain", false, { { FlexAhdsrEnvelope::Sustain, 0.9f } }, 0.9f },
+        { "a sustain set on the audio thread", true, { { FlexAhdsrEnvelope::Sustain, 0.4f } }, 0.4f },
+        { "a sustain of 0 with the attack level", false, { { FlexAhdsrEnvelope::AttackLevel, 0.3f }, { FlexAhdsrEnvelope::Sustain, 0.0f } }, 0.0f },
+        { "back up on the audio thread", true, { { FlexAhdsrEnvelope::AttackCurve, 0.7f }, { FlexAhdsrEnvelope::Sustain, 0.6f } }, 0.6f },
+        { "Trigger mode without a release ends the note", false, { { FlexAhdsrEnvelope::Release, 0.0f }, { FlexAhdsrEnvelope::PlaybackMode, 0.0f } }, 0.0f },
     };
 
     for (const auto& c : cases)
     {
-        std::thread control ([&]
+        const auto setAll = [&]
         {
             for (const auto& [index, value] : c.attributes)
                 set (*envelope, index, value);
-        });
-
-        control.join();
+        };
 
         int heapCalls = 0;
+
+        if (c.onAudioThread)
+        {
+            ScopedAllocationCounter allocations;
+
+            {
+                ScopedRealtimeContext realtime;
+                setAll();
+            }
+
+            heapCalls += allocations.getCount();
+        }
+        else
+        {
+            std::thread control (setAll);
+            control.join();
+        }
 
         for (int block = 0; block < 8; ++block)
         {

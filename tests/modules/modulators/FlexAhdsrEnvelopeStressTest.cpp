@@ -1,10 +1,14 @@
 // The flexible AHDSR envelope's attributes set from a control thread while the audio thread
-// renders notes through it: under ThreadSanitizer no voice state is written by both threads,
-// and the last values written are the ones the next note plays.
+// renders notes through it and the graph reads its display buffer: under ThreadSanitizer no
+// voice state is touched by two threads, and the last values written are the ones the next
+// note plays and the graph shows.
 
 #include "ModulatorTestHelpers.h"
 
+#include "complexdata/SimpleRingBuffer.h"
+
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace kobu::test
@@ -38,6 +42,29 @@ TEST_F (FlexAhdsrEnvelopeStressTest, AttributesWrittenWhileNotesRenderArriveWhol
 {
     std::atomic<bool> done { false };
     std::atomic<int> numBlocks { 0 };
+
+    // The graph reads the display buffer on its own thread, as it repaints, all along.
+    SimpleRingBuffer::Ptr ring (envelope->getDisplayBuffer (0));
+    ASSERT_NE (ring, nullptr);
+    std::atomic<int> numDisplayReads { 0 };
+    std::atomic<bool> displayNotFinite { false };
+
+    std::thread display ([&]
+    {
+        juce::AudioSampleBuffer shown (ring->getReadBuffer().getNumChannels(), ring->getReadBuffer().getNumSamples());
+
+        while (! done.load() || numDisplayReads.load() == 0)
+        {
+            ring->read (shown);
+
+            for (int i = 0; i < shown.getNumSamples(); ++i)
+                if (! std::isfinite (shown.getSample (0, i)))
+                    displayNotFinite = true;
+
+            ++numDisplayReads;
+            std::this_thread::yield();
+        }
+    });
 
     std::thread control ([&]
     {
@@ -100,7 +127,9 @@ TEST_F (FlexAhdsrEnvelopeStressTest, AttributesWrittenWhileNotesRenderArriveWhol
     }
 
     control.join();
+    display.join();
     EXPECT_EQ (numNotFinite, 0);
+    EXPECT_FALSE (displayNotFinite.load());
 
     // Every key released (with no release time the voices end at once), then one new note,
     // held for 100 ms: it sustains at the last value written.
@@ -117,6 +146,15 @@ TEST_F (FlexAhdsrEnvelopeStressTest, AttributesWrittenWhileNotesRenderArriveWhol
         render (events);
 
     EXPECT_NEAR (out.getSample (0, 255), 0.25f, 1.0e-4f);
+
+    // The graph shows the last values: no attack, hold, decay or release, a sustain of 0.25.
+    juce::AudioSampleBuffer shown (ring->getReadBuffer().getNumChannels(), ring->getReadBuffer().getNumSamples());
+    ring->read (shown);
+    ASSERT_GE (shown.getNumSamples(), 5);
+
+    for (const auto& [index, value] : { std::pair { 0, 0.0f }, { 1, 0.0f }, { 2, 0.0f }, { 3, 0.25f }, { 4, 0.0f } })
+        EXPECT_NEAR (shown.getSample (0, index), value, 1.0e-6f) << index;
+
     dispatchPendingMessages();
 }
 

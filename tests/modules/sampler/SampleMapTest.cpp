@@ -3,7 +3,9 @@
 
 #include "SamplerModuleTestHelpers.h"
 
+#include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/KillStateHandler.h"
+#include "modules/sampler/MultiMicModulatorSamplerVoice.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
@@ -70,7 +72,7 @@ TEST_F (SampleMapTest, MicrophonePositionsComeFromTheMapOrFromTheFirstSample)
         { "blank names dropped", " ;Close; ;Room", false, 2, { "Close", "Room" } },
         { "no names", juce::var(), false, 2, { "", "" } },
         { "only separators", ";", false, 2, { "", "" } },
-        { "static matrix", "Close;Room", true, 1, { "" } },
+        { "static matrix", "Close;Room", true, 2, { "Close", "Room" } },
     };
 
     for (const auto& c : cases)
@@ -105,6 +107,63 @@ TEST_F (SampleMapTest, MicrophonePositionsComeFromTheMapOrFromTheFirstSample)
         for (int i = 0; i < c.expectedSuffixes.size(); ++i)
             EXPECT_EQ (sampler->getChannelData (i).suffix, c.expectedSuffixes[i]) << i;
     }
+}
+
+TEST_F (SampleMapTest, AStaticMatrixKeepsItsRoutingWhileTheMapSetsTheMicrophones)
+{
+    // A sampler in a module tree, routed by hand and told to keep its routing.
+    auto* s = new ModulatorSampler (&mc, "Routed", 8);
+    ModulatorSynthChain root (&mc, "Root", 8);
+    root.getHandler()->add (s, nullptr);
+    mc.setMainSynthChain (&root);
+    const juce::ScopeGuard detach { [this, &root]
+    {
+        root.getHandler()->clear();
+        mc.setMainSynthChain (nullptr);
+    } };
+
+    s->setNumChannels (2);
+    auto& matrix = s->getMatrix();
+    ASSERT_EQ (matrix.getNumSourceChannels(), 4);
+
+    // Every source to the other side.
+    for (int i = 0; i < 4; ++i)
+    {
+        matrix.removeConnection (i, matrix.getConnectionForSourceChannel (i));
+        matrix.addConnection (i, 1 - i % 2);
+    }
+
+    s->setAttribute (ModulatorSampler::UseStaticMatrix, 1.0f, dispatch::dontDispatch);
+
+    auto map = makeMap ("ThreeMics", { makeMultiMicSample ({ addSampleFile ("close.wav"), addSampleFile ("mid.wav"),
+                                                            addSampleFile ("room.wav") }) });
+    map.setProperty ("MicPositions", "Close;Mid;Room", nullptr);
+    s->getSampleMap()->loadFromTree (map);
+
+    // The map's three positions with their names, and voices that play all three of them.
+    ASSERT_EQ (s->getNumSamplerSounds(), 1);
+    EXPECT_EQ (s->getSamplerSound (0)->getNumMultiMicSamples(), 3);
+    EXPECT_EQ (s->getNumMicPositions(), 3);
+
+    const juce::StringArray names { "Close", "Mid", "Room" };
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (s->getChannelData (i).suffix, names[i]) << i;
+
+    ASSERT_GT (s->getNumVoices(), 0);
+
+    for (int i = 0; i < s->getNumVoices(); ++i)
+    {
+        auto* multi = dynamic_cast<MultiMicModulatorSamplerVoice*> (s->getSamplerVoice (i));
+        ASSERT_NE (multi, nullptr) << i;
+        EXPECT_EQ (multi->getNumMicPositions(), 3) << i;
+    }
+
+    // The routing is as it was set.
+    EXPECT_EQ (matrix.getNumSourceChannels(), 4);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (matrix.getConnectionForSourceChannel (i), 1 - i % 2) << i;
 }
 
 TEST_F (SampleMapTest, AClearedMapHasOnlyItsGammaAndNoSounds)
