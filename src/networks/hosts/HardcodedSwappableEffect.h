@@ -458,7 +458,8 @@ private:
 
     /** Keeps a value that a thread other than the audio thread sets for the network the audio
         thread plays, for that thread to give it when it next renders the network; false when
-        the value is to be set at once (no audio runs, or the caller is an audio thread).
+        the value is to be set at once (no audio runs, or the caller is an audio thread), in
+        which case it also replaces an older value that still waits.
     */
     bool handValueToAudioThread (int index, float value) noexcept;
 

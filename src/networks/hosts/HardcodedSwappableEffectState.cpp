@@ -90,12 +90,22 @@ bool HardcodedSwappableEffect::handValueToAudioThread (int index, float value) n
     // Every parameter of a network that a load accepts can wait.
     static_assert (vantra::HandedParameterValues::capacity >= SlotParameterValues::capacity);
 
-    if (! vantra::HandedParameterValues::canHold (index) || hostController == nullptr
-        || ! hostController->getKillStateHandler().handsValuesToAudioThread())
+    if (! vantra::HandedParameterValues::canHold (index) || hostController == nullptr)
         return false;
 
-    handedValues.hand (index, (double) value);
-    return true;
+    if (hostController->getKillStateHandler().handsValuesToAudioThread())
+    {
+        handedValues.hand (index, (double) value);
+        return true;
+    }
+
+    // The value is set at once (no block runs, a state is restored, or this is the audio
+    // thread): one that still waits for the audio thread is older and must not replace it in
+    // the next block. This one takes its place, and that block gives it once more.
+    if (double waiting = 0.0; handedValues.getWaitingValue (index, waiting))
+        handedValues.hand (index, (double) value);
+
+    return false;
 }
 
 void HardcodedSwappableEffect::takeHandedValues() noexcept

@@ -6,7 +6,9 @@
 // network from the audio thread; a reader sees the values of one network, never a list that a
 // load is rewriting. A network with more parameters than 64 gets every one of them from the audio
 // thread, and the module's attribute ids, read on another thread while loads switch between
-// networks, are always those of one of them. Run under ThreadSanitizer in the stress leg.
+// networks, are always those of one of them. A value set at once while an older one still waits
+// for the audio thread (a state restore) is the one the network keeps. Run under ThreadSanitizer
+// in the stress leg.
 
 #include "VoiceHostTest.h"
 
@@ -239,6 +241,49 @@ TEST_F (HardcodedHostParametersStress, EveryParameterOfANetworkWiderThanSixtyFou
     // Without voices the network gives its offset (index 81) alone.
     ASSERT_TRUE (rendering.waitForRounds (3));
     EXPECT_FLOAT_EQ (lastOutput.load(), 1.5f);
+}
+
+TEST_F (HardcodedHostParametersStress, AValueSetAtOnceIsNotReplacedByAnOlderOneThatWaitedForTheAudioThread)
+{
+    constexpr int offset = voiceprobe::Network<1, voiceprobe::Plain>::offsetParameter;
+
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
+
+    float values[8] {};
+    lfo.setComputedValuesBuffer (values, 8);
+
+    // The host goes on calling back, but for a while its blocks do not reach the module.
+    std::atomic<bool> rendersModule { true };
+    std::atomic<float> lastOutput { 0.0f };
+    RenderingAudioThread rendering (mc, [&] (int)
+    {
+        if (! rendersModule.load())
+            return;
+
+        lfo.calculateBlock (0, 8);
+        lastOutput.store (values[7]);
+    });
+
+    ASSERT_TRUE (rendering.waitForAudio());
+    rendersModule.store (false);
+    ASSERT_TRUE (rendering.waitForRounds (2));
+
+    // A value that waits for the audio thread, then the host restores a state, which sets its
+    // values at once (as the plug-in's state restore does).
+    lfo.setAttribute (offset, 0.25f, dispatch::dontDispatch);
+
+    auto& killState = mc.getKillStateHandler();
+    killState.setStateRestore (true);
+    lfo.setAttribute (offset, 1.5f, dispatch::dontDispatch);
+    killState.setStateRestore (false);
+    EXPECT_FLOAT_EQ (lfo.getAttribute (offset), 1.5f) << "the restored value is the one answered";
+
+    // Without voices the network gives its offset alone.
+    rendersModule.store (true);
+    ASSERT_TRUE (rendering.waitForRounds (3));
+    EXPECT_FLOAT_EQ (lastOutput.load(), 1.5f) << "the older value came back after the restore";
+    EXPECT_FLOAT_EQ (lfo.getAttribute (offset), 1.5f);
 }
 
 TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksAreThoseOfOneNetwork)
