@@ -15,6 +15,7 @@
 #include "complexdata/ValueToTextConverter.h"
 
 #include <cmath>
+#include <functional>
 
 
 /*  Loading a network into the hardcoded effect host: making and swapping in its node, its
@@ -329,6 +330,13 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
     if (o == nullptr || o == this || o->polyphonic != polyphonic)
         return false;
 
+    // A load, a restore or a value set on a thread that may wait keeps out of both hosts while
+    // they exchange (the locks taken in one order, whichever host swaps).
+    const bool thisFirst = std::less<HardcodedSwappableEffect*>() (this, o);
+    auto* first = thisFirst ? this : o;
+    auto* second = thisFirst ? o : this;
+    const juce::ScopedLock firstLoading (first->loadingLock), secondLoading (second->loadingLock);
+
     // Each host's network is in place first: what the hosts exchange is what they play.
     settleExchange();
     o->settleExchange();
@@ -346,11 +354,17 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
     for (int t = 0; t < (int) DataType::numDataTypes; ++t)
         dataLists[t].swapWith (o->dataLists[t]);
 
-    const auto values = lastValues.toArray(), otherValues = o->lastValues.toArray();
-
     {
         ReadWriteSpinLock::ScopedWriteLock sl1 (networkLock);
         ReadWriteSpinLock::ScopedWriteLock sl2 (o->networkLock);
+
+        // Values that another thread handed since the exchanges settled are for the network
+        // that leaves with the other host: each takes its own now (no block renders either).
+        // The values that the hosts answer go with their networks.
+        takeHandedValues();
+        o->takeHandedValues();
+
+        const auto values = lastValues.toArray(), otherValues = o->lastValues.toArray();
 
         std::swap (node, o->node);
         lastValues.replace (otherValues);

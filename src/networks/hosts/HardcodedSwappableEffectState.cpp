@@ -37,6 +37,9 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
     if (thread == TargetThread::MessageThread || thread == TargetThread::ScriptingThread || thread == TargetThread::SampleLoadingThread)
         loading.emplace (loadingLock);
 
+    // The value and the network it is for go together: a swap with another host, which moves
+    // both under the write side, never parts them.
+    ReadWriteSpinLock::ScopedReadLock sl (networkLock);
     lastValues.set (index, value);
 
     // Draggable filter displays follow the parameters through the module's custom content.
@@ -45,7 +48,6 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
 
     // The host's network: the one that a load handed to the audio thread takes the value
     // before it plays.
-    ReadWriteSpinLock::ScopedReadLock sl (networkLock);
     auto* chosen = getChosenNode();
 
     if (chosen == nullptr || ! juce::isPositiveAndBelow (index, chosen->getNumParameters()))

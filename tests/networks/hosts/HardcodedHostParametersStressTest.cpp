@@ -7,8 +7,9 @@
 // load is rewriting. A network with more parameters than 64 gets every one of them from the audio
 // thread, and the module's attribute ids, read on another thread while loads switch between
 // networks, are always those of one of them. A value set at once while an older one still waits
-// for the audio thread (a state restore) is the one the network keeps. Run under ThreadSanitizer
-// in the stress leg.
+// for the audio thread (a state restore) is the one the network keeps, and one set while two
+// hosts swap their networks goes with the network it was set for. Run under ThreadSanitizer in
+// the stress leg.
 
 #include "VoiceHostTest.h"
 
@@ -284,6 +285,82 @@ TEST_F (HardcodedHostParametersStress, AValueSetAtOnceIsNotReplacedByAnOlderOneT
     ASSERT_TRUE (rendering.waitForRounds (3));
     EXPECT_FLOAT_EQ (lastOutput.load(), 1.5f) << "the older value came back after the restore";
     EXPECT_FLOAT_EQ (lfo.getAttribute (offset), 1.5f);
+}
+
+TEST_F (HardcodedHostParametersStress, AValueSetWhileTwoHostsSwapGoesWithTheNetworkItWasSetFor)
+{
+    constexpr int offset = voiceprobe::Network<1, voiceprobe::Plain>::offsetParameter;
+    constexpr int numSwaps = 400;
+
+    HardcodedTimeVariantModulator a (&mc, "A", Modulation::Gain), b (&mc, "B", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (a, 44100.0, 64, "Mono"));
+    ASSERT_TRUE (loadProbe (b, 44100.0, 64, "Mono"));
+    a.setAttribute (offset, 0.0f, dispatch::dontDispatch);
+    b.setAttribute (offset, 0.0f, dispatch::dontDispatch);
+
+    float aValues[8] {}, bValues[8] {};
+    a.setComputedValuesBuffer (aValues, 8);
+    b.setComputedValuesBuffer (bValues, 8);
+
+    // The audio runs throughout, but the hosts' blocks reach the modules only between swaps
+    // (a swap prepares both modules again).
+    std::atomic<bool> rendersModules { true };
+    std::atomic<float> aOutput { 0.0f }, bOutput { 0.0f };
+    RenderingAudioThread rendering (mc, [&] (int)
+    {
+        if (! rendersModules.load())
+            return;
+
+        a.calculateBlock (0, 8);
+        b.calculateBlock (0, 8);
+        aOutput.store (aValues[7]);
+        bOutput.store (bValues[7]);
+    });
+
+    ASSERT_TRUE (rendering.waitForAudio());
+
+    juce::Random random (0x5a9);
+    int numApart = 0;
+
+    for (int i = 0; i < numSwaps && numApart == 0; ++i)
+    {
+        rendersModules.store (false);
+        ASSERT_TRUE (rendering.waitForRounds (2));
+
+        // A host's own parameter thread sets "Offset" of the first host at some moment of the
+        // swap (before, during or after it); without voices each network gives its offset.
+        const float value = 0.001f * (float) (i + 1);
+        const int delay = random.nextInt (4000);
+        std::atomic<bool> ready { false }, go { false };
+
+        std::thread setter ([&]
+        {
+            ready.store (true);
+
+            while (! go.load()) {}
+
+            for (std::atomic<int> k { 0 }; k.fetch_add (1, std::memory_order_relaxed) < delay;) {}
+
+            a.setAttribute (offset, value, dispatch::dontDispatch);
+        });
+
+        const auto started = waitUntil ("the setter to start", [&] { return ready.load(); });
+        go.store (true);
+        EXPECT_TRUE (a.swap (&b));
+        setter.join();
+        ASSERT_TRUE (started);
+
+        rendersModules.store (true);
+        ASSERT_TRUE (rendering.waitForRounds (3));
+
+        // Each host answers the value that its network plays.
+        if (aOutput.load() != a.getAttribute (offset) || bOutput.load() != b.getAttribute (offset))
+        {
+            ++numApart;
+            ADD_FAILURE() << "swap " << i << ": host A answers " << a.getAttribute (offset) << " and plays " << aOutput.load()
+                          << ", host B answers " << b.getAttribute (offset) << " and plays " << bOutput.load();
+        }
+    }
 }
 
 TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksAreThoseOfOneNetwork)
