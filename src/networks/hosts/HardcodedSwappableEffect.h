@@ -171,7 +171,13 @@ public:
     */
     const SlotAttributeIds& getNetworkAttributeIds() const noexcept { return attributeIds; }
 
-    const juce::Array<ParameterRange>& getParameterRanges() const noexcept      { return ranges; }
+    /** The ranges of the network's parameters, by index: a copy of the list that the network
+        loaded last (or a swap) gave. It waits for a load or a swap that runs meanwhile, so it is
+        for the threads that may wait (the message, script and loading threads), never for the
+        audio thread.
+    */
+    juce::Array<ParameterRange> getParameterRanges() const;
+
     const vantra::modulation::ParameterProperties& getModulationProperties() const noexcept { return modulationProperties; }
 
     /** The last preparation or configuration error (empty when there is none). */
@@ -498,10 +504,11 @@ private:
     std::unique_ptr<vantra::OpaqueNode> node;
     mutable ReadWriteSpinLock networkLock;
 
-    // Held by a load and a restore for their whole length (never on the audio thread): a
-    // state restored while another thread loads a network waits for that load, so it neither
+    // Held by a load, a restore and a swap for their whole length (never on the audio thread):
+    // a state restored while another thread loads a network waits for that load, so it neither
     // takes the outgoing network for the one loaded nor is replaced by the load's network when
-    // the load ends. Re-entered by the restore's own load.
+    // the load ends. Re-entered by the restore's own load. The parameter ranges are written
+    // and read under it alone.
     juce::CriticalSection loadingLock;
 
     // The host's side of the network, which a load sets when it hands the network over: its

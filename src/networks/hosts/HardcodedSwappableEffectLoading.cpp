@@ -397,6 +397,12 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
     return true;
 }
 
+juce::Array<HardcodedSwappableEffect::ParameterRange> HardcodedSwappableEffect::getParameterRanges() const
+{
+    const juce::ScopedLock loading (loadingLock);
+    return ranges;
+}
+
 juce::var HardcodedSwappableEffect::getParameterProperties() const
 {
     juce::Array<juce::var> list;

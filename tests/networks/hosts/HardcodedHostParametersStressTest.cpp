@@ -8,8 +8,9 @@
 // thread, and the module's attribute ids, read on another thread while loads switch between
 // networks, are always those of one of them. A value set at once while an older one still waits
 // for the audio thread (a state restore) is the one the network keeps, and one set while two
-// hosts swap their networks goes with the network it was set for. Run under ThreadSanitizer in
-// the stress leg.
+// hosts swap their networks goes with the network it was set for. The parameter ranges read on
+// an interface thread while loads switch networks are those of one of them. Run under
+// ThreadSanitizer in the stress leg.
 
 #include "VoiceHostTest.h"
 
@@ -427,6 +428,49 @@ TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksA
     EXPECT_EQ (lfo.getNumAttributes(), 2);
     EXPECT_EQ (lfo.getAttributeId (1).toString(), "Offset");
     EXPECT_EQ (lfo.getAttributeIndex ("Spare3"), -1);
+}
+
+TEST_F (HardcodedHostParametersStress, ParameterRangesReadWhileLoadsSwitchNetworksAreThoseOfOneNetwork)
+{
+    constexpr int numWide = voiceprobe::numSpare + 2;
+
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
+
+    float values[8] {};
+    lfo.setComputedValuesBuffer (values, 8);
+    RenderingAudioThread rendering (mc, [&] (int) { lfo.calculateBlock (0, 8); });
+    ASSERT_TRUE (rendering.waitForAudio());
+
+    // An interface thread reads the ranges while the message thread loads: a list is that of
+    // "Mono" (2) or "MonoWide" (82), and every parameter of both runs from 0 to 2.
+    std::atomic<bool> loadsDone { false }, rangesOfOneNetwork { true };
+    std::atomic<int> numReads { 0 };
+
+    std::thread reader ([&]
+    {
+        while (! loadsDone.load() || numReads.load() < 2000)
+        {
+            const auto ranges = lfo.getParameterRanges();
+            bool whole = ranges.size() == 2 || ranges.size() == numWide;
+
+            for (const auto& r : ranges)
+                whole = whole && r.range.start == 0.0 && r.range.end == 2.0 && ! r.inverted;
+
+            if (! whole)
+                rangesOfOneNetwork.store (false);
+
+            numReads.fetch_add (1);
+        }
+    });
+
+    for (int i = 0; i < 60; ++i)
+        EXPECT_TRUE (lfo.setEffect (alternate (i, "Mono", "MonoWide"), false));
+
+    loadsDone.store (true);
+    reader.join();
+    EXPECT_TRUE (rangesOfOneNetwork.load()) << "a reader met a list of ranges that neither network has";
+    EXPECT_EQ (lfo.getParameterRanges().size(), 2);
 }
 
 } // namespace kobu::test
