@@ -135,7 +135,10 @@ public:
     const Processor* asProcessor() const override;
     Processor* asProcessor() override;
 
-    juce::String getCurrentEffectId() const override            { return currentNetworkId; }
+    /** The id of the network loaded last (or given by a swap), for any thread, also while a
+        load replaces it; the audio thread reads it without waiting.
+    */
+    juce::String getCurrentEffectId() const override;
     juce::var getParameterProperties() const override;
 
     //==============================================================================
@@ -469,6 +472,11 @@ private:
     */
     bool handValueToAudioThread (int index, float value) noexcept;
 
+    /** Makes the id the host's current one, for the loading lock's holder and for every other
+        thread. The caller holds the loading lock.
+    */
+    void setNetworkId (const juce::String& id);
+
     /** The network that the host's calls address: the one handed over while the audio thread
         has not taken it yet, else the loaded one. The caller holds a side of the network lock
         (the audio thread takes a handed-over network only under the write side).
@@ -513,8 +521,11 @@ private:
 
     // The host's side of the network, which a load sets when it hands the network over: its
     // id, parameter count and values are the new network's while the old one still plays.
-    // The values are read and set on any thread, also while a load replaces them.
+    // The values are read and set on any thread, also while a load replaces them. The id is
+    // the loading lock's; publishedNetworkId gives it to every other thread (setNetworkId()
+    // writes both).
     juce::String currentNetworkId { getNoNetworkId() };
+    SlotAttributeIds publishedNetworkId;
     SlotParameterValues lastValues;
     SlotAttributeIds attributeIds;
     juce::Array<ParameterRange> ranges;

@@ -50,11 +50,11 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
         if (factory == nullptr || factory->getNumEntries() == 0)
         {
             // Kept for saving and for a later load.
-            currentNetworkId = id;
+            setNetworkId (id);
         }
         else
         {
-            currentNetworkId = {};
+            setNetworkId ({});
             effectBroadcaster.sendMessage (juce::sendNotificationAsync, juce::String(), 1, false);
         }
 
@@ -81,7 +81,7 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
     {
         // The factory could not make the network: the slot ends without one.
         destroyNode (std::move (newNode));
-        currentNetworkId = id;
+        setNetworkId (id);
         dataListeners.clear();
         modulationProperties.reset();
         unloadNode();
@@ -222,7 +222,7 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
     dataListeners.swapWith (newListeners);
     newListeners.clear();
 
-    currentNetworkId = id;
+    setNetworkId (id);
     attributeIds.replace (newIds);
     ranges.swapWith (newRanges);
 
@@ -341,7 +341,11 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
     settleExchange();
     o->settleExchange();
 
-    std::swap (currentNetworkId, o->currentNetworkId);
+    {
+        const auto id = currentNetworkId;
+        setNetworkId (o->currentNetworkId);
+        o->setNetworkId (id);
+    }
 
     {
         const auto ids = attributeIds.toArray(), otherIds = o->attributeIds.toArray();
@@ -395,6 +399,24 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
     }
 
     return true;
+}
+
+void HardcodedSwappableEffect::setNetworkId (const juce::String& id)
+{
+    currentNetworkId = id;
+
+    // An empty id (a load of an unknown network) publishes an empty list: it reads as "".
+    juce::Array<juce::Identifier> published;
+
+    if (id.isNotEmpty())
+        published.add (juce::Identifier (id));
+
+    publishedNetworkId.replace (published);
+}
+
+juce::String HardcodedSwappableEffect::getCurrentEffectId() const
+{
+    return publishedNetworkId[0].toString();
 }
 
 juce::Array<HardcodedSwappableEffect::ParameterRange> HardcodedSwappableEffect::getParameterRanges() const

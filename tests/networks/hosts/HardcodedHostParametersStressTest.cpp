@@ -9,8 +9,8 @@
 // networks, are always those of one of them. A value set at once while an older one still waits
 // for the audio thread (a state restore) is the one the network keeps, and one set while two
 // hosts swap their networks goes with the network it was set for. The parameter ranges read on
-// an interface thread while loads switch networks are those of one of them. Run under
-// ThreadSanitizer in the stress leg.
+// an interface thread while loads switch networks are those of one of them, and so is the network
+// id that the audio thread reads meanwhile. Run under ThreadSanitizer in the stress leg.
 
 #include "VoiceHostTest.h"
 
@@ -471,6 +471,43 @@ TEST_F (HardcodedHostParametersStress, ParameterRangesReadWhileLoadsSwitchNetwor
     reader.join();
     EXPECT_TRUE (rangesOfOneNetwork.load()) << "a reader met a list of ranges that neither network has";
     EXPECT_EQ (lfo.getParameterRanges().size(), 2);
+}
+
+TEST_F (HardcodedHostParametersStress, TheNetworkIdReadOnTheAudioThreadWhileLoadsSwitchNetworksIsThatOfOneNetwork)
+{
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
+
+    float values[8] {};
+    lfo.setComputedValuesBuffer (values, 8);
+
+    // A script callback on the audio thread asks for the id while the message thread loads.
+    std::atomic<bool> idOfOneNetwork { true };
+    std::atomic<int> numReads { 0 };
+    RenderingAudioThread rendering (mc, [&] (int)
+    {
+        lfo.calculateBlock (0, 8);
+
+        if (const auto id = lfo.getCurrentEffectId(); id != "Mono" && id != "MonoWide")
+            idOfOneNetwork.store (false);
+
+        numReads.fetch_add (1);
+    });
+
+    ASSERT_TRUE (rendering.waitForAudio());
+
+    for (int i = 0; i < 60; ++i)
+    {
+        EXPECT_TRUE (lfo.setEffect (alternate (i, "Mono", "MonoWide"), false));
+        EXPECT_EQ (lfo.getCurrentEffectId(), alternate (i, "Mono", "MonoWide"));
+    }
+
+    ASSERT_TRUE (rendering.waitForRounds (3));
+    rendering.stopRendering();
+
+    EXPECT_TRUE (idOfOneNetwork.load()) << "the audio thread met an id that neither network has";
+    EXPECT_GT (numReads.load(), 0);
+    EXPECT_EQ (lfo.getCurrentEffectId(), "Mono");
 }
 
 } // namespace kobu::test
