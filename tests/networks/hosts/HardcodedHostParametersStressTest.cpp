@@ -112,9 +112,46 @@ namespace host_parameters
     {
         return i % 2 == 0 ? b : a;
     }
+
+    /** While the audio thread renders the modulator, the message thread loads "MonoWide" and
+        "Mono" in turn (the last load "Mono") and an interface thread calls read() again and
+        again, at least minReads times; true when every read() was true.
+    */
+    bool readWhileLoadsSwitchNetworks (MainController& mc, HardcodedTimeVariantModulator& lfo, int minReads,
+                                       const std::function<bool()>& read)
+    {
+        float values[8] {};
+        lfo.setComputedValuesBuffer (values, 8);
+        RenderingAudioThread rendering (mc, [&] (int) { lfo.calculateBlock (0, 8); });
+        EXPECT_TRUE (rendering.waitForAudio());
+
+        std::atomic<bool> loadsDone { false }, allTrue { true };
+        std::atomic<int> numReads { 0 };
+
+        std::thread reader ([&]
+        {
+            while (! loadsDone.load() || numReads.load() < minReads)
+            {
+                if (! read())
+                    allTrue.store (false);
+
+                numReads.fetch_add (1);
+            }
+        });
+
+        for (int i = 0; i < 60; ++i)
+            EXPECT_TRUE (lfo.setEffect (alternate (i, "Mono", "MonoWide"), false));
+
+        loadsDone.store (true);
+        reader.join();
+        rendering.stopRendering();
+        lfo.setComputedValuesBuffer (nullptr, 0);
+        return allTrue.load();
+    }
 } // namespace host_parameters
 
 using host_parameters::alternate;
+using host_parameters::readWhileLoadsSwitchNetworks;
 using host_parameters::setParametersBesideRendering;
 
 class HardcodedHostParametersStress : public VoiceHostTest {};
@@ -371,11 +408,6 @@ TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksA
     HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
     ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
 
-    float values[8] {};
-    lfo.setComputedValuesBuffer (values, 8);
-    RenderingAudioThread rendering (mc, [&] (int) { lfo.calculateBlock (0, 8); });
-    ASSERT_TRUE (rendering.waitForAudio());
-
     // The ids at an index in either network ("Mono": Scale, Offset; "MonoWide": Scale,
     // Spare0 ... Spare79, Offset), and the null id past the end of a list.
     const auto isIdOfEither = [] (int index, const juce::Identifier& id)
@@ -394,34 +426,18 @@ TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksA
         return index == numWide - 1 ? text == "Offset" : text == "Spare" + juce::String (index - 1);
     };
 
-    std::atomic<bool> loadsDone { false }, idsOfOneNetwork { true };
-    std::atomic<int> numReads { 0 };
+    juce::Random random (0x1d5);
 
-    std::thread reader ([&]
+    EXPECT_TRUE (readWhileLoadsSwitchNetworks (mc, lfo, 5000, [&]
     {
-        juce::Random random (0x1d5);
+        const int index = random.nextInt (numWide + 2);
+        const int offsetIndex = lfo.getAttributeIndex ("Offset");
+        const int numIds = lfo.getNumAttributes();
 
-        while (! loadsDone.load() || numReads.load() < 5000)
-        {
-            const int index = random.nextInt (numWide + 2);
-            const int offsetIndex = lfo.getAttributeIndex ("Offset");
-            const int numIds = lfo.getNumAttributes();
-
-            if (! isIdOfEither (index, lfo.getAttributeId (index))
-                || (offsetIndex != 1 && offsetIndex != numWide - 1)
-                || (numIds != 2 && numIds != numWide))
-                idsOfOneNetwork.store (false);
-
-            numReads.fetch_add (1);
-        }
-    });
-
-    for (int i = 0; i < 60; ++i)
-        EXPECT_TRUE (lfo.setEffect (alternate (i, "Mono", "MonoWide"), false));
-
-    loadsDone.store (true);
-    reader.join();
-    EXPECT_TRUE (idsOfOneNetwork.load()) << "a reader met an id that neither network has at its index";
+        return isIdOfEither (index, lfo.getAttributeId (index))
+            && (offsetIndex == 1 || offsetIndex == numWide - 1)
+            && (numIds == 2 || numIds == numWide);
+    })) << "a reader met an id that neither network has at its index";
 
     // The last load's ids.
     EXPECT_EQ (lfo.getCurrentEffectId(), "Mono");
@@ -437,39 +453,19 @@ TEST_F (HardcodedHostParametersStress, ParameterRangesReadWhileLoadsSwitchNetwor
     HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
     ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
 
-    float values[8] {};
-    lfo.setComputedValuesBuffer (values, 8);
-    RenderingAudioThread rendering (mc, [&] (int) { lfo.calculateBlock (0, 8); });
-    ASSERT_TRUE (rendering.waitForAudio());
-
-    // An interface thread reads the ranges while the message thread loads: a list is that of
-    // "Mono" (2) or "MonoWide" (82), and every parameter of both runs from 0 to 2.
-    std::atomic<bool> loadsDone { false }, rangesOfOneNetwork { true };
-    std::atomic<int> numReads { 0 };
-
-    std::thread reader ([&]
+    // A list is that of "Mono" (2) or "MonoWide" (82), and every parameter of both runs from 0
+    // to 2.
+    EXPECT_TRUE (readWhileLoadsSwitchNetworks (mc, lfo, 2000, [&]
     {
-        while (! loadsDone.load() || numReads.load() < 2000)
-        {
-            const auto ranges = lfo.getParameterRanges();
-            bool whole = ranges.size() == 2 || ranges.size() == numWide;
+        const auto ranges = lfo.getParameterRanges();
+        bool whole = ranges.size() == 2 || ranges.size() == numWide;
 
-            for (const auto& r : ranges)
-                whole = whole && r.range.start == 0.0 && r.range.end == 2.0 && ! r.inverted;
+        for (const auto& r : ranges)
+            whole = whole && r.range.start == 0.0 && r.range.end == 2.0 && ! r.inverted;
 
-            if (! whole)
-                rangesOfOneNetwork.store (false);
+        return whole;
+    })) << "a reader met a list of ranges that neither network has";
 
-            numReads.fetch_add (1);
-        }
-    });
-
-    for (int i = 0; i < 60; ++i)
-        EXPECT_TRUE (lfo.setEffect (alternate (i, "Mono", "MonoWide"), false));
-
-    loadsDone.store (true);
-    reader.join();
-    EXPECT_TRUE (rangesOfOneNetwork.load()) << "a reader met a list of ranges that neither network has";
     EXPECT_EQ (lfo.getParameterRanges().size(), 2);
 }
 
