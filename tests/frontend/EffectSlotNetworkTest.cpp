@@ -146,7 +146,7 @@ TEST (EffectSlotNetworks, RestoredTreeBringsBackEachSlotsParameterValues)
     for (auto* slot : firstSlots)
     {
         ASSERT_GT (slot->getNumNetworkParameters(), 0) << slot->getCurrentEffectId();
-        const auto& r = slot->getParameterRanges().getReference (0).range;
+        const auto r = slot->getParameterRanges().getReference (0).range;
         const auto value = (float) (r.start + 0.25 * (r.end - r.start));
         slot->setAttribute (0, value, dispatch::dontDispatch);
         expected.add (slot->getAttribute (0));

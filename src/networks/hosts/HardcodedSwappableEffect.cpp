@@ -33,6 +33,7 @@ HardcodedSwappableEffect::HardcodedSwappableEffect (MainController* mc, bool isP
       polyHandler (isPolyphonic)
 {
     modulationProperties.reset();
+    setNetworkId (getNoNetworkId());
 
     tempoSyncer.measurePositionOnClock (hostController);
     tempoSyncer.registerWithController (hostController);

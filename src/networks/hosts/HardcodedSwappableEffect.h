@@ -135,7 +135,10 @@ public:
     const Processor* asProcessor() const override;
     Processor* asProcessor() override;
 
-    juce::String getCurrentEffectId() const override            { return currentNetworkId; }
+    /** The id of the network loaded last (or given by a swap), for any thread, also while a
+        load replaces it; the audio thread reads it without waiting.
+    */
+    juce::String getCurrentEffectId() const override;
     juce::var getParameterProperties() const override;
 
     //==============================================================================
@@ -171,7 +174,13 @@ public:
     */
     const SlotAttributeIds& getNetworkAttributeIds() const noexcept { return attributeIds; }
 
-    const juce::Array<ParameterRange>& getParameterRanges() const noexcept      { return ranges; }
+    /** The ranges of the network's parameters, by index: a copy of the list that the network
+        loaded last (or a swap) gave. It waits for a load or a swap that runs meanwhile, so it is
+        for the threads that may wait (the message, script and loading threads), never for the
+        audio thread.
+    */
+    juce::Array<ParameterRange> getParameterRanges() const;
+
     const vantra::modulation::ParameterProperties& getModulationProperties() const noexcept { return modulationProperties; }
 
     /** The last preparation or configuration error (empty when there is none). */
@@ -458,9 +467,15 @@ private:
 
     /** Keeps a value that a thread other than the audio thread sets for the network the audio
         thread plays, for that thread to give it when it next renders the network; false when
-        the value is to be set at once (no audio runs, or the caller is an audio thread).
+        the value is to be set at once (no audio runs, or the caller is an audio thread), in
+        which case it also replaces an older value that still waits.
     */
     bool handValueToAudioThread (int index, float value) noexcept;
+
+    /** Makes the id the host's current one, for the loading lock's holder and for every other
+        thread. The caller holds the loading lock.
+    */
+    void setNetworkId (const juce::String& id);
 
     /** The network that the host's calls address: the one handed over while the audio thread
         has not taken it yet, else the loaded one. The caller holds a side of the network lock
@@ -497,16 +512,20 @@ private:
     std::unique_ptr<vantra::OpaqueNode> node;
     mutable ReadWriteSpinLock networkLock;
 
-    // Held by a load and a restore for their whole length (never on the audio thread): a
-    // state restored while another thread loads a network waits for that load, so it neither
+    // Held by a load, a restore and a swap for their whole length (never on the audio thread):
+    // a state restored while another thread loads a network waits for that load, so it neither
     // takes the outgoing network for the one loaded nor is replaced by the load's network when
-    // the load ends. Re-entered by the restore's own load.
+    // the load ends. Re-entered by the restore's own load. The parameter ranges are written
+    // and read under it alone.
     juce::CriticalSection loadingLock;
 
     // The host's side of the network, which a load sets when it hands the network over: its
     // id, parameter count and values are the new network's while the old one still plays.
-    // The values are read and set on any thread, also while a load replaces them.
+    // The values are read and set on any thread, also while a load replaces them. The id is
+    // the loading lock's; publishedNetworkId gives it to every other thread (setNetworkId()
+    // writes both).
     juce::String currentNetworkId { getNoNetworkId() };
+    SlotAttributeIds publishedNetworkId;
     SlotParameterValues lastValues;
     SlotAttributeIds attributeIds;
     juce::Array<ParameterRange> ranges;

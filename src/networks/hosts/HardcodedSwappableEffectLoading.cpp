@@ -15,6 +15,7 @@
 #include "complexdata/ValueToTextConverter.h"
 
 #include <cmath>
+#include <functional>
 
 
 /*  Loading a network into the hardcoded effect host: making and swapping in its node, its
@@ -49,11 +50,11 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
         if (factory == nullptr || factory->getNumEntries() == 0)
         {
             // Kept for saving and for a later load.
-            currentNetworkId = id;
+            setNetworkId (id);
         }
         else
         {
-            currentNetworkId = {};
+            setNetworkId ({});
             effectBroadcaster.sendMessage (juce::sendNotificationAsync, juce::String(), 1, false);
         }
 
@@ -80,7 +81,7 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
     {
         // The factory could not make the network: the slot ends without one.
         destroyNode (std::move (newNode));
-        currentNetworkId = id;
+        setNetworkId (id);
         dataListeners.clear();
         modulationProperties.reset();
         unloadNode();
@@ -221,7 +222,7 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
     dataListeners.swapWith (newListeners);
     newListeners.clear();
 
-    currentNetworkId = id;
+    setNetworkId (id);
     attributeIds.replace (newIds);
     ranges.swapWith (newRanges);
 
@@ -329,11 +330,22 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
     if (o == nullptr || o == this || o->polyphonic != polyphonic)
         return false;
 
+    // A load, a restore or a value set on a thread that may wait keeps out of both hosts while
+    // they exchange (the locks taken in one order, whichever host swaps).
+    const bool thisFirst = std::less<HardcodedSwappableEffect*>() (this, o);
+    auto* first = thisFirst ? this : o;
+    auto* second = thisFirst ? o : this;
+    const juce::ScopedLock firstLoading (first->loadingLock), secondLoading (second->loadingLock);
+
     // Each host's network is in place first: what the hosts exchange is what they play.
     settleExchange();
     o->settleExchange();
 
-    std::swap (currentNetworkId, o->currentNetworkId);
+    {
+        const auto id = currentNetworkId;
+        setNetworkId (o->currentNetworkId);
+        o->setNetworkId (id);
+    }
 
     {
         const auto ids = attributeIds.toArray(), otherIds = o->attributeIds.toArray();
@@ -346,11 +358,17 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
     for (int t = 0; t < (int) DataType::numDataTypes; ++t)
         dataLists[t].swapWith (o->dataLists[t]);
 
-    const auto values = lastValues.toArray(), otherValues = o->lastValues.toArray();
-
     {
         ReadWriteSpinLock::ScopedWriteLock sl1 (networkLock);
         ReadWriteSpinLock::ScopedWriteLock sl2 (o->networkLock);
+
+        // Values that another thread handed since the exchanges settled are for the network
+        // that leaves with the other host: each takes its own now (no block renders either).
+        // The values that the hosts answer go with their networks.
+        takeHandedValues();
+        o->takeHandedValues();
+
+        const auto values = lastValues.toArray(), otherValues = o->lastValues.toArray();
 
         std::swap (node, o->node);
         lastValues.replace (otherValues);
@@ -381,6 +399,30 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
     }
 
     return true;
+}
+
+void HardcodedSwappableEffect::setNetworkId (const juce::String& id)
+{
+    currentNetworkId = id;
+
+    // An empty id (a load of an unknown network) publishes an empty list: it reads as "".
+    juce::Array<juce::Identifier> published;
+
+    if (id.isNotEmpty())
+        published.add (juce::Identifier (id));
+
+    publishedNetworkId.replace (published);
+}
+
+juce::String HardcodedSwappableEffect::getCurrentEffectId() const
+{
+    return publishedNetworkId[0].toString();
+}
+
+juce::Array<HardcodedSwappableEffect::ParameterRange> HardcodedSwappableEffect::getParameterRanges() const
+{
+    const juce::ScopedLock loading (loadingLock);
+    return ranges;
 }
 
 juce::var HardcodedSwappableEffect::getParameterProperties() const

@@ -37,6 +37,9 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
     if (thread == TargetThread::MessageThread || thread == TargetThread::ScriptingThread || thread == TargetThread::SampleLoadingThread)
         loading.emplace (loadingLock);
 
+    // The value and the network it is for go together: a swap with another host, which moves
+    // both under the write side, never parts them.
+    ReadWriteSpinLock::ScopedReadLock sl (networkLock);
     lastValues.set (index, value);
 
     // Draggable filter displays follow the parameters through the module's custom content.
@@ -45,7 +48,6 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
 
     // The host's network: the one that a load handed to the audio thread takes the value
     // before it plays.
-    ReadWriteSpinLock::ScopedReadLock sl (networkLock);
     auto* chosen = getChosenNode();
 
     if (chosen == nullptr || ! juce::isPositiveAndBelow (index, chosen->getNumParameters()))
@@ -90,12 +92,22 @@ bool HardcodedSwappableEffect::handValueToAudioThread (int index, float value) n
     // Every parameter of a network that a load accepts can wait.
     static_assert (vantra::HandedParameterValues::capacity >= SlotParameterValues::capacity);
 
-    if (! vantra::HandedParameterValues::canHold (index) || hostController == nullptr
-        || ! hostController->getKillStateHandler().handsValuesToAudioThread())
+    if (! vantra::HandedParameterValues::canHold (index) || hostController == nullptr)
         return false;
 
-    handedValues.hand (index, (double) value);
-    return true;
+    if (hostController->getKillStateHandler().handsValuesToAudioThread())
+    {
+        handedValues.hand (index, (double) value);
+        return true;
+    }
+
+    // The value is set at once (no block runs, a state is restored, or this is the audio
+    // thread): one that still waits for the audio thread is older and must not replace it in
+    // the next block. This one takes its place, and that block gives it once more.
+    if (double waiting = 0.0; handedValues.getWaitingValue (index, waiting))
+        handedValues.hand (index, (double) value);
+
+    return false;
 }
 
 void HardcodedSwappableEffect::takeHandedValues() noexcept

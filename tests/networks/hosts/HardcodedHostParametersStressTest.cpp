@@ -6,7 +6,11 @@
 // network from the audio thread; a reader sees the values of one network, never a list that a
 // load is rewriting. A network with more parameters than 64 gets every one of them from the audio
 // thread, and the module's attribute ids, read on another thread while loads switch between
-// networks, are always those of one of them. Run under ThreadSanitizer in the stress leg.
+// networks, are always those of one of them. A value set at once while an older one still waits
+// for the audio thread (a state restore) is the one the network keeps, and one set while two
+// hosts swap their networks goes with the network it was set for. The parameter ranges read on
+// an interface thread while loads switch networks are those of one of them, and so is the network
+// id that the audio thread reads meanwhile. Run under ThreadSanitizer in the stress leg.
 
 #include "VoiceHostTest.h"
 
@@ -108,9 +112,46 @@ namespace host_parameters
     {
         return i % 2 == 0 ? b : a;
     }
+
+    /** While the audio thread renders the modulator, the message thread loads "MonoWide" and
+        "Mono" in turn (the last load "Mono") and an interface thread calls read() again and
+        again, at least minReads times; true when every read() was true.
+    */
+    bool readWhileLoadsSwitchNetworks (MainController& mc, HardcodedTimeVariantModulator& lfo, int minReads,
+                                       const std::function<bool()>& read)
+    {
+        float values[8] {};
+        lfo.setComputedValuesBuffer (values, 8);
+        RenderingAudioThread rendering (mc, [&] (int) { lfo.calculateBlock (0, 8); });
+        EXPECT_TRUE (rendering.waitForAudio());
+
+        std::atomic<bool> loadsDone { false }, allTrue { true };
+        std::atomic<int> numReads { 0 };
+
+        std::thread reader ([&]
+        {
+            while (! loadsDone.load() || numReads.load() < minReads)
+            {
+                if (! read())
+                    allTrue.store (false);
+
+                numReads.fetch_add (1);
+            }
+        });
+
+        for (int i = 0; i < 60; ++i)
+            EXPECT_TRUE (lfo.setEffect (alternate (i, "Mono", "MonoWide"), false));
+
+        loadsDone.store (true);
+        reader.join();
+        rendering.stopRendering();
+        lfo.setComputedValuesBuffer (nullptr, 0);
+        return allTrue.load();
+    }
 } // namespace host_parameters
 
 using host_parameters::alternate;
+using host_parameters::readWhileLoadsSwitchNetworks;
 using host_parameters::setParametersBesideRendering;
 
 class HardcodedHostParametersStress : public VoiceHostTest {};
@@ -241,17 +282,131 @@ TEST_F (HardcodedHostParametersStress, EveryParameterOfANetworkWiderThanSixtyFou
     EXPECT_FLOAT_EQ (lastOutput.load(), 1.5f);
 }
 
-TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksAreThoseOfOneNetwork)
+TEST_F (HardcodedHostParametersStress, AValueSetAtOnceIsNotReplacedByAnOlderOneThatWaitedForTheAudioThread)
 {
-    constexpr int numWide = voiceprobe::numSpare + 2;
+    constexpr int offset = voiceprobe::Network<1, voiceprobe::Plain>::offsetParameter;
 
     HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
     ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
 
     float values[8] {};
     lfo.setComputedValuesBuffer (values, 8);
-    RenderingAudioThread rendering (mc, [&] (int) { lfo.calculateBlock (0, 8); });
+
+    // The host goes on calling back, but for a while its blocks do not reach the module.
+    std::atomic<bool> rendersModule { true };
+    std::atomic<float> lastOutput { 0.0f };
+    RenderingAudioThread rendering (mc, [&] (int)
+    {
+        if (! rendersModule.load())
+            return;
+
+        lfo.calculateBlock (0, 8);
+        lastOutput.store (values[7]);
+    });
+
     ASSERT_TRUE (rendering.waitForAudio());
+    rendersModule.store (false);
+    ASSERT_TRUE (rendering.waitForRounds (2));
+
+    // A value that waits for the audio thread, then the host restores a state, which sets its
+    // values at once (as the plug-in's state restore does).
+    lfo.setAttribute (offset, 0.25f, dispatch::dontDispatch);
+
+    auto& killState = mc.getKillStateHandler();
+    killState.setStateRestore (true);
+    lfo.setAttribute (offset, 1.5f, dispatch::dontDispatch);
+    killState.setStateRestore (false);
+    EXPECT_FLOAT_EQ (lfo.getAttribute (offset), 1.5f) << "the restored value is the one answered";
+
+    // Without voices the network gives its offset alone.
+    rendersModule.store (true);
+    ASSERT_TRUE (rendering.waitForRounds (3));
+    EXPECT_FLOAT_EQ (lastOutput.load(), 1.5f) << "the older value came back after the restore";
+    EXPECT_FLOAT_EQ (lfo.getAttribute (offset), 1.5f);
+}
+
+TEST_F (HardcodedHostParametersStress, AValueSetWhileTwoHostsSwapGoesWithTheNetworkItWasSetFor)
+{
+    constexpr int offset = voiceprobe::Network<1, voiceprobe::Plain>::offsetParameter;
+    constexpr int numSwaps = 400;
+
+    HardcodedTimeVariantModulator a (&mc, "A", Modulation::Gain), b (&mc, "B", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (a, 44100.0, 64, "Mono"));
+    ASSERT_TRUE (loadProbe (b, 44100.0, 64, "Mono"));
+    a.setAttribute (offset, 0.0f, dispatch::dontDispatch);
+    b.setAttribute (offset, 0.0f, dispatch::dontDispatch);
+
+    float aValues[8] {}, bValues[8] {};
+    a.setComputedValuesBuffer (aValues, 8);
+    b.setComputedValuesBuffer (bValues, 8);
+
+    // The audio runs throughout, but the hosts' blocks reach the modules only between swaps
+    // (a swap prepares both modules again).
+    std::atomic<bool> rendersModules { true };
+    std::atomic<float> aOutput { 0.0f }, bOutput { 0.0f };
+    RenderingAudioThread rendering (mc, [&] (int)
+    {
+        if (! rendersModules.load())
+            return;
+
+        a.calculateBlock (0, 8);
+        b.calculateBlock (0, 8);
+        aOutput.store (aValues[7]);
+        bOutput.store (bValues[7]);
+    });
+
+    ASSERT_TRUE (rendering.waitForAudio());
+
+    juce::Random random (0x5a9);
+    int numApart = 0;
+
+    for (int i = 0; i < numSwaps && numApart == 0; ++i)
+    {
+        rendersModules.store (false);
+        ASSERT_TRUE (rendering.waitForRounds (2));
+
+        // A host's own parameter thread sets "Offset" of the first host at some moment of the
+        // swap (before, during or after it); without voices each network gives its offset.
+        const float value = 0.001f * (float) (i + 1);
+        const int delay = random.nextInt (4000);
+        std::atomic<bool> ready { false }, go { false };
+
+        std::thread setter ([&]
+        {
+            ready.store (true);
+
+            while (! go.load()) {}
+
+            for (std::atomic<int> k { 0 }; k.fetch_add (1, std::memory_order_relaxed) < delay;) {}
+
+            a.setAttribute (offset, value, dispatch::dontDispatch);
+        });
+
+        const auto started = waitUntil ("the setter to start", [&] { return ready.load(); });
+        go.store (true);
+        EXPECT_TRUE (a.swap (&b));
+        setter.join();
+        ASSERT_TRUE (started);
+
+        rendersModules.store (true);
+        ASSERT_TRUE (rendering.waitForRounds (3));
+
+        // Each host answers the value that its network plays.
+        if (aOutput.load() != a.getAttribute (offset) || bOutput.load() != b.getAttribute (offset))
+        {
+            ++numApart;
+            ADD_FAILURE() << "swap " << i << ": host A answers " << a.getAttribute (offset) << " and plays " << aOutput.load()
+                          << ", host B answers " << b.getAttribute (offset) << " and plays " << bOutput.load();
+        }
+    }
+}
+
+TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksAreThoseOfOneNetwork)
+{
+    constexpr int numWide = voiceprobe::numSpare + 2;
+
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
 
     // The ids at an index in either network ("Mono": Scale, Offset; "MonoWide": Scale,
     // Spare0 ... Spare79, Offset), and the null id past the end of a list.
@@ -271,40 +426,84 @@ TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksA
         return index == numWide - 1 ? text == "Offset" : text == "Spare" + juce::String (index - 1);
     };
 
-    std::atomic<bool> loadsDone { false }, idsOfOneNetwork { true };
-    std::atomic<int> numReads { 0 };
+    juce::Random random (0x1d5);
 
-    std::thread reader ([&]
+    EXPECT_TRUE (readWhileLoadsSwitchNetworks (mc, lfo, 5000, [&]
     {
-        juce::Random random (0x1d5);
+        const int index = random.nextInt (numWide + 2);
+        const int offsetIndex = lfo.getAttributeIndex ("Offset");
+        const int numIds = lfo.getNumAttributes();
 
-        while (! loadsDone.load() || numReads.load() < 5000)
-        {
-            const int index = random.nextInt (numWide + 2);
-            const int offsetIndex = lfo.getAttributeIndex ("Offset");
-            const int numIds = lfo.getNumAttributes();
-
-            if (! isIdOfEither (index, lfo.getAttributeId (index))
-                || (offsetIndex != 1 && offsetIndex != numWide - 1)
-                || (numIds != 2 && numIds != numWide))
-                idsOfOneNetwork.store (false);
-
-            numReads.fetch_add (1);
-        }
-    });
-
-    for (int i = 0; i < 60; ++i)
-        EXPECT_TRUE (lfo.setEffect (alternate (i, "Mono", "MonoWide"), false));
-
-    loadsDone.store (true);
-    reader.join();
-    EXPECT_TRUE (idsOfOneNetwork.load()) << "a reader met an id that neither network has at its index";
+        return isIdOfEither (index, lfo.getAttributeId (index))
+            && (offsetIndex == 1 || offsetIndex == numWide - 1)
+            && (numIds == 2 || numIds == numWide);
+    })) << "a reader met an id that neither network has at its index";
 
     // The last load's ids.
     EXPECT_EQ (lfo.getCurrentEffectId(), "Mono");
     EXPECT_EQ (lfo.getNumAttributes(), 2);
     EXPECT_EQ (lfo.getAttributeId (1).toString(), "Offset");
     EXPECT_EQ (lfo.getAttributeIndex ("Spare3"), -1);
+}
+
+TEST_F (HardcodedHostParametersStress, ParameterRangesReadWhileLoadsSwitchNetworksAreThoseOfOneNetwork)
+{
+    constexpr int numWide = voiceprobe::numSpare + 2;
+
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
+
+    // A list is that of "Mono" (2) or "MonoWide" (82), and every parameter of both runs from 0
+    // to 2.
+    EXPECT_TRUE (readWhileLoadsSwitchNetworks (mc, lfo, 2000, [&]
+    {
+        const auto ranges = lfo.getParameterRanges();
+        bool whole = ranges.size() == 2 || ranges.size() == numWide;
+
+        for (const auto& r : ranges)
+            whole = whole && r.range.start == 0.0 && r.range.end == 2.0 && ! r.inverted;
+
+        return whole;
+    })) << "a reader met a list of ranges that neither network has";
+
+    EXPECT_EQ (lfo.getParameterRanges().size(), 2);
+}
+
+TEST_F (HardcodedHostParametersStress, TheNetworkIdReadOnTheAudioThreadWhileLoadsSwitchNetworksIsThatOfOneNetwork)
+{
+    HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);
+    ASSERT_TRUE (loadProbe (lfo, 44100.0, 64, "Mono"));
+
+    float values[8] {};
+    lfo.setComputedValuesBuffer (values, 8);
+
+    // A script callback on the audio thread asks for the id while the message thread loads.
+    std::atomic<bool> idOfOneNetwork { true };
+    std::atomic<int> numReads { 0 };
+    RenderingAudioThread rendering (mc, [&] (int)
+    {
+        lfo.calculateBlock (0, 8);
+
+        if (const auto id = lfo.getCurrentEffectId(); id != "Mono" && id != "MonoWide")
+            idOfOneNetwork.store (false);
+
+        numReads.fetch_add (1);
+    });
+
+    ASSERT_TRUE (rendering.waitForAudio());
+
+    for (int i = 0; i < 60; ++i)
+    {
+        EXPECT_TRUE (lfo.setEffect (alternate (i, "Mono", "MonoWide"), false));
+        EXPECT_EQ (lfo.getCurrentEffectId(), alternate (i, "Mono", "MonoWide"));
+    }
+
+    ASSERT_TRUE (rendering.waitForRounds (3));
+    rendering.stopRendering();
+
+    EXPECT_TRUE (idOfOneNetwork.load()) << "the audio thread met an id that neither network has";
+    EXPECT_GT (numReads.load(), 0);
+    EXPECT_EQ (lfo.getCurrentEffectId(), "Mono");
 }
 
 } // namespace kobu::test
