@@ -133,10 +133,6 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
     // A thread that applies values with their consequences runs the script itself.
     const auto runHere = ! onAudioThread && ScopedRunsOnThisThread::isActive();
 
-    // The debug log keeps the latest value of each control of the interface.
-    if (mc != nullptr && ! onAudioThread && mc->getDebugLogger().isLogging())
-        mc->getDebugLogger().logParameterChange (dynamic_cast<Processor*> (this), c->getName().toString(), value);
-
     // The audio thread does not wait while another thread changes the control's targets: the
     // whole routing then runs on the script thread.
     ScriptComponent::ControlTargets targets;
@@ -207,7 +203,11 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
         return;
     }
 
-    // "onControl", when the script gave it code.
+    // "onControl", when the script gave it code. The change is noted in the debug log either
+    // way (an audio thread's when its queued run is taken up).
+    if (! onAudioThread)
+        logControlChange (*c, value);
+
     auto* jp = getScriptProcessorBase();
 
     if (jp == nullptr)
@@ -296,10 +296,23 @@ void ProcessorWithScriptingContent::runPendingAudioThreadControlRuns()
         auto& result = jp->getLastResultReference();
 
         if (run.kind == RunKind::onControl)
+        {
+            // Noted here, off the audio thread that sent it.
+            logControlChange (*c, run.value);
             runOnControlCallback (c.get(), run.value, result, run.changeStamp);
+        }
         else
+        {
             runCustomControlCallback (c.get(), run.value, result, run.changeStamp);
+        }
     }
+}
+
+void ProcessorWithScriptingContent::logControlChange (ScriptComponent& c, const juce::var& value)
+{
+    // The debug log keeps the latest value of each control of the interface.
+    if (auto* mc = contentController; mc != nullptr && mc->getDebugLogger().isLogging())
+        mc->getDebugLogger().logParameterChange (dynamic_cast<Processor*> (this), c.getName().toString(), value);
 }
 
 void ProcessorWithScriptingContent::setMacroSlotValue (int macroIndex, float value)
@@ -408,11 +421,16 @@ bool ProcessorWithScriptingContent::beginControlRun (ScriptComponent* c, std::un
 void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c, const juce::var& value, juce::Result& result,
                                                              uint64_t changeStamp)
 {
+    if (c == nullptr)
+        return;
+
     const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
+    logControlChange (*c, value);
+
     auto* jp = getScriptProcessorBase();
     auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
 
-    if (engine == nullptr || c == nullptr)
+    if (engine == nullptr)
         return;
 
     std::unique_ptr<LockHelpers::ScopedLock> sl;

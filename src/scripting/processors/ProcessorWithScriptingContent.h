@@ -270,6 +270,11 @@ private:
     /** Audio thread: queues the run without allocating or locking. */
     void queueFromAudioThread (RunKind kind, ScriptComponent* component, const juce::var& value, uint64_t changeStamp) noexcept;
 
+    /** Notes a change that reaches script code (the control's own function or "onControl") in
+        the debug log while it logs. Never on an audio thread: the log takes a lock.
+    */
+    void logControlChange (ScriptComponent& component, const juce::var& value);
+
     /** The common start of a control callback's run: takes the ScriptLock (none without a
         controller) into the lock holder and counts the run. False, with the failure in the
         result, when this thread may not take the lock.

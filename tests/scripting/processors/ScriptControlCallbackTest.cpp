@@ -448,4 +448,67 @@ TEST_F (ScriptProcessorTest, TheDebugLogKeepsTheLatestValueOfEachInterfaceContro
     logger.getLogFile().deleteFile();
 }
 
+TEST_F (ScriptProcessorTest, TheDebugLogNotesOnlyChangesThatReachScriptCode)
+{
+    using CustomAutomationData = MainController::UserPresetHandler::CustomAutomationData;
+
+    mc.getUserPresetHandler().setCustomAutomationData (
+        CustomAutomationData::createList (&mc, juce::JSON::parse (R"([{ "ID": "Drive", "min": 0, "max": 10 }])")));
+    vantra::routing::GlobalRoutingManager::getOrCreate (mc)->getSlotBase ("Level", vantra::routing::GlobalRoutingManager::SlotType::Cable);
+
+    setCallback (JavascriptMidiProcessor::onInit,
+                 "Content.makeFrontInterface(600, 400);\n"
+                 "var heard = 0;\n"
+                 "const var names = [\"ToMacro\", \"ToModule\", \"ToSlot\", \"ToCable\", \"ToFunction\", \"ToOnControl\"];\n"
+                 "for (n in names) Content.addKnob(n, 0, 0);\n"
+                 "inline function onOwn(component, value) { heard = value; }\n"
+                 "Content.getComponent(\"ToFunction\").setControlCallback(onOwn);\n");
+    setOnControl ("\theard = value;");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, juce::var>> properties;
+        bool logged;
+    };
+
+    const Case cases[] = {
+        { "ToMacro",     { { "macroControl", "Macro 1" } },                                 false },
+        { "ToModule",    { { "processorId", "Sine" }, { "parameterId", "Bypass" } },        false },
+        { "ToSlot",      { { "automationID", "Drive" } },                                   false },
+        { "ToCable",     { { "processorId", "GlobalCable" }, { "parameterId", "Level" } },  false },
+        { "ToFunction",  {},                                                                true },
+        { "ToOnControl", {},                                                                true },
+    };
+
+    auto& logger = mc.getDebugLogger();
+    logger.startLogging();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* knob = content().getComponent (c.name);
+        ASSERT_NE (knob, nullptr);
+
+        for (const auto& [id, value] : c.properties)
+            knob->setScriptObjectPropertyWithChangeMessage (id, value);
+
+        script->controlCallback (knob, 0.5);
+        waitForScriptThread();
+
+        bool found = false;
+
+        for (const auto& change : logger.getPendingParameterChanges())
+            found = found || change.id == c.name;
+
+        EXPECT_EQ (found, c.logged);
+    }
+
+    EXPECT_EQ ((double) get ("heard"), 0.5) << "the function and onControl ran";
+
+    logger.stopLogging();
+    logger.getLogFile().deleteFile();
+}
+
 } // namespace kobu::test
