@@ -51,7 +51,13 @@ void TableEditor::EditSettings::applyJSON (const juce::var& json, juce::Array<fl
 
 //==============================================================================
 TableEditor::TableEditor()
-    : ComplexDataEditorComponent (Registration::ownListener)
+    : TableEditor (nullptr)
+{
+}
+
+TableEditor::TableEditor (juce::UndoManager* undoManager, Table* table)
+    : ComplexDataEditorComponent (Registration::ownListener),
+      ownTable (new SampleLookupTable())
 {
     font = StaticTypefaces::getDefaultFont (14.0f);
     setColour (backgroundColourId, juce::Colour (0x00000000));
@@ -74,16 +80,10 @@ TableEditor::TableEditor()
     const juce::WeakReference<Ruler> firstReference (ruler.get());
     const juce::WeakReference<ComplexDataEditorComponent> firstEditorReference (this);
     juce::ignoreUnused (firstReference, firstEditorReference);
-}
 
-TableEditor::TableEditor (juce::UndoManager* undoManager, Table* table)
-    : TableEditor()
-{
+    // Without a table of its owner's the editor is still usable: it edits its own.
     if (table == nullptr)
-    {
-        ownTable = new SampleLookupTable();
         table = ownTable.get();
-    }
 
     setEditedTable (table);
 

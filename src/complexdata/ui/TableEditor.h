@@ -42,10 +42,10 @@ namespace kobu
     (two styles, chosen by customColours). The position that the audio side looked up last is
     drawn as a vertical ruler.
 
-    Without a table (never given, or destroyed) it draws "No table". The default constructor
-    shows nothing else until it is given a table; the constructor that
-    takes an undo manager edits a table of its own when none is given. Message thread only;
-    events that the table sends from other threads are handed to the message thread.
+    An editor made without a table edits a table of its own (a SampleLookupTable with the two
+    default points), so it is usable as soon as it exists; it keeps that table for its whole
+    life. When the table it shows is destroyed it draws "No table". Message thread only; events
+    that the table sends from other threads are handed to the message thread.
 */
 class TableEditor : public ComplexDataEditorComponent,
                     public juce::SettableTooltipClient,
@@ -145,7 +145,7 @@ public:
     /** The position line over the points (complexdata/ui/TableEditorRuler.h). */
     class Ruler;
 
-    /** Shows nothing until a table is given. */
+    /** Edits a table of its own until it is given another one. */
     TableEditor();
 
     /** Edits the table, or a table of its own when none is given; the undo manager (when
