@@ -96,6 +96,7 @@ TableEditor::~TableEditor()
     setEditedTable (nullptr);
     currentPoint = nullptr;
     dragPoints.clear();
+    discardedPoints.clear();
     ruler.reset();
 }
 
@@ -298,7 +299,9 @@ int TableEditor::snapX (int x) const
 void TableEditor::rebuildDragPoints()
 {
     currentPoint = nullptr;
-    dragPoints.clear();
+
+    for (int i = dragPoints.size(); --i >= 0;)
+        discardDragPoint (i);
 
     auto* t = getEditedTable();
 
@@ -313,6 +316,42 @@ void TableEditor::rebuildDragPoints()
     for (int i = 0; i < points.size(); ++i)
         addDragPoint (new DragPoint (*this, a, i == 0, i == points.size() - 1 && i != 0, points[i].x, points[i].y,
                                      juce::jlimit (0.0f, 1.0f, points[i].curve)), dragPoints.size());
+}
+
+void TableEditor::discardDragPoint (int index)
+{
+    std::unique_ptr<DragPoint> p (dragPoints.removeAndReturn (index));
+
+    if (p == nullptr)
+        return;
+
+    if (currentPoint == p.get())
+        currentPoint = nullptr;
+
+    if (! p->isMouseButtonDown())
+        return;
+
+    // Deleted, it would take the release with it: the editor would never hear the end of the
+    // gesture (and its edit listeners no pointDragEnded).
+    p->setInterceptsMouseClicks (false, false);
+    p->repaint();
+    discardedPoints.add (p.release());
+}
+
+void TableEditor::deleteReleasedPointsLater()
+{
+    if (discardedPoints.isEmpty())
+        return;
+
+    juce::WeakReference<ComplexDataEditorComponent> safeEditor (this);
+
+    juce::MessageManager::callAsync ([safeEditor]
+    {
+        if (auto* e = dynamic_cast<TableEditor*> (safeEditor.get()))
+            for (int i = e->discardedPoints.size(); --i >= 0;)
+                if (! e->discardedPoints.getUnchecked (i)->isMouseButtonDown())
+                    e->discardedPoints.remove (i);
+    });
 }
 
 TableEditor::DragPoint* TableEditor::addDragPoint (DragPoint* p, int index)
@@ -364,10 +403,7 @@ void TableEditor::removeDragPoint (int index)
     if (p == nullptr || p->isStart || p->isEnd)
         return;
 
-    if (currentPoint == p)
-        currentPoint = nullptr;
-
-    dragPoints.remove (index);
+    discardDragPoint (index);
     updateTable (true);
     rebuildCurve();
 }
@@ -682,6 +718,8 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
 
 void TableEditor::mouseUp (const juce::MouseEvent& e)
 {
+    deleteReleasedPointsLater();
+
     if (! isEnabled() || e.mods.isAltDown())
         return;
 

@@ -266,6 +266,18 @@ private:
 
     void rebuildDragPoints();
 
+    /** Takes the point out of the editor. A point that a mouse button holds down stays a
+        child, drawing nothing and taking no clicks, until that button is let go: the mouse
+        sends the rest of its gesture (the drags and the release) to the component it pressed,
+        and the editor hears them as that point's listener.
+    */
+    void discardDragPoint (int index);
+
+    /** Deletes the discarded points that no button holds down any more (posted, so never
+        from inside one of their own mouse callbacks).
+    */
+    void deleteReleasedPointsLater();
+
     /** Shows the point as a child, hears its mouse events and puts it at this index. */
     DragPoint* addDragPoint (DragPoint* p, int index);
     /** With undoable set and an undo manager on the table, these perform a TableAction,
@@ -299,6 +311,7 @@ private:
     juce::Path path;
     std::vector<MidPointArea> midPointAreas;
     juce::OwnedArray<DragPoint> dragPoints;
+    juce::OwnedArray<DragPoint> discardedPoints;
     DragPoint* currentPoint = nullptr;
     int hoveredMidPoint = -1;
     int draggedMidPoint = -1;
