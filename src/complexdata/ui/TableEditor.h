@@ -4,6 +4,7 @@
 #include "complexdata/ui/ComplexDataEditorComponent.h"
 #include "complexdata/ui/TextClipboard.h"
 #include "update/ui/CopyPasteTarget.h"
+#include "update/ui/DummyProfiledComponent.h"
 
 #include <functional>
 #include <memory>
@@ -50,7 +51,8 @@ namespace kobu
 class TableEditor : public ComplexDataEditorComponent,
                     public juce::SettableTooltipClient,
                     public CopyPasteTarget,
-                    public Table::Listener
+                    public Table::Listener,
+                    public dummy::DummyProfiledComponent
 {
 public:
     /** The editor starts at this size; owners lay it out as they need. */

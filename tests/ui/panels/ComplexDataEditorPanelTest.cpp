@@ -11,6 +11,7 @@
 #include "complexdata/Table.h"
 #include "complexdata/ui/TableEditor.h"
 #include "complexdata/ui/TableEditorDragPoint.h"
+#include "update/ui/DummyProfiledComponent.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/XYZMultiChannelAudioBufferEditor.h"
 #include "complexdata/MultiChannelAudioBuffer.h"
@@ -214,6 +215,9 @@ TEST (ComplexDataDefaultEditor, ATableEditorThatIsGivenNoTableEditsATableOfItsOw
         auto* editor = dynamic_cast<TableEditor*> (made.get());
         ASSERT_NE (editor, nullptr);
         editor->setSize (200, 100);
+
+        // A profiler finds it as one of the framework's interface components.
+        EXPECT_NE (dynamic_cast<dummy::DummyProfiledComponent*> (made.get()), nullptr);
 
         auto* own = editor->getEditedTable();
         ASSERT_NE (own, nullptr);
