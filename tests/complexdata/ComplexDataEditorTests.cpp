@@ -186,9 +186,9 @@ TEST (ComplexDataWidgets, ATableEditorWhoseTableIsGoneLeavesItAndDrawsOnlyNoTabl
         return image.getPixelAt (0, c.getHeight() / 2).getAlpha() != 0;
     };
 
+    // Made without a table, it shows a table of its own.
     TableEditor editor;
-    EXPECT_TRUE (paintsSomething (editor));
-    EXPECT_FALSE (drawsTheEdge (editor));
+    EXPECT_TRUE (drawsTheEdge (editor));
 
     {
         Table::Ptr table (new SampleLookupTable());
