@@ -84,7 +84,8 @@ TableEditor::TableEditor (juce::UndoManager* undoManager, Table* table)
     if (table == nullptr)
         table = ownTable.get();
 
-    setEditedTable (table);
+    // A new editor's ruler starts at 0 and moves with the table's first display event.
+    attachTable (table);
 
     if (undoManager != nullptr)
         table->setUndoManager (undoManager);
@@ -101,18 +102,23 @@ TableEditor::~TableEditor()
 
 void TableEditor::setEditedTable (Table* t)
 {
+    attachTable (t);
+
+    // The ruler shows where the new table was looked up last.
+    if (t != nullptr)
+        moveRuler();
+}
+
+void TableEditor::attachTable (Table* t)
+{
     contentDirty = true;
     currentPoint = nullptr;
     stopListeningTo (getEditedTable());
     listenTo (t);
     ComplexDataEditorComponent::setComplexDataUIBase (t);
 
-    // The ruler shows where the new table was looked up last.
     if (t != nullptr)
-    {
         displayIndex = t->getLastDisplayIndex();
-        moveRuler();
-    }
 }
 
 Table* TableEditor::getEditedTable() const noexcept

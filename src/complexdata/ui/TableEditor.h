@@ -156,7 +156,9 @@ public:
     explicit TableEditor (juce::UndoManager* undoManager, Table* table = nullptr);
     ~TableEditor() override;
 
-    /** Edits another table (null: none). */
+    /** Edits another table (null: none); the ruler moves to where that table was looked up
+        last.
+    */
     void setEditedTable (Table* t);
     Table* getEditedTable() const noexcept;
 
@@ -257,6 +259,9 @@ private:
 
     void refreshContent() override;
     LookAndFeelMethods& getMethods();
+
+    /** Follows the table and shows it; the ruler stays where it is. */
+    void attachTable (Table* t);
 
     juce::Point<float> toPixels (float nx, float ny) const;
 
