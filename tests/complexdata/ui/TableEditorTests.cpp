@@ -333,6 +333,23 @@ TEST_F (TableEditorMouse, TheValueLabelWritesAnAxisWithoutATextFunctionWithTwoDe
     }
 }
 
+TEST_F (TableEditorMouse, AnEditOfOnePointWritesTheOthersBackAsTheyWere)
+{
+    // Values between the pixels of a small editor, as a preset or a script stores them: the
+    // points that the gesture does not touch keep them, however the editor is laid out.
+    editor.setSize (37, 23);
+    setPoints ({ { 0.0f, 0.123457f, 0.5f }, { 1.0f / 3.0f, 0.876543f, 0.31f }, { 0.7071f, 0.2f, 0.5f }, { 1.0f, 0.987654f, 0.5f } });
+    const auto before = points();
+
+    mouse.click ({ 30.0f, 10.0f });
+    ASSERT_EQ (points().size(), 5);
+
+    for (int i : { 0, 1, 2 })
+        EXPECT_EQ (points()[i], before[i]) << i;
+
+    EXPECT_EQ (points()[4], before[3]);
+}
+
 TEST_F (TableEditorMouse, UndoAfterTheEditorIsGoneChangesNothing)
 {
     Table::Ptr shared (new SampleLookupTable());
