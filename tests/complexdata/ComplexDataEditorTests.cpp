@@ -195,6 +195,11 @@ TEST (ComplexDataWidgets, ATableEditorWhoseTableIsGoneLeavesItAndDrawsOnlyNoTabl
         editor.setComplexDataUIBase (table.get());
         EXPECT_EQ (table->getNumEventListeners(), 1);
         EXPECT_TRUE (drawsTheEdge (editor));
+
+        // No object is no table: the editor keeps the one it has.
+        editor.setComplexDataUIBase (nullptr);
+        EXPECT_EQ (editor.getComplexData(), table.get());
+        EXPECT_EQ (table->getNumEventListeners(), 1);
     }
 
     EXPECT_EQ (editor.getComplexData(), nullptr);

@@ -128,8 +128,9 @@ Table* TableEditor::getEditedTable() const noexcept
 
 void TableEditor::setComplexDataUIBase (ComplexDataUIBase* newData)
 {
-    if (newData == nullptr || dynamic_cast<Table*> (newData) != nullptr)
-        setEditedTable (dynamic_cast<Table*> (newData));
+    // Only a table changes what the editor edits; an owner lets go of it with setEditedTable().
+    if (auto* t = dynamic_cast<Table*> (newData))
+        setEditedTable (t);
 }
 
 void TableEditor::addEditListener (EditListener* l)

@@ -162,6 +162,7 @@ public:
     void setEditedTable (Table* t);
     Table* getEditedTable() const noexcept;
 
+    /** Edits the object when it is a table; null or an object of another kind changes nothing. */
     void setComplexDataUIBase (ComplexDataUIBase* newData) override;
 
     void addEditListener (EditListener* l);
