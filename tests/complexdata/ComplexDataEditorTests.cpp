@@ -186,15 +186,20 @@ TEST (ComplexDataWidgets, ATableEditorWhoseTableIsGoneLeavesItAndDrawsOnlyNoTabl
         return image.getPixelAt (0, c.getHeight() / 2).getAlpha() != 0;
     };
 
+    // Made without a table, it shows a table of its own.
     TableEditor editor;
-    EXPECT_TRUE (paintsSomething (editor));
-    EXPECT_FALSE (drawsTheEdge (editor));
+    EXPECT_TRUE (drawsTheEdge (editor));
 
     {
         Table::Ptr table (new SampleLookupTable());
         editor.setComplexDataUIBase (table.get());
         EXPECT_EQ (table->getNumEventListeners(), 1);
         EXPECT_TRUE (drawsTheEdge (editor));
+
+        // No object is no table: the editor keeps the one it has.
+        editor.setComplexDataUIBase (nullptr);
+        EXPECT_EQ (editor.getComplexData(), table.get());
+        EXPECT_EQ (table->getNumEventListeners(), 1);
     }
 
     EXPECT_EQ (editor.getComplexData(), nullptr);

@@ -1,6 +1,5 @@
 #include "complexdata/ui/TableEditor.h"
 
-#include "complexdata/ui/DefaultCurvePath.h"
 #include "complexdata/ui/PathYAtX.h"
 #include "complexdata/ui/TableEditorDragPoint.h"
 #include "complexdata/ui/TableEditorRuler.h"
@@ -51,7 +50,13 @@ void TableEditor::EditSettings::applyJSON (const juce::var& json, juce::Array<fl
 
 //==============================================================================
 TableEditor::TableEditor()
-    : ComplexDataEditorComponent (Registration::ownListener)
+    : TableEditor (nullptr)
+{
+}
+
+TableEditor::TableEditor (juce::UndoManager* undoManager, Table* table)
+    : ComplexDataEditorComponent (Registration::ownListener),
+      ownTable (new SampleLookupTable())
 {
     font = StaticTypefaces::getDefaultFont (14.0f);
     setColour (backgroundColourId, juce::Colour (0x00000000));
@@ -74,18 +79,13 @@ TableEditor::TableEditor()
     const juce::WeakReference<Ruler> firstReference (ruler.get());
     const juce::WeakReference<ComplexDataEditorComponent> firstEditorReference (this);
     juce::ignoreUnused (firstReference, firstEditorReference);
-}
 
-TableEditor::TableEditor (juce::UndoManager* undoManager, Table* table)
-    : TableEditor()
-{
+    // Without a table of its owner's the editor is still usable: it edits its own.
     if (table == nullptr)
-    {
-        ownTable = new SampleLookupTable();
         table = ownTable.get();
-    }
 
-    setEditedTable (table);
+    // A new editor's ruler starts at 0 and moves with the table's first display event.
+    attachTable (table);
 
     if (undoManager != nullptr)
         table->setUndoManager (undoManager);
@@ -96,10 +96,20 @@ TableEditor::~TableEditor()
     setEditedTable (nullptr);
     currentPoint = nullptr;
     dragPoints.clear();
+    discardedPoints.clear();
     ruler.reset();
 }
 
 void TableEditor::setEditedTable (Table* t)
+{
+    attachTable (t);
+
+    // The ruler shows where the new table was looked up last.
+    if (t != nullptr)
+        moveRuler();
+}
+
+void TableEditor::attachTable (Table* t)
 {
     contentDirty = true;
     currentPoint = nullptr;
@@ -107,12 +117,8 @@ void TableEditor::setEditedTable (Table* t)
     listenTo (t);
     ComplexDataEditorComponent::setComplexDataUIBase (t);
 
-    // The ruler shows where the new table was looked up last.
     if (t != nullptr)
-    {
         displayIndex = t->getLastDisplayIndex();
-        moveRuler();
-    }
 }
 
 Table* TableEditor::getEditedTable() const noexcept
@@ -122,8 +128,9 @@ Table* TableEditor::getEditedTable() const noexcept
 
 void TableEditor::setComplexDataUIBase (ComplexDataUIBase* newData)
 {
-    if (newData == nullptr || dynamic_cast<Table*> (newData) != nullptr)
-        setEditedTable (dynamic_cast<Table*> (newData));
+    // Only a table changes what the editor edits; an owner lets go of it with setEditedTable().
+    if (auto* t = dynamic_cast<Table*> (newData))
+        setEditedTable (t);
 }
 
 void TableEditor::addEditListener (EditListener* l)
@@ -298,7 +305,9 @@ int TableEditor::snapX (int x) const
 void TableEditor::rebuildDragPoints()
 {
     currentPoint = nullptr;
-    dragPoints.clear();
+
+    for (int i = dragPoints.size(); --i >= 0;)
+        discardDragPoint (i);
 
     auto* t = getEditedTable();
 
@@ -313,6 +322,42 @@ void TableEditor::rebuildDragPoints()
     for (int i = 0; i < points.size(); ++i)
         addDragPoint (new DragPoint (*this, a, i == 0, i == points.size() - 1 && i != 0, points[i].x, points[i].y,
                                      juce::jlimit (0.0f, 1.0f, points[i].curve)), dragPoints.size());
+}
+
+void TableEditor::discardDragPoint (int index)
+{
+    std::unique_ptr<DragPoint> p (dragPoints.removeAndReturn (index));
+
+    if (p == nullptr)
+        return;
+
+    if (currentPoint == p.get())
+        currentPoint = nullptr;
+
+    if (! p->isMouseButtonDown())
+        return;
+
+    // Deleted, it would take the release with it: the editor would never hear the end of the
+    // gesture (and its edit listeners no pointDragEnded).
+    p->setInterceptsMouseClicks (false, false);
+    p->repaint();
+    discardedPoints.add (p.release());
+}
+
+void TableEditor::deleteReleasedPointsLater()
+{
+    if (discardedPoints.isEmpty())
+        return;
+
+    juce::WeakReference<ComplexDataEditorComponent> safeEditor (this);
+
+    juce::MessageManager::callAsync ([safeEditor]
+    {
+        if (auto* e = dynamic_cast<TableEditor*> (safeEditor.get()))
+            for (int i = e->discardedPoints.size(); --i >= 0;)
+                if (! e->discardedPoints.getUnchecked (i)->isMouseButtonDown())
+                    e->discardedPoints.remove (i);
+    });
 }
 
 TableEditor::DragPoint* TableEditor::addDragPoint (DragPoint* p, int index)
@@ -364,10 +409,7 @@ void TableEditor::removeDragPoint (int index)
     if (p == nullptr || p->isStart || p->isEnd)
         return;
 
-    if (currentPoint == p)
-        currentPoint = nullptr;
-
-    dragPoints.remove (index);
+    discardDragPoint (index);
     updateTable (true);
     rebuildCurve();
 }
@@ -682,6 +724,8 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
 
 void TableEditor::mouseUp (const juce::MouseEvent& e)
 {
+    deleteReleasedPointsLater();
+
     if (! isEnabled() || e.mods.isAltDown())
         return;
 
@@ -844,116 +888,6 @@ void TableEditor::paint (juce::Graphics& g)
         m.drawTableValueLabel (g, *this, font, popupTextFunction (currentPoint->normalisedX, currentPoint->normalisedY), box);
 
     // The points and then the ruler draw themselves over this.
-}
-
-//==============================================================================
-void TableEditor::LookAndFeelMethods::drawTableBackground (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, double)
-{
-    if (te.customColours)
-    {
-        g.setColour (te.findColour (backgroundColourId));
-        g.fillRect (g.getClipBounds());
-        return;
-    }
-
-    g.setColour (juce::Colour (0x1ad3d3d3));
-    g.drawRect (area, 1.0f);
-}
-
-void TableEditor::LookAndFeelMethods::drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p, juce::Rectangle<float>, float lineThickness)
-{
-    if (te.customColours)
-    {
-        g.setColour (te.findColour (fillColourId));
-        g.fillPath (p);
-        g.setColour (te.findColour (lineColourId));
-        g.strokePath (p, juce::PathStrokeType (lineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-        return;
-    }
-
-    drawDefaultCurvePath (g, p);
-}
-
-void TableEditor::LookAndFeelMethods::drawTablePoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> point, bool, bool isHover, bool)
-{
-    const auto r = point.reduced (juce::jmin (3.0f, point.getWidth() * 0.5f), juce::jmin (3.0f, point.getHeight() * 0.5f));
-    const float radius = juce::jmax (0.0f, 0.2f * (point.getWidth() - 6.0f));
-
-    if (te.customColours)
-    {
-        g.setColour (te.findColour (lineColourId));
-        g.fillRoundedRectangle (r, radius);
-        return;
-    }
-
-    g.setColour (juce::Colour (0x4cffffff));
-    g.drawRoundedRectangle (r, radius, isHover ? 2.0f : 1.0f);
-    g.setColour (juce::Colour (0x33ffffff));
-    g.fillRoundedRectangle (r, radius);
-}
-
-void TableEditor::LookAndFeelMethods::drawTableMidPoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> handle, bool isHover, bool)
-{
-    const auto r = handle.reduced (juce::jmin (3.0f, handle.getWidth() * 0.5f), juce::jmin (3.0f, handle.getHeight() * 0.5f));
-
-    if (te.customColours)
-    {
-        g.setColour (te.findColour (lineColourId));
-        g.fillEllipse (r);
-        return;
-    }
-
-    g.setColour (juce::Colour (0x4cffffff));
-    g.drawEllipse (r, isHover ? 2.0f : 1.0f);
-    g.setColour (juce::Colour (0x33ffffff));
-    g.fillEllipse (r);
-}
-
-void TableEditor::LookAndFeelMethods::drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, float lineThickness, double position)
-{
-    const float x = area.getX() + (float) position * area.getWidth();
-
-    if (te.customColours)
-    {
-        g.setColour (te.findColour (rulerColourId));
-        g.drawLine (x, area.getY(), x, area.getBottom(), lineThickness);
-        return;
-    }
-
-    g.setColour (juce::Colour (0x0dd3d3d3));
-    g.fillRect (juce::jmax (0.0f, x - 5.0f), area.getY(), 10.0f, area.getHeight());
-    g.setColour (juce::Colour (0x99ffffff));
-    g.drawLine (x, area.getY(), x, area.getBottom(), 0.5f);
-}
-
-juce::RectangleList<int> TableEditor::LookAndFeelMethods::getTableRulerRepaintArea (TableEditor&, juce::Rectangle<float> area, float lineThickness,
-                                                                                   double oldPosition, double newPosition)
-{
-    // The line (as thick as the editor's lines in the custom style) or the shade of 10 pixels
-    // around it, and a pixel on every side for the smoothing.
-    const float half = juce::jmax (5.0f, lineThickness * 0.5f) + 1.0f;
-    juce::RectangleList<int> pixels;
-
-    for (const double position : { oldPosition, newPosition })
-    {
-        const float x = area.getX() + (float) position * area.getWidth();
-        pixels.add (juce::Rectangle<float> (x - half, area.getY() - 1.0f, 2.0f * half, area.getHeight() + 2.0f).getSmallestIntegerContainer());
-    }
-
-    return pixels;
-}
-
-void TableEditor::LookAndFeelMethods::drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f, const juce::String& text, juce::Rectangle<int> box)
-{
-    if (! te.showValueLabel)
-        return;
-
-    g.setFont (f);
-    g.setColour (te.findColour (labelBackgroundColourId));
-    g.fillRect (box);
-    g.setColour (te.findColour (labelTextColourId));
-    g.drawRect (box, 1);
-    g.drawText (text, box, juce::Justification::centred, false);
 }
 
 } // namespace kobu

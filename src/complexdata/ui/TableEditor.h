@@ -4,6 +4,7 @@
 #include "complexdata/ui/ComplexDataEditorComponent.h"
 #include "complexdata/ui/TextClipboard.h"
 #include "update/ui/CopyPasteTarget.h"
+#include "update/ui/DummyProfiledComponent.h"
 
 #include <functional>
 #include <memory>
@@ -42,15 +43,16 @@ namespace kobu
     (two styles, chosen by customColours). The position that the audio side looked up last is
     drawn as a vertical ruler.
 
-    Without a table (never given, or destroyed) it draws "No table". The default constructor
-    shows nothing else until it is given a table; the constructor that
-    takes an undo manager edits a table of its own when none is given. Message thread only;
-    events that the table sends from other threads are handed to the message thread.
+    An editor made without a table edits a table of its own (a SampleLookupTable with the two
+    default points), so it is usable as soon as it exists; it keeps that table for its whole
+    life. When the table it shows is destroyed it draws "No table". Message thread only; events
+    that the table sends from other threads are handed to the message thread.
 */
 class TableEditor : public ComplexDataEditorComponent,
                     public juce::SettableTooltipClient,
                     public CopyPasteTarget,
-                    public Table::Listener
+                    public Table::Listener,
+                    public dummy::DummyProfiledComponent
 {
 public:
     /** The editor starts at this size; owners lay it out as they need. */
@@ -145,7 +147,7 @@ public:
     /** The position line over the points (complexdata/ui/TableEditorRuler.h). */
     class Ruler;
 
-    /** Shows nothing until a table is given. */
+    /** Edits a table of its own until it is given another one. */
     TableEditor();
 
     /** Edits the table, or a table of its own when none is given; the undo manager (when
@@ -154,10 +156,13 @@ public:
     explicit TableEditor (juce::UndoManager* undoManager, Table* table = nullptr);
     ~TableEditor() override;
 
-    /** Edits another table (null: none). */
+    /** Edits another table (null: none); the ruler moves to where that table was looked up
+        last.
+    */
     void setEditedTable (Table* t);
     Table* getEditedTable() const noexcept;
 
+    /** Edits the object when it is a table; null or an object of another kind changes nothing. */
     void setComplexDataUIBase (ComplexDataUIBase* newData) override;
 
     void addEditListener (EditListener* l);
@@ -256,6 +261,9 @@ private:
     void refreshContent() override;
     LookAndFeelMethods& getMethods();
 
+    /** Follows the table and shows it; the ruler stays where it is. */
+    void attachTable (Table* t);
+
     juce::Point<float> toPixels (float nx, float ny) const;
 
     /** The index of the point whose component the child at this position is, or -1. */
@@ -265,6 +273,18 @@ private:
     int snapX (int x) const;
 
     void rebuildDragPoints();
+
+    /** Takes the point out of the editor. A point that a mouse button holds down stays a
+        child, drawing nothing and taking no clicks, until that button is let go: the mouse
+        sends the rest of its gesture (the drags and the release) to the component it pressed,
+        and the editor hears them as that point's listener.
+    */
+    void discardDragPoint (int index);
+
+    /** Deletes the discarded points that no button holds down any more (posted, so never
+        from inside one of their own mouse callbacks).
+    */
+    void deleteReleasedPointsLater();
 
     /** Shows the point as a child, hears its mouse events and puts it at this index. */
     DragPoint* addDragPoint (DragPoint* p, int index);
@@ -299,6 +319,7 @@ private:
     juce::Path path;
     std::vector<MidPointArea> midPointAreas;
     juce::OwnedArray<DragPoint> dragPoints;
+    juce::OwnedArray<DragPoint> discardedPoints;
     DragPoint* currentPoint = nullptr;
     int hoveredMidPoint = -1;
     int draggedMidPoint = -1;

@@ -36,8 +36,9 @@ void TableEditor::DragPoint::mouseExit (const juce::MouseEvent&)
 
 void TableEditor::DragPoint::paint (juce::Graphics& g)
 {
-    // An editor whose table has gone shows "No table" and nothing else.
-    if (editor.getEditedTable() == nullptr)
+    // An editor whose table has gone shows "No table" and nothing else; a point that the
+    // editor has taken out (and keeps only until the mouse lets go of it) is gone from view.
+    if (editor.getEditedTable() == nullptr || ! editor.dragPoints.contains (this))
         return;
 
     // A point never draws itself as dragged, also while it is (scripts and style sheets see

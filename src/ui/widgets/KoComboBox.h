@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/DummyProfiledComponent.h"
+#include "update/ui/DummyProfiledComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/SubmenuComboBox.h"
 #include "ui/widgets/TouchAndHoldComponent.h"

@@ -4,7 +4,7 @@
 
 #include "complexdata/ValueTextSource.h"
 #include "core/modulation/ModulationDisplayValue.h"
-#include "ui/widgets/DummyProfiledComponent.h"
+#include "update/ui/DummyProfiledComponent.h"
 #include "update/PooledUIUpdater.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/SliderWithShiftTextBox.h"

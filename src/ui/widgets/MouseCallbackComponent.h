@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/widgets/DummyProfiledComponent.h"
+#include "update/ui/DummyProfiledComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/TilePopupToggle.h"
 #include "ui/widgets/TouchAndHoldComponent.h"

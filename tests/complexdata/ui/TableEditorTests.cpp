@@ -333,6 +333,23 @@ TEST_F (TableEditorMouse, TheValueLabelWritesAnAxisWithoutATextFunctionWithTwoDe
     }
 }
 
+TEST_F (TableEditorMouse, AnEditOfOnePointWritesTheOthersBackAsTheyWere)
+{
+    // Values between the pixels of a small editor, as a preset or a script stores them: the
+    // points that the gesture does not touch keep them, however the editor is laid out.
+    editor.setSize (37, 23);
+    setPoints ({ { 0.0f, 0.123457f, 0.5f }, { 1.0f / 3.0f, 0.876543f, 0.31f }, { 0.7071f, 0.2f, 0.5f }, { 1.0f, 0.987654f, 0.5f } });
+    const auto before = points();
+
+    mouse.click ({ 30.0f, 10.0f });
+    ASSERT_EQ (points().size(), 5);
+
+    for (int i : { 0, 1, 2 })
+        EXPECT_EQ (points()[i], before[i]) << i;
+
+    EXPECT_EQ (points()[4], before[3]);
+}
+
 TEST_F (TableEditorMouse, UndoAfterTheEditorIsGoneChangesNothing)
 {
     Table::Ptr shared (new SampleLookupTable());
@@ -534,7 +551,7 @@ TEST (TableEditorRuler, AMovedPositionRepaintsOnlyThePixelsThatChange)
         { "the default style", false, 2.0f, 0.0f, false, 0.8f, 0.25f },
         { "the custom colours, a thick line, in a margin", true, 9.0f, 6.0f, false, 0.1f, 0.6f },
         { "a look-and-feel with its own ruler", false, 2.0f, 0.0f, true, 0.3f, 0.7f },
-        { "from the end, where a new table starts", false, 2.0f, 0.0f, false, 1.0f, 0.5f },
+        { "from the end", false, 2.0f, 0.0f, false, 1.0f, 0.5f },
     };
 
     for (const auto& c : cases)
@@ -543,8 +560,6 @@ TEST (TableEditorRuler, AMovedPositionRepaintsOnlyThePixelsThatChange)
         PooledUIUpdater updater;
         Table::Ptr table (new SampleLookupTable());
         table->setGlobalUIUpdater (&updater);
-        table->setDisplayedPosition (c.from);
-        updater.timerCallback();
 
         WideRuler wide;
         TableEditor editor (nullptr, table.get());
@@ -557,6 +572,8 @@ TEST (TableEditorRuler, AMovedPositionRepaintsOnlyThePixelsThatChange)
         editor.settings.margin = c.margin;
         editor.setSize (200, 100);
         editor.setVisible (true);
+        table->setDisplayedPosition (c.from);
+        updater.timerCallback();
         ASSERT_FLOAT_EQ (editor.getRulerPosition(), c.from);
 
         auto& recorder = test::RepaintRecorder::attachTo (editor);
@@ -594,6 +611,39 @@ TEST (TableEditorRuler, AMovedPositionRepaintsOnlyThePixelsThatChange)
         editor.setCachedComponentImage (nullptr);
         editor.setEditorLookAndFeel (nullptr, false);
     }
+}
+
+
+TEST (TableEditorRuler, ANewEditorsRulerStartsAtZeroAndAnotherTableBringsItsLastPosition)
+{
+    PooledUIUpdater updater;
+    Table::Ptr table (new SampleLookupTable());
+    table->setGlobalUIUpdater (&updater);
+    table->setDisplayedPosition (0.7f);
+    updater.timerCallback();
+    ASSERT_FLOAT_EQ (table->getLastDisplayIndex(), 0.7f);
+
+    // Drawn as an editor whose ruler was moved to 0 draws it, until the table's first event.
+    TableEditor editor (nullptr, table.get());
+    editor.setSize (200, 100);
+    EXPECT_EQ (editor.getRulerPosition(), 0.0f);
+
+    Table::Ptr atZero (new SampleLookupTable());
+    TableEditor reference (nullptr, atZero.get());
+    reference.setSize (200, 100);
+    atZero->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.0, juce::sendNotificationSync);
+    ASSERT_EQ (reference.getRulerPosition(), 0.0f);
+    EXPECT_TRUE (test::changedPixels (test::paintIntoImage (reference), test::paintIntoImage (editor)).empty());
+
+    table->setDisplayedPosition (0.7f);
+    updater.timerCallback();
+    EXPECT_FLOAT_EQ (editor.getRulerPosition(), 0.7f);
+
+    // An editor that is given another table shows where that one was looked up last at once.
+    editor.setEditedTable (atZero.get());
+    EXPECT_EQ (editor.getRulerPosition(), 0.0f);
+    editor.setEditedTable (table.get());
+    EXPECT_FLOAT_EQ (editor.getRulerPosition(), 0.7f);
 }
 
 

@@ -243,4 +243,72 @@ TEST_F (TableEditorChildren, TheMouseDragsAPointByItsChildAndAClickElsewhereAdds
     EXPECT_EQ (left.getComponentAt (juce::Point<int> (150, 50)), &left);
 }
 
+using TableEditorGestures = TableEditorsOnAWindow;
+
+TEST_F (TableEditorGestures, AGestureThatTakesAwayThePressedPointStillEndsForTheEditListeners)
+{
+    struct Listener : public TableEditor::EditListener
+    {
+        void pointDragStarted (juce::Point<int>, float, float) override  { calls.add ("started"); }
+        void pointDragEnded() override                                   { calls.add ("ended"); }
+        juce::StringArray calls;
+    };
+
+    // The press deletes the point it lands on (right button, command), or the curve bend that
+    // the drag makes rebuilds the points while the first one is held (a right press on it).
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> press;
+        juce::ModifierKeys buttons, keys;
+        int stepY;
+        int expectedPoints;
+        float expectedFirstCurve;
+    };
+
+    const Case cases[] = {
+        { "a right click on the middle point",    { 100, 25 }, juce::ModifierKeys::rightButtonModifier, {},                                 0,   2, 0.5f },
+        { "a command click on the middle point",  { 100, 25 }, juce::ModifierKeys::leftButtonModifier,  juce::ModifierKeys::commandModifier, 0,   2, 0.5f },
+        { "a right drag up from the first point", { 2, 75 },   juce::ModifierKeys::rightButtonModifier, {},                                 -10, 3, 0.62f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setPoints (*left.getEditedTable(), { { 0.0f, 0.25f, 0.5f }, { 0.5f, 0.75f, 0.5f }, { 1.0f, 1.0f, 0.5f } });
+
+        Listener listener;
+        left.addEditListener (&listener);
+
+        // Every event is followed by what the message loop has waiting (the posted rebuilds),
+        // as between the events of a real gesture.
+        auto send = [&] (juce::Point<int> p, juce::ModifierKeys buttons)
+        {
+            // The window takes the keys held from the desktop's state, the buttons from the event.
+            juce::ModifierKeys::currentModifiers = c.keys;
+            mouse (left, p, buttons);
+            test::dispatchPendingMessages();
+        };
+
+        send (c.press, {});
+        send (c.press, c.buttons);
+
+        for (int step = 1; step <= 3 && c.stepY != 0; ++step)
+            send (c.press + juce::Point<int> (0, step * c.stepY), c.buttons);
+
+        send (c.press + juce::Point<int> (0, 3 * c.stepY), {});
+        juce::ModifierKeys::currentModifiers = {};
+
+        EXPECT_EQ (listener.calls, juce::StringArray ({ "ended" })) << listener.calls.joinIntoString (", ");
+        const auto points = left.getEditedTable()->getGraphPoints();
+        EXPECT_EQ (points.size(), c.expectedPoints);
+        EXPECT_NEAR (points[1].curve, c.expectedFirstCurve, 1.0e-5f);
+
+        // Once let go, the point that was taken away is no child any more.
+        EXPECT_EQ (dragPointsOf (left).size(), c.expectedPoints);
+        EXPECT_EQ (left.getNumDragPoints(), c.expectedPoints);
+        left.removeEditListener (&listener);
+    }
+}
+
 } // namespace kobu

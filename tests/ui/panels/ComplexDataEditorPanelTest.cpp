@@ -3,9 +3,15 @@
 
 #include "ProcessorPanelTestHelpers.h"
 #include "../../complexdata/ComplexDataTestHelpers.h"
+#include "complexdata/ui/EditorMouse.h"
+#include "support/ComponentImage.h"
 
 #include "ui/widgets/SliderPack.h"
+#include "complexdata/SliderPackData.h"
+#include "complexdata/Table.h"
 #include "complexdata/ui/TableEditor.h"
+#include "complexdata/ui/TableEditorDragPoint.h"
+#include "update/ui/DummyProfiledComponent.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/XYZMultiChannelAudioBufferEditor.h"
 #include "complexdata/MultiChannelAudioBuffer.h"
@@ -179,6 +185,61 @@ TEST (ComplexDataDefaultEditor, AnAudioFileDisplayPaintsItsOwnGreyBackground)
 
         for (const auto p : { juce::Point<int> (2, 2), juce::Point<int> (297, 97) })
             EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), c.expected) << p.toString();
+    }
+}
+
+TEST (ComplexDataDefaultEditor, ATableEditorThatIsGivenNoTableEditsATableOfItsOwn)
+{
+    // The panel's editor for the table kind is made first and given its object after; an
+    // object that is no table leaves it with the table it was made with, its own.
+    SliderPackData::Ptr notATable (new SliderPackData());
+
+    struct Case { const char* what; std::function<std::unique_ptr<juce::Component>()> make; };
+
+    const Case cases[] = {
+        { "the panel's editor, given an object of another kind",
+          [&] { return ComplexDataEditorPanel::createDefaultEditor (ComplexDataEditorPanel::DataType::Table, notATable.get()); } },
+        { "an editor made without arguments", [] { return std::make_unique<TableEditor>(); } },
+    };
+
+    // What an editor of a new table of the owner's shows.
+    Table::Ptr newTable (new SampleLookupTable());
+    TableEditor reference (nullptr, newTable.get());
+    reference.setSize (200, 100);
+    const auto expected = test::paintIntoImage (reference);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto made = c.make();
+        auto* editor = dynamic_cast<TableEditor*> (made.get());
+        ASSERT_NE (editor, nullptr);
+        editor->setSize (200, 100);
+
+        // A profiler finds it as one of the framework's interface components.
+        EXPECT_NE (dynamic_cast<dummy::DummyProfiledComponent*> (made.get()), nullptr);
+
+        auto* own = editor->getEditedTable();
+        ASSERT_NE (own, nullptr);
+        EXPECT_EQ (own->getGraphPoints(), newTable->getGraphPoints());
+
+        // The two edge points, 20 pixels wide, and no curve handles; drawn as the reference,
+        // pixel by pixel, not as "No table".
+        ASSERT_EQ (editor->getNumDragPoints(), 2);
+        EXPECT_EQ (editor->getDragPointBounds (0).getWidth(), 20.0f);
+        EXPECT_TRUE (editor->getMidPointAreas().empty());
+        const auto painted = test::paintIntoImage (*editor);
+
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                ASSERT_EQ (painted.getPixelAt (x, y).getARGB(), expected.getPixelAt (x, y).getARGB()) << x << ", " << y;
+
+        // A click adds a point to it.
+        test::EditorMouse mouse (*editor);
+        mouse.click ({ 100.0f, 20.0f });
+        ASSERT_EQ (own->getGraphPoints().size(), 3);
+        EXPECT_NEAR (own->getGraphPoints()[1].x, 0.5f, 1.0e-6f);
+        EXPECT_NEAR (own->getGraphPoints()[1].y, 0.8f, 1.0e-6f);
     }
 }
 
