@@ -211,4 +211,44 @@ TEST_F (AudioWaveformWrapperTest, AScriptLookAndFeelDrawsTheWaveformAndHearsWhic
     }
 }
 
+TEST_F (AudioWaveformWrapperTest, TheRangeOutlineStaysOnThePixelGridOfAZoomedInterface)
+{
+    // The interface zoomed to 150 % as the plug-in's editor zooms it. The waveform at x 12
+    // draws its thumbnail one pixel in, at 19.5 window pixels; the range from sample 22250
+    // starts 111 pixels into the display, at 184.5. Rounded in the window's pixels the
+    // outline moves by the thumbnail's half pixel, so its left side is the single column 185.
+    looper->getAudioFileSlot()->setRange ({ 22250, 66150 });
+    build ("Content.makeFrontInterface(480, 150);\n"
+           "const var W = Content.addAudioWaveform(\"W\", 12, 10);\nW.set(\"processorId\", \"Looper\");\n"
+           "W.set(\"width\", 440);\nW.set(\"height\", 120);\n");
+    waitForTheWaveform();
+
+    juce::Component window, holder;
+    window.setBounds (0, 0, 720, 225);
+    window.addAndMakeVisible (holder);
+    holder.setBounds (0, 0, 480, 150);
+    holder.setTransform (juce::AffineTransform::scale (1.5f));
+    holder.addAndMakeVisible (*shown);
+    shown->setBounds (0, 0, 480, 150);
+
+    ASSERT_EQ (display()->getRangeArea()->getBounds(), juce::Rectangle<int> (111, 0, 219, 120));
+    const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    holder.removeChildComponent (shown.get());
+
+    // Near the top of the upper lane, above the waveform: the background under the range's
+    // fill, and the outline over that in the left column only.
+    const auto white = juce::Colours::white;
+    const auto fill = juce::Colour (0xff555555).overlaidWith (white.withAlpha ((juce::uint8) 0x1a));
+    const auto outline = fill.overlaidWith (white.withAlpha ((juce::uint8) 0x4c));
+
+    const auto near = [] (juce::Colour a, juce::Colour b) { return std::abs ((int) a.getRed() - (int) b.getRed()) <= 2; };
+
+    for (const int y : { 18, 21 })
+    {
+        EXPECT_TRUE (near (image.getPixelAt (185, y), outline)) << "row " << y << ": " << image.getPixelAt (185, y).toString();
+        EXPECT_TRUE (near (image.getPixelAt (186, y), fill)) << "row " << y << ": " << image.getPixelAt (186, y).toString();
+        EXPECT_TRUE (near (image.getPixelAt (190, y), fill)) << "row " << y << ": " << image.getPixelAt (190, y).toString();
+    }
+}
+
 } // namespace kobu::test
