@@ -2,6 +2,7 @@
 
 #include "core/synth/ScriptableSampler.h"
 #include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelCSSLaf.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
 {
@@ -52,7 +53,32 @@ AudioWaveformWrapper::AudioWaveformWrapper (Holder& holder, int index)
     }
 
     applyAllProperties();
+    giveEdgesTheStyleSheetLook();
     giveThumbnailTheScriptLook();
+}
+
+void AudioWaveformWrapper::giveEdgesTheStyleSheetLook()
+{
+    auto* display = getAudioDisplay();
+    auto* css = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::CSSLaf*> (getLocalLookAndFeel());
+
+    if (display == nullptr || css == nullptr)
+        return;
+
+    // The areas give their edges a look of their own, which a look set on the display would
+    // never reach; areas may sit inside other areas.
+    std::function<void (juce::Component&)> giveTo = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (dynamic_cast<juce::ResizableEdgeComponent*> (child) != nullptr)
+                child->setLookAndFeel (css);
+
+            giveTo (*child);
+        }
+    };
+
+    giveTo (*display);
 }
 
 void AudioWaveformWrapper::giveThumbnailTheScriptLook()

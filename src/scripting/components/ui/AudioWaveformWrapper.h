@@ -31,6 +31,7 @@ namespace kobu::ScriptCreatedComponentWrappers
     later "processorId" of another kind changes nothing until the interface is rebuilt.
 
     A script look-and-feel draws the waveform: the component's own, else the interface's.
+    A style-sheet look of the component's own also draws the edges of every range.
 */
 class AudioWaveformWrapper : public ScriptCreatedComponentWrapper
 {
@@ -84,6 +85,11 @@ private:
         else the interface's global one when that has them.
     */
     void giveThumbnailTheScriptLook();
+
+    /** Every range edge inside the display, at any depth, takes the component's style-sheet
+        look-and-feel, when the component has one, instead of its area's own edge drawing.
+    */
+    void giveEdgesTheStyleSheetLook();
 
     std::unique_ptr<SamplerListener> samplerListener;
 

@@ -211,6 +211,47 @@ TEST_F (AudioWaveformWrapperTest, AScriptLookAndFeelDrawsTheWaveformAndHearsWhic
     }
 }
 
+TEST_F (AudioWaveformWrapperTest, AStyleSheetLookDrawsTheRangeEdges)
+{
+    // The areas draw their own edges; a style sheet of the component's own reaches them, the
+    // left edge as the first child and the right one as the last.
+    build ("Content.makeFrontInterface(460, 140);\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".waveformedge { background-color: #0000ff; } "
+           ".waveformedge:first-child { background-color: #00ff00; }\");\n"
+           "const var W = Content.addAudioWaveform(\"W\", 10, 10);\nW.set(\"processorId\", \"Looper\");\n"
+           "W.set(\"width\", 440);\nW.set(\"height\", 120);\nW.setLocalLookAndFeel(laf);\n");
+    waitForTheWaveform();
+    shown->setBounds (0, 0, 460, 140);
+
+    auto* area = display()->getRangeArea();
+    ASSERT_NE (area, nullptr);
+    ASSERT_EQ (area->getBounds(), juce::Rectangle<int> (110, 0, 220, 120));
+
+    const auto image = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
+
+    // The edges are 8 pixels wide at the borders of the range (110 to 330, the display at 10).
+    const auto is = [&image] (int x, int y, juce::Colour c)
+    {
+        const auto p = image.getPixelAt (x, y);
+        return std::abs ((int) p.getRed() - (int) c.getRed()) <= 2 && std::abs ((int) p.getGreen() - (int) c.getGreen()) <= 2
+            && std::abs ((int) p.getBlue() - (int) c.getBlue()) <= 2;
+    };
+
+    const juce::Colour green (0xff00ff00), blue (0xff0000ff);
+
+    for (const int y : { 12, 70, 128 })
+    {
+        for (const int x : { 121, 126 })
+            EXPECT_TRUE (is (x, y, green)) << "left edge " << x << ", " << y << ": " << image.getPixelAt (x, y).toString();
+
+        for (const int x : { 333, 338 })
+            EXPECT_TRUE (is (x, y, blue)) << "right edge " << x << ", " << y << ": " << image.getPixelAt (x, y).toString();
+    }
+
+    EXPECT_FALSE (is (200, 12, blue) || is (200, 12, green)) << "inside the range, no edge";
+}
+
 TEST_F (AudioWaveformWrapperTest, TheRangeOutlineStaysOnThePixelGridOfAZoomedInterface)
 {
     // The interface zoomed to 150 % as the plug-in's editor zooms it. The waveform at x 12
