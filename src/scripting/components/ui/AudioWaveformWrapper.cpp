@@ -123,6 +123,26 @@ void AudioWaveformWrapper::reconnectDisplay()
         display->setComplexDataUIBase (w->getAudioFile());
 }
 
+void AudioWaveformWrapper::applyColours()
+{
+    auto* w = getScriptWaveform();
+    auto* display = getAudioDisplay();
+
+    if (w == nullptr || display == nullptr)
+        return;
+
+    const auto colour = [w] (int index) { return juce::Colour (getColourValueFromVar (w->getPropertyValueByIndex (index))); };
+    auto& thumbnail = display->getThumbnail();
+
+    // The script's first item colour is the thumbnail's colour 1 (its outline), the second
+    // its colour 2 (its fill); the text colour is its colour 3, kept for looks that draw
+    // with it.
+    display->setColour (AudioDisplayComponent::bgColourId, colour (ScriptAudioWaveform::bgColour));
+    thumbnail.setColour (KobuAudioThumbnail::textColour, colour (ScriptAudioWaveform::itemColour));
+    thumbnail.setColour (KobuAudioThumbnail::itemColour, colour (ScriptAudioWaveform::itemColour2));
+    thumbnail.setColour (3, colour (ScriptAudioWaveform::textColour));
+}
+
 void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& newValue)
 {
     ScriptCreatedComponentWrapper::updateWidgetProperty (index, newValue);
@@ -134,7 +154,6 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
         return;
 
     const auto id = w->getIdFor (index);
-    const auto colour = [&newValue] { return juce::Colour (getColourValueFromVar (newValue)); };
     auto& thumbnail = display->getThumbnail();
     auto* fileDisplay = getDisplay();
     auto* firstArea = display->getNumAreas() > 0 ? display->getSampleArea (0) : nullptr;
@@ -142,7 +161,8 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
     // The names of the display's own properties, looked up in JUCE's identifier pool once.
     static const struct
     {
-        juce::Identifier opaque { "opaque" }, showLines { "showLines" }, enableRange { "enableRange" },
+        juce::Identifier itemColour3 { "itemColour3" }, opaque { "opaque" }, showLines { "showLines" },
+                         enableRange { "enableRange" },
                          loadWithLeftClick { "loadWithLeftClick" }, showFileName { "showFileName" };
     } names;
 
@@ -155,16 +175,8 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
     }
     else if (index == ScriptAudioWaveform::tooltip)
         display->setTooltip (newValue.toString());
-    else if (index == ScriptAudioWaveform::bgColour)
-        display->setColour (AudioDisplayComponent::bgColourId, colour());
-    // The script's first item colour is the thumbnail's colour 1 (its outline), the second
-    // its colour 2 (its fill).
-    else if (index == ScriptAudioWaveform::itemColour)
-        thumbnail.setColour (KobuAudioThumbnail::textColour, colour());
-    else if (index == ScriptAudioWaveform::itemColour2)
-        thumbnail.setColour (KobuAudioThumbnail::itemColour, colour());
-    else if (index == ScriptAudioWaveform::textColour)
-        display->setColour (AudioDisplayComponent::textColourId, colour());
+    else if ((index >= ScriptAudioWaveform::bgColour && index <= ScriptAudioWaveform::textColour) || id == names.itemColour3)
+        applyColours();
     else if (id == names.opaque)
         display->setOpaque ((bool) newValue);
     else if (id == names.showLines)

@@ -107,7 +107,20 @@ TEST_F (AudioWaveformWrapperTest, TheDisplayShowsTheModulesFileAndFollowsTheSett
         { "W.set(\"showLines\", true);", [] (auto& x) { return x.getThumbnail().getRenderOptions().drawHorizontalLines; } },
         { "W.set(\"tooltip\", \"Drop a file\");", [] (auto& x) { return x.getTooltip() == "Drop a file"; } },
         { "W.set(\"bgColour\", 0xFF102030);", [] (auto& x) { return x.findColour (AudioDisplayComponent::bgColourId) == juce::Colour (0xff102030); } },
+        // The first item colour outlines the waveform, the second fills it; the text colour
+        // is the thumbnail's colour 3.
         { "W.set(\"itemColour\", 0xFF336699);", [] (auto& x) { return x.getThumbnail().findColour (KobuAudioThumbnail::textColour) == juce::Colour (0xff336699); } },
+        { "W.set(\"itemColour2\", 0xFF996633);", [] (auto& x) { return x.getThumbnail().findColour (KobuAudioThumbnail::itemColour) == juce::Colour (0xff996633); } },
+        { "W.set(\"textColour\", 0xFF445566);", [] (auto& x) { return x.getThumbnail().findColour (3) == juce::Colour (0xff445566); } },
+        // "itemColour3" is not shown: it leaves every colour as the properties give it.
+        { "W.set(\"itemColour3\", 0x80FF0000);", [] (auto& x)
+          {
+              auto& t = x.getThumbnail();
+              return x.findColour (AudioDisplayComponent::bgColourId) == juce::Colour (0xff102030)
+                  && t.findColour (KobuAudioThumbnail::textColour) == juce::Colour (0xff336699)
+                  && t.findColour (KobuAudioThumbnail::itemColour) == juce::Colour (0xff996633)
+                  && t.findColour (3) == juce::Colour (0xff445566);
+          } },
     };
 
     for (const auto& c : cases)
