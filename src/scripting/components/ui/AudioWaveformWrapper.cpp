@@ -119,6 +119,11 @@ void AudioWaveformWrapper::reconnectDisplay()
         return;
     }
 
+    // A sampler named after the wrapper was built: its sounds need the sampler's display,
+    // which only a rebuilt interface makes. The file display keeps what it shows.
+    if (dynamic_cast<ScriptableSampler*> (w->getConnectedProcessor()) != nullptr)
+        return;
+
     if (auto* display = getDisplay())
         display->setComplexDataUIBase (w->getAudioFile());
 }

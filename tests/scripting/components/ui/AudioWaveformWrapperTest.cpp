@@ -5,6 +5,7 @@
 #include "WrapperTestHelpers.h"
 
 #include "modules/generators/AudioLooper.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "scripting/components/ui/AudioWaveformWrapper.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
@@ -129,6 +130,13 @@ TEST_F (AudioWaveformWrapperTest, TheDisplayShowsTheModulesFileAndFollowsTheSett
         deliverPropertyChanges();
         EXPECT_TRUE (c.holds (*d)) << c.statement;
     }
+
+    // A sampler named after the widget was made: its sounds need the sampler's display, which
+    // only a rebuilt interface makes, so the file display keeps the file it shows.
+    root->getHandler()->add (new ModulatorSampler (&mc, "Sampler", 8), nullptr);
+    ASSERT_TRUE (run ("W.set(\"processorId\", \"Sampler\");").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (d->getComplexData(), looper->getAudioFileSlot());
 
     // Back to its own, empty file.
     ASSERT_TRUE (run ("W.set(\"processorId\", \"\");").wasOk());
