@@ -254,18 +254,22 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (juce::Grap
     }
 }
 
-void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail&, juce::Rectangle<float> area,
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
                                                                   int, juce::Colour rangeColour, bool rangeEnabled)
 {
     g.setColour (rangeColour.withAlpha ((juce::uint8) (rangeEnabled ? 0x1a : 0x05)));
     g.fillAll();
 
-    // The outline one physical pixel wide, its edges on the physical pixel grid (components
-    // sit on whole logical pixels, so the grid of the graphics is that of the window).
+    // The outline one physical pixel wide, its edges on the pixel grid of the window: the
+    // area goes into the top-level component's coordinates (through every zoom on the way),
+    // is rounded there and comes back.
     const auto scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto snap = [scale] (float v) { return std::nearbyint (v * scale) / scale; };
-    const juce::Rectangle<float> outline (juce::Point<float> (snap (area.getX()), snap (area.getY())),
-                                          juce::Point<float> (snap (area.getRight()), snap (area.getBottom())));
+    auto* top = th.getTopLevelComponent();
+    const auto inTop = top->getLocalArea (&th, area);
+    const auto snapped = juce::Rectangle<float>::leftTopRightBottom (std::nearbyint (inTop.getX()), std::nearbyint (inTop.getY()),
+                                                                     std::nearbyint (inTop.getRight()),
+                                                                     std::nearbyint (inTop.getBottom()));
+    const auto outline = th.getLocalArea (top, snapped);
 
     g.setColour (rangeColour.withAlpha ((juce::uint8) 0x4c));
     g.drawRect (outline, 1.0f / scale);

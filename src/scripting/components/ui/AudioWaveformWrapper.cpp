@@ -2,6 +2,7 @@
 
 #include "core/synth/ScriptableSampler.h"
 #include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelCSSLaf.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
 {
@@ -52,7 +53,32 @@ AudioWaveformWrapper::AudioWaveformWrapper (Holder& holder, int index)
     }
 
     applyAllProperties();
+    giveEdgesTheStyleSheetLook();
     giveThumbnailTheScriptLook();
+}
+
+void AudioWaveformWrapper::giveEdgesTheStyleSheetLook()
+{
+    auto* display = getAudioDisplay();
+    auto* css = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::CSSLaf*> (getLocalLookAndFeel());
+
+    if (display == nullptr || css == nullptr)
+        return;
+
+    // The areas give their edges a look of their own, which a look set on the display would
+    // never reach; areas may sit inside other areas.
+    std::function<void (juce::Component&)> giveTo = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (dynamic_cast<juce::ResizableEdgeComponent*> (child) != nullptr)
+                child->setLookAndFeel (css);
+
+            giveTo (*child);
+        }
+    };
+
+    giveTo (*display);
 }
 
 void AudioWaveformWrapper::giveThumbnailTheScriptLook()
@@ -93,8 +119,33 @@ void AudioWaveformWrapper::reconnectDisplay()
         return;
     }
 
+    // A sampler named after the wrapper was built: its sounds need the sampler's display,
+    // which only a rebuilt interface makes. The file display keeps what it shows.
+    if (dynamic_cast<ScriptableSampler*> (w->getConnectedProcessor()) != nullptr)
+        return;
+
     if (auto* display = getDisplay())
         display->setComplexDataUIBase (w->getAudioFile());
+}
+
+void AudioWaveformWrapper::applyColours()
+{
+    auto* w = getScriptWaveform();
+    auto* display = getAudioDisplay();
+
+    if (w == nullptr || display == nullptr)
+        return;
+
+    const auto colour = [w] (int index) { return juce::Colour (getColourValueFromVar (w->getPropertyValueByIndex (index))); };
+    auto& thumbnail = display->getThumbnail();
+
+    // The script's first item colour is the thumbnail's colour 1 (its outline), the second
+    // its colour 2 (its fill); the text colour is its colour 3, kept for looks that draw
+    // with it.
+    display->setColour (AudioDisplayComponent::bgColourId, colour (ScriptAudioWaveform::bgColour));
+    thumbnail.setColour (KobuAudioThumbnail::textColour, colour (ScriptAudioWaveform::itemColour));
+    thumbnail.setColour (KobuAudioThumbnail::itemColour, colour (ScriptAudioWaveform::itemColour2));
+    thumbnail.setColour (3, colour (ScriptAudioWaveform::textColour));
 }
 
 void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& newValue)
@@ -108,7 +159,6 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
         return;
 
     const auto id = w->getIdFor (index);
-    const auto colour = [&newValue] { return juce::Colour (getColourValueFromVar (newValue)); };
     auto& thumbnail = display->getThumbnail();
     auto* fileDisplay = getDisplay();
     auto* firstArea = display->getNumAreas() > 0 ? display->getSampleArea (0) : nullptr;
@@ -116,7 +166,8 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
     // The names of the display's own properties, looked up in JUCE's identifier pool once.
     static const struct
     {
-        juce::Identifier opaque { "opaque" }, showLines { "showLines" }, enableRange { "enableRange" },
+        juce::Identifier itemColour3 { "itemColour3" }, opaque { "opaque" }, showLines { "showLines" },
+                         enableRange { "enableRange" },
                          loadWithLeftClick { "loadWithLeftClick" }, showFileName { "showFileName" };
     } names;
 
@@ -129,16 +180,8 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
     }
     else if (index == ScriptAudioWaveform::tooltip)
         display->setTooltip (newValue.toString());
-    else if (index == ScriptAudioWaveform::bgColour)
-        display->setColour (AudioDisplayComponent::bgColourId, colour());
-    // The script's first item colour is the thumbnail's colour 1 (its outline), the second
-    // its colour 2 (its fill).
-    else if (index == ScriptAudioWaveform::itemColour)
-        thumbnail.setColour (KobuAudioThumbnail::textColour, colour());
-    else if (index == ScriptAudioWaveform::itemColour2)
-        thumbnail.setColour (KobuAudioThumbnail::itemColour, colour());
-    else if (index == ScriptAudioWaveform::textColour)
-        display->setColour (AudioDisplayComponent::textColourId, colour());
+    else if ((index >= ScriptAudioWaveform::bgColour && index <= ScriptAudioWaveform::textColour) || id == names.itemColour3)
+        applyColours();
     else if (id == names.opaque)
         display->setOpaque ((bool) newValue);
     else if (id == names.showLines)

@@ -19,9 +19,10 @@ namespace kobu::ScriptCreatedComponentWrappers
     file when the component's source changes ("processorId", "sampleIndex", referToData())
     and follows the settings: "enabled" enables the range area, "enableRange" lets its edges
     take the mouse, "opaque", "showLines", "showFileName", "loadWithLeftClick", "tooltip"
-    and the colours ("bgColour" the background, "itemColour" the waveform's fill,
-    "itemColour2" its outline, "textColour" the display's text colour; the default look
-    draws the texts in white at alpha 0x80 whatever it is).
+    and the colours: any colour property (and "itemColour3", which is not shown) applies
+    all four again, "bgColour" to the display's background, "itemColour" to the thumbnail's
+    colour 1 (the waveform's outline), "itemColour2" to its colour 2 (the fill) and
+    "textColour" to its colour 3, which the thumbnail's own drawing leaves to script looks.
 
     When "processorId" names a sampler as the wrapper is built, the widget is the sampler's
     sound display instead, made by the creator that the sampler's interface side installs
@@ -31,6 +32,7 @@ namespace kobu::ScriptCreatedComponentWrappers
     later "processorId" of another kind changes nothing until the interface is rebuilt.
 
     A script look-and-feel draws the waveform: the component's own, else the interface's.
+    A style-sheet look of the component's own also draws the edges of every range.
 */
 class AudioWaveformWrapper : public ScriptCreatedComponentWrapper
 {
@@ -84,6 +86,14 @@ private:
         else the interface's global one when that has them.
     */
     void giveThumbnailTheScriptLook();
+
+    /** Every range edge inside the display, at any depth, takes the component's style-sheet
+        look-and-feel, when the component has one, instead of its area's own edge drawing.
+    */
+    void giveEdgesTheStyleSheetLook();
+
+    /** The four colours from the component's properties, to where the class description says. */
+    void applyColours();
 
     std::unique_ptr<SamplerListener> samplerListener;
 

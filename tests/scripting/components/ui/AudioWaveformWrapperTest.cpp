@@ -5,6 +5,7 @@
 #include "WrapperTestHelpers.h"
 
 #include "modules/generators/AudioLooper.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "scripting/components/ui/AudioWaveformWrapper.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
@@ -107,7 +108,20 @@ TEST_F (AudioWaveformWrapperTest, TheDisplayShowsTheModulesFileAndFollowsTheSett
         { "W.set(\"showLines\", true);", [] (auto& x) { return x.getThumbnail().getRenderOptions().drawHorizontalLines; } },
         { "W.set(\"tooltip\", \"Drop a file\");", [] (auto& x) { return x.getTooltip() == "Drop a file"; } },
         { "W.set(\"bgColour\", 0xFF102030);", [] (auto& x) { return x.findColour (AudioDisplayComponent::bgColourId) == juce::Colour (0xff102030); } },
+        // The first item colour outlines the waveform, the second fills it; the text colour
+        // is the thumbnail's colour 3.
         { "W.set(\"itemColour\", 0xFF336699);", [] (auto& x) { return x.getThumbnail().findColour (KobuAudioThumbnail::textColour) == juce::Colour (0xff336699); } },
+        { "W.set(\"itemColour2\", 0xFF996633);", [] (auto& x) { return x.getThumbnail().findColour (KobuAudioThumbnail::itemColour) == juce::Colour (0xff996633); } },
+        { "W.set(\"textColour\", 0xFF445566);", [] (auto& x) { return x.getThumbnail().findColour (3) == juce::Colour (0xff445566); } },
+        // "itemColour3" is not shown: it leaves every colour as the properties give it.
+        { "W.set(\"itemColour3\", 0x80FF0000);", [] (auto& x)
+          {
+              auto& t = x.getThumbnail();
+              return x.findColour (AudioDisplayComponent::bgColourId) == juce::Colour (0xff102030)
+                  && t.findColour (KobuAudioThumbnail::textColour) == juce::Colour (0xff336699)
+                  && t.findColour (KobuAudioThumbnail::itemColour) == juce::Colour (0xff996633)
+                  && t.findColour (3) == juce::Colour (0xff445566);
+          } },
     };
 
     for (const auto& c : cases)
@@ -116,6 +130,13 @@ TEST_F (AudioWaveformWrapperTest, TheDisplayShowsTheModulesFileAndFollowsTheSett
         deliverPropertyChanges();
         EXPECT_TRUE (c.holds (*d)) << c.statement;
     }
+
+    // A sampler named after the widget was made: its sounds need the sampler's display, which
+    // only a rebuilt interface makes, so the file display keeps the file it shows.
+    root->getHandler()->add (new ModulatorSampler (&mc, "Sampler", 8), nullptr);
+    ASSERT_TRUE (run ("W.set(\"processorId\", \"Sampler\");").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (d->getComplexData(), looper->getAudioFileSlot());
 
     // Back to its own, empty file.
     ASSERT_TRUE (run ("W.set(\"processorId\", \"\");").wasOk());
@@ -208,6 +229,87 @@ TEST_F (AudioWaveformWrapperTest, AScriptLookAndFeelDrawsTheWaveformAndHearsWhic
         EXPECT_EQ (juce::JSON::toString (get ("lanes"), true),
                    "[" + lane (true, true) + ", " + lane (true, false) + ", " + lane (false, true) + ", " + lane (false, false) + "]");
         shown.reset();
+    }
+}
+
+TEST_F (AudioWaveformWrapperTest, AStyleSheetLookDrawsTheRangeEdges)
+{
+    // The areas draw their own edges; a style sheet of the component's own reaches them, the
+    // left edge as the first child and the right one as the last.
+    build ("Content.makeFrontInterface(460, 140);\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".waveformedge { background-color: #0000ff; } "
+           ".waveformedge:first-child { background-color: #00ff00; }\");\n"
+           "const var W = Content.addAudioWaveform(\"W\", 10, 10);\nW.set(\"processorId\", \"Looper\");\n"
+           "W.set(\"width\", 440);\nW.set(\"height\", 120);\nW.setLocalLookAndFeel(laf);\n");
+    waitForTheWaveform();
+    shown->setBounds (0, 0, 460, 140);
+
+    auto* area = display()->getRangeArea();
+    ASSERT_NE (area, nullptr);
+    ASSERT_EQ (area->getBounds(), juce::Rectangle<int> (110, 0, 220, 120));
+
+    const auto image = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
+
+    // The edges are 8 pixels wide at the borders of the range (110 to 330, the display at 10).
+    const auto is = [&image] (int x, int y, juce::Colour c)
+    {
+        const auto p = image.getPixelAt (x, y);
+        return std::abs ((int) p.getRed() - (int) c.getRed()) <= 2 && std::abs ((int) p.getGreen() - (int) c.getGreen()) <= 2
+            && std::abs ((int) p.getBlue() - (int) c.getBlue()) <= 2;
+    };
+
+    const juce::Colour green (0xff00ff00), blue (0xff0000ff);
+
+    for (const int y : { 12, 70, 128 })
+    {
+        for (const int x : { 121, 126 })
+            EXPECT_TRUE (is (x, y, green)) << "left edge " << x << ", " << y << ": " << image.getPixelAt (x, y).toString();
+
+        for (const int x : { 333, 338 })
+            EXPECT_TRUE (is (x, y, blue)) << "right edge " << x << ", " << y << ": " << image.getPixelAt (x, y).toString();
+    }
+
+    EXPECT_FALSE (is (200, 12, blue) || is (200, 12, green)) << "inside the range, no edge";
+}
+
+TEST_F (AudioWaveformWrapperTest, TheRangeOutlineStaysOnThePixelGridOfAZoomedInterface)
+{
+    // The interface zoomed to 150 % as the plug-in's editor zooms it. The waveform at x 12
+    // draws its thumbnail one pixel in, at 19.5 window pixels; the range from sample 22250
+    // starts 111 pixels into the display, at 184.5. Rounded in the window's pixels the
+    // outline moves by the thumbnail's half pixel, so its left side is the single column 185.
+    looper->getAudioFileSlot()->setRange ({ 22250, 66150 });
+    build ("Content.makeFrontInterface(480, 150);\n"
+           "const var W = Content.addAudioWaveform(\"W\", 12, 10);\nW.set(\"processorId\", \"Looper\");\n"
+           "W.set(\"width\", 440);\nW.set(\"height\", 120);\n");
+    waitForTheWaveform();
+
+    juce::Component window, holder;
+    window.setBounds (0, 0, 720, 225);
+    window.addAndMakeVisible (holder);
+    holder.setBounds (0, 0, 480, 150);
+    holder.setTransform (juce::AffineTransform::scale (1.5f));
+    holder.addAndMakeVisible (*shown);
+    shown->setBounds (0, 0, 480, 150);
+
+    ASSERT_EQ (display()->getRangeArea()->getBounds(), juce::Rectangle<int> (111, 0, 219, 120));
+    const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    holder.removeChildComponent (shown.get());
+
+    // Near the top of the upper lane, above the waveform: the background under the range's
+    // fill, and the outline over that in the left column only.
+    const auto white = juce::Colours::white;
+    const auto fill = juce::Colour (0xff555555).overlaidWith (white.withAlpha ((juce::uint8) 0x1a));
+    const auto outline = fill.overlaidWith (white.withAlpha ((juce::uint8) 0x4c));
+
+    const auto near = [] (juce::Colour a, juce::Colour b) { return std::abs ((int) a.getRed() - (int) b.getRed()) <= 2; };
+
+    for (const int y : { 18, 21 })
+    {
+        EXPECT_TRUE (near (image.getPixelAt (185, y), outline)) << "row " << y << ": " << image.getPixelAt (185, y).toString();
+        EXPECT_TRUE (near (image.getPixelAt (186, y), fill)) << "row " << y << ": " << image.getPixelAt (186, y).toString();
+        EXPECT_TRUE (near (image.getPixelAt (190, y), fill)) << "row " << y << ": " << image.getPixelAt (190, y).toString();
     }
 }
 
