@@ -331,6 +331,34 @@ TEST (GlobalRoutingNodeEditors, InAContainerSendAndReceiveShowTheirEditorAboveTh
     }
 }
 
+// A global cable node of a network file gets the box of 256 x 234 that holds its editor and
+// its value knob, not the grid of its one parameter.
+TEST (GlobalRoutingNodeEditors, ACableNodeOfANetworkFileGetsItsBoxOf256By234)
+{
+    EditorNetworks n;
+    DspNetwork network (modeltest::parseNetwork (R"(
+<Network ID="cables">
+  <Node ID="cables" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="cable" FactoryPath="routing.global_cable">
+        <Properties><Property ID="Connection" Value="pitch"/></Properties>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)"), &n.holder, false);
+
+    auto* node = network.getNodeWithId ("cable");
+    ASSERT_NE (dynamic_cast<routing::GlobalCableNode*> (node), nullptr);
+
+    const auto width = juce::jmax (256, (int) (NodeBoxLayout::getTitleWidth (*node) + 96.0f));
+    EXPECT_EQ (NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, n.updater()), juce::Rectangle<int> (5, 7, width, 234));
+
+    auto component = ContainerComponent::createChildComponent (node, n.updater());
+    auto* parameterBox = dynamic_cast<DefaultParameterNodeComponent*> (component.get());
+    ASSERT_NE (parameterBox, nullptr) << "the box with the node's knob";
+    EXPECT_NE (dynamic_cast<routing::GlobalCableNode::Editor*> (parameterBox->getExtraComponentOfBox()), nullptr);
+}
+
 TEST (RoutingEditorGraph, TheEventDataReaderShowsTheDragHandleOfItsOutput)
 {
     // The reader is a modulation source: its box offers the handle its output is dragged from.
