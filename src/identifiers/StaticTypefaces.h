@@ -48,6 +48,12 @@ struct StaticTypefaces
     /** The regular text font at the height. */
     static juce::Font getRegularFont (float height)             { return juce::Font (getRegular()).withHeight (height); }
 
+    /** The embedded monospaced face, plain, at the height: the face that "Menlo" stands for,
+        set in the font itself, so that it draws the same under any look-and-feel (a plain one
+        would find a face of the system for the name).
+    */
+    static juce::Font getMonospaceFont (float height)           { return juce::Font (get (Face::monospace)).withHeight (height); }
+
     /** The embedded font file of a face. */
     static juce::MemoryBlock getFontData (Face face);
 

@@ -141,8 +141,10 @@ public:
 
     virtual juce::String getNodeDescription() const         { return {}; }
 
-    /** The size of the editor area of a node that is no wrapper (its editor comes from the
-        editor map for its path); none: the graph shows the plain box of such a node.
+    /** The size of the node's box in the graph when the node gives one (a node that is no
+        wrapper and whose editor comes from the editor map for its path, or a wrapper whose box
+        has a fixed size); none: the graph shows the plain box of a node that is no wrapper, and
+        the grid of its parameters for a wrapper.
     */
     virtual juce::Point<int> getEditorAreaSize() const      { return {}; }
 

@@ -1,12 +1,14 @@
 #include "multipage/ui/EventConsole.h"
 
+#include "identifiers/StaticTypefaces.h"
+
 namespace kobu::multipage
 {
 
 EventConsole::ConsoleEditor::ConsoleEditor (juce::CodeDocument& d)
     : juce::CodeEditorComponent (d, nullptr)
 {
-    setFont (juce::Font ("Menlo", 14.0f, juce::Font::plain));
+    setFont (StaticTypefaces::getMonospaceFont (14.0f));
     setLineNumbersShown (false);
     setReadOnly (true);
     setColour (juce::CodeEditorComponent::backgroundColourId, juce::Colour (0xff161616));

@@ -111,11 +111,6 @@ void GlobalCableNode::prepare (PrepareSpecs specs)
     rebuildModulationConnections();
 }
 
-juce::Rectangle<int> GlobalCableNode::getPositionInCanvas (juce::Point<int> topLeft) const
-{
-    return { topLeft.x, topLeft.y, 256, 234 };
-}
-
 juce::String GlobalCableNode::getTargetId() const
 {
     return GlobalRoutingNodeBase::makeTargetId (*this);

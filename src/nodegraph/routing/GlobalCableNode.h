@@ -35,8 +35,8 @@ public:
     bool isNormalisedModulation() const override                { return true; }
     parameter::dynamic_base_holder* getParameterHolder() override { return &output; }
 
-    /** The rectangle of the node's editor at the point (256 x 234). */
-    juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const;
+    /** The graph shows the node in a box of 256 x 234 (its editor and its value knob). */
+    juce::Point<int> getEditorAreaSize() const override         { return { 256, 234 }; }
 
     /** "<network id>.<node id> (Node)". */
     juce::String getTargetId() const override;

@@ -164,15 +164,19 @@ juce::Rectangle<int> NodeBoxLayout::getGraphBounds (NodeBase& node, juce::Point<
         return { topLeft.x, topLeft.y, size.x, size.y };
     }
 
-    if (dynamic_cast<WrapperNode*> (&node) == nullptr && ! isLockedContainer (node))
+    if (! isLockedContainer (node))
     {
         const auto area = node.getEditorAreaSize();
+        const auto isWrapper = dynamic_cast<WrapperNode*> (&node) != nullptr;
 
-        if (area.x <= 0 || area.y <= 0)
+        if (area.x > 0 && area.y > 0)
+        {
+            const auto size = getBoundsToDisplay (node, area, &helps->getFor (node));
+            return { topLeft.x, topLeft.y, size.x, size.y };
+        }
+
+        if (! isWrapper)
             return { topLeft.x + 10, topLeft.y + 10, 108, 28 };
-
-        const auto size = getBoundsToDisplay (node, area, &helps->getFor (node));
-        return { topLeft.x, topLeft.y, size.x, size.y };
     }
 
     const auto size = getBoundsToDisplay (node, getParameterAreaSize (node, updater), &helps->getFor (node));

@@ -5,7 +5,6 @@
 
 #include "scripting/components/ScriptingApiContent.h"
 
-#include "scripting/api/engine/ScriptRegex.h"
 
 namespace kobu::ScriptingApi
 {
@@ -43,14 +42,6 @@ namespace contentHelpers
     inline bool isCallableValue (const juce::var& v)
     {
         return dynamic_cast<WeakCallbackHolder::CallableObject*> (v.getObject()) != nullptr;
-    }
-
-    /** Whether the regular expression matches anywhere in the text (false for a pattern that
-        does not compile); a search that passes the bound is a script error.
-    */
-    inline bool searchRegex (const juce::String& pattern, const juce::String& text)
-    {
-        return ScriptingApi::ScriptRegex::search (pattern, text);
     }
 } // namespace contentHelpers
 

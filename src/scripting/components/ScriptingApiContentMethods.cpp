@@ -235,11 +235,19 @@ void Content::registerMethods()
         if (a.numArguments != 1)
             return {};
 
+        // The names that contain a match of the regular expression, compiled once for the
+        // whole list (one that does not compile matches none; a search that passes the bound
+        // is a script error that names it).
         const auto pattern = argument (a, 0).toString();
+        const auto everyComponent = pattern == ".*";
         juce::Array<juce::var> found;
+        PatternSearch searcher;
+
+        if (! everyComponent && ! ScriptRegex::setPattern (searcher, pattern))
+            return juce::var (found);
 
         for (auto* component : c.getComponentsSnapshot())
-            if (pattern == ".*" || searchRegex (pattern, component->getName().toString()))
+            if (everyComponent || ScriptRegex::search (searcher, pattern, component->getName().toString()))
                 found.add (juce::var (component));
 
         return juce::var (found);

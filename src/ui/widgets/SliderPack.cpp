@@ -856,7 +856,7 @@ void SliderPack::LookAndFeelMethods::drawSliderPackRightClickLine (juce::Graphic
 void SliderPack::LookAndFeelMethods::drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text)
 {
     // "Menlo": the embedded monospaced face.
-    const auto font = juce::Font (StaticTypefaces::get (StaticTypefaces::Face::monospace)).withHeight (14.0f);
+    const auto font = StaticTypefaces::getMonospaceFont (14.0f);
     // At the right end of the value-text area, as wide as the text.
     const auto area = pack.getValueTextArea();
     const int w = juce::jmin (area.getWidth(), (int) std::ceil (font.getStringWidthFloat (text)));

@@ -4,9 +4,9 @@
 #include "identifiers/StaticTypefaces.h"
 #include "multipage/factory/ui/Action.h"
 #include "multipage/ui/Dialog.h"
-#include "nodegraph/ui/ProductLookAndFeel.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingGraphics.h"
+#include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -162,10 +162,10 @@ TEST (MultipageAction, AnAsyncActionRunsLaterAndNotAfterItsPageIsGone)
     EXPECT_EQ (f.runs, 1) << "the call of an action that is gone is dropped";
 }
 
-TEST (MultipageAction, ItsBoxNamesWhatItDoesInMenlo)
+// Under JUCE's own look-and-feel (a dialog of a standalone tool): the text is still drawn in the
+// embedded monospaced face.
+TEST (MultipageAction, ItsBoxNamesWhatItDoesInTheMonospacedFace)
 {
-    vantra::test::ScopedProductLookAndFeel productFonts;
-
     const struct { const char* info; const char* text; } cases[] =
     {
         { R"({"EventTrigger": "OnCall"})", "Action: copy()" },
@@ -178,6 +178,8 @@ TEST (MultipageAction, ItsBoxNamesWhatItDoesInMenlo)
         actionTests::ActionFixture f;
         auto a = f.build (juce::JSON::parse (c.info));
         a->setSize (400, 40);
+
+        EXPECT_TRUE (kobu::test::drawsTextOnlyInEmbeddedFaces (*a));
 
         kobu::test::RecordingGraphics recording (a->getWidth(), a->getHeight());
         a->paint (recording.get());
@@ -197,7 +199,6 @@ TEST (MultipageAction, ItsBoxNamesWhatItDoesInMenlo)
                 continue;
 
             ++glyphs;
-            EXPECT_EQ (fill.font.getTypefaceName(), "Menlo");
             EXPECT_EQ (fill.font.getTypefacePtr(), StaticTypefaces::findByFamilyName ("Menlo", false));
             EXPECT_FLOAT_EQ (fill.font.getHeight(), 14.0f);
             EXPECT_EQ (fill.getFirstColour(), textColour);

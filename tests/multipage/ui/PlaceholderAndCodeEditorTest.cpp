@@ -6,7 +6,6 @@
 #include "multipage/factory/ui/DummyContent.h"
 #include "multipage/factory/ui/Placeholder.h"
 #include "multipage/ui/Dialog.h"
-#include "nodegraph/ui/ProductLookAndFeel.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
@@ -108,9 +107,8 @@ TEST (MultipagePlaceholder, WithoutACreatorTheStateMayGiveAComponent)
         EXPECT_GT (kobu::test::maxBrightness (image, { 0, 0, image.getWidth(), 1 }), 0.6f);
         EXPECT_EQ (p->check (f.state->globalState).getErrorMessage(), "");
 
-        // The fill first, then the label in "Menlo" 14 (so that a face a project loads under
-        // that name, or else the embedded stand-in, draws it), in the frame's colour.
-        vantra::test::ScopedProductLookAndFeel productFonts;
+        // The fill first, then the label in the embedded monospaced face at 14, in the frame's
+        // colour, under JUCE's own look-and-feel as under the product's.
         kobu::test::RecordingGraphics recording (dummy->getWidth(), dummy->getHeight());
         dummy->paint (recording.get());
         const auto& fills = recording.getFills();
@@ -126,7 +124,6 @@ TEST (MultipagePlaceholder, WithoutACreatorTheStateMayGiveAComponent)
                 continue;
 
             drawn << "x";
-            EXPECT_EQ (fill.font.getTypefaceName(), "Menlo");
             EXPECT_EQ (fill.font.getTypefacePtr(), StaticTypefaces::findByFamilyName ("Menlo", false));
             EXPECT_FLOAT_EQ (fill.font.getHeight(), 14.0f);
             EXPECT_FALSE (fill.font.isBold() || fill.font.isItalic());

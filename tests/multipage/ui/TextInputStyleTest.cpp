@@ -3,6 +3,7 @@
 // leaves the text unselected, and the focused and editing outlines and the highlight are the
 // dialog's headline colour.
 
+#include "identifiers/StaticTypefaces.h"
 #include "multipage/factory/ui/TextInput.h"
 #include "multipage/ui/Dialog.h"
 #include "multipage/ui/DialogPageBase.h"
@@ -41,7 +42,7 @@ TEST (MultipageTextInputStyle, TheFrameworksStyleUnderTheDialogsFocusAndHighligh
     auto* notes = dynamic_cast<factory::TextInput*> (dialog->findPageBaseForID ("notes"));
     ASSERT_NE (notes, nullptr);
     EXPECT_TRUE (notes->getEditor().isTabKeyUsedAsCharacter());
-    EXPECT_EQ (notes->getEditor().getFont().getTypefaceName(), "Menlo");
+    EXPECT_EQ (notes->getEditor().getFont().getTypefacePtr(), kobu::StaticTypefaces::findByFamilyName ("Menlo", false));
     EXPECT_EQ (notes->getEditor().getFont().getHeight(), 14.0f);
 
     // The page as it looks, for a reader to check that the dialog's sheet still draws it.

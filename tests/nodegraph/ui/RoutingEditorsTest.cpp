@@ -331,6 +331,45 @@ TEST (GlobalRoutingNodeEditors, InAContainerSendAndReceiveShowTheirEditorAboveTh
     }
 }
 
+// A global cable node of a network file gets the box of 256 x 234 that holds its editor and
+// its value knob, whatever the grid of its parameter would be (a "Value" stored with a page
+// and a sub-group would ask for a taller grid).
+TEST (GlobalRoutingNodeEditors, ACableNodeOfANetworkFileGetsItsBoxOf256By234)
+{
+    const char* const parameterTrees[] = {
+        "",
+        R"(<Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5" Page="Main" SubGroup="Send"/></Parameters>)",
+    };
+
+    for (auto* parameters : parameterTrees)
+    {
+        SCOPED_TRACE (parameters);
+        EditorNetworks n;
+        const auto xml = juce::String (R"(
+<Network ID="cables">
+  <Node ID="cables" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="cable" FactoryPath="routing.global_cable">
+        <Properties><Property ID="Connection" Value="pitch"/></Properties>)") + parameters + R"(
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+        DspNetwork network (modeltest::parseNetwork (xml.toRawUTF8()), &n.holder, false);
+
+        auto* node = network.getNodeWithId ("cable");
+        ASSERT_NE (dynamic_cast<routing::GlobalCableNode*> (node), nullptr);
+
+        const auto width = juce::jmax (256, (int) (NodeBoxLayout::getTitleWidth (*node) + 96.0f));
+        EXPECT_EQ (NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, n.updater()), juce::Rectangle<int> (5, 7, width, 234));
+
+        auto component = ContainerComponent::createChildComponent (node, n.updater());
+        auto* parameterBox = dynamic_cast<DefaultParameterNodeComponent*> (component.get());
+        ASSERT_NE (parameterBox, nullptr) << "the box with the node's knob";
+        EXPECT_NE (dynamic_cast<routing::GlobalCableNode::Editor*> (parameterBox->getExtraComponentOfBox()), nullptr);
+    }
+}
+
 TEST (RoutingEditorGraph, TheEventDataReaderShowsTheDragHandleOfItsOutput)
 {
     // The reader is a modulation source: its box offers the handle its output is dragged from.

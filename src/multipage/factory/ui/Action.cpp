@@ -1,4 +1,5 @@
 #include "multipage/factory/ui/Action.h"
+#include "identifiers/StaticTypefaces.h"
 
 namespace kobu::multipage::factory
 {
@@ -110,7 +111,7 @@ void Action::paint (juce::Graphics& g)
     const auto text = "Action: " + (idText.isNotEmpty() ? "if (" + idText + ") { " + getDescription() + "; }" : getDescription());
 
     g.setColour (Dialog::getDefaultFont (*this).second.withAlpha ((juce::uint8) 0x80));
-    g.setFont (juce::Font ("Menlo", 14.0f, juce::Font::plain));
+    g.setFont (StaticTypefaces::getMonospaceFont (14.0f));
     g.drawText (text, getLocalBounds(), juce::Justification::centred, true);
 }
 

@@ -1,5 +1,6 @@
 #include "multipage/factory/ui/AppDataFileWriter.h"
 
+#include "identifiers/StaticTypefaces.h"
 #include "multipage/ui/Dialog.h"
 
 namespace kobu::multipage::factory
@@ -61,7 +62,7 @@ void AppDataFileWriter::paint (juce::Graphics& g)
     g.fillRoundedRectangle (area.toFloat(), 5.0f);
 
     g.setColour (Dialog::getDefaultFont (*this).second.withAlpha ((juce::uint8) 0x80));
-    g.setFont (juce::Font ("Menlo", 14.0f, juce::Font::plain));
+    g.setFont (StaticTypefaces::getMonospaceFont (14.0f));
 
     const auto value = rootDialog.getState().getGlobalProperty (id).toString();
     g.drawText (targetFile.getFullPathName() + ":", area, juce::Justification::centredTop, true);

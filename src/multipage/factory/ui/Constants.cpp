@@ -1,5 +1,6 @@
 #include "multipage/factory/ui/Constants.h"
 
+#include "identifiers/StaticTypefaces.h"
 #include "multipage/State.h"
 #include "multipage/ui/Dialog.h"
 
@@ -22,7 +23,7 @@ void Constants::paint (juce::Graphics& g)
     g.fillRoundedRectangle (area, 5.0f);
 
     g.setColour (Dialog::getDefaultFont (*this).second.withAlpha ((juce::uint8) 0x80));
-    g.setFont (juce::Font ("Menlo", 14.0f, juce::Font::plain));
+    g.setFont (StaticTypefaces::getMonospaceFont (14.0f));
     g.drawText ("Constants: " + getDescription(), getLocalBounds(), juce::Justification::centred, true);
 }
 

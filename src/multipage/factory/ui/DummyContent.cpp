@@ -1,5 +1,6 @@
 #include "multipage/factory/ui/DummyContent.h"
 
+#include "identifiers/StaticTypefaces.h"
 #include "multipage/State.h"
 
 namespace kobu::multipage::factory
@@ -28,7 +29,7 @@ void DummyContent::paint (juce::Graphics& g)
 
     g.fillAll (juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
-    g.setFont (juce::Font ("Menlo", 14.0f, juce::Font::plain));
+    g.setFont (StaticTypefaces::getMonospaceFont (14.0f));
     g.drawRect (getLocalBounds(), 1);
     g.drawText ("Placeholder for " + contentType, getLocalBounds(), juce::Justification::centred, true);
 }

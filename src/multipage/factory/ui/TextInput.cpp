@@ -1,5 +1,6 @@
 #include "multipage/factory/ui/TextInput.h"
 
+#include "identifiers/StaticTypefaces.h"
 #include "multipage/DescriptionValues.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/widgets/TextEditorStyle.h"
@@ -65,7 +66,7 @@ juce::Result TextInput::loadFromInfo (const juce::var& info)
         editor.setMultiLine (true, true);
         editor.setReturnKeyStartsNewLine (true);
         editor.setTabKeyUsedAsCharacter (true);
-        editor.setFont (juce::Font ("Menlo", 14.0f, juce::Font::plain));
+        editor.setFont (StaticTypefaces::getMonospaceFont (14.0f));
     }
 
     if (info.hasProperty ("Items"))

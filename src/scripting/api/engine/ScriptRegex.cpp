@@ -56,12 +56,6 @@ bool ScriptRegex::search (PatternSearch& searcher, const juce::String& pattern, 
     return outcome == Outcome::found;
 }
 
-bool ScriptRegex::search (const juce::String& pattern, const juce::String& text)
-{
-    PatternSearch searcher;
-    return setPattern (searcher, pattern) && search (searcher, pattern, text);
-}
-
 bool ScriptRegex::matches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern)
 {
     return setPattern (searcher, pattern) && search (searcher, pattern, text);

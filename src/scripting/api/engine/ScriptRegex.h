@@ -25,8 +25,9 @@ namespace kobu::ScriptingApi
     its empty value as elsewhere, and a call that finds a match is the script error
     audioThreadMatchesError (matchesRegex answers there; the groups are the script thread's).
 
-    search() serves the other script methods that take a pattern (the look-ups of components
-    and modules): a search there that passes the bound is the same script error.
+    setPattern() and search() serve the other script methods that take a pattern (the look-ups
+    of components and modules), which compile it once for all the texts they look at: a search
+    there that passes the bound is the same script error.
 */
 struct ScriptRegex
 {
@@ -37,12 +38,9 @@ struct ScriptRegex
     /** The script error of a getRegexMatches on an audio thread that found a match. */
     static constexpr const char* audioThreadMatchesError = "Engine.getRegexMatches() can't make its array of matches on the audio thread";
 
-    /** Whether the pattern occurs anywhere in the text (false for a pattern that is not
-        valid); throws the script error when the search passes its bound.
+    /** Whether the pattern, set in the searcher by setPattern(), occurs anywhere in the text;
+        throws the script error that names it when the search passes its bound.
     */
-    static bool search (const juce::String& pattern, const juce::String& text);
-
-    /** The same with a searcher whose pattern is set: false when nothing is found. */
     static bool search (PatternSearch& searcher, const juce::String& pattern, const juce::String& text);
 
     /** Compiles the pattern for the searches of one call that looks at many texts: false for a

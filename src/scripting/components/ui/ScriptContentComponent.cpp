@@ -532,7 +532,7 @@ void ScriptContentComponent::paintOverChildren (juce::Graphics& g)
 
     g.fillAll (juce::Colour (0xcc000000));
     g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (StaticTypefaces::get (StaticTypefaces::Face::monospace)).withHeight (14.0f));
+    g.setFont (StaticTypefaces::getMonospaceFont (14.0f));
     g.drawText ("Rebuilding...", getLocalBounds(), juce::Justification::centred, false);
 }
 
