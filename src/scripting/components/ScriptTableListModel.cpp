@@ -167,11 +167,8 @@ juce::var ScriptTableListModel::getColumn (int columnIndex) const
 void ScriptTableListModel::setTableRowData (const juce::var& rows)
 {
     {
-        // The rows are the script's own objects (only the list is the model's, so that sorting
-        // leaves the script's array as it was): a script that edits a row in place and repaints
-        // sees its edit, and an edit made in a cell reaches the script's object.
         const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
-        originalRowData = rows;
+        originalRowData = rows.clone();
 
         if (auto* original = originalRowData.getArray())
             rowData = juce::var (juce::Array<juce::var> (*original));
@@ -235,7 +232,7 @@ bool ScriptTableListModel::setCellValue (int row, int columnIndex, const juce::v
     if (idText.isEmpty())
         return false;
 
-    // The row object is the script's own: the edit reaches the array the script gave.
+    // The row objects are shared with the rows as given: both are the model's own copies.
     const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
     auto* list = rowData.getArray();
     auto* o = list != nullptr && juce::isPositiveAndBelow (row, list->size()) ? list->getReference (row).getDynamicObject() : nullptr;

@@ -24,10 +24,9 @@ class ProcessorWithScriptingContent;
     ({"Type", "rowIndex", "columnID", "value"}).
 
     Rows are script objects; a column shows, in each row, the row's property named by the
-    column's "ID". The model keeps the array the script gave and the displayed rows, a list of
-    its own that sorting reorders; the row objects in both are the script's own, so that a
-    script that edits a row in place sees it at the next repaint, and an edit of a cell
-    reaches the script's object. Sorting is stable (a merge sort of the displayed rows), through the default
+    column's "ID". The model keeps the rows as the script gave them (a deep copy, so that edits
+    of cells never reach the script's own objects) and the displayed rows, which sorting
+    reorders. Sorting is stable (a merge sort of the displayed rows), through the default
     comparison of values or a script comparator; a comparator that fails or answers nonsense
     still leaves every row exactly once in the table.
 

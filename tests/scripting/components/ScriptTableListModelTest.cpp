@@ -1,4 +1,4 @@
-// The model of script tables: column kinds and widths, the script's own rows, the
+// The model of script tables: column kinds and widths, rows copied from the script, the
 // events a table sends to its callback (held back to the last one of a turn in multi-column
 // tables), the timer of "PeriodicRepaint" columns, and sorting: stable, by the default
 // comparison or a script comparator, and never losing or doubling a row whatever the
@@ -158,7 +158,7 @@ TEST_F (ScriptTableListModelTest, ScriptComparatorsSortAndBadOnesLoseNoRow)
     EXPECT_EQ (tableModelOrder (*model), "0 2 1");
 }
 
-TEST_F (ScriptTableListModelTest, RowsAreTheScriptsObjectsAndNewRowsAreSortedAgain)
+TEST_F (ScriptTableListModelTest, RowsAreCopiesAndNewRowsAreSortedAgain)
 {
     runInit ("const var rows = [{\"key\": 2, \"n\": 0}, {\"key\": 1, \"n\": 1}];\n");
 
@@ -169,11 +169,9 @@ TEST_F (ScriptTableListModelTest, RowsAreTheScriptsObjectsAndNewRowsAreSortedAga
     EXPECT_EQ (model->getOriginalRowIndex (0), 1);
     EXPECT_EQ (model->getOriginalRowIndex (5), -1);
 
-    // The rows are the script's objects: a cell edit reaches the script's row, and sorting
-    // leaves the script's array in its order.
-    ASSERT_TRUE (model->setCellValue (0, 0, 99));
-    EXPECT_EQ ((int) get ("rows[1].key"), 99);
-    EXPECT_EQ ((int) get ("rows[0].n"), 0);
+    // An edit of the model's row does not reach the script's object.
+    model->getRowObject (0).getDynamicObject()->setProperty ("key", 99);
+    EXPECT_EQ ((int) get ("rows[1].key"), 1);
 
     // New rows keep the sort column.
     model->setTableRowData (tableModelTestRows ({ 5, 4, 6 }));

@@ -205,34 +205,6 @@ TEST_F (WrapperTest, ATableShowsTheRowsAndSendsCellEditsToTheScript)
     EXPECT_FALSE (ScriptTableListBoxModel::getLookAndFeelData (header).sortForwards);
 }
 
-// The rows are the script's own objects: a row that the script edits in place shows its new
-// text when the table repaints, and the edit undone paints the table as before, pixel for pixel.
-TEST_F (WrapperTest, ARowThatTheScriptEditsInPlaceIsShownAtTheNextRepaint)
-{
-    build ("const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 240);\nV.set(\"height\", 100);\n"
-           "V.setTableMode({});\nV.setTableColumns([{\"ID\": \"Name\", \"Width\": 200}]);\n"
-           "const var rows = [{\"Name\": \"Grand\"}, {\"Name\": \"Upright\"}];\nV.setTableRowData(rows);\n");
-
-    auto* table = widgetOf ("V", &ViewportWrapper::getTable);
-    ASSERT_NE (table, nullptr);
-    ASSERT_EQ (table->getNumRows(), 2);
-    const auto before = paintAtScale (*table, 1.0f);
-
-    const auto edit = run ("rows[0].Name = \"Felt piano\";");
-    ASSERT_TRUE (edit.wasOk()) << edit.getErrorMessage();
-    deliverPropertyChanges();
-    const auto edited = paintAtScale (*table, 1.0f);
-    EXPECT_FALSE (imagesMatch (edited, before)) << "the edited row is drawn with its new text";
-
-    auto* viewport = dynamic_cast<ScriptingApi::Content::ScriptedViewport*> (component ("V"));
-    ASSERT_TRUE (viewport != nullptr && viewport->getTableModel() != nullptr);
-    EXPECT_EQ (viewport->getTableModel()->getCellValue (0, 0).toString(), "Felt piano");
-
-    ASSERT_TRUE (run ("rows[0].Name = \"Grand\";").wasOk());
-    deliverPropertyChanges();
-    EXPECT_TRUE (imagesMatch (paintAtScale (*table, 1.0f), before));
-}
-
 TEST_F (WrapperTest, ASliderCellReadsItsRangeByTheTablesRangeIdSet)
 {
     build ("const var A = Content.addViewport(\"A\", 0, 0);\nA.set(\"width\", 300);\nA.set(\"height\", 100);\n"
