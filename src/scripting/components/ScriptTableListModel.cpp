@@ -167,6 +167,8 @@ juce::var ScriptTableListModel::getColumn (int columnIndex) const
 void ScriptTableListModel::setTableRowData (const juce::var& rows)
 {
     {
+        // A copy: the message thread paints the rows (and writes cell edits into them) while
+        // the script thread may edit its own objects in place, so the two never share a row.
         const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
         originalRowData = rows.clone();
 
