@@ -151,9 +151,11 @@ TEST_F (MidiPlayerStressTest, ListsChangeWhileTheAudioThreadWalksThem)
 
 TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrives)
 {
-    // 300 blocks of 512 samples at 120 bpm: under two of the four bars, so that no note
-    // wraps the loop.
-    constexpr int numNotes = 300;
+    // 200 blocks of 512 samples at 120 bpm: about one of the four bars, so that no note wraps
+    // the loop, and fewer notes than the recording lists hold, so that none depends on a merge
+    // coming in between.
+    constexpr int numNotes = 200;
+    static_assert (numNotes <= MidiPlayer::maxNumRecorded);
 
     addFourBars ({ {} });
     player->record (0);
