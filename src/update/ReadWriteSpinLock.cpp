@@ -151,7 +151,7 @@ void ReadWriteSpinLock::exitRead() noexcept
     jassertquiet (previous > 0);
 }
 
-ReadWriteSpinLock::WriteState ReadWriteSpinLock::enterWrite() noexcept
+ReadWriteSpinLock::WriteState ReadWriteSpinLock::enterWrite() noexcept KOBU_BLOCKING
 {
     if (! isEnabled())
         return WriteState::passedDisabled;

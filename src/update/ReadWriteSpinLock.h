@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "update/RealtimeContext.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -61,7 +63,10 @@ public:
     };
 
     //==============================================================================
-    /** Takes the read side, spinning while a writer holds the lock. */
+    /** Takes the read side, spinning while a writer holds the lock.
+
+        Not marked KOBU_BLOCKING yet: readers on the audio path still wait on it.
+    */
     ReadState enterRead() noexcept;
 
     /** One attempt at the read side, without waiting. */
@@ -77,8 +82,10 @@ public:
     /** Ends a read that enterRead() or tryEnterRead() answered with ReadState::counted. */
     void exitRead() noexcept;
 
-    /** Takes the write side, spinning until other writers and all readers have left. */
-    WriteState enterWrite() noexcept;
+    /** Takes the write side, spinning until other writers and all readers have left. Not for
+        the audio thread (KOBU_BLOCKING), which tries instead.
+    */
+    WriteState enterWrite() noexcept KOBU_BLOCKING;
 
     /** One attempt at the write side: fails without waiting when another thread holds the
         flag or when readers are inside.

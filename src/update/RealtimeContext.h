@@ -17,7 +17,15 @@
     mark (a test that proves a path, a lambda handed to a host). ScopedBlockingByDesign is the
     other side: a place that must block although it is reached from the audio thread.
 
-    @see ScopedRealtimeContext, ScopedBlockingByDesign
+    KOBU_BLOCKING marks a function that may wait without the sanitizer seeing it, as a spin
+    lock that waits with processor pauses does: called in a real-time context, it stops a
+    sanitized build with its stack as a mutex would. It goes where KOBU_NONBLOCKING goes.
+
+    @code
+    WriteState enterWrite() noexcept KOBU_BLOCKING;
+    @endcode
+
+    @see ScopedRealtimeContext, ScopedBlockingByDesign, KOBU_BLOCKING
 */
 
 #if defined (__has_feature)
@@ -34,6 +42,7 @@
  #include <sanitizer/rtsan_interface.h>
 
  #define KOBU_NONBLOCKING [[clang::nonblocking]]
+ #define KOBU_BLOCKING [[clang::blocking]]
 
 extern "C"
 {
@@ -42,6 +51,7 @@ extern "C"
 }
 #else
  #define KOBU_NONBLOCKING
+ #define KOBU_BLOCKING
 #endif
 
 namespace kobu

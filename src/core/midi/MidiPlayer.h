@@ -355,6 +355,12 @@ private:
     void findOwnerChain();
 
     void recordEvent (const KobuEvent& e) noexcept;
+
+    /** Moves the events that wait in the record backlog into the recording lists, when the
+        write side of their lock is free at once. The recording (audio) thread only.
+    */
+    void flushRecordBacklog() noexcept;
+    void addRecordedEventWhileLocked (const KobuEvent& r) noexcept;
     void mergeRecordedEvents();
 
     template <typename ListType, typename ElementType>
@@ -396,6 +402,11 @@ private:
     int numPendingNotes = 0;
     KobuEvent overdubEvents[recordListSize];
     int numOverdubEvents = 0;
+
+    // Recorded events that met the lists locked by the message thread (a merge, a copy): they
+    // wait here, in their order, for the next try. Only the recording thread touches them.
+    KobuEvent recordBacklog[recordListSize];
+    int numInRecordBacklog = 0;
 
     MidiProcessorChain* ownerChain = nullptr;
 

@@ -82,9 +82,42 @@ void MidiPlayer::recordEvent (const KobuEvent& e) noexcept
     {
         // A note-off always ends its note, whatever the record processors said.
         r.ignoreEvent (false);
+    }
+    else if (r.isIgnored())
+    {
+        return;
+    }
 
-        ReadWriteSpinLock::ScopedReadLock sl (overdubLock);
+    // The audio thread never waits for the message thread's merge: behind an event that
+    // already waits, or while the lists are locked, the event joins the backlog, which the
+    // next event or the next block moves over. A full backlog keeps its oldest events, as the
+    // lists do.
+    if (numInRecordBacklog < recordListSize)
+        recordBacklog[numInRecordBacklog++] = r;
 
+    flushRecordBacklog();
+}
+
+void MidiPlayer::flushRecordBacklog() noexcept
+{
+    if (numInRecordBacklog == 0)
+        return;
+
+    ReadWriteSpinLock::ScopedTryWriteLock sl (overdubLock);
+
+    if (! sl.isLocked())
+        return;
+
+    for (int i = 0; i < numInRecordBacklog; ++i)
+        addRecordedEventWhileLocked (recordBacklog[i]);
+
+    numInRecordBacklog = 0;
+}
+
+void MidiPlayer::addRecordedEventWhileLocked (const KobuEvent& r) noexcept
+{
+    if (r.isNoteOff())
+    {
         for (int i = 0; i < numPendingNotes; ++i)
         {
             if (pendingNotes[i].noteOn.getEventId() == r.getEventId())
@@ -96,11 +129,6 @@ void MidiPlayer::recordEvent (const KobuEvent& e) noexcept
 
         return;
     }
-
-    if (r.isIgnored())
-        return;
-
-    ReadWriteSpinLock::ScopedWriteLock sl (overdubLock);
 
     if (r.isNoteOn())
     {

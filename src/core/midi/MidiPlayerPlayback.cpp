@@ -174,6 +174,9 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
 {
     using Holder = juce::MidiMessageSequence::MidiEventHolder;
 
+    // What the last blocks recorded while the message thread held the lists.
+    flushRecordBacklog();
+
     if (const auto mask = pedalReleaseMask.exchange (0))
     {
         for (int index = 0; index < 16; ++index)

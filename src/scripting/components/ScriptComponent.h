@@ -288,6 +288,10 @@ public:
 
     /** Stores the value, passes it to the linked components, queues the change message to the
         interface and tells the value listener. Runs no callback.
+
+        A number never waits for the value lock (the audio thread sets numbers, as a host's
+        automation or a MIDI controller does): while another thread holds the lock, it is the
+        value at once for every reader, until the next value that gets the lock replaces it.
     */
     virtual void setValue (juce::var newValue);
 
@@ -592,6 +596,11 @@ private:
     //==============================================================================
     juce::var value;
     mutable ReadWriteSpinLock valueLock;
+
+    // A number set while another thread held the value lock: while the flag is up, it is the
+    // value. A value stored under the lock lowers the flag.
+    std::atomic<double> valueSetWithoutLock { 0.0 };
+    std::atomic<bool> hasValueSetWithoutLock { false };
     std::atomic<uint64_t> valueCause { 0 };
     const juce::Identifier name;
     juce::WeakReference<Content> parent;

@@ -23,6 +23,10 @@ namespace kobu::ScriptingApi
 juce::var ScriptComponent::getValue() const
 {
     const ScopedRead sl (valueLock, true);
+
+    if (hasValueSetWithoutLock.load (std::memory_order_acquire))
+        return valueSetWithoutLock.load (std::memory_order_relaxed);
+
     return value;
 }
 
@@ -30,9 +34,32 @@ void ScriptComponent::setValue (juce::var newValue)
 {
     {
         // One writer at a time; the value that goes is freed after the lock is left.
-        const ReadWriteSpinLock::ScopedWriteLock sl (valueLock);
-        std::swap (value, newValue);
-        valueCause.store (HostSetOrder::getCurrentCause());
+        const auto storeWhileLocked = [this, &newValue]
+        {
+            hasValueSetWithoutLock.store (false, std::memory_order_relaxed);
+            std::swap (value, newValue);
+            valueCause.store (HostSetOrder::getCurrentCause());
+        };
+
+        const ReadWriteSpinLock::ScopedTryWriteLock tl (valueLock);
+
+        if (tl.isLocked())
+        {
+            storeWhileLocked();
+        }
+        else if (newValue.isDouble())
+        {
+            // Another thread reads or writes the value: the caller may be the audio thread,
+            // which never waits, and a number needs no lock to be read.
+            valueSetWithoutLock.store ((double) newValue, std::memory_order_relaxed);
+            valueCause.store (HostSetOrder::getCurrentCause());
+            hasValueSetWithoutLock.store (true, std::memory_order_release);
+        }
+        else
+        {
+            const ReadWriteSpinLock::ScopedWriteLock sl (valueLock);
+            storeWhileLocked();
+        }
     }
 
     {

@@ -2,7 +2,8 @@
 // processors come and go (and are deleted) while the audio thread tells them of transport
 // changes and recorded events, and sequences are cleared and added while it plays them. The
 // audio thread never sees a list half-changed, never calls a listener that is gone, and never
-// frees a sequence.
+// frees a sequence. It records without waiting for the merges of the message thread, and no
+// note it records is lost to them.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
@@ -146,6 +147,64 @@ TEST_F (MidiPlayerStressTest, ListsChangeWhileTheAudioThreadWalksThem)
     EXPECT_GT (processorCalls, 0);
     EXPECT_EQ (destructions.total.load(), 8);
     EXPECT_EQ (destructions.onTheAudioThread.load(), 0);
+}
+
+TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrives)
+{
+    // 200 blocks of 512 samples at 120 bpm: about one of the four bars, so that no note wraps
+    // the loop, and fewer notes than the recording lists hold, so that none depends on a merge
+    // coming in between.
+    constexpr int numNotes = 200;
+    static_assert (numNotes <= MidiPlayer::maxNumRecorded);
+
+    addFourBars ({ {} });
+    player->record (0);
+    ASSERT_EQ (player->getPlayState(), MidiPlayer::Record);
+
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
+
+        for (int block = 0; block < numNotes; ++block)
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 20 + block % 80, (juce::uint8) 90), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 20 + block % 80), 256);
+            synth->numRecorded = 0;
+            mc.processAudioBlock (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    });
+
+    // The message thread merges and copies the recording lists while the notes come in.
+    while (blocks.load() < numNotes)
+    {
+        player->getOverdubUpdater().timerCallback();
+        player->getRecordedEvents();
+    }
+
+    audio.join();
+
+    // A block after the last note moves over what still waited for the lists.
+    renderBlock();
+    player->getOverdubUpdater().timerCallback();
+
+    const auto events = player->getCurrentSequence()->getEventList (KobuMidiSequence::Ticks, 48000.0, 120.0);
+    int numOn = 0, numOff = 0;
+
+    for (const auto& e : events)
+    {
+        numOn += e.isNoteOn() ? 1 : 0;
+        numOff += e.isNoteOff() ? 1 : 0;
+    }
+
+    EXPECT_EQ (numOn, numNotes);
+    EXPECT_EQ (numOff, numNotes);
+    EXPECT_EQ (player->getNumPendingNotes(), 0);
 }
 
 } // namespace kobu::test

@@ -5,12 +5,11 @@
 #include "SynthTestHelpers.h"
 
 #include "support/AllocationCounter.h"
+#include "support/RealtimeDeathTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <mutex>
-#include <string>
 #include <vector>
 
 namespace kobu::test
@@ -112,31 +111,16 @@ TEST_F (RealtimeChecks, CleanVoicePassesBothChecks)
 
 #if KOBU_REALTIME_SANITIZER
 
-namespace realtimeChecks
-{
-    /** Death tests run in a new copy of the test program, which reads the sanitizer's options
-        when it starts: make it stop at the first report whatever the caller set.
-    */
-    void stopAtTheFirstReport()
-    {
-        GTEST_FLAG_SET (death_test_style, "threadsafe");
-
-        const auto* current = std::getenv ("RTSAN_OPTIONS");
-        const auto options = std::string (current != nullptr ? current : "") + ":halt_on_error=1";
-        setenv ("RTSAN_OPTIONS", options.c_str(), 1);
-    }
-}
-
 TEST_F (RealtimeChecks, GrowingAVectorInAVoiceStopsTheSanitizedBuildWithItsStack)
 {
-    stopAtTheFirstReport();
+    stopAtTheFirstRealtimeReport();
     EXPECT_DEATH (renderWithFault (Fault::growVector),
                   "real-time unsafe function `malloc`.*FaultyVoice::calculateBlock.*renderWithModulators");
 }
 
 TEST_F (RealtimeChecks, LockingAMutexInAVoiceStopsTheSanitizedBuildWithItsStack)
 {
-    stopAtTheFirstReport();
+    stopAtTheFirstRealtimeReport();
     EXPECT_DEATH (renderWithFault (Fault::lockMutex),
                   "real-time unsafe function `pthread_mutex_lock`.*FaultyVoice::calculateBlock.*renderWithModulators");
 }

@@ -1,7 +1,8 @@
 // The audio path of the stock effects over every block size from 1 to 8192 at every rate from
 // 22,050 to 192,000 Hz: once prepared, blocks and attribute changes give finite samples and
 // never touch the heap (the heap-call counter in the ordinary build, RealtimeSanitizer in its
-// build).
+// build). A setting whose change needs the message thread, set on the audio thread, reaches
+// its effect there.
 
 #include "FakeMidiPlayer.h"
 
@@ -14,6 +15,8 @@
 #include "modules/effects/ShapeFX.h"
 #include "modules/effects/SlotFX.h"
 #include "support/AllocationCounter.h"
+#include "support/HostAudioThread.h"
+#include "support/MessageLoop.h"
 
 namespace kobu::test
 {
@@ -211,6 +214,72 @@ TEST_F (StockEffectsRealtime, PolyshapeVoicesRenderWithoutTheHeap)
                 ASSERT_TRUE (allFinite (signal));
             }
         }
+    }
+}
+
+// The host switches the convolution's tails to the background thread and back on its audio
+// thread, between blocks: the call neither waits for the convolvers' lock nor starts the
+// thread, and the convolvers move on the message thread.
+TEST_F (StockEffectsRealtime, ConvolutionTailsSwitchedOnTheAudioThreadMoveToTheBackgroundThreadAndBack)
+{
+    using namespace stockRealtime;
+    constexpr int blockSize = 512;
+
+    auto* reverb = owner->add (new ConvolutionEffect (&mc, "Reverb"));
+    owner->prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> impulse (2, 20000);
+    impulse.clear();
+
+    for (int i = 0; i < impulse.getNumSamples(); i += 37)
+        impulse.setSample (i % 2, i, std::exp (-0.0002f * (float) i));
+
+    auto* built = reverb->getConvolver (0);
+    reverb->getAudioFile (0)->setFromAudioBuffer (impulse, 48000.0, {});
+    ASSERT_TRUE (runMessageLoopUntil ("the impulse to be built", [&] { return reverb->getConvolver (0) != built; }));
+
+    const auto onWorker = [reverb] (bool expected)
+    {
+        return (reverb->getConvolver (0)->getWorker() != nullptr) == expected
+            && (reverb->getConvolver (1)->getWorker() != nullptr) == expected;
+    };
+
+    ASSERT_TRUE (onWorker (false));
+    HostAudioThread audioThread;
+
+    for (const bool useWorker : { true, false })
+    {
+        SCOPED_TRACE (useWorker ? "switched on" : "switched off");
+        auto signal = makeSignal (blockSize);
+        int numHeapCalls = -1;
+
+        ASSERT_TRUE (audioThread.call ([&]
+        {
+            ScopedAllocationCounter heapCalls;
+
+            {
+                ScopedRealtimeContext realtime;
+
+                for (int b = 0; b < numBlocks; ++b)
+                {
+                    float* channels[2] = { signal.getWritePointer (0, b * blockSize), signal.getWritePointer (1, b * blockSize) };
+                    juce::AudioBuffer<float> block (channels, 2, blockSize);
+
+                    if (b == 1)
+                        reverb->setInternalAttribute (ConvolutionEffect::UseBackgroundThread, useWorker ? 1.0f : 0.0f);
+
+                    reverb->renderWholeBuffer (block);
+                }
+            }
+
+            numHeapCalls = heapCalls.getCount();
+        })) << "the blocks never ended";
+
+        EXPECT_EQ (numHeapCalls, 0);
+        EXPECT_EQ (reverb->isUsingBackgroundThread(), useWorker) << "the setting, at once";
+        ASSERT_TRUE (runMessageLoopUntil ("the convolvers to move", [&] { return onWorker (useWorker); }));
+        EXPECT_EQ (reverb->getAttribute (ConvolutionEffect::UseBackgroundThread), useWorker ? 1.0f : 0.0f);
+        ASSERT_TRUE (allFinite (signal));
     }
 }
 

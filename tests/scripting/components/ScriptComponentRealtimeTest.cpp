@@ -3,13 +3,17 @@
 // interface): the audio thread only puts the component and the value into memory
 // reserved beforehand and hands the script thread a task that holds no more than a plain
 // pointer; it neither allocates nor locks (in the build with RealtimeSanitizer: no heap call,
-// lock or blocking system call). Every run reaches the script thread, with its value.
+// lock or blocking system call). Every run reaches the script thread, with its value. The
+// value the audio thread sets never waits for a reader on another thread, and no reader sees
+// an older value after a newer one.
 
 #include "ComponentTestHelpers.h"
 
 #include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
+
+#include <thread>
 
 namespace kobu::test
 {
@@ -132,6 +136,67 @@ TEST_F (ContentRealtimeTest, AFullQueueDropsRunsAndTheScriptThreadReportsThem)
     ASSERT_TRUE (runMessageLoopUntil ("the queued runs", [&] { return (int) get ("general") == before + queued; }));
     EXPECT_EQ (script->getNumDroppedAudioThreadControlRuns(), 0) << "the drain reported them";
     EXPECT_TRUE (takeConsole().contains ("control callbacks from the audio thread were dropped"));
+
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
+}
+
+TEST_F (ContentRealtimeTest, ValuesTheHostSetsOnTheAudioThreadPassReadersOfTheValue)
+{
+    constexpr int numValues = 100;
+
+    runInit ("const var Knob = Content.addKnob(\"Knob\", 0, 0);\nKnob.set(\"max\", 1000.0);");
+    waitForScriptThread();
+    auto* knob = component ("Knob");
+    ASSERT_NE (knob, nullptr);
+
+    HostAudioThread audioThread;
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId()); }));
+
+    // The interface reads the value all the while, holding the read side of its lock.
+    std::atomic<bool> setting { true };
+    std::atomic<int> numBackwards { 0 };
+
+    std::thread reader ([&]
+    {
+        double last = -1.0;
+
+        while (setting.load())
+        {
+            const auto v = (double) knob->getValue();
+
+            if (v < last)
+                numBackwards.fetch_add (1);
+
+            last = juce::jmax (last, v);
+        }
+    });
+
+    int numHeapCalls = -1;
+
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        ScopedAllocationCounter heapCalls;
+
+        {
+            ScopedRealtimeContext realtime;
+
+            for (int i = 1; i <= numValues; ++i)
+                script->setInternalAttribute (0, (float) i);
+        }
+
+        numHeapCalls = heapCalls.getCount();
+    }));
+
+    setting.store (false);
+    reader.join();
+
+    if (ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (numHeapCalls, 0);
+    }
+
+    EXPECT_EQ (numBackwards.load(), 0);
+    EXPECT_DOUBLE_EQ ((double) knob->getValue(), (double) numValues) << "the last value set is the value";
 
     ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
 }

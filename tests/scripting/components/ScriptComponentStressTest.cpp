@@ -3,7 +3,8 @@
 // meanwhile), and object values are swapped in by one writer at a time, so that no reader
 // copies a value that is being freed. Threads that call changed() on a control of a content
 // that is not the front interface run its callback each in turn and never leave it pending.
-// ThreadSanitizer finds no race.
+// A number set beside readers never waits for them and is never lost. ThreadSanitizer finds no
+// race.
 
 #include "ComponentTestHelpers.h"
 
@@ -132,6 +133,59 @@ TEST_F (ContentStressTest, ObjectValuesHaveOneWriterAtATime)
     EXPECT_FALSE (badRead.load());
     ASSERT_NE (s->getValue().getArray(), nullptr);
     EXPECT_EQ ((int) s->getValue()[1], numWrites - 1);
+}
+
+// Numbers set beside readers, as the host's automation on the audio thread sets them while the
+// interface reads: a number that meets a reader does not wait for it, and is still never lost
+// nor overtaken by an older one. A value stored under the lock afterwards replaces it.
+TEST_F (ContentStressTest, NumbersSetBesideReadersAreNeverLostNorOvertaken)
+{
+    constexpr int numValues = 20000;
+
+    auto* s = make<ScriptSlider> ("Knob");
+    ASSERT_NE (s, nullptr);
+    s->setValue (0.0);
+
+    std::atomic<bool> writing { true };
+    std::atomic<int> numBackwards { 0 };
+
+    auto reader = [&]
+    {
+        double last = 0.0;
+
+        while (writing.load())
+        {
+            const auto v = (double) s->getValue();
+
+            if (v < last)
+                numBackwards.fetch_add (1);
+
+            last = juce::jmax (last, v);
+            juce::ignoreUnused (s->getValueAsString());
+        }
+    };
+
+    std::thread r1 (reader), r2 (reader);
+
+    std::thread writer ([&]
+    {
+        for (int i = 1; i <= numValues; ++i)
+            s->setValue ((double) i);
+
+        writing.store (false);
+    });
+
+    writer.join();
+    r1.join();
+    r2.join();
+
+    EXPECT_EQ (numBackwards.load(), 0);
+    EXPECT_EQ ((double) s->getValue(), (double) numValues);
+
+    s->setValue (juce::var (juce::Array<juce::var> { 1, 2 }));
+    ASSERT_NE (s->getValue().getArray(), nullptr) << "the value stored under the lock is the value";
+    s->setValue (7.0);
+    EXPECT_EQ ((double) s->getValue(), 7.0);
 }
 
 TEST_F (ContentStressTest, ChangedFromSeveralThreadsNeverLeavesARunPending)

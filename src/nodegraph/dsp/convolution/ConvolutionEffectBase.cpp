@@ -48,6 +48,7 @@ ConvolutionEffectBase::ConvolutionEffectBase()
 ConvolutionEffectBase::~ConvolutionEffectBase()
 {
     cancelPendingUpdate();
+    workerUpdater.cancelPendingUpdate();
 
     {
         const ReadWriteSpinLock::ScopedWriteLock sl (lock);
@@ -357,7 +358,23 @@ void ConvolutionEffectBase::setHighCut (double hz)
 
 void ConvolutionEffectBase::setUseBackgroundThread (bool shouldUse)
 {
-    useBackgroundThread = shouldUse;
+    if (useBackgroundThread.exchange (shouldUse) == shouldUse)
+        return;
+
+    // existsAndIsCurrentThread() takes a mutex; this test of the message thread takes none.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsLockedByCurrentThread())
+    {
+        workerUpdater.cancelPendingUpdate();
+        applyWorkerNow();
+    }
+    else
+    {
+        workerUpdater.triggerAsyncUpdate();
+    }
+}
+
+void ConvolutionEffectBase::applyWorkerNow()
+{
     const ReadWriteSpinLock::ScopedWriteLock sl (lock);
     applyWorker();
 }

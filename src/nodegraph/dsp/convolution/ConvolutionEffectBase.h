@@ -114,7 +114,13 @@ public:
     /** The high-cut frequency in Hz (20000 and above: no filter); a change rebuilds. */
     void setHighCut (double hz);
 
-    /** Computes the convolvers' tails on the background thread (not while offline). */
+    /** Computes the convolvers' tails on the background thread (not while offline). On the
+        message thread, a thread that holds the message manager's lock, or without a message
+        manager, the convolvers change at once; from any
+        other thread, as the audio thread that a host's automation or a modulating node sets
+        it on, they change on the message thread shortly after, so that the caller neither
+        waits for the lock nor starts the thread.
+    */
     void setUseBackgroundThread (bool shouldUse);
 
     void setDryGain (float gainFactor) noexcept     { dryGain.setTarget (gainFactor); dryGainValue = gainFactor; }
@@ -135,7 +141,7 @@ public:
     float getDampingGain() const noexcept           { return damping; }
     double getHighCut() const noexcept              { return highCut; }
     float getPredelay() const noexcept              { return predelay; }
-    bool isUsingBackgroundThread() const noexcept   { return useBackgroundThread; }
+    bool isUsingBackgroundThread() const noexcept   { return useBackgroundThread.load(); }
 
     /** True when the current left convolver computes its tail on the background thread (off
         while offline). While a rebuild swaps the convolvers, the setting is answered instead.
@@ -170,6 +176,7 @@ protected:
 private:
     void processConvolution (float* const* channels, int numChannels, int numSamples) noexcept;
     void applyWorker();
+    void applyWorkerNow();
     MultithreadedConvolver::BackgroundThread* getWorkerToUse() noexcept;
     void buildImpulse (const MultiChannelAudioBuffer& source, juce::AudioBuffer<float>& impulse);
     void swapInConvolvers (MultithreadedConvolver::Ptr left, MultithreadedConvolver::Ptr right);
@@ -179,7 +186,7 @@ private:
     std::unique_ptr<MultithreadedConvolver::BackgroundThread> backgroundThread { std::make_unique<MultithreadedConvolver::BackgroundThread>() };
     mutable ReadWriteSpinLock lock;
 
-    bool useBackgroundThread = false;
+    std::atomic<bool> useBackgroundThread { false };
     bool nonRealtime = false;
     bool processInput = true;
     int fftType = defaultFFTType;
@@ -212,6 +219,17 @@ private:
     bool prepared = false;
 
     juce::AudioBuffer<float> lastImpulse;
+
+    /** Gives the convolvers the worker of a setting made off the message thread. */
+    struct WorkerUpdater : public LockfreeAsyncUpdater
+    {
+        explicit WorkerUpdater (ConvolutionEffectBase& o) : owner (o) {}
+        void handleAsyncUpdate() override   { owner.applyWorkerNow(); }
+        ConvolutionEffectBase& owner;
+    };
+
+    // Last: it stops polling before anything it reaches goes.
+    WorkerUpdater workerUpdater { *this };
 
     JUCE_DECLARE_NON_COPYABLE (ConvolutionEffectBase)
 };
