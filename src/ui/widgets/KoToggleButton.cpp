@@ -1,6 +1,7 @@
 #include "ui/widgets/KoToggleButton.h"
 
 #include "frontend/controller/MainController.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 
 namespace kobu
 {
@@ -25,6 +26,11 @@ KoToggleButton::~KoToggleButton()
 void KoToggleButton::setup (Processor* p, int attributeIndex, const juce::String& parameterName)
 {
     MacroControlledObject::setup (p, attributeIndex, parameterName);
+
+    // A bound button draws as the instance's other widgets do, until its owner gives it a look.
+    if (auto* mc = p != nullptr ? p->getMainController() : nullptr)
+        setLookAndFeel (&GlobalLookAndFeelProvider::getFor (mc));
+
     setDefaultWidgetColours (*this, true);
 }
 

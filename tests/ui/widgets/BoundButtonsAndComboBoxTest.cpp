@@ -90,6 +90,24 @@ TEST_F (BoundButtonsAndComboBoxTest, ASetUpComboBoxDrawsWithTheInstancesLookAndF
     box.setLookAndFeel (nullptr);
 }
 
+TEST_F (BoundButtonsAndComboBoxTest, ASetUpToggleButtonDrawsWithTheInstancesLookAndFeelAndColours)
+{
+    KoToggleButton b ("Button");
+    EXPECT_NE (&b.getLookAndFeel(), &GlobalLookAndFeelProvider::getFor (&mc));
+
+    b.setup (sine, ModulatorSynth::Balance, "Button");
+
+    EXPECT_EQ (&b.getLookAndFeel(), &GlobalLookAndFeelProvider::getFor (&mc));
+
+    struct Case { juce::uint32 id; juce::uint32 colour; };
+
+    for (const auto& c : { Case { 0xff123532, 0x00000000 }, Case { 0xff123533, 0x66333333 }, Case { 0xff123534, 0xfb111111 },
+                           Case { 0xff123535, 0x4cffffff }, Case { 0xff123536, 0xffffffff } })
+        EXPECT_EQ (b.findColour ((int) c.id), juce::Colour (c.colour)) << juce::String::toHexString ((int) c.id);
+
+    b.setLookAndFeel (nullptr);
+}
+
 TEST_F (BoundButtonsAndComboBoxTest, ASelectionOfAMacroConnectedComboBoxMovesTheMacroAndTheMacrosTellIt)
 {
     KoComboBox box ("Mode");
