@@ -66,6 +66,15 @@ KobuAudioThumbnail::KobuAudioThumbnail()
     // Started with the first material that needs it.
     loadingThread = std::make_unique<LoadingThread> (*this);
 
+    // A spectrogram parameter that its owner or a script changes and announces computes the
+    // thumbnail again, on the announcing thread (or its worker). The component is the weakly
+    // referenced owner: the function is never called once the thumbnail has gone.
+    spectrumParameters->notifier.addListener (static_cast<juce::Component&> (*this), [] (juce::Component& c, juce::Identifier, int)
+    {
+        if (auto* th = dynamic_cast<KobuAudioThumbnail*> (&c); th != nullptr && ! th->beingDeleted)
+            th->rebuild();
+    }, false);
+
     // Nothing to compute yet, and nothing to wait for: the (empty) lane is drawn from now on.
     isClear = false;
 }
@@ -73,6 +82,7 @@ KobuAudioThumbnail::KobuAudioThumbnail()
 KobuAudioThumbnail::~KobuAudioThumbnail()
 {
     beingDeleted = true;
+    spectrumParameters->notifier.removeListener (static_cast<juce::Component&> (*this));
 
     // The worker leaves at its next step; wait for it rather than have it killed.
     loadingThread->signalThreadShouldExit();

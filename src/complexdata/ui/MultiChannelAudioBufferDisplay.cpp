@@ -113,12 +113,6 @@ juce::Path MultiChannelAudioBufferDisplay::createOutline (const float* samples, 
     return p;
 }
 
-void MultiChannelAudioBufferDisplay::resized()
-{
-    AudioDisplayComponent::resized();
-    getThumbnail().setBounds (getLocalBounds().reduced (1));
-}
-
 void MultiChannelAudioBufferDisplay::setComplexDataUIBase (ComplexDataUIBase* newData)
 {
     contentDirty = true;

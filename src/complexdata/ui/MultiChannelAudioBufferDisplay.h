@@ -45,7 +45,6 @@ public:
     MultiChannelAudioBufferDisplay();
     ~MultiChannelAudioBufferDisplay() override;
 
-    void resized() override;
     void setComplexDataUIBase (ComplexDataUIBase* newData) override;
 
     /** The thumbnail takes the look-and-feel too: the waveform, the range, the ruler and the

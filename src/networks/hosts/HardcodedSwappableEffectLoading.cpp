@@ -449,14 +449,16 @@ juce::var HardcodedSwappableEffect::getParameterProperties() const
         const double middle = d.skew != 1.0f ? (double) d.min + range * std::pow (0.5, 1.0 / (double) d.skew)
                                              : (double) d.min + range * 0.5;
 
+        // The network's own keys in their order; the knob's label and whether the window
+        // shows it follow them.
         o->setProperty (textId, d.getId());
-        o->setProperty (labelId, knobs != nullptr ? knobs->getLabel (i) : d.getId());
-        o->setProperty (hasKnobId, knobs == nullptr || knobs->hasKnob (i));
         o->setProperty (minId, (double) d.min);
         o->setProperty (maxId, (double) d.max);
         o->setProperty (stepSizeId, (double) d.step);
         o->setProperty (middlePositionId, middle);
         o->setProperty (defaultValueId, (double) d.defaultValue);
+        o->setProperty (labelId, knobs != nullptr ? knobs->getLabel (i) : d.getId());
+        o->setProperty (hasKnobId, knobs == nullptr || knobs->hasKnob (i));
         list.add (juce::var (o));
     }
 

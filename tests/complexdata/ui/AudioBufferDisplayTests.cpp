@@ -65,7 +65,7 @@ TEST (AudioBufferDisplay, EachLoadHandsTheThumbnailTheBuffersOwnSamples)
     EXPECT_EQ (thumbnail.getMaterial()->buffer.getSample (0, 500), 0.5f);
     EXPECT_TRUE (thumbnail.getMaterial()->right.isVoid()) << "mono: no right value";
     EXPECT_DOUBLE_EQ (thumbnail.getLengthInSeconds(), 1000.0 / 22050.0) << "counted at the buffer's rate";
-    EXPECT_EQ (thumbnail.getBounds(), juce::Rectangle<int> (1, 1, 400, 100));
+    EXPECT_EQ (thumbnail.getBounds(), display.getLocalBounds()) << "the thumbnail covers the display";
 
     // A display position moves no waveform: the material stays the same object.
     auto* before = thumbnail.getMaterial().get();
@@ -283,6 +283,49 @@ TEST (AudioBufferDisplay, TheAreaShowsTheRangeAndADragSetsIt)
     display.setComplexDataUIBase (nullptr);
 }
 
+
+/** The waveform and its highlighted range are drawn where the area stands: the thumbnail covers
+    the whole display, so a pixel of the display is a pixel of the waveform. Outside the area the
+    outline is drawn at its fainter alpha, inside at its full one.
+*/
+TEST (AudioBufferDisplay, TheWaveformIsHighlightedExactlyUnderTheArea)
+{
+    test::ConnectedBufferDisplay connected (1000, 80, 1 << 30);
+    auto& [updater, audio, display] = connected;
+
+    // Full scale all along: the outline fills the lane from top to bottom.
+    juce::AudioSampleBuffer b (1, 10001);
+
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        b.setSample (0, i, (i % 2) == 0 ? 1.0f : -1.0f);
+
+    audio->setFromAudioBuffer (b, 44100.0, {});
+    audio->setRange ({ 2000, 8000 });
+    updater.timerCallback();
+
+    ASSERT_TRUE (test::runMessageLoopUntil ("the waveform computed", [&] { return display.getThumbnail().isUpToDate(); }));
+    ASSERT_EQ (display.getRangeArea()->getBounds(), juce::Rectangle<int> (200, 0, 600, 80));
+
+    const auto image = display.createComponentSnapshot (display.getLocalBounds(), true, 1.0f);
+    const auto brightness = [&image] (int x) { return (int) image.getPixelAt (x, 40).getGreen(); };
+
+    // Inside the area (past its one-pixel outline) the fill is bright, outside it is faint.
+    struct Column { int x; bool highlighted; };
+    const Column columns[] = { { 150, false }, { 198, false }, { 199, false }, { 201, true }, { 500, true },
+                               { 798, true }, { 800, false }, { 801, false }, { 900, false } };
+
+    for (const auto& c : columns)
+    {
+        SCOPED_TRACE ("column " + std::to_string (c.x) + " brightness " + std::to_string (brightness (c.x)));
+
+        if (c.highlighted)
+            EXPECT_GT (brightness (c.x), 0xb0);
+        else
+            EXPECT_LT (brightness (c.x), 0x90);
+    }
+
+    display.setComplexDataUIBase (nullptr);
+}
 
 /** An audio buffer's listeners hear new content, edited content and the played sample; the
     audio-file display is one of them.

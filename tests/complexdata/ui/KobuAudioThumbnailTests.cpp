@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace kobu
@@ -848,6 +849,71 @@ TEST (KobuAudioThumbnailLook, AStereoThumbnailOverItsSpectrogram)
 
 namespace kobu
 {
+
+/** A spectrogram parameter changed by the thumbnail's owner, and announced on the parameter
+    set, computes the spectrogram again: another colour scheme draws other colours, whichever
+    thread announces it.
+*/
+TEST (KobuAudioThumbnailLook, AChangedSpectrogramParameterDrawsTheSpectrogramAgain)
+{
+    juce::AudioSampleBuffer material (1, 8000);
+    juce::Random random (5);
+
+    for (int i = 0; i < material.getNumSamples(); ++i)
+        material.setSample (0, i, 0.5f * std::sin ((float) i * 0.07f) + 0.2f * (random.nextFloat() - 0.5f));
+
+    for (const bool fromAnotherThread : { false, true })
+    {
+        SCOPED_TRACE (fromAnotherThread ? "announced on another thread" : "announced on the message thread");
+
+        KobuAudioThumbnail thumbnail;
+        thumbnail.spectrumAlpha = 1.0f;
+        thumbnail.setSize (200, 80);
+
+        // Only the spectrogram: the waveform's colours are invisible.
+        for (auto id : { KobuAudioThumbnail::bgColour, KobuAudioThumbnail::textColour, KobuAudioThumbnail::itemColour })
+            thumbnail.setColour (id, juce::Colours::transparentBlack);
+
+        thumbnail.setBuffer (material);
+        ASSERT_TRUE (thumbnail.isUpToDate());
+
+        const auto paint = [&thumbnail]
+        {
+            juce::Image image (juce::Image::ARGB, 200, 80, true);
+            juce::Graphics g (image);
+            thumbnail.paintEntireComponent (g, true);
+            return image;
+        };
+
+        const auto before = paint();
+        const auto differingPixels = [&before] (const juce::Image& after)
+        {
+            int n = 0;
+
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 200; ++x)
+                    n += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+
+            return n;
+        };
+
+        auto parameters = thumbnail.getParameters();
+        const int scheme = (int) parameters->get ("ColourScheme");
+        parameters->set ("ColourScheme", scheme == 0 ? 1 : 0);
+
+        const auto announce = [parameters] { parameters->notifier.sendMessage (juce::sendNotificationSync, juce::Identifier ("ColourScheme"), 0); };
+
+        if (fromAnotherThread)
+            std::thread (announce).join();
+        else
+            announce();
+
+        // Most of the area shows the spectrogram in the new colours (a computation on another
+        // thread repaints through the message thread).
+        EXPECT_TRUE (test::runMessageLoopUntil ("the spectrogram drawn in its new colours",
+                                                [&] { return differingPixels (paint()) > 200 * 80 / 2; }));
+    }
+}
 
 TEST (KobuAudioThumbnailLook, ALookAndFeelWithoutTheMethodsDrawsOnlyTheSpectrogram)
 {

@@ -46,6 +46,26 @@ TEST_F (SlotFXHandleTest, SetEffectLoadsANetworkAndGivesTheSlotsEffectHandle)
     EXPECT_EQ (eval ("s1.getParameterProperties().length"), juce::var (slot1->getNumAttributes()));
 }
 
+// A compiled network's parameters as a script reads them: the network's own keys in their
+// order (name, range, middle, default), then the knob's label and whether the window shows it.
+TEST_F (SlotFXHandleTest, TheParameterPropertiesOfACompiledNetworkKeepTheirKeyOrder)
+{
+    compileSlots ("s1.setEffect('Reverb');\n");
+
+    const auto list = eval ("s1.getParameterProperties()");
+    ASSERT_GT (list.size(), 0);
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        juce::StringArray keys;
+
+        for (const auto& nv : list[i].getDynamicObject()->getProperties())
+            keys.add (nv.name.toString());
+
+        EXPECT_EQ (keys.joinIntoString (","), juce::String ("text,min,max,stepSize,middlePosition,defaultValue,label,hasKnob")) << "parameter " << i;
+    }
+}
+
 // The handle of an effect slot's effect is the held effect: its attributes are the effect's.
 TEST_F (SlotFXHandleTest, AnEffectSlotsHandlesAreToTheEffectItHolds)
 {
