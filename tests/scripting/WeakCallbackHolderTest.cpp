@@ -128,7 +128,7 @@ TEST (WeakCallbackHolder, ABroadcasterIsNeverKeptAlive)
 
     juce::var broadcaster (new ScriptingObjects::ScriptBroadcaster (&p, 0));
     WeakCallbackHolder h (&p, nullptr, broadcaster, 1);
-    h.holdFunctionStrongly();
+    h.keepCallableAlive();
 
     EXPECT_TRUE (h.isValid());
     EXPECT_FALSE (h.holdsStrongReference());
