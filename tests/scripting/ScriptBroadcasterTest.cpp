@@ -332,15 +332,15 @@ TEST_F (ScriptBroadcasterTest, TheDebugEntriesNameTheArgumentsAndHoldTheBroadcas
     const auto second = broadcaster->getChildElement (1);
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
-    EXPECT_EQ (first->getNameText(), "%PARENT%.a");
-    EXPECT_EQ (second->getValueCopy(), juce::var (2));
+    EXPECT_EQ (first->getTextForName(), "%PARENT%.a");
+    EXPECT_EQ (second->getValue(), juce::var (2));
 
     // One unnamed argument is numbered; the entry does not keep its broadcaster alive.
     ScriptBroadcaster::Ptr single (new ScriptBroadcaster (&processor, juce::var (5)));
     const auto unnamed = single->getChildElement (0);
     ASSERT_NE (unnamed, nullptr);
-    EXPECT_EQ (unnamed->getNameText(), "%PARENT%.arg0");
-    EXPECT_EQ (unnamed->getValueCopy(), juce::var (5));
+    EXPECT_EQ (unnamed->getTextForName(), "%PARENT%.arg0");
+    EXPECT_EQ (unnamed->getValue(), juce::var (5));
 
     const juce::WeakReference<ScriptBroadcaster> watched (single.get());
     single = nullptr;
