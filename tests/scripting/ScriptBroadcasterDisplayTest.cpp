@@ -148,7 +148,7 @@ TEST_F (ScriptBroadcasterDisplayTest, TheWatchTablePopupOfABroadcasterIsItsMap)
     // Through the row of the watch table, as the debugger asks for it.
     const auto held = get ("bc");
     DebugInformationBase::Ptr entry (new LambdaValueInformation ([held] { return held; }, "bc", {}, 1, {}));
-    std::unique_ptr<juce::Component> popup (entry->createPopupComponent (click, &requester));
+    std::unique_ptr<juce::Component> popup (entry->createViewerComponent (click, &requester));
 
     auto* map = dynamic_cast<ScriptBroadcaster::Display*> (popup.get());
     ASSERT_NE (map, nullptr) << "the broadcaster's popup is its map";

@@ -332,15 +332,15 @@ TEST_F (ScriptBroadcasterTest, TheDebugEntriesNameTheArgumentsAndHoldTheBroadcas
     const auto second = broadcaster->getChildElement (1);
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
-    EXPECT_EQ (first->getNameText(), "%PARENT%.a");
-    EXPECT_EQ (second->getValueCopy(), juce::var (2));
+    EXPECT_EQ (first->getTextForName(), "%PARENT%.a");
+    EXPECT_EQ (second->getValue(), juce::var (2));
 
     // One unnamed argument is numbered; the entry does not keep its broadcaster alive.
     ScriptBroadcaster::Ptr single (new ScriptBroadcaster (&processor, juce::var (5)));
     const auto unnamed = single->getChildElement (0);
     ASSERT_NE (unnamed, nullptr);
-    EXPECT_EQ (unnamed->getNameText(), "%PARENT%.arg0");
-    EXPECT_EQ (unnamed->getValueCopy(), juce::var (5));
+    EXPECT_EQ (unnamed->getTextForName(), "%PARENT%.arg0");
+    EXPECT_EQ (unnamed->getValue(), juce::var (5));
 
     const juce::WeakReference<ScriptBroadcaster> watched (single.get());
     single = nullptr;
@@ -350,10 +350,10 @@ TEST_F (ScriptBroadcasterTest, TheDebugEntriesNameTheArgumentsAndHoldTheBroadcas
 TEST_F (ScriptBroadcasterTest, CalledLikeAFunctionItSendsItsArguments)
 {
     const juce::var args[] = { 8, 9 };
-    EXPECT_TRUE (broadcaster->performCall (nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr).wasOk());
+    EXPECT_TRUE (broadcaster->callSync (nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr).wasOk());
     EXPECT_EQ (target->get(), std::vector<juce::String> { "8,9" });
 
-    const auto wrong = broadcaster->performCall (nullptr, juce::var::NativeFunctionArgs ({}, args, 1), nullptr);
+    const auto wrong = broadcaster->callSync (nullptr, juce::var::NativeFunctionArgs ({}, args, 1), nullptr);
     EXPECT_EQ (wrong.getErrorMessage(), "watcher - argument amount mismatch for connected callback. Expected: 2");
 }
 

@@ -20,7 +20,7 @@ TEST (ScriptCallSyncRealtime, AWarmedUpCallOfAnInlineFunctionTouchesNoHeap)
 
     WeakCallbackHolder holder (&processor, nullptr, processor.evaluate ("mix"), 2);
     ASSERT_TRUE (holder.isValid());
-    ASSERT_TRUE (holder.getCallable()->allowsRealtimeCalls());
+    ASSERT_TRUE (holder.getCallable()->isRealtimeSafe());
 
     HostAudioThread audioThread;
     juce::Result result = juce::Result::ok();

@@ -161,7 +161,7 @@ class DebugValueTextTest : public ::testing::TestWithParam<ValueTextCase> {};
 
 TEST_P (DebugValueTextTest, TheValueColumnShowsTheValue)
 {
-    EXPECT_EQ (entryFor (GetParam().value())->getValueText(), juce::String (GetParam().expectedText)) << GetParam().what;
+    EXPECT_EQ (entryFor (GetParam().value())->getTextForValue(), juce::String (GetParam().expectedText)) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P (Values, DebugValueTextTest, ::testing::Values (
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P (Values, DebugValueTextTest, ::testing::Values (
 TEST (DebugValueText, ABufferShowsItsDebugText)
 {
     auto buffer = makeBuffer (16);
-    EXPECT_EQ (entryFor (buffer)->getValueText(), bufferOf (buffer).toDebugString());
+    EXPECT_EQ (entryFor (buffer)->getTextForValue(), bufferOf (buffer).toDebugString());
 }
 
 TEST (DebugValueText, AnArrayThatHoldsItselfEndsItsText)
@@ -185,7 +185,7 @@ TEST (DebugValueText, AnArrayThatHoldsItselfEndsItsText)
     juce::var list = makeList ({ 1 });
     list.getArray()->set (0, list);
 
-    const auto text = entryFor (list)->getValueText();
+    const auto text = entryFor (list)->getTextForValue();
     EXPECT_TRUE (text.startsWith ("[[[[")) << text;
     EXPECT_TRUE (text.contains ("(...)")) << text;
 
@@ -283,30 +283,30 @@ TEST (LambdaValueChildren, AreNamedAfterTheParentAndReadItsValue)
     auto bufferEntry = entryFor (buffer, "buf");
     auto sample = bufferEntry->getChildElement (3);
     ASSERT_NE (sample, nullptr);
-    EXPECT_EQ (sample->getNameText(), "%PARENT%[3]");
-    EXPECT_DOUBLE_EQ ((double) sample->getValueCopy(), 0.25);
+    EXPECT_EQ (sample->getTextForName(), "%PARENT%[3]");
+    EXPECT_DOUBLE_EQ ((double) sample->getValue(), 0.25);
 
     DebugInformationBase::Ptr namespacedBuffer (new LambdaValueInformation ([buffer] { return buffer; }, "buf", "Ns", 0, {}));
-    EXPECT_EQ (namespacedBuffer->getChildElement (3)->getNameText(), "%PARENT%[3]") << "the parent expression holds the namespace";
+    EXPECT_EQ (namespacedBuffer->getChildElement (3)->getTextForName(), "%PARENT%[3]") << "the parent expression holds the namespace";
 
     DebugInformationBase::Ptr namespacedList (new LambdaValueInformation ([] { return makeList ({ 1 }); }, "l", "Ns", 0, {}));
-    EXPECT_EQ (namespacedList->getChildElement (0)->getNameText(), "Ns.l[0]");
+    EXPECT_EQ (namespacedList->getChildElement (0)->getTextForName(), "Ns.l[0]");
 
     auto objectEntry = entryFor (makeObject ({ { "first", 1 }, { "second", "two" } }), "obj");
     auto second = objectEntry->getChildElement (1);
-    EXPECT_EQ (second->getNameText(), "obj.second");
-    EXPECT_EQ (second->getValueText(), "two");
-    EXPECT_EQ (objectEntry->getChildElement (2)->getNameText(), "undefined") << "past the properties: an empty entry";
+    EXPECT_EQ (second->getTextForName(), "obj.second");
+    EXPECT_EQ (second->getTextForValue(), "two");
+    EXPECT_EQ (objectEntry->getChildElement (2)->getTextForName(), "undefined") << "past the properties: an empty entry";
 
     auto listEntry = entryFor (makeList ({ 10, 20 }), "list");
-    EXPECT_EQ (listEntry->getChildElement (1)->getNameText(), "list[1]");
-    EXPECT_EQ (listEntry->getChildElement (1)->getValueText(), "20");
-    EXPECT_TRUE (listEntry->getChildElement (5)->getValueCopy().isVoid());
+    EXPECT_EQ (listEntry->getChildElement (1)->getTextForName(), "list[1]");
+    EXPECT_EQ (listEntry->getChildElement (1)->getTextForValue(), "20");
+    EXPECT_TRUE (listEntry->getChildElement (5)->getValue().isVoid());
 
     auto* thing = new WatchedThing();
     thing->numChildren = 2;
     auto thingEntry = entryFor (juce::var (thing));
-    EXPECT_EQ (thingEntry->getChildElement (1)->getNameText(), "child 1");
+    EXPECT_EQ (thingEntry->getChildElement (1)->getTextForName(), "child 1");
 }
 
 TEST (LambdaValueChildren, ReadTheCurrentBufferAndZeroPastItsEnd)
@@ -316,21 +316,21 @@ TEST (LambdaValueChildren, ReadTheCurrentBufferAndZeroPastItsEnd)
     auto child = entry->getChildElement (2);
 
     bufferOf (buffer).setSample (2, 0.5f);
-    EXPECT_DOUBLE_EQ ((double) child->getValueCopy(), 0.0) << "the kept value is not undefined, so it is not asked again";
-    EXPECT_EQ (child->getValueText(), "0.5") << "drawing the row reads again";
+    EXPECT_DOUBLE_EQ ((double) child->getValue(), 0.0) << "the kept value is not undefined, so it is not asked again";
+    EXPECT_EQ (child->getTextForValue(), "0.5") << "drawing the row reads again";
 
-    EXPECT_DOUBLE_EQ ((double) entry->getChildElement (9)->getValueCopy(), 0.0);
+    EXPECT_DOUBLE_EQ ((double) entry->getChildElement (9)->getValue(), 0.0);
 }
 
 TEST (LambdaValueChildren, AChildThatOutlivesItsParentReadsVoid)
 {
     auto parent = entryFor (makeObject ({ { "a", 1 } }), "o");
     auto child = parent->getChildElement (0);
-    EXPECT_EQ (child->getValueText(), "1");
+    EXPECT_EQ (child->getTextForValue(), "1");
 
     parent = nullptr;
-    EXPECT_TRUE (child->getValueCopy().isVoid() || (int) child->getValueCopy() == 1);
-    EXPECT_EQ (child->getValueText(), "") << "a fresh read finds no parent";
+    EXPECT_TRUE (child->getValue().isVoid() || (int) child->getValue() == 1);
+    EXPECT_EQ (child->getTextForValue(), "") << "a fresh read finds no parent";
 }
 
 TEST (LambdaValueInformation, AFunctionGivingUndefinedIsAskedOnEveryQuery)
@@ -340,18 +340,18 @@ TEST (LambdaValueInformation, AFunctionGivingUndefinedIsAskedOnEveryQuery)
                                                                    "u", {}, DebugInformation::Variables, {}));
     EXPECT_EQ (calls, 1);
 
-    entry->getValueCopy();
-    entry->getTypeText();
+    entry->getValue();
+    entry->getTextForTypeName();
     entry->getNumChildElements();
     EXPECT_EQ (calls, 4);
 
     int stableCalls = 0;
     LambdaValueInformation::Ptr stable (new LambdaValueInformation ([&stableCalls] { ++stableCalls; return juce::var (1); },
                                                                     "s", {}, DebugInformation::Variables, {}));
-    stable->getValueCopy();
-    stable->getTypeText();
+    stable->getValue();
+    stable->getTextForTypeName();
     EXPECT_EQ (stableCalls, 1) << "a defined value is kept";
-    stable->getValueText();
+    stable->getTextForValue();
     EXPECT_EQ (stableCalls, 2) << "drawing the value always reads it";
 }
 
@@ -368,15 +368,15 @@ TEST (LambdaValueInformation, NamesTypesAndLocations)
 
     LambdaValueInformation::Ptr entry (new LambdaValueInformation ([held] { return held; }, "t", "Ns", DebugInformation::Constant,
                                                                    { "Other.js", 7 }, "a comment"));
-    EXPECT_EQ (entry->getNameText(), "Ns.t");
-    EXPECT_EQ (entry->getInsertText(), "Ns.t");
+    EXPECT_EQ (entry->getTextForName(), "Ns.t");
+    EXPECT_EQ (entry->getExpression(), "Ns.t");
     EXPECT_EQ (entry->getLocation().fileName, "Script.js") << "the object's own location wins";
     EXPECT_EQ (entry->getLocation().charNumber, 42);
-    EXPECT_EQ (entry->getTypeText(), "Thing");
-    EXPECT_EQ (entry->getDataTypeText(), "Thing");
+    EXPECT_EQ (entry->getTextForTypeName(), "Thing");
+    EXPECT_EQ (entry->getTextForValueType(), "Thing");
     EXPECT_EQ (entry->getObject(), thing);
     EXPECT_EQ (entry->getReadOnlyObject(), nullptr);
-    EXPECT_TRUE (entry->isCompletionEntry());
+    EXPECT_TRUE (entry->getSecondFlag());
     EXPECT_EQ (entry->getDescription().getText(), "a comment");
     ASSERT_EQ (entry->getDescription().getNumAttributes(), 1);
     EXPECT_FLOAT_EQ (entry->getDescription().getAttribute (0).font.getHeight(), 13.0f);
@@ -384,9 +384,9 @@ TEST (LambdaValueInformation, NamesTypesAndLocations)
 
     juce::ReferenceCountedObjectPtr<LambdaValueInformation> number (new LambdaValueInformation ([] { return juce::var (1); }, "n", {}, 0, { "Given.js", 3 }));
     EXPECT_EQ (number->getLocation().fileName, "Given.js");
-    EXPECT_FALSE (number->isCompletionEntry());
+    EXPECT_FALSE (number->getSecondFlag());
     number->setCompletionOverride (true);
-    EXPECT_TRUE (number->isCompletionEntry());
+    EXPECT_TRUE (number->getSecondFlag());
     EXPECT_EQ (number->getDescription().getText(), "");
 }
 
@@ -409,25 +409,25 @@ TEST (DebugInformationBase, AnEntryWithoutObjectAnswersHarmlessDefaults)
     EXPECT_EQ (entry->getType(), 0);
     EXPECT_EQ (entry->getNumChildElements(), 0);
     EXPECT_EQ (entry->getChildElement (0), nullptr);
-    EXPECT_EQ (entry->getNameText(), "undefined");
-    EXPECT_EQ (entry->getTypeText(), "undefined");
-    EXPECT_EQ (entry->getValueText(), "empty");
-    EXPECT_EQ (entry->getDataTypeText(), "unknown");
-    EXPECT_EQ (entry->getExtraText(), "");
-    EXPECT_TRUE (entry->isWatchEntry());
-    EXPECT_TRUE (entry->isCompletionEntry());
+    EXPECT_EQ (entry->getTextForName(), "undefined");
+    EXPECT_EQ (entry->getTextForTypeName(), "undefined");
+    EXPECT_EQ (entry->getTextForValue(), "empty");
+    EXPECT_EQ (entry->getTextForValueType(), "unknown");
+    EXPECT_EQ (entry->getCategory(), "");
+    EXPECT_TRUE (entry->getFirstFlag());
+    EXPECT_TRUE (entry->getSecondFlag());
     EXPECT_EQ (entry->getDescription().getText(), "");
     EXPECT_EQ (entry->getDescription().getJustification(), juce::Justification::left);
     EXPECT_EQ (entry->getDescription().getWordWrap(), juce::AttributedString::byWord);
-    EXPECT_TRUE (entry->getValueCopy().isVoid());
+    EXPECT_TRUE (entry->getValue().isVoid());
 }
 
 TEST (SettableDebugInfo, AnApiConstantEntryIsNeitherWatchedNorCompleted)
 {
     SettableDebugInfo::Ptr fresh (new SettableDebugInfo());
     EXPECT_EQ (fresh->getType(), 0);
-    EXPECT_TRUE (fresh->isWatchEntry());
-    EXPECT_TRUE (fresh->isCompletionEntry());
+    EXPECT_TRUE (fresh->getFirstFlag());
+    EXPECT_TRUE (fresh->getSecondFlag());
 
     auto* constant = new SettableDebugInfo();
     DebugInformationBase::Ptr held (constant);
@@ -439,12 +439,12 @@ TEST (SettableDebugInfo, AnApiConstantEntryIsNeitherWatchedNorCompleted)
     constant->completionEntry = false;
 
     EXPECT_EQ (held->getType(), 0);
-    EXPECT_EQ (held->getNameText(), "%PARENT%.Size");
-    EXPECT_EQ (held->getInsertText(), "%PARENT%.Size");
-    EXPECT_EQ (held->getValueText(), "12");
-    EXPECT_EQ (held->getDataTypeText(), "int");
-    EXPECT_FALSE (held->isWatchEntry());
-    EXPECT_FALSE (held->isCompletionEntry());
+    EXPECT_EQ (held->getTextForName(), "%PARENT%.Size");
+    EXPECT_EQ (held->getExpression(), "%PARENT%.Size");
+    EXPECT_EQ (held->getTextForValue(), "12");
+    EXPECT_EQ (held->getTextForValueType(), "int");
+    EXPECT_FALSE (held->getFirstFlag());
+    EXPECT_FALSE (held->getSecondFlag());
 }
 
 TEST (DebugableObjectInformation, AnswersEmptyOnceTheObjectIsGone)
@@ -453,19 +453,19 @@ TEST (DebugableObjectInformation, AnswersEmptyOnceTheObjectIsGone)
     auto* thing = dynamic_cast<WatchedThing*> (held.getObject());
 
     DebugInformationBase::Ptr entry (new DebugableObjectInformation (thing, "t", DebugInformation::Object, "Ns", "about it"));
-    EXPECT_EQ (entry->getNameText(), "Ns.WatchedThing");
-    EXPECT_EQ (entry->getInsertText(), "Ns.WatchedThing");
-    EXPECT_EQ (entry->getTypeText(), "Thing");
-    EXPECT_EQ (entry->getDataTypeText(), "undefined");
+    EXPECT_EQ (entry->getTextForName(), "Ns.WatchedThing");
+    EXPECT_EQ (entry->getExpression(), "Ns.WatchedThing");
+    EXPECT_EQ (entry->getTextForTypeName(), "Thing");
+    EXPECT_EQ (entry->getTextForValueType(), "undefined");
     EXPECT_EQ (entry->getDescription().getText(), "about it");
 
     held = juce::var();
 
     EXPECT_EQ (entry->getObject(), nullptr);
-    EXPECT_EQ (entry->getNameText(), "");
-    EXPECT_EQ (entry->getTypeText(), "");
-    EXPECT_EQ (entry->getValueText(), "");
-    EXPECT_FALSE (entry->isWatchEntry());
+    EXPECT_EQ (entry->getTextForName(), "");
+    EXPECT_EQ (entry->getTextForTypeName(), "");
+    EXPECT_EQ (entry->getTextForValue(), "");
+    EXPECT_FALSE (entry->getFirstFlag());
     EXPECT_EQ (entry->getNumChildElements(), 0);
 }
 
@@ -475,10 +475,10 @@ TEST (ObjectDebugInformation, ACustomNameReplacesTheObjectsName)
     auto* thing = dynamic_cast<WatchedThing*> (held.getObject());
 
     DebugInformationBase::Ptr entry (new ObjectDebugInformationWithCustomName (thing, -1, "Shown"));
-    EXPECT_EQ (entry->getNameText(), "Shown");
-    EXPECT_EQ (entry->getInsertText(), "WatchedThing");
+    EXPECT_EQ (entry->getTextForName(), "Shown");
+    EXPECT_EQ (entry->getExpression(), "WatchedThing");
     EXPECT_EQ (entry->getType(), 0);
-    EXPECT_EQ (entry->getTypeText(), "Thing");
+    EXPECT_EQ (entry->getTextForTypeName(), "Thing");
 }
 
 //==============================================================================
@@ -534,7 +534,7 @@ TEST_F (DebugPopupTest, TheValueChoosesTheGraphOrTheJsonView)
         const auto value = c.value;
         DebugInformationBase::Ptr entry (new LambdaValueInformation ([value] { return value; }, "v", "Ns", 1, {}));
 
-        EXPECT_EQ (entry->createPopupComponent (click.event, &click.component), nullptr);
+        EXPECT_EQ (entry->createViewerComponent (click.event, &click.component), nullptr);
         EXPECT_EQ (requests.empty() ? std::string() : requests.front(), c.expected);
     }
 }
@@ -546,7 +546,7 @@ TEST_F (DebugPopupTest, TheGraphReadsTheLiveValueAfterTheTableDroppedItsRow)
 
     {
         DebugInformationBase::Ptr entry (new LambdaValueInformation ([list] { return list; }, "v", "Ns", 1, {}));
-        entry->createPopupComponent (click.event, &click.component);
+        entry->createViewerComponent (click.event, &click.component);
     }
 
     // The script changes its list in place; the graph's source still reaches it.
@@ -562,7 +562,7 @@ TEST_F (DebugPopupTest, TheObjectIsToldTheExpressionBeforeItsOwnPopup)
     auto* thing = dynamic_cast<WatchedThing*> (held.getObject());
 
     DebugInformationBase::Ptr entry (new LambdaValueInformation ([held] { return held; }, "thing", "Ns", 1, {}));
-    entry->createPopupComponent (click.event, &click.component);
+    entry->createViewerComponent (click.event, &click.component);
 
     EXPECT_EQ (thing->popupExpressionSeen, "Ns.thing");
 }
@@ -576,7 +576,7 @@ TEST (DebugPopup, WithoutInstalledCreatorsThereIsNoPopup)
 
     Click click;
     DebugInformationBase::Ptr entry (entryFor (makeList ({ 1, 2 })));
-    EXPECT_EQ (entry->createPopupComponent (click.event, &click.component), nullptr);
+    EXPECT_EQ (entry->createViewerComponent (click.event, &click.component), nullptr);
 
     DebugInformation::setPopupCreators (installed);
 }

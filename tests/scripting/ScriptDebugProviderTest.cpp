@@ -47,9 +47,9 @@ TEST_F (ScriptDebugProviderTest, HoverTextsShowTheValueOfWhatIsNotALiteral)
         { "", "" } };
 
     for (const auto& [token, expected] : cases)
-        EXPECT_EQ (engine.getHoverText (token), juce::String (expected)) << token;
+        EXPECT_EQ (engine.getHoverString (token), juce::String (expected)) << token;
 
-    EXPECT_EQ (engine.getHoverText ("list"), "list: " + get ("list").toString());
+    EXPECT_EQ (engine.getHoverString ("list"), "list: " + get ("list").toString());
 }
 
 TEST_F (ScriptDebugProviderTest, AnEvaluationInsideARunningFunctionSeesItsLocalsAndParameters)
@@ -96,7 +96,7 @@ TEST_F (ScriptDebugProviderTest, EachKindHasItsLetterAndColour)
     {
         juce::Colour colour;
         char shownLetter = 0;
-        engine.getTypeColourAndLetter (kind, colour, shownLetter);
+        engine.getColourAndLetterForType (kind, colour, shownLetter);
 
         EXPECT_EQ (shownLetter, letter) << kind;
         EXPECT_EQ (colour, shade (base)) << kind;
@@ -109,12 +109,12 @@ TEST_F (ScriptDebugProviderTest, TheWatchListIsReadByIndex)
     run ("const var k = 1; var v = 2;");
     rebuildWatchList();
 
-    const auto count = engine.getDebugEntryCount();
+    const auto count = engine.getNumDebugObjects();
     ASSERT_GT (count, 0);
-    EXPECT_NE (engine.getDebugEntry (0), nullptr);
-    EXPECT_NE (engine.getDebugEntry (count - 1), nullptr);
-    EXPECT_EQ (engine.getDebugEntry (count), nullptr);
-    EXPECT_EQ (engine.getDebugEntry (-1), nullptr);
+    EXPECT_NE (engine.getDebugInformation (0), nullptr);
+    EXPECT_NE (engine.getDebugInformation (count - 1), nullptr);
+    EXPECT_EQ (engine.getDebugInformation (count), nullptr);
+    EXPECT_EQ (engine.getDebugInformation (-1), nullptr);
 }
 
 TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
@@ -122,15 +122,15 @@ TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
     run ("var plain = { a: 1, f: function() { return 2; }, inner: { x: 1 } }; var n = 3; inline function twice(x) { return x * 2; }");
     rebuildWatchList();
 
-    EXPECT_EQ (engine.findDebugObject (""), nullptr);
-    EXPECT_EQ (engine.findDebugObject ("n"), nullptr) << "a number has no object";
-    EXPECT_EQ (engine.findDebugObject ("1 +* ("), nullptr) << "a text that does not parse";
+    EXPECT_EQ (engine.getDebugObject (""), nullptr);
+    EXPECT_EQ (engine.getDebugObject ("n"), nullptr) << "a number has no object";
+    EXPECT_EQ (engine.getDebugObject ("1 +* ("), nullptr) << "a text that does not parse";
 
     // A plain object that no watch entry names is evaluated: its view is made for the caller,
     // who keeps it as long as it likes.
     {
-        const auto first = engine.findDebugObject ("plain.inner");
-        const auto second = engine.findDebugObject ("plain.inner");
+        const auto first = engine.getDebugObject ("plain.inner");
+        const auto second = engine.getDebugObject ("plain.inner");
         EXPECT_TRUE (first.isOwned());
         EXPECT_NE (first.get(), second.get()) << "each caller gets a view of its own";
         ASSERT_NE (first.get(), nullptr);
@@ -138,7 +138,7 @@ TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
         EXPECT_EQ (first->getValueText(), "plain.inner");
     }
 
-    const auto found = engine.findDebugObject ("plain");
+    const auto found = engine.getDebugObject ("plain");
     EXPECT_FALSE (found.isOwned()) << "the watch entry's own view";
     auto* wrapper = dynamic_cast<DynamicDebugableObjectWrapper*> (found.get());
     ASSERT_NE (wrapper, nullptr);
@@ -154,14 +154,14 @@ TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
     EXPECT_EQ ((int) wrapper->getConstantValue (0), 1);
     EXPECT_TRUE (wrapper->getConstantValue (3).isVoid());
 
-    auto* function = engine.findDebugObject ("twice").get();
+    auto* function = engine.getDebugObject ("twice").get();
     ASSERT_NE (function, nullptr);
     EXPECT_EQ (function->getCategory(), "function");
 
-    EXPECT_EQ (engine.findDebugObject ("event"), engine.findDebugObject ("event")) << "found by name in the watch list";
-    EXPECT_NE (dynamic_cast<ManualEventObject*> (engine.findDebugObject ("event").get()), nullptr);
-    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.findDebugObject ("Graphics").get()), nullptr);
-    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.findDebugObject ("g").get()), nullptr) << "by instance name";
+    EXPECT_EQ (engine.getDebugObject ("event"), engine.getDebugObject ("event")) << "found by name in the watch list";
+    EXPECT_NE (dynamic_cast<ManualEventObject*> (engine.getDebugObject ("event").get()), nullptr);
+    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.getDebugObject ("Graphics").get()), nullptr);
+    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.getDebugObject ("g").get()), nullptr) << "by instance name";
 }
 
 TEST_F (ScriptDebugProviderTest, AScriptFunctionShowsAsAFunctionWithItsCommentAndParameters)
@@ -171,15 +171,15 @@ TEST_F (ScriptDebugProviderTest, AScriptFunctionShowsAsAFunctionWithItsCommentAn
 
     DebugInformationBase::Ptr entry;
 
-    for (int i = 0; i < engine.getDebugEntryCount(); ++i)
-        if (auto e = engine.getDebugEntry (i); e->getNameText() == "f")
+    for (int i = 0; i < engine.getNumDebugObjects(); ++i)
+        if (auto e = engine.getDebugInformation (i); e->getTextForName() == "f")
             entry = e;
 
     ASSERT_NE (entry, nullptr) << "the watch table lists the function";
-    EXPECT_EQ (entry->getTypeText(), "function");
+    EXPECT_EQ (entry->getTextForTypeName(), "function");
     EXPECT_EQ (entry->getNumChildElements(), 0) << "a function has no members to expand";
 
-    const auto found = engine.findDebugObject ("f");
+    const auto found = engine.getDebugObject ("f");
     EXPECT_FALSE (found.isOwned()) << "the function answers for itself";
     auto* f = found.get();
     ASSERT_NE (f, nullptr);
@@ -237,15 +237,15 @@ TEST_F (ScriptDebugProviderTest, RootPropertyEntriesReadTheCurrentValue)
     run ("var list = [1, 2]; var obj = { x: 1 };");
 
     DebugInformationBase::Ptr listEntry (new DynamicObjectDebugInformation (root(), "list", DebugInformation::Variables));
-    EXPECT_EQ (listEntry->getTypeText(), "Array");
-    EXPECT_TRUE (listEntry->isWatchEntry());
-    EXPECT_EQ (listEntry->getValueText(), "[1, 2]");
+    EXPECT_EQ (listEntry->getTextForTypeName(), "Array");
+    EXPECT_TRUE (listEntry->getFirstFlag());
+    EXPECT_EQ (listEntry->getTextForValue(), "[1, 2]");
     EXPECT_EQ (listEntry->getObject(), nullptr);
     EXPECT_EQ (listEntry->getDescription().getText(), "");
 
     run ("list = 7;");
-    EXPECT_EQ (listEntry->getTypeText(), "int");
-    EXPECT_EQ (listEntry->getValueText(), "7");
+    EXPECT_EQ (listEntry->getTextForTypeName(), "int");
+    EXPECT_EQ (listEntry->getTextForValue(), "7");
 
     DebugInformationBase::Ptr objectEntry (new DynamicObjectDebugInformation (root(), "obj", DebugInformation::Variables));
     auto* view = objectEntry->getObject();
@@ -254,12 +254,12 @@ TEST_F (ScriptDebugProviderTest, RootPropertyEntriesReadTheCurrentValue)
     EXPECT_EQ (view->getInstanceName().toString(), "obj");
 
     for (const auto* hidden : { "Array", "String", "Buffer", "Libraries" })
-        EXPECT_FALSE (DynamicObjectDebugInformation (root(), hidden, 0).isWatchEntry()) << hidden;
+        EXPECT_FALSE (DynamicObjectDebugInformation (root(), hidden, 0).getFirstFlag()) << hidden;
 
     DynamicObjectDebugInformation dangling (nullptr, "gone", 0);
-    EXPECT_EQ (dangling.getTypeText(), "dangling");
-    EXPECT_EQ (dangling.getValueText(), "");
-    EXPECT_TRUE (dangling.getValueCopy().isVoid());
+    EXPECT_EQ (dangling.getTextForTypeName(), "dangling");
+    EXPECT_EQ (dangling.getTextForValue(), "");
+    EXPECT_TRUE (dangling.getValue().isVoid());
     EXPECT_EQ (dangling.getObject(), nullptr);
 }
 
@@ -283,7 +283,7 @@ TEST (ManualDebugObjects, TheEventObjectDocumentsItsProperties)
         EXPECT_EQ (constants[i].toString(), expectedNames[i]);
         auto child = event.getChildElement (i);
         ASSERT_NE (child, nullptr) << i;
-        EXPECT_EQ (child->getNameText(), "event." + juce::String (expectedNames[i]));
+        EXPECT_EQ (child->getTextForName(), "event." + juce::String (expectedNames[i]));
     }
 
     EXPECT_EQ (event.getChildElement (20), nullptr);
@@ -292,17 +292,17 @@ TEST (ManualDebugObjects, TheEventObjectDocumentsItsProperties)
     auto member = event.getMemberDescription ("mouseDownX");
     ASSERT_NE (member, nullptr);
     EXPECT_EQ (member->getType(), 2);
-    EXPECT_EQ (member->getNameText(), "event.mouseDownX");
-    EXPECT_EQ (member->getInsertText(), "event.mouseDownX");
-    EXPECT_EQ (member->getTypeText(), "int");
-    EXPECT_EQ (member->getExtraText(), "Event Callback property");
-    EXPECT_EQ (member->getValueText(), "");
-    EXPECT_TRUE (member->isWatchEntry());
-    EXPECT_TRUE (member->isCompletionEntry());
+    EXPECT_EQ (member->getTextForName(), "event.mouseDownX");
+    EXPECT_EQ (member->getExpression(), "event.mouseDownX");
+    EXPECT_EQ (member->getTextForTypeName(), "int");
+    EXPECT_EQ (member->getCategory(), "Event Callback property");
+    EXPECT_EQ (member->getTextForValue(), "");
+    EXPECT_TRUE (member->getFirstFlag());
+    EXPECT_TRUE (member->getSecondFlag());
     EXPECT_EQ (member->getDescription().getText(), "\nThe x - position of the mouse click");
     EXPECT_FLOAT_EQ (member->getDescription().getAttribute (0).font.getHeight(), 14.0f);
 
-    EXPECT_EQ (event.getMemberDescription ("itemText")->getTypeText(), "String");
+    EXPECT_EQ (event.getMemberDescription ("itemText")->getTextForTypeName(), "String");
     EXPECT_EQ (event.getMemberDescription ("pressure"), nullptr);
     EXPECT_EQ (event.getMemberDescription ("MouseDownX"), nullptr) << "names compare exactly";
     EXPECT_FALSE (event.isWatchEntry());
@@ -321,10 +321,10 @@ TEST (ManualDebugObjects, TheGraphicsObjectHasNoChildrenAndTheHolderTakesItsKind
 
     EXPECT_EQ (graphicsHolder->getNumChildElements(), 0);
     EXPECT_EQ (graphicsHolder->getType(), 0);
-    EXPECT_FALSE (graphicsHolder->isWatchEntry());
+    EXPECT_FALSE (graphicsHolder->getFirstFlag());
     EXPECT_EQ (eventHolder->getType(), 2);
     EXPECT_EQ (eventHolder->getNumChildElements(), 20);
-    EXPECT_EQ (eventHolder->getInsertText(), "event");
+    EXPECT_EQ (eventHolder->getExpression(), "event");
 }
 
 //==============================================================================
@@ -374,7 +374,7 @@ TEST_F (ScriptDebugProviderTest, AnInlineFunctionDescribesItsParameters)
 {
     run ("inline function add(first, second) { return first + second; }");
 
-    auto* f = engine.findDebugObject ("add").get();
+    auto* f = engine.getDebugObject ("add").get();
     ASSERT_NE (f, nullptr);
     EXPECT_TRUE (f->getDescription().getText().endsWith ("\nParameters: first, second")) << f->getDescription().getText();
 }

@@ -97,7 +97,7 @@ TEST_F (ScriptTest, TheWatchListHidesTheBuiltInNamesWhoeverSetsThem)
     juce::StringArray listed;
 
     for (auto* entry : data.debugInformation)
-        listed.add (entry->getNameText());
+        listed.add (entry->getTextForName());
 
     for (const auto* name : { "AsyncNotification", "AsyncHiPriorityNotification", "SyncNotification", "visible" })
         EXPECT_TRUE (listed.contains (name)) << name << " in " << listed.joinIntoString (", ");

@@ -151,7 +151,7 @@ TEST_F (ScriptErrorTextTest, AHitBreakpointIsReportedCopiedAndTold)
     juce::StringArray listed;
 
     for (auto* entry : root()->getSpecialData().debugInformation)
-        listed.add (entry->getNameText());
+        listed.add (entry->getTextForName());
 
     EXPECT_TRUE (listed.contains ("doubled")) << listed.joinIntoString (", ");
 }

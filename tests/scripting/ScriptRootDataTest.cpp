@@ -38,7 +38,7 @@ namespace
         std::vector<std::string> texts;
 
         for (auto* e : entries)
-            texts.push_back (juce::String (e->getType()).toStdString() + " " + e->getNameText().toStdString());
+            texts.push_back (juce::String (e->getType()).toStdString() + " " + e->getTextForName().toStdString());
 
         return texts;
     }
@@ -147,8 +147,8 @@ TEST_F (ScriptWatchListTest, AnEmptyScriptStillEndsWithTheDocumentationEntries)
     EXPECT_EQ (watchList(), expected);
 
     const auto& entries = root()->getSpecialData().debugInformation;
-    EXPECT_FALSE (entries[entries.size() - 2]->isWatchEntry());
-    EXPECT_FALSE (entries[entries.size() - 1]->isWatchEntry());
+    EXPECT_FALSE (entries[entries.size() - 2]->getFirstFlag());
+    EXPECT_FALSE (entries[entries.size() - 1]->getFirstFlag());
 }
 
 TEST_F (ScriptWatchListTest, EntriesReadLiveValuesAndVoidOnceTheScriptHasEnded)
@@ -163,19 +163,19 @@ TEST_F (ScriptWatchListTest, EntriesReadLiveValuesAndVoidOnceTheScriptHasEnded)
     juce::ReferenceCountedArray<DebugInformationBase> kept (data.debugInformation);
     auto namespaceChild = data.findNamespace ("N")->createDebugInformation (0);
 
-    EXPECT_EQ (kept[0]->getValueText(), "[1, 2, 3, 4, (...)]");
-    EXPECT_EQ (kept[0]->getTypeText(), "Array");
-    EXPECT_EQ (kept[1]->getValueText(), "2");
+    EXPECT_EQ (kept[0]->getTextForValue(), "[1, 2, 3, 4, (...)]");
+    EXPECT_EQ (kept[0]->getTextForTypeName(), "Array");
+    EXPECT_EQ (kept[1]->getTextForValue(), "2");
 
     ASSERT_TRUE (engine2->execute ("r = 9;").wasOk());
-    EXPECT_EQ (kept[1]->getValueText(), "9") << "the value is read again when it is drawn";
-    EXPECT_EQ (namespaceChild->getValueText(), "7");
+    EXPECT_EQ (kept[1]->getTextForValue(), "9") << "the value is read again when it is drawn";
+    EXPECT_EQ (namespaceChild->getTextForValue(), "7");
 
     engine2.reset();
 
-    EXPECT_EQ (kept[0]->getValueText(), "") << "a constant entry of an ended script reads void";
-    EXPECT_EQ (kept[1]->getValueText(), "") << "a register entry of an ended script reads void";
-    EXPECT_EQ (namespaceChild->getValueText(), "");
+    EXPECT_EQ (kept[0]->getTextForValue(), "") << "a constant entry of an ended script reads void";
+    EXPECT_EQ (kept[1]->getTextForValue(), "") << "a register entry of an ended script reads void";
+    EXPECT_EQ (namespaceChild->getTextForValue(), "");
 }
 
 TEST_F (ScriptWatchListTest, ANamespaceListsRegistersThenInlineFunctionsThenConstants)
@@ -189,7 +189,7 @@ TEST_F (ScriptWatchListTest, ANamespaceListsRegistersThenInlineFunctionsThenCons
     std::vector<std::string> children;
 
     for (int i = 0; i < 6; ++i)
-        children.push_back (n->getChildElement (i)->getNameText().toStdString());
+        children.push_back (n->getChildElement (i)->getTextForName().toStdString());
 
     const std::vector<std::string> expected { "N.a", "N.b", "N.f(x)", "N.k1", "N.k2", "N.k3" };
     EXPECT_EQ (children, expected);
@@ -197,7 +197,7 @@ TEST_F (ScriptWatchListTest, ANamespaceListsRegistersThenInlineFunctionsThenCons
     EXPECT_EQ (n->getChildElement (2)->getType(), DebugInformation::InlineFunction);
     EXPECT_EQ (n->getChildElement (2)->getDescription().getText(), "Gives x back.") << "an inline function's row carries its comment";
     EXPECT_EQ (n->getChildElement (5)->getType(), DebugInformation::Constant);
-    EXPECT_EQ (n->getChildElement (5)->getValueText(), "3");
+    EXPECT_EQ (n->getChildElement (5)->getTextForValue(), "3");
 }
 
 TEST_F (ScriptWatchListTest, AnApiObjectsRowListsItsConstantsRelativeToIt)
@@ -223,7 +223,7 @@ TEST_F (ScriptWatchListTest, AnApiObjectsRowListsItsConstantsRelativeToIt)
     DebugInformationBase* row = nullptr;
 
     for (auto* e : data.debugInformation)
-        if (e->getNameText() == "K")
+        if (e->getTextForName() == "K")
             row = e;
 
     ASSERT_NE (row, nullptr);
@@ -236,22 +236,22 @@ TEST_F (ScriptWatchListTest, AnApiObjectsRowListsItsConstantsRelativeToIt)
     {
         auto child = row->getChildElement (i);
         ASSERT_NE (child, nullptr) << i;
-        EXPECT_EQ (child->getInsertText(), expected[i].insertText) << i;
-        EXPECT_EQ (child->getValueText(), expected[i].value) << i;
+        EXPECT_EQ (child->getExpression(), expected[i].insertText) << i;
+        EXPECT_EQ (child->getTextForValue(), expected[i].value) << i;
         EXPECT_EQ (child->getType(), 0) << i;
-        EXPECT_FALSE (child->isWatchEntry()) << i;
-        EXPECT_FALSE (child->isCompletionEntry()) << i;
-        EXPECT_EQ (child->getNameText(), "") << i;
+        EXPECT_FALSE (child->getFirstFlag()) << i;
+        EXPECT_FALSE (child->getSecondFlag()) << i;
+        EXPECT_EQ (child->getTextForName(), "") << i;
     }
 
     // The engine's own Math object shows its constants the same way.
     for (auto* e : data.debugInformation)
     {
-        if (e->getNameText() == "Math")
+        if (e->getTextForName() == "Math")
         {
             auto pi = e->getChildElement (0);
             ASSERT_NE (pi, nullptr);
-            EXPECT_EQ (pi->getInsertText(), "%PARENT%.PI");
+            EXPECT_EQ (pi->getExpression(), "%PARENT%.PI");
         }
     }
 }
@@ -269,7 +269,7 @@ TEST_F (ScriptWatchListTest, ThirtyTwoRegistersFillANamespace)
     ASSERT_NE (n, nullptr);
     EXPECT_EQ (n->registers.getNumUsedRegisters(), 32);
     ASSERT_EQ (n->getNumChildElements(), 32);
-    EXPECT_EQ (n->getChildElement (31)->getNameText(), "N.r31");
+    EXPECT_EQ (n->getChildElement (31)->getTextForName(), "N.r31");
     EXPECT_EQ (n->getChildElement (31)->getType(), DebugInformation::RegisterVariable);
 }
 

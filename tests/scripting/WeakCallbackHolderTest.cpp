@@ -128,7 +128,7 @@ TEST (WeakCallbackHolder, ABroadcasterIsNeverKeptAlive)
 
     juce::var broadcaster (new ScriptingObjects::ScriptBroadcaster (&p, 0));
     WeakCallbackHolder h (&p, nullptr, broadcaster, 1);
-    h.holdFunctionStrongly();
+    h.keepCallableAlive();
 
     EXPECT_TRUE (h.isValid());
     EXPECT_FALSE (h.holdsStrongReference());
@@ -341,12 +341,12 @@ TEST (WeakCallbackHolder, TheDebugEntryHoldsTheFunctionWeakly)
     ASSERT_NE (function, nullptr);
     ASSERT_GT (function->getLocation().charNumber, 0);
     EXPECT_EQ (entry->getType(), DebugInformation::Callback);
-    EXPECT_EQ (entry->getTypeText(), "Callback");
-    EXPECT_EQ (entry->getNameText(), "%PARENT%.timerCallback");
+    EXPECT_EQ (entry->getTextForTypeName(), "Callback");
+    EXPECT_EQ (entry->getTextForName(), "%PARENT%.timerCallback");
     EXPECT_EQ (entry->getObject(), function);
     EXPECT_TRUE (entry->getLocation().fileName.isEmpty());
     EXPECT_EQ (entry->getLocation().charNumber, 0);
-    EXPECT_EQ (entry->getInsertText(), "InlineFunction");
+    EXPECT_EQ (entry->getExpression(), "InlineFunction");
     EXPECT_EQ (entry->getDescription().getText(), function->getDescription().getText());
 
     // The recompile drops the function: the old entry lets go of it, a new one is a constant.
@@ -356,9 +356,9 @@ TEST (WeakCallbackHolder, TheDebugEntryHoldsTheFunctionWeakly)
 
     auto dropped = h.createDebugObject ("timerCallback");
     EXPECT_EQ (dropped->getType(), DebugInformation::Constant);
-    EXPECT_EQ (dropped->getNameText(), "");
+    EXPECT_EQ (dropped->getTextForName(), "");
     EXPECT_EQ (dropped->getObject(), nullptr);
-    EXPECT_EQ (dropped->getTypeText(), "Constant");
+    EXPECT_EQ (dropped->getTextForTypeName(), "Constant");
     EXPECT_EQ (dropped->getNumChildElements(), 0);
 
     for (auto [kind, text] : { std::pair { 6, "" }, { 9, "" }, { -2, "" }, { 5, "Callback" }, { 8, "Namespace" } })

@@ -37,8 +37,8 @@ bool ComponentForDebugInformation::search()
 
     if (auto* provider = h->getProviderBase())
     {
-        for (int i = 0; i < provider->getDebugEntryCount(); ++i)
-            if (auto entry = provider->getDebugEntry (i))
+        for (int i = 0; i < provider->getNumDebugObjects(); ++i)
+            if (auto entry = provider->getDebugInformation (i))
                 if (searchEntry (*entry, *h))
                     break;
     }
@@ -52,7 +52,7 @@ bool ComponentForDebugInformation::searchEntry (DebugInformationBase& entry, Api
     if (h.suspended.load())
         return true;
 
-    if (entry.getInsertText() == searchExpression)
+    if (entry.getExpression() == searchExpression)
     {
         object = entry.getObject();
         refresh();

@@ -130,17 +130,17 @@ namespace
 }
 
 //==============================================================================
-juce::String DebugInformation::getTypeText() const
+juce::String DebugInformation::getTextForTypeName() const
 {
     return getTextForType (type);
 }
 
-juce::Component* DebugInformation::createPopupComponent (const juce::MouseEvent& event, juce::Component* component)
+juce::Component* DebugInformation::createViewerComponent (const juce::MouseEvent& event, juce::Component* component)
 {
-    if (auto* own = DebugInformationBase::createPopupComponent (event, component))
+    if (auto* own = DebugInformationBase::createViewerComponent (event, component))
         return own;
 
-    const auto value = getValueCopy();
+    const auto value = getValue();
     const auto& creators = getPopupCreators();
 
     if (isGraphViewable (value))
@@ -150,22 +150,22 @@ juce::Component* DebugInformation::createPopupComponent (const juce::MouseEvent&
 
         // The popup keeps the row alive: the row reads the value anew for each refresh.
         DebugInformationBase::Ptr row (this);
-        return creators.createGraphViewer (component, *this, "Graph Viewer: " + getInsertText(), [row] { return row->getValueCopy(); });
+        return creators.createGraphViewer (component, *this, "Graph Viewer: " + getExpression(), [row] { return row->getValue(); });
     }
 
     if (value.isObject() || value.isArray())
     {
-        const auto title = (value.isArray() ? "Show Array: " : "Show Object: ") + getNameText();
+        const auto title = (value.isArray() ? "Show Array: " : "Show Object: ") + getTextForName();
         return creators.createJsonViewer ? creators.createJsonViewer (makeDisplayValue (value), title) : nullptr;
     }
 
     return nullptr;
 }
 
-void DebugInformation::onDoubleClick (const juce::MouseEvent& event, juce::Component* component)
+void DebugInformation::performAction (const juce::MouseEvent& event, juce::Component* component)
 {
     // The object's own action first (a File shows its file), then the editor's.
-    DebugInformationBase::onDoubleClick (event, component);
+    DebugInformationBase::performAction (event, component);
 
     if (const auto& handle = getPopupCreators().handleDoubleClick)
         handle (*this, component);
@@ -224,7 +224,7 @@ juce::String DebugInformation::getVarType (const juce::var& value)
     return "undefined";
 }
 
-juce::String DebugInformation::getTextForValue (const juce::var& value)
+juce::String DebugInformation::getVarText (const juce::var& value)
 {
     if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
         return d->getValueText();

@@ -18,7 +18,7 @@ namespace kobu
 class DebugInformation : public DebugInformationBase
 {
 public:
-    /** The kinds of entries, with the type texts of getTypeText. */
+    /** The kinds of entries, with the type texts of getTextForTypeName. */
     enum Type
     {
         RegisterVariable = 0,   // "Register"
@@ -58,18 +58,18 @@ public:
 
     int getType() const override                    { return type; }
 
-    juce::String getTypeText() const override;
-    juce::String getDataTypeText() const override   { return getVarType (getValueCopy()); }
-    juce::String getInsertText() const override     { return getNameText(); }
+    juce::String getTextForTypeName() const override;
+    juce::String getTextForValueType() const override { return getVarType (getValue()); }
+    juce::String getExpression() const override     { return getTextForName(); }
     juce::AttributedString getDescription() const override  { return {}; }
 
     /** The object's own popup; else a graph for graph-viewable values; else a JSON view of
         objects and arrays ("Show Array: name", "Show Object: name"); else null.
     */
-    juce::Component* createPopupComponent (const juce::MouseEvent& event, juce::Component* component) override;
+    juce::Component* createViewerComponent (const juce::MouseEvent& event, juce::Component* component) override;
 
     /** Handed to the installed double-click function, if there is one. */
-    void onDoubleClick (const juce::MouseEvent& event, juce::Component* component) override;
+    void performAction (const juce::MouseEvent& event, juce::Component* component) override;
 
     /** Installs the popup and double-click functions (on the message thread, before viewers
         open); an empty set removes them.
@@ -98,7 +98,7 @@ public:
         object's debug value (a network's id), a buffer's debug text, an array as its first
         four elements ("[1, 2, 3, 4, (...)]" when there are more), else the value as text.
     */
-    static juce::String getTextForValue (const juce::var& value);
+    static juce::String getVarText (const juce::var& value);
 
     /** The value as the JSON view shows it: buffers, debuggable objects and network objects
         with a debug name become texts, objects and arrays are copied with their members

@@ -10,7 +10,7 @@ DebugableObjectInformation::DebugableObjectInformation (DebugableObjectBase* o, 
 {
 }
 
-juce::String DebugableObjectInformation::getNameText() const
+juce::String DebugableObjectInformation::getTextForName() const
 {
     auto* o = object.get();
 
@@ -20,7 +20,7 @@ juce::String DebugableObjectInformation::getNameText() const
     return namespaceId.isNull() ? o->getDisplayName() : namespaceId.toString() + "." + o->getDisplayName();
 }
 
-juce::String DebugableObjectInformation::getTypeText() const
+juce::String DebugableObjectInformation::getTextForTypeName() const
 {
     if (auto* o = object.get())
         return o->getCategory();
@@ -28,7 +28,7 @@ juce::String DebugableObjectInformation::getTypeText() const
     return {};
 }
 
-juce::String DebugableObjectInformation::getValueText() const
+juce::String DebugableObjectInformation::getTextForValue() const
 {
     if (auto* o = object.get())
         return o->getValueText();
@@ -36,7 +36,7 @@ juce::String DebugableObjectInformation::getValueText() const
     return {};
 }
 
-bool DebugableObjectInformation::isWatchEntry() const
+bool DebugableObjectInformation::getFirstFlag() const
 {
     if (auto* o = object.get())
         return o->isWatchEntry();

@@ -21,10 +21,10 @@ public:
     DebugableObjectBase* getObject() override                     { return object.get(); }
     const DebugableObjectBase* getReadOnlyObject() const override  { return object.get(); }
 
-    juce::String getNameText() const override;
-    juce::String getTypeText() const override;
-    juce::String getValueText() const override;
-    bool isWatchEntry() const override;
+    juce::String getTextForName() const override;
+    juce::String getTextForTypeName() const override;
+    juce::String getTextForValue() const override;
+    bool getFirstFlag() const override;
     juce::AttributedString getDescription() const override      { return description; }
 
     juce::WeakReference<DebugableObjectBase> object;

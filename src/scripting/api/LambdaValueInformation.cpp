@@ -34,7 +34,7 @@ namespace
     juce::var parentValue (const juce::WeakReference<DebugInformationBase>& parent)
     {
         if (auto* p = parent.get())
-            return p->getValueCopy();
+            return p->getValue();
 
         return {};
     }
@@ -52,12 +52,12 @@ LambdaValueInformation::LambdaValueInformation (const ValueFunction& f, const ju
     cachedValue = keepableWatchValue (cachedValue);
 }
 
-juce::String LambdaValueInformation::getNameText() const
+juce::String LambdaValueInformation::getTextForName() const
 {
     return namespaceId.isNull() ? id.toString() : namespaceId.toString() + "." + id.toString();
 }
 
-juce::var LambdaValueInformation::getValueCopy() const
+juce::var LambdaValueInformation::getValue() const
 {
     if (! cachedValue.isUndefined())
         return cachedValue;
@@ -67,37 +67,37 @@ juce::var LambdaValueInformation::getValueCopy() const
     return value;
 }
 
-juce::String LambdaValueInformation::getValueText() const
+juce::String LambdaValueInformation::getTextForValue() const
 {
     const auto value = valueFunction();
     cachedValue = keepableWatchValue (value);
-    return getTextForValue (value);
+    return getVarText (value);
 }
 
-bool LambdaValueInformation::isCompletionEntry() const
+bool LambdaValueInformation::getSecondFlag() const
 {
     if (overrideCompletion)
         return completionAnswer;
 
-    return getValueCopy().isObject();
+    return getValue().isObject();
 }
 
 DebugableObjectBase* LambdaValueInformation::getObject()
 {
     // The entry keeps no script object: only one that something else holds outlives this call.
-    const auto value = getValueCopy();
+    const auto value = getValue();
     auto* o = value.getObject();
     return o != nullptr && o->getReferenceCount() > 1 ? dynamic_cast<DebugableObjectBase*> (o) : nullptr;
 }
 
 int LambdaValueInformation::getNumChildElements() const
 {
-    return getNumChildrenOfValue (getValueCopy());
+    return getNumChildrenOfValue (getValue());
 }
 
 DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
 {
-    return createChildOfValue (*this, getValueCopy(), index, id.toString(), namespaceId, type, location);
+    return createChildOfValue (*this, getValue(), index, id.toString(), namespaceId, type, location);
 }
 
 int LambdaValueInformation::getNumChildrenOfValue (const juce::var& value)

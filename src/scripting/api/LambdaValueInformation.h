@@ -35,15 +35,15 @@ public:
                             const juce::Identifier& namespaceId, int kind,
                             const DebugableObjectBase::Location& location, const juce::String& comment = {});
 
-    juce::String getNameText() const override;
-    juce::String getInsertText() const override     { return getNameText(); }
-    juce::String getTypeText() const override       { return getVarType (getValueCopy()); }
-    juce::String getValueText() const override;
+    juce::String getTextForName() const override;
+    juce::String getExpression() const override     { return getTextForName(); }
+    juce::String getTextForTypeName() const override { return getVarType (getValue()); }
+    juce::String getTextForValue() const override;
     DebugableObjectBase::Location getLocation() const override    { return location; }
     juce::AttributedString getDescription() const override        { return description; }
-    bool isWatchEntry() const override              { return true; }
-    bool isCompletionEntry() const override;
-    juce::var getValueCopy() const override;
+    bool getFirstFlag() const override              { return true; }
+    bool getSecondFlag() const override;
+    juce::var getValue() const override;
 
     int getNumChildElements() const override;
     Ptr getChildElement (int index) override;
@@ -65,7 +65,7 @@ public:
 
     DebugableObjectBase* getObject() override;
 
-    /** Makes isCompletionEntry() answer this instead of whether the value is an object. */
+    /** Makes getSecondFlag() answer this instead of whether the value is an object. */
     void setCompletionOverride (bool isCompletion)  { overrideCompletion = true; completionAnswer = isCompletion; }
 
     /** The comment written with the declaration (empty when there was none). */

@@ -18,12 +18,12 @@ namespace kobu
 class ObjectDebugInformation : public DebugInformationBase
 {
 public:
-    ObjectDebugInformation (DebugableObjectBase* o, int kind) : type (kind), object (o) {}
+    ObjectDebugInformation (DebugableObjectBase* o, int kind) : typeOverride (kind), object (o) {}
 
     int getType() const override
     {
-        if (type >= 0)
-            return type;
+        if (typeOverride >= 0)
+            return typeOverride;
 
         return DebugInformationBase::getType();
     }
@@ -31,12 +31,12 @@ public:
     /** An entry of a kind of its own shows that kind's type text (DebugInformation's), and
         the object's category otherwise.
     */
-    juce::String getTypeText() const override
+    juce::String getTextForTypeName() const override
     {
-        if (type >= 0)
-            return DebugInformation::getTextForType (type);
+        if (typeOverride >= 0)
+            return DebugInformation::getTextForType (typeOverride);
 
-        return DebugInformationBase::getTypeText();
+        return DebugInformationBase::getTextForTypeName();
     }
 
     /** An entry of a kind of its own has no place in the code (the object it shows, a
@@ -44,13 +44,13 @@ public:
     */
     DebugableObjectBase::Location getLocation() const override
     {
-        if (type >= 0)
+        if (typeOverride >= 0)
             return {};
 
         return DebugInformationBase::getLocation();
     }
 
-    juce::String getInsertText() const override
+    juce::String getExpression() const override
     {
         auto* o = getReadOnlyObject();
         return o != nullptr ? o->getInstanceName().toString() : juce::String();
@@ -60,7 +60,7 @@ public:
     const DebugableObjectBase* getReadOnlyObject() const override   { return object.get(); }
 
     /** The kind; negative for the object's own type number. */
-    const int type;
+    const int typeOverride;
 
     juce::WeakReference<DebugableObjectBase> object;
 };

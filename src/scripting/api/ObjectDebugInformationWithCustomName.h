@@ -14,7 +14,7 @@ public:
     ObjectDebugInformationWithCustomName (DebugableObjectBase* o, int kind, const juce::String& name)
         : ObjectDebugInformation (o, kind), customName (name) {}
 
-    juce::String getNameText() const override   { return customName; }
+    juce::String getTextForName() const override { return customName; }
 
     const juce::String customName;
 };

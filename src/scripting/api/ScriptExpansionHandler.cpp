@@ -167,9 +167,9 @@ void ScriptExpansionHandler::setExpansionCallback (const juce::var& f)
     if (callback.isValid())
     {
         expansionCallback = std::move (callback);
-        expansionCallback.holdFunctionStrongly();
+        expansionCallback.keepCallableAlive();
         expansionCallback.registerAsCallbackSource (this, "onExpansionLoad");
-        expansionCallback.bindThisObject (this);
+        expansionCallback.setThisObject (this);
     }
 
     expansionCallback.setHighPriority (true);
@@ -183,7 +183,7 @@ void ScriptExpansionHandler::setErrorFunction (const juce::var& f)
     if (callback.isValid())
     {
         errorFunction = std::move (callback);
-        errorFunction.holdFunctionStrongly();
+        errorFunction.keepCallableAlive();
         errorFunction.registerAsCallbackSource (this, "errorFunction");
     }
 
@@ -360,9 +360,9 @@ void ScriptExpansionHandler::setInstallCallback (const juce::var& f)
         return;
 
     installCallback = std::move (callback);
-    installCallback.holdFunctionStrongly();
+    installCallback.keepCallableAlive();
     installCallback.registerAsCallbackSource (this, "onExpansionInstall");
-    installCallback.bindThisObject (this);
+    installCallback.setThisObject (this);
 }
 
 void ScriptExpansionHandler::setInstallFullDynamics (bool shouldInstallFullDynamics)

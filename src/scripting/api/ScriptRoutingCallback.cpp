@@ -9,11 +9,11 @@ ScriptRoutingCallback::ScriptRoutingCallback (ProcessorWithScriptingContent* pro
                                               const juce::var& function, int numArguments, Priority priority)
     : holder (processor, owner, function, numArguments)
 {
-    holder.holdFunctionStrongly();
+    holder.keepCallableAlive();
     holder.setHighPriority (priority == Priority::high);
 
     if (owner != nullptr)
-        holder.bindThisObject (owner);
+        holder.setThisObject (owner);
 }
 
 std::unique_ptr<RoutingScriptCallback> ScriptRoutingCallback::make (ProcessorWithScriptingContent* processor, ApiClass* owner,
@@ -41,7 +41,7 @@ void ScriptRoutingCallback::callAsync (const juce::var* args, int numArgs)
 bool ScriptRoutingCallback::isRealtimeSafe() const
 {
     auto* c = holder.getCallable();
-    return c != nullptr && c->allowsRealtimeCalls();
+    return c != nullptr && c->isRealtimeSafe();
 }
 
 juce::String ScriptRoutingCallback::getDebugName() const

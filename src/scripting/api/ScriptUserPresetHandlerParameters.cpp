@@ -98,7 +98,7 @@ public:
           second (makeArgument()),
           function (h.getScriptProcessor(), &h, f, 2)
     {
-        function.holdFunctionStrongly();
+        function.keepCallableAlive();
     }
 
     CustomSorter (const CustomSorter&) = default;

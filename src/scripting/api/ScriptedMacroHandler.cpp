@@ -253,7 +253,7 @@ void ScriptedMacroHandler::setUpdateCallback (const juce::var& f)
         return;
 
     updateCallback = std::move (holder);
-    updateCallback.holdFunctionStrongly();
+    updateCallback.keepCallableAlive();
     updateCallback.registerAsCallbackSource (this, "onMacroConnectionUpdate");
 
     const auto current = getMacroDataObject();

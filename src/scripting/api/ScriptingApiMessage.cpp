@@ -349,7 +349,7 @@ void Message::setAllNotesOffCallback (const juce::var& f)
         return;
     }
 
-    holder->holdFunctionStrongly();
+    holder->keepCallableAlive();
     allNotesOffCallback = std::move (holder);
 }
 

@@ -14,14 +14,14 @@ public:
     SettableDebugInfo() = default;
 
     int getType() const override                        { return type; }
-    juce::String getNameText() const override           { return name; }
-    juce::String getExtraText() const override          { return extraText; }
-    juce::String getDataTypeText() const override       { return dataType; }
-    juce::String getTypeText() const override           { return typeText; }
-    juce::String getValueText() const override          { return value; }
-    bool isWatchEntry() const override                  { return watchEntry; }
-    bool isCompletionEntry() const override             { return completionEntry; }
-    juce::String getInsertText() const override         { return insertText; }
+    juce::String getTextForName() const override        { return name; }
+    juce::String getCategory() const override           { return extraText; }
+    juce::String getTextForValueType() const override   { return dataType; }
+    juce::String getTextForTypeName() const override    { return typeText; }
+    juce::String getTextForValue() const override       { return value; }
+    bool getFirstFlag() const override                  { return watchEntry; }
+    bool getSecondFlag() const override                 { return completionEntry; }
+    juce::String getExpression() const override         { return insertText; }
     juce::AttributedString getDescription() const override { return description; }
 
     int type = 0;

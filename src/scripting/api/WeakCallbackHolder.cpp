@@ -22,8 +22,8 @@ juce::ReferenceCountedObject* WeakCallbackHolder::CallableObject::getSelf()
     return self;
 }
 
-juce::Result WeakCallbackHolder::CallableObject::performCall (KobuJavascriptEngine* e, const juce::var::NativeFunctionArgs& args,
-                                                          juce::var* returnValue)
+juce::Result WeakCallbackHolder::CallableObject::callSync (KobuJavascriptEngine* e, const juce::var::NativeFunctionArgs& args,
+                                                           juce::var* returnValue)
 {
     const juce::var function (getSelf());
     auto result = e->invokeScriptFunction (function, args, &lastError);
@@ -61,7 +61,7 @@ WeakCallbackHolder::WeakCallbackHolder (ProcessorWithScriptingContent* processor
     if (auto* c = dynamic_cast<CallableObject*> (callback.getObject()))
     {
         callable = c;
-        c->transferCapturedLocals (capturedValues, true);
+        c->storeCapturedLocals (capturedValues, true);
 
         // A function that only the handed-over value holds (an anonymous one, which besides
         // that is held by nothing but the code that defines it) would go with that value: the
@@ -204,9 +204,9 @@ juce::Result WeakCallbackHolder::callSyncWithArgs (const juce::var::NativeFuncti
         if (auto* c = callable.get())
         {
             if (! capturedValues.isEmpty())
-                c->transferCapturedLocals (capturedValues, false);
+                c->storeCapturedLocals (capturedValues, false);
 
-            return c->performCall (e, args, returnValue);
+            return c->callSync (e, args, returnValue);
         }
 
         return storedResultText.isEmpty() ? juce::Result::ok() : juce::Result::fail (storedResultText);
@@ -218,12 +218,12 @@ juce::Result WeakCallbackHolder::callSyncWithArgs (const juce::var::NativeFuncti
 }
 
 //==============================================================================
-void WeakCallbackHolder::bindThisObject (DebugableObjectBase* thisObject)
+void WeakCallbackHolder::setThisObject (DebugableObjectBase* thisObject)
 {
     weakThisObject = thisObject;
 }
 
-void WeakCallbackHolder::holdFunctionStrongly()
+void WeakCallbackHolder::keepCallableAlive()
 {
     if (auto* c = callable.get())
         if (c->allowsStrongReference())
@@ -256,7 +256,7 @@ void WeakCallbackHolder::registerAsCallbackSource (DebugableObjectBase* owner, c
         } });
     }
 
-    c->noteCallbackSource (owner, callbackName);
+    c->addAsSource (owner, callbackName);
 }
 
 void WeakCallbackHolder::resetCallSiteMarkers (CallSiteMarkers& m) noexcept

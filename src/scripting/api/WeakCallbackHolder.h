@@ -55,11 +55,11 @@ public:
             the engine (KobuJavascriptEngine::invokeScriptFunction) and keeps the error text as
             the last error.
         */
-        virtual juce::Result performCall (KobuJavascriptEngine* engine, const juce::var::NativeFunctionArgs& args,
+        virtual juce::Result callSync (KobuJavascriptEngine* engine, const juce::var::NativeFunctionArgs& args,
                                        juce::var* returnValue);
 
         /** Whether the callable may run on the audio thread. */
-        virtual bool allowsRealtimeCalls() const = 0;
+        virtual bool isRealtimeSafe() const = 0;
 
         /** Whether a holder may keep the callable alive. */
         virtual bool allowsStrongReference() const                          { return true; }
@@ -71,10 +71,10 @@ public:
         virtual int getNumCodeReferences() const noexcept                   { return 0; }
 
         /** Hands captured values over (swap: the set takes them) or writes them back. */
-        virtual void transferCapturedLocals (juce::NamedValueSet&, bool /*swap*/) {}
+        virtual void storeCapturedLocals (juce::NamedValueSet&, bool /*swap*/) {}
 
         /** Notes a native object that keeps this callable as its callback of that name. */
-        virtual void noteCallbackSource (DebugableObjectBase*, const juce::Identifier&) {}
+        virtual void addAsSource (DebugableObjectBase*, const juce::Identifier&) {}
 
         virtual juce::String getComment() const                             { return {}; }
         virtual juce::String getCallableName() const = 0;
@@ -173,12 +173,12 @@ public:
     juce::Result operator() (Processor*);
 
     //==============================================================================
-    void bindThisObject (DebugableObjectBase* thisObject);
+    void setThisObject (DebugableObjectBase* thisObject);
     void setThisValue (const juce::var& newThisValue)          { thisValue = newThisValue; }
     void setHighPriority (bool shouldBeHighPriority) noexcept  { highPriority = shouldBeHighPriority; }
 
     /** Lets the holder keep the function alive, when the function allows it. */
-    void holdFunctionStrongly();
+    void keepCallableAlive();
 
     /** Names the callback, lists the owner among the engine's callback sources and tells the
         function which object keeps it. A holder without a function does nothing; one without

@@ -136,8 +136,8 @@ void ScriptComponent::setKeyPressCallback (const juce::var& function)
         reportSilently ("You need to call setConsumedKeyPresses() before calling this method.");
 
     keyboardCallback = WeakCallbackHolder (getScriptProcessor(), this, function, 1);
-    keyboardCallback.holdFunctionStrongly();
-    keyboardCallback.bindThisObject (this);
+    keyboardCallback.keepCallableAlive();
+    keyboardCallback.setThisObject (this);
 }
 
 } // namespace kobu::ScriptingApi

@@ -176,10 +176,10 @@ void ScriptPanel::initialisePanel()
     graphicsObject = new ScriptingObjects::GraphicsObject (getScriptProcessor(), this);
     graphics = juce::var (graphicsObject);
 
-    timerCallbackHolder.bindThisObject (this);
-    mouseCallback.bindThisObject (this);
-    fileDropCallback.bindThisObject (this);
-    loadingCallback.bindThisObject (this);
+    timerCallbackHolder.setThisObject (this);
+    mouseCallback.setThisObject (this);
+    fileDropCallback.setThisObject (this);
+    loadingCallback.setThisObject (this);
 
     int num = 0;
     const auto* defaults = L::getPanelPropertyDefaults (num);
@@ -561,8 +561,8 @@ void ScriptPanel::setLoadingCallback (const juce::var& f)
         return;
 
     loadingCallback = WeakCallbackHolder (getScriptProcessor(), this, f, 1);
-    loadingCallback.bindThisObject (this);
-    loadingCallback.holdFunctionStrongly();
+    loadingCallback.setThisObject (this);
+    loadingCallback.keepCallableAlive();
     loadingCallback.registerAsCallbackSource (this, "loadingCallback");
 
     if (preloadWatcher == nullptr)
@@ -873,8 +873,8 @@ bool ScriptPanel::startExternalFileDrag (const juce::var& files, const juce::var
     {
         // Queued for the script thread: the message thread that ends the drag runs no script.
         WeakCallbackHolder finish (getScriptProcessor(), nullptr, onFinish, 0);
-        finish.bindThisObject (this);
-        finish.holdFunctionStrongly();
+        finish.setThisObject (this);
+        finish.keepCallableAlive();
 
         onDragEnd = [finish]() mutable
         {

@@ -274,7 +274,7 @@ void ScriptTableListModel::setTableCallback (const juce::var& function)
         return;
 
     tableCallback = std::move (newCallback);
-    tableCallback.holdFunctionStrongly();
+    tableCallback.keepCallableAlive();
     tableCallback.registerAsCallbackSource (this, "cellCallback");
 }
 

@@ -6,23 +6,23 @@
 namespace kobu
 {
 
-juce::String DynamicObjectDebugInformation::getTypeText() const
+juce::String DynamicObjectDebugInformation::getTextForTypeName() const
 {
     if (object == nullptr)
         return "dangling";
 
-    return getVarType (getValueCopy());
+    return getVarType (getValue());
 }
 
-juce::String DynamicObjectDebugInformation::getValueText() const
+juce::String DynamicObjectDebugInformation::getTextForValue() const
 {
     if (object == nullptr)
         return {};
 
-    return getTextForValue (getValueCopy());
+    return getVarText (getValue());
 }
 
-bool DynamicObjectDebugInformation::isWatchEntry() const
+bool DynamicObjectDebugInformation::getFirstFlag() const
 {
     static const juce::Identifier hidden[] = { "Array", "String", "Buffer", "Libraries" };
 
@@ -33,7 +33,7 @@ bool DynamicObjectDebugInformation::isWatchEntry() const
     return true;
 }
 
-juce::var DynamicObjectDebugInformation::getValueCopy() const
+juce::var DynamicObjectDebugInformation::getValue() const
 {
     if (object == nullptr)
         return {};
@@ -43,7 +43,7 @@ juce::var DynamicObjectDebugInformation::getValueCopy() const
 
 DebugableObjectBase* DynamicObjectDebugInformation::getObject()
 {
-    const auto value = getValueCopy();
+    const auto value = getValue();
 
     // An object that is debuggable itself (a script function) answers for itself; the
     // wrapper is the view of a plain object.
@@ -64,12 +64,12 @@ DebugableObjectBase* DynamicObjectDebugInformation::getObject()
 
 int DynamicObjectDebugInformation::getNumChildElements() const
 {
-    return LambdaValueInformation::getNumChildrenOfValue (getValueCopy());
+    return LambdaValueInformation::getNumChildrenOfValue (getValue());
 }
 
 DebugInformationBase::Ptr DynamicObjectDebugInformation::getChildElement (int index)
 {
-    return LambdaValueInformation::createChildOfValue (*this, getValueCopy(), index, propertyName.toString(), {},
+    return LambdaValueInformation::createChildOfValue (*this, getValue(), index, propertyName.toString(), {},
                                                        getType(), getLocation());
 }
 

@@ -19,14 +19,14 @@ public:
     DynamicObjectDebugInformation (juce::DynamicObject* o, const juce::Identifier& property, int kind)
         : DebugInformation (kind), object (o), propertyName (property) {}
 
-    juce::String getNameText() const override       { return propertyName.toString(); }
-    juce::String getTypeText() const override;
-    juce::String getValueText() const override;
+    juce::String getTextForName() const override    { return propertyName.toString(); }
+    juce::String getTextForTypeName() const override;
+    juce::String getTextForValue() const override;
 
     /** False for the built-in class objects "Array", "String", "Buffer" and "Libraries". */
-    bool isWatchEntry() const override;
+    bool getFirstFlag() const override;
 
-    juce::var getValueCopy() const override;
+    juce::var getValue() const override;
 
     /** The members of the property's current value, as the watch table expands it: those of
         a debuggable object, the samples of a buffer of up to 512 samples ("%PARENT%[i]"), the

@@ -59,10 +59,10 @@ public:
     /** Takes captured values: with the swap flag the two sets exchange their contents,
         otherwise each given value is set by name. Nothing happens without a capture list.
     */
-    void transferCapturedLocals (juce::NamedValueSet& values, bool swap) override;
+    void storeCapturedLocals (juce::NamedValueSet& values, bool swap) override;
 
     /** Native code may not run a script function on the audio thread: a call allocates. */
-    bool allowsRealtimeCalls() const override             { return false; }
+    bool isRealtimeSafe() const override                  { return false; }
 
     /** The function expressions of the code that hold this function (FunctionLiteral). */
     int getNumCodeReferences() const noexcept override   { return numCodeReferences.load(); }

@@ -109,7 +109,7 @@ public:
     /** A warmed-up call from native code allocates nothing: inline functions may run on the
         audio thread.
     */
-    bool allowsRealtimeCalls() const override            { return true; }
+    bool isRealtimeSafe() const override                 { return true; }
     juce::String getCallableName() const override       { return name.toString(); }
     juce::String getComment() const override            { return comment; }
 

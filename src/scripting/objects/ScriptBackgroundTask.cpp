@@ -405,8 +405,8 @@ void ScriptBackgroundTask::setFinishCallback (const juce::var& function)
     if (! holder.isValid())
         return;
 
-    holder.bindThisObject (this);
-    holder.holdFunctionStrongly();
+    holder.setThisObject (this);
+    holder.keepCallableAlive();
     const juce::ScopedLock sl (lock);
     finishCallback = std::move (holder);
 }
@@ -433,7 +433,7 @@ void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& function)
     stopBeforeNewRun();
     processJob.reset();
 
-    holder.holdFunctionStrongly();
+    holder.keepCallableAlive();
 
     {
         const juce::ScopedLock sl (lock);
@@ -457,7 +457,7 @@ void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var
     }
 
     processJob = std::make_unique<ProcessJob> (getScriptProcessor(), this, makeArgumentList (program, arguments), logFunction);
-    processJob->logFunction.holdFunctionStrongly();
+    processJob->logFunction.keepCallableAlive();
     startThread (juce::Thread::Priority::high);    // 8 of the old 0 to 10 scale
 }
 

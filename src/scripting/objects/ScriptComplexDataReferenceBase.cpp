@@ -100,7 +100,7 @@ void ScriptComplexDataReferenceBase::setCallback (const juce::var& function, boo
 
     auto& slot = isDisplayCallback ? displayCallback : contentCallback;
     WeakCallbackHolder newCallback (getScriptProcessor(), this, function, 1);
-    newCallback.holdFunctionStrongly();
+    newCallback.keepCallableAlive();
     *slot = std::move (newCallback);
     slot->registerAsCallbackSource (this, "onComplexDataEvent");
 }

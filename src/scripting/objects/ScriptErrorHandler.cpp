@@ -78,9 +78,9 @@ void ScriptErrorHandler::setErrorCallback (const juce::var& f)
         return;
 
     errorCallback = std::move (candidate);
-    errorCallback.holdFunctionStrongly();
+    errorCallback.keepCallableAlive();
     errorCallback.registerAsCallbackSource (this, "onErrorCallback");
-    errorCallback.bindThisObject (this);
+    errorCallback.setThisObject (this);
     errorCallback.setHighPriority (true);
 }
 

@@ -276,7 +276,7 @@ void ScriptFFT::setMagnitudeFunction (const juce::var& function, bool convertToD
     if (! holder->isValid())
         return;
 
-    holder->holdFunctionStrongly();
+    holder->keepCallableAlive();
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (lock);
@@ -297,7 +297,7 @@ void ScriptFFT::setPhaseFunction (const juce::var& function)
     if (! holder->isValid())
         return;
 
-    holder->holdFunctionStrongly();
+    holder->keepCallableAlive();
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (lock);

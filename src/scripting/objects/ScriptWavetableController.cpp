@@ -515,8 +515,8 @@ void ScriptWavetableController::setErrorHandler (const juce::var& callback)
     if (! holder->isValid())
         return;
 
-    holder->bindThisObject (this);
-    holder->holdFunctionStrongly();
+    holder->setThisObject (this);
+    holder->keepCallableAlive();
 
     const juce::ScopedLock sl (errorForwarder->lock);
     errorForwarder->callback = std::move (holder);

@@ -335,7 +335,7 @@ void ScriptingComplexGroupManager::registerGroupStartCallback (const juce::var& 
     if (callable == nullptr)
         return;
 
-    if (! callable->allowsRealtimeCalls())
+    if (! callable->isRealtimeSafe())
         diagnose ("This function only works with callable objects that are realtime safe");
 
     auto* newCallback = groupCallbacks.add (new GroupCallback (*this, function));

@@ -10,9 +10,9 @@ DebugableObjectBase* ApiProviderBase::findObjectByName (const juce::String& toke
 
     const juce::Identifier id (token);
 
-    for (int i = 0; i < getDebugEntryCount(); ++i)
+    for (int i = 0; i < getNumDebugObjects(); ++i)
     {
-        auto entry = getDebugEntry (i);
+        auto entry = getDebugInformation (i);
 
         if (entry == nullptr)
             continue;

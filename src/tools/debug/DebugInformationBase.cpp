@@ -8,20 +8,20 @@ DebugInformationBase::~DebugInformationBase()
     masterReference.clear();
 }
 
-void DebugInformationBase::onDoubleClick (const juce::MouseEvent& event, juce::Component* component)
+void DebugInformationBase::performAction (const juce::MouseEvent& event, juce::Component* component)
 {
     if (auto* o = getObject())
         o->onDoubleClick (event, component);
 }
 
-juce::Component* DebugInformationBase::createPopupComponent (const juce::MouseEvent& event, juce::Component* component)
+juce::Component* DebugInformationBase::createViewerComponent (const juce::MouseEvent& event, juce::Component* component)
 {
     auto* o = getObject();
 
     if (o == nullptr)
         return nullptr;
 
-    o->currentPopupExpression = getInsertText();
+    o->currentPopupExpression = getExpression();
     return o->createPopupComponent (event, component);
 }
 
@@ -49,7 +49,7 @@ DebugInformationBase::Ptr DebugInformationBase::getChildElement (int index)
     return nullptr;
 }
 
-juce::String DebugInformationBase::getNameText() const
+juce::String DebugInformationBase::getTextForName() const
 {
     if (auto* o = getReadOnlyObject())
         return o->getDisplayName();
@@ -57,7 +57,7 @@ juce::String DebugInformationBase::getNameText() const
     return "undefined";
 }
 
-juce::String DebugInformationBase::getExtraText() const
+juce::String DebugInformationBase::getCategory() const
 {
     if (auto* o = getReadOnlyObject())
         return o->getExtraText();
@@ -73,7 +73,7 @@ DebugableObjectBase::Location DebugInformationBase::getLocation() const
     return {};
 }
 
-juce::String DebugInformationBase::getTypeText() const
+juce::String DebugInformationBase::getTextForTypeName() const
 {
     if (auto* o = getReadOnlyObject())
         return o->getCategory();
@@ -81,7 +81,7 @@ juce::String DebugInformationBase::getTypeText() const
     return "undefined";
 }
 
-juce::String DebugInformationBase::getValueText() const
+juce::String DebugInformationBase::getTextForValue() const
 {
     if (auto* o = getReadOnlyObject())
         return o->getValueText();
@@ -89,7 +89,7 @@ juce::String DebugInformationBase::getValueText() const
     return "empty";
 }
 
-bool DebugInformationBase::isWatchEntry() const
+bool DebugInformationBase::getFirstFlag() const
 {
     if (auto* o = getReadOnlyObject())
         return o->isWatchEntry();
@@ -97,7 +97,7 @@ bool DebugInformationBase::isWatchEntry() const
     return true;
 }
 
-bool DebugInformationBase::isCompletionEntry() const
+bool DebugInformationBase::getSecondFlag() const
 {
     if (auto* o = getReadOnlyObject())
         return o->isCompletionEntry();

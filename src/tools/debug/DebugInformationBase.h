@@ -19,12 +19,12 @@ public:
     ~DebugInformationBase() override;
 
     /** Passes a double click on the row to the object (nothing without an object). */
-    virtual void onDoubleClick (const juce::MouseEvent& event, juce::Component* component);
+    virtual void performAction (const juce::MouseEvent& event, juce::Component* component);
 
     /** The object's popup, owned by the caller, after the object was told the row's insert
         text (so that a viewer can find the value again); null without an object.
     */
-    virtual juce::Component* createPopupComponent (const juce::MouseEvent& event, juce::Component* component);
+    virtual juce::Component* createViewerComponent (const juce::MouseEvent& event, juce::Component* component);
 
     /** The kind of the entry (the kinds of DebugInformation::Type); 0 without an object. */
     virtual int getType() const;
@@ -34,17 +34,28 @@ public:
 
     virtual Ptr getChildElement (int index);
 
-    virtual juce::String getNameText() const;
-    virtual juce::String getExtraText() const;
+    virtual juce::String getTextForName() const;
+
+    /** The object's extra text (empty without an object). */
+    virtual juce::String getCategory() const;
+
     virtual DebugableObjectBase::Location getLocation() const;
-    virtual juce::String getDataTypeText() const                { return "unknown"; }
-    virtual juce::String getTypeText() const;
-    virtual juce::String getValueText() const;
-    virtual bool isWatchEntry() const;
-    virtual bool isCompletionEntry() const;
+    virtual juce::String getTextForValueType() const            { return "unknown"; }
+    virtual juce::String getTextForTypeName() const;
+    virtual juce::String getTextForValue() const;
+
+    /** Whether the row belongs in the watch table (the object's isWatchEntry); true without
+        an object.
+    */
+    virtual bool getFirstFlag() const;
+
+    /** Whether code completion offers the row (the object's isCompletionEntry); true without
+        an object.
+    */
+    virtual bool getSecondFlag() const;
 
     /** The expression that a viewer inserts into code for this entry. */
-    virtual juce::String getInsertText() const                  { return {}; }
+    virtual juce::String getExpression() const                  { return {}; }
 
     virtual juce::String getAuxiliaryText() const               { return {}; }
 
@@ -53,7 +64,7 @@ public:
 
     virtual DebugableObjectBase* getObject()                    { return nullptr; }
     virtual const DebugableObjectBase* getReadOnlyObject() const { return nullptr; }
-    virtual juce::var getValueCopy() const                      { return {}; }
+    virtual juce::var getValue() const                          { return {}; }
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DebugInformationBase)
 };

@@ -432,23 +432,23 @@ TEST_F (SamplerScript, ASampleShowsEachPropertyOfItsSoundInTheDebugView)
     {
         auto entry = sample->getChildElement (i);
         ASSERT_NE (entry, nullptr) << i;
-        EXPECT_EQ (entry->getNameText(), "%PARENT%." + ids[i].toString());
+        EXPECT_EQ (entry->getTextForName(), "%PARENT%." + ids[i].toString());
     }
 
     // The entries read the sound each time the table draws them.
     auto root = sample->getChildElement (ids.indexOf ("Root"));
-    EXPECT_EQ (root->getValueText(), "60");
+    EXPECT_EQ (root->getTextForValue(), "60");
     get ("sample[sample.Root] = 62");
-    EXPECT_EQ (root->getValueText(), "62");
-    EXPECT_TRUE (sample->getChildElement (ids.indexOf ("FileName"))->getValueCopy().toString().endsWith ("Watched.wav"));
+    EXPECT_EQ (root->getTextForValue(), "62");
+    EXPECT_TRUE (sample->getChildElement (ids.indexOf ("FileName"))->getValue().toString().endsWith ("Watched.wav"));
 
     // Custom properties add one entry after them, holding the object as it was then.
     get ("sample.getCustomProperties().tag = 5");
     ASSERT_EQ (sample->getNumChildElements(), ids.size() + 1);
     auto custom = sample->getChildElement (ids.size());
     ASSERT_NE (custom, nullptr);
-    EXPECT_EQ (custom->getNameText(), "%PARENT%.CustomProperties");
-    EXPECT_EQ ((int) custom->getValueCopy()["tag"], 5);
+    EXPECT_EQ (custom->getTextForName(), "%PARENT%.CustomProperties");
+    EXPECT_EQ ((int) custom->getValue()["tag"], 5);
     EXPECT_EQ (sample->getChildElement (ids.size() + 1), nullptr);
     EXPECT_EQ (sample->getChildElement (-1), nullptr);
 }

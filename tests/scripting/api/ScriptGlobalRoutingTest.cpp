@@ -155,16 +155,16 @@ TEST_F (ScriptGlobalRoutingTest, EachCallbackShowsTheValueOfTheLastMessageThatCa
     for (int i = 0; i < 3; ++i)
         rows.push_back (object->getChildElement (i));
 
-    EXPECT_EQ (rows[0]->getNameText(), "%PARENT%[\"/fader\"]");
-    EXPECT_EQ (rows[2]->getNameText(), "%PARENT%[\"/knob\"]");
-    EXPECT_FALSE (rows[2]->isCompletionEntry());
+    EXPECT_EQ (rows[0]->getTextForName(), "%PARENT%[\"/fader\"]");
+    EXPECT_EQ (rows[2]->getTextForName(), "%PARENT%[\"/knob\"]");
+    EXPECT_FALSE (rows[2]->getSecondFlag());
 
     const auto shown = [&rows]
     {
         juce::StringArray values;
 
         for (auto& r : rows)
-            values.add ("(" + r->getValueText() + ")");
+            values.add ("(" + r->getTextForValue() + ")");
 
         return values.joinIntoString (" ");
     };
@@ -210,7 +210,7 @@ TEST_F (ScriptGlobalRoutingTest, EachCallbackShowsTheValueOfTheLastMessageThatCa
     ASSERT_TRUE (sender.send (juce::OSCMessage (juce::OSCAddressPattern ("/q/list"), 1.0f, 2.0f)));
     ASSERT_TRUE (runMessageLoopUntil ("the call of the list", [this] { waitForScriptThread(); return (int) eval ("calls.length") > 0; }));
     EXPECT_EQ (takeCalls(), "l|/list|[1.0,2.0,3]");
-    EXPECT_EQ (listRow->getValueText(), "[1.0, 2.0]");
+    EXPECT_EQ (listRow->getTextForValue(), "[1.0, 2.0]");
 
     sender.disconnect();
 }

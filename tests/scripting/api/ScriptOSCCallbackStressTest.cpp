@@ -67,7 +67,7 @@ TEST_F (ScriptApiObjectTest, OSCCallbacksChangedWhileMessagesArriveStress)
     {
         while (! stop.load())
         {
-            const auto text = row->getValueText();
+            const auto text = row->getTextForValue();
             juce::ignoreUnused (text);
         }
     });
@@ -92,7 +92,7 @@ TEST_F (ScriptApiObjectTest, OSCCallbacksChangedWhileMessagesArriveStress)
 
     // A row of its own: each row belongs to the thread that shows it.
     auto shown = object->getChildElement (0);
-    EXPECT_TRUE (runMessageLoopUntil ("a value in the callback's row", [&shown] { return shown->getValueText().isNotEmpty(); }));
+    EXPECT_TRUE (runMessageLoopUntil ("a value in the callback's row", [&shown] { return shown->getTextForValue().isNotEmpty(); }));
 
     stop.store (true);
     sender.join();

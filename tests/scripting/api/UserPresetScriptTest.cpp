@@ -298,7 +298,7 @@ TEST_F (UserPresetScriptTest, TheDebugViewShowsThePreAndPostLoadFunctions)
 
         for (int i = 0; i < h->getNumChildElements(); ++i)
             if (auto entry = h->getChildElement (i))
-                list.add (entry->getNameText());
+                list.add (entry->getTextForName());
 
         return list;
     };

@@ -228,13 +228,13 @@ TEST_F (ContentTest, AChangeOnAnotherThreadThatOutlastsTheFirstLeavesTheControlC
 
     struct HoldingListener : public WeakCallbackHolder::CallableObject
     {
-        juce::Result performCall (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs&, juce::var*) override
+        juce::Result callSync (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs&, juce::var*) override
         {
             hold();
             return juce::Result::ok();
         }
 
-        bool allowsRealtimeCalls() const override               { return false; }
+        bool isRealtimeSafe() const override                    { return false; }
         juce::String getCallableName() const override           { return "holding listener"; }
 
         std::function<void()> hold;

@@ -611,7 +611,7 @@ TEST_F (FixObjectTest, WatchEntriesNameAndTypeTheMembers)
         SCOPED_TRACE (c.name);
         auto entry = o->getChildElement (c.index);
         ASSERT_NE (entry, nullptr);
-        EXPECT_EQ (entry->getNameText(), c.name);
+        EXPECT_EQ (entry->getTextForName(), c.name);
 
         auto* member = dynamic_cast<ObjectReference::MemberReference*> (entry->getObject());
         ASSERT_NE (member, nullptr);
@@ -625,10 +625,10 @@ TEST_F (FixObjectTest, WatchEntriesNameAndTypeTheMembers)
     auto* v = o->getMember ("v");
     auto child = v->getChildElement (2);
     ASSERT_NE (child, nullptr);
-    EXPECT_EQ (child->getNameText(), "%PARENT%[2]");
+    EXPECT_EQ (child->getTextForName(), "%PARENT%[2]");
     EXPECT_EQ (v->getChildElement (4), nullptr);
 
-    auto* element = dynamic_cast<ObjectReference::MemberReference*> (child->getValueCopy().getObject());
+    auto* element = dynamic_cast<ObjectReference::MemberReference*> (child->getValue().getObject());
     ASSERT_NE (element, nullptr);
     EXPECT_EQ ((double) element->getValue(), 0.5);
 }
@@ -649,15 +649,15 @@ TEST_F (FixObjectTest, ArrayWatchEntriesReadTheElementsWhileTheArrayLives)
 
         entry = s->getChildElement (7);
         ASSERT_NE (entry, nullptr);
-        EXPECT_EQ (entry->getNameText(), "%PARENT%[7]");
-        EXPECT_EQ (entry->getValueCopy().getObject(), s->getElement (7));
+        EXPECT_EQ (entry->getTextForName(), "%PARENT%[7]");
+        EXPECT_EQ (entry->getValue().getObject(), s->getElement (7));
         unread = s->getChildElement (3);
     }
 
     // The entry holds the stack weakly: read again after the stack is gone, it gives void.
     ASSERT_NE (unread, nullptr);
-    unread->getValueText();
-    EXPECT_TRUE (unread->getValueCopy().isVoid());
+    unread->getTextForValue();
+    EXPECT_TRUE (unread->getValue().isVoid());
 }
 
 TEST (FixObjectLayout, ElementStoresNeverLeaveTheInt32Range)

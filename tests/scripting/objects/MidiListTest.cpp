@@ -91,15 +91,15 @@ TEST (MidiListDebug, EntriesShowTheCurrentValueAndVoidOnceTheListIsGone)
     auto entry = list->getChildElement (10);
     auto outside = list->getChildElement (200);
     ASSERT_NE (entry, nullptr);
-    EXPECT_EQ (entry->getNameText(), "%PARENT%[10]");
-    EXPECT_EQ (entry->getValueText(), "-1");
-    EXPECT_EQ (outside->getValueText(), "-1");
+    EXPECT_EQ (entry->getTextForName(), "%PARENT%[10]");
+    EXPECT_EQ (entry->getTextForValue(), "-1");
+    EXPECT_EQ (outside->getTextForValue(), "-1");
 
     list->setValue (10, 42);
-    EXPECT_EQ (entry->getValueText(), "42") << "the entry follows the list";
+    EXPECT_EQ (entry->getTextForValue(), "42") << "the entry follows the list";
 
     list = nullptr;
-    EXPECT_EQ (entry->getValueText(), juce::var().toString()) << "a void value";
+    EXPECT_EQ (entry->getTextForValue(), juce::var().toString()) << "a void value";
 }
 
 } // namespace kobu::test

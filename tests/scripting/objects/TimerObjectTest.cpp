@@ -114,8 +114,8 @@ TEST_F (TimerObjectTest, TheDebugViewShowsTheCounterAndTheCallback)
         ASSERT_NE (timer, nullptr);
         auto none = timer->getChildElement (1);
         ASSERT_NE (none, nullptr);
-        EXPECT_EQ (none->getNameText(), "");
-        EXPECT_EQ (none->getTypeText(), "Constant");
+        EXPECT_EQ (none->getTextForName(), "");
+        EXPECT_EQ (none->getTextForTypeName(), "Constant");
         EXPECT_EQ (none->getNumChildElements(), 0);
     }
 
@@ -132,19 +132,19 @@ TEST_F (TimerObjectTest, TheDebugViewShowsTheCounterAndTheCallback)
     auto callback = timer->getChildElement (1);
     ASSERT_NE (duration, nullptr);
     ASSERT_NE (callback, nullptr);
-    EXPECT_EQ (duration->getNameText(), "%PARENT%.durationSinceReset");
-    EXPECT_EQ (callback->getNameText(), "%PARENT%.timerCallback");
+    EXPECT_EQ (duration->getTextForName(), "%PARENT%.durationSinceReset");
+    EXPECT_EQ (callback->getTextForName(), "%PARENT%.timerCallback");
 
     // The entry is a callback row: its kind's type text, and no place in the code of its own.
     EXPECT_EQ (callback->getType(), (int) DebugInformation::Callback);
-    EXPECT_EQ (callback->getTypeText(), "Callback");
+    EXPECT_EQ (callback->getTextForTypeName(), "Callback");
     EXPECT_TRUE (callback->getLocation().fileName.isEmpty());
     EXPECT_EQ (callback->getLocation().charNumber, 0);
-    EXPECT_GE ((juce::int64) duration->getValueCopy(), 0);
+    EXPECT_GE ((juce::int64) duration->getValue(), 0);
 
     timer = nullptr;
     ASSERT_TRUE (compile().r.wasOk());
-    EXPECT_EQ (duration->getValueText(), "0") << "the timer is gone";
+    EXPECT_EQ (duration->getTextForValue(), "0") << "the timer is gone";
 }
 
 namespace

@@ -146,16 +146,16 @@ TEST (UnorderedStackDebug, TheValueTextCountsTheActiveStoreAndEntriesReadTheNumb
     EXPECT_EQ (stack->getNumChildElements(), 2);
 
     auto entry = stack->getChildElement (1);
-    EXPECT_EQ (entry->getNameText(), "%PARENT%[1]");
-    EXPECT_EQ (entry->getValueText(), "3.5");
+    EXPECT_EQ (entry->getTextForName(), "%PARENT%[1]");
+    EXPECT_EQ (entry->getTextForValue(), "3.5");
 
     stack->setIsEventStack (true, 0);
     EXPECT_EQ (stack->getValueText(), "Used: 0");
-    EXPECT_EQ (entry->getValueText(), "3.5") << "in event mode too, the entries read the numbers";
+    EXPECT_EQ (entry->getTextForValue(), "3.5") << "in event mode too, the entries read the numbers";
     EXPECT_EQ (stack->getObjectName().toString(), "UnorderedStack");
 
     stack = nullptr;
-    EXPECT_EQ (entry->getValueText(), juce::var().toString());
+    EXPECT_EQ (entry->getTextForValue(), juce::var().toString());
 }
 
 } // namespace kobu::test

@@ -266,16 +266,16 @@ TEST_F (ScriptProcessorTest, GlobalVariablesAreSharedByEveryScriptOfTheControlle
         auto* engine = p->getScriptEngine();
         juce::StringArray globals;
 
-        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+        for (int i = 0; i < engine->getNumDebugObjects(); ++i)
         {
-            auto entry = engine->getDebugEntry (i);
+            auto entry = engine->getDebugInformation (i);
 
             if (entry->getType() == DebugInformation::Globals)
             {
-                globals.add (entry->getNameText() + "=" + entry->getValueText());
+                globals.add (entry->getTextForName() + "=" + entry->getTextForValue());
 
                 auto* d = dynamic_cast<DynamicObjectDebugInformation*> (entry.get());
-                EXPECT_TRUE (d != nullptr && d->object.get() == mc.getGlobalVariableObject()) << entry->getNameText();
+                EXPECT_TRUE (d != nullptr && d->object.get() == mc.getGlobalVariableObject()) << entry->getTextForName();
             }
         }
 
@@ -394,11 +394,11 @@ TEST_F (ScriptProcessorTest, TheWatchListIsRebuiltAndEachCallbackSourceToldItsFi
     ASSERT_TRUE (compile().r.wasOk());
 
     auto* engine = script->getScriptEngine();
-    ASSERT_GT (engine->getDebugEntryCount(), 0) << "the compile built the watch list";
+    ASSERT_GT (engine->getNumDebugObjects(), 0) << "the compile built the watch list";
 
     juce::StringArray told;
     auto* knob = content().getComponent ("Knob");
-    engine->addCallbackSource ({ knob, [&told] (DebugInformationBase::Ptr entry) { told.add (entry->getNameText()); } });
+    engine->addCallbackSource ({ knob, [&told] (DebugInformationBase::Ptr entry) { told.add (entry->getTextForName()); } });
 
     ProcessorWithScriptingContent::ScriptComponent::Ptr other (new ScriptingApi::Content::ScriptSlider (script, "Unlisted", 0, 0));
     engine->addCallbackSource ({ other.get(), [&told] (DebugInformationBase::Ptr) { told.add ("unlisted"); } });

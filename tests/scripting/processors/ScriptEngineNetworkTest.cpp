@@ -198,8 +198,8 @@ const var plain = { "a": 1 };
 
     const auto entryOf = [engine] (const juce::String& name) -> DebugInformationBase::Ptr
     {
-        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
-            if (auto e = engine->getDebugEntry (i); e != nullptr && e->getNameText() == name)
+        for (int i = 0; i < engine->getNumDebugObjects(); ++i)
+            if (auto e = engine->getDebugInformation (i); e != nullptr && e->getTextForName() == name)
                 return e;
 
         return nullptr;
@@ -207,17 +207,17 @@ const var plain = { "a": 1 };
 
     auto network = entryOf ("n");
     ASSERT_NE (network, nullptr) << "the watch table lists the network";
-    EXPECT_EQ (network->getDataTypeText(), "DspNetwork");
-    EXPECT_EQ (network->getValueText(), "half") << "the id of the network";
+    EXPECT_EQ (network->getTextForValueType(), "DspNetwork");
+    EXPECT_EQ (network->getTextForValue(), "half") << "the id of the network";
 
     auto list = entryOf ("list");
     ASSERT_NE (list, nullptr);
-    EXPECT_EQ (list->getValueText(), "[DspNetwork]");
+    EXPECT_EQ (list->getTextForValue(), "[DspNetwork]");
 
     // Other objects keep the plain view.
     auto plain = entryOf ("plain");
     ASSERT_NE (plain, nullptr);
-    EXPECT_EQ (plain->getDataTypeText(), "Object");
+    EXPECT_EQ (plain->getTextForValueType(), "Object");
 }
 
 TEST_F (ScriptEngineNetworks, ClearDeletesTheUnusedNodesUnderTheMessageManagersLock)

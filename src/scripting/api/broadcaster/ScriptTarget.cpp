@@ -9,7 +9,7 @@ ScriptBroadcaster::ScriptTarget::ScriptTarget (ScriptBroadcaster& owner, const j
       callback (owner.getScriptProcessor(), &owner, function, owner.getNumArguments())
 {
     if (auto* c = callback.getCallable(); c != nullptr && c->allowsStrongReference())
-        callback.holdFunctionStrongly();
+        callback.keepCallableAlive();
 
     if (metadata.id.isValid())
         callback.registerAsCallbackSource (&owner, metadata.id);
@@ -22,7 +22,7 @@ bool ScriptBroadcaster::ScriptTarget::add (ScriptBroadcaster& owner, const juce:
     // told, and the target is added all the same (a realtime send calls it where it is sent).
     if (owner.isRealtimeMode())
     {
-        if (auto* c = dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject()); c != nullptr && ! c->allowsRealtimeCalls())
+        if (auto* c = dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject()); c != nullptr && ! c->isRealtimeSafe())
             owner.reportScriptFailure ("You need to use inline functions in order to ensure realtime safe execution");
     }
 
@@ -33,7 +33,7 @@ bool ScriptBroadcaster::ScriptTarget::add (ScriptBroadcaster& owner, const juce:
 bool ScriptBroadcaster::ScriptTarget::callsRealtimeSafeFunction() const
 {
     auto* c = callback.getCallable();
-    return c == nullptr || c->allowsRealtimeCalls();
+    return c == nullptr || c->isRealtimeSafe();
 }
 
 juce::Array<juce::var> ScriptBroadcaster::ScriptTarget::createChildArray() const

@@ -14,7 +14,7 @@ AudioRenderer::AudioRenderer (ProcessorWithScriptingContent* processor, const ju
     : AudioRendererBase (ProcessorWithScriptingContent::getMainControllerOf (processor)),
       finishCallback (processor, nullptr, function, 1)
 {
-    finishCallback.holdFunctionStrongly();
+    finishCallback.keepCallableAlive();
     finishCallback.setHighPriority (true);
     setPaced (true);
 }

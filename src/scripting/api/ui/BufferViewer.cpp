@@ -153,13 +153,13 @@ void BufferViewer::setFromDebugInformation (DebugInformationBase* info)
     if (info == nullptr)
         return;
 
-    name = info->getNameText();
-    value = info->getValueCopy();
+    name = info->getTextForName();
+    value = info->getValue();
     childNames.clear();
 
     for (int i = 0; i < info->getNumChildElements(); ++i)
         if (auto child = info->getChildElement (i))
-            childNames.add (child->getNameText());
+            childNames.add (child->getTextForName());
 }
 
 void BufferViewer::providerWasRebuilt()
@@ -175,7 +175,7 @@ void BufferViewer::providerWasRebuilt()
         if (node == nullptr)
             return false;
 
-        if (node->getNameText() == name)
+        if (node->getTextForName() == name)
         {
             setFromDebugInformation (node);
             needsRebuild = true;
@@ -184,7 +184,7 @@ void BufferViewer::providerWasRebuilt()
             // what the script held before it was compiled again.
             if (source)
             {
-                source = [entry = DebugInformationBase::Ptr (node)] { return entry->getValueCopy(); };
+                source = [entry = DebugInformationBase::Ptr (node)] { return entry->getValue(); };
                 lastSourceSamples.clear();
             }
 
@@ -198,8 +198,8 @@ void BufferViewer::providerWasRebuilt()
         return false;
     };
 
-    for (int i = 0; i < provider->getDebugEntryCount(); ++i)
-        search (provider->getDebugEntry (i).get());
+    for (int i = 0; i < provider->getNumDebugObjects(); ++i)
+        search (provider->getDebugInformation (i).get());
 }
 
 void BufferViewer::providerCleared()

@@ -206,7 +206,7 @@ void Factory::setCompareFunction (const juce::var& f)
 
             if (holder.isValid())
             {
-                holder.holdFunctionStrongly();
+                holder.keepCallableAlive();
                 *compareCallback = std::move (holder);
             }
         }

@@ -123,7 +123,7 @@ TEST_F (ScriptedLookAndFeelTest, TheDebuggerPlacesTheObjectAtItsFirstRegisteredF
     ASSERT_EQ (o->getNumChildElements(), 2);
     auto entry = o->getChildElement (1);
     ASSERT_NE (entry, nullptr);
-    EXPECT_EQ (entry->getValueCopy().getObject(), eval ("second").getObject());
+    EXPECT_EQ (entry->getValue().getObject(), eval ("second").getObject());
     EXPECT_NE (entry->getLocation().charNumber, 0);
 }
 

@@ -66,8 +66,8 @@ protected:
     {
         auto* engine = script->getScriptEngine();
 
-        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
-            if (auto e = engine->getDebugEntry (i); e != nullptr && e->getNameText() == name)
+        for (int i = 0; i < engine->getNumDebugObjects(); ++i)
+            if (auto e = engine->getDebugInformation (i); e != nullptr && e->getTextForName() == name)
                 return e;
 
         ADD_FAILURE() << "no row " << name;
@@ -78,7 +78,7 @@ protected:
     {
         const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                   &where, &where, juce::Time(), {}, juce::Time(), 2, false);
-        row.onDoubleClick (e, &where);
+        row.performAction (e, &where);
     }
 };
 

@@ -91,7 +91,7 @@ protected:
             panel.addAndMakeVisible (click.component);
 
         DebugInformationBase::Ptr entry (new LambdaValueInformation ([value] { return *value; }, "v", "Ns", 1, {}));
-        return std::unique_ptr<juce::Component> (entry->createPopupComponent (click.event, &click.component));
+        return std::unique_ptr<juce::Component> (entry->createViewerComponent (click.event, &click.component));
     }
 
     MainController mc;
@@ -151,7 +151,7 @@ TEST_F (DebugPopupComponentTest, OutsideAModulePanelTheGraphFallsBackToThePanelO
     editor->getScriptErrorOverlay()->addAndMakeVisible (click.component);
 
     DebugInformationBase::Ptr entry (new LambdaValueInformation ([] { return list ({ 1, 2.5 }); }, "v", "Ns", 1, {}));
-    const auto open = [&] { return std::unique_ptr<juce::Component> (entry->createPopupComponent (click.event, &click.component)); };
+    const auto open = [&] { return std::unique_ptr<juce::Component> (entry->createViewerComponent (click.event, &click.component)); };
 
     auto popup = open();
     auto* graph = dynamic_cast<BufferViewer*> (popup.get());

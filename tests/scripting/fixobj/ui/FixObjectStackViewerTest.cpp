@@ -258,7 +258,7 @@ TEST_F (FixObjectStackViewerTest, TheWatchTablePopupOfAStackIsItsViewer)
     // Through the row of the watch table, as the debugger asks for it.
     const juce::var held (stack);
     DebugInformationBase::Ptr entry (new LambdaValueInformation ([held] { return held; }, "s", {}, 1, {}));
-    std::unique_ptr<juce::Component> popup (entry->createPopupComponent (click, &requester));
+    std::unique_ptr<juce::Component> popup (entry->createViewerComponent (click, &requester));
 
     auto* viewer = dynamic_cast<Stack::Viewer*> (popup.get());
     ASSERT_NE (viewer, nullptr) << "the stack's popup is its viewer";
@@ -271,7 +271,7 @@ TEST_F (FixObjectStackViewerTest, TheWatchTablePopupOfAStackIsItsViewer)
     const auto interfaceCreators = DebugInformation::getPopupCreators();
     DebugInformation::setPopupCreators ({});
     Stack::setViewerCreator (nullptr);
-    EXPECT_EQ (std::unique_ptr<juce::Component> (entry->createPopupComponent (click, &requester)), nullptr);
+    EXPECT_EQ (std::unique_ptr<juce::Component> (entry->createViewerComponent (click, &requester)), nullptr);
     DebugInformation::setPopupCreators (interfaceCreators);
 }
 

@@ -125,15 +125,15 @@ protected:
     {
         auto* engine = script->getScriptEngine();
 
-        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+        for (int i = 0; i < engine->getNumDebugObjects(); ++i)
         {
-            auto entry = engine->getDebugEntry (i);
+            auto entry = engine->getDebugInformation (i);
 
-            if (entry != nullptr && entry->getInsertText() == "fft")
+            if (entry != nullptr && entry->getExpression() == "fft")
             {
                 const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                               &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
-                return std::unique_ptr<juce::Component> (entry->createPopupComponent (click, &requester));
+                return std::unique_ptr<juce::Component> (entry->createViewerComponent (click, &requester));
             }
         }
 

@@ -65,11 +65,11 @@ ComponentWithPreferredSize* DebugableObjectItem::create (juce::Component*, const
 
     if (auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr)
     {
-        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+        for (int i = 0; i < engine->getNumDebugObjects(); ++i)
         {
-            if (auto entry = ScriptBroadcaster::DebugableObjectListener::findDebugInformation (engine->getDebugEntry (i), debugObject))
+            if (auto entry = ScriptBroadcaster::DebugableObjectListener::findDebugInformation (engine->getDebugInformation (i), debugObject))
             {
-                item->text = entry->getNameText();
+                item->text = entry->getTextForName();
                 item->location = entry->getLocation();
                 break;
             }
