@@ -132,6 +132,29 @@ TEST_F (AudioWaveformComponentTest, AModulesFileIsShownWithItsRangeAndPosition)
     EXPECT_FALSE (w->exportAsValueTree().hasProperty ("data"));
 }
 
+TEST_F (AudioWaveformComponentTest, ARebuiltInterfaceShowsTheStoredModulesFileDuringOnInit)
+{
+    auto* looper = new AudioLooper (&mc, "Looper", 8);
+    root->getHandler()->add (looper, nullptr);
+    looper->getAudioFileSlot()->setFromAudioBuffer (silentWaveformBuffer (8000), 44100.0, {});
+    looper->getAudioFileSlot()->setRange ({ 2000, 6000 });
+
+    // The module is named in the interface's stored properties (as the designer stores it),
+    // not by the script: the recompiled waveform is linked to it before onInit goes on.
+    runInit ("const var W = Content.addAudioWaveform(\"W\", 0, 0);\n");
+    ASSERT_NE (waveform ("W"), nullptr);
+    waveform ("W")->getPropertyValueTree().setProperty ("processorId", "Looper", nullptr);
+
+    setCallback (Callback::onInit, "const var W = Content.addAudioWaveform(\"W\", 0, 0);\nconst var endInOnInit = W.getRangeEnd();\n");
+    mc.compileAllScripts (script);
+    dispatchPendingMessages();
+    ASSERT_TRUE (script->isCompiledOK());
+    auto* w = waveform ("W");
+    ASSERT_NE (w, nullptr);
+    EXPECT_EQ (w->getAudioFile(), looper->getAudioFileSlot());
+    EXPECT_EQ ((int) get ("endInOnInit"), 6000);
+}
+
 TEST_F (AudioWaveformComponentTest, TheStateKeepsTheFileAndItsRange)
 {
     runInit ("const var W = Content.addAudioWaveform(\"W\", 0, 0);\n");
