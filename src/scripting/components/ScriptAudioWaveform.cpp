@@ -55,9 +55,8 @@ ScriptAudioWaveform::ScriptAudioWaveform (ProcessorWithScriptingContent* process
 
     deactivateDefaultProperties();
 
-    // A rebuilt interface shows the same module's file at once.
-    initPropertyFromTreeOrDefault (getIndexFor ("processorId"));
-    initPropertyFromTreeOrDefault (getIndexFor (ids::sampleIndex));
+    // No property is set again from the stored tree here: a rebuilt interface applies the
+    // stored module and index as it makes the component, which refreshes the link then.
     refreshDataLink();
 
     registerMethod0 ("getRangeStart", [] (ApiClass* o) -> juce::var

@@ -7,6 +7,7 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <algorithm>
+#include <map>
 
 namespace kobu
 {
@@ -169,8 +170,35 @@ void ScriptTableListModel::setTableRowData (const juce::var& rows)
     {
         // A copy: the message thread paints the rows (and writes cell edits into them) while
         // the script thread may edit its own objects in place, so the two never share a row.
+        // One object given twice stays one row object, so that both rows find its first place.
+        juce::var copy = rows;
+
+        if (auto* given = rows.getArray())
+        {
+            juce::Array<juce::var> copies;
+            std::map<const juce::DynamicObject*, juce::var> copied;
+
+            for (const auto& row : *given)
+            {
+                auto* o = row.getDynamicObject();
+
+                if (o == nullptr)
+                    copies.add (row.clone());
+                else if (auto it = copied.find (o); it != copied.end())
+                    copies.add (it->second);
+                else
+                    copies.add (copied[o] = row.clone());
+            }
+
+            copy = juce::var (std::move (copies));
+        }
+        else
+        {
+            copy = rows.clone();
+        }
+
         const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
-        originalRowData = rows.clone();
+        originalRowData = copy;
 
         if (auto* original = originalRowData.getArray())
             rowData = juce::var (juce::Array<juce::var> (*original));

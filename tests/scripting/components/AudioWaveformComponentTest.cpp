@@ -54,6 +54,16 @@ protected:
         auto* w = waveform (name);
         return w != nullptr ? dynamic_cast<MultiChannelAudioBuffer*> (w->getOwnData()) : nullptr;
     }
+
+    /** An audio looper "Looper" holding 8000 silent samples with the range 2000 to 6000. */
+    AudioLooper* addLooperWithFile()
+    {
+        auto* looper = new AudioLooper (&mc, "Looper", 8);
+        root->getHandler()->add (looper, nullptr);
+        looper->getAudioFileSlot()->setFromAudioBuffer (silentWaveformBuffer (8000), 44100.0, {});
+        looper->getAudioFileSlot()->setRange ({ 2000, 6000 });
+        return looper;
+    }
 };
 
 TEST_F (AudioWaveformComponentTest, ANewWaveformShowsAnEmptyFileOfItsOwn)
@@ -106,10 +116,7 @@ TEST_F (AudioWaveformComponentTest, ThePlaybackPositionIsAnOffsetWithinTheRange)
 
 TEST_F (AudioWaveformComponentTest, AModulesFileIsShownWithItsRangeAndPosition)
 {
-    auto* looper = new AudioLooper (&mc, "Looper", 8);
-    root->getHandler()->add (looper, nullptr);
-    looper->getAudioFileSlot()->setFromAudioBuffer (silentWaveformBuffer (8000), 44100.0, {});
-    looper->getAudioFileSlot()->setRange ({ 2000, 6000 });
+    auto* looper = addLooperWithFile();
 
     runInit ("const var W = Content.addAudioWaveform(\"W\", 0, 0);\nW.set(\"processorId\", \"Looper\");\n");
 
@@ -130,6 +137,26 @@ TEST_F (AudioWaveformComponentTest, AModulesFileIsShownWithItsRangeAndPosition)
     EXPECT_EQ (w->getAudioFile(), nullptr);
     EXPECT_EQ ((int) get ("W.getRangeEnd()"), 0);
     EXPECT_FALSE (w->exportAsValueTree().hasProperty ("data"));
+}
+
+TEST_F (AudioWaveformComponentTest, ARebuiltInterfaceShowsTheStoredModulesFileDuringOnInit)
+{
+    auto* looper = addLooperWithFile();
+
+    // The module is named in the interface's stored properties (as the designer stores it),
+    // not by the script: the recompiled waveform is linked to it before onInit goes on.
+    runInit ("const var W = Content.addAudioWaveform(\"W\", 0, 0);\n");
+    ASSERT_NE (waveform ("W"), nullptr);
+    waveform ("W")->getPropertyValueTree().setProperty ("processorId", "Looper", nullptr);
+
+    setCallback (Callback::onInit, "const var W = Content.addAudioWaveform(\"W\", 0, 0);\nconst var endInOnInit = W.getRangeEnd();\n");
+    mc.compileAllScripts (script);
+    dispatchPendingMessages();
+    ASSERT_TRUE (script->isCompiledOK());
+    auto* w = waveform ("W");
+    ASSERT_NE (w, nullptr);
+    EXPECT_EQ (w->getAudioFile(), looper->getAudioFileSlot());
+    EXPECT_EQ ((int) get ("endInOnInit"), 6000);
 }
 
 TEST_F (AudioWaveformComponentTest, TheStateKeepsTheFileAndItsRange)

@@ -173,6 +173,13 @@ TEST_F (ScriptTableListModelTest, RowsAreCopiesAndNewRowsAreSortedAgain)
     model->getRowObject (0).getDynamicObject()->setProperty ("key", 99);
     EXPECT_EQ ((int) get ("rows[1].key"), 1);
 
+    // One object given twice: both rows are that object, found at its first place.
+    runInit ("const var row = {\"key\": 3};\nconst var twice = [row, {\"key\": 3}, row];\n");
+    model->setTableRowData (get ("twice"));
+    EXPECT_EQ (model->getOriginalRowIndex (0), 0);
+    EXPECT_EQ (model->getOriginalRowIndex (1), 1);
+    EXPECT_EQ (model->getOriginalRowIndex (2), 0);
+
     // New rows keep the sort column.
     model->setTableRowData (tableModelTestRows ({ 5, 4, 6 }));
     EXPECT_EQ (tableModelOrder (*model), "1 0 2");
