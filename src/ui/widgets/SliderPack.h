@@ -2,6 +2,7 @@
 
 #include "complexdata/SliderPackData.h"
 #include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "update/ui/DummyProfiledComponent.h"
 
 #include <vector>
 
@@ -38,6 +39,7 @@ namespace kobu
     pack's own SliderLookAndFeel, which then draws the children too). Message thread only.
 */
 class SliderPack : public ComplexDataEditorComponent,
+                   public dummy::DummyProfiledComponent,
                    public juce::SettableTooltipClient,
                    private juce::Slider::Listener,
                    private juce::Timer

@@ -243,4 +243,29 @@ TEST (ComplexDataDefaultEditor, ATableEditorThatIsGivenNoTableEditsATableOfItsOw
     }
 }
 
+
+TEST (ComplexDataDefaultEditor, TheEditorsOfTablesSliderPacksAndAudioFileDisplaysCarryTheProfilerBase)
+{
+    // A profiler finds each of them as one of the framework's interface components.
+    SliderPackData::Ptr pack (new SliderPackData());
+    Table::Ptr table (new SampleLookupTable());
+    complexdata_tests::AudioFileWithModes singleFiles (false);
+
+    struct Case { const char* what; ComplexDataEditorPanel::DataType type; ComplexDataUIBase* object; };
+
+    const Case cases[] = {
+        { "table editor",       ComplexDataEditorPanel::DataType::Table,      table.get() },
+        { "slider pack",        ComplexDataEditorPanel::DataType::SliderPack, pack.get() },
+        { "audio file display", ComplexDataEditorPanel::DataType::AudioFile,  singleFiles.buffer.get() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto editor = ComplexDataEditorPanel::createDefaultEditor (c.type, c.object);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_NE (dynamic_cast<dummy::DummyProfiledComponent*> (editor.get()), nullptr);
+    }
+}
+
 } // namespace kobu::test
