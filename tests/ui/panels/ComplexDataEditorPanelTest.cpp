@@ -111,6 +111,36 @@ TEST_F (ComplexDataEditorPanelTest, SliderPackPanelListsOnlyModulesHoldingSlider
     EXPECT_EQ (modules, juce::StringArray ({ "Tables" }));
 }
 
+TEST_F (ComplexDataEditorPanelTest, TheDataMakesTheEditorOfAnObjectByItsKind)
+{
+    // What the panels show, and what any other caller that asks the data for an editor gets.
+    SliderPackData::Ptr pack (new SliderPackData());
+    Table::Ptr table (new SampleLookupTable());
+    complexdata_tests::AudioFileWithModes audio (false);
+
+    struct Case { const char* what; ComplexDataUIBase* object; std::function<bool (juce::Component*)> isExpected; };
+
+    const Case cases[] = {
+        { "table",      table.get(),        [] (juce::Component* c) { return dynamic_cast<TableEditor*> (c) != nullptr; } },
+        { "slider pack", pack.get(),        [] (juce::Component* c) { return dynamic_cast<SliderPack*> (c) != nullptr; } },
+        { "audio file", audio.buffer.get(), [] (juce::Component* c) { return dynamic_cast<MultiChannelAudioBufferDisplay*> (c) != nullptr; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::unique_ptr<juce::Component> editor (brel::ExternalData::createEditor (c.object));
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (c.isExpected (editor.get()));
+
+        auto* base = dynamic_cast<ComplexDataEditorComponent*> (editor.get());
+        ASSERT_NE (base, nullptr);
+        EXPECT_EQ (base->getComplexData(), c.object) << "given the object";
+    }
+
+    EXPECT_EQ (brel::ExternalData::createEditor (nullptr), nullptr);
+}
+
 TEST_F (ComplexDataEditorPanelTest, IndexOutsideTheObjectsShowsAnEmptyPanel)
 {
     struct Case { const char* module; int index; };
