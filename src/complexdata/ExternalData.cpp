@@ -1,6 +1,7 @@
 #include "complexdata/ExternalData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace brel
@@ -277,6 +278,27 @@ bool ExternalData::getEventSample (EventSample& s, double noteNumber, int veloci
 double EventSample::getPitchRatio() const noexcept
 {
     return std::pow (2.0, (noteNumber - rootNote) / 12.0);
+}
+
+namespace
+{
+    std::atomic<ExternalData::EditorMaker> editorMaker { nullptr };
+}
+
+void ExternalData::setEditorMaker (EditorMaker maker) noexcept
+{
+    editorMaker.store (maker);
+}
+
+juce::Component* ExternalData::createEditor (kobu::ComplexDataUIBase* object)
+{
+    if (object == nullptr || getDataTypeOf (object) == DataType::numDataTypes)
+        return nullptr;
+
+    if (auto* maker = editorMaker.load())
+        return maker (object);
+
+    return nullptr;
 }
 
 ExternalData::DataType ExternalData::getDataTypeOf (const kobu::ComplexDataUIBase* object)

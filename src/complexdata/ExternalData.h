@@ -9,6 +9,8 @@
 #include "complexdata/EventSample.h"
 #include "complexdata/Table.h"
 
+namespace juce { class Component; }
+
 namespace brel
 {
 
@@ -65,6 +67,19 @@ struct ExternalData
 
     /** The kind of an object by its class; numDataTypes for null or an unknown class. */
     static DataType getDataTypeOf (const kobu::ComplexDataUIBase* object);
+
+    /** Makes the framework's default editor of an object of one of the kinds, for
+        createEditor(); the interface side installs it.
+    */
+    using EditorMaker = juce::Component* (*) (kobu::ComplexDataUIBase* object);
+    static void setEditorMaker (EditorMaker maker) noexcept;
+
+    /** The framework's default editor of an object by its kind (a table editor, a slider pack,
+        an audio file's display, a filter graph, a display buffer's own display), given the
+        object; the caller owns it. Null for null, for an object of another class, and while
+        no maker is installed.
+    */
+    static juce::Component* createEditor (kobu::ComplexDataUIBase* object);
 
     bool isEmpty() const noexcept                           { return obj == nullptr; }
 

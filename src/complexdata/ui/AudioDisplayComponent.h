@@ -2,6 +2,7 @@
 
 #include "complexdata/ui/ComplexDataEditorComponent.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
+#include "update/ui/DummyProfiledComponent.h"
 
 namespace kobu
 {
@@ -36,6 +37,7 @@ namespace kobu
     Message thread only.
 */
 class AudioDisplayComponent : public ComplexDataEditorComponent,
+                              public dummy::DummyProfiledComponent,
                               public juce::SettableTooltipClient
 {
 public:

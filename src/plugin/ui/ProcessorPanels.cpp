@@ -72,6 +72,14 @@ void ProcessorPanels::installInterfaceCreators()
     std::call_once (installed, []
     {
         using namespace processorPanelsHelpers;
+
+        // The default editor of a complex-data object, by its kind, for every caller that
+        // asks the data for one.
+        brel::ExternalData::setEditorMaker ([] (ComplexDataUIBase* object) -> juce::Component*
+        {
+            return ComplexDataEditorPanel::createDefaultEditor (brel::ExternalData::getDataTypeOf (object), object).release();
+        });
+
         installProcessorPanel<TableEditorPanel> (TableEditorPanel::getPanelId());
         installProcessorPanel<SliderPackPanel> (SliderPackPanel::getPanelId());
         installProcessorPanel<MidiOverlayPanel> (MidiOverlayPanel::getPanelId());

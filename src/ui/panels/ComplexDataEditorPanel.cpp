@@ -82,7 +82,7 @@ juce::Component* ComplexDataEditorPanel::createContentComponent (int index)
         default:                              break;
     }
 
-    return createDefaultEditor (dataType, object).release();
+    return brel::ExternalData::createEditor (object);
 }
 
 void ComplexDataEditorPanel::fillModuleList (juce::StringArray& moduleList)

@@ -2,6 +2,8 @@
 
 #include "complexdata/SliderPackData.h"
 #include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "ui/laf/BiPolarSliderLookAndFeel.h"
+#include "update/ui/DummyProfiledComponent.h"
 
 #include <vector>
 
@@ -38,6 +40,7 @@ namespace kobu
     pack's own SliderLookAndFeel, which then draws the children too). Message thread only.
 */
 class SliderPack : public ComplexDataEditorComponent,
+                   public dummy::DummyProfiledComponent,
                    public juce::SettableTooltipClient,
                    private juce::Slider::Listener,
                    private juce::Timer
@@ -62,7 +65,7 @@ public:
         (from the bottom, or from the middle of a bipolar range), with an outline in the
         slider's track colour when they are wider than 4 pixels.
     */
-    struct SliderLookAndFeel : public juce::LookAndFeel_V3,
+    struct SliderLookAndFeel : public BiPolarSliderLookAndFeel,
                                public LookAndFeelMethods
     {
         juce::Font getLabelFont (juce::Label&) override;

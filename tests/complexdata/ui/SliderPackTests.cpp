@@ -4,6 +4,7 @@
 
 #include "complexdata/SliderPackData.h"
 #include "ui/widgets/SliderPack.h"
+#include "ui/laf/BiPolarSliderLookAndFeel.h"
 
 #include "complexdata/ui/DarkBackdrop.h"
 #include "complexdata/ui/EditorMouse.h"
@@ -229,6 +230,10 @@ TEST (SliderPackLook, APackGivenNoDataShowsAHundredAndTwentyEightFullSliders)
     // Other kinds of data, or none, leave it with its own.
     pack.setComplexDataUIBase (nullptr);
     EXPECT_EQ (pack.getComplexData(), own);
+
+    // Its sliders draw with the pack's own look, one of the framework's bipolar slider looks.
+    ASSERT_EQ (pack.getNumSliderChildren(), SliderPack::numOwnSliders);
+    EXPECT_NE (dynamic_cast<BiPolarSliderLookAndFeel*> (&pack.getSliderChild (0)->getLookAndFeel()), nullptr);
 
     juce::Image image (juce::Image::ARGB, 256, 64, true);
 

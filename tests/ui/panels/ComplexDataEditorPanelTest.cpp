@@ -111,6 +111,36 @@ TEST_F (ComplexDataEditorPanelTest, SliderPackPanelListsOnlyModulesHoldingSlider
     EXPECT_EQ (modules, juce::StringArray ({ "Tables" }));
 }
 
+TEST_F (ComplexDataEditorPanelTest, TheDataMakesTheEditorOfAnObjectByItsKind)
+{
+    // What the panels show, and what any other caller that asks the data for an editor gets.
+    SliderPackData::Ptr pack (new SliderPackData());
+    Table::Ptr table (new SampleLookupTable());
+    complexdata_tests::AudioFileWithModes audio (false);
+
+    struct Case { const char* what; ComplexDataUIBase* object; std::function<bool (juce::Component*)> isExpected; };
+
+    const Case cases[] = {
+        { "table",      table.get(),        [] (juce::Component* c) { return dynamic_cast<TableEditor*> (c) != nullptr; } },
+        { "slider pack", pack.get(),        [] (juce::Component* c) { return dynamic_cast<SliderPack*> (c) != nullptr; } },
+        { "audio file", audio.buffer.get(), [] (juce::Component* c) { return dynamic_cast<MultiChannelAudioBufferDisplay*> (c) != nullptr; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::unique_ptr<juce::Component> editor (brel::ExternalData::createEditor (c.object));
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (c.isExpected (editor.get()));
+
+        auto* base = dynamic_cast<ComplexDataEditorComponent*> (editor.get());
+        ASSERT_NE (base, nullptr);
+        EXPECT_EQ (base->getComplexData(), c.object) << "given the object";
+    }
+
+    EXPECT_EQ (brel::ExternalData::createEditor (nullptr), nullptr);
+}
+
 TEST_F (ComplexDataEditorPanelTest, IndexOutsideTheObjectsShowsAnEmptyPanel)
 {
     struct Case { const char* module; int index; };
@@ -240,6 +270,31 @@ TEST (ComplexDataDefaultEditor, ATableEditorThatIsGivenNoTableEditsATableOfItsOw
         ASSERT_EQ (own->getGraphPoints().size(), 3);
         EXPECT_NEAR (own->getGraphPoints()[1].x, 0.5f, 1.0e-6f);
         EXPECT_NEAR (own->getGraphPoints()[1].y, 0.8f, 1.0e-6f);
+    }
+}
+
+
+TEST (ComplexDataDefaultEditor, TheEditorsOfTablesSliderPacksAndAudioFileDisplaysCarryTheProfilerBase)
+{
+    // A profiler finds each of them as one of the framework's interface components.
+    SliderPackData::Ptr pack (new SliderPackData());
+    Table::Ptr table (new SampleLookupTable());
+    complexdata_tests::AudioFileWithModes singleFiles (false);
+
+    struct Case { const char* what; ComplexDataEditorPanel::DataType type; ComplexDataUIBase* object; };
+
+    const Case cases[] = {
+        { "table editor",       ComplexDataEditorPanel::DataType::Table,      table.get() },
+        { "slider pack",        ComplexDataEditorPanel::DataType::SliderPack, pack.get() },
+        { "audio file display", ComplexDataEditorPanel::DataType::AudioFile,  singleFiles.buffer.get() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto editor = ComplexDataEditorPanel::createDefaultEditor (c.type, c.object);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_NE (dynamic_cast<dummy::DummyProfiledComponent*> (editor.get()), nullptr);
     }
 }
 
