@@ -2,6 +2,7 @@
 
 #include "ui/widgets/KoSliderHoverPopup.h"
 #include "ui/laf/ExplicitColours.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/MatrixIds.h"
@@ -312,6 +313,11 @@ void KoSlider::setup (Processor* p, int attributeIndex, const juce::String& para
     std::fill (std::begin (modeValues), std::end (modeValues), 0.0);
 
     MacroControlledObject::setup (p, attributeIndex, parameterName);
+
+    // A bound slider draws as the instance's other widgets do, until its owner gives it a look.
+    if (mc != nullptr)
+        setLookAndFeel (&GlobalLookAndFeelProvider::getFor (mc));
+
     setDefaultWidgetColours (*this, true);
 
     if (p != nullptr && attributeIndex != -1)

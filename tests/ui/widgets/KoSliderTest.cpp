@@ -5,6 +5,7 @@
 #include "support/ReferenceImage.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/widgets/KoSlider.h"
 
 #include <algorithm>
@@ -205,6 +206,32 @@ protected:
 
     std::unique_ptr<KoSlider> slider;
 };
+
+TEST_F (KoSliderBoundTest, TheBindingGivesTheInstancesGlobalLookAndTheWidgetColours)
+{
+    KoSlider s ("Balance");
+    auto& global = GlobalLookAndFeelProvider::getFor (&mc);
+    EXPECT_NE (&s.getLookAndFeel(), &global);
+
+    s.setup (sine, ModulatorSynth::Balance, "Balance");
+    EXPECT_EQ (&s.getLookAndFeel(), &global) << "it draws as the instance's other widgets do";
+    EXPECT_EQ (&slider->getLookAndFeel(), &global);
+
+    const struct { int id; juce::uint32 argb; } colours[] = {
+        { (int) 0xff123532, 0x00000000 }, { (int) 0xff123533, 0x66333333 }, { (int) 0xff123534, 0xfb111111 },
+        { (int) 0xff123535, 0x4cffffff }, { (int) 0xff123536, 0xffffffff },
+    };
+
+    for (const auto& c : colours)
+        EXPECT_EQ (s.findColour (c.id), juce::Colour (c.argb)) << juce::String::toHexString (c.id);
+
+    // An owner that gives the slider a look of its own after the binding keeps it.
+    GlobalKobuLookAndFeel own;
+    s.setLookAndFeel (&own);
+    s.updateValue (juce::sendNotificationSync);
+    EXPECT_EQ (&s.getLookAndFeel(), &own);
+    s.setLookAndFeel (nullptr);
+}
 
 TEST_F (KoSliderBoundTest, BindingForgetsTheValuesRememberedForTheModesOfTheAttributeBefore)
 {
