@@ -639,6 +639,12 @@ void KoSlider::mouseDown (const juce::MouseEvent& e)
     if (performModifierAction (e, false, true))
         return;
 
+    // A press on a slider of a live module is the user's own change of what the state shows
+    // (a loaded preset clears the mark again).
+    if (auto* p = getProcessor(); p != nullptr && getParameter() >= 0)
+        if (auto* mc = p->getMainController())
+            mc->setChanged (true);
+
     startTouch (e.getPosition());
     checkLearnMode();
     juce::Slider::mouseDown (e);

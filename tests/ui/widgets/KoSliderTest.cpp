@@ -233,6 +233,42 @@ TEST_F (KoSliderBoundTest, TheBindingGivesTheInstancesGlobalLookAndTheWidgetColo
     s.setLookAndFeel (nullptr);
 }
 
+TEST_F (KoSliderBoundTest, APressMarksTheStateAsChangedByTheUserUntilAPresetIsLoaded)
+{
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> press (100.0f, 10.0f);
+    mc.setChanged (false);
+
+    // A modifier click does its own action (here the text box), which is no press of the slider.
+    slider->mouseDown (mouseEventAt (*slider, press, shift));
+    ASSERT_NE (slider->getTextBox(), nullptr);
+    slider->commitTextBox (false);
+    EXPECT_FALSE (mc.isChanged());
+
+    // A slider that is bound to no attribute changes nothing of the state.
+    KoSlider unbound ("Unbound");
+    unbound.setup (sine, -1, "Unbound");
+    unbound.setBounds (0, 0, 200, 20);
+    unbound.mouseDown (mouseEventAt (unbound, press));
+    unbound.mouseUp (mouseEventAt (unbound, press, {}, press));
+    EXPECT_FALSE (mc.isChanged());
+
+    slider->mouseDown (mouseEventAt (*slider, press));
+    slider->mouseUp (mouseEventAt (*slider, press, {}, press));
+    EXPECT_TRUE (mc.isChanged());
+
+    // The values that a user preset brings are no change of the user's.
+    mc.getUserPresetHandler().loadUserPresetFromValueTree (juce::ValueTree ("Preset"), {}, {}, false);
+    ASSERT_TRUE (runMessageLoopUntil ("the preset load to clear the mark", [&] { return ! mc.isChanged(); }));
+
+    // Nor is a module tree that is loaded in place of the one shown.
+    slider->mouseDown (mouseEventAt (*slider, press));
+    slider->mouseUp (mouseEventAt (*slider, press, {}, press));
+    ASSERT_TRUE (mc.isChanged());
+    mc.sendKobuPresetLoadMessage (juce::sendNotificationAsync);
+    EXPECT_FALSE (mc.isChanged());
+}
+
 TEST_F (KoSliderBoundTest, BindingForgetsTheValuesRememberedForTheModesOfTheAttributeBefore)
 {
     KoSlider s;
