@@ -25,6 +25,27 @@ class SampleMapTest : public SamplerModuleFixture
 {
 };
 
+/** A sampler in a module tree of its own, which is the controller's tree while it lives. */
+struct SamplerInATree
+{
+    SamplerInATree (MainController& controller, const juce::String& name)
+        : mc (controller), root (&controller, "Root", 8), sampler (new ModulatorSampler (&controller, name, 8))
+    {
+        root.getHandler()->add (sampler, nullptr);
+        mc.setMainSynthChain (&root);
+    }
+
+    ~SamplerInATree()
+    {
+        root.getHandler()->clear();
+        mc.setMainSynthChain (nullptr);
+    }
+
+    MainController& mc;
+    ModulatorSynthChain root;
+    ModulatorSampler* sampler;
+};
+
 //==============================================================================
 TEST_F (SampleMapTest, EverySampleChildBecomesASoundInChildOrder)
 {
@@ -113,15 +134,8 @@ TEST_F (SampleMapTest, MicrophonePositionsComeFromTheMapOrFromTheFirstSample)
 TEST_F (SampleMapTest, AStaticMatrixKeepsItsRoutingWhileTheMapSetsTheMicrophones)
 {
     // A sampler in a module tree, routed by hand and told to keep its routing.
-    auto* s = new ModulatorSampler (&mc, "Routed", 8);
-    ModulatorSynthChain root (&mc, "Root", 8);
-    root.getHandler()->add (s, nullptr);
-    mc.setMainSynthChain (&root);
-    const juce::ScopeGuard detach { [this, &root]
-    {
-        root.getHandler()->clear();
-        mc.setMainSynthChain (nullptr);
-    } };
+    SamplerInATree tree (mc, "Routed");
+    auto* s = tree.sampler;
 
     s->setNumChannels (2);
     auto& matrix = s->getMatrix();
@@ -203,15 +217,8 @@ TEST_F (SampleMapTest, AMapWithMoreMicrophonesPlaysThePositionsThatASmallerMapLe
     {
         SCOPED_TRACE (c.name);
 
-        auto* s = new ModulatorSampler (&mc, "Mics", 8);
-        ModulatorSynthChain root (&mc, "Root", 8);
-        root.getHandler()->add (s, nullptr);
-        mc.setMainSynthChain (&root);
-        const juce::ScopeGuard detach { [this, &root]
-        {
-            root.getHandler()->clear();
-            mc.setMainSynthChain (nullptr);
-        } };
+        SamplerInATree tree (mc, "Mics");
+        auto* s = tree.sampler;
 
         setUpPlainSampler (*s);
         s->getSampleMap()->loadFromTree (mapWithMics (3));
