@@ -309,6 +309,9 @@ SafeFunctionCall::Status UserPresetHandler::runPresetLoad()
 
     processStateManagers (false, preset, AdditionalStates);
 
+    // What the interface shows is the preset's now, not a change of the user's.
+    mc.setChanged (false);
+
     postPresetLoad();
 
     mc.getSampleManager().preloadEverything();

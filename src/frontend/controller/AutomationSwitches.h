@@ -84,8 +84,8 @@ public:
     int getMacroLearnIndex() const noexcept                         { return macroLearnIndex.load(); }
     void setMacroLearnIndex (int newIndex) noexcept                 { macroLearnIndex.store (newIndex); }
 
-    /** Set when the user presses a bound combo box or toggle button: the state shown has been
-        changed by hand. Only setChanged (false) clears it.
+    /** The user-interaction mark: set when the user presses a widget bound to a live module
+        (a slider, combo box or toggle button); a loaded user preset or module tree clears it.
     */
     bool isChanged() const noexcept                                 { return changed.load(); }
     void setChanged (bool hasChanged) noexcept                      { changed.store (hasChanged); }

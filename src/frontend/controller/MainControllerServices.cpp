@@ -119,6 +119,9 @@ SafeFunctionCall::Status MainController::resetMainController (juce::Notification
 //==============================================================================
 void MainController::sendKobuPresetLoadMessage (juce::NotificationType notification)
 {
+    // A loaded tree is no change of the user's, also where the product announces nothing.
+    setChanged (false);
+
     if (notification == juce::dontSendNotification || ! controllerServiceHelpers::productAnnouncesPresetLoads())
         return;
 

@@ -488,7 +488,9 @@ public:
     void refreshVoiceBufferSizes();
 
     /** Sets the number of microphone positions (1 to 8), routes their channels and resets
-        the channel data.
+        the channel data. The positions beyond the count are switched off; a position that a
+        smaller count switched off plays again when a later count has it, while one that the
+        user switched off (purgeMicPosition(), a restored state) stays off.
     */
     void setNumChannels (int numChannels);
     int getNumMicPositions() const noexcept                     { return numChannels; }
@@ -732,6 +734,9 @@ private:
 
     int numChannels = 1;
     std::array<ChannelData, maxNumChannels> channelData;
+
+    /** Bit i: position i plays no more only because the channel count left it out. */
+    uint8_t positionsOffForCount = 0;
 
     std::array<std::array<uint8_t, 128>, 128> rrMap {};
 

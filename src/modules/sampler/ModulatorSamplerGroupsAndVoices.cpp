@@ -201,13 +201,27 @@ void ModulatorSampler::setNumChannels (int newNumChannels)
 
     recomputeVoiceLimit();
 
+    // A map with fewer microphones switches the others off, and one with more brings back
+    // those that only a smaller map had switched off: a position that the user turned off
+    // himself keeps its state.
     for (int i = 0; i < maxNumChannels; ++i)
     {
         auto& c = channelData[(size_t) i];
+        const auto bit = (uint8_t) (1u << i);
         c.suffix = {};
 
         if (i >= numChannels)
+        {
+            if (c.enabled)
+                positionsOffForCount |= bit;
+
             c.enabled = false;
+        }
+        else if ((positionsOffForCount & bit) != 0)
+        {
+            c.enabled = true;
+            positionsOffForCount &= (uint8_t) ~bit;
+        }
 
         c.level = c.enabled ? 1.0f : 0.0f;
     }

@@ -517,9 +517,16 @@ void SampleMap::addSoundFromTree (const juce::ValueTree& sampleTree)
             if (mic == nullptr)
                 continue;
 
+            // A position that is switched off loads nothing, as in the sampler's own preload:
+            // a new map does not bring back what the user turned off.
+            const bool switchedOff = sound->getNumMultiMicSamples() > 1 && sampler->isMicrophonePurged (i);
+
+            if (switchedOff)
+                mic->setPurged (true);
+
             try
             {
-                mic->setPreloadSize (size, true);
+                mic->setPreloadSize (switchedOff ? 0 : size, true);
             }
             catch (const StreamingSamplerSound::LoadingError& e)
             {

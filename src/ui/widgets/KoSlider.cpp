@@ -2,6 +2,7 @@
 
 #include "ui/widgets/KoSliderHoverPopup.h"
 #include "ui/laf/ExplicitColours.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/MatrixIds.h"
@@ -312,6 +313,11 @@ void KoSlider::setup (Processor* p, int attributeIndex, const juce::String& para
     std::fill (std::begin (modeValues), std::end (modeValues), 0.0);
 
     MacroControlledObject::setup (p, attributeIndex, parameterName);
+
+    // A bound slider draws as the instance's other widgets do, until its owner gives it a look.
+    if (mc != nullptr)
+        setLookAndFeel (&GlobalLookAndFeelProvider::getFor (mc));
+
     setDefaultWidgetColours (*this, true);
 
     if (p != nullptr && attributeIndex != -1)
@@ -632,6 +638,12 @@ void KoSlider::mouseDown (const juce::MouseEvent& e)
 
     if (performModifierAction (e, false, true))
         return;
+
+    // A press on a slider of a live module is the user's own change of what the state shows
+    // (a loaded preset clears the mark again).
+    if (auto* p = getProcessor(); p != nullptr && getParameter() >= 0)
+        if (auto* mc = p->getMainController())
+            mc->setChanged (true);
 
     startTouch (e.getPosition());
     checkLearnMode();

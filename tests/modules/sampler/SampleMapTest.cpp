@@ -2,6 +2,7 @@
 // monolith maps without their files, clearing, pool maps and the news its listeners get.
 
 #include "SamplerModuleTestHelpers.h"
+#include "SamplerVoiceTestHelpers.h"
 
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/KillStateHandler.h"
@@ -22,6 +23,27 @@ using namespace sampler;
 
 class SampleMapTest : public SamplerModuleFixture
 {
+};
+
+/** A sampler in a module tree of its own, which is the controller's tree while it lives. */
+struct SamplerInATree
+{
+    SamplerInATree (MainController& controller, const juce::String& name)
+        : mc (controller), root (&controller, "Root", 8), sampler (new ModulatorSampler (&controller, name, 8))
+    {
+        root.getHandler()->add (sampler, nullptr);
+        mc.setMainSynthChain (&root);
+    }
+
+    ~SamplerInATree()
+    {
+        root.getHandler()->clear();
+        mc.setMainSynthChain (nullptr);
+    }
+
+    MainController& mc;
+    ModulatorSynthChain root;
+    ModulatorSampler* sampler;
 };
 
 //==============================================================================
@@ -112,15 +134,8 @@ TEST_F (SampleMapTest, MicrophonePositionsComeFromTheMapOrFromTheFirstSample)
 TEST_F (SampleMapTest, AStaticMatrixKeepsItsRoutingWhileTheMapSetsTheMicrophones)
 {
     // A sampler in a module tree, routed by hand and told to keep its routing.
-    auto* s = new ModulatorSampler (&mc, "Routed", 8);
-    ModulatorSynthChain root (&mc, "Root", 8);
-    root.getHandler()->add (s, nullptr);
-    mc.setMainSynthChain (&root);
-    const juce::ScopeGuard detach { [this, &root]
-    {
-        root.getHandler()->clear();
-        mc.setMainSynthChain (nullptr);
-    } };
+    SamplerInATree tree (mc, "Routed");
+    auto* s = tree.sampler;
 
     s->setNumChannels (2);
     auto& matrix = s->getMatrix();
@@ -164,6 +179,82 @@ TEST_F (SampleMapTest, AStaticMatrixKeepsItsRoutingWhileTheMapSetsTheMicrophones
 
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (matrix.getConnectionForSourceChannel (i), 1 - i % 2) << i;
+}
+
+TEST_F (SampleMapTest, AMapWithMoreMicrophonesPlaysThePositionsThatASmallerMapLeftOut)
+{
+    // A map of one sample on every key, recorded with so many microphones.
+    const auto mapWithMics = [this] (int numMics)
+    {
+        juce::StringArray files, names;
+
+        for (int i = 0; i < numMics; ++i)
+        {
+            writeRampFile (sampleFolder.getChildFile ("mic" + juce::String (i) + ".wav"), 44100);
+            files.add ("{PROJECT_FOLDER}mic" + juce::String (i) + ".wav");
+            names.add ("Mic" + juce::String (i));
+        }
+
+        auto map = makeMap ("Mics" + juce::String (numMics), { makeMultiMicSample (files) });
+        map.setProperty ("MicPositions", names.joinIntoString (";"), nullptr);
+        return map;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int switchedOffByTheUser;       // with the first map, -1 for none
+        std::array<bool, 3> plays;
+    };
+
+    const Case cases[] = {
+        { "left out by the smaller map only", -1, { true, true, true } },
+        { "switched off by the user, then left out", 2, { true, true, false } },
+        { "switched off by the user, in both maps", 1, { true, false, true } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        SamplerInATree tree (mc, "Mics");
+        auto* s = tree.sampler;
+
+        setUpPlainSampler (*s);
+        s->getSampleMap()->loadFromTree (mapWithMics (3));
+
+        if (c.switchedOffByTheUser >= 0)
+        {
+            s->purgeMicPosition (c.switchedOffByTheUser, true);
+            ASSERT_TRUE (runMessageLoopUntil ("the position to be switched off", [&] { return ! s->getChannelData (c.switchedOffByTheUser).enabled; }));
+        }
+
+        s->getSampleMap()->loadFromTree (mapWithMics (2));
+        s->getSampleMap()->loadFromTree (mapWithMics (3));
+        ASSERT_EQ (s->getNumMicPositions(), 3);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ (s->getChannelData (i).enabled, c.plays[(size_t) i]) << i;
+            EXPECT_EQ (s->getChannelData (i).level, c.plays[(size_t) i] ? 1.0f : 0.0f) << i;
+        }
+
+        // Each position that is on renders its pair of channels; one that is off stays silent.
+        KobuEvent on (KobuEvent::Type::NoteOn, 1, 60, 100);
+        on.setEventId (1);
+        KobuEventBuffer events;
+        events.addEvent (on);
+        juce::AudioBuffer<float> out (2, voiceTestBlockSize);
+        out.clear();
+        s->renderWithModulators (out, events);
+
+        const auto& internal = s->getInternalBuffer();
+        ASSERT_EQ (internal.getNumChannels(), 6);
+
+        for (int channel = 0; channel < 6; ++channel)
+            EXPECT_EQ (internal.getMagnitude (channel, 0, voiceTestBlockSize) > 0.0f, c.plays[(size_t) (channel / 2)])
+                << "channel " << channel;
+    }
 }
 
 TEST_F (SampleMapTest, AClearedMapHasOnlyItsGammaAndNoSounds)

@@ -5,6 +5,7 @@
 #include "support/ReferenceImage.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/widgets/KoSlider.h"
 
 #include <algorithm>
@@ -205,6 +206,68 @@ protected:
 
     std::unique_ptr<KoSlider> slider;
 };
+
+TEST_F (KoSliderBoundTest, TheBindingGivesTheInstancesGlobalLookAndTheWidgetColours)
+{
+    KoSlider s ("Balance");
+    auto& global = GlobalLookAndFeelProvider::getFor (&mc);
+    EXPECT_NE (&s.getLookAndFeel(), &global);
+
+    s.setup (sine, ModulatorSynth::Balance, "Balance");
+    EXPECT_EQ (&s.getLookAndFeel(), &global) << "it draws as the instance's other widgets do";
+    EXPECT_EQ (&slider->getLookAndFeel(), &global);
+
+    const struct { int id; juce::uint32 argb; } colours[] = {
+        { (int) 0xff123532, 0x00000000 }, { (int) 0xff123533, 0x66333333 }, { (int) 0xff123534, 0xfb111111 },
+        { (int) 0xff123535, 0x4cffffff }, { (int) 0xff123536, 0xffffffff },
+    };
+
+    for (const auto& c : colours)
+        EXPECT_EQ (s.findColour (c.id), juce::Colour (c.argb)) << juce::String::toHexString (c.id);
+
+    // An owner that gives the slider a look of its own after the binding keeps it.
+    GlobalKobuLookAndFeel own;
+    s.setLookAndFeel (&own);
+    s.updateValue (juce::sendNotificationSync);
+    EXPECT_EQ (&s.getLookAndFeel(), &own);
+    s.setLookAndFeel (nullptr);
+}
+
+TEST_F (KoSliderBoundTest, APressMarksTheStateAsChangedByTheUserUntilAPresetIsLoaded)
+{
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> press (100.0f, 10.0f);
+    mc.setChanged (false);
+
+    // A modifier click does its own action (here the text box), which is no press of the slider.
+    slider->mouseDown (mouseEventAt (*slider, press, shift));
+    ASSERT_NE (slider->getTextBox(), nullptr);
+    slider->commitTextBox (false);
+    EXPECT_FALSE (mc.isChanged());
+
+    // A slider that is bound to no attribute changes nothing of the state.
+    KoSlider unbound ("Unbound");
+    unbound.setup (sine, -1, "Unbound");
+    unbound.setBounds (0, 0, 200, 20);
+    unbound.mouseDown (mouseEventAt (unbound, press));
+    unbound.mouseUp (mouseEventAt (unbound, press, {}, press));
+    EXPECT_FALSE (mc.isChanged());
+
+    slider->mouseDown (mouseEventAt (*slider, press));
+    slider->mouseUp (mouseEventAt (*slider, press, {}, press));
+    EXPECT_TRUE (mc.isChanged());
+
+    // The values that a user preset brings are no change of the user's.
+    mc.getUserPresetHandler().loadUserPresetFromValueTree (juce::ValueTree ("Preset"), {}, {}, false);
+    ASSERT_TRUE (runMessageLoopUntil ("the preset load to clear the mark", [&] { return ! mc.isChanged(); }));
+
+    // Nor is a module tree that is loaded in place of the one shown.
+    slider->mouseDown (mouseEventAt (*slider, press));
+    slider->mouseUp (mouseEventAt (*slider, press, {}, press));
+    ASSERT_TRUE (mc.isChanged());
+    mc.sendKobuPresetLoadMessage (juce::sendNotificationAsync);
+    EXPECT_FALSE (mc.isChanged());
+}
 
 TEST_F (KoSliderBoundTest, BindingForgetsTheValuesRememberedForTheModesOfTheAttributeBefore)
 {

@@ -120,6 +120,11 @@ SliderWrapper::SliderWrapper (Holder& holder, int index)
 
     s->setup (getProcessor(), index, name);
 
+    // A knob of a script draws with the look of the interface that shows it (the content's,
+    // with the script's global font), not the instance's global look that the binding gives a
+    // framework slider; a filmstrip or the script's own look-and-feel replaces it later.
+    s->setLookAndFeel (nullptr);
+
     widget = std::move (s);
     applyModifierSettings();
     updateModulationQuery();
