@@ -257,7 +257,8 @@ TEST_F (ConvolutionEffectTest, OfflineTheTailsAreComputedInTheCallAndTheStateKee
 {
     // The effect in the product's module tree, where the host's switch to offline rendering
     // reaches it: no convolver then uses the background thread, not even one that an impulse
-    // loaded during the offline render makes; a state stored meanwhile keeps the setting.
+    // loaded during the offline render makes; the attribute and a state stored meanwhile keep
+    // the setting.
     auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
     mc.setMainSynthChain (root.get());
     auto* reverb = new ConvolutionEffect (&mc, "Reverb");
@@ -279,7 +280,13 @@ TEST_F (ConvolutionEffectTest, OfflineTheTailsAreComputedInTheCallAndTheStateKee
 
     mc.setNonRealtime (true);
     EXPECT_EQ (reverb->getConvolver (0)->getWorker(), nullptr);
-    EXPECT_EQ (reverb->getAttribute (ConvolutionEffect::UseBackgroundThread), 0.0f);
+
+    // The attribute reads the setting; a host that writes back what it read offline keeps it.
+    const auto readOffline = reverb->getAttribute (ConvolutionEffect::UseBackgroundThread);
+    EXPECT_EQ (readOffline, 1.0f);
+    reverb->setAttribute (ConvolutionEffect::UseBackgroundThread, readOffline, dispatch::dontDispatch);
+    EXPECT_TRUE (reverb->isUsingBackgroundThread());
+    EXPECT_EQ (reverb->getConvolver (0)->getWorker(), nullptr) << "still offline";
 
     ASSERT_TRUE (loadInto (*reverb, 30000));
     EXPECT_EQ (reverb->getConvolver (0)->getWorker(), nullptr) << "rebuilt offline";
