@@ -4,11 +4,10 @@
 // rendering on and off from its own thread beside them. Run under ThreadSanitizer in the stress
 // leg.
 
+#include "ConvolutionInModuleTree.h"
 #include "EffectModuleTestHelpers.h"
 
 #include "complexdata/MultiChannelAudioBuffer.h"
-#include "core/synth/ModulatorSynthChain.h"
-#include "frontend/controller/MainController.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "support/MessageLoop.h"
 #include "support/ReadersBeside.h"
@@ -72,12 +71,8 @@ TEST_F (ConvolutionEffectStress, AHostSwitchingOfflineRenderingFromItsThreadMove
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 64;
 
-    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
-    mc.setMainSynthChain (root.get());
-    auto* reverb = new ConvolutionEffect (&mc, "Reverb");
-    root->getEffectChain()->getHandler()->add (reverb, nullptr);
-    mc.prepareToPlay (sampleRate, blockSize);
-    reverb->setAttribute (ConvolutionEffect::UseBackgroundThread, 1.0f, dispatch::dontDispatch);
+    ConvolutionInModuleTree tree (mc, sampleRate, blockSize);
+    auto* reverb = tree.reverb;
 
     auto* before = reverb->getConvolver (0);
     reverb->getAudioFile (0)->setFromAudioBuffer (makeImpulse (2, 5000, 3), sampleRate, {});
@@ -138,8 +133,6 @@ TEST_F (ConvolutionEffectStress, AHostSwitchingOfflineRenderingFromItsThreadMove
     stopAudio = true;
     audio.join();
 
-    mc.setMainSynthChain (nullptr);
-    root.reset();
 }
 
 } // namespace kobu::test

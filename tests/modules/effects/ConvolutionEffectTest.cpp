@@ -2,10 +2,10 @@
 // paths, input processing switched off, its attributes and stored state, and rebuilds that are
 // posted rather than run where an attribute is set.
 
+#include "ConvolutionInModuleTree.h"
 #include "EffectModuleTestHelpers.h"
 
 #include "complexdata/MultiChannelAudioBuffer.h"
-#include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/MainController.h"
 #include "update/RealtimeContext.h"
@@ -259,12 +259,8 @@ TEST_F (ConvolutionEffectTest, OfflineTheTailsAreComputedInTheCallAndTheStateKee
     // reaches it: no convolver then uses the background thread, not even one that an impulse
     // loaded during the offline render makes; the attribute and a state stored meanwhile keep
     // the setting.
-    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
-    mc.setMainSynthChain (root.get());
-    auto* reverb = new ConvolutionEffect (&mc, "Reverb");
-    root->getEffectChain()->getHandler()->add (reverb, nullptr);
-    mc.prepareToPlay (sampleRate, blockSize);
-    reverb->setAttribute (ConvolutionEffect::UseBackgroundThread, 1.0f, dispatch::dontDispatch);
+    ConvolutionInModuleTree tree (mc, sampleRate, blockSize);
+    auto* reverb = tree.reverb;
 
     const auto loadInto = [] (ConvolutionEffect& fx, int length)
     {
@@ -302,8 +298,6 @@ TEST_F (ConvolutionEffectTest, OfflineTheTailsAreComputedInTheCallAndTheStateKee
     convolution->restoreFromValueTree (state);
     EXPECT_TRUE (convolution->isUsingBackgroundThread());
 
-    mc.setMainSynthChain (nullptr);
-    root.reset();
 }
 
 TEST_F (ConvolutionEffectTest, RebuildsThatAttributesAskForArePostedAndAllocateNothingWhereAsked)
