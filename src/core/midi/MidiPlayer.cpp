@@ -195,6 +195,8 @@ MidiPlayer::OverdubUpdater::OverdubUpdater (MidiPlayer& p)
 
 void MidiPlayer::OverdubUpdater::timerCallback()
 {
+    player.reportLostRecordedEvents();
+
     if (! active.load() || ! dirty.load())
         return;
 

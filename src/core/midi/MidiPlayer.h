@@ -303,8 +303,16 @@ public:
     */
     juce::Array<KobuEvent> getRecordedEvents() const;
 
-    /** Forgets what recording collected, the notes still held included. */
+    /** Forgets what recording collected, the notes still held included, and what waits for
+        the recording lists (the audio thread drops that itself, without waiting).
+    */
     void clearRecordedEvents() noexcept;
+
+    /** Tells the console, once, how many recorded events found the recording lists (or the
+        backlog) full since the last report, if any. Message thread; the overdub updater calls
+        it on every tick.
+    */
+    void reportLostRecordedEvents();
 
 private:
     //==============================================================================
@@ -360,6 +368,7 @@ private:
         write side of their lock is free at once. The recording (audio) thread only.
     */
     void flushRecordBacklog() noexcept;
+    void dropRecordBacklogIfCleared() noexcept;
     void addRecordedEventWhileLocked (const KobuEvent& r) noexcept;
     void mergeRecordedEvents();
 
@@ -407,6 +416,10 @@ private:
     // wait here, in their order, for the next try. Only the recording thread touches them.
     KobuEvent recordBacklog[recordListSize];
     int numInRecordBacklog = 0;
+    std::atomic<bool> recordBacklogCleared { false };
+
+    // Recorded events that found a list or the backlog full, for the next report.
+    std::atomic<int> numRecordedEventsLost { 0 };
 
     MidiProcessorChain* ownerChain = nullptr;
 

@@ -1,6 +1,7 @@
 #include "core/midi/MidiPlayer.h"
 
 #include "core/midi/MidiPlayerHelpers.h"
+#include "frontend/controller/MainController.h"
 
 #include <cmath>
 #include <vector>
@@ -91,15 +92,27 @@ void MidiPlayer::recordEvent (const KobuEvent& e) noexcept
     // The audio thread never waits for the message thread's merge: behind an event that
     // already waits, or while the lists are locked, the event joins the backlog, which the
     // next event or the next block moves over. A full backlog keeps its oldest events, as the
-    // lists do.
+    // lists do, and counts the one it loses.
+    dropRecordBacklogIfCleared();
+
     if (numInRecordBacklog < recordListSize)
         recordBacklog[numInRecordBacklog++] = r;
+    else
+        numRecordedEventsLost.fetch_add (1, std::memory_order_relaxed);
 
     flushRecordBacklog();
 }
 
+void MidiPlayer::dropRecordBacklogIfCleared() noexcept
+{
+    if (recordBacklogCleared.exchange (false))
+        numInRecordBacklog = 0;
+}
+
 void MidiPlayer::flushRecordBacklog() noexcept
 {
+    dropRecordBacklogIfCleared();
+
     if (numInRecordBacklog == 0)
         return;
 
@@ -138,12 +151,32 @@ void MidiPlayer::addRecordedEventWhileLocked (const KobuEvent& r) noexcept
 
         if (numPendingNotes < maxNumRecorded)
             pendingNotes[numPendingNotes++] = { r, KobuEvent() };
+        else
+            numRecordedEventsLost.fetch_add (1, std::memory_order_relaxed);
 
         return;
     }
 
     if (numOverdubEvents < maxNumRecorded)
         overdubEvents[numOverdubEvents++] = r;
+    else
+        numRecordedEventsLost.fetch_add (1, std::memory_order_relaxed);
+}
+
+void MidiPlayer::reportLostRecordedEvents()
+{
+    const auto numLost = numRecordedEventsLost.exchange (0, std::memory_order_relaxed);
+
+    if (numLost == 0)
+        return;
+
+    if (auto* mc = getMainController())
+        mc->getConsoleHandler().addConsoleMessage ("MIDI player " + getId() + ": " + juce::String (numLost)
+                                                       + (numLost == 1 ? " recorded event was" : " recorded events were")
+                                                       + " lost: between two merges the recording keeps "
+                                                       + juce::String (maxNumRecorded) + " notes and "
+                                                       + juce::String (maxNumRecorded) + " other events",
+                                                   MainController::CodeHandler::Error, this);
 }
 
 int MidiPlayer::getNumPendingNotes() const noexcept
@@ -185,6 +218,10 @@ void MidiPlayer::clearRecordedEvents() noexcept
     ReadWriteSpinLock::ScopedWriteLock sl (overdubLock);
     numOverdubEvents = 0;
     numPendingNotes = 0;
+
+    // The backlog belongs to the recording thread: it drops what waits there before it next
+    // adds or moves anything, so that nothing recorded before the clear arrives after it.
+    recordBacklogCleared.store (true);
 }
 
 void MidiPlayer::mergeRecordedEvents()

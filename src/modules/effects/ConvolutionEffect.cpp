@@ -75,7 +75,10 @@ float ConvolutionEffect::getAttribute (int index) const
         case Latency:               return (float) latency.load();
         case ImpulseLength:         return 1.0f;
         case ProcessInput:          return isProcessingInput() ? 1.0f : 0.0f;
-        case UseBackgroundThread:   return isLeftConvolverOnBackgroundThread() ? 1.0f : 0.0f;
+        // The setting, not what the convolvers do now: offline they compute their tails in
+        // the call, and a host that writes back the value it read there must not switch the
+        // background thread off for good.
+        case UseBackgroundThread:   return isUsingBackgroundThread() ? 1.0f : 0.0f;
         case Predelay:              return getPredelay();
         case HiCut:                 return (float) getHighCut();
         case Damping:               return factorToDecibels (getDampingGain());

@@ -3,7 +3,8 @@
 // changes and recorded events, and sequences are cleared and added while it plays them. The
 // audio thread never sees a list half-changed, never calls a listener that is gone, and never
 // frees a sequence. It records without waiting for the merges of the message thread, and no
-// note it records is lost to them.
+// note it records is lost to them; nor does an event recorded before a clear of the recording
+// come back after it.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
@@ -205,6 +206,81 @@ TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrive
     EXPECT_EQ (numOn, numNotes);
     EXPECT_EQ (numOff, numNotes);
     EXPECT_EQ (player->getNumPendingNotes(), 0);
+}
+
+TEST_F (MidiPlayerStressTest, NothingRecordedBeforeAClearArrivesAfterIt)
+{
+    // Each block records one controller that names the block. While the audio thread renders,
+    // the message thread copies the recording lists, so that the blocks' events often wait for
+    // them; then, with the audio thread idle, it clears the recording, and the next block
+    // (which moves over what waits) may bring only its own event.
+    constexpr int numRounds = 2500;
+    constexpr int blocksPerRound = 3;
+
+    addFourBars ({ {} });
+    player->record (0);
+    ASSERT_EQ (player->getPlayState(), MidiPlayer::Record);
+
+    std::atomic<int> blocksWanted { 0 }, blocksDone { 0 };
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
+
+        while (running.load())
+        {
+            const auto block = blocksDone.load();
+
+            if (block >= blocksWanted.load())
+            {
+                std::this_thread::yield();
+                continue;
+            }
+
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1 + block / 128, block % 128), 0);
+            synth->numRecorded = 0;
+            mc.processAudioBlock (buffer, midi);
+            blocksDone.store (block + 1);
+        }
+    });
+
+    const auto blockOf = [] (const KobuEvent& e) { return (e.getControllerNumber() - 1) * 128 + e.getControllerValue(); };
+    int numStale = 0, firstStaleRound = -1;
+
+    for (int round = 0; round < numRounds; ++round)
+    {
+        const auto target = blocksDone.load() + blocksPerRound;
+        blocksWanted.store (target);
+
+        while (blocksDone.load() < target)
+            juce::ignoreUnused (player->getRecordedEvents());
+
+        const auto firstAfterClear = blocksDone.load();
+        player->clearRecordedEvents();
+
+        blocksWanted.store (firstAfterClear + 1);
+        ASSERT_TRUE (waitUntil ("the block after the clear", [&] { return blocksDone.load() > firstAfterClear; }));
+
+        for (const auto& e : player->getRecordedEvents())
+        {
+            if (e.isController() && blockOf (e) < firstAfterClear)
+            {
+                ++numStale;
+
+                if (firstStaleRound < 0)
+                    firstStaleRound = round;
+            }
+        }
+    }
+
+    running.store (false);
+    audio.join();
+
+    EXPECT_EQ (numStale, 0) << "events recorded before a clear came back after it, first in round " << firstStaleRound;
 }
 
 } // namespace kobu::test

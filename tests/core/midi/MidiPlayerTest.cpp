@@ -5,6 +5,8 @@
 #include "core/midi/MidiPlayerTestHelpers.h"
 #include "modules/effects/MidiMetronome.h"
 
+#include <functional>
+
 namespace kobu::test
 {
 
@@ -720,6 +722,62 @@ TEST_F (RecordingTest, WithoutASequenceTheUpdaterEmptiesItsLists)
     player->getOverdubUpdater().dirty.store (true);
     player->getOverdubUpdater().timerCallback();
     EXPECT_EQ (player->getNumPendingNotes(), 0);
+}
+
+TEST_F (RecordingTest, EventsBeyondTheListsAreLostAndTheConsoleHearsOfThemOnce)
+{
+    // 300 notes, or 300 controllers, recorded before the message thread merges: the lists keep
+    // 255 of them, and the next tick of the overdub updater says how many went, once.
+    struct Case
+    {
+        const char* name;
+        std::function<juce::MidiMessage (int)> make;
+        std::function<int()> numKept;
+    };
+
+    const Case cases[] = {
+        { "notes",       [] (int i) { return juce::MidiMessage::noteOn (1, 10 + i % 100, (juce::uint8) (1 + i / 100)); },
+                         [this] { return player->getNumPendingNotes(); } },
+        { "controllers", [] (int i) { return juce::MidiMessage::controllerEvent (1, 1 + i % 100, i / 100); },
+                         [this] { return player->getNumOverdubEvents(); } },
+    };
+
+    const auto takeMessages = [this]
+    {
+        std::vector<juce::String> texts;
+        mc.getConsoleHandler().takeMessages ([&texts] (const MainController::CodeHandler::ConsoleMessage& m) { texts.push_back (m.text); });
+        return texts;
+    };
+
+    addFourBars ({ {} });
+    player->record (0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        player->clearRecordedEvents();
+        takeMessages();
+
+        for (int block = 0; block < 6; ++block)
+        {
+            juce::MidiBuffer midi;
+
+            for (int i = 0; i < 50; ++i)
+                midi.addEvent (c.make (block * 50 + i), i);
+
+            renderBlock (512, midi);
+        }
+
+        EXPECT_EQ (c.numKept(), MidiPlayer::maxNumRecorded);
+
+        player->getOverdubUpdater().timerCallback();
+        const auto first = takeMessages();
+        ASSERT_EQ (first.size(), 1u);
+        EXPECT_TRUE (first[0].contains ("45 recorded events were lost")) << first[0];
+
+        player->getOverdubUpdater().timerCallback();
+        EXPECT_TRUE (takeMessages().empty()) << "told once";
+    }
 }
 
 } // namespace kobu::test

@@ -2,10 +2,10 @@
 // paths, input processing switched off, its attributes and stored state, and rebuilds that are
 // posted rather than run where an attribute is set.
 
+#include "ConvolutionInModuleTree.h"
 #include "EffectModuleTestHelpers.h"
 
 #include "complexdata/MultiChannelAudioBuffer.h"
-#include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/MainController.h"
 #include "update/RealtimeContext.h"
@@ -257,13 +257,10 @@ TEST_F (ConvolutionEffectTest, OfflineTheTailsAreComputedInTheCallAndTheStateKee
 {
     // The effect in the product's module tree, where the host's switch to offline rendering
     // reaches it: no convolver then uses the background thread, not even one that an impulse
-    // loaded during the offline render makes; a state stored meanwhile keeps the setting.
-    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
-    mc.setMainSynthChain (root.get());
-    auto* reverb = new ConvolutionEffect (&mc, "Reverb");
-    root->getEffectChain()->getHandler()->add (reverb, nullptr);
-    mc.prepareToPlay (sampleRate, blockSize);
-    reverb->setAttribute (ConvolutionEffect::UseBackgroundThread, 1.0f, dispatch::dontDispatch);
+    // loaded during the offline render makes; the attribute and a state stored meanwhile keep
+    // the setting.
+    ConvolutionInModuleTree tree (mc, sampleRate, blockSize);
+    auto* reverb = tree.reverb;
 
     const auto loadInto = [] (ConvolutionEffect& fx, int length)
     {
@@ -279,7 +276,13 @@ TEST_F (ConvolutionEffectTest, OfflineTheTailsAreComputedInTheCallAndTheStateKee
 
     mc.setNonRealtime (true);
     EXPECT_EQ (reverb->getConvolver (0)->getWorker(), nullptr);
-    EXPECT_EQ (reverb->getAttribute (ConvolutionEffect::UseBackgroundThread), 0.0f);
+
+    // The attribute reads the setting; a host that writes back what it read offline keeps it.
+    const auto readOffline = reverb->getAttribute (ConvolutionEffect::UseBackgroundThread);
+    EXPECT_EQ (readOffline, 1.0f);
+    reverb->setAttribute (ConvolutionEffect::UseBackgroundThread, readOffline, dispatch::dontDispatch);
+    EXPECT_TRUE (reverb->isUsingBackgroundThread());
+    EXPECT_EQ (reverb->getConvolver (0)->getWorker(), nullptr) << "still offline";
 
     ASSERT_TRUE (loadInto (*reverb, 30000));
     EXPECT_EQ (reverb->getConvolver (0)->getWorker(), nullptr) << "rebuilt offline";
@@ -295,8 +298,6 @@ TEST_F (ConvolutionEffectTest, OfflineTheTailsAreComputedInTheCallAndTheStateKee
     convolution->restoreFromValueTree (state);
     EXPECT_TRUE (convolution->isUsingBackgroundThread());
 
-    mc.setMainSynthChain (nullptr);
-    root.reset();
 }
 
 TEST_F (ConvolutionEffectTest, RebuildsThatAttributesAskForArePostedAndAllocateNothingWhereAsked)

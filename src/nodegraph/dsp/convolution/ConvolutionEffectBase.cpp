@@ -358,9 +358,18 @@ void ConvolutionEffectBase::setHighCut (double hz)
 
 void ConvolutionEffectBase::setUseBackgroundThread (bool shouldUse)
 {
-    if (useBackgroundThread.exchange (shouldUse) == shouldUse)
-        return;
+    if (useBackgroundThread.exchange (shouldUse) != shouldUse)
+        updateWorker();
+}
 
+void ConvolutionEffectBase::offlineModeChanged (bool isOffline)
+{
+    if (nonRealtime.exchange (isOffline) != isOffline)
+        updateWorker();
+}
+
+void ConvolutionEffectBase::updateWorker()
+{
     // existsAndIsCurrentThread() takes a mutex; this test of the message thread takes none.
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsLockedByCurrentThread())
     {
@@ -376,13 +385,6 @@ void ConvolutionEffectBase::setUseBackgroundThread (bool shouldUse)
 void ConvolutionEffectBase::applyWorkerNow()
 {
     const ReadWriteSpinLock::ScopedWriteLock sl (lock);
-    applyWorker();
-}
-
-void ConvolutionEffectBase::offlineModeChanged (bool isOffline)
-{
-    nonRealtime = isOffline;
-    const ReadWriteSpinLock::ScopedReadLock sl (lock);
     applyWorker();
 }
 

@@ -127,7 +127,10 @@ public:
     void setWetGain (float gainFactor) noexcept     { wetGain.setTarget (gainFactor); wetGainValue = gainFactor; }
     void setFFTType (int typeCode) noexcept         { fftType = typeCode; }
 
-    /** The host renders offline: the tails are computed in the processing call. */
+    /** The host renders offline: the tails are computed in the processing call. The
+        convolvers change as for setUseBackgroundThread(): at once on the message thread,
+        else on the message thread shortly after (the host may switch from its own thread).
+    */
     void offlineModeChanged (bool isOffline);
     void nonRealtimeModeChanged (bool isNonRealtime) override   { offlineModeChanged (isNonRealtime); }
 
@@ -177,6 +180,12 @@ private:
     void processConvolution (float* const* channels, int numChannels, int numSamples) noexcept;
     void applyWorker();
     void applyWorkerNow();
+
+    /** Gives the convolvers the worker of the setting and the offline mode: at once under the
+        write side of the lock on the message thread (or without a message manager), else
+        through the worker updater.
+    */
+    void updateWorker();
     MultithreadedConvolver::BackgroundThread* getWorkerToUse() noexcept;
     void buildImpulse (const MultiChannelAudioBuffer& source, juce::AudioBuffer<float>& impulse);
     void swapInConvolvers (MultithreadedConvolver::Ptr left, MultithreadedConvolver::Ptr right);
@@ -187,7 +196,7 @@ private:
     mutable ReadWriteSpinLock lock;
 
     std::atomic<bool> useBackgroundThread { false };
-    bool nonRealtime = false;
+    std::atomic<bool> nonRealtime { false };
     bool processInput = true;
     int fftType = defaultFFTType;
 
