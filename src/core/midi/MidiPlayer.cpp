@@ -445,12 +445,19 @@ void MidiPlayer::updatePositionWhileListLocked (KobuMidiSequence* seq) noexcept
         return;
 
     const auto length = seq->getLengthInTicks();
-    const auto loopStart = seq->signature.normalisedLoopStart;
+    double loopStart, loopEnd;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (seq->getLock());
+        loopStart = seq->signature.normalisedLoopStart;
+        loopEnd = seq->signature.normalisedLoopEnd;
+    }
+
     double newPosition = 0.0;
 
     if (playState.load() != Stop)
     {
-        const auto loopLength = (seq->signature.normalisedLoopEnd - loopStart) * length;
+        const auto loopLength = (loopEnd - loopStart) * length;
 
         if (loopLength > 0.0)
             newPosition = (std::fmod (ticksSinceStart.load(), loopLength) + loopStart * length) / length;

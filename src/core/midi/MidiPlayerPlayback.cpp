@@ -217,8 +217,16 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     if (seq == nullptr)
         return;
 
-    const auto loopStart = seq->signature.normalisedLoopStart;
-    const auto loopEnd = seq->signature.normalisedLoopEnd;
+    // The loop range under the sequence's own lock: an edit of the message thread replaces the
+    // signature in place.
+    double loopStart, loopEnd;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (seq->getLock());
+        loopStart = seq->signature.normalisedLoopStart;
+        loopEnd = seq->signature.normalisedLoopEnd;
+    }
+
     const auto state = playState.load();
 
     if (currentPosition.load() > loopEnd)
@@ -292,7 +300,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
 
     rangeEnd = juce::jmax (rangeEnd, rangeStart);
 
-    const auto wrapLength = (seq->signature.normalisedLoopEnd - seq->signature.normalisedLoopStart) * length;
+    const auto wrapLength = (loopEnd - loopStart) * length;
 
     const auto toTimestamp = [&] (double eventTick)
     {
