@@ -261,15 +261,17 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics&
     g.fillAll();
 
     // The outline one physical pixel wide, its edges on the pixel grid of the window: the
-    // area goes into the top-level component's coordinates (through every zoom on the way),
-    // is rounded there and comes back.
+    // area goes from the component it is drawn in (a sample area, not the thumbnail: under a
+    // zoom the two start at different fractions of a window pixel) into the top-level
+    // component's coordinates, through every zoom on the way, is rounded there and comes back.
     const auto scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    auto* top = th.getTopLevelComponent();
-    const auto inTop = top->getLocalArea (&th, area);
+    auto& painter = th.getRangePainter();
+    auto* top = painter.getTopLevelComponent();
+    const auto inTop = top->getLocalArea (&painter, area);
     const auto snapped = juce::Rectangle<float>::leftTopRightBottom (std::nearbyint (inTop.getX()), std::nearbyint (inTop.getY()),
                                                                      std::nearbyint (inTop.getRight()),
                                                                      std::nearbyint (inTop.getBottom()));
-    const auto outline = th.getLocalArea (top, snapped);
+    const auto outline = painter.getLocalArea (top, snapped);
 
     g.setColour (rangeColour.withAlpha ((juce::uint8) 0x4c));
     g.drawRect (outline, 1.0f / scale);
