@@ -205,7 +205,10 @@ void AudioDisplayComponent::SampleArea::paint (juce::Graphics& g)
         auto& thumbnail = display.getThumbnail();
 
         if (auto* m = thumbnail.getMethods())
+        {
+            const KobuAudioThumbnail::ScopedRangePainter painter (thumbnail, *this);
             m->drawThumbnailRange (g, thumbnail, getLocalBounds().toFloat(), areaType, colour, areaEnabled);
+        }
 
         return;
     }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace kobu
 {
@@ -310,6 +311,30 @@ public:
     /** The drawing methods of the current look-and-feel, or null when it has none. */
     LookAndFeelMethods* getMethods();
 
+    /** Notes, for the span of a drawThumbnailRange() call, the component whose graphics the
+        range is drawn with (a display's sample area): the area given to the call is in that
+        component's coordinates, which is where the outline is put on the pixel grid from.
+    */
+    class ScopedRangePainter
+    {
+    public:
+        ScopedRangePainter (KobuAudioThumbnail& th, juce::Component& painter) noexcept
+            : thumbnail (th), previous (std::exchange (th.rangePainter, &painter)) {}
+
+        ~ScopedRangePainter() noexcept                            { thumbnail.rangePainter = previous; }
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedRangePainter)
+
+    private:
+        KobuAudioThumbnail& thumbnail;
+        juce::Component* previous;
+    };
+
+    /** The component whose coordinates a range's area is in: the one noted by a
+        ScopedRangePainter while it lasts, else the thumbnail itself.
+    */
+    juce::Component& getRangePainter() noexcept                 { return rangePainter != nullptr ? *rangePainter : *this; }
+
     /** Draws a spectrogram image upright into the area: its rows (frames) from left to right,
         its columns (bins) from the bottom up, filling the area, at the context's opacity.
     */
@@ -378,6 +403,7 @@ private:
     juce::int64 requestedGeneration = 0, installedGeneration = -1;
     Result result;
     bool isClear = true;
+    juce::Component* rangePainter = nullptr;
     RenderOptions options;
     bool optionsInitialised = false, beingDeleted = false;
 

@@ -260,16 +260,21 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics&
     g.setColour (rangeColour.withAlpha ((juce::uint8) (rangeEnabled ? 0x1a : 0x05)));
     g.fillAll();
 
-    // The outline one physical pixel wide, its edges on the pixel grid of the window: the
-    // area goes into the top-level component's coordinates (through every zoom on the way),
-    // is rounded there and comes back.
+    // The outline one physical pixel wide, its edges on the physical pixel grid: the area goes
+    // from the component it is drawn in (a sample area, not the thumbnail: under a zoom the two
+    // start at different fractions of a pixel) into the top-level component's coordinates,
+    // through every zoom on the way, is rounded there to that component's physical pixels
+    // (what the graphics scale beyond the zooms: a display's or a snapshot's scale) and comes back.
     const auto scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    auto* top = th.getTopLevelComponent();
-    const auto inTop = top->getLocalArea (&th, area);
-    const auto snapped = juce::Rectangle<float>::leftTopRightBottom (std::nearbyint (inTop.getX()), std::nearbyint (inTop.getY()),
-                                                                     std::nearbyint (inTop.getRight()),
-                                                                     std::nearbyint (inTop.getBottom()));
-    const auto outline = th.getLocalArea (top, snapped);
+    auto& painter = th.getRangePainter();
+    auto* top = painter.getTopLevelComponent();
+    const auto zoom = top->getLocalArea (&painter, juce::Rectangle<float> (1.0f, 1.0f)).getWidth();
+    const auto topScale = zoom > 0.0f ? scale / zoom : 1.0f;
+    const auto snap = [topScale] (float v) { return std::nearbyint (v * topScale) / topScale; };
+    const auto inTop = top->getLocalArea (&painter, area);
+    const auto snapped = juce::Rectangle<float>::leftTopRightBottom (snap (inTop.getX()), snap (inTop.getY()),
+                                                                     snap (inTop.getRight()), snap (inTop.getBottom()));
+    const auto outline = painter.getLocalArea (top, snapped);
 
     g.setColour (rangeColour.withAlpha ((juce::uint8) 0x4c));
     g.drawRect (outline, 1.0f / scale);

@@ -275,41 +275,62 @@ TEST_F (AudioWaveformWrapperTest, AStyleSheetLookDrawsTheRangeEdges)
 
 TEST_F (AudioWaveformWrapperTest, TheRangeOutlineStaysOnThePixelGridOfAZoomedInterface)
 {
-    // The interface zoomed to 150 % as the plug-in's editor zooms it. The waveform at x 12
-    // draws its thumbnail one pixel in, at 19.5 window pixels; the range from sample 22250
-    // starts 111 pixels into the display, at 184.5. Rounded in the window's pixels the
-    // outline moves by the thumbnail's half pixel, so its left side is the single column 185.
+    // The interface zoomed as the plug-in's editor zooms it, or drawn at a display's scale
+    // (a snapshot's here) without a zoom. The waveform at x 12 draws its
+    // thumbnail over its whole width; the range from sample 22250 starts 111 pixels into the
+    // display and ends 219 pixels later, so its sides stand at 123 and 342 interface pixels,
+    // which a zoom or a scale puts between physical pixels: at 150 % the left side at 184.5,
+    // rounded (ties to even) to 184. Each side of the outline is then one pixel column, drawn
+    // inside the area: the left one at the rounded left, the right one just before the rounded
+    // right.
     looper->getAudioFileSlot()->setRange ({ 22250, 66150 });
     build ("Content.makeFrontInterface(480, 150);\n"
            "const var W = Content.addAudioWaveform(\"W\", 12, 10);\nW.set(\"processorId\", \"Looper\");\n"
            "W.set(\"width\", 440);\nW.set(\"height\", 120);\n");
     waitForTheWaveform();
-
-    juce::Component window, holder;
-    window.setBounds (0, 0, 720, 225);
-    window.addAndMakeVisible (holder);
-    holder.setBounds (0, 0, 480, 150);
-    holder.setTransform (juce::AffineTransform::scale (1.5f));
-    holder.addAndMakeVisible (*shown);
-    shown->setBounds (0, 0, 480, 150);
-
     ASSERT_EQ (display()->getRangeArea()->getBounds(), juce::Rectangle<int> (111, 0, 219, 120));
-    const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-    holder.removeChildComponent (shown.get());
 
-    // Near the top of the upper lane, above the waveform: the background under the range's
-    // fill, and the outline over that in the left column only.
+    // The background under the range's fill, and the outline over that.
     const auto white = juce::Colours::white;
     const auto fill = juce::Colour (0xff555555).overlaidWith (white.withAlpha ((juce::uint8) 0x1a));
     const auto outline = fill.overlaidWith (white.withAlpha ((juce::uint8) 0x4c));
-
     const auto near = [] (juce::Colour a, juce::Colour b) { return std::abs ((int) a.getRed() - (int) b.getRed()) <= 2; };
 
-    for (const int y : { 18, 21 })
+    struct Zoom { float zoom, displayScale; int leftColumn, rightColumn; };
+    const Zoom zooms[] = { { 1.5f, 1.0f, 184, 512 }, { 1.25f, 1.0f, 154, 427 }, { 1.75f, 1.0f, 215, 597 },
+                           { 1.0f, 1.5f, 184, 512 } };
+
+    for (const auto& z : zooms)
     {
-        EXPECT_TRUE (near (image.getPixelAt (185, y), outline)) << "row " << y << ": " << image.getPixelAt (185, y).toString();
-        EXPECT_TRUE (near (image.getPixelAt (186, y), fill)) << "row " << y << ": " << image.getPixelAt (186, y).toString();
-        EXPECT_TRUE (near (image.getPixelAt (190, y), fill)) << "row " << y << ": " << image.getPixelAt (190, y).toString();
+        const auto scale = z.zoom * z.displayScale;
+        SCOPED_TRACE ("zoom " + std::to_string (z.zoom) + ", display scale " + std::to_string (z.displayScale));
+
+        juce::Component window, holder;
+        window.setBounds (0, 0, (int) std::ceil (480.0f * z.zoom), (int) std::ceil (150.0f * z.zoom));
+        window.addAndMakeVisible (holder);
+        holder.setBounds (0, 0, 480, 150);
+        holder.setTransform (juce::AffineTransform::scale (z.zoom));
+        holder.addAndMakeVisible (*shown);
+        shown->setBounds (0, 0, 480, 150);
+
+        const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, z.displayScale);
+        holder.removeChildComponent (shown.get());
+
+        const auto at = [&image] (int x, int y) { return image.getPixelAt (x, y); };
+
+        // Near the top of the upper lane, below the outline's top side and above the waveform.
+        for (const int y : { (int) (13.0f * scale), (int) (16.0f * scale) })
+        {
+            const auto where = [y] (int x) { return "column " + std::to_string (x) + ", row " + std::to_string (y) + ": "; };
+
+            EXPECT_LE ((int) at (z.leftColumn - 1, y).getRed(), (int) fill.getRed() + 2) << where (z.leftColumn - 1) << at (z.leftColumn - 1, y).toString();
+            EXPECT_TRUE (near (at (z.leftColumn, y), outline)) << where (z.leftColumn) << at (z.leftColumn, y).toString();
+            EXPECT_TRUE (near (at (z.leftColumn + 1, y), fill)) << where (z.leftColumn + 1) << at (z.leftColumn + 1, y).toString();
+            EXPECT_TRUE (near (at (z.leftColumn + 5, y), fill)) << where (z.leftColumn + 5) << at (z.leftColumn + 5, y).toString();
+            EXPECT_TRUE (near (at (z.rightColumn - 1, y), fill)) << where (z.rightColumn - 1) << at (z.rightColumn - 1, y).toString();
+            EXPECT_TRUE (near (at (z.rightColumn, y), outline)) << where (z.rightColumn) << at (z.rightColumn, y).toString();
+            EXPECT_LE ((int) at (z.rightColumn + 1, y).getRed(), (int) fill.getRed() + 2) << where (z.rightColumn + 1) << at (z.rightColumn + 1, y).toString();
+        }
     }
 }
 
