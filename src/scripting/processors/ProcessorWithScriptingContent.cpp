@@ -209,22 +209,22 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
         logControlChange (*c, value);
 
     auto* jp = getScriptProcessorBase();
-
-    if (jp == nullptr)
-        return;
-
-    auto* snippet = jp->getSnippet (getOnControlCallbackIndex());
-
-    if (snippet == nullptr || ! snippet->isActive())
-        return;
+    auto* snippet = jp != nullptr ? jp->getSnippet (getOnControlCallbackIndex()) : nullptr;
+    const auto hasCode = snippet != nullptr && snippet->isActive();
 
     if (onAudioThread)
     {
-        queueFromAudioThread (RunKind::onControl, c, value, stamp);
+        // Without code to run, the change still goes to the script thread to be noted there,
+        // as long as the log is written.
+        if (hasCode)
+            queueFromAudioThread (RunKind::onControl, c, value, stamp);
+        else if (mc != nullptr && mc->getDebugLogger().isLogging())
+            queueFromAudioThread (RunKind::noteOnly, c, value, stamp);
+
         return;
     }
 
-    if (snippet->isEmptyText (snippet->getCurrentText()))
+    if (! hasCode || snippet->isEmptyText (snippet->getCurrentText()))
         return;
 
     runOrQueue (RunKind::onControl, c, value, ! runHere && onMessageThread, stamp);
@@ -251,7 +251,8 @@ void ProcessorWithScriptingContent::queueFromAudioThread (RunKind kind, ScriptCo
         return;
     }
 
-    ++numQueuedControlRuns;
+    if (kind != RunKind::noteOnly)
+        ++numQueuedControlRuns;
 
     // The task holds nothing but what its call gets: it drains every run queued so far (one
     // that finds the queue empty does nothing).
@@ -279,6 +280,12 @@ void ProcessorWithScriptingContent::runPendingAudioThreadControlRuns()
 
         if (c == nullptr)
             continue;
+
+        if (run.kind == RunKind::noteOnly)
+        {
+            logControlChange (*c, run.value);
+            continue;
+        }
 
         if (run.kind == RunKind::route)
         {

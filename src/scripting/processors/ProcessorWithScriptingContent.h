@@ -256,7 +256,7 @@ protected:
     ScriptEngineGuard engineGuard;
 
 private:
-    enum class RunKind { onControl, customFunction, route };
+    enum class RunKind { onControl, customFunction, route, noteOnly };
 
     /** A control run that an audio thread queued. */
     struct PendingControlRun

@@ -511,4 +511,48 @@ TEST_F (ScriptProcessorTest, TheDebugLogNotesOnlyChangesThatReachScriptCode)
     logger.getLogFile().deleteFile();
 }
 
+TEST_F (ScriptProcessorTest, AChangeFromAnAudioThreadIsNotedWhetherOrNotOnControlHasCode)
+{
+    struct Case { const char* name; const char* onControlBody; };
+
+    const Case cases[] = {
+        { "no code",   "" },
+        { "with code", "\theard = value;" },
+    };
+
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (tc.name);
+        setCallback (JavascriptMidiProcessor::onInit, "Content.makeFrontInterface(600, 400);\nvar heard = 0;\nContent.addKnob(\"Knob\", 0, 0);");
+        setOnControl (tc.onControlBody);
+        ASSERT_TRUE (compile().r.wasOk());
+
+        auto* knob = content().getComponent ("Knob");
+        ASSERT_NE (knob, nullptr);
+
+        auto& logger = mc.getDebugLogger();
+        logger.startLogging();
+
+        std::thread audio ([this, knob]
+        {
+            mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+            script->controlCallback (knob, 0.625);
+            mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+        });
+        audio.join();
+
+        EXPECT_TRUE (runMessageLoopUntil ("the audio thread's change to be noted", [&logger]
+        {
+            for (const auto& change : logger.getPendingParameterChanges())
+                if (change.id == "Knob" && (double) change.value == 0.625)
+                    return true;
+
+            return false;
+        }));
+
+        logger.stopLogging();
+        logger.getLogFile().deleteFile();
+    }
+}
+
 } // namespace kobu::test

@@ -2,13 +2,15 @@
 
 #include "identifiers/SharedIdentifiers.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerHelpers.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 
 namespace kobu
 {
 
 SamplerWaveformConnection::SamplerWaveformConnection (ModulatorSampler& s, SamplerSoundWaveform& d)
-    : sampler (&s), sampleMap (s.getSampleMap()), display (&d)
+    : Processor::OtherListener (s, samplerIds::sampleListSlot),
+      sampler (&s), sampleMap (s.getSampleMap()), display (&d)
 {
     if (auto* map = sampleMap.get())
         map->addListener (this);
@@ -18,13 +20,13 @@ SamplerWaveformConnection::SamplerWaveformConnection (ModulatorSampler& s, Sampl
     if (d.getArea (SamplerSoundWaveform::PlayArea).isAreaEnabled())
         d.addAreaListener (this);
 
-    followPlayedSound();
-    startTimer (30);
+    // A voice that plays already is shown at once, not only after the next note.
+    onOtherChange (&s);
 }
 
 SamplerWaveformConnection::~SamplerWaveformConnection()
 {
-    stopTimer();
+    removeOtherListener();
     currentSound = nullptr;
 
     if (auto* d = display.getComponent())
@@ -62,10 +64,10 @@ void SamplerWaveformConnection::setSoundIndex (int index)
 {
     soundIndex = index;
 
+    // Following again shows the next played sound; the display keeps what it shows until then.
     if (index < 0)
     {
         soundIndex = -1;
-        followPlayedSound();
         return;
     }
 
@@ -90,7 +92,7 @@ void SamplerWaveformConnection::reloadFixedSound()
         d->setSoundToDisplay (currentSound.get());
 }
 
-void SamplerWaveformConnection::followPlayedSound()
+void SamplerWaveformConnection::onOtherChange (Processor*)
 {
     auto* s = dynamic_cast<ModulatorSampler*> (sampler.get());
 
@@ -101,31 +103,29 @@ void SamplerWaveformConnection::followPlayedSound()
     if (soundIndex != -1 || s == nullptr)
         return;
 
-    // The voice's sound is only compared here; the counted reference comes from the list.
     auto* voice = dynamic_cast<ModulatorSamplerVoice*> (s->getLastStartedVoice());
-    auto* played = voice != nullptr ? voice->getCurrentSamplerSound() : nullptr;
 
-    if (played != nullptr && played == currentSound.get())
+    if (voice == nullptr)
         return;
 
-    const auto sounds = s->getSamplerSounds();
+    auto* played = voice->getCurrentSamplerSound();
+
+    if (played == currentSound.get())
+        return;
+
+    // The voice's sound is only compared here; the counted reference comes from the list (a
+    // sound that has left it is on its way out and is not shown).
     ModulatorSamplerSound::Ptr next;
-    bool shownIsInTheMap = false;
 
-    for (auto& sound : sounds)
+    if (played != nullptr)
     {
-        if (played != nullptr && sound.get() == played)
-            next = dynamic_cast<ModulatorSamplerSound*> (sound.get());
+        for (auto& sound : s->getSamplerSounds())
+            if (sound.get() == played)
+                next = dynamic_cast<ModulatorSamplerSound*> (sound.get());
 
-        shownIsInTheMap = shownIsInTheMap || (currentSound != nullptr && sound.get() == currentSound.get());
+        if (next == nullptr)
+            return;
     }
-
-    // Until a note plays, and when a new map replaced the sound shown, the map's first sound.
-    if (next == nullptr && ! shownIsInTheMap && ! sounds.isEmpty())
-        next = dynamic_cast<ModulatorSamplerSound*> (sounds.getFirst().get());
-
-    if (next == nullptr || next == currentSound)
-        return;
 
     currentSound = next;
 
