@@ -222,28 +222,38 @@ void AudioDisplayComponent::SampleArea::paint (juce::Graphics& g)
 
 void AudioDisplayComponent::SampleArea::limitBounds()
 {
-    auto b = getBounds();
-    const int r = b.getRight();
+    // Every rule reads the bounds as the drag left them (only a left border beyond the
+    // display's start is moved to 0 first); a later rule that applies replaces the result
+    // of an earlier one.
+    const auto start = getBounds();
+    const int w = start.getWidth();
+    const int h = start.getHeight();
+    const int r = start.getRight();
+    int x = start.getX();
+    auto b = start;
 
-    if (b.getWidth() <= 15)
-        b = { leftEdgeActive ? r - 16 : b.getX(), 0, 16, b.getHeight() };
+    if (w <= 15)
+        b = { leftEdgeActive ? r - 16 : x, 0, 16, h };
 
-    if (b.getX() < 0)
-        b = { 0, 0, b.getRight(), b.getHeight() };
+    if (x < 0)
+    {
+        x = 0;
+        b = { 0, 0, r, h };
+    }
 
-    if (auto* parent = getParentComponent(); parent != nullptr && b.getRight() > parent->getWidth())
-        b = { b.getX(), 0, parent->getWidth() - b.getX(), b.getHeight() };
+    if (auto* parent = getParentComponent(); parent != nullptr && r > parent->getWidth())
+        b = { x, 0, parent->getWidth() - x, h };
 
     if (constrained)
     {
-        if (b.getX() < leftEdgeMin)
-            b = { leftEdgeMin, 0, b.getRight() - leftEdgeMin, b.getHeight() };
-        else if (b.getX() > leftEdgeMax)
-            b = { leftEdgeMax, 0, b.getRight() - leftEdgeMax, b.getHeight() };
-        else if (b.getRight() < rightEdgeMin)
-            b = { b.getX(), 0, rightEdgeMin - b.getX(), b.getHeight() };
-        else if (b.getRight() > rightEdgeMax)
-            b = { b.getX(), 0, rightEdgeMax - b.getX(), b.getHeight() };
+        if (x < leftEdgeMin)
+            b = { leftEdgeMin, 0, r - leftEdgeMin, h };
+        else if (x > leftEdgeMax)
+            b = { leftEdgeMax, 0, r - leftEdgeMax, h };
+        else if (r < rightEdgeMin)
+            b = { x, 0, rightEdgeMin - x, h };
+        else if (r > rightEdgeMax)
+            b = { x, 0, rightEdgeMax - x, h };
     }
 
     setBounds (b);

@@ -756,8 +756,10 @@ void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)
             removeDragPoint (hit);
     }
 
-    // Neither the straightened segment nor the deleted point is undoable.
-    updateTable (true);
+    // Neither the straightened segment nor the deleted point is undoable. A deletion has
+    // already refilled the lookup values; a straightened segment is refilled by the mouse-up
+    // that ends the double click.
+    updateTable (false);
     rebuildCurve();
 }
 

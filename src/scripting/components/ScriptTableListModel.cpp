@@ -203,7 +203,7 @@ void ScriptTableListModel::setTableRowData (const juce::var& rows)
         if (auto* original = originalRowData.getArray())
             rowData = juce::var (juce::Array<juce::var> (*original));
         else
-            rowData = originalRowData;
+            rowData = juce::var (juce::Array<juce::var>());     // anything else shows no rows
     }
 
     if (sortColumnId != 0)

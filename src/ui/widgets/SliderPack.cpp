@@ -38,7 +38,11 @@ void SliderPack::setSliderPackData (SliderPackData* newData)
     if (newData != nullptr && newData != getComplexData())
     {
         ComplexDataEditorComponent::setComplexDataUIBase (newData);
-        rebuildSliders();
+
+        // The children follow the new data on the next tick, so that an owner that attaches
+        // data and then sets its size, range and values pays for one rebuild only.
+        slidersNeedRebuild = true;
+        startTimer (30);
     }
 }
 

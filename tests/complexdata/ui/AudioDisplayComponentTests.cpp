@@ -184,6 +184,33 @@ TEST (AudioDisplayComponent, EdgeLimitsComeFromTheAllowedSampleRanges)
     display.addAndMakeVisible (area);
 }
 
+/** A drag step limits the bounds it left: each rule reads those bounds (with a left border
+    before the display's start moved to 0), and the last rule that applies sets the result. */
+TEST (AudioDisplayComponent, ADragStepLimitsTheBoundsTheDragLeft)
+{
+    struct Case { const char* name; bool leftEdge; juce::Rectangle<int> dragged, limited; };
+    const Case cases[] = {
+        { "narrow, right edge",                 false, { 200, 0, 10, 80 }, { 200, 0, 16, 80 } },
+        { "narrow, left edge",                  true,  { 200, 0, 10, 80 }, { 194, 0, 16, 80 } },
+        { "narrow before the start",            false, { -5, 0, 10, 80 },  { 0, 0, 5, 80 } },
+        { "narrow past the end, left edge",     true,  { 495, 0, 10, 80 }, { 495, 0, 5, 80 } },
+        { "over both ends",                     false, { -20, 0, 600, 80 }, { 0, 0, 500, 80 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        OneAreaDisplay d (0);
+        auto* area = d.area;
+        auto& edge = c.leftEdge ? area->getLeftEdge() : area->getRightEdge();
+
+        area->mouseDown (eventFrom (edge, *area));
+        area->setBounds (c.dragged);
+        area->mouseDrag (eventFrom (edge, *area));
+        EXPECT_EQ (area->getBounds(), c.limited) << c.name;
+        area->mouseUp (eventFrom (edge, *area));
+    }
+}
+
 TEST (AudioDisplayComponent, AnAreaIsDisabledAtFirstAndItsSwitchGatesItsEdges)
 {
     Display display;

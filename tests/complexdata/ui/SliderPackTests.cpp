@@ -8,6 +8,7 @@
 
 #include "complexdata/ui/DarkBackdrop.h"
 #include "complexdata/ui/EditorMouse.h"
+#include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "update/PooledUIUpdater.h"
 
@@ -19,6 +20,14 @@ namespace kobu
 namespace sliderpacktest
 {
     using test::EditorMouse;
+
+    /** Attaches the data as an owner does and waits for the timer tick that builds its sliders. */
+    void attach (SliderPack& pack, SliderPackData* data)
+    {
+        pack.setComplexDataUIBase (data);
+        EXPECT_TRUE (test::runMessageLoopUntil ("the sliders of the attached data",
+                                                [&] { return pack.getNumSliderChildren() == data->getNumSliders(); }));
+    }
 
     /** Ten sliders of 0 ... 1 at 0 in a pack of 100 x 100 (slider i spans x 10 i ... 10 i + 9). */
     struct SliderPackFixture : public ::testing::Test
@@ -33,7 +42,7 @@ namespace sliderpacktest
                 data->setValue (i, 0.0f, juce::dontSendNotification);
 
             pack.setSize (100, 100);
-            pack.setComplexDataUIBase (data.get());
+            attach (pack, data.get());
         }
 
         std::vector<float> values() const
@@ -264,7 +273,7 @@ TEST (SliderPackLook, BipolarBarsGrowFromTheMiddle)
 
     SliderPack pack;
     pack.setSize (160, 80);
-    pack.setComplexDataUIBase (data.get());
+    attach (pack, data.get());
 
     EXPECT_EQ (pack.getDrawnBar (5), juce::Rectangle<float> (100.0f, 0.0f, 19.0f, 40.0f));    // +1: top half
     EXPECT_EQ (pack.getDrawnBar (0), juce::Rectangle<float> (0.0f, 40.0f, 19.0f, 40.0f));     // -1: bottom half
@@ -302,7 +311,7 @@ TEST (SliderPackLook, EachBarIsAVerticalBarSliderOfThePackDrawnByTheLookAndFeels
     SliderPack pack;
     pack.setLookAndFeel (&laf);
     pack.setSize (80, 40);
-    pack.setComplexDataUIBase (data.get());
+    attach (pack, data.get());
 
     juce::Image image (juce::Image::ARGB, 80, 40, true);
     {
@@ -334,7 +343,7 @@ TEST (SliderPackWidths, SizeTheColumnsAndChooseTheSliderUnderTheMouse)
 
     SliderPack pack;
     pack.setSize (200, 100);
-    pack.setComplexDataUIBase (data.get());
+    attach (pack, data.get());
     pack.setSliderWidths ({ 0.0, 0.5, 0.75, 1.0 });
 
     EXPECT_EQ (pack.getSliderBounds (0), juce::Rectangle<int> (0, 0, 100, 100));
@@ -369,7 +378,8 @@ TEST (SliderPackChildren, FollowTheDataAndAreBuiltAnewForANewLookAndFeel)
     pack.setSize (80, 40);
     ASSERT_EQ (pack.getNumSliderChildren(), SliderPack::numOwnSliders);
     pack.setComplexDataUIBase (data.get());
-    ASSERT_EQ (pack.getNumSliderChildren(), 4);
+    EXPECT_EQ (pack.getNumSliderChildren(), SliderPack::numOwnSliders) << "rebuilt on the next tick, not at once";
+    ASSERT_TRUE (test::runMessageLoopUntil ("the sliders of the new data", [&] { return pack.getNumSliderChildren() == 4; }));
 
     // A new range reaches the children: a bipolar value is shown, not clipped to 0 ... 1.
     data->setRange (-1.0, 1.0, 0.5);

@@ -241,6 +241,38 @@ TEST_F (TableEditorMouse, BendingAFlatSegmentLeavesItsCurveAndNoNaNReachesTheTab
     EXPECT_EQ (points()[1].curve, 0.5f);
 }
 
+/** A double click writes its points at once, but refills the look-up values only for a
+    deletion: a straightened segment is refilled by the mouse-up that ends the click. */
+TEST_F (TableEditorMouse, ADoubleClickRefillsTheLookUpValuesAtOnceOnlyForADeletion)
+{
+    editor.settings.midPointSize = 10;
+    auto valueAt = [this] (float x) { return table().getReadPointer()[(int) (x * 511.0f)]; };
+
+    setPoints ({ { 0.0f, 0.0f, 0.5f }, { 1.0f, 1.0f, 0.5f } });
+    const float straight = valueAt (0.5f);
+    const auto handle = editor.getMidPointAreas()[0].area.getCentre();
+    mouse.drag (handle, { handle.translated (0.0f, -20.0f) });
+    const float bent = valueAt (0.5f);
+    ASSERT_GT (std::abs (bent - straight), 0.01f);
+
+    const auto straightenHandle = editor.getMidPointAreas()[0].area.getCentre();
+    mouse.down (straightenHandle);
+    editor.mouseDoubleClick (mouse.event (straightenHandle, mouse.buttons, false, 2));
+    EXPECT_EQ (points()[1].curve, 0.5f);
+    EXPECT_EQ (valueAt (0.5f), bent);
+    mouse.last = straightenHandle;
+    mouse.up();
+    EXPECT_NEAR (valueAt (0.5f), straight, 1.0e-6f);
+
+    // Deleting the middle point of a peak leaves the straight rising line at once.
+    setPoints ({ { 0.0f, 0.0f, 0.5f }, { 0.5f, 1.0f, 0.5f }, { 1.0f, 1.0f, 0.5f } });
+    mouse.down ({ 100.0f, 0.0f });
+    editor.mouseDoubleClick (mouse.event ({ 100.0f, 0.0f }, mouse.buttons, false, 2));
+    ASSERT_EQ (points().size(), 2);
+    EXPECT_NEAR (valueAt (0.5f), straight, 1.0e-6f);
+    mouse.up();
+}
+
 TEST_F (TableEditorMouse, TheWheelBendsOnlyWhenAskedAndWithExactlyItsKeys)
 {
     editor.settings.useMouseWheelForCurve = true;

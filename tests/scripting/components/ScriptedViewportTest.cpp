@@ -227,6 +227,38 @@ TEST_F (ContentTest, ViewportTablesAreSetUpInOnInitAndSendTheirEvents)
                R"({"Type": "SetValue", "rowIndex": 0, "columnID": "level", "value": {"name": "a", "level": 0}}])");
 }
 
+TEST_F (ContentTest, RowDataThatIsNoArrayLeavesNoRowsAndStillTellsTheTable)
+{
+    runInit ("const var V = Content.addViewport(\"V\", 0, 0);\n"
+             "V.setTableMode({});\n"
+             "V.setTableColumns([{\"ID\": \"name\"}]);\n"
+             "V.setTableRowData([{\"name\": \"a\"}, {\"name\": \"b\"}]);\n");
+
+    auto* v = dynamic_cast<ScriptedViewport*> (component ("V"));
+    ASSERT_NE (v, nullptr);
+    auto* model = v->getTableModel();
+    ASSERT_NE (model, nullptr);
+    ASSERT_EQ (model->getNumRows(), 2);
+
+    struct Owner { JUCE_DECLARE_WEAK_REFERENCEABLE (Owner) } owner;
+    juce::Array<int> changes;
+    model->getRowDataBroadcaster().addListener (owner, [&changes] (Owner&, int row) { changes.add (row); }, false);
+
+    for (const char* value : { "\"abc\"", "17", "{\"name\": \"c\"}", "undefined" })
+    {
+        changes.clearQuick();
+        ASSERT_TRUE (run (juce::String ("V.setTableRowData(") + value + ");").wasOk()) << value;
+        ASSERT_TRUE (runMessageLoopUntil ("the table to hear of the rows", [&] { return ! changes.isEmpty(); })) << value;
+
+        EXPECT_EQ (changes.getFirst(), -1) << value;
+        EXPECT_EQ (juce::JSON::toString (model->getRowData(), true), "[]") << value;
+        EXPECT_EQ (model->getNumRows(), 0) << value;
+        EXPECT_EQ ((int) get ("V.getOriginalRowIndex(0)"), -1) << value;
+    }
+
+    model->getRowDataBroadcaster().removeListener (owner);
+}
+
 TEST_F (ContentTest, AnUndoableTableSelectionUndoesToThePreviousCell)
 {
     runInit ("var events = [];\ninline function onTable(e) { events.push(e.Type + \" \" + e.columnID + \" \" + e.rowIndex); }\n"

@@ -1331,9 +1331,9 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, APacksSlidersAreTheirRulesBoxesAndAWavefo
         pack.setBounds (0, 0, 200, 100);
         host.addAndMakeVisible (pack);
         pack.setComplexDataUIBase (&data);
+        ASSERT_TRUE (runMessageLoopUntil ("the pack's sliders", [&] { return pack.getNumSliderChildren() == 4; }));
 
         // Slider 1 over its whole column (the rule's box, not the pack's own bar).
-        ASSERT_EQ (pack.getNumSliderChildren(), 4);
         auto* child = pack.getSliderChild (1);
         EXPECT_EQ (&child->getLookAndFeel(), laf) << "the children draw with the pack's look-and-feel";
         juce::Image image (juce::Image::ARGB, 200, 100, true);

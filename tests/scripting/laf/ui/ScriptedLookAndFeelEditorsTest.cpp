@@ -776,6 +776,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, ATableEditorAndASliderPackDrawnByScriptM
     SliderPack pack;
     pack.setComplexDataUIBase (data.get());
     pack.setBounds (0, 100, 200, 60);
+    ASSERT_TRUE (runMessageLoopUntil ("the pack's sliders", [&] { return pack.getNumSliderChildren() == 8; }));
 
     frame.addAndMakeVisible (editor);
     frame.addAndMakeVisible (pack);

@@ -14,7 +14,9 @@
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/ScriptTableData.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
+#include "ui/widgets/SliderPack.h"
 #include "support/ComponentImage.h"
+#include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -81,6 +83,11 @@ TEST (SliderPackPopup, IsThePacksEditorAt600By300)
     ASSERT_NE (popup, nullptr);
     EXPECT_EQ (popup->getWidth(), 600);
     EXPECT_EQ (popup->getHeight(), 300);
+
+    // The pack builds the sliders of its data at its next timer tick.
+    auto* pack = dynamic_cast<SliderPack*> (popup.get());
+    ASSERT_NE (pack, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the pack's sliders", [pack] { return pack->getNumSliderChildren() == 4; }));
 
     // Rising values: the last column is painted near the top, the first only in its lower part.
     const auto image = paintIntoImage (*popup);
