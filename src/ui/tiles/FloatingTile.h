@@ -6,6 +6,7 @@
 #include "ui/tiles/ComponentWithBackendConnection.h"
 #include "ui/tiles/FloatingTileContent.h"
 #include "ui/widgets/ScrollbarFader.h"
+#include "update/ui/DummyProfiledComponent.h"
 
 #include <functional>
 #include <memory>
@@ -37,6 +38,7 @@ class FloatingTilePopup;
     Message thread only.
 */
 class FloatingTile : public juce::Component,
+                     public dummy::DummyProfiledComponent,
                      public juce::TooltipClient
 {
 public:

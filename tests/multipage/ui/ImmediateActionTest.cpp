@@ -125,4 +125,27 @@ TEST (MultipageImmediateAction, StaysHiddenWhateverStyleAScriptGivesIt)
     }
 }
 
+TEST (MultipageImmediateAction, ItsStyleSaysItTakesNoRoomWhateverItsDescriptionSays)
+{
+    // The sheet a layout reads for the action hides it, even where its "Style" asks for a display.
+    for (const char* style : { "", "width: 100px;", "display: flex; width: 100px;", "display: block;" })
+    {
+        SCOPED_TRACE (style);
+        const auto description = juce::JSON::parse (R"({"Children": [{"Type": "List", "ID": "page", "Children": [
+            {"Type": "Skip", "ID": "skip", "EventTrigger": "OnCall"}]}]})");
+        description["Children"][0]["Children"][0].getDynamicObject()->setProperty ("Style", juce::String (style));
+        scriptDomTests::ScriptedDialog d (juce::JSON::toString (description));
+
+        auto* action = d.dialog->findPageBaseForID ("skip");
+        ASSERT_NE (action, nullptr);
+        d.dialog->setSize (600, 400);
+        d.dialog->currentPage->setCSS (d.dialog->css);
+        d.dialog->currentPage->rebuildLayout();
+
+        const auto sheet = d.dialog->css.getForComponent (action);
+        ASSERT_NE (sheet, nullptr);
+        EXPECT_EQ (sheet->getPropertyValueString ({ "display", {} }), "none");
+    }
+}
+
 } // namespace kobu::multipage::test

@@ -53,6 +53,7 @@ TEST (FloatingTile, AVoidDescriptionGivesAnEmptyPanelAndTheNineLayoutDefaults)
 
     EXPECT_EQ (tile.getName(), "Empty");
     EXPECT_TRUE (tile.isOpaque());
+    EXPECT_NE (dynamic_cast<dummy::DummyProfiledComponent*> (&tile), nullptr) << "a profiler finds the tile";
     EXPECT_NE (panelOf<EmptyComponent> (&tile), nullptr);
     EXPECT_EQ (tile.getPanelFactory().getNumTypes(), 43);
 

@@ -10,7 +10,11 @@ ImmediateAction::ImmediateAction (Dialog& d, int width, const juce::var& info)
     : Action (d, width, info)
 {
     action = [this] (Dialog::PageBase*, juce::var globalState) { return runImmediately (globalState); };
-    simple_css::addInlineStyle (this, "display:none;");
+
+    // The action's own inline style replaces the one its "Style" gave it: whatever that says,
+    // the action takes no room.
+    getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, "display:none;");
+    simple_css::refreshComponentStyle (this);
 }
 
 juce::Result ImmediateAction::runImmediately (const juce::var& globalState)

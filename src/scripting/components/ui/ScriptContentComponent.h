@@ -14,6 +14,7 @@
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "ui/tiles/ScriptInterfaceMarker.h"
 #include "update/SafeChangeBroadcaster.h"
+#include "update/ui/DummyProfiledComponent.h"
 
 #include <atomic>
 #include <functional>
@@ -66,6 +67,7 @@ class ScriptContentComponent : public juce::Component,
                                public ScreenshotListener,
                                public juce::DragAndDropContainer,
                                public juce::DragAndDropTarget,
+                               public dummy::DummyProfiledComponent,
                                public simple_css::CSSRootComponent,
                                public ScriptInterfaceMarker,
                                public ScriptCreatedComponentWrapper::Holder

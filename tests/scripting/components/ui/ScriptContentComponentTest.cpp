@@ -34,6 +34,7 @@ TEST_F (ScriptContentComponentTest, AnEmptyContentPaintsTheInterfaceBackground)
 
     EXPECT_EQ (shown->getNumWrappers(), 0);
     EXPECT_EQ (shown->getName(), "Content");
+    EXPECT_NE (dynamic_cast<dummy::DummyProfiledComponent*> (shown.get()), nullptr) << "a profiler finds the interface";
 
     const auto image = paintIntoImage (*shown);
 
