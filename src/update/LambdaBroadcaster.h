@@ -130,7 +130,7 @@ public:
 
         for (int i = listeners.size(); --i >= 0;)
             if (listeners.getObjectPointerUnchecked (i)->isOwnedBy (address))
-                listeners.remove (i);
+                dropItemLocked (i);
 
         removeInvalidItems();
         numListeners.store (listeners.size());
@@ -146,7 +146,21 @@ public:
 
         {
             ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
-            removed.swapWith (listeners);
+
+            if (copiesInFlight.load() == 0)
+            {
+                removed.swapWith (listeners);
+                removed.addArray (retiredItems);
+                retiredItems.clear();
+            }
+            else
+            {
+                retiredItems.addArray (listeners);
+                listeners.clear();
+                hasRetiredItems.store (true);
+            }
+
+            releaseRetiredItemsLocked();
             numListeners.store (0);
 
             if (lockFreeUpdater != nullptr)
@@ -191,7 +205,7 @@ public:
         if (lockFreeUpdater != nullptr)
             lockFreeUpdater->dirty.store (true);
         else
-            updater.triggerAsyncUpdate();
+            triggerDeferredSend();
     }
 
     //==============================================================================
@@ -249,7 +263,13 @@ private:
         explicit Updater (LambdaBroadcaster& b) : parent (b) {}
         ~Updater() override                       { cancelPendingUpdate(); }
 
-        void handleAsyncUpdate() override         { parent.sendInternal(); }
+        void handleAsyncUpdate() override
+        {
+            if (parent.sendPending.exchange (false))
+                parent.sendInternal();
+
+            parent.releaseRetiredItems();
+        }
 
         LambdaBroadcaster& parent;
     };
@@ -276,6 +296,8 @@ private:
         {
             if (dirty.exchange (false))
                 parent.sendInternal();
+
+            parent.releaseRetiredItems();
         }
 
         LambdaBroadcaster& parent;
@@ -360,7 +382,7 @@ private:
     */
     struct CopiedItems
     {
-        typename Item::Ptr items[copyBatchSize];
+        Item* items[copyBatchSize];
         int numItems = 0;
         CopiedItems* next = nullptr;
     };
@@ -378,8 +400,19 @@ private:
             return false;
         }
 
+        // Counted while the read side is held, so that no writer drops an item that the copy
+        // still points to: items removed meanwhile wait in retiredItems, and the last copy to
+        // finish leaves their release to the pooled tick or the message thread. A sending
+        // audio thread never deletes a listener.
+        copiesInFlight.fetch_add (1);
+
         CopiedItems first;
-        return copyAndDeliver (first, first, 0, readState, sentValues);
+        const auto sawInvalidItem = copyAndDeliver (first, first, 0, readState, sentValues);
+
+        if (copiesInFlight.fetch_sub (1) == 1 && hasRetiredItems.load())
+            scheduleRelease();
+
+        return sawInvalidItem;
     }
 
     /** Copies the items from the index on into the part, and into further parts made on the
@@ -427,7 +460,7 @@ private:
     }
 
     /** Copies up to copyBatchSize items from the index on; the caller holds the read side. */
-    int copyItemsLocked (typename Item::Ptr* target, int start)
+    int copyItemsLocked (Item** target, int start)
     {
         const auto numToCopy = juce::jlimit (0, copyBatchSize, listeners.size() - start);
 
@@ -456,13 +489,64 @@ private:
         {
             if (! listeners.getObjectPointerUnchecked (i)->isValid())
             {
-                listeners.remove (i);
+                dropItemLocked (i);
                 removedAny = true;
             }
         }
 
         if (removedAny)
             listeners.minimiseStorageOverheads();
+
+        releaseRetiredItemsLocked();
+    }
+
+    /** Takes an item off the list; the caller holds the write side. While a delivery still
+        points to it from its copy of the list, the item waits in retiredItems.
+    */
+    void dropItemLocked (int index)
+    {
+        if (copiesInFlight.load() == 0)
+        {
+            listeners.remove (index);
+            return;
+        }
+
+        retiredItems.add (listeners.getObjectPointerUnchecked (index));
+        listeners.remove (index);
+        hasRetiredItems.store (true);
+    }
+
+    /** Lets the retired items go once no copy of the list is being delivered; the caller holds
+        the write side. The flag is set before the count is read (and the delivery lowers the
+        count before it reads the flag), so either this finds no copy or the last copy
+        schedules a release.
+    */
+    void releaseRetiredItemsLocked()
+    {
+        if (hasRetiredItems.load() && copiesInFlight.load() == 0)
+        {
+            hasRetiredItems.store (false);
+            retiredItems.clear();
+        }
+    }
+
+    /** The release step of the pooled tick and the message thread. */
+    void releaseRetiredItems()
+    {
+        if (! hasRetiredItems.load())
+            return;
+
+        ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
+        releaseRetiredItemsLocked();
+    }
+
+    /** Hands the release of retired items to the pooled tick when it runs (no message is posted
+        from a sending audio thread), else to the message thread.
+    */
+    void scheduleRelease()
+    {
+        if (lockFreeUpdater == nullptr || ! lockFreeUpdater->isTimerRunning())
+            updater.triggerAsyncUpdate();
     }
 
     /** Drops dead items when the write side is free at once (never waits: a sender that is
@@ -551,7 +635,13 @@ private:
         if (lockFreeUpdater != nullptr && lockFreeUpdater->isTimerRunning())
             lockFreeUpdater->dirty.store (true);
         else
-            updater.triggerAsyncUpdate();
+            triggerDeferredSend();
+    }
+
+    void triggerDeferredSend()
+    {
+        sendPending.store (true);
+        updater.triggerAsyncUpdate();
     }
 
     //==============================================================================
@@ -562,6 +652,12 @@ private:
     std::atomic<bool> copyListenersBeforeSend { false };
     ReadWriteSpinLock listenerLock;
     juce::ReferenceCountedArray<Item> listeners;
+
+    // Items taken off the list while a delivery pointed to them (guarded by the write side).
+    juce::ReferenceCountedArray<Item> retiredItems;
+    std::atomic<int> copiesInFlight { 0 };
+    std::atomic<bool> hasRetiredItems { false };
+    std::atomic<bool> sendPending { false };
 
     // Guards the stored value; no thread waits for it when it sends (see storeValues()).
     mutable juce::SpinLock valueLock;

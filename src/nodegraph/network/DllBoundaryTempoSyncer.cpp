@@ -35,8 +35,8 @@ bool DllBoundaryTempoSyncer::addTempoListener (kobu::TempoListener* listener)
         }
     }
 
-    listener->tempoChanged (bpm);
-    listener->onTransportChange (isPlaying(), position);
+    listener->tempoChanged (getBpm());
+    listener->onTransportChange (isPlaying(), getLastPpqPosition());
     return registered;
 }
 
@@ -118,42 +118,42 @@ void DllBoundaryTempoSyncer::prune() noexcept
 
 void DllBoundaryTempoSyncer::tempoChanged (double newTempo)
 {
-    if (newTempo == bpm)
+    if (newTempo == getBpm())
         return;
 
-    bpm = newTempo;
+    bpm.store (newTempo, std::memory_order_relaxed);
 
     kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
 
     for (int i = 0; i < numListeners; ++i)
         if (auto* l = listeners[(size_t) i].get())
-            l->tempoChanged (bpm);
+            l->tempoChanged (newTempo);
 }
 
 void DllBoundaryTempoSyncer::onTransportChange (bool isPlaying, double ppqPosition)
 {
-    if (isPlaying == this->isPlaying() && ppqPosition == position)
+    if (isPlaying == this->isPlaying() && ppqPosition == getLastPpqPosition())
         return;
 
     playing.store (isPlaying, std::memory_order_relaxed);
-    position = ppqPosition;
+    position.store (ppqPosition, std::memory_order_relaxed);
 
     kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
 
     for (int i = 0; i < numListeners; ++i)
         if (auto* l = listeners[(size_t) i].get())
-            l->onTransportChange (isPlaying, position);
+            l->onTransportChange (isPlaying, ppqPosition);
 }
 
 void DllBoundaryTempoSyncer::onResync (double ppqPosition)
 {
-    position = ppqPosition;
+    position.store (ppqPosition, std::memory_order_relaxed);
 
     kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
 
     for (int i = 0; i < numListeners; ++i)
         if (auto* l = listeners[(size_t) i].get())
-            l->onResync (position);
+            l->onResync (ppqPosition);
 }
 
 } // namespace brel::Types

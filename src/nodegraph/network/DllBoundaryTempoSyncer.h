@@ -18,7 +18,8 @@ namespace brel::Types
     it passes tempo and transport changes on to the nodes of its network that registered with
     it (the timing nodes, at their first prepare).
 
-    It starts at 120 bpm, stopped, at position 0. The list of listeners is fixed (256 weak
+    It starts at 120 bpm, stopped, at position 0; tempo, play state and position are atomics,
+    so that any thread may read them while the audio thread passes changes on. The list of listeners is fixed (256 weak
     references, no allocation): adding and removing take the write side of its spin lock, the
     forwarding of a change (on the audio thread) the read side, so a node is never called
     while it is being added or removed. A listener added is told the current tempo and
@@ -58,7 +59,8 @@ public:
     kobu::MainController* getRegisteredController() const noexcept { return controller; }
 
     int getNumListeners() const noexcept                    { return numListeners; }
-    double getBpm() const noexcept                          { return bpm; }
+    /** The tempo last passed on (read by displays and by listeners being added). */
+    double getBpm() const noexcept                          { return bpm.load (std::memory_order_relaxed); }
     /** The host's play state last passed on (read by displays on the message thread). */
     bool isPlaying() const noexcept                         { return playing.load (std::memory_order_relaxed); }
 
@@ -77,7 +79,7 @@ public:
     bool hasPositionFunction() const noexcept               { return positionFunction != nullptr; }
 
     /** The position of the last transport change or resync, in quarter notes. */
-    double getLastPpqPosition() const noexcept              { return position; }
+    double getLastPpqPosition() const noexcept              { return position.load (std::memory_order_relaxed); }
 
     /** Measures the position on the controller's musical clock (getQuarterNotesFromClock());
         null measures nothing.
@@ -115,9 +117,10 @@ private:
     int numListeners = 0;
     int numRefused = 0;
 
-    double bpm = 120.0;
+    // Written by the thread that passes a change on (the audio thread), read by any.
+    std::atomic<double> bpm { 120.0 };
     std::atomic<bool> playing { false };
-    double position = 0.0;
+    std::atomic<double> position { 0.0 };
     vantra::routing::PublicModSlot* publicModSlot = nullptr;
     vantra::routing::EventDataStorage* eventData = nullptr;
     kobu::MainController* controller = nullptr;

@@ -9,6 +9,7 @@
 
 #include "update/LambdaBroadcaster.h"
 #include "update/RealtimeContext.h"
+#include "update/threading/ScopedBlockingByDesign.h"
 #include "support/MessageLoop.h"
 
 #include <atomic>
@@ -268,6 +269,119 @@ TEST (LambdaBroadcasterRealtime, ASynchronousSendBesideAListChangeIsLeftToThePoo
         EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the deferred value to be delivered", [&] { return ! r.values.empty(); }));
         EXPECT_EQ (r.values, std::vector<int> { 7 });
         EXPECT_EQ (b.getNumListeners(), 1);
+
+        b.removeAllListeners();
+    }
+}
+
+namespace lambda_broadcaster_realtime
+{
+
+/** Sends synchronously in a real-time context. */
+void sendFromTheAudioThread (kobu::LambdaBroadcaster<int>& b, int value)
+{
+    kobu::ScopedRealtimeContext realtime;
+    b.sendMessage (juce::sendNotificationSync, value);
+}
+
+/** Records whether it was destroyed, and whether on the sending thread. */
+struct CountedRelease
+{
+    ~CountedRelease()
+    {
+        onSenderThread = std::this_thread::get_id() == senderThread.load();
+        destroyed = true;
+    }
+
+    static void reset()
+    {
+        destroyed = false;
+        onSenderThread = false;
+    }
+
+    static inline std::atomic<std::thread::id> senderThread {};
+    static inline std::atomic<bool> destroyed { false }, onSenderThread { false };
+};
+
+} // namespace lambda_broadcaster_realtime
+
+// With copying on, a listener that another thread removes while the audio thread delivers to
+// its copy of the list is not deleted by the audio thread when the copy ends: the last
+// reference goes to the pooled tick or the message thread. In the build with RealtimeSanitizer
+// a free in the send's real-time context would stop the test.
+TEST (LambdaBroadcasterRealtime, AListenerRemovedDuringACopiedSendIsNeverFreedByTheAudioThread)
+{
+    using namespace lbr;
+
+    // Only a pooled broadcaster may be sent from the audio thread; the other one hands the
+    // release to the message thread by posting a message.
+    const struct { const char* name; bool pooled; } cases[] = {
+        { "pooled timer, audio thread", true },
+        { "async updater, another thread", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CountedRelease::reset();
+
+        kobu::PooledUIUpdater pool;
+        pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
+
+        kobu::LambdaBroadcaster<int> b;
+
+        if (c.pooled)
+            b.enableLockFreeUpdate (&pool);
+
+        b.setCopyListenersBeforeSend (true);
+
+        ValueRecorder stays, leaving;
+        std::atomic<bool> delivering { false }, removed { false };
+        bool removalTimedOut = false;
+
+        b.addListener (stays, [] (ValueRecorder& o, int v) { o.values.push_back (v); }, false);
+
+        {
+            auto counted = std::make_shared<CountedRelease>();
+
+            b.addListener (leaving, [counted, &delivering, &removed, &removalTimedOut] (ValueRecorder&, int)
+            {
+                delivering = true;
+
+                // The test's own wait for the other thread, not the broadcaster's.
+                const kobu::ScopedBlockingByDesign blocking ("test listener waiting for its removal");
+                removalTimedOut = ! kobu::test::waitUntil ("the listener to be removed", [&] { return removed.load(); });
+            }, false);
+        }
+
+        std::thread remover ([&]
+        {
+            if (kobu::test::waitUntil ("the delivery to start", [&] { return delivering.load(); }))
+                b.removeListener (leaving);
+
+            removed = true;
+        });
+
+        std::thread sender ([&]
+        {
+            CountedRelease::senderThread = std::this_thread::get_id();
+
+            if (c.pooled)
+                sendFromTheAudioThread (b, 3);
+            else
+                b.sendMessage (juce::sendNotificationSync, 3);
+        });
+
+        sender.join();
+        remover.join();
+
+        EXPECT_FALSE (removalTimedOut);
+        EXPECT_TRUE (delivering.load());
+        EXPECT_EQ (stays.values, std::vector<int> { 3 });
+        EXPECT_EQ (b.getNumListeners(), 1);
+
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the removed listener to be released", [] { return CountedRelease::destroyed.load(); }));
+        EXPECT_FALSE (CountedRelease::onSenderThread.load()) << "the sending audio thread deleted the removed listener";
 
         b.removeAllListeners();
     }

@@ -424,11 +424,12 @@ TEST (LambdaBroadcaster, CopyingListenersReachesListsLongerThanOneBatch)
 }
 
 // With the list copied before delivery, a send copies the whole list at once. A list change
-// that another thread makes while the send delivers must not hold up the rest of the send,
-// however many listeners follow: the first listener adds an item (which this send must not
-// call) and has another thread remove it, and that removal waits inside the list change until
-// the send has returned. Each listener hears the value once, in list order, on the sending
-// thread. Lengths around one part of the copy and beyond two.
+// that another thread makes while the send delivers neither waits for the send nor holds up
+// the rest of it, however many listeners follow: the first listener adds an item (which this
+// send must not call) and has another thread remove it, and waits until that removal is done.
+// The removed item lives on until the send is over and is then released on the message
+// thread. Each listener hears the value once, in list order, on the sending thread. Lengths
+// around one part of the copy and beyond two.
 TEST (LambdaBroadcaster, CopiedListsOfAnyLengthAreSentWithoutWaitingForAListChange)
 {
     constexpr int partSize = LambdaBroadcaster<int>::copyBatchSize;
@@ -466,7 +467,8 @@ TEST (LambdaBroadcaster, CopiedListsOfAnyLengthAreSentWithoutWaitingForAListChan
         std::vector<int> order;
         std::unique_ptr<std::thread> changer;
         Recorder added;
-        bool addedCalled = false, changeStarted = false;
+        bool addedCalled = false, changeEnded = false, gateKeptDuringSend = false;
+        std::atomic<bool> changeDone { false };
 
         for (int i = 0; i < c.numListeners; ++i)
         {
@@ -480,15 +482,17 @@ TEST (LambdaBroadcaster, CopiedListsOfAnyLengthAreSentWithoutWaitingForAListChan
                 if (i != 0 || changer != nullptr)
                     return;
 
-                // The new item holds the last reference to a gate: removing it destroys the
-                // gate inside the list change, which waits there until it is released.
+                // The new item holds the last reference to a gate. Another thread adds and
+                // removes listeners while this send goes on; the removed item is not deleted
+                // while a send still points to it from its copy of the list.
                 {
                     auto gate = std::make_shared<Gate>();
                     b.addListener (added, [gate, &addedCalled] (Recorder&, int) { addedCalled = true; }, false);
                 }
 
-                changer = std::make_unique<std::thread> ([&] { b.removeListener (added); });
-                changeStarted = kobu::test::waitUntil ("the list change to begin", [] { return Gate::entered.load(); });
+                changer = std::make_unique<std::thread> ([&] { b.removeListener (added); changeDone = true; });
+                changeEnded = kobu::test::waitUntil ("the list change to end", [&] { return changeDone.load(); });
+                gateKeptDuringSend = ! Gate::entered.load();
             }, false);
         }
 
@@ -498,9 +502,11 @@ TEST (LambdaBroadcaster, CopiedListsOfAnyLengthAreSentWithoutWaitingForAListChan
         ASSERT_NE (changer, nullptr);
         changer->join();
 
-        EXPECT_TRUE (changeStarted);
-        EXPECT_FALSE (Gate::timedOut.load()) << "the send waited for the list change";
+        EXPECT_TRUE (changeEnded) << "the list change waited for the send";
+        EXPECT_TRUE (gateKeptDuringSend) << "an item was deleted while the send pointed to it";
         EXPECT_FALSE (addedCalled) << "an item added during the send heard it";
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the removed item to be released", [] { return Gate::entered.load(); }));
+        EXPECT_FALSE (Gate::timedOut.load());
 
         std::vector<int> expectedOrder ((size_t) c.numListeners);
         std::iota (expectedOrder.begin(), expectedOrder.end(), 0);
