@@ -2,15 +2,13 @@
 
 #include "identifiers/SharedIdentifiers.h"
 #include "modules/sampler/ModulatorSampler.h"
-#include "modules/sampler/ModulatorSamplerHelpers.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 
 namespace kobu
 {
 
 SamplerWaveformConnection::SamplerWaveformConnection (ModulatorSampler& s, SamplerSoundWaveform& d)
-    : Processor::OtherListener (s, samplerIds::sampleListSlot),
-      sampler (&s), sampleMap (s.getSampleMap()), display (&d)
+    : sampler (&s), sampleMap (s.getSampleMap()), display (&d)
 {
     if (auto* map = sampleMap.get())
         map->addListener (this);
@@ -20,13 +18,13 @@ SamplerWaveformConnection::SamplerWaveformConnection (ModulatorSampler& s, Sampl
     if (d.getArea (SamplerSoundWaveform::PlayArea).isAreaEnabled())
         d.addAreaListener (this);
 
-    // A voice that plays already is shown at once, not only after the next note.
-    onOtherChange (&s);
+    followPlayedSound();
+    startTimer (30);
 }
 
 SamplerWaveformConnection::~SamplerWaveformConnection()
 {
-    removeOtherListener();
+    stopTimer();
     currentSound = nullptr;
 
     if (auto* d = display.getComponent())
@@ -64,10 +62,10 @@ void SamplerWaveformConnection::setSoundIndex (int index)
 {
     soundIndex = index;
 
-    // Following again shows the next played sound; the display keeps what it shows until then.
     if (index < 0)
     {
         soundIndex = -1;
+        followPlayedSound();
         return;
     }
 
@@ -92,7 +90,7 @@ void SamplerWaveformConnection::reloadFixedSound()
         d->setSoundToDisplay (currentSound.get());
 }
 
-void SamplerWaveformConnection::onOtherChange (Processor*)
+void SamplerWaveformConnection::followPlayedSound()
 {
     auto* s = dynamic_cast<ModulatorSampler*> (sampler.get());
 
@@ -103,29 +101,31 @@ void SamplerWaveformConnection::onOtherChange (Processor*)
     if (soundIndex != -1 || s == nullptr)
         return;
 
+    // The voice's sound is only compared here; the counted reference comes from the list.
     auto* voice = dynamic_cast<ModulatorSamplerVoice*> (s->getLastStartedVoice());
+    auto* played = voice != nullptr ? voice->getCurrentSamplerSound() : nullptr;
 
-    if (voice == nullptr)
+    if (played != nullptr && played == currentSound.get())
         return;
 
-    auto* played = voice->getCurrentSamplerSound();
-
-    if (played == currentSound.get())
-        return;
-
-    // The voice's sound is only compared here; the counted reference comes from the list (a
-    // sound that has left it is on its way out and is not shown).
+    const auto sounds = s->getSamplerSounds();
     ModulatorSamplerSound::Ptr next;
+    bool shownIsInTheMap = false;
 
-    if (played != nullptr)
+    for (auto& sound : sounds)
     {
-        for (auto& sound : s->getSamplerSounds())
-            if (sound.get() == played)
-                next = dynamic_cast<ModulatorSamplerSound*> (sound.get());
+        if (played != nullptr && sound.get() == played)
+            next = dynamic_cast<ModulatorSamplerSound*> (sound.get());
 
-        if (next == nullptr)
-            return;
+        shownIsInTheMap = shownIsInTheMap || (currentSound != nullptr && sound.get() == currentSound.get());
     }
+
+    // Until a note plays, and when a new map replaced the sound shown, the map's first sound.
+    if (next == nullptr && ! shownIsInTheMap && ! sounds.isEmpty())
+        next = dynamic_cast<ModulatorSamplerSound*> (sounds.getFirst().get());
+
+    if (next == nullptr || next == currentSound)
+        return;
 
     currentSound = next;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/modules/Processor.h"
 #include "modules/sampler/SampleMap.h"
 #include "modules/sampler/ui/SamplerSoundWaveform.h"
 #include "scripting/components/ui/AudioWaveformWrapper.h"
@@ -11,12 +10,12 @@ namespace kobu
 /** Keeps the sound display of a script waveform bound to a sampler in step with it.
 
     With the sound index -1 (following), the display shows the sound of the sampler's most
-    recently started voice: each notification of the sampler's sound-list kind (sent with
-    every note on and off) looks at that voice, and a different sound is shown. Without a
-    started voice nothing changes, so before the first note the display shows nothing, and a
-    new map does not move it. With an index n it shows the sampler's sound n and loads it again
-    whenever the map changes; played notes do not move it. A property change of the shown
-    sound's ranges re-places the areas.
+    recently started voice, checked on a 30 ms timer; before the first note, and when a new
+    map replaced the sound shown, it shows the map's first sound (an empty display would say
+    nothing about the instrument). With
+    an index n it shows the sampler's sound n and loads it again whenever the map changes;
+    played notes do not move it. A property change of the shown sound's ranges re-places the
+    areas.
 
     A range that the user drags on the display is written into the sound: with the loop on,
     "LoopStart" and "LoopEnd" are moved inside the new range first (so that the sample range
@@ -26,7 +25,7 @@ namespace kobu
 class SamplerWaveformConnection : public ScriptCreatedComponentWrappers::AudioWaveformWrapper::SamplerListener,
                                   public SampleMap::Listener,
                                   public AudioDisplayComponent::Listener,
-                                  public Processor::OtherListener
+                                  private juce::Timer
 {
 public:
     SamplerWaveformConnection (ModulatorSampler& sampler, SamplerSoundWaveform& display);
@@ -45,10 +44,11 @@ public:
 
     void rangeChanged (AudioDisplayComponent* display, int areaIndex) override;
 
-    /** While following: shows the sound of the sampler's last started voice. */
-    void onOtherChange (Processor*) override;
+    /** Checks the sampler's last started voice (the timer does this every 30 ms). */
+    void followPlayedSound();
 
 private:
+    void timerCallback() override                               { followPlayedSound(); }
     void reloadFixedSound();
     ModulatorSamplerSound* getSoundAt (int index) const;
 

@@ -6,7 +6,6 @@
 
 #include "../SamplerVoiceTestHelpers.h"
 
-#include "modules/sampler/ModulatorSamplerHelpers.h"
 #include "modules/sampler/ui/SamplerSoundWaveform.h"
 #include "modules/sampler/ui/SamplerWaveformConnection.h"
 
@@ -211,42 +210,25 @@ TEST_F (SamplerSoundWaveformTest, TheConnectionShowsAFixedSoundOrFollowsThePlaye
 {
     loadTwoSounds();
 
-    // Hears the sampler's notifications of the kind that the connection follows: once it has
-    // heard one, so has the connection.
-    struct SamplerNews : public Processor::OtherListener
-    {
-        explicit SamplerNews (Processor& p) : OtherListener (p, samplerIds::sampleListSlot) {}
-        ~SamplerNews() override                 { removeOtherListener(); }
-        void onOtherChange (Processor*) override { ++heard; }
-        int heard = 0;
-    };
-
-    SamplerNews news (*sampler);
-
-    const auto playAndWait = [this, &news] (int note)
-    {
-        const auto before = news.heard;
-        playNote (note);
-        EXPECT_TRUE (runMessageLoopUntil ("the sampler's notification of the note", [&] { return news.heard > before; }));
-        dispatchPendingMessages();
-    };
-
     auto d = makeDisplay();
     SamplerWaveformConnection connection (*sampler, *d);
-    EXPECT_EQ (d->getCurrentSound(), nullptr) << "nothing played yet: nothing shown";
+    EXPECT_EQ (d->getCurrentSound(), sampler->getSamplerSound (0)) << "nothing played yet: the first sound";
 
-    // Following: the notification of each note shows the started voice's sound.
+    // Following: each started voice's sound.
     connection.setSoundIndex (-1);
-    playAndWait (72);
+    playNote (72);
+    connection.followPlayedSound();
     EXPECT_EQ (d->getCurrentSound(), sampler->getSamplerSound (1));
 
-    playAndWait (40);
+    playNote (40);
+    connection.followPlayedSound();
     EXPECT_EQ (d->getCurrentSound(), sampler->getSamplerSound (0));
 
     // A fixed index: played notes do not move it; an index beyond the sounds shows none.
     connection.setSoundIndex (1);
     EXPECT_EQ (d->getCurrentSound(), sampler->getSamplerSound (1));
-    playAndWait (40);
+    playNote (40);
+    connection.followPlayedSound();
     EXPECT_EQ (d->getCurrentSound(), sampler->getSamplerSound (1));
 
     connection.setSoundIndex (5);
@@ -259,14 +241,10 @@ TEST_F (SamplerSoundWaveformTest, TheConnectionShowsAFixedSoundOrFollowsThePlaye
     EXPECT_EQ (d->getCurrentSound(), sampler->getSamplerSound (0));
     EXPECT_EQ (d->getCurrentSound()->getSampleProperty ("FileName").toString(), "{PROJECT_FOLDER}other.wav");
 
-    // Following again: a new map does not move the display, the next note does.
-    connection.setSoundIndex (-1);
+    // Following again after the map changed: its first sound, until a note plays.
     getMap().loadFromTree (makeMap ("Third", { makeGroupSample ("third.wav", 1) }));
     waitForMapNews();
-    EXPECT_EQ (d->getCurrentSound()->getSampleProperty ("FileName").toString(), "{PROJECT_FOLDER}other.wav");
-
-    playAndWait (60);
-    ASSERT_NE (d->getCurrentSound(), nullptr);
+    connection.setSoundIndex (-1);
     EXPECT_EQ (d->getCurrentSound()->getSampleProperty ("FileName").toString(), "{PROJECT_FOLDER}third.wav");
 }
 
