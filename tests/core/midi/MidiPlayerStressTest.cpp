@@ -162,7 +162,12 @@ TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrive
     player->record (0);
     ASSERT_EQ (player->getPlayState(), MidiPlayer::Record);
 
-    std::atomic<int> blocks { 0 };
+    std::atomic<int> blocks { 0 }, rounds { 0 };
+
+    // A host calls back once a block; this thread renders back to back, so it waits for a round
+    // of the message thread every 16 blocks: however slowly the machine runs the message thread,
+    // no more notes come between two rounds than the backlog keeps while the lists are held.
+    constexpr int blocksPerRound = 16;
 
     std::thread audio ([&]
     {
@@ -172,6 +177,10 @@ TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrive
 
         for (int block = 0; block < numNotes; ++block)
         {
+            if (block % blocksPerRound == 0)
+                while (rounds.load() < block / blocksPerRound)
+                    std::this_thread::yield();
+
             midi.clear();
             midi.addEvent (juce::MidiMessage::noteOn (1, 20 + block % 80, (juce::uint8) 90), 0);
             midi.addEvent (juce::MidiMessage::noteOff (1, 20 + block % 80), 256);
@@ -186,6 +195,7 @@ TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrive
     {
         player->getOverdubUpdater().timerCallback();
         player->getRecordedEvents();
+        rounds.fetch_add (1);
     }
 
     audio.join();
