@@ -5,6 +5,7 @@
 #include "core/effects/RoutableProcessor.h"
 #include "update/events/KobuEventBuffer.h"
 #include "core/modulation/ModulationBuffers.h"
+#include "core/modules/DummyProfiledProcessor.h"
 #include "core/modules/Processor.h"
 #include "update/RealtimeContext.h"
 #include "nodegraph/core/ProcessData.h"
@@ -13,22 +14,6 @@
 
 namespace kobu
 {
-
-namespace dummy
-{
-    /** The profiling interface of effects; nothing is measured in this build. */
-    class DummyProfiledProcessor
-    {
-    public:
-        virtual ~DummyProfiledProcessor() = default;
-
-        /** Starts a measurement (does nothing). */
-        virtual void startProfiling() {}
-
-        /** The last measurement (always 0). */
-        virtual double getProfilingResult() const { return 0.0; }
-    };
-} // namespace dummy
 
 //==============================================================================
 /** The base of every audio effect of the module tree.

@@ -1,5 +1,6 @@
 #include "core/midi/MidiProcessor.h"
 
+#include "core/modules/ProcessorIcons.h"
 #include "core/synth/ModulatorSynth.h"
 
 namespace kobu
@@ -16,6 +17,11 @@ MidiProcessor::~MidiProcessor()
 {
     ownerSynth = nullptr;
     masterReference.clear();
+}
+
+juce::Path MidiProcessor::getIconPath() const
+{
+    return ProcessorIcons::get ("midi");
 }
 
 void MidiProcessor::processWholeBuffer (KobuEventBuffer&, int)

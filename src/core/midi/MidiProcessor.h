@@ -1,6 +1,7 @@
 #pragma once
 
 #include "update/events/KobuEventBuffer.h"
+#include "core/modules/DummyProfiledProcessor.h"
 #include "core/modules/Processor.h"
 #include "update/RealtimeContext.h"
 
@@ -20,7 +21,8 @@ namespace kobu
 
     MIDI processors have no children.
 */
-class MidiProcessor : public Processor
+class MidiProcessor : public Processor,
+                      public dummy::DummyProfiledProcessor
 {
 public:
     /** A processor of one voice; its owner synth is set by the factory or the chain. */
@@ -32,6 +34,9 @@ public:
     const Processor* getChildProcessor (int) const override     { return nullptr; }
     int getNumChildProcessors() const override                  { return 0; }
     juce::Colour getColour() const override                     { return juce::Colour (0xffc65638); }
+
+    /** The MIDI processor symbol ("midi" of the processor icons). */
+    juce::Path getIconPath() const override;
 
     //==============================================================================
     /** True for a processor that works on the whole block's event buffer at once. */

@@ -505,8 +505,9 @@ void Handler::addListener (Listener* l)
 
 void Handler::removeListener (Listener* l)
 {
+    // Entries of listeners that have gone are dropped on the way.
     for (int i = listeners.size(); --i >= 0;)
-        if (listeners.getReference (i).get() == l)
+        if (auto* existing = listeners.getReference (i).get(); existing == nullptr || existing == l)
             listeners.remove (i);
 }
 

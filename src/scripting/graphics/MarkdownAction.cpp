@@ -14,7 +14,7 @@ MarkdownAction::~MarkdownAction() = default;
 
 juce::Identifier MarkdownAction::getActionName() const
 {
-    static const juce::Identifier id ("drawMarkdownText");
+    static const juce::Identifier id ("renderMarkdown");
     return id;
 }
 

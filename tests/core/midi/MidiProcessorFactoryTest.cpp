@@ -2,6 +2,7 @@
 
 #include "core/midi/MidiProcessorFactoryType.h"
 #include "core/modules/ModuleTestHelpers.h"
+#include "ui/laf/ChainBarPathFactory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -67,6 +68,32 @@ TEST_F (MidiFactoryTest, EveryListedTypeIsCreatedAndOtherIndexesNothing)
     MidiProcessorFactoryType orphan (nullptr);
     EXPECT_EQ (orphan.createProcessor (0, "P"), nullptr);
     EXPECT_EQ (orphan.createProcessor (4, "P"), nullptr);
+}
+
+TEST_F (MidiFactoryTest, EveryTypeButTheScriptProcessorShowsTheMidiSymbol)
+{
+    TestSoundGenerator gen (&mc, "Synth");
+    MidiProcessorFactoryType f (&gen);
+
+    const auto midi = ChainBarPathFactory().createPath ("midi").toString();
+    ASSERT_TRUE (midi.isNotEmpty());
+    EXPECT_EQ (gen.getMidiChain().getIconPath().toString(), midi);
+
+    for (int index = 0; index < f.getNumProcessors(); ++index)
+    {
+        std::unique_ptr<Processor> p (f.createProcessor (index, "P"));
+        ASSERT_NE (p, nullptr) << index;
+
+        // The script processor draws its own symbol, the braces of a script.
+        if (p->getType() == juce::Identifier ("ScriptProcessor"))
+            EXPECT_NE (p->getIconPath().toString(), midi);
+        else
+            EXPECT_EQ (p->getIconPath().toString(), midi) << p->getType().toString();
+
+        auto* profiled = dynamic_cast<dummy::DummyProfiledProcessor*> (p.get());
+        ASSERT_NE (profiled, nullptr) << index;
+        EXPECT_EQ (profiled->getProfilingResult(), 0.0);
+    }
 }
 
 TEST_F (MidiFactoryTest, RestoringUnknownTypesLeavesTheChainEmptyWithAMessage)

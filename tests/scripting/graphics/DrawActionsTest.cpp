@@ -50,6 +50,16 @@ TEST (DrawActionsHandler, OnlyAFlushPublishesTheRecordedActions)
     h.flush();
     EXPECT_TRUE (coloursOf (h).empty());
     ASSERT_TRUE (runMessageLoopUntil ("the listener to hear of the empty flush", [&] { return l.calls > before; }));
+
+    // Removing a listener also drops the entries of listeners that have gone.
+    {
+        CountingListener gone;
+        h.addListener (&gone);
+    }
+
+    EXPECT_EQ (h.getNumListeners(), 2);
+    h.removeListener (&l);
+    EXPECT_EQ (h.getNumListeners(), 0);
 }
 
 TEST (DrawActionsHandler, ASnapshotIsNotDisturbedByALaterFlush)

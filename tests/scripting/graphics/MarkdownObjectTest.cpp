@@ -79,6 +79,7 @@ TEST_F (MarkdownObjectTest, TextWithoutBoundsHasAnEmptyAreaAndDrawsNothing)
 
     // The renderer's own action, shared with the list.
     EXPECT_EQ (actions[0].get(), markdown.getAction().get());
+    EXPECT_EQ (actions[0]->getActionName().toString(), "renderMarkdown");
 
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
