@@ -30,20 +30,34 @@ SliderPack::SliderPack (SliderPackData* d)
 
 void SliderPack::setComplexDataUIBase (ComplexDataUIBase* newData)
 {
-    setSliderPackData (dynamic_cast<SliderPackData*> (newData));
+    // Only slider-pack data is taken; an owner detaches the pack with setSliderPackData().
+    if (auto* pack = dynamic_cast<SliderPackData*> (newData))
+        setSliderPackData (pack);
 }
 
 void SliderPack::setSliderPackData (SliderPackData* newData)
 {
-    if (newData != nullptr && newData != getComplexData())
-    {
-        ComplexDataEditorComponent::setComplexDataUIBase (newData);
+    if (newData == getComplexData())
+        return;
 
-        // The children follow the new data on the next tick, so that an owner that attaches
-        // data and then sets its size, range and values pays for one rebuild only.
+    ComplexDataEditorComponent::setComplexDataUIBase (newData);
+
+    if (newData == nullptr)
+    {
+        // Detached: the pack no longer listens to the old data and writes nothing; its
+        // children stay as they were until data is attached again.
+        isDragging = false;
+        lineActive = false;
+        lineStart = lineEnd = {};
         slidersNeedRebuild = true;
-        startTimer (30);
+        stopTimer();
+        return;
     }
+
+    // The children follow the new data on the next tick, so that an owner that attaches
+    // data and then sets its size, range and values pays for one rebuild only.
+    slidersNeedRebuild = true;
+    startTimer (30);
 }
 
 SliderPack::~SliderPack()
@@ -645,10 +659,7 @@ void SliderPack::mouseDoubleClick (const juce::MouseEvent& e)
 //==============================================================================
 void SliderPack::paint (juce::Graphics& g)
 {
-    if (getDataAs<SliderPackData>() == nullptr)
-        return;
-
-    // The slider children draw the bars themselves, over this.
+    // Also without data: the slider children draw the bars themselves, over this.
     if (auto* m = getMethods())
         m->drawSliderPackBackground (g, *this);
 }
