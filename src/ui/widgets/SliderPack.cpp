@@ -437,7 +437,8 @@ juce::String SliderPack::getValueText() const
 //==============================================================================
 void SliderPack::mouseMove (const juce::MouseEvent& e)
 {
-    const int i = getSliderIndexAt (e.position.x);
+    // Positions are taken in whole pixels, as every handler takes them.
+    const int i = getSliderIndexAt ((float) juce::roundToInt (e.position.x));
     shiftHover = e.mods.isShiftDown();
 
     if (shiftHover)
@@ -648,7 +649,7 @@ void SliderPack::mouseDoubleClick (const juce::MouseEvent& e)
     }
     else if (getWidth() > 0)
     {
-        const int index = (int) ((float) sliders.size() * e.position.x / (float) getWidth());
+        const int index = (int) ((float) sliders.size() * (float) juce::roundToInt (e.position.x) / (float) getWidth());
         pack->setValue (index, pack->getDefaultValue(), juce::sendNotification);
     }
 

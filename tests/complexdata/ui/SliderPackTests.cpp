@@ -222,6 +222,11 @@ TEST_F (SliderPackMouse, ADoubleClickResetsToTheDefaultAndShiftResetsAll)
     EXPECT_FLOAT_EQ (data->getValue (4), 0.25f);
     EXPECT_FLOAT_EQ (data->getValue (5), 0.0f);
 
+    // The position is taken in whole pixels: 59.6 is pixel 60, the first of slider 6.
+    mouse.doubleClick ({ 59.6f, 10.0f });
+    EXPECT_FLOAT_EQ (data->getValue (6), 0.25f);
+    EXPECT_FLOAT_EQ (data->getValue (5), 0.0f);
+
     pack.mouseDoubleClick (mouse.event ({ 45.0f, 10.0f }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), false, 2));
     expectValues (values(), std::vector<float> (10, 0.25f));
 }
