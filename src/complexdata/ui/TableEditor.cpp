@@ -744,7 +744,9 @@ void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)
     const auto pos = e.getEventRelativeTo (this);
     const int handle = findMidPointAt (pos.getPosition());
 
-    if (handle != -1 && handle + 1 < dragPoints.size())
+    const bool straightens = handle != -1 && handle + 1 < dragPoints.size();
+
+    if (straightens)
     {
         dragPoints.getUnchecked (handle + 1)->curve = 0.5f;
     }
@@ -756,10 +758,10 @@ void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)
             removeDragPoint (hit);
     }
 
-    // Neither the straightened segment nor the deleted point is undoable. A deletion has
-    // already refilled the lookup values; a straightened segment is refilled by the mouse-up
-    // that ends the double click.
-    updateTable (false);
+    // Neither the straightened segment nor the deleted point is undoable. Both reach the
+    // lookup values at once (a deletion has refilled them already): the double click comes
+    // after the release that ends the gesture, so nothing after it would refill them.
+    updateTable (straightens);
     rebuildCurve();
 }
 

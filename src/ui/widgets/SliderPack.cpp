@@ -30,20 +30,34 @@ SliderPack::SliderPack (SliderPackData* d)
 
 void SliderPack::setComplexDataUIBase (ComplexDataUIBase* newData)
 {
-    setSliderPackData (dynamic_cast<SliderPackData*> (newData));
+    // Only slider-pack data is taken; an owner detaches the pack with setSliderPackData().
+    if (auto* pack = dynamic_cast<SliderPackData*> (newData))
+        setSliderPackData (pack);
 }
 
 void SliderPack::setSliderPackData (SliderPackData* newData)
 {
-    if (newData != nullptr && newData != getComplexData())
-    {
-        ComplexDataEditorComponent::setComplexDataUIBase (newData);
+    if (newData == getComplexData())
+        return;
 
-        // The children follow the new data on the next tick, so that an owner that attaches
-        // data and then sets its size, range and values pays for one rebuild only.
+    ComplexDataEditorComponent::setComplexDataUIBase (newData);
+
+    if (newData == nullptr)
+    {
+        // Detached: the pack no longer listens to the old data and writes nothing; its
+        // children stay as they were until data is attached again.
+        isDragging = false;
+        lineActive = false;
+        lineStart = lineEnd = {};
         slidersNeedRebuild = true;
-        startTimer (30);
+        stopTimer();
+        return;
     }
+
+    // The children follow the new data on the next tick, so that an owner that attaches
+    // data and then sets its size, range and values pays for one rebuild only.
+    slidersNeedRebuild = true;
+    startTimer (30);
 }
 
 SliderPack::~SliderPack()
@@ -423,7 +437,8 @@ juce::String SliderPack::getValueText() const
 //==============================================================================
 void SliderPack::mouseMove (const juce::MouseEvent& e)
 {
-    const int i = getSliderIndexAt (e.position.x);
+    // Positions are taken in whole pixels, as every handler takes them.
+    const int i = getSliderIndexAt ((float) juce::roundToInt (e.position.x));
     shiftHover = e.mods.isShiftDown();
 
     if (shiftHover)
@@ -634,7 +649,7 @@ void SliderPack::mouseDoubleClick (const juce::MouseEvent& e)
     }
     else if (getWidth() > 0)
     {
-        const int index = (int) ((float) sliders.size() * e.position.x / (float) getWidth());
+        const int index = (int) ((float) sliders.size() * (float) juce::roundToInt (e.position.x) / (float) getWidth());
         pack->setValue (index, pack->getDefaultValue(), juce::sendNotification);
     }
 
@@ -645,10 +660,7 @@ void SliderPack::mouseDoubleClick (const juce::MouseEvent& e)
 //==============================================================================
 void SliderPack::paint (juce::Graphics& g)
 {
-    if (getDataAs<SliderPackData>() == nullptr)
-        return;
-
-    // The slider children draw the bars themselves, over this.
+    // Also without data: the slider children draw the bars themselves, over this.
     if (auto* m = getMethods())
         m->drawSliderPackBackground (g, *this);
 }

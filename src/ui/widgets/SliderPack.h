@@ -87,7 +87,10 @@ public:
     */
     void setComplexDataUIBase (ComplexDataUIBase* newData) override;
 
-    /** Edits other slider-pack data (null changes nothing) and rebuilds the sliders for it. */
+    /** Edits other slider-pack data and rebuilds the sliders for it on the next timer tick.
+        Null detaches the pack: it stops listening to the data it edited, and its mouse edits
+        write nothing, until data is given again.
+    */
     void setSliderPackData (SliderPackData* newData);
 
     /** The number of sliders of a pack that was given no data. */

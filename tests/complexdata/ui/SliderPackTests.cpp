@@ -222,6 +222,11 @@ TEST_F (SliderPackMouse, ADoubleClickResetsToTheDefaultAndShiftResetsAll)
     EXPECT_FLOAT_EQ (data->getValue (4), 0.25f);
     EXPECT_FLOAT_EQ (data->getValue (5), 0.0f);
 
+    // The position is taken in whole pixels: 59.6 is pixel 60, the first of slider 6.
+    mouse.doubleClick ({ 59.6f, 10.0f });
+    EXPECT_FLOAT_EQ (data->getValue (6), 0.25f);
+    EXPECT_FLOAT_EQ (data->getValue (5), 0.0f);
+
     pack.mouseDoubleClick (mouse.event ({ 45.0f, 10.0f }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), false, 2));
     expectValues (values(), std::vector<float> (10, 0.25f));
 }
@@ -258,6 +263,50 @@ TEST (SliderPackLook, APackGivenNoDataShowsAHundredAndTwentyEightFullSliders)
         EXPECT_GT (c.getAlpha(), 0x80) << i;
         EXPECT_GT (c.getBrightness(), 0.8f) << i;
     }
+}
+
+TEST (SliderPackLook, NullDataDetachesThePackFromTheDataItEdited)
+{
+    SliderPackData::Ptr data (new SliderPackData());
+    data->setNumSliders (4);
+    data->setRange (0.0, 1.0, 0.01);
+
+    for (int i = 0; i < 4; ++i)
+        data->setValue (i, 0.5f, juce::dontSendNotification);
+
+    SliderPack pack;
+    pack.setSize (80, 40);
+    attach (pack, data.get());
+
+    pack.setSliderPackData (nullptr);
+    EXPECT_EQ (pack.getComplexData(), nullptr);
+
+    // The old data is no longer followed, and the mouse writes nothing into it.
+    data->setValue (1, 0.9f, juce::sendNotificationSync);
+    EXPECT_EQ (pack.getSliderChild (1)->getValue(), 0.5) << "the children stay as they were";
+
+    EditorMouse mouse { pack };
+    mouse.drag ({ 5.0f, 0.0f }, { { 75.0f, 0.0f } });
+    EXPECT_FLOAT_EQ (data->getValue (0), 0.5f);
+    EXPECT_FLOAT_EQ (data->getValue (3), 0.5f);
+
+    // The background is still drawn, under the bars the children keep.
+    pack.setColour (juce::Slider::backgroundColourId, juce::Colours::red);
+    juce::Image image (juce::Image::ARGB, 80, 40, true);
+
+    {
+        juce::Graphics g (image);
+        pack.paintEntireComponent (g, true);
+    }
+
+    const auto gap = image.getPixelAt (pack.getSliderBounds (0).getRight(), 5);
+    EXPECT_GT (gap.getRed(), 0xc0) << "the gap between two bars shows the background";
+    EXPECT_LT (gap.getGreen(), 0x40);
+
+    // Attached again, the pack shows what the data holds now.
+    attach (pack, data.get());
+    EXPECT_TRUE (test::runMessageLoopUntil ("the children following the data again",
+                                            [&] { return std::abs (pack.getSliderChild (1)->getValue() - 0.9) < 1.0e-6; }));
 }
 
 TEST (SliderPackLook, BipolarBarsGrowFromTheMiddle)

@@ -243,7 +243,7 @@ TEST_F (TableEditorMouse, BendingAFlatSegmentLeavesItsCurveAndNoNaNReachesTheTab
 
 /** A double click writes its points at once, but refills the look-up values only for a
     deletion: a straightened segment is refilled by the mouse-up that ends the click. */
-TEST_F (TableEditorMouse, ADoubleClickRefillsTheLookUpValuesAtOnceOnlyForADeletion)
+TEST_F (TableEditorMouse, ADoubleClickThatStraightensOrDeletesRefillsTheLookUpValuesAtOnce)
 {
     editor.settings.midPointSize = 10;
     auto valueAt = [this] (float x) { return table().getReadPointer()[(int) (x * 511.0f)]; };
@@ -255,13 +255,13 @@ TEST_F (TableEditorMouse, ADoubleClickRefillsTheLookUpValuesAtOnceOnlyForADeleti
     const float bent = valueAt (0.5f);
     ASSERT_GT (std::abs (bent - straight), 0.01f);
 
+    // The window sends the double click after the second release.
     const auto straightenHandle = editor.getMidPointAreas()[0].area.getCentre();
     mouse.down (straightenHandle);
-    editor.mouseDoubleClick (mouse.event (straightenHandle, mouse.buttons, false, 2));
-    EXPECT_EQ (points()[1].curve, 0.5f);
-    EXPECT_EQ (valueAt (0.5f), bent);
     mouse.last = straightenHandle;
     mouse.up();
+    editor.mouseDoubleClick (mouse.event (straightenHandle, mouse.buttons, false, 2));
+    EXPECT_EQ (points()[1].curve, 0.5f);
     EXPECT_NEAR (valueAt (0.5f), straight, 1.0e-6f);
 
     // Deleting the middle point of a peak leaves the straight rising line at once.

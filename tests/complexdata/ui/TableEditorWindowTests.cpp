@@ -245,6 +245,43 @@ TEST_F (TableEditorChildren, TheMouseDragsAPointByItsChildAndAClickElsewhereAdds
 
 using TableEditorGestures = TableEditorsOnAWindow;
 
+TEST_F (TableEditorGestures, ADoubleClickOnAHandleStraightensTheCurveThatTheModuleReads)
+{
+    // The window calls mouseDoubleClick after the second release: nothing of the gesture
+    // follows it that could refill the look-up values.
+    left.settings.midPointSize = 10;
+    setPoints (*left.getEditedTable(), { { 0.0f, 0.0f, 0.5f }, { 1.0f, 1.0f, 0.9f } });
+
+    auto* table = left.getEditedTable();
+    auto valueAtHalf = [table] { return table->getReadPointer()[table->getTableSize() / 2]; };
+    ASSERT_GT (std::abs (valueAtHalf() - 0.5f), 0.05f) << "the bent curve is what the module reads";
+
+    ASSERT_EQ (left.getMidPointAreas().size(), (size_t) 1);
+    const auto handle = left.getMidPointAreas()[0].area.getCentre().roundToInt();
+    const auto inWindow = (left.getPosition() + handle).toFloat();
+    juce::Desktop::setMousePosition (window.localPointToGlobal (inWindow.roundToInt()));
+
+    auto send = [&] (juce::ModifierKeys buttons)
+    {
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow, buttons,
+                                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                            time += 50);
+    };
+
+    time += 1000;
+    send ({});
+
+    for (int i = 0; i < 2; ++i)
+    {
+        send (juce::ModifierKeys::leftButtonModifier);
+        send ({});
+    }
+
+    test::dispatchPendingMessages();
+    EXPECT_EQ (table->getGraphPoints()[1].curve, 0.5f) << "the segment is straight";
+    EXPECT_NEAR (valueAtHalf(), 0.5f, 0.01f) << "and so is what the module reads, at once";
+}
+
 TEST_F (TableEditorGestures, AGestureThatTakesAwayThePressedPointStillEndsForTheEditListeners)
 {
     struct Listener : public TableEditor::EditListener
