@@ -9,23 +9,9 @@ double WavetablePostFXProcessor::getValue (double position) const
 {
     double v = position;
 
+    // The table's own look-up, with its index factor.
     if (table != nullptr)
-    {
-        constexpr int size = SampleLookupTable::sampleLookupTableSize;
-        const auto* values = table->getReadPointer();
-        const double x = position * (double) size;
-
-        if (x >= (double) (size - 1))
-            v = values[size - 1];
-        else
-        {
-            const int i = juce::jmax (0, (int) x);
-            const double f = x - (double) i;
-            v = (1.0 - f) * values[i] + f * values[i + 1];
-        }
-
-        v = juce::jlimit (0.0, 1.0, v);
-    }
+        v = juce::jlimit (0.0, 1.0, (double) table->interpolatedLookup (position));
 
     if (raw)
         return v;

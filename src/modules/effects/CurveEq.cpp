@@ -202,9 +202,19 @@ void CurveEq::setInternalAttribute (int index, float value)
             case ProcessorFilterStatistics::QParameter:          b->filter.setQ ((double) value); break;
             case ProcessorFilterStatistics::EnabledParameter:    b->enabled.store (value >= 0.5f); break;
             case ProcessorFilterStatistics::TypeParameter:
-                // setType() clears the channels' states and makes the coefficients be recomputed.
-                b->filter.setType (std::abs (value) < 1.0e6f ? (int) value : -1);
+            {
+                // A new type starts from a cleared state (the recursion of the old type would
+                // ring through the new coefficients); setType() has the coefficients recomputed.
+                const int type = std::abs (value) < 1.0e6f ? (int) value : -1;
+
+                if (type != b->filter.getType())
+                {
+                    b->filter.setType (type);
+                    b->filter.clearState (b->filter.getNumChannels());
+                }
+
                 break;
+            }
             default:
                 break;
         }

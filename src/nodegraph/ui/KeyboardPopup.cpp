@@ -358,6 +358,14 @@ void KeyboardPopup::PopupList::setSelected (Item* item, bool force)
         auto creator = std::make_unique<ImagePreviewCreator> (popup, item->entry.displayName);
         auto* previewNode = creator->getPreviewNode();
         popup.previewCreator = std::move (creator);
+
+        // A row with no node behind it has no picture: the one of the row before goes.
+        if (previewNode == nullptr)
+        {
+            popup.previewImage = {};
+            popup.repaint();
+        }
+
         popup.description = std::make_unique<OneLiner> (previewNode != nullptr ? previewNode->getNodeDescription() : juce::String());
         popup.addAndMakeVisible (*popup.description);
         popup.resized();

@@ -155,13 +155,16 @@ bool ScriptedMacroHandler::addConnection (const juce::var& element)
     if (b == nullptr || mc == nullptr)
         return false;
 
-    // An entry that cannot be connected is reported and passed over; the others are made.
+    // A missing macro index or attribute is noted and reads as undefined: macro 0, parameter 0.
+    // Without a module the entry is passed over; the others are made.
     for (auto* id : { &MacroConnectionIds::MacroIndex, &MacroConnectionIds::Processor, &MacroConnectionIds::Attribute })
     {
         if (! element.hasProperty (*id))
         {
             reportSilently ("macro object needs property " + id->toString());
-            return false;
+
+            if (id == &MacroConnectionIds::Processor)
+                return false;
         }
     }
 

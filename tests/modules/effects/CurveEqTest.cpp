@@ -119,6 +119,45 @@ TEST_F (CurveEqTest, EnabledBandsShapeTheSignalAndDisabledOnesPassIt)
         ASSERT_EQ (passed.getSample (0, i), sine.getSample (0, i)) << i;
 }
 
+TEST_F (CurveEqTest, ANewBandTypeClearsTheBandsStateAndTheSameTypeKeepsIt)
+{
+    // A band that has filtered a signal goes on with its state after "Type" is set to the type
+    // it has; a new type starts from a cleared state, as a band that never filtered anything.
+    struct Case { float type; bool sameAsFreshBand; };
+
+    for (const auto c : { Case { 4.0f, false }, Case { 2.0f, true } })
+    {
+        SCOPED_TRACE (c.type);
+
+        auto played = create<CurveEq> ("CurveEq", "Played");
+        auto fresh = create<CurveEq> ("CurveEq", "Fresh");
+
+        for (auto* e : { played.get(), fresh.get() })
+        {
+            e->prepareToPlay (sampleRate, blockSize);
+            e->getFilterStatistics()->addFilterBand (-1, 1000.0, juce::Decibels::decibelsToGain (12.0));
+        }
+
+        auto before = makeSine (4096, 0.25f, 1000.0, sampleRate);
+        renderInBlocks (*played, before, blockSize);
+
+        for (auto* e : { played.get(), fresh.get() })
+            e->setAttribute (ProcessorFilterStatistics::TypeParameter, c.type, dispatch::dontDispatch);
+
+        auto afterPlayed = makeSine (blockSize, 0.25f, 300.0, sampleRate);
+        auto afterFresh = afterPlayed;
+        renderInBlocks (*played, afterPlayed, blockSize);
+        renderInBlocks (*fresh, afterFresh, blockSize);
+
+        bool same = true;
+
+        for (int i = 0; i < blockSize; ++i)
+            same = same && afterPlayed.getSample (0, i) == afterFresh.getSample (0, i);
+
+        EXPECT_EQ (same, c.sameAsFreshBand);
+    }
+}
+
 TEST_F (CurveEqTest, StateKeepsTheBandsAndTheAnalyserFlag)
 {
     const auto fresh = eq->storeAsValueTree();

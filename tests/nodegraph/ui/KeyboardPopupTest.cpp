@@ -261,6 +261,7 @@ TEST (KeyboardPopup, ASecondClickOnATagClearsItAndTheSearch)
 TEST (KeyboardPopup, APathPreviewsANodeOutsideTheNetworkAndHelpNamesItsPage)
 {
     PopupFixture f;
+    f.clipboard.text = NodeClipboard::createText (popupNode ("copied", "core.gain"));
     auto popup = f.makePopup();
     const auto numNodes = f.network.getNumNodes();
 
@@ -281,6 +282,13 @@ TEST (KeyboardPopup, APathPreviewsANodeOutsideTheNetworkAndHelpNamesItsPage)
         << "drawn in its family's colour";
 
     EXPECT_EQ (popup->getHelpURL().toString (false), KeyboardPopup::documentationBaseAddress + "/vantra/list/core/gain.html");
+
+    // A row with no node behind it (the copied node is in no network) shows no picture, not
+    // the one of the row before.
+    popup->setSearchText ("copied");
+    ASSERT_NE (popup->getPreviewCreator(), nullptr);
+    EXPECT_EQ (popup->getPreviewCreator()->getPreviewNode(), nullptr);
+    EXPECT_FALSE (popup->getPreviewImage().isValid()) << "\"Nothing selected\" is drawn";
 
     // An unused node's own id previews that node.
     popup->setSearchText ("MyGain");   // no row: cleared

@@ -117,7 +117,8 @@ TEST_F (ScriptHandlerObjectsTest, MacroDataThatCannotBeConnectedIsReportedAndPas
 {
     // With custom-automation slots defined, an unknown slot id connected the macro to the
     // first slot. Each entry that cannot be connected is reported silently (the handler's
-    // last report) and passed over; the entry after it still connects.
+    // last report) and passed over; the entry after it still connects. A missing macro index
+    // or attribute is noted and reads as macro 0 or parameter 0 (the module's "Gain").
     using CustomAutomationData = MainController::UserPresetHandler::CustomAutomationData;
     mc.getUserPresetHandler().setCustomAutomationData (CustomAutomationData::createList (&mc, juce::JSON::parse (
         R"([{ "ID": "Drive", "min": 0, "max": 10 }, { "ID": "Tone", "min": 0, "max": 1 }])")));
@@ -126,16 +127,17 @@ TEST_F (ScriptHandlerObjectsTest, MacroDataThatCannotBeConnectedIsReportedAndPas
     {
         const char* entry;
         const char* report;
+        const char* connected;      // what the entry connects, besides the entry after it
     };
 
     const Case cases[] = {
-        { R"({ "Processor": "Sine", "Attribute": "Gain" })",                                    "macro object needs property MacroIndex" },
-        { R"({ "MacroIndex": 1, "Attribute": "Gain" })",                                        "macro object needs property Processor" },
-        { R"({ "MacroIndex": 1, "Processor": "Sine" })",                                        "macro object needs property Attribute" },
-        { R"({ "MacroIndex": 8, "Processor": "Sine", "Attribute": "Gain" })",                   "macroIndex must be between 0 and 7" },
-        { R"({ "MacroIndex": 1, "Processor": "Nowhere", "Attribute": "Gain" })",                "module with ID Nowhere does not exist" },
-        { R"({ "MacroIndex": 1, "Processor": "Sine", "Attribute": "Missing", "CustomAutomation": true })", "Can't find custom automation with ID Missing" },
-        { R"({ "MacroIndex": 1, "Processor": "Sine", "Attribute": 7, "CustomAutomation": true })",         "Can't find custom automation with ID 7" },
+        { R"({ "Processor": "Sine", "Attribute": "Balance" })",                                 "macro object needs property MacroIndex", "0:Sine.Balance" },
+        { R"({ "MacroIndex": 1, "Attribute": "Gain" })",                                        "macro object needs property Processor", nullptr },
+        { R"({ "MacroIndex": 1, "Processor": "Sine" })",                                        "macro object needs property Attribute", "1:Sine.Gain" },
+        { R"({ "MacroIndex": 8, "Processor": "Sine", "Attribute": "Gain" })",                   "macroIndex must be between 0 and 7", nullptr },
+        { R"({ "MacroIndex": 1, "Processor": "Nowhere", "Attribute": "Gain" })",                "module with ID Nowhere does not exist", nullptr },
+        { R"({ "MacroIndex": 1, "Processor": "Sine", "Attribute": "Missing", "CustomAutomation": true })", "Can't find custom automation with ID Missing", nullptr },
+        { R"({ "MacroIndex": 1, "Processor": "Sine", "Attribute": 7, "CustomAutomation": true })",         "Can't find custom automation with ID 7", nullptr },
     };
 
     auto* handler = dynamic_cast<ConstScriptingObject*> (eval ("mh").getObject());
@@ -148,7 +150,14 @@ TEST_F (ScriptHandlerObjectsTest, MacroDataThatCannotBeConnectedIsReportedAndPas
              + R"(, { "MacroIndex": 2, "Processor": "Sine", "Attribute": "Tone", "CustomAutomation": true }]);)");
 
         EXPECT_EQ (handler->getLastSilentReport(), juce::String (c.report));
-        EXPECT_EQ (connections(), juce::StringArray ({ "2:Sine.Tone" }));
+
+        juce::StringArray expected;
+
+        if (c.connected != nullptr)
+            expected.add (c.connected);
+
+        expected.add ("2:Sine.Tone");
+        EXPECT_EQ (connections(), expected);
     }
 
     mc.getUserPresetHandler().setCustomAutomationData ({});

@@ -369,6 +369,20 @@ TEST (WavetablePostFX, ValuesFollowTheRangeStepSkewAndTable)
     skewed.inverted = true;
     EXPECT_NEAR (skewed.getValue (0.25), 0.5625, 1.0e-12);
 
+    // A table shapes the position with its own look-up, index factor included, and is limited
+    // to 0 ... 1 before the range applies.
+    WavetablePostFXProcessor shaped;
+    shaped.table = new SampleLookupTable();
+    const Table::GraphPoint ramp[] = { { 0.0f, 0.0f, 0.5f }, { 1.0f, 1.0f, 0.5f } };
+    shaped.table->setGraphPoints (ramp, 2, juce::dontSendNotification);
+    shaped.table->setLookupScale (0.5);
+    EXPECT_DOUBLE_EQ (shaped.getValue (1.0), (double) shaped.table->getReadPointer()[256]);
+
+    const Table::GraphPoint high[] = { { 0.0f, 1.0f, 0.5f }, { 1.0f, 1.0f, 0.5f } };
+    shaped.table->setGraphPoints (high, 2, juce::dontSendNotification);
+    shaped.maximum = 4.0;
+    EXPECT_DOUBLE_EQ (shaped.getValue (0.3), 4.0);
+
     // Three cycles get the positions 0, 0.5 and 1; then the set is normalised.
     auto set = makeSawSet (3, 128, 48000.0);
     std::vector<double> seen;
