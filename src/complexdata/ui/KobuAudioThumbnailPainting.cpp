@@ -257,9 +257,6 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (juce::Grap
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
                                                                   int, juce::Colour rangeColour, bool rangeEnabled)
 {
-    g.setColour (rangeColour.withAlpha ((juce::uint8) (rangeEnabled ? 0x1a : 0x05)));
-    g.fillAll();
-
     // The outline one physical pixel wide, its edges on the physical pixel grid: the area goes
     // from the component it is drawn in (a sample area, not the thumbnail: under a zoom the two
     // start at different fractions of a pixel) into the top-level component's coordinates,
@@ -275,6 +272,11 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics&
     const auto snapped = juce::Rectangle<float>::leftTopRightBottom (snap (inTop.getX()), snap (inTop.getY()),
                                                                      snap (inTop.getRight()), snap (inTop.getBottom()));
     const auto outline = painter.getLocalArea (top, snapped);
+
+    // The fill covers what the outline encloses. The clip of a zoomed area is rounded outwards
+    // to whole pixels, so filling all of it would reach a column past the outline's side.
+    g.setColour (rangeColour.withAlpha ((juce::uint8) (rangeEnabled ? 0x1a : 0x05)));
+    g.fillRect (outline);
 
     g.setColour (rangeColour.withAlpha ((juce::uint8) 0x4c));
     g.drawRect (outline, 1.0f / scale);

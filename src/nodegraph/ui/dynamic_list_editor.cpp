@@ -246,7 +246,13 @@ void dynamic_list_editor::MultiConnectionEditor::OutputEditor::rebuildConnection
     auto* n = node.get();
     auto* um = n != nullptr ? n->getUndoManager() : nullptr;
 
-    connections = switchTarget.getOrCreateChildWithName ("Connections", um);
+    // A missing list is made, undoably, as the rows are built; but not while the user can redo:
+    // after an undo took the list away, making it again would be a new step that throws away
+    // the steps the user could redo. The rows are the same either way (none).
+    connections = switchTarget.getChildWithName ("Connections");
+
+    if (! connections.isValid() && (um == nullptr || ! um->canRedo()))
+        connections = switchTarget.getOrCreateChildWithName ("Connections", um);
 
     int y = 0;
 

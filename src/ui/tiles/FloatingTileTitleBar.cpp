@@ -176,19 +176,19 @@ FloatingTile* FloatingTile::toggleFold()
 
     if (numVisible == 1)
     {
-        // The only visible tile: the nearest enclosing tile that can fold folds instead.
+        // The only visible tile: the nearest enclosing tile that can fold folds instead. The
+        // walk ends at the tile that lies in no container (the root of the tree, or of a
+        // popup) without folding it: a folded root would leave nothing to show, not even the
+        // button that unfolds it.
         target = nullptr;
 
-        for (auto* t = getParentTile(); t != nullptr; t = t->getParentTile())
+        for (auto* t = getParentTile(); t != nullptr && t->parentContainer != nullptr; t = t->getParentTile())
         {
             if (t->canBeFolded())
             {
                 target = t;
                 break;
             }
-
-            if (t->parentContainer == nullptr)
-                break;
         }
 
         if (target == nullptr)

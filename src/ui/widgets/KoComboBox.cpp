@@ -111,8 +111,7 @@ void KoComboBox::mouseDown (const juce::MouseEvent& e)
     startTouch (e.getPosition());
     checkLearnMode();
 
-    if (auto* mc = getMainController())
-        mc->setChanged (true);
+    markStateAsChanged();
 
     SubmenuComboBox::mouseDown (e);
 }

@@ -92,8 +92,7 @@ void KoToggleButton::mouseDown (const juce::MouseEvent& e)
     startTouch (e.getPosition());
     checkLearnMode();
 
-    if (auto* mc = getMainController())
-        mc->setChanged (true);
+    markStateAsChanged();
 
     MomentaryToggleButton::mouseDown (e);
 

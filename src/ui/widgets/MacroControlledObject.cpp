@@ -9,6 +9,7 @@
 #include "ui/laf/ExplicitColours.h"
 #include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/laf/PopupMenuAtComponent.h"
+#include "ui/widgets/ModalBaseWindow.h"
 #include "ui/widgets/NumberTagScriptLookAndFeel.h"
 
 #include <atomic>
@@ -98,6 +99,17 @@ MainController* MacroControlledObject::getMainController() const
 {
     auto* p = processor.get();
     return p != nullptr ? const_cast<Processor*> (p)->getMainController() : nullptr;
+}
+
+void MacroControlledObject::markStateAsChanged()
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        mc = ModalBaseWindow::findMainControllerFor (getComponent());
+
+    if (mc != nullptr)
+        mc->setChanged (true);
 }
 
 MacroControlBroadcaster* MacroControlledObject::getMacroManager() const

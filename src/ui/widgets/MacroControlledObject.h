@@ -258,6 +258,12 @@ protected:
     MainController* getMainController() const;
     MacroControlBroadcaster* getMacroManager() const;
 
+    /** Marks the instance's state as changed by the user, as a left press does: the instance
+        of the bound module or, for a widget bound to none (or whose module has gone), the one
+        of the editor window that the widget lies in.
+    */
+    void markStateAsChanged();
+
     /** The parameter name of macro connections: the automation id, else the widget's name. */
     juce::String getMacroParameterName() const;
 

@@ -343,6 +343,54 @@ TEST (MultiOutputStrip, ARowListFollowsAConnectionsTreeThatIsReplacedAsAWhole)
     EXPECT_EQ (output.getChildWithName ("Connections"), replacement) << "no second list was appended";
 }
 
+TEST (MultiOutputStrip, AnUndoThatTakesTheListAwayKeepsItsRedo)
+{
+    MultiOutputNode xf (Targets { {}, {} });
+    xf.net.add (nodeTree ("m1", "math.mul"));
+    auto* um = xf.net.network.getUndoManager();
+
+    for (int i = 0; i < 2; ++i)
+        xf.output (i).removeChild (xf.output (i).getChildWithName ("Connections"), nullptr);
+
+    um->clearUndoHistory();
+
+    // An output without a list of connections gets an empty one, undoably, as its rows are
+    // built. Undone, the rows' rebuild does not make it again: that would be a new step, and
+    // the step that made it could no longer be redone.
+    auto first = xf.output (0);
+    um->beginNewTransaction();
+    Editor::MultiConnectionEditor::WrappedOutputEditor firstList (xf.node, first);
+    ASSERT_TRUE (first.getChildWithName ("Connections").isValid());
+
+    ASSERT_TRUE (xf.net.network.undo());
+    kobu::test::dispatchPendingMessages();
+    EXPECT_FALSE (first.getChildWithName ("Connections").isValid());
+    EXPECT_TRUE (um->canRedo()) << "the rebuild after the undo entered the history";
+
+    // The user's own step: the first connection of the other output, with the list that
+    // holds it. Undone and redone, the rows follow the tree.
+    auto second = xf.output (1);
+    um->beginNewTransaction();
+    juce::ValueTree connections ("Connections");
+    connections.appendChild (juce::ValueTree ("Connection", { { "NodeId", "m1" }, { "ParameterId", "Value" } }), nullptr);
+    second.appendChild (connections, um);
+
+    Editor::MultiConnectionEditor::WrappedOutputEditor secondList (xf.node, second);
+    auto* rows = secondList.getOutputEditor();
+    ASSERT_EQ (rows->getNumRows(), 1);
+
+    ASSERT_TRUE (xf.net.network.undo());
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (rows->getNumRows(), 0);
+    ASSERT_TRUE (um->canRedo()) << "the rebuild after the undo entered the history";
+
+    ASSERT_TRUE (um->redo());
+    kobu::test::dispatchPendingMessages();
+    ASSERT_EQ (rows->getNumRows(), 1);
+    EXPECT_EQ (rows->getRow (0)->getText(), "m1.Value");
+    EXPECT_EQ (second.getNumChildren(), 1) << "one list of connections";
+}
+
 TEST (MultiOutputStrip, EditAndARightClickOnAHandleShowTheListsInTheEnclosingView)
 {
     MultiOutputNode xf (Targets { { "m1" }, {}, { "m1", "m2" } });

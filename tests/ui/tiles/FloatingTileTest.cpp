@@ -312,6 +312,22 @@ TEST (FloatingTile, FoldingActsOnTheTileOrTheNearestEnclosingTileThatCanFold)
     EXPECT_EQ (outer->getTile (0).getLayoutData().getFoldState(), 1);
     EXPECT_EQ (inner->getTile (0).getLayoutData().getFoldState(), 0);
 
+    // The walk never folds the root: the only visible tile of the root's own container, or of
+    // a container whose enclosing tiles cannot fold, changes nothing.
+    for (const auto* layout : { R"({"Type": "VerticalTile", "Content": [{"Type": "Note"}]})",
+                                R"({"Type": "VerticalTile", "Content": [{"Type": "HorizontalTile", "LayoutData": {"Folded": -1}, "Content": [{"Type": "Note"}]}]})" })
+    {
+        auto tree = makeTree (layout);
+        auto* tile = tree.get();
+
+        while (auto* container = dynamic_cast<FloatingTileContainer*> (tile->getCurrentContent()))
+            tile = &container->getTile (0);
+
+        EXPECT_EQ (tile->toggleFold(), nullptr) << layout;
+        EXPECT_EQ (tree->getLayoutData().getFoldState(), 0) << layout;
+        EXPECT_EQ (tile->getLayoutData().getFoldState(), 0) << layout;
+    }
+
     // A root tile takes no part.
     FloatingTile alone (nullptr, nullptr, json (R"({"Type": "Note"})"));
     EXPECT_EQ (alone.toggleFold(), nullptr);

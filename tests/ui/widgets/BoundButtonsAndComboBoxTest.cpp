@@ -5,6 +5,7 @@
 #include "ui/tiles/FloatingTilePopup.h"
 #include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoToggleButton.h"
+#include "ui/widgets/ModalBaseWindow.h"
 #include "ui/widgets/ToggleButtonList.h"
 
 #include "support/Display.h"
@@ -195,28 +196,54 @@ TEST (MomentaryToggleButton, OnWhilePressedAndTheRightButtonChangesNothing)
     EXPECT_FALSE (b.getToggleState());
 }
 
-TEST_F (BoundButtonsAndComboBoxTest, ALeftPressOnABoundButtonOrComboBoxMarksTheStateAsChanged)
+TEST_F (BoundButtonsAndComboBoxTest, ALeftPressOnAButtonOrComboBoxMarksTheStateAsChangedBoundOrNot)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
 
-    KoToggleButton button ("Button");
-    KoComboBox box ("Mode");
-    box.addItemList ({ "One", "Two" }, 1);
-    box.setEnabled (false);   // a press on it opens no menu
-
-    for (auto* widget : std::initializer_list<MacroControlledObject*> { &button, &box })
+    // The instance's editor, as the plug-in's editor window is one for its main controller.
+    struct EditorWindow : public juce::Component,
+                          public ModalBaseWindow
     {
-        widget->setup (sine, ModulatorSynth::Balance, "Target");
-        auto& c = dynamic_cast<juce::Component&> (*widget);
-        SCOPED_TRACE (c.getName());
+        explicit EditorWindow (MainController& c) : controller (&c)   {}
+        juce::Component* getModalParent() override                     { return this; }
+        MainController* getWindowMainController() const override       { return controller; }
+        MainController* controller;
+    };
 
-        mc.setChanged (false);
-        c.mouseDown (mouseEventAt (c, { 2.0f, 2.0f }, juce::ModifierKeys::rightButtonModifier));
-        EXPECT_FALSE (mc.isChanged()) << "a right press opens the automation menu only";
+    EditorWindow window (mc);
+    window.setSize (200, 100);
 
-        c.mouseDown (mouseEventAt (c, { 2.0f, 2.0f }));
-        c.mouseUp (mouseEventAt (c, { 2.0f, 2.0f }, {}));
-        EXPECT_TRUE (mc.isChanged());
+    // A widget bound to the sine, and one bound to no module that lies in the editor window:
+    // the widgets mark the state on every left press, whatever they are bound to.
+    for (const bool bound : { true, false })
+    {
+        KoToggleButton button ("Button");
+        KoComboBox box ("Mode");
+        box.addItemList ({ "One", "Two" }, 1);
+        box.setEnabled (false);   // a press on it opens no menu
+
+        for (auto* widget : std::initializer_list<MacroControlledObject*> { &button, &box })
+        {
+            auto& c = dynamic_cast<juce::Component&> (*widget);
+            c.setBounds (0, 0, 40, 20);
+
+            if (bound)
+                widget->setup (sine, ModulatorSynth::Balance, "Target");
+            else
+                window.addAndMakeVisible (c);
+
+            SCOPED_TRACE (c.getName() + (bound ? " bound to the sine" : " bound to nothing, in the editor"));
+
+            mc.setChanged (false);
+            c.mouseDown (mouseEventAt (c, { 2.0f, 2.0f }, juce::ModifierKeys::rightButtonModifier));
+            EXPECT_FALSE (mc.isChanged()) << "a right press opens the automation menu only";
+
+            c.mouseDown (mouseEventAt (c, { 2.0f, 2.0f }));
+            c.mouseUp (mouseEventAt (c, { 2.0f, 2.0f }, {}));
+            EXPECT_TRUE (mc.isChanged());
+
+            window.removeChildComponent (&c);
+        }
     }
 
     mc.setChanged (false);

@@ -282,7 +282,8 @@ TEST_F (AudioWaveformWrapperTest, TheRangeOutlineStaysOnThePixelGridOfAZoomedInt
     // which a zoom or a scale puts between physical pixels: at 150 % the left side at 184.5,
     // rounded (ties to even) to 184. Each side of the outline is then one pixel column, drawn
     // inside the area: the left one at the rounded left, the right one just before the rounded
-    // right.
+    // right. The range's fill covers what the outline encloses and not a column more, although
+    // the clip of a zoomed area is rounded outwards to whole pixels.
     looper->getAudioFileSlot()->setRange ({ 22250, 66150 });
     build ("Content.makeFrontInterface(480, 150);\n"
            "const var W = Content.addAudioWaveform(\"W\", 12, 10);\nW.set(\"processorId\", \"Looper\");\n"
@@ -292,13 +293,15 @@ TEST_F (AudioWaveformWrapperTest, TheRangeOutlineStaysOnThePixelGridOfAZoomedInt
 
     // The background under the range's fill, and the outline over that.
     const auto white = juce::Colours::white;
-    const auto fill = juce::Colour (0xff555555).overlaidWith (white.withAlpha ((juce::uint8) 0x1a));
+    const auto background = juce::Colour (0xff555555);
+    const auto fill = background.overlaidWith (white.withAlpha ((juce::uint8) 0x1a));
     const auto outline = fill.overlaidWith (white.withAlpha ((juce::uint8) 0x4c));
     const auto near = [] (juce::Colour a, juce::Colour b) { return std::abs ((int) a.getRed() - (int) b.getRed()) <= 2; };
 
     struct Zoom { float zoom, displayScale; int leftColumn, rightColumn; };
-    const Zoom zooms[] = { { 1.5f, 1.0f, 184, 512 }, { 1.25f, 1.0f, 154, 427 }, { 1.75f, 1.0f, 215, 597 },
-                           { 1.0f, 1.5f, 184, 512 } };
+    const Zoom zooms[] = { { 1.0f, 1.0f, 123, 341 }, { 1.25f, 1.0f, 154, 427 }, { 1.5f, 1.0f, 184, 512 },
+                           { 1.75f, 1.0f, 215, 597 }, { 2.0f, 1.0f, 246, 683 }, { 1.0f, 1.25f, 154, 427 },
+                           { 1.0f, 1.5f, 184, 512 }, { 1.0f, 2.0f, 246, 683 } };
 
     for (const auto& z : zooms)
     {
@@ -306,7 +309,8 @@ TEST_F (AudioWaveformWrapperTest, TheRangeOutlineStaysOnThePixelGridOfAZoomedInt
         SCOPED_TRACE ("zoom " + std::to_string (z.zoom) + ", display scale " + std::to_string (z.displayScale));
 
         juce::Component window, holder;
-        window.setBounds (0, 0, (int) std::ceil (480.0f * z.zoom), (int) std::ceil (150.0f * z.zoom));
+        // A height in fours, so that a display's scale stretches both sides alike.
+        window.setBounds (0, 0, (int) std::ceil (480.0f * z.zoom), 4 * (int) std::ceil (150.0f * z.zoom / 4.0f));
         window.addAndMakeVisible (holder);
         holder.setBounds (0, 0, 480, 150);
         holder.setTransform (juce::AffineTransform::scale (z.zoom));
@@ -323,13 +327,13 @@ TEST_F (AudioWaveformWrapperTest, TheRangeOutlineStaysOnThePixelGridOfAZoomedInt
         {
             const auto where = [y] (int x) { return "column " + std::to_string (x) + ", row " + std::to_string (y) + ": "; };
 
-            EXPECT_LE ((int) at (z.leftColumn - 1, y).getRed(), (int) fill.getRed() + 2) << where (z.leftColumn - 1) << at (z.leftColumn - 1, y).toString();
+            EXPECT_TRUE (near (at (z.leftColumn - 1, y), background)) << where (z.leftColumn - 1) << at (z.leftColumn - 1, y).toString();
             EXPECT_TRUE (near (at (z.leftColumn, y), outline)) << where (z.leftColumn) << at (z.leftColumn, y).toString();
             EXPECT_TRUE (near (at (z.leftColumn + 1, y), fill)) << where (z.leftColumn + 1) << at (z.leftColumn + 1, y).toString();
             EXPECT_TRUE (near (at (z.leftColumn + 5, y), fill)) << where (z.leftColumn + 5) << at (z.leftColumn + 5, y).toString();
             EXPECT_TRUE (near (at (z.rightColumn - 1, y), fill)) << where (z.rightColumn - 1) << at (z.rightColumn - 1, y).toString();
             EXPECT_TRUE (near (at (z.rightColumn, y), outline)) << where (z.rightColumn) << at (z.rightColumn, y).toString();
-            EXPECT_LE ((int) at (z.rightColumn + 1, y).getRed(), (int) fill.getRed() + 2) << where (z.rightColumn + 1) << at (z.rightColumn + 1, y).toString();
+            EXPECT_TRUE (near (at (z.rightColumn + 1, y), background)) << where (z.rightColumn + 1) << at (z.rightColumn + 1, y).toString();
         }
     }
 }
