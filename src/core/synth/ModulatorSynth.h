@@ -438,9 +438,18 @@ public:
     ModulatorChain::ModulationBuffers* getPitchRecord() const noexcept  { return modChains.size() > 1 ? &modChains[1] : nullptr; }
 
     /** The pitch factors per sample of the voice being rendered (indexed from the span's start
-        sample), or null when pitch is not modulated per sample in this span.
+        sample), or null when pitch is not modulated per sample in this span. Inline: every
+        voice's span asks for them.
     */
-    const float* getPitchValuesForVoice() const noexcept;
+    const float* getPitchValuesForVoice() const noexcept
+    {
+        auto* record = getPitchRecord();
+
+        if (record == nullptr)
+            return nullptr;
+
+        return pitchScratchUsed ? record->getScratchValues() : record->getValues();
+    }
 
     /** The pitch factors per sample of the voice being rendered, writable, so that a container
         can apply its own pitch modulation to them (indexed from the span's start sample). When

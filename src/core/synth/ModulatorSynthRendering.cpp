@@ -759,16 +759,6 @@ void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* voice, int s
     }
 }
 
-const float* ModulatorSynth::getPitchValuesForVoice() const noexcept
-{
-    auto* record = getPitchRecord();
-
-    if (record == nullptr)
-        return nullptr;
-
-    return pitchScratchUsed ? record->getScratchValues() : record->getValues();
-}
-
 float* ModulatorSynth::getWritablePitchValuesForVoice (int startSample, int numSamples) noexcept
 {
     auto* record = getPitchRecord();

@@ -154,29 +154,6 @@ void ModulatorSynthVoice::prefetchFirstSamples() const noexcept
 {
 }
 
-void ModulatorSynthVoice::prefetchBaseState (const ModulatorSynthVoice* v) noexcept
-{
-   #if defined (__GNUC__)
-    // Addresses only: nothing here reads the voice. The buffer is read at its start (its
-    // size and its first channel pointers, within 48 bytes) and written at its end (its
-    // clear flag).
-    const auto* buffer = reinterpret_cast<const char*> (&v->voiceBuffer);
-    __builtin_prefetch (v);
-    __builtin_prefetch (buffer);
-    __builtin_prefetch (buffer + 47);
-    __builtin_prefetch (buffer + sizeof (v->voiceBuffer) - 1);
-    __builtin_prefetch (&v->uptimeDelta);
-    __builtin_prefetch (&v->voiceIndex);
-    __builtin_prefetch (&v->renderedUpTo);
-    __builtin_prefetch (&v->currentEvent);
-    __builtin_prefetch (&v->volumeFade);
-    __builtin_prefetch (&v->deferredGains);
-    __builtin_prefetch (&v->startTime);
-   #else
-    juce::ignoreUnused (v);
-   #endif
-}
-
 //==============================================================================
 void ModulatorSynthVoice::resetVoice()
 {
@@ -404,18 +381,6 @@ void ModulatorSynthVoice::applyEventGain (int startSample, int numSamples) noexc
         for (int c = 0; c < numUsed; ++c)
             channels[c][i] *= eventGain;
     }
-}
-
-float ModulatorSynthVoice::getScriptGainFactor() const noexcept
-{
-    const auto g = getScriptGainValue();
-    return std::isfinite (g) ? g : 1.0f;
-}
-
-double ModulatorSynthVoice::getScriptPitchFactor() const noexcept
-{
-    const auto p = getScriptPitchValue();
-    return std::isfinite (p) && p > 0.0 ? p : 1.0;
 }
 
 void ModulatorSynthVoice::applyScriptGain (int startSample, int numSamples) noexcept

@@ -6,6 +6,7 @@
 #include "update/RealtimeContext.h"
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 
 namespace kobu
@@ -190,9 +191,31 @@ public:
 
     /** Starts loading the lines of the base's members that a span reads, the first line (the
         virtual table) among them, from the voice's address alone: it reads nothing of the
-        voice, so that a voice far ahead costs no wait.
+        voice, so that a voice far ahead costs no wait. Inline: the owner's render loop, in
+        another file, calls it for every voice.
     */
-    static void prefetchBaseState (const ModulatorSynthVoice* voice) noexcept;
+    static void prefetchBaseState (const ModulatorSynthVoice* v) noexcept
+    {
+       #if defined (__GNUC__)
+        // Addresses only: nothing here reads the voice. The buffer is read at its start (its
+        // size and its first channel pointers, within 48 bytes) and written at its end (its
+        // clear flag).
+        const auto* buffer = reinterpret_cast<const char*> (&v->voiceBuffer);
+        __builtin_prefetch (v);
+        __builtin_prefetch (buffer);
+        __builtin_prefetch (buffer + 47);
+        __builtin_prefetch (buffer + sizeof (v->voiceBuffer) - 1);
+        __builtin_prefetch (&v->uptimeDelta);
+        __builtin_prefetch (&v->voiceIndex);
+        __builtin_prefetch (&v->renderedUpTo);
+        __builtin_prefetch (&v->currentEvent);
+        __builtin_prefetch (&v->volumeFade);
+        __builtin_prefetch (&v->deferredGains);
+        __builtin_prefetch (&v->startTime);
+       #else
+        juce::ignoreUnused (v);
+       #endif
+    }
 
     /** Starts loading a voice's first line (its virtual table, note and channel) from its
         address alone; a null voice is left alone.
@@ -253,10 +276,19 @@ public:
 
     /** The factors the voice plays with: the script's values, where a value that is no
         finite number (and for the pitch one that is not above 0, which would run the voice
-        backwards or stop it) counts as 1.
+        backwards or stop it) counts as 1. Read for every span the voice renders.
     */
-    float getScriptGainFactor() const noexcept;
-    double getScriptPitchFactor() const noexcept;
+    float getScriptGainFactor() const noexcept
+    {
+        const auto g = getScriptGainValue();
+        return std::isfinite (g) ? g : 1.0f;
+    }
+
+    double getScriptPitchFactor() const noexcept
+    {
+        const auto p = getScriptPitchValue();
+        return std::isfinite (p) && p > 0.0 ? p : 1.0;
+    }
 
     Fade<float>& getVolumeFade() noexcept                       { return volumeFade; }
     Fade<double>& getPitchFade() noexcept                       { return pitchFade; }
