@@ -203,7 +203,8 @@ PathObject::PathObject (ProcessorWithScriptingContent* processor)
         p.startNewSubPath (r.getBottomRight());
         return juce::var();
     });
-    registerMethod0 ("getLength", [] (ApiClass* o) { return juce::var ((double) asPath (o).path.getLength()); });
+    // Measured on the outline flattened with a tolerance of 1 (JUCE's default is finer).
+    registerMethod0 ("getLength", [] (ApiClass* o) { return juce::var ((double) asPath (o).path.getLength ({}, 1.0f)); });
     registerMethod2 ("createStrokedPath", [] (ApiClass* o, V stroke, V dots) { return asPath (o).createStrokedPath (stroke, dots); });
     registerMethod0 ("toString", [] (ApiClass* o) { return juce::var (asPath (o).path.toString()); });
     registerMethod0 ("toBase64", [] (ApiClass* o) { return juce::var (asPath (o).toBase64()); });

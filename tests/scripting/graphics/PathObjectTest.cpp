@@ -119,6 +119,27 @@ TEST_F (PathObjectTest, MeasuringAlongThePath)
     EXPECT_FALSE ((bool) rising.getIntersection ({ 20.0f, 0.0f }, { 30.0f, 10.0f }, false));
 }
 
+// The length is that of the outline flattened into lines with a tolerance of 1, so that a
+// script's measure of a curve matches the lines that its drawing follows.
+TEST_F (PathObjectTest, LengthOfCurvesIsMeasuredOnTheOutlineFlattenedWithToleranceOne)
+{
+    call ("addEllipse", { array ({ 0, 0, 300, 40 }) });
+    call ("addArc", { array ({ 20, 20, 90, 90 }), 0.3, 2.9 });
+
+    const auto flattenedLength = [&] (float tolerance)
+    {
+        double sum = 0.0;
+
+        for (juce::PathFlatteningIterator it (p.getPath(), {}, tolerance); it.next();)
+            sum += juce::Line<float> (it.x1, it.y1, it.x2, it.y2).getLength();
+
+        return sum;
+    };
+
+    ASSERT_GT (std::abs (flattenedLength (1.0f) - flattenedLength (0.6f)), 1.0e-3) << "the curves must tell the tolerances apart";
+    EXPECT_NEAR ((double) call ("getLength"), flattenedLength (1.0f), 1.0e-3);
+}
+
 TEST_F (PathObjectTest, BoundsScaleAboutTheOriginAndGrowToAnArea)
 {
     call ("addRectangle", { array ({ 10, 20, 30, 40 }) });
