@@ -169,7 +169,9 @@ PathObject::PathObject (ProcessorWithScriptingContent* processor)
         auto& p = asPath (o).path;
         const auto b = p.getBounds();
 
-        if ((bool) keep && (b.isEmpty() || num (w) <= 0.0f || num (h) <= 0.0f))
+        // A path without width or height stays as it is: stretched, its empty side would be
+        // divided by zero and leave coordinates that are not numbers.
+        if (b.isEmpty() || ((bool) keep && (num (w) <= 0.0f || num (h) <= 0.0f)))
             return juce::var();
 
         p.applyTransform (p.getTransformToScaleToFit (num (x), num (y), num (w), num (h), (bool) keep, juce::Justification::centred));
