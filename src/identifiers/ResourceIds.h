@@ -64,6 +64,7 @@ namespace kobu::ExpansionInfoIds
     KOBU_DECLARE_ID (ProjectVersion)
     KOBU_DECLARE_ID (Version)
     KOBU_DECLARE_ID (Tags)
+    KOBU_DECLARE_ID (PoolData)
     KOBU_DECLARE_ID (Data)
     KOBU_DECLARE_ID (URL)
     KOBU_DECLARE_ID (UUID)
@@ -71,11 +72,11 @@ namespace kobu::ExpansionInfoIds
     KOBU_DECLARE_ID (Company)
     KOBU_DECLARE_ID (CompanyURL)
 
-    /** The 20 members, in declaration order. */
+    /** The 21 members, in declaration order. */
     const juce::Identifier* const allIds[] =
     {
         &ExpansionInfo, &FullData, &Preset, &Scripts, &Script, &HeaderData, &Fonts, &Icon,
-        &KobuVersion, &Name, &ProjectName, &ProjectVersion, &Version, &Tags, &Data,
+        &KobuVersion, &Name, &ProjectName, &ProjectVersion, &Version, &Tags, &PoolData, &Data,
         &URL, &UUID, &Description, &Company, &CompanyURL
     };
 } // namespace kobu::ExpansionInfoIds

@@ -90,7 +90,7 @@ TEST (SharedIdentifiers, SetsHaveTheirMembersInOrder)
         { "DialogIds",                std::size (kobu::multipage::DialogIds::allIds),        90 },
         { "NodeIds",                  std::size (vantra::NodeIds::allIds),                   113 },
         { "ProjectIds",               std::size (kobu::KobuSettings::ProjectIds::allIds),    41 },
-        { "ExpansionInfoIds",         std::size (kobu::ExpansionInfoIds::allIds),            20 },
+        { "ExpansionInfoIds",         std::size (kobu::ExpansionInfoIds::allIds),            21 },
         { "MatrixIds",                std::size (kobu::MatrixIds::allIds),                   19 },
         { "SamplePropertyIds",        std::size (kobu::SamplePropertyIds::allIds),           30 },
         { "OptimisationPassNames",    std::size (brel::OptimisationPassNames::allNames),     9 },
@@ -125,7 +125,8 @@ TEST (SharedIdentifiers, KeywordTextsAndTransportSet)
     EXPECT_EQ (kobu::ScriptTypeIds::int_.toString(), "int");
     EXPECT_EQ (kobu::ScriptTypeIds::double_.toString(), "double");
     EXPECT_EQ (kobu::dyncomp::ComponentIds::class_.toString(), "class");
-    EXPECT_EQ (*kobu::ExpansionInfoIds::allIds[14], juce::Identifier ("Data")) << "the expansion set has no \"PoolData\"";
+    EXPECT_EQ (*kobu::ExpansionInfoIds::allIds[14], juce::Identifier ("PoolData"));
+    EXPECT_EQ (*kobu::ExpansionInfoIds::allIds[15], juce::Identifier ("Data"));
     EXPECT_EQ (brel::OptimisationPassNames::NoSafeChecks, "NoSafeChecks");
 
     EXPECT_EQ (kobu::TransportIds::ppqPosition, juce::Identifier ("ppqPosition"));

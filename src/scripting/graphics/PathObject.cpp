@@ -169,7 +169,9 @@ PathObject::PathObject (ProcessorWithScriptingContent* processor)
         auto& p = asPath (o).path;
         const auto b = p.getBounds();
 
-        if ((bool) keep && (b.isEmpty() || num (w) <= 0.0f || num (h) <= 0.0f))
+        // A path without width or height stays as it is: stretched, its empty side would be
+        // divided by zero and leave coordinates that are not numbers.
+        if (b.isEmpty() || ((bool) keep && (num (w) <= 0.0f || num (h) <= 0.0f)))
             return juce::var();
 
         p.applyTransform (p.getTransformToScaleToFit (num (x), num (y), num (w), num (h), (bool) keep, juce::Justification::centred));
@@ -203,7 +205,8 @@ PathObject::PathObject (ProcessorWithScriptingContent* processor)
         p.startNewSubPath (r.getBottomRight());
         return juce::var();
     });
-    registerMethod0 ("getLength", [] (ApiClass* o) { return juce::var ((double) asPath (o).path.getLength()); });
+    // Measured on the outline flattened with a tolerance of 1 (JUCE's default is finer).
+    registerMethod0 ("getLength", [] (ApiClass* o) { return juce::var ((double) asPath (o).path.getLength ({}, 1.0f)); });
     registerMethod2 ("createStrokedPath", [] (ApiClass* o, V stroke, V dots) { return asPath (o).createStrokedPath (stroke, dots); });
     registerMethod0 ("toString", [] (ApiClass* o) { return juce::var (asPath (o).path.toString()); });
     registerMethod0 ("toBase64", [] (ApiClass* o) { return juce::var (asPath (o).toBase64()); });

@@ -273,7 +273,7 @@ void JavascriptMasterEffect::renderWholeBuffer (juce::AudioBuffer<float>& buffer
         return;
     }
 
-    runProcessBlock (channels, numChannels, buffer.getNumSamples());
+    runProcessBlock (channels, numChannels, buffer.getNumSamples(), 0);
     updateMatrixPeaks (buffer);
 }
 
@@ -296,7 +296,7 @@ void JavascriptMasterEffect::applyEffect (juce::AudioBuffer<float>& buffer, int 
         return;
     }
 
-    runProcessBlock (channels, numChannels, numSamples);
+    runProcessBlock (channels, numChannels, numSamples, startSample);
 }
 
 void JavascriptMasterEffect::processThroughNetwork (vantra::DspNetwork& n, float* const* channels, int numChannels,
@@ -310,7 +310,8 @@ void JavascriptMasterEffect::processThroughNetwork (vantra::DspNetwork& n, float
     ModulatedNetworkProcessing::processNetwork (runtimeTargets, n, data, startSample);
 }
 
-void JavascriptMasterEffect::runProcessBlock (float* const* channels, int numChannels, int numSamples) noexcept
+void JavascriptMasterEffect::runProcessBlock (float* const* channels, int numChannels, int numSamples,
+                                              int startSample) noexcept
 {
     auto* d = getSnippet ((int) processBlockCallback);
 
@@ -327,6 +328,10 @@ void JavascriptMasterEffect::runProcessBlock (float* const* channels, int numCha
     const int numEntries = juce::jmin (numChannels, channelListValue.getArray()->size());
 
     auto* mc = getMainController();
+
+    if (mc != nullptr)
+        mc->getDebugLogger().checkAssertion (this, (int) DebugLogger::Location::ScriptFXRendering, startSample == 0,
+                                             (double) startSample);
 
     for (int i = 0; i < numEntries; ++i)
     {

@@ -139,8 +139,11 @@ public:
     vantra::DspNetwork* getParameterNetwork() const;
 
 private:
-    /** Runs "processBlock" over the channels (the channel list's entries point at them). */
-    void runProcessBlock (float* const* channels, int numChannels, int numSamples) noexcept;
+    /** Runs "processBlock" over the channels (the channel list's entries point at them); a
+        render that starts inside the host's buffer (startSample above 0) is reported to the
+        debug logger.
+    */
+    void runProcessBlock (float* const* channels, int numChannels, int numSamples, int startSample) noexcept;
 
     /** Runs the channels through the network with the module's modulation (in slices of the
         modulation block size when it has one): nothing while the network is not prepared,

@@ -119,6 +119,73 @@ TEST_F (PathObjectTest, MeasuringAlongThePath)
     EXPECT_FALSE ((bool) rising.getIntersection ({ 20.0f, 0.0f }, { 30.0f, 10.0f }, false));
 }
 
+// The length is that of the outline flattened into lines with a tolerance of 1, so that a
+// script's measure of a curve matches the lines that its drawing follows.
+TEST_F (PathObjectTest, LengthOfCurvesIsMeasuredOnTheOutlineFlattenedWithToleranceOne)
+{
+    call ("addEllipse", { array ({ 0, 0, 300, 40 }) });
+    call ("addArc", { array ({ 20, 20, 90, 90 }), 0.3, 2.9 });
+
+    const auto flattenedLength = [&] (float tolerance)
+    {
+        double sum = 0.0;
+
+        for (juce::PathFlatteningIterator it (p.getPath(), {}, tolerance); it.next();)
+            sum += juce::Line<float> (it.x1, it.y1, it.x2, it.y2).getLength();
+
+        return sum;
+    };
+
+    ASSERT_GT (std::abs (flattenedLength (1.0f) - flattenedLength (0.6f)), 1.0e-3) << "the curves must tell the tolerances apart";
+    EXPECT_NEAR ((double) call ("getLength"), flattenedLength (1.0f), 1.0e-3);
+}
+
+// A path is fitted into the area; one whose bounds are empty (a straight horizontal or vertical
+// line) stays as it is, with or without proportions, and so does any path that is to keep its
+// proportions in an empty area.
+TEST_F (PathObjectTest, ScaleToFitFillsTheAreaOrLeavesWhatCannotBeFitted)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> line;        // a polyline x0, y0, x1, y1, ...
+        juce::Rectangle<float> area;
+        bool keepProportions;
+        juce::Rectangle<float> expected;
+    };
+
+    const Case cases[] = {
+        { "a 2:1 shape, stretched",           { 10, 10, 30, 10, 30, 20 }, { 0, 0, 100, 100 }, false, { 0, 0, 100, 100 } },
+        { "a 2:1 shape, centred",             { 10, 10, 30, 10, 30, 20 }, { 0, 0, 100, 100 }, true,  { 0, 25, 100, 50 } },
+        { "a horizontal line, stretched",     { 0, 5, 10, 5 },            { 0, 0, 100, 100 }, false, { 0, 5, 10, 0 } },
+        { "a horizontal line, centred",       { 0, 5, 10, 5 },            { 0, 0, 100, 100 }, true,  { 0, 5, 10, 0 } },
+        { "a vertical line, stretched",       { 3, 0, 3, 8 },             { 0, 0, 100, 100 }, false, { 3, 0, 0, 8 } },
+        { "an area without width, stretched", { 10, 10, 30, 10, 30, 20 }, { 0, 0, 0, 100 },   false, { 0, 0, 0, 100 } },
+        { "an area without width, centred",   { 10, 10, 30, 10, 30, 20 }, { 0, 0, 0, 100 },   true,  { 10, 10, 20, 10 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        call ("clear");
+        call ("startNewSubPath", { c.line[0], c.line[1] });
+
+        for (size_t i = 2; i + 1 < c.line.size(); i += 2)
+            call ("lineTo", { c.line[i], c.line[i + 1] });
+
+        call ("scaleToFit", { c.area.getX(), c.area.getY(), c.area.getWidth(), c.area.getHeight(), c.keepProportions });
+
+        for (juce::Path::Iterator it (p.getPath()); it.next();)
+            EXPECT_TRUE (std::isfinite (it.x1) && std::isfinite (it.y1));
+
+        const auto b = p.getPath().getBounds();
+        EXPECT_NEAR (b.getX(), c.expected.getX(), 1.0e-3f);
+        EXPECT_NEAR (b.getY(), c.expected.getY(), 1.0e-3f);
+        EXPECT_NEAR (b.getWidth(), c.expected.getWidth(), 1.0e-3f);
+        EXPECT_NEAR (b.getHeight(), c.expected.getHeight(), 1.0e-3f);
+    }
+}
+
 TEST_F (PathObjectTest, BoundsScaleAboutTheOriginAndGrowToAnArea)
 {
     call ("addRectangle", { array ({ 10, 20, 30, 40 }) });

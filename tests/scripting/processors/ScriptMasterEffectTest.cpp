@@ -100,6 +100,42 @@ TEST_F (ScriptMasterEffect, ProcessBlockGetsTheRoutedChannelsAsLongAsTheBlock)
     }
 }
 
+// The stereo render runs "processBlock" over the buffer from a start sample; one that starts
+// inside the buffer is noted in the debug log (the base renders from the first sample).
+TEST_F (ScriptMasterEffect, AStereoRenderFromInsideTheBufferIsNotedInTheDebugLog)
+{
+    auto& logger = fx->getMainController()->getDebugLogger();
+    logger.startLogging();
+
+    juce::AudioBuffer<float> b (2, blockSize);
+    b.clear();
+
+    struct Case { int startSample; bool noted; };
+
+    for (const auto& c : { Case { 0, false }, Case { 16, true } })
+    {
+        SCOPED_TRACE (c.startSample);
+        const auto runsBefore = (int) get (*fx, "numRuns");
+        const auto failuresBefore = logger.getPendingFailures().size();
+
+        fx->applyEffect (b, c.startSample, blockSize - c.startSample);
+
+        EXPECT_EQ ((int) get (*fx, "numRuns"), runsBefore + 1);
+        const auto failures = logger.getPendingFailures();
+        ASSERT_EQ (failures.size(), failuresBefore + (c.noted ? 1 : 0));
+
+        if (c.noted)
+        {
+            const auto& f = failures.getReference (failures.size() - 1);
+            EXPECT_EQ (f.location, (int) DebugLogger::Location::ScriptFXRendering);
+            EXPECT_EQ (f.failureType, (int) DebugLogger::FailureType::Assertion);
+            EXPECT_EQ (f.additionalInfo, (double) c.startSample);
+        }
+    }
+
+    logger.stopLogging();
+}
+
 TEST_F (ScriptMasterEffect, AnActiveNetworkReplacesProcessBlock)
 {
     for (const auto& r : { routings[0], routings[2] })
