@@ -386,3 +386,72 @@ TEST (LambdaBroadcasterRealtime, AListenerRemovedDuringACopiedSendIsNeverFreedBy
         b.removeAllListeners();
     }
 }
+
+// A listener whose owner is gone without removing itself is skipped by a synchronous send from
+// the audio thread, which leaves its item where it is: the sending thread frees nothing (in the
+// build with RealtimeSanitizer a free in the send's real-time context would stop the test), and
+// the live listener hears the send. The item goes at the pooled tick, or, without a pooled
+// timer, at the message thread's next send; either way on the message thread.
+TEST (LambdaBroadcasterRealtime, AListenerWhoseOwnerIsGoneIsNeverFreedByTheSendingAudioThread)
+{
+    using namespace lbr;
+
+    const struct { const char* name; bool pooled, withQueue, copyListeners; } cases[] = {
+        { "pooled timer", true, false, false },
+        { "pooled timer, queue", true, true, false },
+        { "pooled timer, copied list", true, false, true },
+        { "async updater", false, false, false },
+        { "async updater, copied list", false, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CountedRelease::reset();
+
+        kobu::PooledUIUpdater pool;
+        pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
+
+        kobu::LambdaBroadcaster<int> b;
+
+        if (c.pooled)
+            b.enableLockFreeUpdate (&pool);
+
+        if (c.withQueue)
+            b.setEnableQueue();
+
+        b.setCopyListenersBeforeSend (c.copyListeners);
+
+        ValueRecorder stays;
+        b.addListener (stays, [] (ValueRecorder& o, int v) { o.values.push_back (v); }, false);
+
+        {
+            auto leaving = std::make_unique<ValueRecorder>();
+            auto counted = std::make_shared<CountedRelease>();
+            b.addListener (*leaving, [counted] (ValueRecorder& o, int v) { o.values.push_back (v); }, false);
+        }
+
+        ASSERT_EQ (b.getNumListeners(), 2);
+
+        std::thread sender ([&]
+        {
+            CountedRelease::senderThread = std::this_thread::get_id();
+            sendFromTheAudioThread (b, 3);
+        });
+
+        sender.join();
+
+        EXPECT_EQ (stays.values, std::vector<int> { 3 }) << "the live listener hears the send at once";
+        EXPECT_FALSE (CountedRelease::onSenderThread.load()) << "the sending audio thread deleted a dead listener";
+
+        if (! c.pooled)
+            b.sendMessage (juce::sendNotificationSync, 4);
+
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the dead listener to be dropped", [] { return CountedRelease::destroyed.load(); }));
+        EXPECT_FALSE (CountedRelease::onSenderThread.load());
+        EXPECT_EQ (b.getNumListeners(), 1);
+        EXPECT_EQ (stays.values, (c.pooled ? std::vector<int> { 3 } : std::vector<int> { 3, 4 }));
+
+        b.removeAllListeners();
+    }
+}

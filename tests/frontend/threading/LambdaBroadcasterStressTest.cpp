@@ -301,3 +301,116 @@ TEST (LambdaBroadcasterStress, ACopiedListLongerThanOnePartReachesEveryListenerW
 
     EXPECT_EQ (broadcaster.getNumListeners(), numStaying + numComing);
 }
+
+// A thread that stands for the audio thread sends synchronously while another thread keeps
+// adding listeners whose owners it then destroys without removing them. The sender skips the
+// dead items and never frees one; the pooled tick and the list changes drop them. The listener
+// that stays hears every value exactly once, in order.
+TEST (LambdaBroadcasterStress, ListenersWhoseOwnersDieAreDroppedAwayFromTheSendingThread)
+{
+    constexpr int numSends = 20000;
+
+    struct Owner
+    {
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    };
+
+    std::atomic<std::thread::id> senderThread {};
+    std::atomic<int> numFreedBySender { 0 }, numFreed { 0 }, numMade { 0 };
+
+    struct FreedCounter
+    {
+        FreedCounter (std::atomic<std::thread::id>& s, std::atomic<int>& bySender, std::atomic<int>& all)
+            : sender (s), freedBySender (bySender), freed (all) {}
+
+        ~FreedCounter()
+        {
+            if (std::this_thread::get_id() == sender.load())
+                ++freedBySender;
+
+            ++freed;
+        }
+
+        std::atomic<std::thread::id>& sender;
+        std::atomic<int>& freedBySender;
+        std::atomic<int>& freed;
+    };
+
+    for (const auto copyList : { false, true })
+    {
+        SCOPED_TRACE (copyList ? "copied list" : "live list");
+        numFreedBySender = 0;
+        numFreed = 0;
+        numMade = 0;
+
+        kobu::PooledUIUpdater pool;
+        pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
+
+        LambdaBroadcaster<int> broadcaster;
+        broadcaster.enableLockFreeUpdate (&pool);
+        broadcaster.setEnableQueue (numSends);
+        broadcaster.setCopyListenersBeforeSend (copyList);
+
+        Owner staying;
+        std::mutex receivedLock;
+        std::vector<int> received;
+        received.reserve (numSends);
+
+        broadcaster.addListener (staying, [&] (Owner&, int v)
+        {
+            const std::lock_guard<std::mutex> sl (receivedLock);
+            received.push_back (v);
+        }, false);
+
+        std::atomic<bool> sendsDone { false };
+
+        std::thread sender ([&]
+        {
+            senderThread = std::this_thread::get_id();
+
+            for (int i = 0; i < numSends; ++i)
+                broadcaster.sendMessage (juce::sendNotificationSync, i);
+
+            sendsDone = true;
+        });
+
+        std::thread churn ([&]
+        {
+            while (! sendsDone.load())
+            {
+                auto owner = std::make_unique<Owner>();
+                auto counter = std::make_shared<FreedCounter> (senderThread, numFreedBySender, numFreed);
+                broadcaster.addListener (*owner, [counter] (Owner&, int) {}, false);
+                ++numMade;
+                std::this_thread::yield();
+            }
+        });
+
+        const auto allDelivered = kobu::test::runMessageLoopUntil ("every value at the staying listener", [&]
+        {
+            const std::lock_guard<std::mutex> sl (receivedLock);
+            return sendsDone.load() && (int) received.size() == numSends;
+        }, 60000);
+
+        sender.join();
+        churn.join();
+
+        EXPECT_TRUE (allDelivered);
+        EXPECT_EQ (numFreedBySender.load(), 0) << "the sending thread freed dead listeners";
+
+        // The owners that died after the last send are dropped by the message thread.
+        broadcaster.pruneInvalidListeners();
+        EXPECT_EQ (numFreed.load(), numMade.load());
+        EXPECT_EQ (broadcaster.getNumListeners(), 1);
+
+        {
+            const std::lock_guard<std::mutex> sl (receivedLock);
+            ASSERT_EQ ((int) received.size(), numSends);
+
+            for (int i = 0; i < numSends; ++i)
+                ASSERT_EQ (received[(size_t) i], i);
+        }
+
+        broadcaster.removeAllListeners();
+    }
+}
