@@ -299,6 +299,75 @@ TEST (ParameterValues, ANewDynamicParameterIsSwappedUnderTheHoldersLockOrMarkedO
     }
 }
 
+TEST (ParameterValues, ASwapThatTheNewParameterStartsInTurnKeepsTheOuterSwapsMark)
+{
+    // Its first call swaps the parameter of another node (as a macro that rebuilds its
+    // targets does), then notes how the holder's lock stood once that swap is done.
+    struct NestingProbe : public parameter::dynamic_base
+    {
+        NestingProbe (kobu::ReadWriteSpinLock& l, Parameter& other) : lock (l), inner (other) {}
+
+        void call (double) noexcept override
+        {
+            if (numCalls++ > 0)
+                return;
+
+            inner.setDynamicParameter (new parameter::dynamic_base());
+            markedAfterInner = lock.isWriteInProgress();
+            writeLockedAfterInner = lock.isWriteLockedByCurrentThread();
+        }
+
+        kobu::ReadWriteSpinLock& lock;
+        Parameter& inner;
+        bool markedAfterInner = false, writeLockedAfterInner = false;
+        int numCalls = 0;
+    };
+
+    const char* xml = R"(
+<Network ID="net">
+  <Node ID="net" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="a" FactoryPath="math.mul">
+        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters>
+      </Node>
+      <Node ID="b" FactoryPath="math.mul">
+        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.25"/></Parameters>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    for (const bool prepared : { false, true })
+    {
+        SCOPED_TRACE (prepared ? "prepared" : "not prepared");
+        NodePropertyRegistry::ScopedReference registry;
+        TestHolder holder;
+        DspNetwork::Ptr network (new DspNetwork (parseNetwork (xml), &holder));
+
+        if (prepared)
+        {
+            network->setNumChannels (2);
+            network->prepareToPlay (48000.0, 512);
+            ASSERT_TRUE (network->isPrepared());
+        }
+
+        auto* a = network->getNodeWithId ("a");
+        auto* b = network->getNodeWithId ("b");
+        ASSERT_NE (a, nullptr);
+        ASSERT_NE (b, nullptr);
+
+        auto& lock = holder.getNetworkLock();
+        juce::ReferenceCountedObjectPtr<NestingProbe> probe (new NestingProbe (lock, *b->getParameter (0)));
+        a->getParameter (0)->setDynamicParameter (probe.get());
+
+        ASSERT_GE (probe->numCalls, 1);
+        EXPECT_EQ (probe->markedAfterInner, ! prepared) << "the inner swap lowered the outer swap's mark";
+        EXPECT_EQ (probe->writeLockedAfterInner, prepared) << "the inner swap left the outer swap's write side";
+        EXPECT_FALSE (lock.isWriteInProgress()) << "lowered once both swaps are done";
+        EXPECT_FALSE (lock.isWriteLockedByCurrentThread());
+    }
+}
+
 TEST (BypassParameter, EnablesInsideItsRangeAndBypassesOutside)
 {
     NodePropertyRegistry::ScopedReference registry;
