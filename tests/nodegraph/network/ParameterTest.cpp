@@ -239,6 +239,37 @@ TEST (ParameterValues, TheNetworkTreeTestLooksAboveTheTree)
     EXPECT_FALSE (Parameter::isInNetworkTree (juce::ValueTree ("Node")));
 }
 
+namespace
+{
+    /** Two multiplying nodes, "m" and "n", in a chain of a network with the holder; prepared
+        when asked.
+    */
+    DspNetwork::Ptr makeTwoNodeNetwork (TestHolder& holder, bool prepared)
+    {
+        DspNetwork::Ptr network (new DspNetwork (parseNetwork (R"(
+<Network ID="net">
+  <Node ID="net" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="m" FactoryPath="math.mul">
+        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters>
+      </Node>
+      <Node ID="n" FactoryPath="math.mul">
+        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.25"/></Parameters>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)"), &holder));
+
+        if (prepared)
+        {
+            network->setNumChannels (2);
+            network->prepareToPlay (48000.0, 512);
+        }
+
+        return network;
+    }
+}
+
 TEST (ParameterValues, ANewDynamicParameterIsSwappedUnderTheHoldersLockOrMarkedOnIt)
 {
     // Called during the swap, it notes how the holder's lock stood.
@@ -258,17 +289,6 @@ TEST (ParameterValues, ANewDynamicParameterIsSwappedUnderTheHoldersLockOrMarkedO
         int numCalls = 0;
     };
 
-    const char* xml = R"(
-<Network ID="net">
-  <Node ID="net" FactoryPath="container.chain">
-    <Nodes>
-      <Node ID="m" FactoryPath="math.mul">
-        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters>
-      </Node>
-    </Nodes>
-  </Node>
-</Network>)";
-
     // Before the network is prepared nobody reads the parameter: the swap only raises the
     // lock's mark; once it is prepared the swap holds the write side.
     for (const bool prepared : { false, true })
@@ -276,14 +296,8 @@ TEST (ParameterValues, ANewDynamicParameterIsSwappedUnderTheHoldersLockOrMarkedO
         SCOPED_TRACE (prepared ? "prepared" : "not prepared");
         NodePropertyRegistry::ScopedReference registry;
         TestHolder holder;
-        DspNetwork::Ptr network (new DspNetwork (parseNetwork (xml), &holder));
-
-        if (prepared)
-        {
-            network->setNumChannels (2);
-            network->prepareToPlay (48000.0, 512);
-            ASSERT_TRUE (network->isPrepared());
-        }
+        const auto network = makeTwoNodeNetwork (holder, prepared);
+        ASSERT_EQ (network->isPrepared(), prepared);
 
         auto* node = network->getNodeWithId ("m");
         ASSERT_NE (node, nullptr);
@@ -323,36 +337,16 @@ TEST (ParameterValues, ASwapThatTheNewParameterStartsInTurnKeepsTheOuterSwapsMar
         int numCalls = 0;
     };
 
-    const char* xml = R"(
-<Network ID="net">
-  <Node ID="net" FactoryPath="container.chain">
-    <Nodes>
-      <Node ID="a" FactoryPath="math.mul">
-        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters>
-      </Node>
-      <Node ID="b" FactoryPath="math.mul">
-        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.25"/></Parameters>
-      </Node>
-    </Nodes>
-  </Node>
-</Network>)";
-
     for (const bool prepared : { false, true })
     {
         SCOPED_TRACE (prepared ? "prepared" : "not prepared");
         NodePropertyRegistry::ScopedReference registry;
         TestHolder holder;
-        DspNetwork::Ptr network (new DspNetwork (parseNetwork (xml), &holder));
+        const auto network = makeTwoNodeNetwork (holder, prepared);
+        ASSERT_EQ (network->isPrepared(), prepared);
 
-        if (prepared)
-        {
-            network->setNumChannels (2);
-            network->prepareToPlay (48000.0, 512);
-            ASSERT_TRUE (network->isPrepared());
-        }
-
-        auto* a = network->getNodeWithId ("a");
-        auto* b = network->getNodeWithId ("b");
+        auto* a = network->getNodeWithId ("m");
+        auto* b = network->getNodeWithId ("n");
         ASSERT_NE (a, nullptr);
         ASSERT_NE (b, nullptr);
 
