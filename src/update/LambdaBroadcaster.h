@@ -15,6 +15,33 @@
 namespace kobu
 {
 
+namespace lambda_broadcaster_detail
+{
+    /** The message thread as the broadcasters last saw it. JUCE's own question locks a mutex,
+        so it is asked only where a broadcaster may lock (a change of its list); the deliveries
+        on the message thread note it too. A send compares its thread with it without a lock.
+    */
+    inline std::atomic<juce::Thread::ThreadID> knownMessageThread { nullptr };
+
+    inline void noteIfMessageThread()
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            knownMessageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    }
+
+    /** Called where only the message thread runs (an async update, a pooled tick). */
+    inline void noteMessageThread() noexcept
+    {
+        knownMessageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    }
+
+    inline bool isKnownMessageThread() noexcept
+    {
+        const auto id = knownMessageThread.load (std::memory_order_relaxed);
+        return id != nullptr && id == juce::Thread::getCurrentThreadId();
+    }
+}
+
 /** A typed change broadcaster: an owner sends values of the types Args..., and functions bound
     to listener objects receive them.
 
@@ -107,6 +134,7 @@ public:
     void addListener (Owner& owner, Function&& f, bool sendWithInitialValue = true)
     {
         typename Item::Ptr item (new SafeLambda<Owner, void, Args...> (owner, std::forward<Function> (f)));
+        lambda_broadcaster_detail::noteIfMessageThread();
 
         {
             ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
@@ -126,6 +154,7 @@ public:
     template <typename Owner>
     void removeListener (Owner& owner)
     {
+        lambda_broadcaster_detail::noteIfMessageThread();
         ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
 
         const void* address = &owner;
@@ -176,6 +205,7 @@ public:
     /** Removes the functions whose owners are gone. */
     void pruneInvalidListeners()
     {
+        lambda_broadcaster_detail::noteIfMessageThread();
         ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
         removeInvalidItems();
         numListeners.store (listeners.size());
@@ -267,6 +297,8 @@ private:
 
         void handleAsyncUpdate() override
         {
+            lambda_broadcaster_detail::noteMessageThread();
+
             if (parent.sendPending.exchange (false))
                 parent.sendInternal();
 
@@ -297,6 +329,8 @@ private:
 
         void timerCallback() override
         {
+            lambda_broadcaster_detail::noteMessageThread();
+
             if (dirty.exchange (false))
                 parent.sendInternal();
 
@@ -563,7 +597,7 @@ private:
     */
     void dropDeadItemsOrLeaveThem()
     {
-        if (juce::MessageManager::existsAndIsCurrentThread())
+        if (lambda_broadcaster_detail::isKnownMessageThread())
             tryToRemoveInvalidItems();
         else
             hasDeadItems.store (true);
