@@ -77,6 +77,21 @@ struct SendCase
     std::vector<int> expected;   // what the listener receives after the sends 7 and 8
 };
 
+/** Gives the broadcaster what a case asks for: the pool's timer for its asynchronous sends,
+    a queue, a copy of the list for each delivery.
+*/
+template <typename T>
+void configure (kobu::LambdaBroadcaster<T>& b, kobu::PooledUIUpdater& pool, bool pooled, bool withQueue, bool copyListeners)
+{
+    if (pooled)
+        b.enableLockFreeUpdate (&pool);
+
+    if (withQueue)
+        b.setEnableQueue();
+
+    b.setCopyListenersBeforeSend (copyListeners);
+}
+
 /** Sends in a real-time context; nothing in it may wait, lock or post a message. */
 void sendFromTheAudioThread (kobu::LambdaBroadcaster<HeldCopy>& b, juce::NotificationType n, int value)
 {
@@ -120,12 +135,7 @@ TEST (LambdaBroadcasterRealtime, SendsBesideAThreadHoldingTheStoredValueNeverWai
         pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
 
         kobu::LambdaBroadcaster<HeldCopy> b;
-
-        if (c.pooled)
-            b.enableLockFreeUpdate (&pool);
-
-        if (c.withQueue)
-            b.setEnableQueue();
+        configure (b, pool, c.pooled, c.withQueue, false);
 
         ValueRecorder r;
         b.addListener (r, [] (ValueRecorder& o, const HeldCopy& v) { o.values.push_back (v.value); }, false);
@@ -229,12 +239,7 @@ TEST (LambdaBroadcasterRealtime, ASynchronousSendBesideAListChangeIsLeftToThePoo
         pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
 
         kobu::LambdaBroadcaster<HeldCopy> b;
-        b.enableLockFreeUpdate (&pool);
-
-        if (c.withQueue)
-            b.setEnableQueue();
-
-        b.setCopyListenersBeforeSend (c.copyListeners);
+        configure (b, pool, true, c.withQueue, c.copyListeners);
 
         ValueRecorder r, leaving;
         b.addListener (r, [] (ValueRecorder& o, const HeldCopy& v) { o.values.push_back (v.value); }, false);
@@ -329,11 +334,7 @@ TEST (LambdaBroadcasterRealtime, AListenerRemovedDuringACopiedSendIsNeverFreedBy
         pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
 
         kobu::LambdaBroadcaster<int> b;
-
-        if (c.pooled)
-            b.enableLockFreeUpdate (&pool);
-
-        b.setCopyListenersBeforeSend (true);
+        configure (b, pool, c.pooled, false, true);
 
         ValueRecorder stays, leaving;
         std::atomic<bool> delivering { false }, removed { false };
@@ -413,14 +414,7 @@ TEST (LambdaBroadcasterRealtime, AListenerWhoseOwnerIsGoneIsNeverFreedByTheSendi
         pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
 
         kobu::LambdaBroadcaster<int> b;
-
-        if (c.pooled)
-            b.enableLockFreeUpdate (&pool);
-
-        if (c.withQueue)
-            b.setEnableQueue();
-
-        b.setCopyListenersBeforeSend (c.copyListeners);
+        configure (b, pool, c.pooled, c.withQueue, c.copyListeners);
 
         ValueRecorder stays;
         b.addListener (stays, [] (ValueRecorder& o, int v) { o.values.push_back (v); }, false);
