@@ -90,25 +90,27 @@ void Parameter::setDynamicParameter (parameter::dynamic_base::Ptr newParameter)
     auto* lock = holder != nullptr ? &holder->getNetworkLock() : nullptr;
     const bool useLock = lock != nullptr && network->isPrepared() && isInNetworkTree (parent->getValueTree());
     const auto state = useLock ? lock->enterWrite() : kobu::ReadWriteSpinLock::WriteState::passedDisabled;
+    parameter::dynamic_base::Ptr old;
 
-    if (lock != nullptr && ! useLock)
-        lock->setWriteInProgress (true);
-
-    parameter::dynamic_base::Ptr old = dynamicParameter;
-    dynamicParameter = newParameter;
-
-    if (dynamicParameter != nullptr)
     {
-        dynamicParameter->updateRange (data);
+        // A swap that the new parameter's first call starts in turn (a macro that rebuilds
+        // its targets) keeps this one's mark standing.
+        const kobu::ReadWriteSpinLock::ScopedWriteInProgress mark (useLock ? nullptr : lock);
 
-        if (data.hasProperty ("Value"))
-            dynamicParameter->call ((double) data.getProperty ("Value"));
+        old = dynamicParameter;
+        dynamicParameter = newParameter;
+
+        if (dynamicParameter != nullptr)
+        {
+            dynamicParameter->updateRange (data);
+
+            if (data.hasProperty ("Value"))
+                dynamicParameter->call ((double) data.getProperty ("Value"));
+        }
+
+        if (state == kobu::ReadWriteSpinLock::WriteState::entered)
+            lock->exitWrite();
     }
-
-    if (state == kobu::ReadWriteSpinLock::WriteState::entered)
-        lock->exitWrite();
-    else if (lock != nullptr)
-        lock->setWriteInProgress (false);
 
     old = nullptr;
 }

@@ -15,6 +15,33 @@
 namespace kobu
 {
 
+namespace lambda_broadcaster_detail
+{
+    /** The message thread as the broadcasters last saw it. JUCE's own question locks a mutex,
+        so it is asked only where a broadcaster may lock (a change of its list); the deliveries
+        on the message thread note it too. A send compares its thread with it without a lock.
+    */
+    inline std::atomic<juce::Thread::ThreadID> knownMessageThread { nullptr };
+
+    inline void noteIfMessageThread()
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            knownMessageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    }
+
+    /** Called where only the message thread runs (an async update, a pooled tick). */
+    inline void noteMessageThread() noexcept
+    {
+        knownMessageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    }
+
+    inline bool isKnownMessageThread() noexcept
+    {
+        const auto id = knownMessageThread.load (std::memory_order_relaxed);
+        return id != nullptr && id == juce::Thread::getCurrentThreadId();
+    }
+}
+
 /** A typed change broadcaster: an owner sends values of the types Args..., and functions bound
     to listener objects receive them.
 
@@ -51,7 +78,9 @@ namespace kobu
     Nor does it wait for the stored values: when another thread is copying them, the new ones
     wait beside them in a lock-free line and are stored when that thread is done. The audio
     thread may send; what it sends must not allocate when copied (numbers, pointers,
-    reference-counted handles).
+    reference-counted handles). Nor does a send free anything off the message thread: the items
+    of owners that are gone, which a delivery skips, are dropped by the message thread (or the
+    pooled tick, or the next change of the list).
 
     Threads: any thread may send and change the list. Synchronous deliveries of different
     threads may run at the same time, so listener functions of a broadcaster that several
@@ -105,6 +134,7 @@ public:
     void addListener (Owner& owner, Function&& f, bool sendWithInitialValue = true)
     {
         typename Item::Ptr item (new SafeLambda<Owner, void, Args...> (owner, std::forward<Function> (f)));
+        lambda_broadcaster_detail::noteIfMessageThread();
 
         {
             ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
@@ -124,6 +154,7 @@ public:
     template <typename Owner>
     void removeListener (Owner& owner)
     {
+        lambda_broadcaster_detail::noteIfMessageThread();
         ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
 
         const void* address = &owner;
@@ -174,6 +205,7 @@ public:
     /** Removes the functions whose owners are gone. */
     void pruneInvalidListeners()
     {
+        lambda_broadcaster_detail::noteIfMessageThread();
         ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
         removeInvalidItems();
         numListeners.store (listeners.size());
@@ -265,10 +297,13 @@ private:
 
         void handleAsyncUpdate() override
         {
+            lambda_broadcaster_detail::noteMessageThread();
+
             if (parent.sendPending.exchange (false))
                 parent.sendInternal();
 
             parent.releaseRetiredItems();
+            parent.dropDeadItemsLeftBySenders();
         }
 
         LambdaBroadcaster& parent;
@@ -294,10 +329,13 @@ private:
 
         void timerCallback() override
         {
+            lambda_broadcaster_detail::noteMessageThread();
+
             if (dirty.exchange (false))
                 parent.sendInternal();
 
             parent.releaseRetiredItems();
+            parent.dropDeadItemsLeftBySenders();
         }
 
         LambdaBroadcaster& parent;
@@ -334,9 +372,8 @@ private:
         else
             sawInvalidItem = sendToLockedList (sentValues);
 
-        // Dead items were not called; drop them now unless that would mean waiting.
         if (sawInvalidItem)
-            tryToRemoveInvalidItems();
+            dropDeadItemsOrLeaveThem();
     }
 
     bool sendToLockedList (const ValueTuple* sentValues)
@@ -483,6 +520,7 @@ private:
     /** Drops dead items; the caller holds the write side. */
     void removeInvalidItems()
     {
+        hasDeadItems.store (false);
         bool removedAny = false;
 
         for (int i = listeners.size(); --i >= 0;)
@@ -549,8 +587,31 @@ private:
             updater.triggerAsyncUpdate();
     }
 
+    /** After a delivery that met items whose owners are gone: the message thread drops them
+        at once, when the write side is free (it never waits); any other sender, the audio
+        thread above all, frees nothing and only marks them. Marked items are dropped at the
+        pooled tick, at the next deferred delivery, at the next change of the list or at the
+        next send of the message thread, whichever comes first; they are never called
+        meanwhile. No message is posted for them, so the audio thread may send with or
+        without a pooled timer.
+    */
+    void dropDeadItemsOrLeaveThem()
+    {
+        if (lambda_broadcaster_detail::isKnownMessageThread())
+            tryToRemoveInvalidItems();
+        else
+            hasDeadItems.store (true);
+    }
+
+    /** The pooled tick's and the message thread's part of dropDeadItemsOrLeaveThem(). */
+    void dropDeadItemsLeftBySenders()
+    {
+        if (hasDeadItems.load())
+            tryToRemoveInvalidItems();
+    }
+
     /** Drops dead items when the write side is free at once (never waits: a sender that is
-        itself still reading, or another thread's reader, leaves them for later).
+        itself still reading, or another thread's reader, leaves them marked for later).
     */
     void tryToRemoveInvalidItems()
     {
@@ -560,6 +621,10 @@ private:
         {
             removeInvalidItems();
             numListeners.store (listeners.size());
+        }
+        else
+        {
+            hasDeadItems.store (true);
         }
     }
 
@@ -658,6 +723,9 @@ private:
     std::atomic<int> copiesInFlight { 0 };
     std::atomic<bool> hasRetiredItems { false };
     std::atomic<bool> sendPending { false };
+
+    // Set by a sender that met dead items and left them (see dropDeadItemsOrLeaveThem()).
+    std::atomic<bool> hasDeadItems { false };
 
     // Guards the stored value; no thread waits for it when it sends (see storeValues()).
     mutable juce::SpinLock valueLock;

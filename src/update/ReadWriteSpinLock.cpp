@@ -200,7 +200,6 @@ void ReadWriteSpinLock::exitWrite() noexcept
 {
     jassert (isWriteLockedByCurrentThread());
     writer.store (nullptr, std::memory_order_relaxed);
-    writeInProgress.store (false, std::memory_order_release);
     releaseFlag();
 }
 

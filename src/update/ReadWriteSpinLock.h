@@ -107,13 +107,38 @@ public:
     int getNumReaders() const noexcept               { return numReaders.load (std::memory_order_acquire); }
 
     /** A mark that a change of what the lock guards is under way although the write side was
-        not taken (while nobody reads it, as before the guarded object is first used). The
-        writer raises it for the change and lowers it after; exitWrite() always lowers it.
+        not taken (while nobody reads it, as before the guarded object is first used). Each
+        such change holds a ScopedWriteInProgress for as long as it runs, and the mark stands
+        while any of them does: a change nested in another one, on the same thread or not,
+        never lowers the mark of the one around it. Taking and leaving the write side leave
+        the mark as it is.
     */
-    void setWriteInProgress (bool inProgress) noexcept  { writeInProgress.store (inProgress, std::memory_order_release); }
-    bool isWriteInProgress() const noexcept             { return writeInProgress.load (std::memory_order_acquire); }
+    bool isWriteInProgress() const noexcept             { return numMarkedWrites.load (std::memory_order_acquire) > 0; }
 
     //==============================================================================
+    /** Raises the lock's write-in-progress mark for its lifetime (does nothing with a null
+        lock).
+    */
+    class ScopedWriteInProgress
+    {
+    public:
+        explicit ScopedWriteInProgress (ReadWriteSpinLock* l) noexcept : lock (l)
+        {
+            if (lock != nullptr)
+                lock->numMarkedWrites.fetch_add (1, std::memory_order_acq_rel);
+        }
+
+        ~ScopedWriteInProgress() noexcept
+        {
+            if (lock != nullptr)
+                lock->numMarkedWrites.fetch_sub (1, std::memory_order_acq_rel);
+        }
+
+    private:
+        ReadWriteSpinLock* const lock;
+        JUCE_DECLARE_NON_COPYABLE (ScopedWriteInProgress)
+    };
+
     /** Holds the read side for its lifetime. */
     class ScopedReadLock
     {
@@ -211,7 +236,7 @@ private:
     std::atomic<int32_t> numReaders { 0 };
     std::atomic<juce::Thread::ThreadID> writer { nullptr };
     std::atomic<bool> enabled { true };
-    std::atomic<bool> writeInProgress { false };
+    std::atomic<int> numMarkedWrites { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ReadWriteSpinLock)
 };

@@ -164,6 +164,56 @@ TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
     EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.getDebugObject ("g").get()), nullptr) << "by instance name";
 }
 
+namespace
+{
+    /** A debuggable script value that counts the instances alive. */
+    struct CountedDebugObject : public juce::ReferenceCountedObject,
+                                public DebugableObjectBase
+    {
+        CountedDebugObject()                                 { ++numAlive; }
+        ~CountedDebugObject() override                       { --numAlive; }
+
+        juce::Identifier getObjectName() const override     { return "Counted"; }
+
+        static inline int numAlive = 0;
+    };
+}
+
+// What the debugger found for a token stays valid for as long as the caller keeps it, also when
+// the script lets the object go meanwhile (or the evaluation of the token made it); once the
+// caller lets go, the object goes.
+TEST_F (ScriptDebugProviderTest, AFoundObjectOutlivesTheScriptsLastReference)
+{
+    root()->setProperty ("makeObject", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&)
+    {
+        return juce::var (new CountedDebugObject());
+    }));
+
+    const struct { const char* name; const char* before; const char* token; const char* after; } cases[] = {
+        { "made by the evaluation", "", "makeObject()", "" },
+        { "replaced by the script", "var held = makeObject();", "held", "held = 0;" },
+        { "replaced by the script inside an object", "var box = { item: makeObject() };", "box.item", "box.item = 0;" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (CountedDebugObject::numAlive, 0);
+        run (c.before);
+
+        auto found = engine.getDebugObject (c.token);
+        ASSERT_NE (found.get(), nullptr);
+        EXPECT_FALSE (found.isOwned()) << "the object answers for itself";
+
+        run (c.after);
+        ASSERT_EQ (CountedDebugObject::numAlive, 1) << "the object went while the debugger held it";
+        EXPECT_EQ (found->getObjectName().toString(), "Counted");
+
+        found = {};
+        EXPECT_EQ (CountedDebugObject::numAlive, 0) << "kept after the caller let go";
+    }
+}
+
 TEST_F (ScriptDebugProviderTest, AScriptFunctionShowsAsAFunctionWithItsCommentAndParameters)
 {
     run ("/** Adds two values. */\nfunction f(p, q) { return p + q; }\nvar held = { g: function(a) { return a; } };");

@@ -315,6 +315,9 @@ public:
     void reportLostRecordedEvents();
 
 private:
+    /** Tells the console that the number of recorded events were lost, and why. */
+    void reportLostRecordedEvents (int numLost, const juce::String& reason);
+
     //==============================================================================
     class Updater : private PooledUIUpdater::SimpleTimer
     {

@@ -165,17 +165,20 @@ void MidiPlayer::addRecordedEventWhileLocked (const KobuEvent& r) noexcept
 
 void MidiPlayer::reportLostRecordedEvents()
 {
-    const auto numLost = numRecordedEventsLost.exchange (0, std::memory_order_relaxed);
+    reportLostRecordedEvents (numRecordedEventsLost.exchange (0, std::memory_order_relaxed),
+                              "between two merges the recording keeps " + juce::String (maxNumRecorded) + " notes and "
+                                  + juce::String (maxNumRecorded) + " other events");
+}
 
-    if (numLost == 0)
+void MidiPlayer::reportLostRecordedEvents (int numLost, const juce::String& reason)
+{
+    if (numLost <= 0)
         return;
 
     if (auto* mc = getMainController())
         mc->getConsoleHandler().addConsoleMessage ("MIDI player " + getId() + ": " + juce::String (numLost)
                                                        + (numLost == 1 ? " recorded event was" : " recorded events were")
-                                                       + " lost: between two merges the recording keeps "
-                                                       + juce::String (maxNumRecorded) + " notes and "
-                                                       + juce::String (maxNumRecorded) + " other events",
+                                                       + " lost: " + reason,
                                                    MainController::CodeHandler::Error, this);
 }
 
@@ -232,6 +235,23 @@ void MidiPlayer::mergeRecordedEvents()
 
     auto seq = getCurrentSequence();
 
+    if (seq == nullptr)
+    {
+        // Nothing to merge into (the sequence went while the recording ran, and no new one is
+        // made behind the user's back): what was collected is dropped, and the console says so.
+        int numDropped = 0;
+
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (overdubLock);
+            numDropped = numPendingNotes + numOverdubEvents;
+            numPendingNotes = 0;
+            numOverdubEvents = 0;
+        }
+
+        reportLostRecordedEvents (numDropped, "the player has no current sequence to merge them into");
+        return;
+    }
+
     // What the recording side collected, copied out under the lock; the sequence is read and
     // edited after it, so that the audio thread never waits for an edit.
     std::vector<KobuEvent> newEvents;
@@ -239,14 +259,6 @@ void MidiPlayer::mergeRecordedEvents()
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (overdubLock);
-
-        if (seq == nullptr)
-        {
-            // Nothing to merge into: what was collected is dropped.
-            numPendingNotes = 0;
-            numOverdubEvents = 0;
-            return;
-        }
 
         if (numPendingNotes == 0 && numOverdubEvents == 0)
             return;

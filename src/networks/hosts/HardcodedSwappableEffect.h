@@ -181,7 +181,12 @@ public:
     */
     juce::Array<ParameterRange> getParameterRanges() const;
 
-    const vantra::modulation::ParameterProperties& getModulationProperties() const noexcept { return modulationProperties; }
+    /** A copy of the modulation record of the host's network (one that a load handed to the
+        audio thread included), which the caller may keep while loads and swaps replace the
+        network. It waits for a swap that runs meanwhile, so it is for the threads that may
+        wait, never for the audio thread.
+    */
+    vantra::modulation::ParameterProperties getModulationProperties() const;
 
     /** The last preparation or configuration error (empty when there is none). */
     ErrorBroadcaster& getErrorBroadcaster() noexcept            { return errorBroadcaster; }

@@ -111,17 +111,16 @@ ModulationDisplayValue::QueryFunction::Ptr HardcodedSwappableEffect::createModul
     return nullptr;
 }
 
+vantra::modulation::ParameterProperties HardcodedSwappableEffect::getModulationProperties() const
+{
+    ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+    return getChosenModulationProperties();
+}
+
 void HardcodedSwappableEffect::updateExtraModulation (ModulatorChain::ExtraModulatorRuntimeTargetSource& source)
 {
     // The host's network: one that waits for the audio thread plays with its chains set up.
-    vantra::modulation::ParameterProperties properties;
-
-    {
-        ReadWriteSpinLock::ScopedReadLock sl (networkLock);
-        properties = getChosenModulationProperties();
-    }
-
-    source.updateModulationProperties (properties, [this] (int index)
+    source.updateModulationProperties (getModulationProperties(), [this] (int index)
     {
         return getParameterInitData (index);
     });

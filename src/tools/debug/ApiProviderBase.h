@@ -23,15 +23,21 @@ class ApiProviderBase
 public:
     class ApiComponentBase;
 
-    /** What getDebugObject found: an object that the provider holds (valid while its entries
-        stay as they are), or a view made for this question, which the result owns.
+    /** What getDebugObject found: an object that the provider holds, or a view made for this
+        question, which the result owns.
+
+        An object that lives by reference count (a script value: an evaluation may have made
+        it, and the script may let it go at any time) is held by the result too, so that it
+        stays valid for as long as the caller keeps the result. Other objects belong to the
+        provider and stay valid while its entries stay as they are.
     */
     class FoundObject
     {
     public:
         FoundObject() = default;
         FoundObject (std::nullptr_t) noexcept {}
-        FoundObject (DebugableObjectBase* heldByProvider) noexcept : object (heldByProvider) {}
+        FoundObject (DebugableObjectBase* heldByProvider) noexcept
+            : kept (referenceTo (heldByProvider)), object (heldByProvider) {}
         explicit FoundObject (std::unique_ptr<DebugableObjectBase> madeForCaller) noexcept
             : owned (std::move (madeForCaller)), object (owned.get()) {}
 
@@ -45,6 +51,18 @@ public:
         bool isOwned() const noexcept                                   { return owned != nullptr; }
 
     private:
+        /** A reference to the object when it lives by reference count; none for an object
+            that nothing counts (one that its owner holds as a member).
+        */
+        static juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> referenceTo (DebugableObjectBase* o) noexcept
+        {
+            if (auto* counted = dynamic_cast<juce::ReferenceCountedObject*> (o); counted != nullptr && counted->getReferenceCount() > 0)
+                return counted;
+
+            return nullptr;
+        }
+
+        juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> kept;
         std::unique_ptr<DebugableObjectBase> owned;
         DebugableObjectBase* object = nullptr;
     };

@@ -711,17 +711,43 @@ TEST_F (RecordingTest, EditsAreUndoable)
     player->setUndoManager (nullptr);
 }
 
-TEST_F (RecordingTest, WithoutASequenceTheUpdaterEmptiesItsLists)
+TEST_F (RecordingTest, WithoutASequenceTheUpdaterDropsItsListsAndTheConsoleHearsOfIt)
 {
+    // A note still held and a controller, recorded while a sequence was current; the sequence
+    // goes before the merge. Nothing is left to merge them into: they are dropped, and the
+    // console says how many, once.
+    const auto takeMessages = [this]
+    {
+        std::vector<juce::String> texts;
+        mc.getConsoleHandler().takeMessages ([&texts] (const MainController::CodeHandler::ConsoleMessage& m) { texts.push_back (m.text); });
+        return texts;
+    };
+
     addFourBars ({ {} });
     player->record (0);
-    recordBlock (noteOn (64));
-    EXPECT_EQ (player->getNumPendingNotes(), 1);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 10);
+    renderBlock (512, midi);
+    ASSERT_EQ (player->getNumPendingNotes(), 1);
+    ASSERT_EQ (player->getNumOverdubEvents(), 1);
+    takeMessages();
 
     player->setAttribute (MidiPlayer::CurrentSequence, 0.0f, dispatch::dontDispatch);
     player->getOverdubUpdater().dirty.store (true);
     player->getOverdubUpdater().timerCallback();
     EXPECT_EQ (player->getNumPendingNotes(), 0);
+    EXPECT_EQ (player->getNumOverdubEvents(), 0);
+
+    const auto messages = takeMessages();
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_TRUE (messages[0].contains ("2 recorded events were lost")) << messages[0];
+    EXPECT_TRUE (messages[0].contains ("no current sequence")) << messages[0];
+
+    player->getOverdubUpdater().dirty.store (true);
+    player->getOverdubUpdater().timerCallback();
+    EXPECT_TRUE (takeMessages().empty()) << "told once";
 }
 
 TEST_F (RecordingTest, EventsBeyondTheListsAreLostAndTheConsoleHearsOfThemOnce)

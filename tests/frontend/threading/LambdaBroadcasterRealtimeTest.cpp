@@ -77,6 +77,21 @@ struct SendCase
     std::vector<int> expected;   // what the listener receives after the sends 7 and 8
 };
 
+/** Gives the broadcaster what a case asks for: the pool's timer for its asynchronous sends,
+    a queue, a copy of the list for each delivery.
+*/
+template <typename T>
+void configure (kobu::LambdaBroadcaster<T>& b, kobu::PooledUIUpdater& pool, bool pooled, bool withQueue, bool copyListeners)
+{
+    if (pooled)
+        b.enableLockFreeUpdate (&pool);
+
+    if (withQueue)
+        b.setEnableQueue();
+
+    b.setCopyListenersBeforeSend (copyListeners);
+}
+
 /** Sends in a real-time context; nothing in it may wait, lock or post a message. */
 void sendFromTheAudioThread (kobu::LambdaBroadcaster<HeldCopy>& b, juce::NotificationType n, int value)
 {
@@ -120,12 +135,7 @@ TEST (LambdaBroadcasterRealtime, SendsBesideAThreadHoldingTheStoredValueNeverWai
         pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
 
         kobu::LambdaBroadcaster<HeldCopy> b;
-
-        if (c.pooled)
-            b.enableLockFreeUpdate (&pool);
-
-        if (c.withQueue)
-            b.setEnableQueue();
+        configure (b, pool, c.pooled, c.withQueue, false);
 
         ValueRecorder r;
         b.addListener (r, [] (ValueRecorder& o, const HeldCopy& v) { o.values.push_back (v.value); }, false);
@@ -229,12 +239,7 @@ TEST (LambdaBroadcasterRealtime, ASynchronousSendBesideAListChangeIsLeftToThePoo
         pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
 
         kobu::LambdaBroadcaster<HeldCopy> b;
-        b.enableLockFreeUpdate (&pool);
-
-        if (c.withQueue)
-            b.setEnableQueue();
-
-        b.setCopyListenersBeforeSend (c.copyListeners);
+        configure (b, pool, true, c.withQueue, c.copyListeners);
 
         ValueRecorder r, leaving;
         b.addListener (r, [] (ValueRecorder& o, const HeldCopy& v) { o.values.push_back (v.value); }, false);
@@ -329,11 +334,7 @@ TEST (LambdaBroadcasterRealtime, AListenerRemovedDuringACopiedSendIsNeverFreedBy
         pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
 
         kobu::LambdaBroadcaster<int> b;
-
-        if (c.pooled)
-            b.enableLockFreeUpdate (&pool);
-
-        b.setCopyListenersBeforeSend (true);
+        configure (b, pool, c.pooled, false, true);
 
         ValueRecorder stays, leaving;
         std::atomic<bool> delivering { false }, removed { false };
@@ -382,6 +383,68 @@ TEST (LambdaBroadcasterRealtime, AListenerRemovedDuringACopiedSendIsNeverFreedBy
 
         EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the removed listener to be released", [] { return CountedRelease::destroyed.load(); }));
         EXPECT_FALSE (CountedRelease::onSenderThread.load()) << "the sending audio thread deleted the removed listener";
+
+        b.removeAllListeners();
+    }
+}
+
+// A listener whose owner is gone without removing itself is skipped by a synchronous send from
+// the audio thread, which leaves its item where it is: the sending thread frees nothing (in the
+// build with RealtimeSanitizer a free in the send's real-time context would stop the test), and
+// the live listener hears the send. The item goes at the pooled tick, or, without a pooled
+// timer, at the message thread's next send; either way on the message thread.
+TEST (LambdaBroadcasterRealtime, AListenerWhoseOwnerIsGoneIsNeverFreedByTheSendingAudioThread)
+{
+    using namespace lbr;
+
+    const struct { const char* name; bool pooled, withQueue, copyListeners; } cases[] = {
+        { "pooled timer", true, false, false },
+        { "pooled timer, queue", true, true, false },
+        { "pooled timer, copied list", true, false, true },
+        { "async updater", false, false, false },
+        { "async updater, copied list", false, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CountedRelease::reset();
+
+        kobu::PooledUIUpdater pool;
+        pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
+
+        kobu::LambdaBroadcaster<int> b;
+        configure (b, pool, c.pooled, c.withQueue, c.copyListeners);
+
+        ValueRecorder stays;
+        b.addListener (stays, [] (ValueRecorder& o, int v) { o.values.push_back (v); }, false);
+
+        {
+            auto leaving = std::make_unique<ValueRecorder>();
+            auto counted = std::make_shared<CountedRelease>();
+            b.addListener (*leaving, [counted] (ValueRecorder& o, int v) { o.values.push_back (v); }, false);
+        }
+
+        ASSERT_EQ (b.getNumListeners(), 2);
+
+        std::thread sender ([&]
+        {
+            CountedRelease::senderThread = std::this_thread::get_id();
+            sendFromTheAudioThread (b, 3);
+        });
+
+        sender.join();
+
+        EXPECT_EQ (stays.values, std::vector<int> { 3 }) << "the live listener hears the send at once";
+        EXPECT_FALSE (CountedRelease::onSenderThread.load()) << "the sending audio thread deleted a dead listener";
+
+        if (! c.pooled)
+            b.sendMessage (juce::sendNotificationSync, 4);
+
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the dead listener to be dropped", [] { return CountedRelease::destroyed.load(); }));
+        EXPECT_FALSE (CountedRelease::onSenderThread.load());
+        EXPECT_EQ (b.getNumListeners(), 1);
+        EXPECT_EQ (stays.values, (c.pooled ? std::vector<int> { 3 } : std::vector<int> { 3, 4 }));
 
         b.removeAllListeners();
     }

@@ -301,3 +301,133 @@ TEST (LambdaBroadcasterStress, ACopiedListLongerThanOnePartReachesEveryListenerW
 
     EXPECT_EQ (broadcaster.getNumListeners(), numStaying + numComing);
 }
+
+// A thread that stands for the audio thread sends synchronously, round after round, while the
+// message thread adds listeners and, between two rounds, destroys their owners without removing
+// them (an owner that dies during a delivery is the owner's fault, so it waits for the round to
+// end). The sender skips the dead items and never frees one; the message thread drops them, at
+// its pooled ticks and its list changes, while the sends go on. The listener that stays hears
+// every value exactly once, in order.
+TEST (LambdaBroadcasterStress, ListenersWhoseOwnersDieAreDroppedAwayFromTheSendingThread)
+{
+    constexpr int numRounds = 400, numPerRound = 10, numSends = numRounds * numPerRound;
+
+    struct Owner
+    {
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    };
+
+    std::atomic<std::thread::id> senderThread {};
+    std::atomic<int> numFreedBySender { 0 }, numFreed { 0 };
+
+    struct FreedCounter
+    {
+        FreedCounter (std::atomic<std::thread::id>& s, std::atomic<int>& bySender, std::atomic<int>& all)
+            : sender (s), freedBySender (bySender), freed (all) {}
+
+        ~FreedCounter()
+        {
+            if (std::this_thread::get_id() == sender.load())
+                ++freedBySender;
+
+            ++freed;
+        }
+
+        std::atomic<std::thread::id>& sender;
+        std::atomic<int>& freedBySender;
+        std::atomic<int>& freed;
+    };
+
+    for (const auto copyList : { false, true })
+    {
+        SCOPED_TRACE (copyList ? "copied list" : "live list");
+        numFreedBySender = 0;
+        numFreed = 0;
+
+        kobu::PooledUIUpdater pool;
+        pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
+
+        LambdaBroadcaster<int> broadcaster;
+        broadcaster.enableLockFreeUpdate (&pool);
+        broadcaster.setEnableQueue (numSends);
+        broadcaster.setCopyListenersBeforeSend (copyList);
+
+        Owner staying;
+        std::mutex receivedLock;
+        std::vector<int> received;
+        received.reserve (numSends);
+
+        broadcaster.addListener (staying, [&] (Owner&, int v)
+        {
+            const std::lock_guard<std::mutex> sl (receivedLock);
+            received.push_back (v);
+        }, false);
+
+        // The rounds that the sender may start, and those that it has finished.
+        std::atomic<int> roundsAllowed { 0 }, roundsSent { 0 };
+        std::atomic<bool> go { false };
+
+        std::thread sender ([&]
+        {
+            while (! go.load())
+                std::this_thread::yield();
+
+            for (int round = 0; round < numRounds; ++round)
+            {
+                while (roundsAllowed.load() <= round)
+                    std::this_thread::yield();
+
+                for (int i = 0; i < numPerRound; ++i)
+                    broadcaster.sendMessage (juce::sendNotificationSync, round * numPerRound + i);
+
+                roundsSent = round + 1;
+            }
+        });
+
+        // Known before anything is freed: a thread of the last round may have had this id.
+        senderThread = sender.get_id();
+        go = true;
+
+        bool roundsEnded = true;
+
+        for (int round = 0; round < numRounds && roundsEnded; ++round)
+        {
+            // Added while the sender may still be sending the round before.
+            auto owner = std::make_unique<Owner>();
+            broadcaster.addListener (*owner, [counter = std::make_shared<FreedCounter> (senderThread, numFreedBySender, numFreed)] (Owner&, int) {}, false);
+
+            roundsEnded = kobu::test::runMessageLoopUntil ("the round before to be sent", [&] { return roundsSent.load() >= round; }, 60000);
+            owner = nullptr;
+            roundsAllowed = round + 1;
+        }
+
+        const auto allDelivered = kobu::test::runMessageLoopUntil ("every value at the staying listener", [&]
+        {
+            const std::lock_guard<std::mutex> sl (receivedLock);
+            return (int) received.size() == numSends;
+        }, 120000);
+
+        // A sender that was stopped by a time-out above is let through its last rounds.
+        roundsAllowed = numRounds;
+        sender.join();
+
+        EXPECT_TRUE (roundsEnded);
+        EXPECT_TRUE (allDelivered);
+        EXPECT_EQ (numFreedBySender.load(), 0) << "the sending thread freed dead listeners";
+
+        // The owner that died after the last send is dropped by the message thread.
+        broadcaster.pruneInvalidListeners();
+        EXPECT_EQ (numFreed.load(), numRounds);
+        EXPECT_EQ (broadcaster.getNumListeners(), 1);
+
+        {
+            const std::lock_guard<std::mutex> sl (receivedLock);
+            ASSERT_EQ ((int) received.size(), numSends);
+
+            for (int i = 0; i < numSends; ++i)
+                ASSERT_EQ (received[(size_t) i], i);
+        }
+
+        broadcaster.removeAllListeners();
+    }
+}

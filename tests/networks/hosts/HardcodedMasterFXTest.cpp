@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -762,6 +763,36 @@ TEST_F (HardcodedMasterFXTest, ExtraModulationIsAppliedPerChunkOfTheModulationBl
     EXPECT_NE (fx->getModulationQueryFunction (0), nullptr);
     EXPECT_EQ (fx->getModulationQueryFunction (1), nullptr);
     EXPECT_EQ (fx->getModulationQueryFunction (16), nullptr);
+}
+
+// The modulation record that the slot gives out is a copy: what a caller keeps still describes
+// the network it asked about after a load has replaced that network, and the next question is
+// answered for the new network at once, also while it waits for the audio thread to take it.
+TEST_F (HardcodedMasterFXTest, TheModulationRecordIsACopyThatOutlivesTheNextLoad)
+{
+    for (const bool audioRuns : { false, true })
+    {
+        SCOPED_TRACE (audioRuns ? "while audio runs" : "without audio");
+        ASSERT_TRUE (fx->setEffect ("Modulated", false));
+
+        const auto& kept = fx->getModulationProperties();
+        ASSERT_EQ ((int) kept.numSlots, 1);
+
+        {
+            std::optional<RunningAudio> audio;
+
+            if (audioRuns)
+                audio.emplace (mc);
+
+            ASSERT_TRUE (fx->setEffect ("Gain", false));
+            ASSERT_EQ (fx->handsExchangesToAudioThread(), audioRuns);
+            EXPECT_EQ ((int) fx->getModulationProperties().numSlots, 0) << "the new network's record";
+        }
+
+        EXPECT_EQ ((int) kept.numSlots, 1) << "the load changed the record that the caller kept";
+        EXPECT_EQ (kept.modulationBlockSize, 32);
+        EXPECT_EQ (kept.getSlot (0), 0);
+    }
 }
 
 TEST_F (HardcodedMasterFXTest, ModulatedParameterFollowsItsRange)

@@ -239,6 +239,37 @@ TEST (ParameterValues, TheNetworkTreeTestLooksAboveTheTree)
     EXPECT_FALSE (Parameter::isInNetworkTree (juce::ValueTree ("Node")));
 }
 
+namespace
+{
+    /** Two multiplying nodes, "m" and "n", in a chain of a network with the holder; prepared
+        when asked.
+    */
+    DspNetwork::Ptr makeTwoNodeNetwork (TestHolder& holder, bool prepared)
+    {
+        DspNetwork::Ptr network (new DspNetwork (parseNetwork (R"(
+<Network ID="net">
+  <Node ID="net" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="m" FactoryPath="math.mul">
+        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters>
+      </Node>
+      <Node ID="n" FactoryPath="math.mul">
+        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.25"/></Parameters>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)"), &holder));
+
+        if (prepared)
+        {
+            network->setNumChannels (2);
+            network->prepareToPlay (48000.0, 512);
+        }
+
+        return network;
+    }
+}
+
 TEST (ParameterValues, ANewDynamicParameterIsSwappedUnderTheHoldersLockOrMarkedOnIt)
 {
     // Called during the swap, it notes how the holder's lock stood.
@@ -258,17 +289,6 @@ TEST (ParameterValues, ANewDynamicParameterIsSwappedUnderTheHoldersLockOrMarkedO
         int numCalls = 0;
     };
 
-    const char* xml = R"(
-<Network ID="net">
-  <Node ID="net" FactoryPath="container.chain">
-    <Nodes>
-      <Node ID="m" FactoryPath="math.mul">
-        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters>
-      </Node>
-    </Nodes>
-  </Node>
-</Network>)";
-
     // Before the network is prepared nobody reads the parameter: the swap only raises the
     // lock's mark; once it is prepared the swap holds the write side.
     for (const bool prepared : { false, true })
@@ -276,14 +296,8 @@ TEST (ParameterValues, ANewDynamicParameterIsSwappedUnderTheHoldersLockOrMarkedO
         SCOPED_TRACE (prepared ? "prepared" : "not prepared");
         NodePropertyRegistry::ScopedReference registry;
         TestHolder holder;
-        DspNetwork::Ptr network (new DspNetwork (parseNetwork (xml), &holder));
-
-        if (prepared)
-        {
-            network->setNumChannels (2);
-            network->prepareToPlay (48000.0, 512);
-            ASSERT_TRUE (network->isPrepared());
-        }
+        const auto network = makeTwoNodeNetwork (holder, prepared);
+        ASSERT_EQ (network->isPrepared(), prepared);
 
         auto* node = network->getNodeWithId ("m");
         ASSERT_NE (node, nullptr);
@@ -295,6 +309,55 @@ TEST (ParameterValues, ANewDynamicParameterIsSwappedUnderTheHoldersLockOrMarkedO
         EXPECT_EQ (probe->marked, ! prepared);
         EXPECT_EQ (probe->writeLocked, prepared);
         EXPECT_FALSE (lock.isWriteInProgress()) << "lowered after the swap";
+        EXPECT_FALSE (lock.isWriteLockedByCurrentThread());
+    }
+}
+
+TEST (ParameterValues, ASwapThatTheNewParameterStartsInTurnKeepsTheOuterSwapsMark)
+{
+    // Its first call swaps the parameter of another node (as a macro that rebuilds its
+    // targets does), then notes how the holder's lock stood once that swap is done.
+    struct NestingProbe : public parameter::dynamic_base
+    {
+        NestingProbe (kobu::ReadWriteSpinLock& l, Parameter& other) : lock (l), inner (other) {}
+
+        void call (double) noexcept override
+        {
+            if (numCalls++ > 0)
+                return;
+
+            inner.setDynamicParameter (new parameter::dynamic_base());
+            markedAfterInner = lock.isWriteInProgress();
+            writeLockedAfterInner = lock.isWriteLockedByCurrentThread();
+        }
+
+        kobu::ReadWriteSpinLock& lock;
+        Parameter& inner;
+        bool markedAfterInner = false, writeLockedAfterInner = false;
+        int numCalls = 0;
+    };
+
+    for (const bool prepared : { false, true })
+    {
+        SCOPED_TRACE (prepared ? "prepared" : "not prepared");
+        NodePropertyRegistry::ScopedReference registry;
+        TestHolder holder;
+        const auto network = makeTwoNodeNetwork (holder, prepared);
+        ASSERT_EQ (network->isPrepared(), prepared);
+
+        auto* a = network->getNodeWithId ("m");
+        auto* b = network->getNodeWithId ("n");
+        ASSERT_NE (a, nullptr);
+        ASSERT_NE (b, nullptr);
+
+        auto& lock = holder.getNetworkLock();
+        juce::ReferenceCountedObjectPtr<NestingProbe> probe (new NestingProbe (lock, *b->getParameter (0)));
+        a->getParameter (0)->setDynamicParameter (probe.get());
+
+        ASSERT_GE (probe->numCalls, 1);
+        EXPECT_EQ (probe->markedAfterInner, ! prepared) << "the inner swap lowered the outer swap's mark";
+        EXPECT_EQ (probe->writeLockedAfterInner, prepared) << "the inner swap left the outer swap's write side";
+        EXPECT_FALSE (lock.isWriteInProgress()) << "lowered once both swaps are done";
         EXPECT_FALSE (lock.isWriteLockedByCurrentThread());
     }
 }
