@@ -14,6 +14,36 @@ namespace kobu
 
 namespace
 {
+    /** A sort under way on this thread: the model sorted and whether its rows were replaced
+        meanwhile (by the comparator, which may set new rows). Sorts of other models nest.
+    */
+    struct TableSortPass
+    {
+        explicit TableSortPass (const ScriptTableListModel* m) noexcept : model (m), outer (passesOfThisThread)
+        {
+            passesOfThisThread = this;
+        }
+
+        ~TableSortPass()                            { passesOfThisThread = outer; }
+
+        static TableSortPass* find (const ScriptTableListModel* m) noexcept
+        {
+            for (auto* p = passesOfThisThread; p != nullptr; p = p->outer)
+                if (p->model == m)
+                    return p;
+
+            return nullptr;
+        }
+
+        const ScriptTableListModel* const model;
+        TableSortPass* const outer;
+        bool rowsReplaced = false;
+
+        static inline thread_local TableSortPass* passesOfThisThread = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (TableSortPass)
+    };
+
     const juce::StringArray& tableCellTypeNames()
     {
         static const juce::StringArray names { "Text", "Button", "Image", "Slider", "ComboBox", "Hidden" };
@@ -199,6 +229,7 @@ void ScriptTableListModel::setTableRowData (const juce::var& rows)
 
         const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
         originalRowData = copy;
+        ++rowDataVersion;
 
         if (auto* original = originalRowData.getArray())
             rowData = juce::var (juce::Array<juce::var> (*original));
@@ -505,6 +536,14 @@ void ScriptTableListModel::sortOrderChanged (int columnId, bool forwards)
     sortColumnId = columnId;
     sortForwards = forwards;
 
+    // The comparator of a sort under way on this thread gave new rows: that sort takes them up
+    // when its pass ends.
+    if (auto* running = TableSortPass::find (this))
+    {
+        running->rowsReplaced = true;
+        return;
+    }
+
     const auto idText = getColumn (columnId - 1).getProperty ("ID", "").toString();
 
     if (idText.isEmpty())
@@ -541,15 +580,57 @@ void ScriptTableListModel::sortOrderChanged (int columnId, bool forwards)
     const Comparator compare = useScript ? Comparator ([this] (const juce::var& a, const juce::var& b) { return callScriptComparator (a, b); })
                                          : Comparator (&ScriptTableListModel::compareByDefault);
 
-    const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
+    // The rows are sorted in a list of their own, outside the lock: the script comparator may
+    // set new rows, which replace the ones being sorted, and the sorted order goes in only
+    // while the rows it was made of are still the ones shown. New rows from the comparator
+    // are sorted in a pass of their own; a comparator that gives new rows in every pass
+    // leaves the last ones in their given order.
+    static constexpr int maxSortPasses = 4;
 
-    if (auto* rows = rowData.getArray(); rows != nullptr && rows->size() > 1)
+    for (int pass = 0; pass < maxSortPasses; ++pass)
     {
-        stableSort (*rows, [&] (const juce::var& x, const juce::var& y)
+        juce::Array<juce::var> rows;
+        juce::uint32 version = 0;
+
         {
-            return forwards ? compare (valueOf (x), valueOf (y)) < 0
-                            : compare (valueOf (y), valueOf (x)) < 0;
-        });
+            const ReadWriteSpinLock::ScopedReadLock sl (rowLock);
+
+            if (auto* shown = rowData.getArray(); shown != nullptr && shown->size() > 1)
+                rows = *shown;
+
+            version = rowDataVersion;
+        }
+
+        if (rows.size() < 2)
+            return;
+
+        bool rowsReplaced = false;
+
+        {
+            TableSortPass thisPass (this);
+
+            stableSort (rows, [&] (const juce::var& x, const juce::var& y)
+            {
+                return forwards ? compare (valueOf (x), valueOf (y)) < 0
+                                : compare (valueOf (y), valueOf (x)) < 0;
+            });
+
+            rowsReplaced = thisPass.rowsReplaced;
+        }
+
+        {
+            const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
+
+            if (rowDataVersion == version)
+            {
+                rowData = juce::var (std::move (rows));
+                return;
+            }
+        }
+
+        // Rows that another thread set meanwhile are sorted by that thread.
+        if (! rowsReplaced)
+            return;
     }
 }
 
