@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace kobu
 {
@@ -127,12 +128,6 @@ int ScriptTableListModel::compareByDefault (const juce::var& a, const juce::var&
 
     const auto x = (double) a, y = (double) b;
     return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-void ScriptTableListModel::stableSort (juce::Array<juce::var>& rows, const std::function<bool (const juce::var&, const juce::var&)>& before)
-{
-    // Bounded by its runs: a script's comparison that is no ordering keeps every row once.
-    boundedMergeSort (rows.begin(), rows.end(), before);
 }
 
 //==============================================================================
@@ -580,23 +575,34 @@ void ScriptTableListModel::sortOrderChanged (int columnId, bool forwards)
     const Comparator compare = useScript ? Comparator ([this] (const juce::var& a, const juce::var& b) { return callScriptComparator (a, b); })
                                          : Comparator (&ScriptTableListModel::compareByDefault);
 
-    // The rows are sorted in a list of their own, outside the lock: the script comparator may
-    // set new rows, which replace the ones being sorted, and the sorted order goes in only
-    // while the rows it was made of are still the ones shown. New rows from the comparator
-    // are sorted in a pass of their own; a comparator that gives new rows in every pass
-    // leaves the last ones in their given order.
+    // The rows are sorted in a list of their own, outside the lock, each with its value of the
+    // column as it was when the pass began (a cell edited meanwhile waits for no sort): the
+    // script comparator may set new rows, which replace the ones being sorted, and the sorted
+    // order goes in only while the rows it was made of are still the ones shown. New rows
+    // from the comparator are sorted in a pass of their own; a comparator that gives new rows
+    // in every pass leaves the last ones in their given order.
     static constexpr int maxSortPasses = 4;
+
+    struct KeyedRow
+    {
+        juce::var key, row;
+    };
 
     for (int pass = 0; pass < maxSortPasses; ++pass)
     {
-        juce::Array<juce::var> rows;
+        std::vector<KeyedRow> rows;
         juce::uint32 version = 0;
 
         {
             const ReadWriteSpinLock::ScopedReadLock sl (rowLock);
 
             if (auto* shown = rowData.getArray(); shown != nullptr && shown->size() > 1)
-                rows = *shown;
+            {
+                rows.reserve ((size_t) shown->size());
+
+                for (const auto& row : *shown)
+                    rows.push_back ({ valueOf (row), row });
+            }
 
             version = rowDataVersion;
         }
@@ -609,21 +615,28 @@ void ScriptTableListModel::sortOrderChanged (int columnId, bool forwards)
         {
             TableSortPass thisPass (this);
 
-            stableSort (rows, [&] (const juce::var& x, const juce::var& y)
+            // Bounded by its runs: a script's comparison that is no ordering keeps every row once.
+            boundedMergeSort (rows.data(), rows.data() + rows.size(), [&] (const KeyedRow& x, const KeyedRow& y)
             {
-                return forwards ? compare (valueOf (x), valueOf (y)) < 0
-                                : compare (valueOf (y), valueOf (x)) < 0;
+                return forwards ? compare (x.key, y.key) < 0
+                                : compare (y.key, x.key) < 0;
             });
 
             rowsReplaced = thisPass.rowsReplaced;
         }
 
         {
+            juce::Array<juce::var> sorted;
+            sorted.ensureStorageAllocated ((int) rows.size());
+
+            for (auto& r : rows)
+                sorted.add (std::move (r.row));
+
             const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
 
             if (rowDataVersion == version)
             {
-                rowData = juce::var (std::move (rows));
+                rowData = juce::var (std::move (sorted));
                 return;
             }
         }

@@ -115,11 +115,6 @@ public:
     */
     static int compareByDefault (const juce::var& a, const juce::var& b);
 
-    /** Sorts the rows stably: b goes before a exactly when before (b, a) is true. Every row
-        stays exactly once, whatever the comparison answers.
-    */
-    static void stableSort (juce::Array<juce::var>& rows, const std::function<bool (const juce::var&, const juce::var&)>& before);
-
     //==============================================================================
     /** The column descriptions (an array of objects); the cell kinds follow them, and the
         columns whose "PeriodicRepaint" is true are repainted on every timer tick.
