@@ -369,13 +369,13 @@ int Synth::getCurrentTimestamp() const noexcept
 
 int Synth::getNoteTimestamp (int requestedTimestamp) const noexcept
 {
-    auto t = (juce::int64) requestedTimestamp;
-
-    if (auto* mc = getMainController())
-        if (mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
-            t = juce::jmax ((juce::int64) 0, t - mc->getChunkOffset());
-
-    return limitTimestamp (t + getCurrentTimestamp());
+    // The running event's timestamp and the chain's scheduled events both count from the start
+    // of the part of the block being rendered (a host block above the engine's block size is
+    // rendered in parts, each with its events moved to its own start), and the chain takes the
+    // events that fall into that part into the same part. So the delay counts from the event
+    // as it is, on the audio thread as anywhere: taking the block size (or the part's offset)
+    // off it would play the note that much before the time asked for.
+    return limitTimestamp ((juce::int64) requestedTimestamp + getCurrentTimestamp());
 }
 
 bool Synth::rendersTheOwnerChain() const noexcept

@@ -266,9 +266,8 @@ public:
     /** Why the last refused call was refused (empty before the first refusal). */
     juce::String getLastRefusal() const                         { return lastRefusal.load(); }
 
-    /** The stamp of a note-on or a note-off by id: the requested timestamp (less the main
-        controller's sample offset on its audio threads, not below 0) plus the running
-        event's, within 0 and 2^30 - 1.
+    /** The stamp of a note-on or a note-off by id: the requested timestamp plus the running
+        event's, within 0 and 2^30 - 1, on whichever thread the script runs.
     */
     int getNoteTimestamp (int requestedTimestamp) const noexcept;
 

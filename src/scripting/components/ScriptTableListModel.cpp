@@ -8,12 +8,43 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace kobu
 {
 
 namespace
 {
+    /** A sort under way on this thread: the model sorted and whether its rows were replaced
+        meanwhile (by the comparator, which may set new rows). Sorts of other models nest.
+    */
+    struct TableSortPass
+    {
+        explicit TableSortPass (const ScriptTableListModel* m) noexcept : model (m), outer (passesOfThisThread)
+        {
+            passesOfThisThread = this;
+        }
+
+        ~TableSortPass()                            { passesOfThisThread = outer; }
+
+        static TableSortPass* find (const ScriptTableListModel* m) noexcept
+        {
+            for (auto* p = passesOfThisThread; p != nullptr; p = p->outer)
+                if (p->model == m)
+                    return p;
+
+            return nullptr;
+        }
+
+        const ScriptTableListModel* const model;
+        TableSortPass* const outer;
+        bool rowsReplaced = false;
+
+        static inline thread_local TableSortPass* passesOfThisThread = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (TableSortPass)
+    };
+
     const juce::StringArray& tableCellTypeNames()
     {
         static const juce::StringArray names { "Text", "Button", "Image", "Slider", "ComboBox", "Hidden" };
@@ -97,12 +128,6 @@ int ScriptTableListModel::compareByDefault (const juce::var& a, const juce::var&
 
     const auto x = (double) a, y = (double) b;
     return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-void ScriptTableListModel::stableSort (juce::Array<juce::var>& rows, const std::function<bool (const juce::var&, const juce::var&)>& before)
-{
-    // Bounded by its runs: a script's comparison that is no ordering keeps every row once.
-    boundedMergeSort (rows.begin(), rows.end(), before);
 }
 
 //==============================================================================
@@ -199,6 +224,7 @@ void ScriptTableListModel::setTableRowData (const juce::var& rows)
 
         const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
         originalRowData = copy;
+        ++rowDataVersion;
 
         if (auto* original = originalRowData.getArray())
             rowData = juce::var (juce::Array<juce::var> (*original));
@@ -505,6 +531,14 @@ void ScriptTableListModel::sortOrderChanged (int columnId, bool forwards)
     sortColumnId = columnId;
     sortForwards = forwards;
 
+    // The comparator of a sort under way on this thread gave new rows: that sort takes them up
+    // when its pass ends.
+    if (auto* running = TableSortPass::find (this))
+    {
+        running->rowsReplaced = true;
+        return;
+    }
+
     const auto idText = getColumn (columnId - 1).getProperty ("ID", "").toString();
 
     if (idText.isEmpty())
@@ -541,15 +575,75 @@ void ScriptTableListModel::sortOrderChanged (int columnId, bool forwards)
     const Comparator compare = useScript ? Comparator ([this] (const juce::var& a, const juce::var& b) { return callScriptComparator (a, b); })
                                          : Comparator (&ScriptTableListModel::compareByDefault);
 
-    const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
+    // The rows are sorted in a list of their own, outside the lock, each with its value of the
+    // column as it was when the pass began (a cell edited meanwhile waits for no sort): the
+    // script comparator may set new rows, which replace the ones being sorted, and the sorted
+    // order goes in only while the rows it was made of are still the ones shown. New rows
+    // from the comparator are sorted in a pass of their own; a comparator that gives new rows
+    // in every pass leaves the last ones in their given order.
+    static constexpr int maxSortPasses = 4;
 
-    if (auto* rows = rowData.getArray(); rows != nullptr && rows->size() > 1)
+    struct KeyedRow
     {
-        stableSort (*rows, [&] (const juce::var& x, const juce::var& y)
+        juce::var key, row;
+    };
+
+    for (int pass = 0; pass < maxSortPasses; ++pass)
+    {
+        std::vector<KeyedRow> rows;
+        juce::uint32 version = 0;
+
         {
-            return forwards ? compare (valueOf (x), valueOf (y)) < 0
-                            : compare (valueOf (y), valueOf (x)) < 0;
-        });
+            const ReadWriteSpinLock::ScopedReadLock sl (rowLock);
+
+            if (auto* shown = rowData.getArray(); shown != nullptr && shown->size() > 1)
+            {
+                rows.reserve ((size_t) shown->size());
+
+                for (const auto& row : *shown)
+                    rows.push_back ({ valueOf (row), row });
+            }
+
+            version = rowDataVersion;
+        }
+
+        if (rows.size() < 2)
+            return;
+
+        bool rowsReplaced = false;
+
+        {
+            TableSortPass thisPass (this);
+
+            // Bounded by its runs: a script's comparison that is no ordering keeps every row once.
+            boundedMergeSort (rows.data(), rows.data() + rows.size(), [&] (const KeyedRow& x, const KeyedRow& y)
+            {
+                return forwards ? compare (x.key, y.key) < 0
+                                : compare (y.key, x.key) < 0;
+            });
+
+            rowsReplaced = thisPass.rowsReplaced;
+        }
+
+        {
+            juce::Array<juce::var> sorted;
+            sorted.ensureStorageAllocated ((int) rows.size());
+
+            for (auto& r : rows)
+                sorted.add (std::move (r.row));
+
+            const ReadWriteSpinLock::ScopedWriteLock sl (rowLock);
+
+            if (rowDataVersion == version)
+            {
+                rowData = juce::var (std::move (sorted));
+                return;
+            }
+        }
+
+        // Rows that another thread set meanwhile are sorted by that thread.
+        if (! rowsReplaced)
+            return;
     }
 }
 

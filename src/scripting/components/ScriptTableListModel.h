@@ -28,7 +28,8 @@ class ProcessorWithScriptingContent;
     of cells never reach the script's own objects) and the displayed rows, which sorting
     reorders. Sorting is stable (a merge sort of the displayed rows), through the default
     comparison of values or a script comparator; a comparator that fails or answers nonsense
-    still leaves every row exactly once in the table.
+    still leaves every row exactly once in the table, and one that sets new rows while it is
+    asked has them take the place of the rows it was sorting.
 
     The interface side drives it from its table widget: the operations named as the widget's
     callbacks (cellClicked(), backgroundClicked(), sortOrderChanged() ...) are called with the
@@ -113,11 +114,6 @@ public:
         undefined values, objects and arrays compare as equal to everything.
     */
     static int compareByDefault (const juce::var& a, const juce::var& b);
-
-    /** Sorts the rows stably: b goes before a exactly when before (b, a) is true. Every row
-        stays exactly once, whatever the comparison answers.
-    */
-    static void stableSort (juce::Array<juce::var>& rows, const std::function<bool (const juce::var&, const juce::var&)>& before);
 
     //==============================================================================
     /** The column descriptions (an array of objects); the cell kinds follow them, and the
@@ -274,6 +270,7 @@ private:
 
     mutable ReadWriteSpinLock rowLock;
     juce::var rowData, originalRowData;
+    juce::uint32 rowDataVersion = 0;        // counts the rows set (under the row lock)
 
     WeakCallbackHolder tableCallback, sortCallback;
     bool useScriptComparator = false;

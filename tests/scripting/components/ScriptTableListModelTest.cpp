@@ -7,6 +7,7 @@
 #include "ComponentTestHelpers.h"
 
 #include "scripting/components/ScriptTableListModel.h"
+#include "scripting/components/ScriptedViewport.h"
 #include "support/MessageLoop.h"
 
 namespace kobu::test
@@ -298,6 +299,74 @@ TEST_F (ScriptTableListModelTest, AMultiColumnTableSendsOnlyTheLastSelectionOrCl
 
         EXPECT_FALSE (model->hasPendingEvent());
     }
+}
+
+TEST_F (ScriptTableListModelTest, AComparatorThatSetsNewRowsLeavesTheNewRowsEachOnceAndSorted)
+{
+    // The table's script compares the keys and, the first times it is asked, gives the table
+    // new rows: the sort that asked it belongs to rows that are gone.
+    runInit ("const var V = Content.addViewport(\"V\", 0, 0);\n"
+             "V.setTableMode({\"Sortable\": true});\n"
+             "V.setTableColumns([{\"ID\": \"key\"}, {\"ID\": \"n\", \"Type\": \"Hidden\"}]);\n"
+             "var replaced = 0;\nvar replacements = 0;\n"
+             "inline function replacingComparator(a, b)\n{\n"
+             "\tif (replaced < replacements)\n\t{\n\t\treplaced++;\n"
+             "\t\tV.setTableRowData([{\"key\": 20, \"n\": 10}, {\"key\": 10, \"n\": 11}, {\"key\": 30, \"n\": 12}, {\"key\": 5, \"n\": 13}]);\n"
+             "\t}\n\n\treturn a - b;\n}\n"
+             "V.setTableSortFunction(replacingComparator);\n");
+
+    auto* v = dynamic_cast<ScriptingApi::Content::ScriptedViewport*> (component ("V"));
+    ASSERT_NE (v, nullptr);
+    auto* model = v->getTableModel();
+    ASSERT_NE (model, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        int replacements;
+        bool byTheHeader;           // else the script's own new rows start the sort
+        const char* expectedOrder;  // nullptr: any order of the new rows
+    };
+
+    const Case cases[] = {
+        { "the header sorts, the comparator replaces the rows once",             1,    true,  "13 11 10 12" },
+        { "the header sorts, the comparator replaces the rows at every call",    1000, true,  nullptr },
+        { "new rows are sorted again, the comparator replaces them once",        1,    false, "13 11 10 12" },
+        { "new rows are sorted again, the comparator replaces them at every call", 1000, false, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (run ("replaced = 0; replacements = 0;\n"
+                          "V.setTableRowData([{\"key\": 3, \"n\": 0}, {\"key\": 1, \"n\": 1}, {\"key\": 2, \"n\": 2}]);").wasOk());
+        ASSERT_TRUE (run ("replacements = " + juce::String (c.replacements) + ";").wasOk());
+
+        if (c.byTheHeader)
+            model->sortOrderChanged (1, true);
+        else
+            ASSERT_TRUE (run ("V.setTableRowData([{\"key\": 9, \"n\": 20}, {\"key\": 8, \"n\": 21}]);").wasOk());
+
+        EXPECT_GT ((int) get ("replaced"), 0) << "the comparator gave new rows";
+
+        auto order = juce::StringArray::fromTokens (tableModelOrder (*model), " ", "");
+
+        if (c.expectedOrder != nullptr)
+        {
+            EXPECT_EQ (order.joinIntoString (" "), c.expectedOrder);
+        }
+
+        order.sort (true);
+        EXPECT_EQ (order.joinIntoString (" "), "10 11 12 13") << "the newest rows, each once";
+        EXPECT_EQ (model->getNumRows(), 4);
+
+        for (int row = 0; row < 4; ++row)
+            EXPECT_NE (model->getOriginalRowIndex (row), -1) << "row " << row << " is one of the rows given";
+    }
+
+    // Rows that the comparator leaves alone are sorted as before.
+    ASSERT_TRUE (run ("replacements = 0;\nV.setTableRowData([{\"key\": 3, \"n\": 0}, {\"key\": 1, \"n\": 1}, {\"key\": 2, \"n\": 2}]);").wasOk());
+    EXPECT_EQ (tableModelOrder (*model), "1 2 0");
 }
 
 } // namespace kobu::test

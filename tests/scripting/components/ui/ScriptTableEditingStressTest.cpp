@@ -1,6 +1,7 @@
 // Script tables edited on the script thread while their widgets paint on the message thread:
 // the rows of a viewport table (sorted by a column, so that every new set of rows is sorted
-// again on the script side) and the points of a curve table. Every painting sees a whole set
+// again on the script side, and also sorted and edited from the table meanwhile) and the
+// points of a curve table. Every painting sees a whole set
 // of rows or points, the widgets end with the last edit, and ThreadSanitizer finds no race.
 
 #include "WrapperTestHelpers.h"
@@ -22,9 +23,11 @@ class ScriptTableEditingStressTest : public WrapperTest
 {
 protected:
     /** Runs the statements of each round on a thread of its own, as the script thread runs
-        callbacks, while this thread paints the interface and delivers its messages.
+        callbacks, while this thread paints the interface, delivers its messages and, between
+        paintings, does what the user does (given the number of the painting).
     */
-    void editWhilePainting (int numRounds, const std::function<juce::String (int)>& statementsOfRound)
+    void editWhilePainting (int numRounds, const std::function<juce::String (int)>& statementsOfRound,
+                            const std::function<void (int)>& userAction = {})
     {
         std::atomic<int> done { 0 };
         std::atomic<bool> failed { false };
@@ -41,10 +44,13 @@ protected:
             }
         });
 
-        while (done.load() < numRounds)
+        for (int painting = 0; done.load() < numRounds; ++painting)
         {
             paintAtScale (*shown, 1.0f);
             dispatchPendingMessages();
+
+            if (userAction)
+                userAction (painting);
         }
 
         scriptSide.join();
@@ -92,6 +98,51 @@ TEST_F (ScriptTableEditingStressTest, ViewportRowsChangeWhileTheTablePaints)
 
     for (int row = 1; row < lastCount; ++row)
         EXPECT_LE (ScriptTableListModel::compareByDefault (model->getCellValue (row - 1, 0), model->getCellValue (row, 0)), 0) << row;
+}
+
+TEST_F (ScriptTableEditingStressTest, ViewportRowsAreSortedAndEditedFromTheTableWhileTheScriptSetsNewOnes)
+{
+    constexpr int numRounds = 150;
+
+    build ("const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 300);\nV.set(\"height\", 200);\n"
+           "V.setTableMode({\"Sortable\": true});\n"
+           "V.setTableColumns([{\"ID\": \"Name\"}, {\"ID\": \"Level\", \"Type\": \"Slider\"}]);\n"
+           "inline function makeRows(round) {\n"
+           "    local rows = [];\n"
+           "    for (i = 0; i < 5 + round % 20; i++) rows.push({\"Name\": \"Row \" + ((i * 7 + round) % 23), \"Level\": (i % 10) / 10.0});\n"
+           "    return rows;\n"
+           "}\n"
+           "V.setTableRowData(makeRows(0));\n");
+
+    auto* viewport = dynamic_cast<ScriptingApi::Content::ScriptedViewport*> (component ("V"));
+    ASSERT_NE (viewport, nullptr);
+    auto* model = viewport->getTableModel();
+    ASSERT_NE (model, nullptr);
+
+    // The user sorts by the name, each way in turn, and moves the slider of the first row,
+    // while the script thread sets new rows (and sorts them where they arrive).
+    editWhilePainting (numRounds,
+                       [] (int round) { return "V.setTableRowData(makeRows(" + juce::String (round) + "));"; },
+                       [model] (int painting)
+                       {
+                           model->sortOrderChanged (1, painting % 2 == 0);
+                           model->setCellValue (0, 1, (painting % 10) / 10.0);
+                       });
+
+    model->sortOrderChanged (1, true);
+
+    // The last rows, each once, in the order of their names.
+    const int lastRound = numRounds - 1;
+    juce::StringArray expected, shownNames;
+
+    for (int i = 0; i < 5 + lastRound % 20; ++i)
+        expected.add ("Row " + juce::String ((i * 7 + lastRound) % 23));
+
+    for (int row = 0; row < model->getNumRows(); ++row)
+        shownNames.add (model->getCellValue (row, 0).toString());
+
+    expected.sort (false);
+    EXPECT_EQ (shownNames.joinIntoString (", "), expected.joinIntoString (", "));
 }
 
 TEST_F (ScriptTableEditingStressTest, CurvePointsChangeWhileTheEditorPaints)
