@@ -10,6 +10,7 @@
 #include "update/LambdaBroadcaster.h"
 #include "update/RealtimeContext.h"
 #include "update/threading/ScopedBlockingByDesign.h"
+#include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 
 #include <atomic>
@@ -445,6 +446,66 @@ TEST (LambdaBroadcasterRealtime, AListenerWhoseOwnerIsGoneIsNeverFreedByTheSendi
         EXPECT_FALSE (CountedRelease::onSenderThread.load());
         EXPECT_EQ (b.getNumListeners(), 1);
         EXPECT_EQ (stays.values, (c.pooled ? std::vector<int> { 3 } : std::vector<int> { 3, 4 }));
+
+        b.removeAllListeners();
+    }
+}
+
+// A listener whose owner has gone is not called by a synchronous send from the audio thread,
+// and not deleted by it either, with the live list and with a copied one: the pooled tick
+// drops it. In the build with RealtimeSanitizer a free in the send would stop the test; in the
+// others the sending thread counts its heap calls.
+TEST (LambdaBroadcasterRealtime, AListenerWhoseOwnerWentIsDroppedByThePooledTickNotByTheSendingAudioThread)
+{
+    using namespace lbr;
+
+    for (const bool copyListeners : { false, true })
+    {
+        SCOPED_TRACE (copyListeners ? "copied list" : "live list");
+        CountedRelease::reset();
+
+        kobu::PooledUIUpdater pool;
+        pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
+
+        kobu::LambdaBroadcaster<int> b;
+        b.enableLockFreeUpdate (&pool);
+        b.setCopyListenersBeforeSend (copyListeners);
+
+        ValueRecorder stays;
+        auto gone = std::make_unique<ValueRecorder>();
+        bool goneWasCalled = false;
+
+        b.addListener (stays, [] (ValueRecorder& o, int v) { o.values.push_back (v); }, false);
+
+        {
+            auto counted = std::make_shared<CountedRelease>();
+            b.addListener (*gone, [counted, &goneWasCalled] (ValueRecorder&, int) { goneWasCalled = true; }, false);
+        }
+
+        gone.reset();
+        int heapCallsOfTheSend = -1;
+
+        std::thread sender ([&]
+        {
+            CountedRelease::senderThread = std::this_thread::get_id();
+            kobu::test::ScopedAllocationCounter allocations;
+            sendFromTheAudioThread (b, 3);
+            heapCallsOfTheSend = allocations.getCount();
+        });
+
+        sender.join();
+
+        EXPECT_EQ (stays.values, std::vector<int> { 3 });
+        EXPECT_FALSE (goneWasCalled);
+        EXPECT_FALSE (CountedRelease::onSenderThread.load()) << "the sending audio thread deleted the listener";
+
+        if (kobu::test::ScopedAllocationCounter::canCount())
+        {
+            EXPECT_EQ (heapCallsOfTheSend, 0);
+        }
+
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the pooled tick to drop the listener", [] { return CountedRelease::destroyed.load(); }));
+        EXPECT_EQ (b.getNumListeners(), 1);
 
         b.removeAllListeners();
     }
