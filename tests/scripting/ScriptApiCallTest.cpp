@@ -99,7 +99,7 @@ TEST_F (ScriptApiTest, AnApiObjectWinsOverAVariableOfTheSameName)
     EXPECT_EQ ((int) get ("r"), 3);
 }
 
-TEST_F (ScriptApiTest, TheRootDataKeepsOneObjectPerName)
+TEST_F (ScriptApiTest, TheRootDataKeepsEveryObjectOfANameAndScriptsReachTheLast)
 {
     juce::ReferenceCountedObjectPtr<TestApi> second (new TestApi());
     root()->addApiObject ("T", second.get());
@@ -107,7 +107,10 @@ TEST_F (ScriptApiTest, TheRootDataKeepsOneObjectPerName)
     root()->addApiObject ({}, second.get());
 
     const auto& data = root()->getSpecialData();
-    EXPECT_EQ (data.apiIds, (juce::Array<juce::Identifier> { "Math", "T" })) << "a later object replaces the first in place";
+    EXPECT_EQ (data.apiIds, (juce::Array<juce::Identifier> { "Math", "T", "T" })) << "a later object is kept beside the first";
+    ASSERT_EQ (data.apiClasses.size(), 3);
+    EXPECT_EQ (data.apiClasses[1].get(), static_cast<juce::ReferenceCountedObject*> (api.get()));
+    EXPECT_EQ (data.apiClasses[2].get(), static_cast<juce::ReferenceCountedObject*> (second.get()));
     EXPECT_EQ (root()->getApiObject ("T"), second.get());
 
     run ("var r = T.count();");

@@ -35,11 +35,15 @@ struct ScriptCallbackDescription
 
     Audio thread: the voice and event callbacks run there; while script code of the module runs
     on another thread they are skipped (the voice keeps the last value).
+
+    Like every script module it holds node networks ("Engine.createDspNetwork"), which its
+    state keeps; the start values come from the script, so they process nothing here.
 */
 class JavascriptVoiceStartModulator : public JavascriptProcessor,
                                       public ProcessorWithDynamicExternalData,
                                       public ProcessorWithScriptingContent,
-                                      public VoiceStartModulator
+                                      public VoiceStartModulator,
+                                      public ScriptNetworkHolder
 {
 public:
     /** The query function that the script registered for the control with this index. */
@@ -47,6 +51,9 @@ public:
     {
         return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
     }
+
+    // The network holder's look-up, not the data holder's (which is private there).
+    using ScriptNetworkHolder::getOrCreate;
 
     enum Callback { onInit = 0, onVoiceStart, onVoiceStop, onController, onControl, numCallbacks };
 
@@ -56,6 +63,8 @@ public:
     juce::Identifier getType() const override               { return "ScriptVoiceStartModulator"; }
     juce::String getName() const override                   { return "Script Voice Start Modulator"; }
     juce::String getDescription() const override            { return "Creates a scriptable modulation value at the start of the voice."; }
+
+    MainController* getMainController() const override;
 
     /** "onInit", "onVoiceStart", "onVoiceStop", "onController", "onControl". */
     static juce::Array<ScriptCallbackDescription> getCallbackDescriptions();

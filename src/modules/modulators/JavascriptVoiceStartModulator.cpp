@@ -27,7 +27,14 @@ JavascriptVoiceStartModulator::JavascriptVoiceStartModulator (MainController* mc
 JavascriptVoiceStartModulator::~JavascriptVoiceStartModulator()
 {
     releaseEngineAndContent();
+    sendRuntimeTargetChange (false);
+    clearAllNetworks();
     masterReference.clear();
+}
+
+MainController* JavascriptVoiceStartModulator::getMainController() const
+{
+    return const_cast<MainController*> (ControlledObject::getMainController());
 }
 
 juce::Array<ScriptCallbackDescription> JavascriptVoiceStartModulator::getCallbackDescriptions()

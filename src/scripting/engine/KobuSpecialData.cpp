@@ -57,14 +57,6 @@ void RootObject::KobuSpecialData::registerApiObject (const juce::Identifier& nam
     if (name.isNull() || object == nullptr)
         return;
 
-    const auto index = apiIds.indexOf (name);
-
-    if (index >= 0)
-    {
-        apiClasses.set (index, object);
-        return;
-    }
-
     apiIds.add (name);
     apiClasses.add (object);
 }

@@ -68,11 +68,20 @@ public:
     Callback* findCallback (const juce::Identifier& name) const;
 
     /** The index of the API object of that name in apiIds, or -1. */
-    int getApiIndex (const juce::Identifier& name) const    { return apiIds.indexOf (name); }
+    /** The index of the API object that scripts reach by the name: the one registered last. */
+    int getApiIndex (const juce::Identifier& name) const
+    {
+        for (int i = apiIds.size(); --i >= 0;)
+            if (apiIds.getReference (i) == name)
+                return i;
 
-    /** Registers a native API object under its script name, at the same position in apiIds
-        and apiClasses; an object registered under a name already known replaces the earlier
-        one. A null name or object is ignored.
+        return -1;
+    }
+
+    /** Appends a native API object under its script name, at the same position in apiIds and
+        apiClasses. An object of a name already known is kept beside the earlier one (both are
+        held and listed, in call order); scripts reach the one registered last. A null name or
+        object is ignored.
     */
     void registerApiObject (const juce::Identifier& name, juce::ReferenceCountedObject* object);
 

@@ -109,9 +109,18 @@ void ScriptComplexDataReferenceBase::linkTo (const juce::var& otherValue)
 {
     auto* other = dynamic_cast<ScriptComplexDataReferenceBase*> (otherValue.getObject());
 
-    // Not a data object, or one of another kind: the product build reports neither.
-    if (other == nullptr || other->type != type)
+    // Not a data object, or one of another kind: reported silently, nothing changes.
+    if (other == nullptr)
+    {
+        reportSilently ("Not a data object");
         return;
+    }
+
+    if (other->type != type)
+    {
+        reportSilently ("Type mismatch");
+        return;
+    }
 
     const auto lives = [] (const ScriptComplexDataReferenceBase& r)
     {

@@ -116,6 +116,9 @@ void ScriptTableData::setTablePointsFromArray (const juce::var& points)
             continue;
 
         // A point of another length takes what it has; the rest is 0.
+        if (e->size() != 3)
+            reportSilently ("Illegal table point array (must be 3 elements)");
+
         Table::GraphPoint p;
         p.x = e->size() > 0 ? unitValue (e->getReference (0)) : 0.0f;
         p.y = e->size() > 1 ? unitValue (e->getReference (1)) : 0.0f;
@@ -124,7 +127,10 @@ void ScriptTableData::setTablePointsFromArray (const juce::var& points)
     }
 
     if (newPoints.size() < 2)
+    {
+        reportSilently ("You need at least 2 table points");
         return;
+    }
 
     newPoints.getReference (0).x = 0.0f;
     newPoints.getReference (newPoints.size() - 1).x = 1.0f;

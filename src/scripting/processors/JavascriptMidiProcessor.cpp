@@ -154,8 +154,15 @@ JavascriptMidiProcessor::~JavascriptMidiProcessor()
     stopTimer();
     clearDispatchableReferences();
     releaseEngineAndContent();
+    sendRuntimeTargetChange (false);
+    clearAllNetworks();
     executioner.reset();
     masterReference.clear();
+}
+
+MainController* JavascriptMidiProcessor::getMainController() const
+{
+    return const_cast<MainController*> (ControlledObject::getMainController());
 }
 
 //==============================================================================

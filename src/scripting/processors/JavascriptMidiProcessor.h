@@ -9,6 +9,7 @@
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ScriptBaseMidiProcessor.h"
+#include "scripting/processors/ScriptNetworkHolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -52,15 +53,22 @@ namespace kobu
     The module holds complex data of every kind, made when it is first asked for (by a
     component whose "processorId" names the module, or registerAtParent()); its state keeps
     how many of each kind it holds, so that a restore makes them before anything asks.
+
+    Like every script module it holds node networks ("Engine.createDspNetwork"), which its
+    state keeps; a MIDI processor renders no audio, so they process nothing here.
 */
 class JavascriptMidiProcessor : public ScriptBaseMidiProcessor,
                                 public JavascriptProcessor,
                                 public ProcessorWithDynamicExternalData,
                                 public FrontInterface,
                                 public ScriptingApi::Synth::TimerHost,
+                                public ScriptNetworkHolder,
                                 private juce::Timer
 {
 public:
+    // The network holder's look-up, not the data holder's (which is private there).
+    using ScriptNetworkHolder::getOrCreate;
+
     /** The callbacks, by index. */
     enum Callback
     {
@@ -82,6 +90,8 @@ public:
     juce::Identifier getType() const override                   { return "ScriptProcessor"; }
     juce::String getName() const override                       { return "Script Processor"; }
     juce::String getDescription() const override                { return "MIDI Processor that allows scripting."; }
+
+    MainController* getMainController() const override;
 
     void processKobuEvent (KobuEvent& e) KOBU_NONBLOCKING override;
 

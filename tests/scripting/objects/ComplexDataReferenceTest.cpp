@@ -125,8 +125,14 @@ TEST_F (ComplexDataReferenceTest, TablePointsAndLookUps)
 
     EXPECT_EQ (juce::JSON::toString (eval ("t.getTablePointsAsArray()"), true), "[[0.0, 0.0, 0.5], [0.5, 1.0, 0.0], [1.0, 1.0, 0.5]]");
 
+    // The refusals are reported silently: kept as the reference's last report, never shown.
+    auto* reference = dynamic_cast<ConstScriptingObject*> (eval ("t").getObject());
+    ASSERT_NE (reference, nullptr);
+    EXPECT_EQ (reference->getLastSilentReport(), "Illegal table point array (must be 3 elements)");
+
     run ("t.setTablePointsFromArray([[0.5, 0.5, 0.5]]);");   // one point: unchanged
     EXPECT_EQ (eval ("t.getTablePointsAsArray()").size(), 3);
+    EXPECT_EQ (reference->getLastSilentReport(), "You need at least 2 table points");
 
     run ("t.reset();");
     EXPECT_NEAR ((double) eval ("t.getTableValueNormalised(0.5)"), 0.5, 0.01);
@@ -191,6 +197,42 @@ TEST_F (ComplexDataReferenceTest, EventsGoToTheCallbackOfTheirKind)
     table->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, 3, juce::sendNotificationSync);
     ASSERT_TRUE (runMessageLoopUntil ("the content event", [&] { return (int) eval ("contents.length") == 1; }));
     EXPECT_EQ ((int) eval ("contents[0]"), 3);
+}
+
+TEST_F (ComplexDataReferenceTest, ALinkedReferenceSharesTheOtherOnesDataAndHearsItsChanges)
+{
+    run ("var a = Engine.createAndRegisterSliderPackData(0); var b = Engine.createAndRegisterSliderPackData(1);"
+         "a.setNumSliders(4); b.setNumSliders(8); var heard = [];"
+         "a.setContentCallback(function(v) { heard.push(v); });"
+         "a.linkTo(b);");
+
+    // Both slots of the script now hold b's pack.
+    EXPECT_EQ ((int) eval ("a.getNumSliders()"), 8);
+    EXPECT_EQ (script->getSliderPack (0), script->getSliderPack (1));
+
+    RunningAudio audio (mc);
+    run ("heard = []; b.setValue(2, 0.5);");
+    EXPECT_EQ ((double) eval ("a.getValue(2)"), 0.5);
+    ASSERT_TRUE (runMessageLoopUntil ("a's callback to hear the change made through b",
+                                      [&] { return (bool) eval ("heard.contains(2)"); }));
+
+    // What is no data reference, or one of another kind, changes nothing and is reported
+    // silently.
+    auto* a = dynamic_cast<ConstScriptingObject*> (eval ("a").getObject());
+    ASSERT_NE (a, nullptr);
+
+    const struct { const char* argument; const char* report; } refusals[] = {
+        { "5",                                                      "Not a data object" },
+        { "Engine.getComplexDataReference(\"Table\", \"Key\", 0)", "Type mismatch" },
+    };
+
+    for (const auto& r : refusals)
+    {
+        SCOPED_TRACE (r.argument);
+        run (juce::String ("a.linkTo(") + r.argument + ");");
+        EXPECT_EQ (a->getLastSilentReport(), r.report);
+        EXPECT_EQ ((int) eval ("a.getNumSliders()"), 8);
+    }
 }
 
 TEST_F (ComplexDataReferenceTest, AfterARecompileEventsAreDroppedUntilACallbackIsSet)

@@ -22,9 +22,14 @@ struct NetworkHolderModule
 {
     const char* name;
     std::function<Processor* (MainController*)> create;
+
+    /** The module's attributes follow the root parameters of its active network (the modules
+        that render through their networks); the others keep their interface controls.
+    */
+    bool parametersAreAttributes = true;
 };
 
-/** Every kind of script module that holds networks, each made on its own (outside a tree). */
+/** Every kind of script module, each made on its own (outside a tree): they all hold networks. */
 inline const std::vector<NetworkHolderModule>& getNetworkHolderModules()
 {
     static const std::vector<NetworkHolderModule> modules {
@@ -33,6 +38,8 @@ inline const std::vector<NetworkHolderModule>& getNetworkHolderModules()
         { "script synthesiser",     [] (MainController* mc) -> Processor* { return new JavascriptSynthesiser (mc, "Synth", 8); } },
         { "time-variant modulator", [] (MainController* mc) -> Processor* { return new JavascriptTimeVariantModulator (mc, "TV", Modulation::Gain); } },
         { "envelope modulator",     [] (MainController* mc) -> Processor* { return new JavascriptEnvelopeModulator (mc, "Env", 8, Modulation::Gain); } },
+        { "script MIDI processor",  [] (MainController* mc) -> Processor* { return new JavascriptMidiProcessor (mc, "Script"); }, false },
+        { "voice-start modulator",  [] (MainController* mc) -> Processor* { return new JavascriptVoiceStartModulator (mc, "VS", 8, Modulation::Gain); }, false },
     };
 
     return modules;

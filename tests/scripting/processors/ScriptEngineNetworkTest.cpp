@@ -1,6 +1,6 @@
 // Scripts that build and reach node networks: "Engine.createDspNetwork" in a script effect, the
 // network objects' methods and constants called from script code, "Engine.getDspNetworkReference"
-// across modules, the script processors that hold no networks, and the product's compiled
+// across modules, a MIDI script's own networks, and the product's compiled
 // networks as node types of a script's network.
 
 #include "ScriptAudioModuleTestHelpers.h"
@@ -349,20 +349,22 @@ var after = 1;
     EXPECT_TRUE (get (*script, "unknownNetwork").isVoid());
     EXPECT_EQ (fx->getNumNetworks(), 1) << "an unknown network id makes none";
 
-    EXPECT_TRUE (get (*script, "own").isVoid()) << "a MIDI script holds no networks";
     EXPECT_EQ ((int) get (*script, "after"), 1) << "neither stops the script";
+
+    // A MIDI script holds networks of its own, as every script module does.
+    EXPECT_TRUE (get (*script, "own").isObject());
+    ASSERT_EQ (script->getNumNetworks(), 1);
+    EXPECT_EQ (script->getActiveNetwork()->getId(), "mine");
+    EXPECT_EQ (fx->getNumNetworks(), 1) << "the effect's networks stay its own";
 
     // The failures are reported silently: formed, but never printed.
     auto* engine = script->getEngineObject();
     ASSERT_NE (engine, nullptr);
-    EXPECT_EQ (engine->getLastSilentReport(), "Not available on this script processor");
-
     EXPECT_TRUE (get (*script, "Engine.getDspNetworkReference(\"Script FX\", \"other\")").isVoid());
     EXPECT_EQ (engine->getLastSilentReport(), "Can't find DSP network with given ID");
 
     const auto console = takeConsole();
     EXPECT_FALSE (console.contains ("Can't find DSP network with given ID")) << console;
-    EXPECT_FALSE (console.contains ("Not available on this script processor")) << console;
 }
 
 TEST_F (ScriptEngineNetworks, AScriptsNetworkHoldsTheProductsCompiledNetworksAsNodesOfTheProjectFamily)

@@ -208,6 +208,9 @@ TEST_F (ScriptNetworkStorage, EveryRootParameterOfTheRestoredNetworkIsAnnouncedT
     // The modules' interfaces have no controls, so the network's parameters lie past them.
     for (const auto& m : getNetworkHolderModules())
     {
+        if (! m.parametersAreAttributes)
+            continue;
+
         SCOPED_TRACE (m.name);
         auto original = makeModule (m);
         ASSERT_NE (holderOf (*original).addNetwork (scriptprobe::makeThreeParameterNetwork()), nullptr);
