@@ -727,7 +727,9 @@ void ModulatorSampler::applyTimestretchOptions()
 
     if (synced)
     {
+        // Marked once the handler tracks voices: a handler that is off names voice 0 only.
         tempoVoiceHandler.setEnabled (true);
+        tempoSyncer.markChanged();
 
         if (! tempoSyncRegistered.exchange (true))
             getMainController()->addTempoListener (&tempoSyncer);

@@ -224,6 +224,18 @@ public:
             return sourceTempo;
         }
 
+        /** Marks the records the handler names (all of them without a voice) as changed, as a
+            transport start does, so that their players take their positions afresh.
+        */
+        void markChanged() noexcept
+        {
+            forEachNamedRecord ([] (VoiceRecord& r)
+            {
+                r.changed = 1;
+                return false;
+            });
+        }
+
     private:
         /** Calls f on the record the handler names, or on all of them for -1, in index order,
             until f returns true. An index outside the records names none.

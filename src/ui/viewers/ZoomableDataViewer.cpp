@@ -219,6 +219,15 @@ juce::String ZoomableDataViewer::getTooltip()
     return hover.graph->name + "[" + juce::String (hover.sampleIndex) + "] = " + formatY (yDomain, hover.value, yRange);
 }
 
+void ZoomableDataViewer::getTooltipPosition (juce::Point<int> referencePoint, juce::Rectangle<int>& tooltipArea)
+{
+    if (hover.graph == nullptr)
+        return;
+
+    tooltipArea.setPosition (referencePoint.x + hover.position.x - tooltipArea.getWidth() / 2,
+                             referencePoint.y + hover.position.y - tooltipArea.getHeight() / 2 + 30);
+}
+
 //==============================================================================
 void ZoomableDataViewer::paint (juce::Graphics& g)
 {

@@ -2,6 +2,7 @@
 
 #include "ui/viewers/AbstractZoomableView.h"
 #include "ui/laf/PopupLookAndFeel.h"
+#include "ui/widgets/TooltipClientWithCustomPosition.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,7 +24,7 @@ namespace kobu
 */
 class ZoomableDataViewer : public AbstractZoomableView,
                            public juce::Component,
-                           public juce::TooltipClient
+                           public TooltipClientWithCustomPosition
 {
 public:
     /** One plotted series. */
@@ -63,6 +64,11 @@ public:
     juce::String getCurrentTooltip() override                    { return getTooltip(); }
 
     juce::String getTooltip() override;
+
+    /** Centres the tooltip 30 pixels below the hovered point (the point is in this
+        component's pixels from the reference point); without a hovered point the area stays.
+    */
+    void getTooltipPosition (juce::Point<int> referencePoint, juce::Rectangle<int>& tooltipArea) override;
 
     /** The value as the Y domain writes it, over the range. */
     static juce::String formatY (int domain, float value, juce::Range<float> range);

@@ -141,6 +141,11 @@ TEST_F (SamplerTempoSyncTest, OnlyTheTempoSyncedModeListensToTheHostTempo)
     const int before = mc.getNumTempoListeners();
 
     setMode (ModulatorSampler::TimestretchOptions::TempoSynced);
+
+    // Switching sync on marks every voice's record as changed (no voice is being rendered).
+    for (int i = 0; i < sampler->getTempoSyncer().numRecords; ++i)
+        EXPECT_EQ (sampler->getTempoSyncer().getRecord (i).changed, 1) << i;
+
     EXPECT_TRUE (sampler->isTempoSyncRegistered());
     EXPECT_TRUE (sampler->getTempoSyncer().isEnabled());
     EXPECT_TRUE (sampler->getTempoVoiceHandler().isEnabled());

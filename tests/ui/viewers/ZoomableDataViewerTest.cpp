@@ -118,6 +118,26 @@ TEST (ZoomableDataViewerTest, TheNearestPointWithinThirtyPixelsIsTheTooltip)
     EXPECT_EQ (v.getTooltip(), "");
 }
 
+// The read-out is centred 30 pixels below the point it describes (odd sizes halve toward
+// zero); with nothing hovered the tooltip keeps the place the window chose.
+TEST (ZoomableDataViewerTest, TheTooltipIsCentredBelowTheHoveredPoint)
+{
+    ZoomableDataViewer v;
+    v.setSize (520, 300);
+    dataViewerSet (v, 0, "gain", std::vector<float> (20, 0.5f));
+
+    juce::Rectangle<int> area (7, 9, 81, 25);
+    v.getTooltipPosition ({ 100, 200 }, area);
+    EXPECT_EQ (area, juce::Rectangle<int> (7, 9, 81, 25)) << "nothing hovered";
+
+    // Index 12 snaps to x = 10 + round (500 * 12 / 19) = 326; the value lies at the plot's top, y = 52.
+    v.mouseMove (dataViewerMove (v, 10.0f + 500.0f * 12.0f / 19.0f, 55.0f));
+    ASSERT_EQ (v.getTooltip(), "gain[12] = 0.5");
+
+    v.getTooltipPosition ({ 100, 200 }, area);
+    EXPECT_EQ (area, juce::Rectangle<int> (100 + 326 - 40, 200 + 52 - 12 + 30, 81, 25));
+}
+
 TEST (ZoomableDataViewerTest, TheMenuTicksTheGraphsAndTheDomains)
 {
     ZoomableDataViewer v;
