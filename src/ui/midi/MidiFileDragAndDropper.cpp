@@ -4,6 +4,7 @@
 #include "frontend/controller/SampleManager.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolReference.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
 
 namespace kobu
 {
@@ -171,8 +172,28 @@ void MidiFileDragAndDropper::mouseDown (const juce::MouseEvent& e)
 
 void MidiFileDragAndDropper::paint (juce::Graphics& g)
 {
-    auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
-    (methods != nullptr ? *methods : defaultMethods).drawMidiDropper (g, getLocalBounds().toFloat(), getText(), *this);
+    const auto area = getLocalBounds().toFloat();
+
+    if (auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
+    {
+        methods->drawMidiDropper (g, area, getText(), *this);
+        return;
+    }
+
+    // Wherever it sits, the drop area follows the interface script's global look-and-feel: a
+    // scripted look-and-feel of the instance is made for this paint.
+    auto* p = getPlayer();
+
+    if (auto scripted = ScriptedLookAndFeelFactory::createIfTheScriptMadeOne (p != nullptr ? p->getMainController() : nullptr))
+    {
+        if (auto* methods = dynamic_cast<LookAndFeelMethods*> (scripted.get()))
+        {
+            methods->drawMidiDropper (g, area, getText(), *this);
+            return;
+        }
+    }
+
+    defaultMethods.drawMidiDropper (g, area, getText(), *this);
 }
 
 void MidiFileDragAndDropper::LookAndFeelMethods::drawMidiDropper (juce::Graphics& g, juce::Rectangle<float> area,

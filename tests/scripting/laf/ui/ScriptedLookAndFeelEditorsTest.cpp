@@ -9,6 +9,7 @@
 #include "complexdata/Table.h"
 #include "ui/widgets/FilterGraph.h"
 #include "ui/midi/MidiFileDragAndDropper.h"
+#include "core/midi/MidiPlayer.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "core/effects/EffectProcessorChain.h"
@@ -744,6 +745,44 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheMidiDropAreaIsDrawnByScriptWithItsSta
     EXPECT_EQ ((juce::int64) obj->getProperty ("bgColour"), (juce::int64) 0x11000000);
     EXPECT_EQ ((juce::int64) obj->getProperty ("itemColour"), (juce::int64) 0xffffffff);
     EXPECT_EQ ((juce::int64) obj->getProperty ("textColour"), (juce::int64) 0xffffffff);
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, TheMidiDropAreaOfAPlayerFollowsTheGlobalScriptLookAndFeelWithoutOneOfItsOwn)
+{
+    auto* player = new MidiPlayer (&mc, "Player");
+    player->setOwnerSynth (sine);
+    sine->getMidiProcessorChain()->getHandler()->add (player, nullptr);
+
+    struct Case
+    {
+        const char* onInit;
+        juce::uint32 expectedPixel;
+    };
+
+    // The framework fills the area in its own background colour, black at alpha 0x11. A global
+    // look-and-feel object stays with the instance once a script made one, so the case without
+    // one comes first.
+    const Case cases[] = {
+        { "const var l = Content.createLocalLookAndFeel();\n"
+          "l.registerFunction(\"drawMidiDropper\", function(g, obj) { g.fillAll(0xff00ff00); });\n",
+          0x11000000u },
+        { "const var globalLaf = Engine.createGlobalScriptLookAndFeel();\n", 0x11000000u },
+        { "const var globalLaf = Engine.createGlobalScriptLookAndFeel();\n"
+          "globalLaf.registerFunction(\"drawMidiDropper\", function(g, obj) { g.fillAll(0xff00ff00); });\n",
+          0xff00ff00u },
+    };
+
+    for (const auto& c : cases)
+    {
+        build (c.onInit);
+
+        // A drop area in no scripted interface: it has no look-and-feel of its own.
+        MidiFileDragAndDropper dropper (player);
+        dropper.setSize (160, 40);
+        const auto image = paintIntoImage (dropper);
+
+        EXPECT_EQ (scriptedLafEditorsPixel (image, 2, 2), c.expectedPixel) << c.onInit;
+    }
 }
 
 TEST_F (ScriptedLookAndFeelEditorsTest, ATableEditorAndASliderPackDrawnByScriptMatchTheirReference)
