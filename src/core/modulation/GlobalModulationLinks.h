@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/MatrixIds.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
 namespace vantra { class OpaqueNode; }
@@ -116,7 +117,9 @@ public:
     */
     virtual void setMatrixMenuItems (const juce::StringArray& items)      { (void) items; }
 
-    /** The first source of global modulation in the controller's module tree, or null. */
+    /** The first source of global modulation in the controller's module tree (collected
+        under the IteratorLock), or null.
+    */
     static GlobalModulationLinks* findFirstSource (MainController* mc);
 
     /** A source: disconnects its runtime targets and empties its matrix data. */
@@ -154,5 +157,11 @@ public:
     */
     static bool connectNodeToGlobalModulation (MainController* mc, vantra::OpaqueNode& node, bool shouldAdd);
 };
+
+/** Appends the module, when it is a global modulator container (a source of global
+    modulation), and then the containers below it, child by child in order. Nothing for a null
+    module. It has the shape of a ModuleTreeWalk collector.
+*/
+void collectGlobalModulatorContainers (ProcessorHelpers::ProcessorList& result, Processor* p);
 
 } // namespace kobu

@@ -867,12 +867,9 @@ bool GlobalModulatorContainer::connectToRuntimeTargets (vantra::OpaqueNode& node
 
 GlobalModulatorContainer* GlobalModulatorContainer::findFirst (Processor* root)
 {
-    if (root == nullptr)
-        return nullptr;
-
     // Without the IteratorLock where this thread may not take it now (a preparation that holds
     // the AudioLock).
-    for (auto& p : ModuleTreeWalk::collect (root))
+    for (auto& p : ModuleTreeWalk::collect (root, &collectGlobalModulatorContainers))
         if (auto* c = dynamic_cast<GlobalModulatorContainer*> (p.get()))
             return c;
 

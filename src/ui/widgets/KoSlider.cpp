@@ -17,24 +17,6 @@
 namespace kobu
 {
 
-namespace
-{
-    /** The first module of the tree that is a source of global modulation (the global
-        modulator container), in the order of the walk.
-    */
-    GlobalModulationLinks* findFirstGlobalModulationSource (Processor* root)
-    {
-        ProcessorHelpers::ProcessorList list;
-        ProcessorHelpers::collectAllOfType<GlobalModulationLinks> (list, root);
-
-        for (auto& p : list)
-            if (auto* c = dynamic_cast<GlobalModulationLinks*> (p.get()); c != nullptr && c->isGlobalModulationSource())
-                return c;
-
-        return nullptr;
-    }
-}
-
 //==============================================================================
 KoSlider::ModUpdater::ModUpdater (KoSlider& owner, PooledUIUpdater* updater)
     : SimpleTimer (updater, false), slider (owner)
@@ -417,28 +399,21 @@ KoSlider::DropState KoSlider::getDropState (const juce::var& dragDescription) co
     if (! showsModulation() || dragDescription.getProperty ("Type", {}).toString() != "ModulationDrag")
         return noDrop;
 
-    auto* p = getProcessor();
-    auto* mc = p != nullptr ? p->getMainController() : nullptr;
-    auto* container = mc != nullptr ? findFirstGlobalModulationSource (mc->getMainSynthChain()) : nullptr;
+    auto* container = getGlobalModulationSource();
 
     if (container == nullptr)
         return noDrop;
 
     const auto sourceIndex = (int) dragDescription.getProperty ("SourceIndex", -1);
-    const auto targetId = getMatrixTargetId();
 
-    for (const auto& c : container->getMatrixConnectionData())
-        if (c[MatrixIds::TargetId].toString() == targetId && (int) c[MatrixIds::SourceIndex] == sourceIndex)
-            return connectedAlready;
-
-    return canDrop;
+    return MatrixIds::Helpers::getConnection (container->getMatrixConnectionData(), sourceIndex, getMatrixTargetId()).isValid()
+             ? connectedAlready : canDrop;
 }
 
 GlobalModulationLinks* KoSlider::getGlobalModulationSource() const
 {
     auto* p = getProcessor();
-    auto* mc = p != nullptr ? p->getMainController() : nullptr;
-    return mc != nullptr ? findFirstGlobalModulationSource (mc->getMainSynthChain()) : nullptr;
+    return p != nullptr ? GlobalModulationLinks::findFirstSource (p->getMainController()) : nullptr;
 }
 
 bool KoSlider::isModulationDropTarget (const juce::var& dragDescription)
