@@ -112,6 +112,15 @@ public:
     virtual MatrixSelectionBroadcaster* getMatrixSelectionBroadcaster()   { return nullptr; }
     virtual MatrixDragBroadcaster* getMatrixDragBroadcaster()             { return nullptr; }
 
+    /** A source: stores the state of a drag of one of its matrix sources (the source, the
+        target it is over or was dropped on, and the MatrixDragAction as a number) and sends it
+        to the drag broadcaster's listeners, asynchronously. Every other module ignores it.
+    */
+    virtual void setDragState (int sourceIndex, const juce::String& targetId, int action)
+    {
+        (void) sourceIndex; (void) targetId; (void) action;
+    }
+
     /** A source: the extra items of its matrix editor's menus (none: no extra items). Every
         other module ignores them.
     */

@@ -423,13 +423,11 @@ bool KoSlider::isModulationDropTarget (const juce::var& dragDescription)
     if (state == noDrop)
         return false;
 
+    using DragAction = GlobalModulationLinks::MatrixDragAction;
+
     if (auto* container = getGlobalModulationSource())
-        if (auto* drags = container->getMatrixDragBroadcaster())
-            drags->sendMessage (juce::sendNotificationAsync,
-                                (int) dragDescription.getProperty ("SourceIndex", -1),
-                                getMatrixTargetId(),
-                                state == canDrop ? GlobalModulationLinks::MatrixDragAction::Hover
-                                                 : GlobalModulationLinks::MatrixDragAction::DisabledHover);
+        container->setDragState ((int) dragDescription.getProperty ("SourceIndex", -1), getMatrixTargetId(),
+                                 (int) (state == canDrop ? DragAction::Hover : DragAction::DisabledHover));
     return state == canDrop;
 }
 
@@ -464,9 +462,7 @@ void KoSlider::itemDropped (const SourceDetails& details)
     const auto sourceIndex = (int) details.description.getProperty ("SourceIndex", -1);
 
     if (auto* container = getGlobalModulationSource())
-        if (auto* drags = container->getMatrixDragBroadcaster())
-            drags->sendMessage (juce::sendNotificationAsync, sourceIndex, getMatrixTargetId(),
-                                GlobalModulationLinks::MatrixDragAction::Drop);
+        container->setDragState (sourceIndex, getMatrixTargetId(), (int) GlobalModulationLinks::MatrixDragAction::Drop);
 
     p->addMatrixConnection (getParameter(), sourceIndex);
     showModHoverPopup (true);
