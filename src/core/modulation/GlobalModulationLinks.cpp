@@ -13,8 +13,8 @@ GlobalModulationLinks* GlobalModulationLinks::findFirstSource (MainController* m
     if (mc == nullptr || ProcessorHelpers::isBeingDeleted (mc))
         return nullptr;
 
-    for (auto& p : ModuleTreeWalk::collect (ProcessorHelpers::getMainSynthChain (mc)))
-        if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()); links != nullptr && links->isGlobalModulationSource())
+    for (auto& p : ModuleTreeWalk::collect (ProcessorHelpers::getMainSynthChain (mc), &collectGlobalModulatorContainers))
+        if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()))
             return links;
 
     return nullptr;
@@ -55,6 +55,17 @@ bool GlobalModulationLinks::connectCableToGlobalModulator (MainController* mc, c
     }
 
     return false;
+}
+
+//==============================================================================
+void collectGlobalModulatorContainers (ProcessorHelpers::ProcessorList& result, Processor* p)
+{
+    ProcessorHelpers::ProcessorList links;
+    ProcessorHelpers::collectAllOfType<GlobalModulationLinks> (links, p);
+
+    for (auto& m : links)
+        if (auto* l = dynamic_cast<GlobalModulationLinks*> (m.get()); l != nullptr && l->isGlobalModulationSource())
+            result.add (m);
 }
 
 } // namespace kobu

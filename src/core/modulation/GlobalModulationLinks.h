@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/MatrixIds.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
 namespace vantra { class OpaqueNode; }
@@ -111,12 +112,23 @@ public:
     virtual MatrixSelectionBroadcaster* getMatrixSelectionBroadcaster()   { return nullptr; }
     virtual MatrixDragBroadcaster* getMatrixDragBroadcaster()             { return nullptr; }
 
+    /** A source: stores the state of a drag of one of its matrix sources (the source, the
+        target it is over or was dropped on, and the MatrixDragAction as a number) and sends it
+        to the drag broadcaster's listeners, asynchronously. Every other module ignores it.
+    */
+    virtual void setDragState (int sourceIndex, const juce::String& targetId, int action)
+    {
+        (void) sourceIndex; (void) targetId; (void) action;
+    }
+
     /** A source: the extra items of its matrix editor's menus (none: no extra items). Every
         other module ignores them.
     */
     virtual void setMatrixMenuItems (const juce::StringArray& items)      { (void) items; }
 
-    /** The first source of global modulation in the controller's module tree, or null. */
+    /** The first source of global modulation in the controller's module tree (collected
+        under the IteratorLock), or null.
+    */
     static GlobalModulationLinks* findFirstSource (MainController* mc);
 
     /** A source: disconnects its runtime targets and empties its matrix data. */
@@ -154,5 +166,11 @@ public:
     */
     static bool connectNodeToGlobalModulation (MainController* mc, vantra::OpaqueNode& node, bool shouldAdd);
 };
+
+/** Appends the module, when it is a global modulator container (a source of global
+    modulation), and then the containers below it, child by child in order. Nothing for a null
+    module. It has the shape of a ModuleTreeWalk collector.
+*/
+void collectGlobalModulatorContainers (ProcessorHelpers::ProcessorList& result, Processor* p);
 
 } // namespace kobu

@@ -355,19 +355,16 @@ void MacroControlBroadcaster::MacroControlData::removeAllParametersWithProcessor
         owner.sendMacroConnectionChangeMessage (macroIndex, p, target->getParameter(), false, juce::sendNotificationAsync);
 }
 
-int MacroControlBroadcaster::MacroControlData::getParameterIndexFor (const Processor* p, int attributeIndex) const
+MacroControlBroadcaster::MacroControlledParameterData*
+MacroControlBroadcaster::MacroControlData::findParameter (const Processor* p, int attributeIndex) const
 {
     ReadWriteSpinLock::ScopedReadLock sl (parameterLock);
 
-    for (int i = 0; i < controlledParameters.size(); ++i)
-    {
-        auto* target = controlledParameters.getUnchecked (i);
-
+    for (auto* target : controlledParameters)
         if (! target->isCustomAutomation() && target->getProcessor() == p && target->getParameter() == attributeIndex)
-            return i;
-    }
+            return target;
 
-    return -1;
+    return nullptr;
 }
 
 void MacroControlBroadcaster::MacroControlData::forEachParameter (const std::function<void (const MacroControlledParameterData&)>& f) const
@@ -536,7 +533,7 @@ void MacroControlBroadcaster::addControlledParameter (int macroIndex, const juce
 
     // The attribute is driven by one macro at a time.
     for (auto* slot : macroControls)
-        if (slot->getParameterIndexFor (module, attributeIndex) != -1)
+        if (slot->findParameter (module, attributeIndex) != nullptr)
             slot->removeParameter (parameterName, module, juce::sendNotificationAsync);
 
     target->addParameter (module, attributeIndex, parameterName, converter, range, false, false, juce::sendNotificationAsync);
@@ -553,7 +550,7 @@ void MacroControlBroadcaster::sendMacroChangeMessage()
 int MacroControlBroadcaster::findMacroIndexForParameter (const Processor* p, int attributeIndex) const
 {
     for (auto* slot : macroControls)
-        if (slot->getParameterIndexFor (p, attributeIndex) != -1)
+        if (slot->findParameter (p, attributeIndex) != nullptr)
             return slot->getMacroIndex();
 
     return -1;

@@ -173,10 +173,15 @@ public:
 
         int getNumParameters() const;
 
-        /** The index of the first target of the module's attribute (not a custom automation
-            target), -1 when there is none.
+        /** The first target of the module's attribute, or null when the slot drives no such
+            attribute. A target whose module is gone counts as one of a null module. A custom
+            automation target is never one of an attribute: its index counts the custom
+            automation slots, so the same number would name another control.
+
+            The target lives while the slot's list of targets is unchanged (the message thread
+            adds and removes them).
         */
-        int getParameterIndexFor (const Processor* p, int attributeIndex) const;
+        MacroControlledParameterData* findParameter (const Processor* p, int attributeIndex) const;
 
         /** Calls the function for every target, under the read side of the lock. */
         void forEachParameter (const std::function<void (const MacroControlledParameterData&)>& f) const;

@@ -865,14 +865,17 @@ bool GlobalModulatorContainer::connectToRuntimeTargets (vantra::OpaqueNode& node
     return true;
 }
 
+void GlobalModulatorContainer::setDragState (int sourceIndex, const juce::String& targetId, int action)
+{
+    // The broadcaster keeps what it sent last: that is the drag's state.
+    dragBroadcaster.sendMessage (juce::sendNotificationAsync, sourceIndex, targetId, (DragAction) action);
+}
+
 GlobalModulatorContainer* GlobalModulatorContainer::findFirst (Processor* root)
 {
-    if (root == nullptr)
-        return nullptr;
-
     // Without the IteratorLock where this thread may not take it now (a preparation that holds
     // the AudioLock).
-    for (auto& p : ModuleTreeWalk::collect (root))
+    for (auto& p : ModuleTreeWalk::collect (root, &collectGlobalModulatorContainers))
         if (auto* c = dynamic_cast<GlobalModulatorContainer*> (p.get()))
             return c;
 

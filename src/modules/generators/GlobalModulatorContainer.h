@@ -204,6 +204,7 @@ public:
     MatrixMenuBroadcaster* getMatrixMenuBroadcaster() override            { return &popupItemBroadcaster; }
     MatrixSelectionBroadcaster* getMatrixSelectionBroadcaster() override  { return &selectedSourceBroadcaster; }
     MatrixDragBroadcaster* getMatrixDragBroadcaster() override            { return &dragBroadcaster; }
+    void setDragState (int sourceIndex, const juce::String& targetId, int action) override;
     void setMatrixMenuItems (const juce::StringArray& items) override     { setCustomPopupItems (items); }
     juce::ValueTree getMatrixConnectionData() const override    { return runtimeSource.getMatrixData(); }
     int getNumMatrixSources() const override;
@@ -271,7 +272,9 @@ public:
     /** The matrix source selected or dragged, -1 for none. */
     LambdaBroadcaster<int> selectedSourceBroadcaster;
 
-    /** (source index, target id, action) of the drags of matrix sources; queued (1024). */
+    /** (source index, target id, action) of the drags of matrix sources; queued (1024). Its
+        last values are the state setDragState() stored.
+    */
     LambdaBroadcaster<int, juce::String, DragAction> dragBroadcaster;
 
     /** The number of samples of the span rendered now, or of the last one (0 before the first). */

@@ -148,7 +148,7 @@ void MacroModulator::macroConnectionChanged (int changedIndex, Processor* p, int
     auto* slot = manager != nullptr && juce::isPositiveAndBelow (changedIndex, manager->getNumMacroControls())
                      ? manager->getMacroControlData (changedIndex) : nullptr;
 
-    if (slot != nullptr && slot->getParameterIndexFor (this, MacroValue) != -1)
+    if (slot != nullptr && slot->findParameter (this, MacroValue) != nullptr)
         setMacroIndex (changedIndex);
 }
 

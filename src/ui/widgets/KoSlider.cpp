@@ -17,24 +17,6 @@
 namespace kobu
 {
 
-namespace
-{
-    /** The first module of the tree that is a source of global modulation (the global
-        modulator container), in the order of the walk.
-    */
-    GlobalModulationLinks* findFirstGlobalModulationSource (Processor* root)
-    {
-        ProcessorHelpers::ProcessorList list;
-        ProcessorHelpers::collectAllOfType<GlobalModulationLinks> (list, root);
-
-        for (auto& p : list)
-            if (auto* c = dynamic_cast<GlobalModulationLinks*> (p.get()); c != nullptr && c->isGlobalModulationSource())
-                return c;
-
-        return nullptr;
-    }
-}
-
 //==============================================================================
 KoSlider::ModUpdater::ModUpdater (KoSlider& owner, PooledUIUpdater* updater)
     : SimpleTimer (updater, false), slider (owner)
@@ -417,28 +399,21 @@ KoSlider::DropState KoSlider::getDropState (const juce::var& dragDescription) co
     if (! showsModulation() || dragDescription.getProperty ("Type", {}).toString() != "ModulationDrag")
         return noDrop;
 
-    auto* p = getProcessor();
-    auto* mc = p != nullptr ? p->getMainController() : nullptr;
-    auto* container = mc != nullptr ? findFirstGlobalModulationSource (mc->getMainSynthChain()) : nullptr;
+    auto* container = getGlobalModulationSource();
 
     if (container == nullptr)
         return noDrop;
 
     const auto sourceIndex = (int) dragDescription.getProperty ("SourceIndex", -1);
-    const auto targetId = getMatrixTargetId();
 
-    for (const auto& c : container->getMatrixConnectionData())
-        if (c[MatrixIds::TargetId].toString() == targetId && (int) c[MatrixIds::SourceIndex] == sourceIndex)
-            return connectedAlready;
-
-    return canDrop;
+    return MatrixIds::Helpers::getConnection (container->getMatrixConnectionData(), sourceIndex, getMatrixTargetId()).isValid()
+             ? connectedAlready : canDrop;
 }
 
 GlobalModulationLinks* KoSlider::getGlobalModulationSource() const
 {
     auto* p = getProcessor();
-    auto* mc = p != nullptr ? p->getMainController() : nullptr;
-    return mc != nullptr ? findFirstGlobalModulationSource (mc->getMainSynthChain()) : nullptr;
+    return p != nullptr ? GlobalModulationLinks::findFirstSource (p->getMainController()) : nullptr;
 }
 
 bool KoSlider::isModulationDropTarget (const juce::var& dragDescription)
@@ -448,13 +423,11 @@ bool KoSlider::isModulationDropTarget (const juce::var& dragDescription)
     if (state == noDrop)
         return false;
 
+    using DragAction = GlobalModulationLinks::MatrixDragAction;
+
     if (auto* container = getGlobalModulationSource())
-        if (auto* drags = container->getMatrixDragBroadcaster())
-            drags->sendMessage (juce::sendNotificationAsync,
-                                (int) dragDescription.getProperty ("SourceIndex", -1),
-                                getMatrixTargetId(),
-                                state == canDrop ? GlobalModulationLinks::MatrixDragAction::Hover
-                                                 : GlobalModulationLinks::MatrixDragAction::DisabledHover);
+        container->setDragState ((int) dragDescription.getProperty ("SourceIndex", -1), getMatrixTargetId(),
+                                 (int) (state == canDrop ? DragAction::Hover : DragAction::DisabledHover));
     return state == canDrop;
 }
 
@@ -489,9 +462,7 @@ void KoSlider::itemDropped (const SourceDetails& details)
     const auto sourceIndex = (int) details.description.getProperty ("SourceIndex", -1);
 
     if (auto* container = getGlobalModulationSource())
-        if (auto* drags = container->getMatrixDragBroadcaster())
-            drags->sendMessage (juce::sendNotificationAsync, sourceIndex, getMatrixTargetId(),
-                                GlobalModulationLinks::MatrixDragAction::Drop);
+        container->setDragState (sourceIndex, getMatrixTargetId(), (int) GlobalModulationLinks::MatrixDragAction::Drop);
 
     p->addMatrixConnection (getParameter(), sourceIndex);
     showModHoverPopup (true);

@@ -157,8 +157,46 @@ TEST_F (MacroControlTest, ADestroyedModulesTargetsLeaveTheSlot)
 
     // The module is gone: its target no longer counts in the slot; the others stay.
     ASSERT_EQ (macro (1)->getNumParameters(), 1);
-    EXPECT_EQ (macro (1)->getParameterIndexFor (sine, ModulatorSynth::Gain), 0);
+    auto* left = macro (1)->findParameter (sine, ModulatorSynth::Gain);
+    ASSERT_NE (left, nullptr);
+    EXPECT_EQ (left->getProcessor(), sine);
     EXPECT_EQ (macro (0)->getNumParameters(), 1);
+}
+
+TEST_F (MacroControlTest, FindParameterAnswersWithTheFirstTargetOfTheAttribute)
+{
+    // Slot 2: the sine's gain twice, and a custom automation target whose slot number is the
+    // gain's attribute index.
+    auto* slot = macro (2);
+    slot->addParameter (sine, ModulatorSynth::Gain, "First", {}, { 0.0, 1.0 }, false, false, juce::dontSendNotification);
+    slot->addParameter (sine, ModulatorSynth::Gain, "Second", {}, { 0.0, 1.0 }, false, false, juce::dontSendNotification);
+    slot->addParameter (sine, ModulatorSynth::Balance, "Custom", {}, { 0.0, 1.0 }, false, true, juce::dontSendNotification);
+
+    struct Case { const Processor* module; int attribute; const char* expectedName; };
+
+    const Case cases[] =
+    {
+        { sine, ModulatorSynth::Gain, "First" },
+        { sine, ModulatorSynth::Balance, nullptr },     // only the custom automation target
+        { sine, ModulatorSynth::VoiceLimit, nullptr },
+        { root.get(), ModulatorSynth::Gain, nullptr },
+        { nullptr, ModulatorSynth::Gain, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* found = slot->findParameter (c.module, c.attribute);
+
+        EXPECT_EQ (found != nullptr, c.expectedName != nullptr) << "attribute " << c.attribute;
+
+        if (found != nullptr && c.expectedName != nullptr)
+        {
+            EXPECT_EQ (found->getParameterName(), c.expectedName);
+        }
+    }
+
+    EXPECT_EQ (macro (0)->findParameter (sine, ModulatorSynth::Gain), nullptr) << "another slot's targets";
+    EXPECT_NE (macro (0)->findParameter (sine, ModulatorSynth::Balance), nullptr);
 }
 
 TEST_F (MacroControlTest, TargetIsFoundAgainByItsAttributeName)

@@ -307,6 +307,47 @@ TEST_F (GlobalModulatorContainerTest, OnlyTheFirst64ModulatorsGetSignalTableEntr
         EXPECT_EQ (table.slots[(size_t) i].readerData == nullptr, i >= 10) << i;
 }
 
+TEST_F (GlobalModulatorContainerTest, ContainersAreCollectedInTreeOrderWithoutTheReaders)
+{
+    auto* first = addContainer();
+    addReader ("Reader");   // global modulators of every kind: they read, they are no containers
+
+    auto* inner = new ModulatorSynthChain (&mc, "Inner", 8);
+    root->getHandler()->add (inner, nullptr);
+    auto* second = new GlobalModulatorContainer (&mc, "Second", 8);
+    inner->getHandler()->add (second, nullptr);
+
+    struct Case { Processor* start; std::vector<Processor*> expected; };
+
+    const Case cases[] =
+    {
+        { root.get(), { first, second } },
+        { inner, { second } },
+        { second, { second } },
+        { ProcessorHelpers::getFirstProcessorWithId (root.get(), "Reader"), {} },
+        { nullptr, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHelpers::ProcessorList found;
+        found.add (root.get());     // what the list held before stays in front
+        collectGlobalModulatorContainers (found, c.start);
+
+        std::vector<Processor*> collected;
+
+        for (int i = 1; i < found.size(); ++i)
+            collected.push_back (found[i].get());
+
+        EXPECT_EQ (found[0].get(), root.get());
+        EXPECT_EQ (collected, c.expected) << (c.start != nullptr ? c.start->getId() : juce::String ("null"));
+    }
+
+    EXPECT_EQ (GlobalModulatorContainer::findFirst (root.get()), first);
+    EXPECT_EQ (GlobalModulatorContainer::findFirst (inner), second);
+    EXPECT_EQ (GlobalModulationLinks::findFirstSource (&mc), first);
+}
+
 TEST_F (GlobalModulatorContainerTest, MatrixConnectionsAreRemovedOrKeptByTheirProperties)
 {
     auto* container = addContainer();

@@ -172,7 +172,7 @@ TEST_F (FrontendMacroPanelTest, DeleteKeyRemovesTheConnectionFromItsMacro)
     p.deleteKeyPressed (1);   // macro 3's gain
 
     EXPECT_EQ (macro (2).getNumParameters(), 1);
-    EXPECT_EQ (macro (2).getParameterIndexFor (sine, ModulatorSynth::Gain), -1);
+    EXPECT_EQ (macro (2).findParameter (sine, ModulatorSynth::Gain), nullptr);
     EXPECT_EQ (macro (0).getNumParameters(), 1) << "macro 1's gain stays";
 
     ASSERT_EQ (p.getNumRows(), 2);

@@ -130,6 +130,23 @@ TEST_F (KoSliderModulationDropTest, ASourceIsAcceptedOnceAndTheBroadcasterHearsE
     EXPECT_EQ (popup->getNumRows(), 2);
 }
 
+TEST_F (KoSliderModulationDropTest, TheContainerKeepsTheLastDragStateAndADragOfAnotherTypeLeavesIt)
+{
+    const auto state = [this] { return container->dragBroadcaster.getLastValue(); };
+
+    EXPECT_TRUE (slider->isInterestedInDragSource (details (1)));
+    EXPECT_EQ (state(), std::make_tuple (1, juce::String ("Cutoff"), DragAction::Hover));
+    heard();
+
+    juce::DynamicObject::Ptr other = new juce::DynamicObject();
+    other->setProperty ("Type", "FileDrag");
+    other->setProperty ("SourceIndex", 0);
+
+    EXPECT_FALSE (slider->isInterestedInDragSource ({ juce::var (other.get()), nullptr, { 5, 5 } }));
+    EXPECT_TRUE (heard().empty());
+    EXPECT_EQ (state(), std::make_tuple (1, juce::String ("Cutoff"), DragAction::Hover));
+}
+
 TEST_F (KoSliderModulationDropTest, ASourceBeyondTheContainersListHasNoName)
 {
     connect (cutoff->getTargetId(), 0);

@@ -311,16 +311,14 @@ void ScriptContentComponent::setNewContent (Content* newContent)
                 if (data == nullptr || sc == nullptr)
                     continue;
 
-                juce::String connectedName;
-                const auto entryIndex = data->getParameterIndexFor (p, i);
+                auto* entry = data->findParameter (p, i);
 
-                data->forEachParameter ([&connectedName, entryIndex, n = 0] (const MacroControlBroadcaster::MacroControlledParameterData& d) mutable
-                {
-                    if (n++ == entryIndex)
-                        connectedName = d.getParameterName();
-                });
+                if (entry == nullptr)
+                    continue;
 
-                if (entryIndex != -1 && connectedName != sc->getName().toString())
+                const auto connectedName = entry->getParameterName();
+
+                if (connectedName != sc->getName().toString())
                 {
                     data->removeParameter (connectedName);
                     macros->sendMacroConnectionChangeMessage (slot, p, i, false);

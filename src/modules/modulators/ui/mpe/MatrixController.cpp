@@ -82,8 +82,7 @@ void MatrixContent::Controller::ModulationDragger::mouseDown (const juce::MouseE
     {
         if (auto* container = findContainer (controller->getMainController()))
         {
-            container->dragBroadcaster.sendMessage (juce::sendNotificationAsync, index, juce::String(),
-                                                    GlobalModulatorContainer::DragAction::DragStart);
+            container->setDragState (index, juce::String(), (int) GlobalModulatorContainer::DragAction::DragStart);
             container->selectedSourceBroadcaster.sendMessage (juce::sendNotificationSync, index);
         }
     }
@@ -101,8 +100,7 @@ void MatrixContent::Controller::ModulationDragger::mouseUp (const juce::MouseEve
 
     if (auto* co = findParentComponentOfClass<ControlledObject>())
         if (auto* container = findContainer (co->getMainController()))
-            container->dragBroadcaster.sendMessage (juce::sendNotificationAsync, -1, juce::String(),
-                                                    GlobalModulatorContainer::DragAction::DragEnd);
+            container->setDragState (-1, juce::String(), (int) GlobalModulatorContainer::DragAction::DragEnd);
 }
 
 void MatrixContent::Controller::ModulationDragger::paint (juce::Graphics& g)
