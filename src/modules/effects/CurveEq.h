@@ -119,6 +119,10 @@ protected:
 
 private:
     std::unique_ptr<Band> createBand (double frequency, double gainFactor, int type) const;
+
+    /** Sets a band's filter type: false for a band that does not exist. */
+    bool setBandType (int bandIndex, int type);
+
     void bandsChanged();
     void sendEvent (const juce::String& name, const juce::var& value);
 

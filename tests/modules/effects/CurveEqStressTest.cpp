@@ -1,0 +1,67 @@
+// The curve equaliser's band types change on the message thread while the audio thread renders:
+// the state that a new type clears is the state the render is writing.
+
+#include "EffectModuleTestHelpers.h"
+
+#include "modules/effects/CurveEq.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace kobu::test
+{
+
+class CurveEqStress : public BuiltInEffectTest
+{
+};
+
+TEST_F (CurveEqStress, BandTypesChangeWhileTheBandsRender)
+{
+    constexpr int blockSize = 256;
+    constexpr int numBands = 3;
+
+    auto eq = create<CurveEq> ("CurveEq");
+    eq->prepareToPlay (48000.0, blockSize);
+
+    for (int i = 0; i < numBands; ++i)
+        eq->getFilterStatistics()->addFilterBand (-1, 500.0 * (i + 1), juce::Decibels::decibelsToGain (6.0));
+
+    std::atomic<bool> done { false };
+
+    std::thread writer ([&]
+    {
+        for (int i = 0; i < 3000; ++i)
+            for (int band = 0; band < numBands; ++band)
+                eq->setAttribute (band * 5 + ProcessorFilterStatistics::TypeParameter,
+                                  (float) ((i + band) % CurveEq::numFilterTypes), dispatch::dontDispatch);
+
+        done = true;
+    });
+
+    int numBlocks = 0, numNotFinite = 0;
+
+    while (! done.load() || numBlocks < 16)
+    {
+        auto b = makeSine (blockSize, 0.5f, 220.0, 48000.0);
+        eq->renderNextBlock (b, 0, blockSize);
+        eq->renderWholeBuffer (b);
+
+        // Counted rather than asserted here: the writer must be joined before the test ends.
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = 0; i < blockSize; ++i)
+                numNotFinite += std::isfinite (b.getSample (c, i)) ? 0 : 1;
+
+        ++numBlocks;
+    }
+
+    writer.join();
+
+    EXPECT_EQ (numNotFinite, 0);
+
+    for (int band = 0; band < numBands; ++band)
+        EXPECT_EQ (eq->getAttribute (band * 5 + ProcessorFilterStatistics::TypeParameter),
+                   (float) ((2999 + band) % CurveEq::numFilterTypes)) << band;
+}
+
+} // namespace kobu::test
