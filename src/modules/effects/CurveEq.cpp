@@ -183,17 +183,14 @@ void CurveEq::setInternalAttribute (int index, float value)
     if (index < 0 || std::isnan (value))
         return;
 
-    const int bandIndex = index / numBandParameters;
-    const int parameter = index - numBandParameters * bandIndex;
+    {
+        // A band's mode, ramps and state are what the audio thread filters with: they change
+        // between two of its sections, under the write side (which waits for the section in
+        // progress to leave the bands).
+        ReadWriteSpinLock::ScopedWriteLock sl (bandLock);
 
-    if (parameter == ProcessorFilterStatistics::TypeParameter)
-    {
-        if (! setBandType (bandIndex, std::abs (value) < 1.0e6f ? (int) value : -1))
-            return;
-    }
-    else
-    {
-        ReadWriteSpinLock::ScopedReadLock sl (bandLock);
+        const int bandIndex = index / numBandParameters;
+        const int parameter = index - numBandParameters * bandIndex;
         auto* b = bands[bandIndex];
 
         if (b == nullptr)
@@ -207,46 +204,26 @@ void CurveEq::setInternalAttribute (int index, float value)
             case ProcessorFilterStatistics::FrequencyParameter:  b->filter.setFrequency ((double) value); break;
             case ProcessorFilterStatistics::QParameter:          b->filter.setQ ((double) value); break;
             case ProcessorFilterStatistics::EnabledParameter:    b->enabled.store (value >= 0.5f); break;
+            case ProcessorFilterStatistics::TypeParameter:
+            {
+                // A new type starts from a cleared state (the recursion of the old type would
+                // ring through the new coefficients); setType() has the coefficients recomputed.
+                const int type = std::abs (value) < 1.0e6f ? (int) value : -1;
+
+                if (type != b->filter.getType())
+                {
+                    b->filter.setType (type);
+                    b->filter.clearState (b->filter.getNumChannels());
+                }
+
+                break;
+            }
             default:
                 break;
         }
     }
 
     getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
-}
-
-bool CurveEq::setBandType (int bandIndex, int type)
-{
-    {
-        ReadWriteSpinLock::ScopedReadLock sl (bandLock);
-        auto* b = bands[bandIndex];
-
-        if (b == nullptr)
-            return false;
-
-        // The same type again keeps the band's state, and keeps the audio thread from waiting
-        // for a host that sends every attribute again.
-        if (type == b->filter.getType())
-            return true;
-    }
-
-    // A new type starts from a cleared state (the recursion of the old type would ring through
-    // the new coefficients); setType() has the coefficients recomputed. The mode and the state
-    // are what the audio thread filters with, so the change waits until the block being
-    // filtered has left the bands.
-    ReadWriteSpinLock::ScopedWriteLock sl (bandLock);
-    auto* b = bands[bandIndex];
-
-    if (b == nullptr)
-        return false;
-
-    if (type != b->filter.getType())
-    {
-        b->filter.setType (type);
-        b->filter.clearState (b->filter.getNumChannels());
-    }
-
-    return true;
 }
 
 void CurveEq::sendEvent (const juce::String& name, const juce::var& value)

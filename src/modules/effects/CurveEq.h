@@ -26,7 +26,8 @@ namespace kobu
     64 samples.
 
     Threads: the band list changes under the main controller's audio lock and the write side
-    of the list's lock; processing, attribute access and display queries take the read side.
+    of the list's lock, and a band's attributes change under the write side; processing,
+    attribute reads and display queries take the read side.
 */
 class CurveEq : public BuiltInEffect<MasterEffectProcessor>,
                 public ProcessorWithStaticExternalData,
@@ -119,10 +120,6 @@ protected:
 
 private:
     std::unique_ptr<Band> createBand (double frequency, double gainFactor, int type) const;
-
-    /** Sets a band's filter type: false for a band that does not exist. */
-    bool setBandType (int bandIndex, int type);
-
     void bandsChanged();
     void sendEvent (const juce::String& name, const juce::var& value);
 

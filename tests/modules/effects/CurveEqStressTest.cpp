@@ -1,5 +1,5 @@
-// The curve equaliser's band types change on the message thread while the audio thread renders:
-// the state that a new type clears is the state the render is writing.
+// The curve equaliser's bands change on the message thread while the audio thread renders: the
+// ramps that a setter moves and the state that a new type clears are what the render works with.
 
 #include "EffectModuleTestHelpers.h"
 
@@ -16,7 +16,7 @@ class CurveEqStress : public BuiltInEffectTest
 {
 };
 
-TEST_F (CurveEqStress, BandTypesChangeWhileTheBandsRender)
+TEST_F (CurveEqStress, BandAttributesChangeWhileTheBandsRender)
 {
     constexpr int blockSize = 256;
     constexpr int numBands = 3;
@@ -33,8 +33,14 @@ TEST_F (CurveEqStress, BandTypesChangeWhileTheBandsRender)
     {
         for (int i = 0; i < 3000; ++i)
             for (int band = 0; band < numBands; ++band)
-                eq->setAttribute (band * 5 + ProcessorFilterStatistics::TypeParameter,
+            {
+                const int first = band * 5;
+                eq->setAttribute (first + ProcessorFilterStatistics::TypeParameter,
                                   (float) ((i + band) % CurveEq::numFilterTypes), dispatch::dontDispatch);
+                eq->setAttribute (first + ProcessorFilterStatistics::FrequencyParameter, (float) (200 + (i % 50) * 100), dispatch::dontDispatch);
+                eq->setAttribute (first + ProcessorFilterStatistics::GainParameter, (float) (i % 24 - 12), dispatch::dontDispatch);
+                eq->setAttribute (first + ProcessorFilterStatistics::QParameter, 0.5f + (float) (i % 8), dispatch::dontDispatch);
+            }
 
         done = true;
     });
