@@ -424,6 +424,17 @@ TEST (MultiOutputStrip, AConnectionToAnOutputWithoutAListMakesTheList)
 
     ASSERT_TRUE (xf.net.network.undo());
     EXPECT_FALSE (output.getChildWithName ("Connections").isValid()) << "one step, the list with its connection";
+
+    // The same for an output that bypasses a node.
+    um->beginNewTransaction();
+    auto drag = DragHelpers::createDescription ("xf", "1", false);
+    drag.getDynamicObject()->setProperty ("SwitchTarget", true);
+    m1->connectToBypass (drag);
+
+    const auto bypassList = output.getChildWithName ("Connections");
+    ASSERT_TRUE (bypassList.isValid()) << "the bypass connection was made into no list";
+    ASSERT_EQ (bypassList.getNumChildren(), 1);
+    EXPECT_EQ (bypassList.getChild (0)["ParameterId"].toString(), "Bypassed");
 }
 
 TEST (MultiOutputStrip, EditAndARightClickOnAHandleShowTheListsInTheEnclosingView)
