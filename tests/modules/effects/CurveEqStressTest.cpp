@@ -63,7 +63,14 @@ TEST_F (CurveEqStress, BandAttributesChangeWhileTheBandsRender)
 
     writer.join();
 
+    // A value left waiting by the writer's last calls arrives with the next block.
+    auto last = makeSine (blockSize, 0.5f, 220.0, 48000.0);
+    eq->renderNextBlock (last, 0, blockSize);
+    eq->renderWholeBuffer (last);
+
     EXPECT_EQ (numNotFinite, 0);
+    EXPECT_FLOAT_EQ (eq->getAttribute (ProcessorFilterStatistics::FrequencyParameter), 5100.0f);
+    EXPECT_FLOAT_EQ (eq->getAttribute (ProcessorFilterStatistics::QParameter), 7.5f);
 
     for (int band = 0; band < numBands; ++band)
         EXPECT_EQ (eq->getAttribute (band * 5 + ProcessorFilterStatistics::TypeParameter),
