@@ -698,13 +698,11 @@ void NodeBase::connectToBypass (const juce::var& drag)
         return juce::ValueTree ("Connection", { { "NodeId", getId() }, { "ParameterId", "Bypassed" } });
     };
 
+    // A target without its list of connections (a stored network without it, an undo that took
+    // it away) gets it with the connection, in the same step.
     if (target.isValid())
     {
-        auto connections = target.getChildWithName ("Connections");
-
-        if (connections.isValid())
-            connections.appendChild (makeConnection(), um);
-
+        target.getOrCreateChildWithName ("Connections", um).appendChild (makeConnection(), um);
         return;
     }
 

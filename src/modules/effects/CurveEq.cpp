@@ -4,6 +4,7 @@
 #include "update/threading/LockHelpers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kobu
 {
@@ -11,6 +12,29 @@ namespace kobu
 namespace
 {
     constexpr int numBandParameters = 5;
+    constexpr float nothingPending = std::numeric_limits<float>::quiet_NaN();
+    using BandFilter = MultiChannelFilter<StaticBiquadSubType>;
+
+    int toType (float value) noexcept
+    {
+        return std::abs (value) < 1.0e6f ? (int) value : -1;
+    }
+
+    double toGainFactor (float decibels) noexcept
+    {
+        return decibels > -100.0f ? std::pow (10.0, 0.05 * (double) decibels) : 0.0;
+    }
+
+    float toDecibels (double gainFactor) noexcept
+    {
+        return gainFactor > 0.0 ? (float) juce::jmax (-100.0, 20.0 * std::log10 (gainFactor)) : -100.0f;
+    }
+}
+
+CurveEq::Band::Band() noexcept
+{
+    for (auto& p : pending)
+        p.store (nothingPending, std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -163,13 +187,23 @@ float CurveEq::getAttribute (int index) const
     if (b == nullptr)
         return 0.0f;
 
+    // A value that waits for the write side reads as the band will have it.
+    if (const float v = b->pending[parameter].load (std::memory_order_acquire); ! std::isnan (v))
+    {
+        switch (parameter)
+        {
+            case ProcessorFilterStatistics::GainParameter:
+                return toDecibels (juce::jlimit (-BandFilter::maxGainFactor, BandFilter::maxGainFactor, toGainFactor (v)));
+            case ProcessorFilterStatistics::FrequencyParameter:  return (float) juce::jlimit (BandFilter::minFrequency, BandFilter::maxFrequency, (double) v);
+            case ProcessorFilterStatistics::QParameter:          return (float) juce::jlimit (BandFilter::minQ, BandFilter::maxQ, (double) v);
+            case ProcessorFilterStatistics::TypeParameter:       return (float) toType (v);
+            default:                                             break;
+        }
+    }
+
     switch (parameter)
     {
-        case ProcessorFilterStatistics::GainParameter:
-        {
-            const double g = b->filter.getTargetGain();
-            return g > 0.0 ? (float) juce::jmax (-100.0, 20.0 * std::log10 (g)) : -100.0f;
-        }
+        case ProcessorFilterStatistics::GainParameter:       return toDecibels (b->filter.getTargetGain());
         case ProcessorFilterStatistics::FrequencyParameter:  return (float) b->filter.getTargetFrequency();
         case ProcessorFilterStatistics::QParameter:          return (float) b->filter.getTargetQ();
         case ProcessorFilterStatistics::EnabledParameter:    return b->enabled.load() ? 1.0f : 0.0f;
@@ -183,44 +217,88 @@ void CurveEq::setInternalAttribute (int index, float value)
     if (index < 0 || std::isnan (value))
         return;
 
+    const int bandIndex = index / numBandParameters;
+    const int parameter = index - numBandParameters * bandIndex;
+
+    if (parameter == ProcessorFilterStatistics::EnabledParameter)
     {
         ReadWriteSpinLock::ScopedReadLock sl (bandLock);
 
-        const int bandIndex = index / numBandParameters;
-        const int parameter = index - numBandParameters * bandIndex;
-        auto* b = bands[bandIndex];
-
-        if (b == nullptr)
+        if (auto* b = bands[bandIndex])
+            b->enabled.store (value >= 0.5f);
+        else
             return;
+    }
+    else
+    {
+        // A band's mode, ramps and state are what the audio thread filters with: they change
+        // under the write side. The setter may be the audio thread itself (a learned
+        // controller), which must not wait, so the write side is only tried; while another
+        // thread holds the lock, the value waits in the band for the next thread that gets it.
+        ReadWriteSpinLock::ScopedTryWriteLock tl (bandLock);
 
-        switch (parameter)
+        if (tl.isLocked())
         {
-            case ProcessorFilterStatistics::GainParameter:
-                b->filter.setGainFactor (value > -100.0f ? std::pow (10.0, 0.05 * (double) value) : 0.0);
-                break;
-            case ProcessorFilterStatistics::FrequencyParameter:  b->filter.setFrequency ((double) value); break;
-            case ProcessorFilterStatistics::QParameter:          b->filter.setQ ((double) value); break;
-            case ProcessorFilterStatistics::EnabledParameter:    b->enabled.store (value >= 0.5f); break;
-            case ProcessorFilterStatistics::TypeParameter:
-            {
-                // A new type starts from a cleared state (the recursion of the old type would
-                // ring through the new coefficients); setType() has the coefficients recomputed.
-                const int type = std::abs (value) < 1.0e6f ? (int) value : -1;
+            auto* b = bands[bandIndex];
 
-                if (type != b->filter.getType())
-                {
-                    b->filter.setType (type);
-                    b->filter.clearState (b->filter.getNumChannels());
-                }
+            if (b == nullptr)
+                return;
 
-                break;
-            }
-            default:
-                break;
+            applyPendingAttributes (*b);
+            applyAttribute (*b, parameter, value);
+        }
+        else
+        {
+            ReadWriteSpinLock::ScopedReadLock sl (bandLock);
+            auto* b = bands[bandIndex];
+
+            if (b == nullptr)
+                return;
+
+            b->pending[parameter].store (value, std::memory_order_release);
+            b->hasPending.store (true, std::memory_order_release);
+            anyPending.store (true, std::memory_order_release);
         }
     }
 
     getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+}
+
+void CurveEq::applyAttribute (Band& b, int parameter, float value) noexcept
+{
+    switch (parameter)
+    {
+        case ProcessorFilterStatistics::GainParameter:       b.filter.setGainFactor (toGainFactor (value)); break;
+        case ProcessorFilterStatistics::FrequencyParameter:  b.filter.setFrequency ((double) value); break;
+        case ProcessorFilterStatistics::QParameter:          b.filter.setQ ((double) value); break;
+        case ProcessorFilterStatistics::TypeParameter:
+        {
+            // A new type starts from a cleared state (the recursion of the old type would ring
+            // through the new coefficients); setType() has the coefficients recomputed. The same
+            // type again keeps the state.
+            const int type = toType (value);
+
+            if (type != b.filter.getType())
+            {
+                b.filter.setType (type);
+                b.filter.clearState (b.filter.getNumChannels());
+            }
+
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CurveEq::applyPendingAttributes (Band& b) noexcept
+{
+    if (! b.hasPending.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    for (int parameter = 0; parameter < numBandParameters; ++parameter)
+        if (const float v = b.pending[parameter].exchange (nothingPending, std::memory_order_acq_rel); ! std::isnan (v))
+            applyAttribute (b, parameter, v);
 }
 
 void CurveEq::sendEvent (const juce::String& name, const juce::var& value)
@@ -371,6 +449,21 @@ void CurveEq::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, in
     float* channels[1] = { buffer.getWritePointer (0) };
     juce::AudioBuffer<float> monoView (channels, 1, buffer.getNumSamples());
     auto& target = aliased ? monoView : buffer;
+
+    // What setters left waiting while a block was being filtered; a lock that another thread
+    // holds leaves it for the next block.
+    if (anyPending.load (std::memory_order_acquire))
+    {
+        ReadWriteSpinLock::ScopedTryWriteLock tl (bandLock);
+
+        if (tl.isLocked())
+        {
+            anyPending.store (false, std::memory_order_release);
+
+            for (auto* b : bands)
+                applyPendingAttributes (*b);
+        }
+    }
 
     for (int s = start; s < end; s += 64)
     {

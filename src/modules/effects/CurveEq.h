@@ -26,7 +26,11 @@ namespace kobu
     64 samples.
 
     Threads: the band list changes under the main controller's audio lock and the write side
-    of the list's lock; processing, attribute access and display queries take the read side.
+    of the list's lock; processing, attribute reads and display queries take the read side. A
+    band's filter attributes change under the write side, which a setter only tries (it may run
+    on the audio thread, for a learned controller): while another thread holds the lock, the
+    value waits in the band and is applied by the next setter or at the next block, and reads
+    answer it already.
 */
 class CurveEq : public BuiltInEffect<MasterEffectProcessor>,
                 public ProcessorWithStaticExternalData,
@@ -54,8 +58,17 @@ public:
     /** One band: a stereo biquad and whether it is switched on. */
     struct Band
     {
+        Band() noexcept;
+
         MultiChannelFilter<StaticBiquadSubType> filter;
         std::atomic<bool> enabled { true };
+
+        /** Gain, frequency, Q and type given while another thread held the band lock, by
+            attribute index (not a number: none; "enabled" never waits), for the next thread
+            that gets the write side.
+        */
+        std::atomic<float> pending[5];
+        std::atomic<bool> hasPending { false };
     };
 
     /** The equaliser's statistics: its bands, their attributes and type names. */
@@ -119,11 +132,19 @@ protected:
 
 private:
     std::unique_ptr<Band> createBand (double frequency, double gainFactor, int type) const;
+
+    /** Sets a filter attribute of the band; the caller holds the write side. */
+    static void applyAttribute (Band& b, int parameter, float value) noexcept;
+
+    /** Applies what waits in the band; the caller holds the write side. */
+    static void applyPendingAttributes (Band& b) noexcept;
+
     void bandsChanged();
     void sendEvent (const juce::String& name, const juce::var& value);
 
     juce::OwnedArray<Band> bands;
     mutable ReadWriteSpinLock bandLock;
+    std::atomic<bool> anyPending { false };
     double lastSampleRate = 0.0;
     SimpleRingBuffer::Ptr fftBuffer;
 

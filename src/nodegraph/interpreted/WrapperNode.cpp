@@ -31,8 +31,14 @@ juce::var WrapperNode::addModulationConnection (const juce::var& source, Paramet
 
     juce::ValueTree list;
 
+    // An output without its list (a stored network without it, an undo that took it away)
+    // gets it with the connection, as one step of the user's.
     if (juce::isPositiveAndBelow (index, switchTargets.getNumChildren()))
-        list = switchTargets.getChild (index).getChildWithName ("Connections");
+        list = switchTargets.getChild (index).getOrCreateChildWithName ("Connections", getUndoManager());
+
+    // No output of that index: nothing is connected.
+    if (! list.isValid())
+        return {};
 
     auto c = ConnectionSourceManager::getOrAddConnection (list, target->getParentNode()->getId(), target->getId(), getUndoManager());
     return juce::var (new ConnectionBase (getRootNetwork(), c));

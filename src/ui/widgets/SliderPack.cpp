@@ -647,9 +647,9 @@ void SliderPack::mouseDoubleClick (const juce::MouseEvent& e)
         for (int i = 0; i < pack->getNumSliders(); ++i)
             pack->setValue (i, pack->getDefaultValue(), juce::sendNotification);
     }
-    else if (getWidth() > 0)
+    else if (const int index = getSliderIndexAt ((float) juce::roundToInt (e.position.x)); index >= 0)
     {
-        const int index = (int) ((float) sliders.size() * (float) juce::roundToInt (e.position.x) / (float) getWidth());
+        // The slider under the mouse, found as a press finds it (custom widths, the last pixel).
         pack->setValue (index, pack->getDefaultValue(), juce::sendNotification);
     }
 

@@ -227,6 +227,10 @@ TEST_F (SliderPackMouse, ADoubleClickResetsToTheDefaultAndShiftResetsAll)
     EXPECT_FLOAT_EQ (data->getValue (6), 0.25f);
     EXPECT_FLOAT_EQ (data->getValue (5), 0.0f);
 
+    // The last half pixel (99.6 is pixel 100) still belongs to the last slider.
+    mouse.doubleClick ({ 99.6f, 10.0f });
+    EXPECT_FLOAT_EQ (data->getValue (9), 0.25f);
+
     pack.mouseDoubleClick (mouse.event ({ 45.0f, 10.0f }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), false, 2));
     expectValues (values(), std::vector<float> (10, 0.25f));
 }
@@ -415,6 +419,13 @@ TEST (SliderPackWidths, SizeTheColumnsAndChooseTheSliderUnderTheMouse)
     mouse.click ({ 120.0f, 50.0f });
     EXPECT_FLOAT_EQ (data->getValue (1), 0.5f) << "the press at 60 % of the width edits slider 1";
     EXPECT_FLOAT_EQ (data->getValue (0), 1.0f);
+
+    // A double click resets the slider under the mouse in the custom columns too: 70 % of the
+    // width lies in slider 1 (50 ... 75 %), not in the third of three equal columns.
+    data->setDefaultValue (0.25f);
+    mouse.doubleClick ({ 140.0f, 50.0f });
+    EXPECT_FLOAT_EQ (data->getValue (1), 0.25f);
+    EXPECT_FLOAT_EQ (data->getValue (2), 1.0f) << "the third slider keeps its value";
 }
 
 TEST (SliderPackChildren, FollowTheDataAndAreBuiltAnewForANewLookAndFeel)

@@ -241,8 +241,8 @@ TEST_F (TableEditorMouse, BendingAFlatSegmentLeavesItsCurveAndNoNaNReachesTheTab
     EXPECT_EQ (points()[1].curve, 0.5f);
 }
 
-/** A double click writes its points at once, but refills the look-up values only for a
-    deletion: a straightened segment is refilled by the mouse-up that ends the click. */
+/** A double click writes its points and refills the look-up values at once, for a straightened
+    segment as for a deletion: the window sends it after the release that ends the gesture. */
 TEST_F (TableEditorMouse, ADoubleClickThatStraightensOrDeletesRefillsTheLookUpValuesAtOnce)
 {
     editor.settings.midPointSize = 10;

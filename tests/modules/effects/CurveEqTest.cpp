@@ -158,6 +158,52 @@ TEST_F (CurveEqTest, ANewBandTypeClearsTheBandsStateAndTheSameTypeKeepsIt)
     }
 }
 
+TEST_F (CurveEqTest, AValueSetWhileTheBandsAreBeingFilteredReadsAtOnceAndArrivesAtTheNextBlock)
+{
+    // The read side held here stands for the audio thread filtering a block: a setter cannot get
+    // the write side then. Its values read back at once, as the band will have them, and the
+    // next block filters with them, as a band that got them directly does.
+    auto waited = create<CurveEq> ("CurveEq", "Waited");
+    auto direct = create<CurveEq> ("CurveEq", "Direct");
+
+    for (auto* e : { waited.get(), direct.get() })
+    {
+        e->prepareToPlay (sampleRate, blockSize);
+        e->getFilterStatistics()->addFilterBand (-1, 1000.0, 1.0);
+    }
+
+    struct Value { int parameter; float value, readBack; };
+    const Value values[] = { { ProcessorFilterStatistics::TypeParameter, 2.0f, 2.0f },
+                             { ProcessorFilterStatistics::FrequencyParameter, 30000.0f, 20000.0f },
+                             { ProcessorFilterStatistics::FrequencyParameter, 3000.0f, 3000.0f },
+                             { ProcessorFilterStatistics::GainParameter, 9.0f, 9.0f },
+                             { ProcessorFilterStatistics::QParameter, 20.0f, 9.999f } };
+
+    {
+        ReadWriteSpinLock::ScopedReadLock filtering (waited->getBandLock());
+
+        for (const auto& v : values)
+        {
+            waited->setAttribute (v.parameter, v.value, dispatch::dontDispatch);
+            EXPECT_NEAR (waited->getAttribute (v.parameter), v.readBack, 1.0e-3f) << v.parameter;
+        }
+    }
+
+    for (const auto& v : values)
+        direct->setAttribute (v.parameter, v.value, dispatch::dontDispatch);
+
+    auto fromWaited = makeSine (blockSize * 4, 0.25f, 1000.0, sampleRate);
+    auto fromDirect = fromWaited;
+    renderInBlocks (*waited, fromWaited, blockSize);
+    renderInBlocks (*direct, fromDirect, blockSize);
+
+    for (int i = 0; i < fromWaited.getNumSamples(); ++i)
+        ASSERT_EQ (fromWaited.getSample (0, i), fromDirect.getSample (0, i)) << i;
+
+    for (const auto& v : values)
+        EXPECT_EQ (waited->getAttribute (v.parameter), direct->getAttribute (v.parameter)) << v.parameter;
+}
+
 TEST_F (CurveEqTest, StateKeepsTheBandsAndTheAnalyserFlag)
 {
     const auto fresh = eq->storeAsValueTree();

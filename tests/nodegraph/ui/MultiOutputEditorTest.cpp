@@ -5,6 +5,7 @@
 #include "../control/ControlNetworkHelpers.h"
 #include "GraphGestureTestHelpers.h"
 
+#include "nodegraph/ui/DragHelpers.h"
 #include "nodegraph/ui/MultiOutputDragSource.h"
 #include "nodegraph/ui/PropertyHelpers.h"
 #include "nodegraph/ui/dynamic_list_editor.h"
@@ -389,6 +390,51 @@ TEST (MultiOutputStrip, AnUndoThatTakesTheListAwayKeepsItsRedo)
     ASSERT_EQ (rows->getNumRows(), 1);
     EXPECT_EQ (rows->getRow (0)->getText(), "m1.Value");
     EXPECT_EQ (second.getNumChildren(), 1) << "one list of connections";
+}
+
+TEST (MultiOutputStrip, AConnectionToAnOutputWithoutAListMakesTheList)
+{
+    // The list of an output is missing in a stored network without it, and while the undo of
+    // the step that made it can be redone (the rows leave it missing then). A cable from the
+    // output still connects, undoably, and shows in the output's rows.
+    MultiOutputNode xf (Targets { {}, {} });
+    auto* m1 = xf.net.add (nodeTree ("m1", "math.mul"));
+    ASSERT_NE (m1, nullptr);
+    auto output = xf.output (1);
+    output.removeChild (output.getChildWithName ("Connections"), nullptr);
+
+    auto* um = xf.net.network.getUndoManager();
+    um->clearUndoHistory();
+    um->beginNewTransaction();
+
+    auto* value = m1->getParameter ("Value");
+    EXPECT_TRUE (value->addConnectionFrom (DragHelpers::createDescription ("xf", "2", false)).isVoid()) << "there is no third output";
+    EXPECT_FALSE ((bool) value->getTreeWithValue().getProperty ("Automated", false));
+
+    auto connection = value->addConnectionFrom (DragHelpers::createDescription ("xf", "1", false));
+    EXPECT_TRUE (connection.isObject());
+
+    const auto list = output.getChildWithName ("Connections");
+    ASSERT_TRUE (list.isValid()) << "the connection was made into no list";
+    ASSERT_EQ (list.getNumChildren(), 1);
+    EXPECT_EQ (list.getChild (0)["NodeId"].toString(), "m1");
+
+    Editor::MultiConnectionEditor::WrappedOutputEditor rows (xf.node, output);
+    EXPECT_EQ (rows.getOutputEditor()->getNumRows(), 1);
+
+    ASSERT_TRUE (xf.net.network.undo());
+    EXPECT_FALSE (output.getChildWithName ("Connections").isValid()) << "one step, the list with its connection";
+
+    // The same for an output that bypasses a node.
+    um->beginNewTransaction();
+    auto drag = DragHelpers::createDescription ("xf", "1", false);
+    drag.getDynamicObject()->setProperty ("SwitchTarget", true);
+    m1->connectToBypass (drag);
+
+    const auto bypassList = output.getChildWithName ("Connections");
+    ASSERT_TRUE (bypassList.isValid()) << "the bypass connection was made into no list";
+    ASSERT_EQ (bypassList.getNumChildren(), 1);
+    EXPECT_EQ (bypassList.getChild (0)["ParameterId"].toString(), "Bypassed");
 }
 
 TEST (MultiOutputStrip, EditAndARightClickOnAHandleShowTheListsInTheEnclosingView)
