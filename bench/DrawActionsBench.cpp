@@ -24,7 +24,7 @@ namespace drawActionsBench
     {
         FillRect (juce::Rectangle<float> r, juce::Colour c) : area (r), colour (c) {}
 
-        juce::Identifier getActionName() const override   { return "bench"; }
+        dispatch::HashedId getActionName() const override { return dispatch::HashedId::fromLiteral ("bench"); }
 
         void perform (juce::Graphics& g) override
         {
@@ -40,7 +40,7 @@ namespace drawActionsBench
     {
         Line (juce::Line<float> l, juce::Colour c) : line (l), colour (c) {}
 
-        juce::Identifier getActionName() const override   { return "bench"; }
+        dispatch::HashedId getActionName() const override { return dispatch::HashedId::fromLiteral ("bench"); }
 
         void perform (juce::Graphics& g) override
         {

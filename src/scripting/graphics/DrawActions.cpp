@@ -85,10 +85,9 @@ bool ActionLayer::wantsCachedImage() const
     return false;
 }
 
-juce::Identifier ActionLayer::getActionName() const
+dispatch::HashedId ActionLayer::getActionName() const
 {
-    static const juce::Identifier id ("layer");
-    return id;
+    return dispatch::HashedId::fromLiteral ("layer");
 }
 
 void ActionLayer::setCachedImage (juce::Image newActionImage, juce::Image newMainImage)
@@ -121,10 +120,9 @@ BlendingLayer::~BlendingLayer()
     blendImage = {};
 }
 
-juce::Identifier BlendingLayer::getActionName() const
+dispatch::HashedId BlendingLayer::getActionName() const
 {
-    static const juce::Identifier id ("blendLayer");
-    return id;
+    return dispatch::HashedId::fromLiteral ("blendLayer");
 }
 
 void BlendingLayer::perform (juce::Graphics& g)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/dispatch/HashedId.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -61,8 +63,10 @@ public:
     /** True when the step works on the main image itself instead of an image of its own. */
     virtual bool wantsToDrawOnParent() const                         { return false; }
 
-    /** The name of the step's kind ("fillRect", "layer", ...). */
-    virtual juce::Identifier getActionName() const = 0;
+    /** The name of the step's kind ("fillRect", "layer", ...): its text, the text's length
+        in bytes and its hash, as a literal name of the dispatch system.
+    */
+    virtual dispatch::HashedId getActionName() const = 0;
 
     /** Gives the step the image it draws into and the image of everything drawn before it. */
     virtual void setCachedImage (juce::Image newActionImage, juce::Image newMainImage)
@@ -140,7 +144,7 @@ public:
     void perform (juce::Graphics& g) override;
     bool wantsCachedImage() const override;
     bool wantsToDrawOnParent() const override                         { return drawOnParent; }
-    juce::Identifier getActionName() const override;
+    dispatch::HashedId getActionName() const override;
     void setCachedImage (juce::Image newActionImage, juce::Image newMainImage) override;
     void setScaleFactor (float newScale) override;
 
@@ -172,7 +176,7 @@ public:
 
     void perform (juce::Graphics& g) override;
     bool wantsCachedImage() const override                      { return true; }
-    juce::Identifier getActionName() const override;
+    dispatch::HashedId getActionName() const override;
 
     int getBlendMode() const noexcept                           { return blendMode; }
     float getAlpha() const noexcept                             { return alpha; }

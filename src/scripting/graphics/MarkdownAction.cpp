@@ -12,10 +12,9 @@ MarkdownAction::MarkdownAction (ScriptGraphicsBackend::StringWidthFunction strin
 
 MarkdownAction::~MarkdownAction() = default;
 
-juce::Identifier MarkdownAction::getActionName() const
+dispatch::HashedId MarkdownAction::getActionName() const
 {
-    static const juce::Identifier id ("renderMarkdown");
-    return id;
+    return dispatch::HashedId::fromLiteral ("renderMarkdown");
 }
 
 ScriptGraphicsBackend::MarkdownText* MarkdownAction::getRenderer()

@@ -34,7 +34,7 @@ public:
     ~MarkdownAction() override;
 
     void perform (juce::Graphics& g) override;
-    juce::Identifier getActionName() const override;
+    dispatch::HashedId getActionName() const override;
 
     void setText (const juce::String& markdown);
 

@@ -229,7 +229,7 @@ struct addShader : public DrawActions::ActionBase
         : handler (h), shader (s), area (a) {}
 
     void perform (juce::Graphics& g) override;
-    juce::Identifier getActionName() const override   { static const juce::Identifier id ("addShader"); return id; }
+    dispatch::HashedId getActionName() const override { return dispatch::HashedId::fromLiteral ("addShader"); }
 
     juce::WeakReference<DrawActions::Handler> handler;
     juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptShader> shader;

@@ -18,7 +18,7 @@ namespace ScriptedDrawActions
 {
 
 #define KOBU_DRAW_ACTION_ID(name) \
-    juce::Identifier getActionName() const override { static const juce::Identifier id (#name); return id; }
+    dispatch::HashedId getActionName() const override { return dispatch::HashedId::fromLiteral (#name); }
 
 struct fillAll : public DrawActions::ActionBase
 {

@@ -12,7 +12,7 @@ struct FillRectAction : public DrawActions::ActionBase
 {
     FillRectAction (juce::Rectangle<float> r, juce::Colour c) : area (r), colour (c) {}
 
-    juce::Identifier getActionName() const override   { return "fillRect"; }
+    dispatch::HashedId getActionName() const override { return dispatch::HashedId::fromLiteral ("fillRect"); }
 
     void perform (juce::Graphics& g) override
     {

@@ -5,6 +5,7 @@
 #include "scripting/graphics/ScriptedPostDrawActions.h"
 #include "support/ReferenceImage.h"
 
+#include <cstring>
 #include <limits>
 
 namespace kobu
@@ -102,6 +103,30 @@ TEST_F (GraphicsLayerTest, EffectsWithoutAnOpenLayerAreDropped)
     ASSERT_NE (blend, nullptr);
     EXPECT_EQ (blend != nullptr ? blend->getBlendMode() : -1, 3);
     EXPECT_FLOAT_EQ (blend != nullptr ? blend->getAlpha() : 0.0f, 0.5f);
+}
+
+// The name record of a layer: its text, the text's length, the literal kind (2) and the hash
+// h = 31 * h + byte.
+TEST_F (GraphicsLayerTest, LayersNameThemselvesWithTheirHashedNameRecord)
+{
+    struct Case { bool blending; const char* name; juce::uint32 hash; };
+    const Case cases[] = { { false, "layer", 0x061fd551u }, { true, "blendLayer", 0x76c1cf80u } };
+
+    for (const auto& c : cases)
+    {
+        if (c.blending)
+            call ("beginBlendLayer", { "Multiply", 1.0 });
+        else
+            call ("beginLayer", { false });
+
+        call ("endLayer");
+        const auto name = onlyLayer().getActionName();
+
+        EXPECT_EQ (name.toString(), c.name);
+        EXPECT_EQ (name.length, std::strlen (c.name));
+        EXPECT_EQ ((int) name.kind, 2) << c.name;
+        EXPECT_EQ ((juce::uint32) name.hash, c.hash) << c.name;
+    }
 }
 
 TEST_F (GraphicsLayerTest, ALayerLeftOpenStillPaints)

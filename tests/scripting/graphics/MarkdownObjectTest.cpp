@@ -80,6 +80,8 @@ TEST_F (MarkdownObjectTest, TextWithoutBoundsHasAnEmptyAreaAndDrawsNothing)
     // The renderer's own action, shared with the list.
     EXPECT_EQ (actions[0].get(), markdown.getAction().get());
     EXPECT_EQ (actions[0]->getActionName().toString(), "renderMarkdown");
+    EXPECT_EQ (actions[0]->getActionName(), dispatch::HashedId::fromLiteral ("renderMarkdown"));
+    EXPECT_EQ ((juce::uint32) actions[0]->getActionName().hash, 0xa025aca5u);
 
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
