@@ -467,12 +467,12 @@ kobu::MainController* NodeBase::getMainController() const
     return nullptr;
 }
 
-juce::String NodeBase::Path::toString() const
+juce::String pathToString (const NodeBase::Path& path)
 {
-    auto tokens = namespaces;
+    auto tokens = path.namespaces;
 
-    if (id.isNotEmpty())
-        tokens.add (id);
+    if (path.id.isNotEmpty())
+        tokens.add (path.id);
 
     return tokens.joinIntoString ("::");
 }

@@ -277,14 +277,11 @@ public:
         return name.isNotEmpty() ? name : getId();
     }
 
-    /** A node's factory path split into its namespaces and its id. */
+    /** A node's factory path split into its namespaces and its id (as text: pathToString()). */
     struct Path
     {
         juce::StringArray namespaces;
         juce::String id;
-
-        /** The namespaces and the id joined by "::" ("container::chain"). */
-        juce::String toString() const;
     };
 
     /** The "FactoryPath" with "." read as "::", split at "::"; tokens that are empty or only
@@ -385,5 +382,8 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (NodeBase)
     JUCE_DECLARE_NON_COPYABLE (NodeBase)
 };
+
+/** A node's path as text: each namespace followed by "::", then the id ("container::chain"). */
+juce::String pathToString (const NodeBase::Path& path);
 
 } // namespace vantra

@@ -385,7 +385,7 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createParameterFromConnect
 
             unscaled = NodePropertyRegistry::isUnscaledParameter (parameter->getTreeWithValue());
 
-            const auto path = target->getPath().toString();
+            const auto path = pathToString (target->getPath());
 
             const bool direct = ! path.contains ("local_cable") && ! path.contains ("global_cable")
                                 && numConnections == 1 && container == nullptr

@@ -43,7 +43,7 @@ MacroPropertyEditor::ConnectionEditor::ConnectionEditor (NodeBase* n, juce::Valu
 
     if (auto* target = network != nullptr ? network->getNodeWithId (c["NodeId"].toString()) : nullptr)
     {
-        localButton.setVisible (! target->getPath().toString().contains ("local_cable"));
+        localButton.setVisible (! pathToString (target->getPath()).contains ("local_cable"));
 
         for (auto t = target->getValueTree(); t.getParent().isValid(); t = t.getParent())
         {

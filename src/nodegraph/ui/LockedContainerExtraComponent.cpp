@@ -183,7 +183,7 @@ void LockedContainerExtraComponent::resized()
 juce::String LockedContainerExtraComponent::getText() const
 {
     if (auto* n = getObject())
-        return "Locked " + n->getPath().toString();
+        return "Locked " + pathToString (n->getPath());
 
     return {};
 }

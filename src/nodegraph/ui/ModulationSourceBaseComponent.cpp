@@ -63,7 +63,7 @@ NodeBase* ModulationSourceBaseComponent::findLockedModulationSource (NodeBase* c
 
     // The first child whose path names a locked dragger decides, even when it sends nothing.
     for (const auto& child : container->getNodeList())
-        if (auto* c = child.get(); c != nullptr && c->getPath().toString().contains ("locked_mod"))
+        if (auto* c = child.get(); c != nullptr && pathToString (c->getPath()).contains ("locked_mod"))
             return dynamic_cast<ModulationSourceNode*> (c) != nullptr ? c : nullptr;
 
     return nullptr;

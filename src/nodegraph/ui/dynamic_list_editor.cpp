@@ -284,7 +284,7 @@ dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::ConnectionEditor (
     // A connection that already ends at a local cable needs no second one.
     if (auto* network = owner != nullptr ? owner->getRootNetwork() : nullptr)
         if (auto* target = network->getNodeWithId (connection["NodeId"].toString()))
-            localButton.setVisible (! target->getPath().toString().contains ("local_cable"));
+            localButton.setVisible (! pathToString (target->getPath()).contains ("local_cable"));
 }
 
 dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::~ConnectionEditor() = default;

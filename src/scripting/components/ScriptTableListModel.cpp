@@ -77,6 +77,9 @@ ScriptTableListModel::ScriptTableListModel (ProcessorWithScriptingContent* p, co
       tableCallback (p, nullptr, juce::var(), 1),
       sortCallback (p, nullptr, juce::var(), 2)
 {
+    // New rows are announced at the pooled tick: no message is posted from the thread that sets them.
+    rowDataBroadcaster.enableLockFreeUpdate (tableModelUpdaterOf (p));
+
     valueCallbackTypes.addArray ({ EventType::Click, EventType::DoubleClick, EventType::ReturnKey, EventType::SpaceKey });
 
     if (metadata.hasProperty ("SliderRangeIdSet"))

@@ -29,7 +29,7 @@ TEST (NodePath, TheFactoryPathSplitsIntoNamespacesAndAnId)
         const auto path = node.getPath();
         EXPECT_EQ (path.namespaces, c.namespaces);
         EXPECT_EQ (path.id, juce::String (c.id));
-        EXPECT_EQ (path.toString(), juce::String (c.text));
+        EXPECT_EQ (pathToString (path), juce::String (c.text));
     }
 }
 

@@ -189,6 +189,24 @@ TEST_F (ScriptTableListModelTest, RowsAreCopiesAndNewRowsAreSortedAgain)
     EXPECT_TRUE (model->getCellValue (9, 0).isVoid());
 }
 
+TEST_F (ScriptTableListModelTest, NewRowsAreAnnouncedAtTheTickOfThePooledUpdater)
+{
+    auto model = makeModel();
+
+    struct Listener { juce::Array<int> sent; JUCE_DECLARE_WEAK_REFERENCEABLE (Listener) } listener;
+    model->getRowDataBroadcaster().addListener (listener, [] (Listener& l, int v) { l.sent.add (v); }, false);
+
+    // The rows come from the script thread: the table hears of them at the controller's pooled
+    // tick, without a message posted for them.
+    EXPECT_TRUE (model->getRowDataBroadcaster().hasPooledTimer());
+
+    model->setTableRowData (tableModelTestRows ({ 1, 2 }));
+    ASSERT_TRUE (runMessageLoopUntil ("the announcement of the new rows", [&] { return ! listener.sent.isEmpty(); }));
+    EXPECT_EQ (listener.sent, juce::Array<int> ({ -1 }));
+
+    model->getRowDataBroadcaster().removeListener (listener);
+}
+
 TEST_F (ScriptTableListModelTest, UserActionsReachTheTableCallbackAsEventObjects)
 {
     runInit ("const var events = [];\ninline function onTable(e) { events.push(e); }\n");
