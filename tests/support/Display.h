@@ -25,6 +25,19 @@ inline bool hasDisplay()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+/** Stops the display's pointer from reaching the window of a component on the desktop: the X
+    server sends the window no more motion, crossing or button events (the keys and the focus
+    still arrive), and what it sent before has been delivered when this returns.
+
+    A test that moves the mouse itself, through the window's peer (handleMouseEvent), calls it
+    once the window is shown. On a display that other programs share, their windows and their
+    moves of the pointer send the window events at the real pointer's place, which holds no
+    button: JUCE takes such an event in the middle of the test's gesture for a release, or
+    for a drag to elsewhere. False (and the test goes on unprotected) when the component has
+    no window of the X server.
+*/
+bool keepTheDisplaysPointerAway (juce::Component& window);
+
 } // namespace kobu::test
 
 /** Skips the test (in a test body or a fixture's SetUp) when there is no display. */
