@@ -47,6 +47,12 @@ bool keepTheDisplaysPointerAway (juce::Component& window)
     }
 
     dispatchPendingMessages();
+
+    // The last of them may have left JUCE's mouse over a component of the window, which would
+    // then draw itself lit whenever the real pointer passes over it: the mouse leaves the window.
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { -100.0f, -100.0f }, {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
     return true;
    #else
     juce::ignoreUnused (window);

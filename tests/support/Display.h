@@ -27,14 +27,15 @@ inline bool hasDisplay()
 
 /** Stops the display's pointer from reaching the window of a component on the desktop: the X
     server sends the window no more motion, crossing or button events (the keys and the focus
-    still arrive), and what it sent before has been delivered when this returns.
+    still arrive), what it sent before has been delivered when this returns, and JUCE's mouse
+    has left the window.
 
     A test that moves the mouse itself, through the window's peer (handleMouseEvent), calls it
     once the window is shown. On a display that other programs share, their windows and their
     moves of the pointer send the window events at the real pointer's place, which holds no
     button: JUCE takes such an event in the middle of the test's gesture for a release, or
-    for a drag to elsewhere. False (and the test goes on unprotected) when the component has
-    no window of the X server.
+    for a drag to elsewhere, and a component under it draws itself lit in a painted image.
+    False (and the test goes on unprotected) when the component has no window of the X server.
 */
 bool keepTheDisplaysPointerAway (juce::Component& window);
 
