@@ -41,15 +41,21 @@ bool keepTheDisplaysPointerAway (juce::Component& window)
 
         x11->xSelectInput (display, handle, attributes.your_event_mask & ~pointerEvents);
 
-        // Once the server has the new selection, every pointer event it still sends is queued
-        // here: delivered below, before the test's first event.
+        // Once the server has the new selection, every pointer event it sent before is in this
+        // connection's queue, where the message loop would find it only with the next data that
+        // arrives on the connection (in the middle of the test): they go.
         x11->xSync (display, False);
+        XEvent event;
+
+        while (x11->xCheckWindowEvent (display, handle, pointerEvents, &event) == True)
+        {
+        }
     }
 
     dispatchPendingMessages();
 
-    // The last of them may have left JUCE's mouse over a component of the window, which would
-    // then draw itself lit whenever the real pointer passes over it: the mouse leaves the window.
+    // What reached the window before may have left JUCE's mouse over a component of it, which
+    // would then draw itself lit whenever the real pointer passes over it: the mouse leaves.
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { -100.0f, -100.0f }, {},
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                             juce::Time::currentTimeMillis());

@@ -27,8 +27,8 @@ inline bool hasDisplay()
 
 /** Stops the display's pointer from reaching the window of a component on the desktop: the X
     server sends the window no more motion, crossing or button events (the keys and the focus
-    still arrive), what it sent before has been delivered when this returns, and JUCE's mouse
-    has left the window.
+    still arrive), those it sent before and the window has not had yet are dropped, and JUCE's
+    mouse has left the window.
 
     A test that moves the mouse itself, through the window's peer (handleMouseEvent), calls it
     once the window is shown. On a display that other programs share, their windows and their
