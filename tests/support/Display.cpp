@@ -66,4 +66,72 @@ bool keepTheDisplaysPointerAway (juce::Component& window)
    #endif
 }
 
+#if JUCE_LINUX
+namespace
+{
+    /** The window's X connection and handle, or nothing without one. */
+    struct XWindowOf
+    {
+        explicit XWindowOf (juce::Component& window)
+        {
+            auto* peer = window.getPeer();
+            auto* xWindowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+            if (peer != nullptr && xWindowSystem != nullptr)
+            {
+                display = xWindowSystem->getDisplay();
+                handle = (::Window) peer->getNativeHandle();
+            }
+        }
+
+        ::Display* display = nullptr;
+        ::Window handle = 0;
+    };
+}
+#endif
+
+bool takeTheDisplaysKeyboardAwayFrom (juce::Component& window)
+{
+   #if JUCE_LINUX
+    const XWindowOf x (window);
+
+    if (x.display == nullptr)
+        return false;
+
+    auto* x11 = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+
+    // The window asks for the keyboard with the time of its user's last input, which it reads
+    // from this property: the server ignores a request older than the last change of the focus.
+    const auto userTime = x11->xInternAtom (x.display, "_NET_WM_USER_TIME", False);
+    const long longAgo = 1;
+    x11->xChangeProperty (x.display, x.handle, userTime, XA_CARDINAL, 32, PropModeReplace, (const unsigned char*) &longAgo, 1);
+    x11->xSetInputFocus (x.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    x11->xSync (x.display, False);
+    return true;
+   #else
+    juce::ignoreUnused (window);
+    return false;
+   #endif
+}
+
+bool letTheWindowTakeTheDisplaysKeyboard (juce::Component& window)
+{
+   #if JUCE_LINUX
+    const XWindowOf x (window);
+
+    if (x.display == nullptr)
+        return false;
+
+    auto* x11 = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    x11->xDeleteProperty (x.display, x.handle, x11->xInternAtom (x.display, "_NET_WM_USER_TIME", False));
+    x11->xSync (x.display, False);
+    return true;
+   #else
+    juce::ignoreUnused (window);
+    return false;
+   #endif
+}
+
 } // namespace kobu::test
