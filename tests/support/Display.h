@@ -40,15 +40,13 @@ inline bool hasDisplay()
 bool keepTheDisplaysPointerAway (juce::Component& window);
 
 /** Gives the keyboard of the display to no window, as when the user goes to another program,
-    and keeps it away from the window of the component until letTheWindowTakeTheDisplaysKeyboard():
-    the X server ignores the window's requests for it (as a window manager that keeps programs
-    from taking the focus back does). The window hears of the loss on the next turns of the
-    message loop. False when the component has no window of the X server.
+    and keeps it away from the window of the component: the X server ignores the window's
+    requests for it (as a window manager that keeps programs from taking the focus back does)
+    until the call with keepAway false lets the window take it again when it asks. The window
+    hears of the loss on the next turns of the message loop. False when the component has no
+    window of the X server.
 */
-bool takeTheDisplaysKeyboardAwayFrom (juce::Component& window);
-
-/** Lets the window of the component take the display's keyboard again when it asks for it. */
-bool letTheWindowTakeTheDisplaysKeyboard (juce::Component& window);
+bool keepTheDisplaysKeyboardAwayFrom (juce::Component& window, bool keepAway);
 
 } // namespace kobu::test
 

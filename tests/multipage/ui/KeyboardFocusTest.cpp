@@ -37,10 +37,10 @@ TEST (MultipageKeyboardFocus, ReturnInATextInputGivesTheFocusToTheDialog)
 
         if (userGoesAway)
         {
-            ASSERT_TRUE (kobu::test::takeTheDisplaysKeyboardAwayFrom (w.window));
+            ASSERT_TRUE (kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, true));
             kobu::test::runMessageLoopFor (300);
             EXPECT_FALSE (w.dialog->hasKeyboardFocus (false)) << "the window has no keyboard";
-            ASSERT_TRUE (kobu::test::letTheWindowTakeTheDisplaysKeyboard (w.window));
+            ASSERT_TRUE (kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, false));
         }
 
         EXPECT_TRUE (w.dialogTakesTheFocus());
