@@ -61,13 +61,26 @@ namespace dialogWindowHelpers
         */
         ::testing::AssertionResult keeps (juce::Component& c, const std::string& what)
         {
-            return kobu::test::runMessageLoopUntil (what, [this, &c]
+            auto result = kobu::test::runMessageLoopUntil (what, [this, &c]
             {
                 if (auto* peer = window.getPeer(); peer != nullptr && ! peer->isFocused())
                     peer->grabFocus();
 
                 return c.hasKeyboardFocus (false);
             });
+
+            if (! result)
+            {
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                auto* peer = window.getPeer();
+                result << "; the focus is on "
+                       << (focused == nullptr ? std::string ("nothing")
+                                              : focused == &elsewhere ? std::string ("the editor beside the dialog")
+                                                                      : typeid (*focused).name() + std::string (" '") + focused->getName().toStdString() + "'")
+                       << ", and the window " << (peer != nullptr && peer->isFocused() ? "has" : "has not") << " the display's keyboard";
+            }
+
+            return result;
         }
 
         ::testing::AssertionResult dialogTakesTheFocus()   { return keeps (*dialog, "the dialog to take the keyboard focus"); }
