@@ -322,7 +322,8 @@ void Dialog::takeKeyboardFocusFrom (juce::Component* requester, bool hadRequeste
 
     // A window without the desktop's keyboard takes no focus, and the framework gives the
     // focus back to the component that had it when the window gets the keyboard again: the
-    // dialog looks again a little later and takes the focus once the window has the keyboard.
+    // dialog looks again a little later and takes the focus once the window has the keyboard
+    // and the framework has given it back (a focus taken before would go to that component).
     // It never asks for the keyboard again itself: the user went to another program.
     const auto waitForTheKeyboard = [this, requester, hadRequester, request]
     {
@@ -337,7 +338,7 @@ void Dialog::takeKeyboardFocusFrom (juce::Component* requester, bool hadRequeste
 
     auto* peer = getPeer();
 
-    if (retry && peer != nullptr && ! peer->isFocused())
+    if (retry && peer != nullptr && (! peer->isFocused() || juce::Component::getCurrentlyFocusedComponent() == nullptr))
     {
         waitForTheKeyboard();
         return;
