@@ -9,6 +9,7 @@
 #include "NetworkEditorWindow.h"
 #include "NetworkFileHolder.h"
 
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
@@ -73,6 +74,11 @@ namespace
 
             window = std::make_unique<NetworkEditorWindow> (*network, target);
             window->setVisible (true);
+
+            // The painted graph is compared pixel by pixel: the pointer of the display, which
+            // the other programs on it move, must light no knob or container under it.
+            if (! kobu::test::keepTheDisplaysPointerAway (*window))
+                error = "the editor's window does not keep the display's pointer away";
         }
 
         ~ShownFile()
@@ -165,6 +171,11 @@ TEST (NetworkEditorRootComment, AContainerShownAsTheRootKeepsAndShowsItsComment)
         graph.setCurrentRootNode (root, true, true);
         ASSERT_TRUE (showsRoot (root));
         kobu::test::dispatchPendingMessages();
+
+        // The rebuilt boxes are painted as the mouse left them: away from the window (a box,
+        // a knob or a crumb under it draws itself lit, and the display's pointer, which the
+        // other programs on the display move, may have passed over the window meanwhile).
+        ASSERT_TRUE (kobu::test::keepTheDisplaysPointerAway (*shown.window));
 
         // The comment's room as the box keeps it: collapsed to its button 30 x 30, else the
         // help's width plus 30 by its height plus 20, rounded; below the box inside a chain

@@ -25,6 +25,29 @@ inline bool hasDisplay()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+/** Stops the display's pointer from reaching the window of a component on the desktop: the X
+    server sends the window no more motion, crossing or button events (the keys and the focus
+    still arrive), those it sent before and the window has not had yet are dropped, and JUCE's
+    mouse has left the window.
+
+    A test that moves the mouse itself, through the window's peer (handleMouseEvent), calls it
+    once the window is shown. On a display that other programs share, their windows and their
+    moves of the pointer send the window events at the real pointer's place, which holds no
+    button: JUCE takes such an event in the middle of the test's gesture for a release, or
+    for a drag to elsewhere, and a component under it draws itself lit in a painted image.
+    False (and the test goes on unprotected) when the component has no window of the X server.
+*/
+bool keepTheDisplaysPointerAway (juce::Component& window);
+
+/** Gives the keyboard of the display to no window, as when the user goes to another program,
+    and keeps it away from the window of the component: the X server ignores the window's
+    requests for it (as a window manager that keeps programs from taking the focus back does)
+    until the call with keepAway false lets the window take it again when it asks. The window
+    hears of the loss on the next turns of the message loop. False when the component has no
+    window of the X server.
+*/
+bool keepTheDisplaysKeyboardAwayFrom (juce::Component& window, bool keepAway);
+
 } // namespace kobu::test
 
 /** Skips the test (in a test body or a fixture's SetUp) when there is no display. */

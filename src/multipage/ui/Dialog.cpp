@@ -307,23 +307,57 @@ void Dialog::grabKeyboardFocusAsync (juce::Component* requester)
 {
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Dialog> (this),
                                       from = juce::Component::SafePointer<juce::Component> (requester),
-                                      hadRequester = requester != nullptr]
+                                      hadRequester = requester != nullptr, request = ++lastFocusRequest]
     {
-        if (safe == nullptr || ! safe->isShowing())
-            return;
-
-        if (hadRequester)
-        {
-            auto* focused = juce::Component::getCurrentlyFocusedComponent();
-            const auto focusIsFree = focused == nullptr || focused == safe.getComponent()
-                                     || (from != nullptr && (focused == from.getComponent() || from->isParentOf (focused)));
-
-            if (! focusIsFree)
-                return;
-        }
-
-        safe->grabKeyboardFocus();
+        if (safe != nullptr)
+            safe->takeKeyboardFocusFrom (from.getComponent(), hadRequester, request, false);
     });
+}
+
+void Dialog::takeKeyboardFocusFrom (juce::Component* requester, bool hadRequester, int request, bool retry)
+{
+    // A later request replaces this one.
+    if (request != lastFocusRequest || ! isShowing())
+        return;
+
+    // A window without the desktop's keyboard takes no focus, and the framework gives the
+    // focus back to the component that had it when the window gets the keyboard again: the
+    // dialog looks again a little later and takes the focus once the window has the keyboard
+    // and the framework has given it back (a focus taken before would go to that component).
+    // It never asks for the keyboard again itself: the user went to another program.
+    const auto waitForTheKeyboard = [this, requester, hadRequester, request]
+    {
+        juce::Timer::callAfterDelay (100, [safe = juce::Component::SafePointer<Dialog> (this),
+                                           from = juce::Component::SafePointer<juce::Component> (requester),
+                                           hadRequester, request]
+        {
+            if (safe != nullptr)
+                safe->takeKeyboardFocusFrom (from.getComponent(), hadRequester, request, true);
+        });
+    };
+
+    auto* peer = getPeer();
+
+    if (retry && peer != nullptr && (! peer->isFocused() || juce::Component::getCurrentlyFocusedComponent() == nullptr))
+    {
+        waitForTheKeyboard();
+        return;
+    }
+
+    if (hadRequester)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        const auto focusIsFree = focused == nullptr || focused == this
+                                 || (requester != nullptr && (focused == requester || requester->isParentOf (focused)));
+
+        if (! focusIsFree)
+            return;
+    }
+
+    grabKeyboardFocus();
+
+    if (peer != nullptr && ! hasKeyboardFocus (false) && ! peer->isFocused())
+        waitForTheKeyboard();
 }
 
 bool Dialog::refreshCurrentPage()

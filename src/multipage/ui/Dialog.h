@@ -81,7 +81,9 @@ public:
 
         Nothing happens when the dialog is gone or hidden by then, or when the focus moved in
         between to a component outside the requester (the user clicked into another input).
-        Without a requester the dialog always takes the focus.
+        Without a requester the dialog always takes the focus. While the dialog's window does
+        not hold the desktop's keyboard (the user went to another program), the dialog waits
+        and takes the focus once the window has the keyboard back, with the same conditions.
     */
     void grabKeyboardFocusAsync (juce::Component* requester = nullptr);
 
@@ -175,6 +177,11 @@ public:
 
 private:
     void timerCallback() override;
+
+    /** The focus handed over by grabKeyboardFocusAsync() (its request numbered), at its turn
+        of the message loop; again (a retry) while the window waits for the keyboard.
+    */
+    void takeKeyboardFocusFrom (juce::Component* requester, bool hadRequester, int request, bool retry);
     void closeDialog();
 
     LayoutData layoutData;
@@ -193,6 +200,7 @@ private:
     State& stateReference;
     bool finished = false;
     std::function<void()> pendingFinish;
+    int lastFocusRequest = 0;
     juce::WeakReference<PageBase> currentErrorPage;
     double progress = 0.0;
     juce::ProgressBar totalProgress { progress };

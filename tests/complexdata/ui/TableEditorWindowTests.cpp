@@ -59,23 +59,21 @@ namespace tableeditorwindowtest
             window.setVisible (true);
             ASSERT_TRUE (test::runMessageLoopUntil ("the window", [this] { return window.isShowing() && window.getPeer() != nullptr; }));
 
-            pointerBefore = juce::Desktop::getInstance().getMousePosition();
+            // The tests are the window's only mouse: the display's pointer, which the other
+            // programs on the display move and which holds no button, would end a held press.
+            ASSERT_TRUE (test::keepTheDisplaysPointerAway (window));
         }
 
         void TearDown() override
         {
             if (window.isOnDesktop())
-            {
-                juce::Desktop::setMousePosition (pointerBefore);
                 window.removeFromDesktop();
-            }
         }
 
         /** A mouse event through the window's peer, at a position of the editor. */
         void mouse (TableEditor& e, juce::Point<int> p, juce::ModifierKeys buttons = {})
         {
             const auto inWindow = e.getPosition() + p;
-            juce::Desktop::setMousePosition (window.localPointToGlobal (inWindow));
             window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow.toFloat(), buttons,
                                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                                 time += 500);     // never a double click
@@ -126,7 +124,6 @@ namespace tableeditorwindowtest
         Window window;
         MemoryClipboard clipboard;
         TableEditor left { nullptr }, right { nullptr };
-        juce::Point<int> pointerBefore;
         juce::int64 time = juce::Time::currentTimeMillis();
     };
 } // namespace tableeditorwindowtest

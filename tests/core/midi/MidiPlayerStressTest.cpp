@@ -162,12 +162,18 @@ TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrive
     player->record (0);
     ASSERT_EQ (player->getPlayState(), MidiPlayer::Record);
 
-    std::atomic<int> blocks { 0 }, rounds { 0 };
-
-    // A host calls back once a block; this thread renders back to back, so it waits for a round
-    // of the message thread every 16 blocks: however slowly the machine runs the message thread,
-    // no more notes come between two rounds than the backlog keeps while the lists are held.
+    // A host calls back once a block, in real time: 16 blocks of 512 samples last a sixth of a
+    // second, in which a message thread merges many times. This thread renders back to back, so
+    // every 16 blocks it hands over to the message thread and waits for its answer; the message
+    // thread answers at the end of a round and then leaves the lists alone until the next block
+    // has moved what waited for them over. However slowly the machine runs either thread, no
+    // more than 16 blocks' notes wait for the lists at a time, far fewer than the backlog keeps.
     constexpr int blocksPerRound = 16;
+    static_assert (2 * blocksPerRound < MidiPlayer::recordListSize);
+
+    std::atomic<int> blocks { 0 }, asked { 0 }, answered { 0 };
+    std::atomic<bool> audioDone { false };
+    std::string audioFailure, messageFailure;
 
     std::thread audio ([&]
     {
@@ -177,9 +183,19 @@ TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrive
 
         for (int block = 0; block < numNotes; ++block)
         {
-            if (block % blocksPerRound == 0)
-                while (rounds.load() < block / blocksPerRound)
-                    std::this_thread::yield();
+            if (block > 0 && block % blocksPerRound == 0)
+            {
+                const auto round = block / blocksPerRound;
+                asked.store (round);
+
+                if (const auto r = waitUntil ("the message thread to answer before block " + std::to_string (block),
+                                              [&] { return answered.load() >= round; });
+                    ! r)
+                {
+                    audioFailure = r.message();
+                    break;
+                }
+            }
 
             midi.clear();
             midi.addEvent (juce::MidiMessage::noteOn (1, 20 + block % 80, (juce::uint8) 90), 0);
@@ -188,17 +204,36 @@ TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrive
             mc.processAudioBlock (buffer, midi);
             blocks.fetch_add (1);
         }
+
+        audioDone.store (true);
     });
 
     // The message thread merges and copies the recording lists while the notes come in.
-    while (blocks.load() < numNotes)
+    while (! audioDone.load())
     {
         player->getOverdubUpdater().timerCallback();
         player->getRecordedEvents();
-        rounds.fetch_add (1);
+
+        if (const auto round = asked.load(); round > answered.load())
+        {
+            // The audio thread waits before its next block: that block finds the lists free.
+            const auto blocksBefore = blocks.load();
+            answered.store (round);
+
+            if (const auto r = waitUntil ("the audio thread's block after round " + std::to_string (round),
+                                          [&] { return blocks.load() > blocksBefore || audioDone.load(); });
+                ! r)
+            {
+                messageFailure = r.message();
+                break;
+            }
+        }
     }
 
     audio.join();
+    ASSERT_TRUE (audioFailure.empty()) << audioFailure;
+    ASSERT_TRUE (messageFailure.empty()) << messageFailure;
+    ASSERT_EQ (blocks.load(), numNotes);
 
     // A block after the last note moves over what still waited for the lists.
     renderBlock();

@@ -57,17 +57,35 @@ namespace dialogWindowHelpers
 
         /** Waits until the component holds the focus. Tests in other processes may show windows
             on the same display and take its focus for a moment: the window takes it back, and
-            with it the component that had the focus inside it.
+            with it the component that had the focus inside it. JUCE asks the display whether
+            the window has the keyboard only when it reads a focus event, so that it misses a
+            gain when the keyboard went away again before and came back after: the window then
+            has the keyboard and nothing in it the focus, and its peer is told of the gain.
         */
         ::testing::AssertionResult keeps (juce::Component& c, const std::string& what)
         {
-            return kobu::test::runMessageLoopUntil (what, [this, &c]
+            auto result = kobu::test::runMessageLoopUntil (what, [this, &c]
             {
                 if (auto* peer = window.getPeer(); peer != nullptr && ! peer->isFocused())
                     peer->grabFocus();
+                else if (peer != nullptr && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+                    peer->handleFocusGain();
 
                 return c.hasKeyboardFocus (false);
             });
+
+            if (! result)
+            {
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                auto* peer = window.getPeer();
+                result << "; the focus is on "
+                       << (focused == nullptr ? std::string ("nothing")
+                                              : focused == &elsewhere ? std::string ("the editor beside the dialog")
+                                                                      : typeid (*focused).name() + std::string (" '") + focused->getName().toStdString() + "'")
+                       << ", and the window " << (peer != nullptr && peer->isFocused() ? "has" : "has not") << " the display's keyboard";
+            }
+
+            return result;
         }
 
         ::testing::AssertionResult dialogTakesTheFocus()   { return keeps (*dialog, "the dialog to take the keyboard focus"); }

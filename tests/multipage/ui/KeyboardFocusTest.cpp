@@ -22,14 +22,30 @@ using dialogWindowHelpers::FocusWindow;
 TEST (MultipageKeyboardFocus, ReturnInATextInputGivesTheFocusToTheDialog)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
-    FocusWindow w (R"({"Type": "TextInput", "ID": "name", "Text": "Name"})");
-    auto& editor = w.find<factory::TextInput> ("name").getEditor();
-    ASSERT_TRUE (w.focus (editor));
 
-    editor.insertTextAtCaret ("Cutoff");
-    ASSERT_TRUE (w.window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_TRUE (w.dialogTakesTheFocus());
-    EXPECT_EQ (w.state->getGlobalProperty ("name").toString(), "Cutoff");
+    // The window keeps the display's keyboard, or the user goes to another program right after
+    // the Return, before the dialog's turn, and comes back later: the dialog has the focus then.
+    for (const bool userGoesAway : { false, true })
+    {
+        SCOPED_TRACE (userGoesAway ? "the user goes to another program and back" : "the window keeps the keyboard");
+        FocusWindow w (R"({"Type": "TextInput", "ID": "name", "Text": "Name"})");
+        auto& editor = w.find<factory::TextInput> ("name").getEditor();
+        ASSERT_TRUE (w.focus (editor));
+
+        editor.insertTextAtCaret ("Cutoff");
+        ASSERT_TRUE (w.window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
+
+        if (userGoesAway)
+        {
+            ASSERT_TRUE (kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, true));
+            kobu::test::runMessageLoopFor (300);
+            EXPECT_FALSE (w.dialog->hasKeyboardFocus (false)) << "the window has no keyboard";
+            ASSERT_TRUE (kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, false));
+        }
+
+        EXPECT_TRUE (w.dialogTakesTheFocus());
+        EXPECT_EQ (w.state->getGlobalProperty ("name").toString(), "Cutoff");
+    }
 }
 
 TEST (MultipageKeyboardFocus, ATypedPathGivesTheFocusToTheDialogUnlessTheUserMovedOn)
