@@ -505,6 +505,11 @@ void ChildReference::restoreState (juce::ValueTree target, juce::ValueTree value
 
     collectIds (target);
 
+    // A state saved without values leaves the values as they are: taking the children out and
+    // putting them back would otherwise drop the values of the widgets inside and write their
+    // defaults again, so the values held now are put back once the widget is rebuilt.
+    const auto valuesBefore = valuesTree.isValid() && ! storedValues.isValid() ? valuesTree.createCopy() : juce::ValueTree();
+
     for (int i = target.getNumChildren(); --i >= 0;)
         target.removeChild (i, um);
 
@@ -528,6 +533,18 @@ void ChildReference::restoreState (juce::ValueTree target, juce::ValueTree value
         {
             const auto id = storedValues.getPropertyName (i);
             valuesTree.setProperty (id, storedValues[id], um);
+        }
+    }
+    else if (valuesBefore.isValid())
+    {
+        for (int i = valuesTree.getNumProperties(); --i >= 0;)
+            if (const auto id = valuesTree.getPropertyName (i); ! valuesBefore.hasProperty (id))
+                valuesTree.removeProperty (id, um);
+
+        for (int i = 0; i < valuesBefore.getNumProperties(); ++i)
+        {
+            const auto id = valuesBefore.getPropertyName (i);
+            valuesTree.setProperty (id, valuesBefore[id], um);
         }
     }
 }

@@ -224,6 +224,8 @@ void Data::onChildAdd (const juce::ValueTree& node, bool wasAdded)
 
     if (wasAdded)
     {
+        // An added node with a default takes it even where its id holds a value already; a
+        // widget that restores its saved state without values puts the values back itself.
         const auto defaultValue = node[C::defaultValue];
 
         if (! defaultValue.isVoid() && ! defaultValue.isUndefined())

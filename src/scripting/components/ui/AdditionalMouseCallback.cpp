@@ -189,11 +189,13 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
 
 juce::var AdditionalMouseCallback::getSubComponentReference (ScriptComponent& component, juce::Component* clicked) const
 {
-    // A dynamic container names the element that the event concerns: the nearest one from the
-    // clicked component up, the inner widget of an element leading to the element.
+    // A dynamic container names the element that encloses the clicked component: the nearest
+    // one from its parent up. The inner widget of an element leads to the element; an element
+    // that takes the click itself (a panel) leads to the element around it (for a top-level
+    // one, the root), and a click outside every element to the container.
     if (auto* container = dynamic_cast<ScriptingApi::Content::ScriptDynamicContainer*> (&component))
     {
-        for (auto* c = clicked; c != nullptr && c != widgetReference.getComponent(); c = c->getParentComponent())
+        for (auto* c = clicked != nullptr ? clicked->getParentComponent() : nullptr; c != nullptr; c = c->getParentComponent())
             if (auto* element = dynamic_cast<dyncomp::Base*> (c))
                 if (auto data = container->getData(); data != nullptr
                     && (element->getNode() == data->dataTree || element->getNode().isAChildOf (data->dataTree)))

@@ -239,12 +239,15 @@ TEST_F (DynamicContainerTest, StatesRestorePropertiesChildrenAndValues)
     EXPECT_FALSE (container->getData()->valuesTree.hasProperty ("Extra")) << "a widget the restore removed keeps no value";
     EXPECT_EQ (values ("L").toString(), "other") << "a widget outside the restored one keeps its value";
 
-    // Without values, the values outside the restored widget stay; those of the widgets made
-    // again start from their defaults.
+    // A state saved without values leaves every value as it is, those of the widgets made
+    // again included: the restore brings back the structure, not the user's settings.
     ASSERT_TRUE (runOk ("top.getComponent('L').setValue('keep'); p.getComponent('S1').setValue(0.4);"
-                      "p.fromBase64(withoutValues);"));
-    ASSERT_TRUE (runMessageLoopUntil ("the second restore", [&] { return (double) values ("S1") == 0.25; }));
+                      "p.set('text', 'again'); p.fromBase64(withoutValues);"));
+    ASSERT_TRUE (runMessageLoopUntil ("the second restore", [&] { return get ("p.get('text')") != juce::var ("again"); }));
+    EXPECT_EQ ((double) values ("S1"), 0.4) << "a slider made again keeps its value, not its default";
+    EXPECT_EQ ((int) values ("B1"), 1) << "a button made again keeps its value";
     EXPECT_EQ (values ("L").toString(), "keep");
+    EXPECT_EQ ((double) get ("p.getComponent('S1').getValue()"), 0.4) << "the handle of the new slider reads it";
 }
 
 TEST_F (DynamicContainerTest, TheRootRestoresItsOwnState)

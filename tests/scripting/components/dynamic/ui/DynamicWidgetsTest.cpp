@@ -111,21 +111,27 @@ TEST_F (DynamicWidgetTest, AContextMenuIsAttachedWhereTheClickedElementSaysSo)
         EXPECT_EQ (callback.isMenuAlignedTo (c.clicked), c.attached) << c.what;
 }
 
-TEST_F (DynamicWidgetTest, AMouseHandlerHearsTheHandleOfTheClickedElement)
+// A mouse handler of the container hears the handle of the element that encloses the clicked
+// component: the element of an inner widget, the element around a panel that takes the click
+// itself, and the container for a click outside every element.
+TEST_F (DynamicWidgetTest, AMouseHandlerHearsTheHandleOfTheElementAroundTheClickedComponent)
 {
     show (R"([{"type": "Panel", "id": "Box", "width": 100, "height": 50,
-               "childComponents": [{"type": "Button", "id": "Inner"}]},
+               "childComponents": [{"type": "Button", "id": "Inner"},
+                                   {"type": "Panel", "id": "Sub", "x": 50, "width": 40, "height": 40}]},
               {"type": "Button", "id": "Plain", "y": 60}])");
     ASSERT_TRUE (run ("var got = [];\n"
                       "const var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
                       "bc.setForceSynchronousExecution(true);\n"
-                      "bc.addListener(0, \"rec\", function(c, e) { got.push(c == dc ? \"dc\" : c.get(\"id\")); });\n"
+                      "bc.addListener(0, \"rec\", function(c, e) { got.push(c == dc ? \"dc\" : (c == top ? \"top\" : c.get(\"id\"))); });\n"
                       "bc.attachToComponentMouseEvents(\"dc\", \"Clicks Only\", \"\");").wasOk());
 
     auto* box = waitForWidget<dyncomp::Base> ("Box");
+    auto* sub = waitForWidget<dyncomp::Base> ("Sub");
     auto* inner = waitForWidget<dyncomp::Button> ("Inner");
     auto* plain = waitForWidget<dyncomp::Button> ("Plain");
-    ASSERT_TRUE (box != nullptr && inner != nullptr && plain != nullptr);
+    ASSERT_TRUE (box != nullptr && sub != nullptr && inner != nullptr && plain != nullptr);
+    ASSERT_NE (root(), nullptr);
 
     auto* w = wrapperOf<DynamicComponentWrapper> ("dc");
     ASSERT_NE (w, nullptr);
@@ -136,8 +142,10 @@ TEST_F (DynamicWidgetTest, AMouseHandlerHearsTheHandleOfTheClickedElement)
     struct Case { juce::Component* clicked; const char* expected; const char* what; };
     const Case cases[] = {
         { &inner->getInnerComponent(), "Inner", "the inner widget of an element inside a panel" },
-        { box, "Box", "a panel element itself" },
-        { &plain->getInnerComponent(), "Plain", "a top-level element" },
+        { &plain->getInnerComponent(), "Plain", "the inner widget of a top-level element" },
+        { sub, "Box", "a panel inside a panel" },
+        { box, "top", "a top-level panel" },
+        { root(), "dc", "the root" },
         { w->getComponent(), "dc", "the container outside its elements" },
     };
 
