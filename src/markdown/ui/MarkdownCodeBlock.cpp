@@ -143,7 +143,9 @@ void MarkdownParser::CodeBlock::searchInContent (const juce::String& s)
 
 juce::String MarkdownParser::CodeBlock::generateHtml() const
 {
-    if (useSnapshot)
+    // A snapshot of a tile names its picture; any other block exports its code, also when it
+    // is shown as a snapshot.
+    if (useSnapshot && language == FloatingTile)
         return SnapshotMarkdownCodeComponent::createSnapshotHtml (language, code);
 
     return MarkdownCodeComponentBase::createHtml (language, code);

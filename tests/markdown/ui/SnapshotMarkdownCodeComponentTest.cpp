@@ -119,12 +119,17 @@ TEST (SnapshotMarkdownCodeComponent, BlocksWithoutAPictureKeepTheLeastHeight)
 {
     using namespace snapshotCodeTests;
 
-    // No provider answers the tile's link; a C++ block has no picture to ask for.
-    const struct { const char* text; const char* html; } cases[] = {
-        { tileBlock, "<p><img src=\"" },
-        { "```cpp\nint x = 1;\n```\n", "<pre><code class=\"language-clike line-numbers\"></code></pre>\n" },
-        { "```xml\n<a/>\n```\n", "<pre><code class=\"language-xml line-numbers\"></code></pre>\n" },
-        { "```\nplain\n```\n", "<pre><code class=\"language-javascript line-numbers\"></code></pre>\n" },
+    // No provider answers the tile's link; a C++ block has no picture to ask for. The block
+    // exports its code as without the snapshot (a tile names its picture); the snapshot's own
+    // export leaves the code out.
+    const struct { const char* text; const char* html; const char* snapshotHtml; } cases[] = {
+        { tileBlock, "<p><img src=\"", "<p><img src=\"" },
+        { "```cpp\nint x = 1;\n```\n", "<pre><code class=\"language-clike line-numbers\">int x = 1;</code></pre>\n",
+          "<pre><code class=\"language-clike line-numbers\"></code></pre>\n" },
+        { "```xml\n<a/>\n```\n", "<pre><code class=\"language-xml line-numbers\">&lt;a/&gt;</code></pre>\n",
+          "<pre><code class=\"language-xml line-numbers\"></code></pre>\n" },
+        { "```\nplain\n```\n", "<pre><code class=\"language-javascript line-numbers\">plain</code></pre>\n",
+          "<pre><code class=\"language-javascript line-numbers\"></code></pre>\n" },
     };
 
     for (const auto& c : cases)
@@ -140,7 +145,8 @@ TEST (SnapshotMarkdownCodeComponent, BlocksWithoutAPictureKeepTheLeastHeight)
         EXPECT_FLOAT_EQ (block->getHeightForWidth (500.0f), 70.0f) << c.text;
         EXPECT_TRUE (block->getSnapshotComponent()->getImage().isNull());
         EXPECT_TRUE (block->generateHtml().startsWith (c.html)) << block->generateHtml();
-        EXPECT_FALSE (block->generateHtml().contains ("int x")) << "the code is not exported";
+        EXPECT_TRUE (block->getSnapshotComponent()->generateHtml().startsWith (c.snapshotHtml))
+            << block->getSnapshotComponent()->generateHtml();
 
         juce::Array<MarkdownLink> links;
         block->addImageLinks (links);
