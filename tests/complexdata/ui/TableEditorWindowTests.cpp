@@ -11,6 +11,7 @@
 #include "support/ComponentImage.h"
 #include "support/Display.h"
 #include "support/MessageLoop.h"
+#include "support/ScopedPointerPosition.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,9 @@ TEST_F (TableEditorGestures, ADoubleClickOnAHandleStraightensTheCurveThatTheModu
     ASSERT_EQ (left.getMidPointAreas().size(), (size_t) 1);
     const auto handle = left.getMidPointAreas()[0].area.getCentre().roundToInt();
     const auto inWindow = (left.getPosition() + handle).toFloat();
-    juce::Desktop::setMousePosition (window.localPointToGlobal (inWindow.roundToInt()));
+    // JUCE finds the mouse where the clicks happen, and the display's pointer, which the other
+    // tests on the display use, stays where it is.
+    test::ScopedPointerPosition pointer (window.localPointToGlobal (inWindow.roundToInt()));
 
     auto send = [&] (juce::ModifierKeys buttons)
     {

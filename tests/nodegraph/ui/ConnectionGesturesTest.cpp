@@ -16,6 +16,7 @@
 #include "nodegraph/ui/ParameterSlider.h"
 #include "support/Display.h"
 #include "support/MessageLoop.h"
+#include "support/ScopedPointerPosition.h"
 #include "ui/widgets/ZoomableViewport.h"
 #include "update/PooledUIUpdater.h"
 
@@ -340,12 +341,14 @@ TEST (ModulationSourceBar, ItsGreyBrightensForTheMouseOverItAndAgainForAButtonHe
     window.setVisible (true);
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }));
 
+    // The test is the window's only mouse. Whether the mouse is over a component is asked of
+    // the display's pointer, which the other programs on the display move: JUCE finds it where
+    // each of the test's events happens instead.
+    ASSERT_TRUE (kobu::test::keepTheDisplaysPointerAway (window));
+    kobu::test::ScopedPointerPosition pointer (window.localPointToGlobal (juce::Point<int> (-100, -100)));
+
     auto* peer = window.getPeer();
     auto time = juce::Time::currentTimeMillis();
-
-    // Whether the mouse is over a component is asked of the display's pointer, so the pointer
-    // goes where the events say (and back where it was at the end).
-    const auto pointerBefore = juce::Desktop::getInstance().getMousePosition();
 
     // The left icon's fully covered pixels show the bar's one colour.
     const auto iconColour = [&]
@@ -384,7 +387,7 @@ TEST (ModulationSourceBar, ItsGreyBrightensForTheMouseOverItAndAgainForAButtonHe
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.what);
-        juce::Desktop::setMousePosition (window.localPointToGlobal (step.position));
+        pointer.moveTo (window.localPointToGlobal (step.position));
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, step.position.toFloat(),
                                 step.buttonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 20);
@@ -392,7 +395,6 @@ TEST (ModulationSourceBar, ItsGreyBrightensForTheMouseOverItAndAgainForAButtonHe
         EXPECT_EQ (iconColour().toString(), step.expected.toString());
     }
 
-    juce::Desktop::setMousePosition (pointerBefore);
     window.removeFromDesktop();
 }
 

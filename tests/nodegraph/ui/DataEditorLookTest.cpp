@@ -28,6 +28,7 @@
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/RepaintRecorder.h"
+#include "support/ScopedPointerPosition.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
 #include "ui/widgets/JSONEditor.h"
@@ -430,19 +431,18 @@ TEST (DataEditorLook, TheSlotMenuOpensWhereTheMouseIsNotAtTheButton)
     TableSlot slot;
     data::ui::table_editor editor (&slot.updater, &slot.holder);
 
-    // The button sits in the bottom-right corner; the pointer goes far from it, near the
-    // top-left of the editor.
+    // The button sits in the bottom-right corner; the mouse is far from it, near the top-left
+    // of the editor. The display's pointer, which the other programs on the display move, stays
+    // away from the editor's window, and JUCE finds the mouse where the test puts it.
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
     editor.setTopLeftPosition (screen.getX() + 100, screen.getY() + 100);
     editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor.setVisible (true);
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the editor's window", [&] { return editor.isShowing(); }));
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the editor's window", [&] { return editor.isShowing() && editor.getPeer() != nullptr; }));
+    ASSERT_TRUE (kobu::test::keepTheDisplaysPointerAway (editor));
 
-    const auto pointerBefore = juce::Desktop::getInstance().getMousePosition();
     const auto pointer = editor.localPointToGlobal (juce::Point<int> (40, 20));
-    juce::Desktop::setMousePosition (pointer);
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the pointer to move",
-                                                  [&] { return juce::Desktop::getInstance().getMousePosition() == pointer; }));
+    kobu::test::ScopedPointerPosition mouse (pointer);
 
     editor.buttonClicked (&editor.getSlotButton());
 
@@ -466,7 +466,6 @@ TEST (DataEditorLook, TheSlotMenuOpensWhereTheMouseIsNotAtTheButton)
     EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the menu to close", [&] { return findMenu() == nullptr; }));
     EXPECT_EQ ((int) slot.holder.getDataTree().getProperty ("Index", -1), -1) << "dismissed: nothing changes";
 
-    juce::Desktop::setMousePosition (pointerBefore);
     editor.removeFromDesktop();
 }
 
