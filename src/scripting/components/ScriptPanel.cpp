@@ -527,6 +527,7 @@ void ScriptPanel::timerCallback()
 
 void ScriptPanel::preRecompileCallback()
 {
+    clearDebugChildren();
     ScriptComponent::preRecompileCallback();
     timerCallbackHolder.clear();
     mouseCallback.clear();

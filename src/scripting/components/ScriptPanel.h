@@ -102,6 +102,14 @@ public:
     static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptPanel"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
+    /** The panel's rows in the script debugger, made at the first question and kept until the
+        next compile: "data" (while it holds a property), "childPanels" (while there are any),
+        "paintRoutine" (while one is set), then "timerCallback", "mouseCallback",
+        "loadingCallback" and "fileCallback". Each is named "%PARENT%." and its name.
+    */
+    int getNumChildElements() const override;
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
+
     //==============================================================================
     /** A repaint request from any thread (see the class comment). */
     void repaint();
@@ -353,6 +361,14 @@ private:
     void updateAnimationData();
     void repaintForAnimation();
     void sendAnimationChange (bool paintRoutineChange);
+
+    /** The debugger's rows (see getChildElement()), made once; call with debugLock held. */
+    const juce::ReferenceCountedArray<DebugInformationBase>& getDebugChildren() const;
+    void clearDebugChildren();
+
+    mutable juce::CriticalSection debugLock;
+    mutable juce::ReferenceCountedArray<DebugInformationBase> debugChildren;
+    mutable bool debugChildrenMade = false;
     MouseCursorInfo cursorInfo;
     LambdaBroadcaster<MouseCursorInfo> cursorBroadcaster;
     std::atomic<int> numPaintCalls { 0 };

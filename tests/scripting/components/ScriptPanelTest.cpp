@@ -1079,4 +1079,62 @@ TEST_F (ScriptPanelTest, ShowingAPopupThatClosesTheOthersLeavesItAloneInTheList)
     }
 }
 
+TEST_F (ScriptPanelTest, TheDebuggerShowsThePanelsDataChildrenRoutineAndCallbacksUntilTheNextCompile)
+{
+    const auto rowNames = [] (ScriptPanel* p)
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < p->getNumChildElements(); ++i)
+            if (auto row = p->getChildElement (i))
+                names.add (row->getTextForName());
+
+        return names.joinIntoString (" ");
+    };
+
+    const juce::String callbacks ("%PARENT%.timerCallback %PARENT%.mouseCallback %PARENT%.loadingCallback %PARENT%.fileCallback");
+
+    struct Case { const char* what; const char* onInit; juce::String rows; };
+
+    const Case cases[] =
+    {
+        { "a bare panel lists its four callbacks only",
+          "const var P = Content.addPanel(\"P\", 0, 0);\n", callbacks },
+        { "data with a property, child panels and a routine come first",
+          "const var P = Content.addPanel(\"P\", 0, 0);\n"
+          "P.data.level = 5;\n"
+          "const var C = P.addChildPanel();\n"
+          "P.setPaintRoutine(function(g) {});\n"
+          "P.setTimerCallback(function() {});\n",
+          "%PARENT%.data %PARENT%.childPanels %PARENT%.paintRoutine " + callbacks },
+    };
+
+    for (const auto& c : cases)
+    {
+        runInit (c.onInit);
+        auto* p = panel ("P");
+        ASSERT_NE (p, nullptr) << c.what;
+        EXPECT_EQ (rowNames (p), c.rows) << c.what;
+    }
+
+    // The rows read their values when asked, and are kept until the next compile.
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+    auto data = p->getChildElement (0);
+    ASSERT_NE (data, nullptr);
+    EXPECT_EQ ((int) data->getValue()["level"], 5);
+    auto children = p->getChildElement (1);
+    ASSERT_NE (children, nullptr);
+    ASSERT_TRUE (children->getValue().isArray());
+    EXPECT_EQ (children->getValue().getArray()->size(), 1);
+
+    ASSERT_TRUE (run ("P.data.level = 6;").wasOk());
+    EXPECT_EQ ((int) data->getValue()["level"], 6);
+    EXPECT_EQ (p->getChildElement (0).get(), data.get()) << "the cached row";
+
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n");
+    ASSERT_EQ (panel ("P"), p);
+    EXPECT_EQ (rowNames (p), "%PARENT%.childPanels " + callbacks) << "the data and the routine went, the child stayed";
+}
+
 } // namespace kobu::test
