@@ -5,6 +5,7 @@
 #include "update/LambdaBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/components/ScriptComponent.h"
+#include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/graphics/RLottieAnimation.h"
 #include "scripting/graphics/GraphicsObject.h"
 #include "update/PooledUIUpdater.h"
@@ -46,7 +47,8 @@ namespace kobu::ScriptingApi
 */
 class Content::ScriptPanel : public Content::ScriptComponent,
                              public SuspendableTimer,
-                             public JavascriptThreadPool::RepaintablePanel
+                             public JavascriptThreadPool::RepaintablePanel,
+                             public KobuJavascriptEngine::CyclicReferenceCheckBase
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptPanel>;
@@ -109,6 +111,12 @@ public:
     */
     int getNumChildElements() const override;
     juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
+
+    /** The reference-cycle check walks the panel's "data" object and its popup data, under the
+        panel's path followed by ".data" and ".popupData".
+    */
+    void prepareCyclicCheck() override {}
+    bool collectCyclicReferences (CycleCheckState& state, const juce::Identifier& path) override;
 
     //==============================================================================
     /** A repaint request from any thread (see the class comment). */

@@ -334,4 +334,12 @@ const juce::ReferenceCountedArray<DebugInformationBase>& ScriptPanel::getDebugCh
     return debugChildren;
 }
 
+bool ScriptPanel::collectCyclicReferences (CycleCheckState& state, const juce::Identifier& path)
+{
+    juce::NamedValueSet values;
+    values.set ("data", dataObject);
+    values.set ("popupData", popupData);
+    return checkNamedValuesForCycles (state, juce::var (this), path, values);
+}
+
 } // namespace kobu::ScriptingApi

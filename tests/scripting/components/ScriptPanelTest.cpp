@@ -9,6 +9,7 @@
 #include "ui/WrapperTestHelpers.h"
 
 #include "scripting/components/ScriptPanel.h"
+#include "scripting/engine/RootObject.h"
 #include "scripting/graphics/DrawActions.h"
 #include "support/MessageLoop.h"
 #include "support/RunningAudio.h"
@@ -1135,6 +1136,45 @@ TEST_F (ScriptPanelTest, TheDebuggerShowsThePanelsDataChildrenRoutineAndCallback
     runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n");
     ASSERT_EQ (panel ("P"), p);
     EXPECT_EQ (rowNames (p), "%PARENT%.childPanels " + callbacks) << "the data and the routine went, the child stayed";
+}
+
+TEST_F (ScriptPanelTest, TheCycleCheckWalksThePanelsDataAndPopupData)
+{
+    const auto check = [this] (KobuJavascriptEngine::CyclicReferenceCheckBase::CycleCheckState& state)
+    {
+        auto* root = script->getScriptEngine()->getRootObject();
+        root->prepareCyclicCheck();
+        return root->collectCyclicReferences (state, "root");
+    };
+
+    struct Case { const char* statements; const char* path; };
+
+    const Case cases[] =
+    {
+        { "P.data.level = { value: 1 };", nullptr },
+        { "P.data.self = P.data;", "P.data.self" },
+        { "P.data.owner = P;", "P.data.owner" },
+        { "var layout = { items: [] };\nP.setPopupData(layout, [0, 0, 100, 50]);\nlayout.items.push(P);\nlayout = 0;",
+          "P.popupData.items[0]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        runInit (juce::String ("const var P = Content.addPanel(\"P\", 0, 0);\n") + c.statements);
+
+        KobuJavascriptEngine::CyclicReferenceCheckBase::CycleCheckState state;
+        const auto completed = check (state);
+
+        if (c.path == nullptr)
+        {
+            EXPECT_TRUE (completed) << c.statements << " gave " << state.resultText;
+        }
+        else
+        {
+            EXPECT_FALSE (completed) << c.statements << ": the cycle is found";
+            EXPECT_TRUE (state.resultText.contains (c.path)) << c.statements << " gave " << state.resultText;
+        }
+    }
 }
 
 } // namespace kobu::test
