@@ -563,6 +563,7 @@ void ScriptPanel::setLoadingCallback (const juce::var& f)
 
     loadingCallback = WeakCallbackHolder (getScriptProcessor(), this, f, 1);
     loadingCallback.setThisObject (this);
+    loadingCallback.setHighPriority (true);
     loadingCallback.keepCallableAlive();
     loadingCallback.registerAsCallbackSource (this, "loadingCallback");
 

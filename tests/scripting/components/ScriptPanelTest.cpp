@@ -853,6 +853,7 @@ TEST_F (ScriptPanelTest, TheLoadingCallbackHearsEveryChangeOfThePreloadState)
     ASSERT_NE (p, nullptr);
     EXPECT_TRUE (p->isListeningToPreloadState());
     EXPECT_EQ (samples.getNumPreloadListeners(), listenersBefore + 1) << "a second function listens once";
+    EXPECT_TRUE (p->getLoadingCallback().isHighPriority()) << "queued as the mouse and file-drop callbacks are";
 
     samples.setCurrentlyLoading (true);
     ASSERT_TRUE (runMessageLoopUntil ("the loading state", [&] { return (int) get ("states.length") >= 1; }));
