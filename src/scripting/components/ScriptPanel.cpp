@@ -527,6 +527,7 @@ void ScriptPanel::timerCallback()
 
 void ScriptPanel::preRecompileCallback()
 {
+    clearDebugChildren();
     ScriptComponent::preRecompileCallback();
     timerCallbackHolder.clear();
     mouseCallback.clear();
@@ -562,6 +563,7 @@ void ScriptPanel::setLoadingCallback (const juce::var& f)
 
     loadingCallback = WeakCallbackHolder (getScriptProcessor(), this, f, 1);
     loadingCallback.setThisObject (this);
+    loadingCallback.setHighPriority (true);
     loadingCallback.keepCallableAlive();
     loadingCallback.registerAsCallbackSource (this, "loadingCallback");
 

@@ -5,6 +5,7 @@
 #include "update/LambdaBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/components/ScriptComponent.h"
+#include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/graphics/RLottieAnimation.h"
 #include "scripting/graphics/GraphicsObject.h"
 #include "update/PooledUIUpdater.h"
@@ -46,7 +47,8 @@ namespace kobu::ScriptingApi
 */
 class Content::ScriptPanel : public Content::ScriptComponent,
                              public SuspendableTimer,
-                             public JavascriptThreadPool::RepaintablePanel
+                             public JavascriptThreadPool::RepaintablePanel,
+                             public KobuJavascriptEngine::CyclicReferenceCheckBase
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptPanel>;
@@ -101,6 +103,20 @@ public:
 
     static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptPanel"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
+
+    /** The panel's rows in the script debugger, made at the first question and kept until the
+        next compile: "data" (while it holds a property), "childPanels" (while there are any),
+        "paintRoutine" (while one is set), then "timerCallback", "mouseCallback",
+        "loadingCallback" and "fileCallback". Each is named "%PARENT%." and its name.
+    */
+    int getNumChildElements() const override;
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
+
+    /** The reference-cycle check walks the panel's "data" object and its popup data, under the
+        panel's path followed by ".data" and ".popupData".
+    */
+    void prepareCyclicCheck() override {}
+    bool collectCyclicReferences (CycleCheckState& state, const juce::Identifier& path) override;
 
     //==============================================================================
     /** A repaint request from any thread (see the class comment). */
@@ -353,6 +369,14 @@ private:
     void updateAnimationData();
     void repaintForAnimation();
     void sendAnimationChange (bool paintRoutineChange);
+
+    /** The debugger's rows (see getChildElement()), made once; call with debugLock held. */
+    const juce::ReferenceCountedArray<DebugInformationBase>& getDebugChildren() const;
+    void clearDebugChildren();
+
+    mutable juce::CriticalSection debugLock;
+    mutable juce::ReferenceCountedArray<DebugInformationBase> debugChildren;
+    mutable bool debugChildrenMade = false;
     MouseCursorInfo cursorInfo;
     LambdaBroadcaster<MouseCursorInfo> cursorBroadcaster;
     std::atomic<int> numPaintCalls { 0 };

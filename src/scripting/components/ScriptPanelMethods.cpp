@@ -5,6 +5,7 @@
 #include "core/settings/GlobalSettingManager.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/api/LambdaValueInformation.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/components/UndoableControlEvent.h"
@@ -255,6 +256,90 @@ void ScriptPanel::registerPanelMethods()
 
         return {};
     });
+}
+
+//==============================================================================
+int ScriptPanel::getNumChildElements() const
+{
+    const juce::ScopedLock sl (debugLock);
+    return getDebugChildren().size();
+}
+
+juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptPanel::getChildElement (int index)
+{
+    const juce::ScopedLock sl (debugLock);
+    return getDebugChildren()[index];
+}
+
+void ScriptPanel::clearDebugChildren()
+{
+    const juce::ScopedLock sl (debugLock);
+    debugChildren.clear();
+    debugChildrenMade = false;
+}
+
+const juce::ReferenceCountedArray<DebugInformationBase>& ScriptPanel::getDebugChildren() const
+{
+    if (debugChildrenMade)
+        return debugChildren;
+
+    debugChildrenMade = true;
+    juce::WeakReference<ScriptPanel> weakThis (const_cast<ScriptPanel*> (this));
+
+    const auto addValue = [this, weakThis] (const char* name, std::function<juce::var (ScriptPanel&)> read)
+    {
+        debugChildren.add (new LambdaValueInformation ([weakThis, read]() -> juce::var
+        {
+            if (auto* p = weakThis.get())
+                return read (*p);
+
+            return {};
+        }, juce::Identifier ("%PARENT%." + juce::String (name)), {}, getTypeNumber(), {}));
+    };
+
+    if (auto* d = dataObject.getDynamicObject(); d != nullptr && d->getProperties().size() > 0)
+        addValue ("data", [] (ScriptPanel& p) { return p.dataObject; });
+
+    if (! childPanels.isEmpty())
+        addValue ("childPanels", [] (ScriptPanel& p)
+        {
+            juce::Array<juce::var> list;
+
+            for (auto* c : p.childPanels)
+                list.add (juce::var (c));
+
+            return juce::var (list);
+        });
+
+    if (paintRoutine.isObject())
+        addValue ("paintRoutine", [] (ScriptPanel& p) { return p.paintRoutine; });
+
+    const std::pair<const WeakCallbackHolder*, const char*> callbacks[] =
+    {
+        { &timerCallbackHolder, "timerCallback" },
+        { &mouseCallback, "mouseCallback" },
+        { &loadingCallback, "loadingCallback" },
+        { &fileDropCallback, "fileCallback" }
+    };
+
+    // A callback that is not set has its row all the same, with nothing in it.
+    for (const auto& [holder, name] : callbacks)
+    {
+        if (holder->isValid())
+            debugChildren.add (holder->createDebugObject (name));
+        else
+            addValue (name, [] (ScriptPanel&) { return juce::var::undefined(); });
+    }
+
+    return debugChildren;
+}
+
+bool ScriptPanel::collectCyclicReferences (CycleCheckState& state, const juce::Identifier& path)
+{
+    juce::NamedValueSet values;
+    values.set ("data", dataObject);
+    values.set ("popupData", popupData);
+    return checkNamedValuesForCycles (state, juce::var (this), path, values);
 }
 
 } // namespace kobu::ScriptingApi

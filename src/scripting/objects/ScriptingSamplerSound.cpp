@@ -106,7 +106,8 @@ juce::var ScriptingSamplerSound::getAssignedValue (int index) const
     const auto id = getPropertyId (index);
     const auto v = s->getSoundProperty (sound.get(), id);
 
-    return id == sampleFileNameId || v.isVoid() ? v : juce::var ((int) v);
+    // Every property but the file name reads as a whole number, also one that is not there.
+    return id == sampleFileNameId ? v : juce::var ((int) v);
 }
 
 //==============================================================================

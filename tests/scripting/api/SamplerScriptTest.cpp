@@ -453,4 +453,47 @@ TEST_F (SamplerScript, ASampleShowsEachPropertyOfItsSoundInTheDebugView)
     EXPECT_EQ (sample->getChildElement (-1), nullptr);
 }
 
+TEST_F (SamplerScript, TheIndexSyntaxReadsWholeNumbersAndTheFileNameAsText)
+{
+    const auto file = folder.getChildFile ("Indexed.xml");
+    auto map = makeMap ("Indexed");
+    map.getChild (0).setProperty ("Volume", -3.7, nullptr);
+    ASSERT_TRUE (file.replaceWithText (map.toXmlString()));
+
+    setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\nvar sample;\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+    get ("s.loadSampleMap(\"" + file.getFullPathName() + "\")");
+    ASSERT_TRUE (runMessageLoopUntil ("the map to load", [this] { return sampler->getNumSamplerSounds() == 1; }));
+    get ("sample = s.createSelectionFromIndexes(0)[0]");
+
+    struct Case { const char* expression; juce::var expected; };
+
+    const Case cases[] =
+    {
+        { "sample[\"Root\"]",        60 },
+        { "sample[sample.Root]",      60 },
+        { "sample[\"Volume\"]",      -3 },      // stored with a fraction, read as an int
+        { "sample[\"NoSuchThing\"]", 0 },       // names no property: no error, the int of nothing
+        { "sample[99]",               0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto v = get (c.expression);
+        EXPECT_TRUE (v.isInt()) << c.expression << " gave " << v.toString();
+        EXPECT_EQ (v, c.expected) << c.expression;
+    }
+
+    const auto name = get ("sample[sample.FileName]");
+    EXPECT_TRUE (name.isString());
+    EXPECT_TRUE (name.toString().endsWith ("Indexed.wav")) << name.toString();
+    EXPECT_EQ (takeConsole(), juce::String()) << "an unknown name raises nothing";
+
+    // A write through the syntax is one undoable step.
+    get ("sample[\"Root\"] = 64");
+    EXPECT_EQ ((int) get ("sample.get(sample.Root)"), 64);
+    ASSERT_TRUE (mc.getUndoManager()->undo());
+    EXPECT_EQ ((int) get ("sample.get(sample.Root)"), 60);
+}
+
 } // namespace kobu::test

@@ -9,6 +9,7 @@
 #include "ui/WrapperTestHelpers.h"
 
 #include "scripting/components/ScriptPanel.h"
+#include "scripting/engine/RootObject.h"
 #include "scripting/graphics/DrawActions.h"
 #include "support/MessageLoop.h"
 #include "support/RunningAudio.h"
@@ -852,6 +853,7 @@ TEST_F (ScriptPanelTest, TheLoadingCallbackHearsEveryChangeOfThePreloadState)
     ASSERT_NE (p, nullptr);
     EXPECT_TRUE (p->isListeningToPreloadState());
     EXPECT_EQ (samples.getNumPreloadListeners(), listenersBefore + 1) << "a second function listens once";
+    EXPECT_TRUE (p->getLoadingCallback().isHighPriority()) << "queued as the mouse and file-drop callbacks are";
 
     samples.setCurrentlyLoading (true);
     ASSERT_TRUE (runMessageLoopUntil ("the loading state", [&] { return (int) get ("states.length") >= 1; }));
@@ -1076,6 +1078,103 @@ TEST_F (ScriptPanelTest, ShowingAPopupThatClosesTheOthersLeavesItAloneInTheList)
 
         EXPECT_EQ (shown.joinIntoString (" "), c.shown) << c.calls;
         EXPECT_EQ (listed.joinIntoString (" "), c.listed) << c.calls;
+    }
+}
+
+TEST_F (ScriptPanelTest, TheDebuggerShowsThePanelsDataChildrenRoutineAndCallbacksUntilTheNextCompile)
+{
+    const auto rowNames = [] (ScriptPanel* p)
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < p->getNumChildElements(); ++i)
+            if (auto row = p->getChildElement (i))
+                names.add (row->getTextForName());
+
+        return names.joinIntoString (" ");
+    };
+
+    const juce::String callbacks ("%PARENT%.timerCallback %PARENT%.mouseCallback %PARENT%.loadingCallback %PARENT%.fileCallback");
+
+    struct Case { const char* what; const char* onInit; juce::String rows; };
+
+    const Case cases[] =
+    {
+        { "a bare panel lists its four callbacks only",
+          "const var P = Content.addPanel(\"P\", 0, 0);\n", callbacks },
+        { "data with a property, child panels and a routine come first",
+          "const var P = Content.addPanel(\"P\", 0, 0);\n"
+          "P.data.level = 5;\n"
+          "const var C = P.addChildPanel();\n"
+          "P.setPaintRoutine(function(g) {});\n"
+          "P.setTimerCallback(function() {});\n",
+          "%PARENT%.data %PARENT%.childPanels %PARENT%.paintRoutine " + callbacks },
+    };
+
+    for (const auto& c : cases)
+    {
+        runInit (c.onInit);
+        auto* p = panel ("P");
+        ASSERT_NE (p, nullptr) << c.what;
+        EXPECT_EQ (rowNames (p), c.rows) << c.what;
+    }
+
+    // The rows read their values when asked, and are kept until the next compile.
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+    auto data = p->getChildElement (0);
+    ASSERT_NE (data, nullptr);
+    EXPECT_EQ ((int) data->getValue()["level"], 5);
+    auto children = p->getChildElement (1);
+    ASSERT_NE (children, nullptr);
+    ASSERT_TRUE (children->getValue().isArray());
+    EXPECT_EQ (children->getValue().getArray()->size(), 1);
+
+    ASSERT_TRUE (run ("P.data.level = 6;").wasOk());
+    EXPECT_EQ ((int) data->getValue()["level"], 6);
+    EXPECT_EQ (p->getChildElement (0).get(), data.get()) << "the cached row";
+
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n");
+    ASSERT_EQ (panel ("P"), p);
+    EXPECT_EQ (rowNames (p), "%PARENT%.childPanels " + callbacks) << "the data and the routine went, the child stayed";
+}
+
+TEST_F (ScriptPanelTest, TheCycleCheckWalksThePanelsDataAndPopupData)
+{
+    const auto check = [this] (KobuJavascriptEngine::CyclicReferenceCheckBase::CycleCheckState& state)
+    {
+        auto* root = script->getScriptEngine()->getRootObject();
+        root->prepareCyclicCheck();
+        return root->collectCyclicReferences (state, "root");
+    };
+
+    struct Case { const char* statements; const char* path; };
+
+    const Case cases[] =
+    {
+        { "P.data.level = { value: 1 };", nullptr },
+        { "P.data.self = P.data;", "P.data.self" },
+        { "P.data.owner = P;", "P.data.owner" },
+        { "var layout = { items: [] };\nP.setPopupData(layout, [0, 0, 100, 50]);\nlayout.items.push(P);\nlayout = 0;",
+          "P.popupData.items[0]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        runInit (juce::String ("const var P = Content.addPanel(\"P\", 0, 0);\n") + c.statements);
+
+        KobuJavascriptEngine::CyclicReferenceCheckBase::CycleCheckState state;
+        const auto completed = check (state);
+
+        if (c.path == nullptr)
+        {
+            EXPECT_TRUE (completed) << c.statements << " gave " << state.resultText;
+        }
+        else
+        {
+            EXPECT_FALSE (completed) << c.statements << ": the cycle is found";
+            EXPECT_TRUE (state.resultText.contains (c.path)) << c.statements << " gave " << state.resultText;
+        }
     }
 }
 
