@@ -67,8 +67,9 @@ public:
     /** The callback of that name, or null. */
     Callback* findCallback (const juce::Identifier& name) const;
 
-    /** The index of the API object of that name in apiIds, or -1. */
-    /** The index of the API object that scripts reach by the name: the one registered last. */
+    /** The index in apiIds of the API object that scripts reach by the name (the one registered
+        last), or -1.
+    */
     int getApiIndex (const juce::Identifier& name) const
     {
         for (int i = apiIds.size(); --i >= 0;)
