@@ -317,7 +317,6 @@ AudioDisplayComponent::AudioDisplayComponent (Registration r)
     setColour (bgColourId, juce::Colour (0xff383838));
     setColour (textColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
     addAndMakeVisible (thumbnail);
-    thumbnail.setLookAndFeel (&defaultLookAndFeel);
 }
 
 void AudioDisplayComponent::setPlaybackPosition (double normalisedPosition)

@@ -24,8 +24,8 @@ namespace kobu
     sample-start modulation), 2 0xff59a2b1 (a loop), 3 0xffcfc75c (a loop crossfade, drawn as
     its fade curve), any other transparent. Areas and the ruler are drawn through the
     drawing methods of the thumbnail's look-and-feel (KobuAudioThumbnail::getMethods()): the
-    display's DefaultLookAndFeel, installed on the thumbnail at construction, until an owner
-    gives the thumbnail another; the edges draw themselves (EdgeLookAndFeel). The display
+    thumbnail's own KobuAudioThumbnail::DefaultLookAndFeel until an owner gives the thumbnail
+    another; the edges draw themselves (EdgeLookAndFeel). The display
     shows a playback position as a ruler over its areas (0 to 1 across the material), its
     background in bgColourId (filled when the display is opaque) and, when asked, two
     horizontal guide lines at a quarter and three quarters of its height.
@@ -193,12 +193,6 @@ public:
         JUCE_DECLARE_NON_COPYABLE (SampleArea)
     };
 
-    /** The thumbnail's own drawing for the waveform, the areas and the ruler. */
-    struct DefaultLookAndFeel : public juce::LookAndFeel_V3,
-                                public KobuAudioThumbnail::LookAndFeelMethods
-    {
-    };
-
     enum ColourIds
     {
         bgColourId = 0x1009000,     ///< the display's background
@@ -255,7 +249,6 @@ public:
 private:
     void areaDragEnded (SampleArea& area);
 
-    DefaultLookAndFeel defaultLookAndFeel;
     KobuAudioThumbnail thumbnail;
     juce::OwnedArray<SampleArea> areas;
     juce::Array<Listener*> listeners;
