@@ -1,6 +1,7 @@
 #include "ui/midi/MidiLooper.h"
 
 #include "frontend/controller/MainController.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 
 #include <cmath>
 
@@ -15,7 +16,9 @@ MidiLooper::MidiLooper (MidiPlayer* p)
     setColour (itemColour2Id, juce::Colour (0xffff0000));
     setColour (textColourId, juce::Colours::white);
 
+    // The selector draws with the instance's global look, which reads the colours below.
     addAndMakeVisible (lengthSelector);
+    lengthSelector.setLookAndFeel (&GlobalLookAndFeelProvider::getFor (p != nullptr ? p->getMainController() : nullptr));
     lengthSelector.addListener (this);
     lengthSelector.addItem ("1 Bar", 1);
     lengthSelector.addItem ("2 Bars", 2);
@@ -39,6 +42,8 @@ MidiLooper::MidiLooper (MidiPlayer* p)
 
 MidiLooper::~MidiLooper()
 {
+    lengthSelector.setLookAndFeel (nullptr);
+
     for (auto* b : { &clearButton, &addButton, &undoButton })
         b->setLookAndFeel (nullptr);
 }

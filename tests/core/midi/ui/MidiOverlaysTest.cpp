@@ -6,7 +6,10 @@
 
 #include "complexdata/ui/TableEditor.h"
 #include "ui/midi/MidiFileDragAndDropper.h"
+#include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/midi/MidiLooper.h"
+#include "ui/midi/MidiOverlayFactory.h"
 #include "ui/midi/SimpleCCViewer.h"
 #include "ui/midi/SimpleMidiViewer.h"
 #include "support/ComponentImage.h"
@@ -124,6 +127,19 @@ TEST_F (MidiLooperTest, ControlRowPlacesTheSelectorAndTheButtons)
     looper.setSize (300, 20);
     EXPECT_EQ (looper.addButton.getHeight(), 20);
     EXPECT_TRUE (looper.getCoveredRecordedNotes().isEmpty());
+}
+
+TEST_F (MidiLooperTest, LengthSelectorDrawsWithTheInstancesGlobalLook)
+{
+    std::unique_ptr<MidiPlayerBaseType> looper (MidiOverlayFactory::getInstance().createOverlay ("Looper", player));
+    auto* l = dynamic_cast<MidiLooper*> (looper.get());
+    ASSERT_NE (l, nullptr);
+
+    // The selector's colours are read by the global look's combo box; any other look
+    // leaves them unused.
+    EXPECT_EQ (&l->lengthSelector.getLookAndFeel(), &GlobalLookAndFeelProvider::getFor (&mc));
+    EXPECT_NE (dynamic_cast<GlobalKobuLookAndFeel*> (&l->lengthSelector.getLookAndFeel()), nullptr);
+    EXPECT_EQ (l->lengthSelector.findColour (MidiPlayerBaseType::itemColour1Id), juce::Colour (0x66333333));
 }
 
 TEST_F (MidiLooperTest, ClearEmptiesTheTrackAsOneUndoableEdit)
