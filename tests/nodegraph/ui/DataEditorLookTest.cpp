@@ -30,6 +30,7 @@
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/RepaintRecorder.h"
+#include "support/PointerWindow.h"
 #include "support/ScopedPointerPosition.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
@@ -237,17 +238,10 @@ TEST (DataEditorLook, APointBrightensForTheMouseOverItAndAgainForAButtonHeldOnIt
     editor.setEditorLookAndFeel (laf, true);
     editor.settings.midPointSize = 10;
     window.addAndMakeVisible (editor);
-
-    // In a corner of the screen, away from the windows of the other test programs that share
-    // the display; a temporary window takes no focus from them.
-    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-    window.setBounds (screen.getRight() - 240, screen.getBottom() - 140, 220, 120);
     editor.setBounds (10, 10, 200, 100);
-    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window.setVisible (true);
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }));
-    ASSERT_TRUE (kobu::test::keepTheDisplaysPointerAway (window));
-    kobu::test::ScopedPointerPosition pointer (window.localPointToGlobal (juce::Point<int> (-100, -100)));
+
+    kobu::test::PointerWindow mouse (window, { 220, 120 });
+    ASSERT_TRUE (mouse.isShown());
 
     kobu::TableEditor::DragPoint* middle = nullptr;
 
@@ -306,16 +300,10 @@ TEST (DataEditorLook, APointBrightensForTheMouseOverItAndAgainForAButtonHeldOnIt
         { "the button released",                   onPoint,             false, 0.9f,  0.9f },
     };
 
-    auto* peer = window.getPeer();
-    auto time = juce::Time::currentTimeMillis();
-
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.what);
-        pointer.moveTo (window.localPointToGlobal (step.position));
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, step.position.toFloat(),
-                                step.buttonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 20);
+        mouse.move (step.position, step.buttonDown);
 
         for (const auto& [actual, brightness, which] : { std::tuple (pointColour(), step.pointBrightness, "point"),
                                                          std::tuple (handleColour(), step.handleBrightness, "curve handle") })
@@ -326,8 +314,6 @@ TEST (DataEditorLook, APointBrightensForTheMouseOverItAndAgainForAButtonHeldOnIt
             EXPECT_NEAR (actual.getBlue(), expected.getBlue(), 3) << which;
         }
     }
-
-    window.removeFromDesktop();
 }
 
 TEST (DataEditorLook, TheFlexibleEnvelopeHasGuideLinesAtItsStagesAndLevels)
