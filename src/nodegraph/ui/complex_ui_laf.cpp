@@ -227,7 +227,11 @@ void complex_ui_laf::drawTablePath (juce::Graphics& g, kobu::TableEditor& te, ju
 
 void complex_ui_laf::drawTablePoint (juce::Graphics& g, kobu::TableEditor& te, juce::Rectangle<float> point, bool isEdge, bool isHover, bool isDragged)
 {
-    const float brightness = (isHover ? 1.0f : 0.9f) * (isDragged ? 1.0f : 0.9f);
+    // A point brightens for the mouse over it and again for a button held on it. The points
+    // do not say that they are held; the mouse holds the one it is over while a button is
+    // down on the editor (a point under a held button hears no mouse entering it).
+    const bool isHeld = isDragged || (isHover && isMouseDownOn (te));
+    const float brightness = (isHover ? 1.0f : 0.9f) * (isHeld ? 1.0f : 0.9f);
     const auto colour = withBrightness (getNodeColour (te), brightness);
     const float side = juce::jmin (isEdge ? 15.0f : 10.0f, point.getWidth());
     const auto square = point.withSizeKeepingCentre (side, side);
@@ -236,7 +240,7 @@ void complex_ui_laf::drawTablePoint (juce::Graphics& g, kobu::TableEditor& te, j
     g.setColour (colour);
     g.drawRoundedRectangle (square, 3.0f * onePixel, onePixel);
 
-    if (isHover || isDragged)
+    if (isHover || isHeld)
     {
         g.setColour (colour.withAlpha ((juce::uint8) 0xb2));
         g.fillRoundedRectangle (square, 3.0f * onePixel);
@@ -245,7 +249,9 @@ void complex_ui_laf::drawTablePoint (juce::Graphics& g, kobu::TableEditor& te, j
 
 void complex_ui_laf::drawTableMidPoint (juce::Graphics& g, kobu::TableEditor& te, juce::Rectangle<float> handle, bool isHover, bool isDragged)
 {
-    const float brightness = (isHover ? 1.0f : 0.9f) * (isDragged ? 1.0f : 0.9f);
+    // The curve handles are no components of their own: their brightness follows the mouse
+    // over the editor and a button held on it.
+    const float brightness = (isMouseOverOrChild (te) ? 1.0f : 0.9f) * (isMouseDownOn (te) ? 1.0f : 0.9f);
     const auto colour = withBrightness (getNodeColour (te), brightness);
     const float d = juce::jmin (10.0f, handle.getWidth());
     const auto circle = handle.withSizeKeepingCentre (d, d);

@@ -16,7 +16,7 @@
 #include "nodegraph/ui/ParameterSlider.h"
 #include "support/Display.h"
 #include "support/MessageLoop.h"
-#include "support/ScopedPointerPosition.h"
+#include "support/PointerWindow.h"
 #include "ui/widgets/ZoomableViewport.h"
 #include "update/PooledUIUpdater.h"
 
@@ -329,26 +329,13 @@ TEST (ModulationSourceBar, ItsGreyBrightensForTheMouseOverItAndAgainForAButtonHe
     juce::Component window;
     ModulationSourceBaseComponent bar (&updater);
     window.addAndMakeVisible (bar);
-
-    // In a corner of the screen, away from the windows of the other test programs that share
-    // the display.
-    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-    window.setBounds (screen.getRight() - 320, screen.getBottom() - 70, 300, 50);
     bar.setBounds (10, 10, 256, 28);
-
-    // A temporary window takes no focus from the test programs that share the display.
-    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window.setVisible (true);
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }));
 
     // The test is the window's only mouse. Whether the mouse is over a component is asked of
     // the display's pointer, which the other programs on the display move: JUCE finds it where
     // each of the test's events happens instead.
-    ASSERT_TRUE (kobu::test::keepTheDisplaysPointerAway (window));
-    kobu::test::ScopedPointerPosition pointer (window.localPointToGlobal (juce::Point<int> (-100, -100)));
-
-    auto* peer = window.getPeer();
-    auto time = juce::Time::currentTimeMillis();
+    kobu::test::PointerWindow mouse (window, { 300, 50 });
+    ASSERT_TRUE (mouse.isShown());
 
     // The left icon's fully covered pixels show the bar's one colour.
     const auto iconColour = [&]
@@ -387,15 +374,9 @@ TEST (ModulationSourceBar, ItsGreyBrightensForTheMouseOverItAndAgainForAButtonHe
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.what);
-        pointer.moveTo (window.localPointToGlobal (step.position));
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, step.position.toFloat(),
-                                step.buttonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 20);
-
+        mouse.move (step.position, step.buttonDown);
         EXPECT_EQ (iconColour().toString(), step.expected.toString());
     }
-
-    window.removeFromDesktop();
 }
 
 TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsDragLayer)

@@ -1,6 +1,7 @@
 // The data editors in the graph's look: the widgets of a node's data slots are dark panels
 // with a near-black outline and draw their curves, bars and dots in the node's colour (a pale
-// grey in a node without one); the segment of a table under the mouse is lit faintly and the
+// grey in a node without one); a table's points and curve handles brighten for the mouse and
+// for a button held on them; the segment of a table under the mouse is lit faintly and the
 // flexible envelope gets its guide lines; the slot editor gives each widget that look, names
 // its slot button after the kind and opens a ring's properties as JSON in the tile's popup.
 
@@ -12,6 +13,7 @@
 #include "complexdata/ui/KobuAudioThumbnail.h"
 #include "ui/widgets/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
+#include "complexdata/ui/TableEditorDragPoint.h"
 #include "complexdata/FFT.h"
 #include "nodegraph/analyse/analyse_base.h"
 #include "nodegraph/analyse/ui/AnalyserEditors.h"
@@ -28,6 +30,7 @@
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/RepaintRecorder.h"
+#include "support/PointerWindow.h"
 #include "support/ScopedPointerPosition.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
@@ -37,6 +40,7 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace vantra::data_look_tests
 {
@@ -215,6 +219,101 @@ TEST (DataEditorLook, TheTableSegmentUnderTheMouseIsLitFaintlyBelowTheCurve)
     editor.mouseExit (e);
     EXPECT_TRUE (editor.getHoveredSegment().isEmpty());
     EXPECT_EQ (kobu::test::paintIntoImage (editor).getPixelAt (175, 90).getARGB(), before.getPixelAt (175, 90).getARGB());
+}
+
+TEST (DataEditorLook, APointBrightensForTheMouseOverItAndAgainForAButtonHeldOnIt)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    // A point at the middle of the table; the node's colour is a saturated blue, so that each
+    // brightness shows in the channels.
+    kobu::SampleLookupTable table;
+    const kobu::Table::GraphPoint points[] = { { 0.0f, 0.0f, 0.5f }, { 0.5f, 0.5f, 0.5f }, { 1.0f, 1.0f, 0.5f } };
+    table.setGraphPoints (points, 3, juce::dontSendNotification);
+
+    const juce::Colour nodeColour (0xff2050c0);
+    NodeStandIn window (nodeColour.getARGB());
+    kobu::TableEditor editor (nullptr, &table);
+    auto* laf = new complex_ui_laf();
+    editor.setEditorLookAndFeel (laf, true);
+    editor.settings.midPointSize = 10;
+    window.addAndMakeVisible (editor);
+    editor.setBounds (10, 10, 200, 100);
+
+    kobu::test::PointerWindow mouse (window, { 220, 120 });
+    ASSERT_TRUE (mouse.isShown());
+
+    kobu::TableEditor::DragPoint* middle = nullptr;
+
+    for (auto* c : editor.getChildren())
+        if (auto* p = dynamic_cast<kobu::TableEditor::DragPoint*> (c); p != nullptr && ! p->isStart && ! p->isEnd)
+            middle = p;
+
+    ASSERT_NE (middle, nullptr);
+    ASSERT_FALSE (editor.getMidPointAreas().empty());
+
+    // The most opaque pixel of a point painted alone: its fill, or its outline without one.
+    const auto strongestPixel = [] (const juce::Image& image)
+    {
+        juce::Colour best;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getAlpha() > best.getAlpha())
+                    best = c;
+
+        return best;
+    };
+
+    const auto pointColour = [&]
+    {
+        return strongestPixel (kobu::test::paintIntoImage (*middle));
+    };
+
+    // A curve handle measures the mouse on the editor, not on the handle.
+    const auto handleColour = [&]
+    {
+        const auto area = editor.getMidPointAreas().front().area;
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::translation (10.0f - area.getCentreX(), 10.0f - area.getCentreY()));
+            laf->drawTableMidPoint (g, editor, area, false, false);
+        }
+        return strongestPixel (image);
+    };
+
+    const auto brightened = [&] (float b) { return complex_ui_laf::withBrightness (nodeColour, b); };
+    const auto onPoint = middle->getBoundsInParent().getCentre() + editor.getPosition();
+
+    const struct
+    {
+        const char* what;
+        juce::Point<int> position;
+        bool buttonDown;
+        float pointBrightness, handleBrightness;
+    } steps[] = {
+        { "the mouse beside the editor",           { 215, 5 },          false, 0.81f, 0.81f },
+        { "the mouse over the editor",             { 30, 90 },          false, 0.81f, 0.9f },
+        { "the mouse over the point",              onPoint,             false, 0.9f,  0.9f },
+        { "a button held on the point",            onPoint,             true,  1.0f,  1.0f },
+        { "the button released",                   onPoint,             false, 0.9f,  0.9f },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        mouse.move (step.position, step.buttonDown);
+
+        for (const auto& [actual, brightness, which] : { std::tuple (pointColour(), step.pointBrightness, "point"),
+                                                         std::tuple (handleColour(), step.handleBrightness, "curve handle") })
+        {
+            const auto expected = brightened (brightness);
+            EXPECT_NEAR (actual.getRed(), expected.getRed(), 3) << which;
+            EXPECT_NEAR (actual.getGreen(), expected.getGreen(), 3) << which;
+            EXPECT_NEAR (actual.getBlue(), expected.getBlue(), 3) << which;
+        }
+    }
 }
 
 TEST (DataEditorLook, TheFlexibleEnvelopeHasGuideLinesAtItsStagesAndLevels)
