@@ -231,8 +231,9 @@ void ScriptFFT::prepare (int powerOfTwoSize, int numChannels)
     juce::FloatVectorOperations::fill (windowBuffer.getWritePointer (0), 1.0f, n);
     FFTHelpers::applyFFTWindow (windowType, windowBuffer.getWritePointer (0), n, false);
 
+    // The spectrogram keeps its own size, 2 to its (limited) order: its transform is made of
+    // that order, and buffers of another size would not hold it.
     parameters->set ("FFTSize", order);
-    parameters->fftSize = n;
     fftSize = n;
 
     channels.clear();

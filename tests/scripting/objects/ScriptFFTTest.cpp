@@ -207,6 +207,29 @@ TEST_F (ScriptFFTTest, SpectrogramParametersKeepTheirRanges)
     EXPECT_EQ ((int) get ("p.Oversampling"), 4);
 }
 
+TEST_F (ScriptFFTTest, TheSpectrogramOfASizeOutsideItsOrdersIsMadeAtTheNearestOrder)
+{
+    struct Case { int size; int order; };
+
+    // The spectrogram's own transform is of 2^7 to 2^13 values, whatever size the frames have;
+    // a 64-value object once gave it a 64-value buffer for its 128-value transform.
+    const Case cases[] = { { 64, 7 }, { 512, 9 }, { 16384, 13 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        start ("fft.setEnableSpectrum2D(true); fft.setMagnitudeFunction(function(m, o) {}, false);"
+               "fft.prepare(" + juce::String (c.size) + ", 1);"
+               "var b = Buffer.create(32768); for (i = 0; i < 32768; i++) b[i] = Math.sin(i * 0.1);"
+               "fft.process(b); var p = fft.getSpectrum2DParameters();");
+
+        EXPECT_EQ ((int) get ("p.FFTSize"), c.order);
+        const auto image = fft->getInputSpectrum();
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), (1 << c.order) / 2) << "one column per bin of the spectrogram's transform";
+    }
+}
+
 TEST_F (ScriptFFTTest, SpectrogramsAreWrittenAsUprightImages)
 {
     start ("fft.setEnableSpectrum2D(true); fft.setUseFallbackEngine(true);"
