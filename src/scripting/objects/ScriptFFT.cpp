@@ -217,8 +217,9 @@ void ScriptFFT::prepare (int powerOfTwoSize, int numChannels)
     requestedSize = powerOfTwoSize;
     requestedChannels = numChannels;
 
-    // Sizes beyond 2^20 would be an order JUCE's FFT does not take.
-    if (powerOfTwoSize <= 1 || ! juce::isPowerOfTwo (powerOfTwoSize) || powerOfTwoSize > (1 << 20))
+    // Any positive power of two (1 is a transform of one value); sizes beyond 2^20 would be an
+    // order JUCE's FFT does not take.
+    if (powerOfTwoSize < 1 || ! juce::isPowerOfTwo (powerOfTwoSize) || powerOfTwoSize > (1 << 20))
         return;
 
     const auto n = powerOfTwoSize;

@@ -42,14 +42,25 @@ protected:
     juce::ReferenceCountedObjectPtr<ScriptFFT> fft;
 };
 
-TEST_F (ScriptFFTTest, ASizeThatIsNotAPowerOfTwoLeavesItUnprepared)
+TEST_F (ScriptFFTTest, OnlyAPositivePowerOfTwoPreparesIt)
 {
-    start ("var calls = 0; fft.setMagnitudeFunction(function(m, o) { calls++; }, false);"
-           "fft.prepare(1000, 2); var b = Buffer.create(4096); var r = fft.process(b);");
+    struct Case { int size; int expectedCalls; };
 
-    EXPECT_FALSE (fft->isPrepared());
-    EXPECT_TRUE (get ("r").isUndefined());
-    EXPECT_EQ ((int) get ("calls"), 0);
+    // Unprepared, process() calls nothing and gives undefined; a size of 1 (2 to the 0) is a
+    // transform of one value per frame, so each of the four samples is a frame.
+    const Case cases[] = { { 1000, 0 }, { 0, 0 }, { -512, 0 }, { 1, 4 }, { 2, 2 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        start ("var calls = 0; fft.setMagnitudeFunction(function(m, o) { calls++; }, false);"
+               "fft.setEnableSpectrum2D(true); fft.setEnableInverseFFT(true);"
+               "fft.prepare(" + juce::String (c.size) + ", 2); var b = Buffer.create(4); var r = fft.process(b);");
+
+        EXPECT_EQ (fft->isPrepared(), c.expectedCalls > 0);
+        EXPECT_EQ (get ("r").isUndefined(), c.expectedCalls == 0);
+        EXPECT_EQ ((int) get ("calls"), c.expectedCalls);
+    }
 }
 
 TEST_F (ScriptFFTTest, FramesStartAtMultiplesOfTheHop)
@@ -213,7 +224,7 @@ TEST_F (ScriptFFTTest, TheSpectrogramOfASizeOutsideItsOrdersIsMadeAtTheNearestOr
 
     // The spectrogram's own transform is of 2^7 to 2^13 values, whatever size the frames have;
     // a 64-value object once gave it a 64-value buffer for its 128-value transform.
-    const Case cases[] = { { 64, 7 }, { 512, 9 }, { 16384, 13 } };
+    const Case cases[] = { { 64, 7 }, { 1, 7 }, { 512, 9 }, { 16384, 13 } };
 
     for (const auto& c : cases)
     {
