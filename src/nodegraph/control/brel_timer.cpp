@@ -19,10 +19,10 @@ const juce::StringArray& brel_timer::getModeNames()
     return names;
 }
 
-void brel_timer::initialise (void* ownerNode)
+void brel_timer::initialise (void* owner)
 {
-    auto* o = static_cast<ObjectWithValueTree*> (ownerNode);
-    node = dynamic_cast<NodeBase*> (o);
+    auto* o = static_cast<ObjectWithValueTree*> (owner);
+    ownerNode = dynamic_cast<NodeBase*> (o);
 
     mode.initialise (o);
     mode.setCallback ([this] (juce::Identifier, juce::var v) { setMode (v.toString()); }, true);
@@ -32,12 +32,29 @@ void brel_timer::setMode (const juce::String& modeText)
 {
     modeIndex = getModeNames().indexOf (modeText);
 
-    if (auto* n = node.get())
+    if (auto* n = ownerNode.get())
         if (auto* network = n->getRootNetwork())
             network->clearErrors (n, Error::numErrorCodes);
 
     if (modeIndex == Toggle)
         resetToggles();
+}
+
+std::unique_ptr<OptionalBrelSource::BrelTestBase> brel_timer::makeTester() const
+{
+    return std::make_unique<Tester<DummyCallbackHandler>>();
+}
+
+void brel_timer::attach (NodeBase* n)
+{
+    if (n != nullptr)
+        initialise (static_cast<ObjectWithValueTree*> (n));
+}
+
+juce::Identifier brel_timer::typeId() const
+{
+    static const juce::Identifier id ("timer");
+    return id;
 }
 
 void brel_timer::reset() noexcept

@@ -1,12 +1,8 @@
 #pragma once
 
 #include "nodegraph/NodeProperty.h"
+#include "nodegraph/control/OptionalBrelSource.h"
 #include "nodegraph/core/PolyData.h"
-
-namespace vantra
-{
-class NodeBase;
-}
 
 namespace vantra::control
 {
@@ -25,14 +21,18 @@ namespace vantra::control
     The mode text is compared exactly. A change of mode clears the errors the network keeps
     for the node; switching to "Toggle" restarts the toggle of the voices in scope at 0.
     The toggle states exist for 256 voices whatever the voice count of the node.
+
+    As a source that could take user code it is the "timer" type, takes code, starts from an
+    empty text and has a tester without callbacks; attach() binds it to a node as initialise()
+    does.
 */
-class brel_timer
+class brel_timer : public OptionalBrelSource
 {
 public:
     enum Mode { Ping = 0, Toggle, Random, Custom, numModes };
 
     brel_timer();
-    ~brel_timer();
+    ~brel_timer() override;
 
     static const juce::StringArray& getModeNames();
 
@@ -49,13 +49,18 @@ public:
     /** Applies a mode text (what a change of "Mode" does). */
     void setMode (const juce::String& modeText);
 
+    std::unique_ptr<BrelTestBase> makeTester() const override;
+    void attach (NodeBase* node) override;
+    juce::String defaultText() const override           { return {}; }
+    juce::Identifier typeId() const override;
+    bool acceptsCode() const override                   { return true; }
+
     int getModeIndex() const noexcept                   { return modeIndex; }
     double getToggleState (int voice) noexcept          { return toggles[voice]; }
 
 private:
     void resetToggles() noexcept                        { toggles.forEach ([] (double& t) { t = 0.0; }); }
 
-    juce::WeakReference<NodeBase> node;
     NodePropertyT<juce::String> mode { "Mode", "Ping" };
     int modeIndex = 0;
     PolyData<double, 256> toggles;

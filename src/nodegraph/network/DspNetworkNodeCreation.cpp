@@ -159,7 +159,8 @@ NodeBase* DspNetwork::create (const juce::String& path, juce::String id)
     if (auto* existing = getNodeWithId (id))
         return existing;
 
-    juce::ValueTree tree ("Node", { { "FactoryPath", path }, { "ID", id } });
+    // The id comes first, as in every stored network.
+    juce::ValueTree tree ("Node", { { "ID", id }, { "FactoryPath", path } });
     return createFromValueTree (true, tree);
 }
 

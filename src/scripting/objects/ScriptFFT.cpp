@@ -217,8 +217,9 @@ void ScriptFFT::prepare (int powerOfTwoSize, int numChannels)
     requestedSize = powerOfTwoSize;
     requestedChannels = numChannels;
 
-    // Sizes beyond 2^20 would be an order JUCE's FFT does not take.
-    if (powerOfTwoSize <= 1 || ! juce::isPowerOfTwo (powerOfTwoSize) || powerOfTwoSize > (1 << 20))
+    // Any positive power of two (1 is a transform of one value); sizes beyond 2^20 would be an
+    // order JUCE's FFT does not take.
+    if (powerOfTwoSize < 1 || ! juce::isPowerOfTwo (powerOfTwoSize) || powerOfTwoSize > (1 << 20))
         return;
 
     const auto n = powerOfTwoSize;
@@ -231,8 +232,9 @@ void ScriptFFT::prepare (int powerOfTwoSize, int numChannels)
     juce::FloatVectorOperations::fill (windowBuffer.getWritePointer (0), 1.0f, n);
     FFTHelpers::applyFFTWindow (windowType, windowBuffer.getWritePointer (0), n, false);
 
+    // The spectrogram keeps its own size, 2 to its (limited) order: its transform is made of
+    // that order, and buffers of another size would not hold it.
     parameters->set ("FFTSize", order);
-    parameters->fftSize = n;
     fftSize = n;
 
     channels.clear();

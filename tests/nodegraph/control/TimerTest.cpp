@@ -356,4 +356,40 @@ TEST (Timer, TheInterpretedNodeIsANormalisedSourceWithItsDefaults)
     EXPECT_EQ (t.node->getParameterHolder()->getDisplayValue(), 1.0) << "the reset after prepare sent a ping";
 }
 
+TEST (Timer, TheRunTimeLogicIsATimerSourceThatTakesCodeAndAttachesToANode)
+{
+    TimerInANetwork t;
+    ASSERT_NE (t.node, nullptr) << t.network.getLastCreationError();
+
+    auto& logic = static_cast<control::timer<256, control::brel_timer>*> (t.node->getObjectPtr())->getLogic();
+    OptionalBrelSource& source = logic;
+
+    EXPECT_EQ (source.typeId().toString(), "timer");
+    EXPECT_TRUE (source.acceptsCode());
+    EXPECT_TRUE (source.defaultText().isEmpty());
+    EXPECT_NE (dynamic_cast<OptionalBrelSource::Tester<OptionalBrelSource::DummyCallbackHandler>*> (source.makeTester().get()),
+               nullptr);
+
+    // Attached to another node, the logic follows that node's "Mode", applied at once.
+    juce::ValueTree otherTree ("Node", { { "ID", "other" }, { "FactoryPath", "control.timer" } });
+    auto* other = t.network.createFromValueTree (true, otherTree);
+    ASSERT_NE (other, nullptr) << t.network.getLastCreationError();
+
+    auto otherMode = otherTree.getChildWithName ("Properties").getChildWithProperty ("ID", "Mode");
+    ASSERT_TRUE (otherMode.isValid());
+    otherMode.setProperty ("Value", "Toggle", nullptr);
+
+    source.attach (other);
+    EXPECT_EQ (logic.getModeIndex(), (int) control::brel_timer::Toggle);
+
+    otherMode.setProperty ("Value", "Random", nullptr);
+    EXPECT_EQ (logic.getModeIndex(), (int) control::brel_timer::Random);
+
+    t.nodeTree.getChildWithName ("Properties").getChildWithProperty ("ID", "Mode").setProperty ("Value", "Ping", nullptr);
+    EXPECT_EQ (logic.getModeIndex(), (int) control::brel_timer::Random) << "the first node no longer chooses its mode";
+
+    source.attach (nullptr);
+    EXPECT_EQ (logic.getModeIndex(), (int) control::brel_timer::Random);
+}
+
 } // namespace vantra::control_tests

@@ -215,6 +215,15 @@ TEST (NodeInsertion, CreateNamesNodesByTypeAndUsedNodesAreThoseOfTheGraph)
 
     used.sort (false);
     EXPECT_EQ (used.joinIntoString (","), "c,g,inner,n");
+
+    // A made node is stored as every node of a network file: its id first, then its type.
+    ASSERT_TRUE (NodeInsertion::addNode (f.root(), 0, "core.gain").wasOk());
+    const auto added = f.getRootNodes().getChild (0);
+    ASSERT_GE (added.getNumProperties(), 2);
+    EXPECT_EQ (added.getPropertyName (0).toString(), "ID");
+    EXPECT_EQ (added.getPropertyName (1).toString(), "FactoryPath");
+    EXPECT_TRUE (f.network.getRootTree().toXmlString().contains ("<Node ID=\"gain2\" FactoryPath=\"core.gain\""))
+        << f.network.getRootTree().toXmlString();
 }
 
 } // namespace vantra

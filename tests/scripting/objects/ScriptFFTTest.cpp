@@ -42,14 +42,25 @@ protected:
     juce::ReferenceCountedObjectPtr<ScriptFFT> fft;
 };
 
-TEST_F (ScriptFFTTest, ASizeThatIsNotAPowerOfTwoLeavesItUnprepared)
+TEST_F (ScriptFFTTest, OnlyAPositivePowerOfTwoPreparesIt)
 {
-    start ("var calls = 0; fft.setMagnitudeFunction(function(m, o) { calls++; }, false);"
-           "fft.prepare(1000, 2); var b = Buffer.create(4096); var r = fft.process(b);");
+    struct Case { int size; int expectedCalls; };
 
-    EXPECT_FALSE (fft->isPrepared());
-    EXPECT_TRUE (get ("r").isUndefined());
-    EXPECT_EQ ((int) get ("calls"), 0);
+    // Unprepared, process() calls nothing and gives undefined; a size of 1 (2 to the 0) is a
+    // transform of one value per frame, so each of the four samples is a frame.
+    const Case cases[] = { { 1000, 0 }, { 0, 0 }, { -512, 0 }, { 1, 4 }, { 2, 2 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        start ("var calls = 0; fft.setMagnitudeFunction(function(m, o) { calls++; }, false);"
+               "fft.setEnableSpectrum2D(true); fft.setEnableInverseFFT(true);"
+               "fft.prepare(" + juce::String (c.size) + ", 2); var b = Buffer.create(4); var r = fft.process(b);");
+
+        EXPECT_EQ (fft->isPrepared(), c.expectedCalls > 0);
+        EXPECT_EQ (get ("r").isUndefined(), c.expectedCalls == 0);
+        EXPECT_EQ ((int) get ("calls"), c.expectedCalls);
+    }
 }
 
 TEST_F (ScriptFFTTest, FramesStartAtMultiplesOfTheHop)
@@ -205,6 +216,29 @@ TEST_F (ScriptFFTTest, SpectrogramParametersKeepTheirRanges)
     EXPECT_EQ ((int) get ("p.FrequencyGamma"), 100);
     EXPECT_EQ (get ("p.ResamplingQuality").toString(), "Low");
     EXPECT_EQ ((int) get ("p.Oversampling"), 4);
+}
+
+TEST_F (ScriptFFTTest, TheSpectrogramOfASizeOutsideItsOrdersIsMadeAtTheNearestOrder)
+{
+    struct Case { int size; int order; };
+
+    // The spectrogram's own transform is of 2^7 to 2^13 values, whatever size the frames have;
+    // a 64-value object once gave it a 64-value buffer for its 128-value transform.
+    const Case cases[] = { { 64, 7 }, { 1, 7 }, { 512, 9 }, { 16384, 13 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        start ("fft.setEnableSpectrum2D(true); fft.setMagnitudeFunction(function(m, o) {}, false);"
+               "fft.prepare(" + juce::String (c.size) + ", 1);"
+               "var b = Buffer.create(32768); for (i = 0; i < 32768; i++) b[i] = Math.sin(i * 0.1);"
+               "fft.process(b); var p = fft.getSpectrum2DParameters();");
+
+        EXPECT_EQ ((int) get ("p.FFTSize"), c.order);
+        const auto image = fft->getInputSpectrum();
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), (1 << c.order) / 2) << "one column per bin of the spectrogram's transform";
+    }
 }
 
 TEST_F (ScriptFFTTest, SpectrogramsAreWrittenAsUprightImages)
