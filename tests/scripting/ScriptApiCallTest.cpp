@@ -146,6 +146,11 @@ TEST_F (ScriptApiTest, WrongMembersAndArgumentCountsAreParseErrorsAtTheObjectNam
         { "x = T.nope();",          "Function / constant not found: T.nope",                        5 },
         { "  T.nope;",              "Function / constant not found: T.nope",                        3 },
         { "x = T;",                 "Found ';' when expecting '.'",                                 5 },
+        // An API call in the arguments of another reports at its own object's name.
+        { "x = T.add(T.nope, 1);",  "Function / constant not found: T.nope",                        11 },
+        { "x = T.add(1, T.add(2));", "Call to T.add(): argument number mismatch : 1 (Expected : 2)", 14 },
+        { "x = T.add(1 + T.count(4), 2);", "Too many arguments in API call T.count(). Expected: 0", 15 },
+        { "x = T.add(1, 2 + );",    "Found ')' when expecting an expression",                       5 },
     };
 
     for (const auto& c : cases)

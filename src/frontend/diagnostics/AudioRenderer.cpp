@@ -113,9 +113,9 @@ bool AudioRendererBase::initAfterFillingEventBuffer()
     exactLength = lastBuffer->getEvent (lastBuffer->getNumUsed() - 1).getTimestamp();
     numSamplesToRender = (exactLength + blockSize - 1) / blockSize * blockSize;
 
-    if (numSamplesToRender <= 0)
-        return false;
-
+    // Events that all lie at the start leave nothing to keep; the render still runs (its tail
+    // plays them out) and reports its end, with channels of no samples, so that its owner
+    // hears of it.
     numChannels = juce::jlimit (1, maxNumChannels, mc->getMasterBuffer().getNumChannels());
 
     for (auto* events : eventBuffers)

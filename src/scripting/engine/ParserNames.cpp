@@ -28,6 +28,17 @@ using RootObject = KobuJavascriptEngine::RootObject;
 using Parser = RootObject::Parser;
 namespace T = ScriptTokens;
 
+namespace
+{
+    /** An error that an API expression has placed at its object's name, so that the API
+        expressions around it leave it there.
+    */
+    struct ApiExpressionError : RootObject::Error
+    {
+        explicit ApiExpressionError (const RootObject::Error& e) : RootObject::Error (e) {}
+    };
+} // namespace
+
 //==============================================================================
 RootObject::Expression::Ptr Parser::resolveName (JavascriptNamespace* prefixNamespace)
 {
@@ -294,10 +305,15 @@ RootObject::Expression::Ptr Parser::readApiExpression()
         expect (T::closeParen);
         return call;
     }
+    catch (const ApiExpressionError&)
+    {
+        // An API expression among the arguments has placed its error at its own object's name.
+        throw;
+    }
     catch (const Error& e)
     {
-        // Every error of an API expression is located at the object's name.
-        throw Error::fromLocation (start, e.message);
+        // Every other error of an API expression is located at the object's name.
+        throw ApiExpressionError (Error::fromLocation (start, e.message));
     }
 }
 

@@ -169,6 +169,24 @@ TEST_F (EngineRenderTest, NothingToRenderCallsNothing)
     EXPECT_EQ (reports().back(), 1.0);
 }
 
+TEST_F (EngineRenderTest, EventsThatAllLieAtTheStartStillReportTheEnd)
+{
+    // Nothing lies after the first sample, so there is nothing to keep: the script still hears
+    // the start and the end, with channels of no samples, instead of waiting for ever.
+    run ("Engine.renderAudio([note(true, 60, 0), note(false, 60, 0)], onRender);");
+    const auto channels = waitForRender();
+
+    ASSERT_EQ (channels.size(), 2u);
+
+    for (const auto& c : channels)
+        EXPECT_EQ (c.getNumSamples(), 0);
+
+    const auto values = reports();
+    ASSERT_EQ (values.size(), 2u);
+    EXPECT_EQ (values.front(), 0.0);
+    EXPECT_EQ (values.back(), 1.0);
+}
+
 TEST_F (EngineRenderTest, ThreeHundredEventsOutOfOrderAllSound)
 {
     // 150 short notes 256 samples apart, given latest first: the chunks of 256 events the
