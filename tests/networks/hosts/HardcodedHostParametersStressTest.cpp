@@ -155,7 +155,37 @@ using host_parameters::alternate;
 using host_parameters::readWhileLoadsSwitchNetworks;
 using host_parameters::setParametersBesideRendering;
 
-class HardcodedHostParametersStress : public VoiceHostTest {};
+class HardcodedHostParametersStress : public VoiceHostTest
+{
+protected:
+    /** The probe's "Offset" (added to every sample). */
+    static constexpr int swapOffset = voiceprobe::Network<1, voiceprobe::Plain>::offsetParameter;
+
+    /** The two modulators that the swap cases exchange, each writing into its own values. */
+    struct SwapPair
+    {
+        explicit SwapPair (MainController& mc) : a (&mc, "A", Modulation::Gain), b (&mc, "B", Modulation::Gain) {}
+
+        HardcodedTimeVariantModulator a, b;
+        float aValues[8] {}, bValues[8] {};
+    };
+
+    /** Loads "Mono" into both with "Offset" 0 and gives each its values. */
+    static ::testing::AssertionResult prepareToSwap (SwapPair& pair)
+    {
+        for (auto* host : { &pair.a, &pair.b })
+        {
+            if (auto loaded = loadProbe (*host, 44100.0, 64, "Mono"); ! loaded)
+                return loaded;
+
+            host->setAttribute (swapOffset, 0.0f, dispatch::dontDispatch);
+        }
+
+        pair.a.setComputedValuesBuffer (pair.aValues, 8);
+        pair.b.setComputedValuesBuffer (pair.bValues, 8);
+        return ::testing::AssertionSuccess();
+    }
+};
 
 TEST_F (HardcodedHostParametersStress, PolyphonicEffect)
 {
@@ -328,18 +358,15 @@ TEST_F (HardcodedHostParametersStress, AValueSetAtOnceIsNotReplacedByAnOlderOneT
 
 TEST_F (HardcodedHostParametersStress, AValueSetWhileTwoHostsSwapGoesWithTheNetworkItWasSetFor)
 {
-    constexpr int offset = voiceprobe::Network<1, voiceprobe::Plain>::offsetParameter;
+    constexpr int offset = swapOffset;
     constexpr int numSwaps = 400;
 
-    HardcodedTimeVariantModulator a (&mc, "A", Modulation::Gain), b (&mc, "B", Modulation::Gain);
-    ASSERT_TRUE (loadProbe (a, 44100.0, 64, "Mono"));
-    ASSERT_TRUE (loadProbe (b, 44100.0, 64, "Mono"));
-    a.setAttribute (offset, 0.0f, dispatch::dontDispatch);
-    b.setAttribute (offset, 0.0f, dispatch::dontDispatch);
-
-    float aValues[8] {}, bValues[8] {};
-    a.setComputedValuesBuffer (aValues, 8);
-    b.setComputedValuesBuffer (bValues, 8);
+    SwapPair pair (mc);
+    ASSERT_TRUE (prepareToSwap (pair));
+    auto& a = pair.a;
+    auto& b = pair.b;
+    auto& aValues = pair.aValues;
+    auto& bValues = pair.bValues;
 
     // The audio runs throughout, but the hosts' blocks reach the modules only between swaps
     // (a swap prepares both modules again).
@@ -404,18 +431,15 @@ TEST_F (HardcodedHostParametersStress, AValueSetWhileTwoHostsSwapGoesWithTheNetw
 
 TEST_F (HardcodedHostParametersStress, ValuesTheAudioThreadSetsWhileTwoHostsSwapReachTheNetworksTheHostsHoldAfterwards)
 {
-    constexpr int offset = voiceprobe::Network<1, voiceprobe::Plain>::offsetParameter;
+    constexpr int offset = swapOffset;
     constexpr int numSwaps = 300;
 
-    HardcodedTimeVariantModulator a (&mc, "A", Modulation::Gain), b (&mc, "B", Modulation::Gain);
-    ASSERT_TRUE (loadProbe (a, 44100.0, 64, "Mono"));
-    ASSERT_TRUE (loadProbe (b, 44100.0, 64, "Mono"));
-    a.setAttribute (offset, 0.0f, dispatch::dontDispatch);
-    b.setAttribute (offset, 0.0f, dispatch::dontDispatch);
-
-    float aValues[8] {}, bValues[8] {};
-    a.setComputedValuesBuffer (aValues, 8);
-    b.setComputedValuesBuffer (bValues, 8);
+    SwapPair pair (mc);
+    ASSERT_TRUE (prepareToSwap (pair));
+    auto& a = pair.a;
+    auto& b = pair.b;
+    auto& aValues = pair.aValues;
+    auto& bValues = pair.bValues;
 
     // The host's automation moves the first host's "Offset" on the audio thread, round after
     // round, while the message thread swaps the hosts; its blocks reach the modules only
@@ -477,8 +501,6 @@ TEST_F (HardcodedHostParametersStress, ValuesTheAudioThreadSetsWhileTwoHostsSwap
 
     rendering.stopRendering();
     EXPECT_TRUE (answeredAtOnce.load()) << "a value set on the audio thread did not read back at once";
-    a.setComputedValuesBuffer (nullptr, 0);
-    b.setComputedValuesBuffer (nullptr, 0);
 }
 
 TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksAreThoseOfOneNetwork)
