@@ -363,10 +363,7 @@ TEST_F (HardcodedHostParametersStress, AValueSetWhileTwoHostsSwapGoesWithTheNetw
 
     SwapPair pair (mc);
     ASSERT_TRUE (prepareToSwap (pair));
-    auto& a = pair.a;
-    auto& b = pair.b;
-    auto& aValues = pair.aValues;
-    auto& bValues = pair.bValues;
+    auto& [a, b, aValues, bValues] = pair;
 
     // The audio runs throughout, but the hosts' blocks reach the modules only between swaps
     // (a swap prepares both modules again).
@@ -436,10 +433,7 @@ TEST_F (HardcodedHostParametersStress, ValuesTheAudioThreadSetsWhileTwoHostsSwap
 
     SwapPair pair (mc);
     ASSERT_TRUE (prepareToSwap (pair));
-    auto& a = pair.a;
-    auto& b = pair.b;
-    auto& aValues = pair.aValues;
-    auto& bValues = pair.bValues;
+    auto& [a, b, aValues, bValues] = pair;
 
     // The host's automation moves the first host's "Offset" on the audio thread, round after
     // round, while the message thread swaps the hosts; its blocks reach the modules only
