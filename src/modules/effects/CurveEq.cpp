@@ -70,10 +70,20 @@ FilterDataObject::CoefficientData CurveEq::CurveEqFilterStats::getCoefficients (
 {
     if (auto* eq = getEq())
     {
+        // What waits goes to the bands when no block is being filtered; the curve shows it
+        // either way, also before the next block or setter comes.
+        if (eq->anyPending.load (std::memory_order_acquire) || eq->parkedValues.hasValues())
+        {
+            ReadWriteSpinLock::ScopedTryWriteLock tl (eq->bandLock);
+
+            if (tl.isLocked())
+                eq->applyWaitingValues();
+        }
+
         ReadWriteSpinLock::ScopedReadLock sl (eq->bandLock);
 
         if (auto* b = eq->bands[bandIndex])
-            return b->filter.getDisplayCoefficients();
+            return eq->getDisplayCoefficients (*b, bandIndex);
     }
 
     return {};
@@ -96,7 +106,10 @@ juce::String CurveEq::CurveEqFilterStats::getFilterTypeName (int bandIndex) cons
 
         if (auto* b = eq->bands[bandIndex])
         {
-            const int type = b->filter.getType();
+            float waiting = 0.0f;
+            const int typeIndex = bandIndex * numBandParameters + ProcessorFilterStatistics::TypeParameter;
+            const int type = eq->findWaitingValue (*b, typeIndex, ProcessorFilterStatistics::TypeParameter, waiting) ? toType (waiting)
+                                                                                                                     : b->filter.getType();
 
             if (juce::isPositiveAndBelow (type, names.size()))
                 return names[type];
@@ -188,7 +201,7 @@ float CurveEq::getAttribute (int index) const
         return 0.0f;
 
     // A value that waits for the write side reads as the band will have it.
-    if (const float v = b->pending[parameter].load (std::memory_order_acquire); ! std::isnan (v))
+    if (float v = 0.0f; findWaitingValue (*b, index, parameter, v))
     {
         switch (parameter)
         {
@@ -196,6 +209,7 @@ float CurveEq::getAttribute (int index) const
                 return toDecibels (juce::jlimit (-BandFilter::maxGainFactor, BandFilter::maxGainFactor, toGainFactor (v)));
             case ProcessorFilterStatistics::FrequencyParameter:  return (float) juce::jlimit (BandFilter::minFrequency, BandFilter::maxFrequency, (double) v);
             case ProcessorFilterStatistics::QParameter:          return (float) juce::jlimit (BandFilter::minQ, BandFilter::maxQ, (double) v);
+            case ProcessorFilterStatistics::EnabledParameter:    return v >= 0.5f ? 1.0f : 0.0f;
             case ProcessorFilterStatistics::TypeParameter:       return (float) toType (v);
             default:                                             break;
         }
@@ -219,49 +233,139 @@ void CurveEq::setInternalAttribute (int index, float value)
 
     const int bandIndex = index / numBandParameters;
     const int parameter = index - numBandParameters * bandIndex;
-
-    if (parameter == ProcessorFilterStatistics::EnabledParameter)
+    const auto sendChange = [this]
     {
-        ReadWriteSpinLock::ScopedReadLock sl (bandLock);
+        getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+    };
 
-        if (auto* b = bands[bandIndex])
-            b->enabled.store (value >= 0.5f);
-        else
-            return;
-    }
-    else
+    // A band's mode, ramps and state are what the audio thread filters with: they change
+    // under the write side. The setter may be the audio thread itself (a host's automation, a
+    // learned controller), which must not wait, so the write side is only tried. While readers
+    // are inside (a block being filtered), the value waits in the band; while another thread
+    // writes, among the parked values. The next thread that gets the write side applies what
+    // waits, in the order it came.
     {
-        // A band's mode, ramps and state are what the audio thread filters with: they change
-        // under the write side. The setter may be the audio thread itself (a learned
-        // controller), which must not wait, so the write side is only tried; while another
-        // thread holds the lock, the value waits in the band for the next thread that gets it.
         ReadWriteSpinLock::ScopedTryWriteLock tl (bandLock);
 
         if (tl.isLocked())
         {
+            applyWaitingValues();
             auto* b = bands[bandIndex];
 
             if (b == nullptr)
                 return;
 
-            applyPendingAttributes (*b);
-            applyAttribute (*b, parameter, value);
-        }
-        else
-        {
-            ReadWriteSpinLock::ScopedReadLock sl (bandLock);
-            auto* b = bands[bandIndex];
+            if (parameter == ProcessorFilterStatistics::EnabledParameter)
+                b->enabled.store (value >= 0.5f);
+            else
+                applyAttribute (*b, parameter, value);
 
-            if (b == nullptr)
-                return;
-
-            b->pending[parameter].store (value, std::memory_order_release);
-            b->hasPending.store (true, std::memory_order_release);
-            anyPending.store (true, std::memory_order_release);
+            sendChange();
+            return;
         }
     }
 
-    getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+    {
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (bandLock);
+
+        if (sl.isLocked())
+        {
+            auto* b = bands[bandIndex];
+
+            if (b == nullptr)
+                return;
+
+            // A parked value comes after what waits in the band: a newer one replaces it.
+            if (float parked = 0.0f; parkedValues.find (index, parked))
+            {
+                parkValue (index, value);
+            }
+            else if (parameter == ProcessorFilterStatistics::EnabledParameter)
+            {
+                b->enabled.store (value >= 0.5f);
+            }
+            else
+            {
+                b->pending[parameter].store (value, std::memory_order_release);
+                b->hasPending.store (true, std::memory_order_release);
+                anyPending.store (true, std::memory_order_release);
+            }
+
+            sendChange();
+            return;
+        }
+    }
+
+    parkValue (index, value);
+    sendChange();
+}
+
+void CurveEq::parkValue (int index, float value) noexcept
+{
+    // The places run out only when more attributes than they hold change during one write.
+    const bool parked = parkedValues.park (index, value);
+    jassertquiet (parked);
+}
+
+void CurveEq::applyWaitingValues() noexcept
+{
+    if (anyPending.exchange (false, std::memory_order_acq_rel))
+        for (auto* b : bands)
+            applyPendingAttributes (*b);
+
+    parkedValues.take ([this] (int index, float value)
+    {
+        const int bandIndex = index / numBandParameters;
+        const int parameter = index - numBandParameters * bandIndex;
+
+        if (auto* b = bands[bandIndex])
+        {
+            if (parameter == ProcessorFilterStatistics::EnabledParameter)
+                b->enabled.store (value >= 0.5f);
+            else
+                applyAttribute (*b, parameter, value);
+        }
+    });
+}
+
+bool CurveEq::findWaitingValue (const Band& b, int index, int parameter, float& value) const noexcept
+{
+    if (parkedValues.find (index, value))
+        return true;
+
+    if (! juce::isPositiveAndBelow (parameter, numBandParameters))
+        return false;
+
+    const float v = b.pending[parameter].load (std::memory_order_acquire);
+
+    if (std::isnan (v))
+        return false;
+
+    value = v;
+    return true;
+}
+
+FilterDataObject::CoefficientData CurveEq::getDisplayCoefficients (const Band& b, int bandIndex) const noexcept
+{
+    using Stats = ProcessorFilterStatistics;
+
+    const int first = bandIndex * numBandParameters;
+    const auto& f = b.filter;
+    float v = 0.0f;
+
+    if (! parkedValues.hasValues() && ! b.hasPending.load (std::memory_order_acquire))
+        return f.getDisplayCoefficients();
+
+    const int type = findWaitingValue (b, first + Stats::TypeParameter, Stats::TypeParameter, v) ? toType (v) : f.getType();
+    const double frequency = findWaitingValue (b, first + Stats::FrequencyParameter, Stats::FrequencyParameter, v)
+                                 ? juce::jlimit (BandFilter::minFrequency, BandFilter::maxFrequency, (double) v) : f.getTargetFrequency();
+    const double q = findWaitingValue (b, first + Stats::QParameter, Stats::QParameter, v)
+                         ? juce::jlimit (BandFilter::minQ, BandFilter::maxQ, (double) v) : f.getTargetQ();
+    const double gain = findWaitingValue (b, first + Stats::GainParameter, Stats::GainParameter, v)
+                            ? juce::jlimit (-BandFilter::maxGainFactor, BandFilter::maxGainFactor, toGainFactor (v)) : f.getTargetGain();
+
+    return StaticBiquadSubType::getDisplayCoefficients (type, f.getSampleRate(),
+                                                        juce::jmin (frequency, BandFilter::getHighestFrequency (f.getSampleRate())), q, gain);
 }
 
 void CurveEq::applyAttribute (Band& b, int parameter, float value) noexcept
@@ -322,6 +426,9 @@ int CurveEq::addBand (int index, double frequency, double gainFactor)
         LockHelpers::ScopedLock audioLock (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
         ReadWriteSpinLock::ScopedWriteLock sl (bandLock);
 
+        // Parked values name the bands by their indexes before the change.
+        applyWaitingValues();
+
         if (index < 0 || index >= bands.size())
         {
             bands.add (band.release());
@@ -346,6 +453,7 @@ bool CurveEq::removeBand (int index)
     {
         LockHelpers::ScopedLock audioLock (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
         ReadWriteSpinLock::ScopedWriteLock sl (bandLock);
+        applyWaitingValues();
 
         if (! juce::isPositiveAndBelow (index, bands.size()))
             return false;
@@ -400,7 +508,9 @@ void CurveEq::restoreFromValueTree (const juce::ValueTree& v)
         }
 
         {
+            // Values parked for the old bands do not reach the restored ones.
             ReadWriteSpinLock::ScopedWriteLock sl (bandLock);
+            applyWaitingValues();
             bands.swapWith (newBands);
         }
 
@@ -452,17 +562,12 @@ void CurveEq::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, in
 
     // What setters left waiting while a block was being filtered; a lock that another thread
     // holds leaves it for the next block.
-    if (anyPending.load (std::memory_order_acquire))
+    if (anyPending.load (std::memory_order_acquire) || parkedValues.hasValues())
     {
         ReadWriteSpinLock::ScopedTryWriteLock tl (bandLock);
 
         if (tl.isLocked())
-        {
-            anyPending.store (false, std::memory_order_release);
-
-            for (auto* b : bands)
-                applyPendingAttributes (*b);
-        }
+            applyWaitingValues();
     }
 
     for (int s = start; s < end; s += 64)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/ExternalDataOwners.h"
+#include "update/ParkedAttributeValues.h"
 #include "update/ReadWriteSpinLock.h"
 #include "modules/effects/BuiltInEffect.h"
 #include "core/effects/ProcessorFilterStatistics.h"
@@ -29,8 +30,9 @@ namespace kobu
     of the list's lock; processing, attribute reads and display queries take the read side. A
     band's filter attributes change under the write side, which a setter only tries (it may run
     on the audio thread, for a learned controller): while another thread holds the lock, the
-    value waits in the band and is applied by the next setter or at the next block, and reads
-    answer it already.
+    value waits (in the band while readers are inside, in the equaliser's parked values while
+    another thread writes) and is applied by the next setter, display query or block that gets
+    the write side; reads and the display curve answer it already. A setter never waits.
 */
 class CurveEq : public BuiltInEffect<MasterEffectProcessor>,
                 public ProcessorWithStaticExternalData,
@@ -139,12 +141,33 @@ private:
     /** Applies what waits in the band; the caller holds the write side. */
     static void applyPendingAttributes (Band& b) noexcept;
 
+    /** Applies what waits in every band, then the parked values (which came later); the
+        caller holds the write side.
+    */
+    void applyWaitingValues() noexcept;
+
+    /** Keeps a value that met another thread's write for the next thread that gets the write
+        side. Never waits.
+    */
+    void parkValue (int index, float value) noexcept;
+
+    /** The newest value of the band's attribute that waits (among the parked values, else in
+        the band); the caller holds a side of the lock.
+    */
+    bool findWaitingValue (const Band& b, int index, int parameter, float& value) const noexcept;
+
+    /** The curve that the band will have: its targets and type with what waits for them. */
+    FilterDataObject::CoefficientData getDisplayCoefficients (const Band& b, int bandIndex) const noexcept;
+
     void bandsChanged();
     void sendEvent (const juce::String& name, const juce::var& value);
 
     juce::OwnedArray<Band> bands;
     mutable ReadWriteSpinLock bandLock;
     std::atomic<bool> anyPending { false };
+
+    // Values that met another thread's write (no band could be read then), by attribute index.
+    ParkedAttributeValues parkedValues;
     double lastSampleRate = 0.0;
     SimpleRingBuffer::Ptr fftBuffer;
 

@@ -70,7 +70,8 @@ class Processor;
 
     Threads: setEffect(), swap(), the state calls and the parameter description belong to the
     message or script thread; setHardcodedAttribute() may run on any thread. On the message,
-    script and loading threads it waits for a load that runs on another thread. While audio
+    script and loading threads it waits for a load that runs on another thread; on any other
+    thread it never waits, and parks a value that meets a network change. While audio
     runs, a value that any thread but a registered audio thread sets for the network that the
     audio thread plays is kept for that thread (HandedParameterValues), which gives it to the
     network when it next renders it (processWithExtraModulation(), renderControlValues()): in
@@ -159,9 +160,10 @@ public:
     int getNumNetworkParameters() const noexcept                { return lastValues.size(); }
 
     /** The last value of a network parameter, 0 past the parameter count; any thread, also
-        while a load replaces the values (it reads the old list or the new one).
+        while a load replaces the values (it reads the old list or the new one). A value set
+        while a network change held the network, which waits for the network, reads already.
     */
-    float getNetworkParameterValue (int index) const noexcept   { return lastValues.get (index); }
+    float getNetworkParameterValue (int index) const noexcept;
 
     /** The knobs of the loaded network (their labels, the texts of their positions and the
         parameter values they set), for any thread; the object stays the same for the host's
@@ -217,6 +219,11 @@ public:
     //==============================================================================
     /** Sets a network parameter: its value is kept, and it goes to the network (or, for a
         parameter driven by an extra modulation chain, becomes that chain's initial value).
+
+        Any thread. On a thread that must not wait (an audio thread, a host's own parameter
+        thread), a value that meets a network change (a load or a swap holding the network)
+        is parked rather than waited for: it reads back at once, and the host's network gets
+        it at the next block after the change, or when the change ends while no block runs.
     */
     void setHardcodedAttribute (int index, float value);
 
@@ -352,7 +359,8 @@ public:
     void takeHandedOverNetwork() noexcept KOBU_NONBLOCKING;
 
     /** Gives the loaded network the parameter values that other threads set while the audio
-        thread played it. The rendering calls do it first; a host calls it where it runs the
+        thread played it, then those parked while a network change held the network. The
+        rendering calls do it first; a host calls it where it runs the
         network otherwise (a voice's first frame). The caller holds a side of the network lock,
         and is the audio thread or keeps it out. Never allocates.
     */
@@ -477,6 +485,32 @@ private:
     */
     bool handValueToAudioThread (int index, float value) noexcept;
 
+    /** What setHardcodedAttribute() does with the network: keeps the value and gives it to the
+        network (or its modulation chain). The caller holds a side of the network lock.
+    */
+    void applyHardcodedValue (int index, float value) noexcept;
+
+    /** Keeps a value that met a network change for the host's network after it. Any thread;
+        never waits.
+    */
+    void parkValue (int index, float value) noexcept;
+
+    /** Gives the parked values to the host's network (none while a network waits for the
+        audio thread to take it). The caller holds a side of the network lock and is the audio
+        thread, or no block runs.
+    */
+    void takeParkedValues() noexcept;
+
+    /** takeParkedValues() under the read side when no block runs (where blocks run, the audio
+        thread takes them). Not on the audio thread.
+    */
+    void takeParkedValuesWhileNoBlockRuns();
+
+    /** The values handed to the audio thread for the loaded network, given to it (the part of
+        takeHandedValues() that a network change takes under the write side).
+    */
+    void takeValuesHandedToAudioThread() noexcept;
+
     /** Makes the id the host's current one, for the loading lock's holder and for every other
         thread. The caller holds the loading lock.
     */
@@ -561,6 +595,10 @@ private:
     // so that no thread writes a node's state while that node renders. An exchange drops what
     // the old network had not taken.
     vantra::HandedParameterValues handedValues;
+
+    // Values that a thread which must not wait set while a network change held the network:
+    // they read back at once and go to the host's network after the change.
+    vantra::HandedParameterValues parkedValues;
 
     std::atomic<bool> nextHandedOver { false };
     std::unique_ptr<vantra::OpaqueNode> nextNode;

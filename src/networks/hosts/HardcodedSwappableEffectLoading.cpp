@@ -234,6 +234,10 @@ bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartV
     effectBroadcaster.sendMessage (juce::sendNotificationAsync, currentNetworkId, layoutChanged, newNumParameters != 0);
 
     networkLoaded();
+
+    // Values that met the change (a host's parameter thread never waits for it) go to the new
+    // network; where blocks run, its next block gives them.
+    takeParkedValuesWhileNoBlockRuns();
     return true;
 }
 
@@ -278,8 +282,9 @@ void HardcodedSwappableEffect::settleExchange (bool putNextInPlace)
         crossfade.stop();
         playedOut = std::move (outgoingNode);
 
-        // No block runs: values kept for the loaded network go to it here.
-        takeHandedValues();
+        // No block runs: values kept for the loaded network go to it here. Values parked while
+        // this change holds the network wait for the network that follows it.
+        takeValuesHandedToAudioThread();
 
         if (putNextInPlace || nextHandedOver.load (std::memory_order_acquire))
         {
@@ -365,8 +370,8 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
         // Values that another thread handed since the exchanges settled are for the network
         // that leaves with the other host: each takes its own now (no block renders either).
         // The values that the hosts answer go with their networks.
-        takeHandedValues();
-        o->takeHandedValues();
+        takeValuesHandedToAudioThread();
+        o->takeValuesHandedToAudioThread();
 
         const auto values = lastValues.toArray(), otherValues = o->lastValues.toArray();
 
@@ -396,6 +401,9 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
         h->publishKnobs();
         h->networkLoaded();
         h->effectBroadcaster.sendMessage (juce::sendNotificationAsync, h->currentNetworkId, 1, h->lastValues.size() != 0);
+
+        // Values that met the swap go to the network each host holds now.
+        h->takeParkedValuesWhileNoBlockRuns();
     }
 
     return true;

@@ -39,7 +39,7 @@ HardcodedSwappableEffect::ParameterInitData HardcodedSwappableEffect::getParamet
     {
         const auto& p = chosen->getParameterList().getReference (index);
         data.range = hardcodedEffectHelpers::makeRange (p.descriptor);
-        data.value = juce::isPositiveAndBelow (index, lastValues.size()) ? (double) lastValues.get (index) : (double) p.descriptor.defaultValue;
+        data.value = juce::isPositiveAndBelow (index, lastValues.size()) ? (double) getNetworkParameterValue (index) : (double) p.descriptor.defaultValue;
 
         const auto converter = ValueToTextConverter::createForParameter (p.valueNames, p.descriptor.textConverterMode);
         data.textConverter = [converter] (double x) { return converter (x); };

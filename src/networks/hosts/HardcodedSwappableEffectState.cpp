@@ -32,14 +32,89 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
     // a load that another thread runs, which replaces the slot's parameter count and values; a
     // restore's own load re-enters the lock. Any other thread may be a host's audio thread.
     const auto thread = hostController != nullptr ? hostController->getEngineLocks().classifyCurrentThread() : TargetThread::UnknownThread;
+    const bool mayWait = thread == TargetThread::MessageThread || thread == TargetThread::ScriptingThread || thread == TargetThread::SampleLoadingThread;
     std::optional<juce::ScopedLock> loading;
 
-    if (thread == TargetThread::MessageThread || thread == TargetThread::ScriptingThread || thread == TargetThread::SampleLoadingThread)
+    if (mayWait)
         loading.emplace (loadingLock);
 
     // The value and the network it is for go together: a swap with another host, which moves
-    // both under the write side, never parts them.
+    // both under the write side, never parts them. A thread that must not wait never waits for
+    // a network change either: its value is parked while the change holds the write side, and
+    // goes to the host's network at the next block after it (or, while no block runs, with the
+    // next value set or when the change ends). It reads back at once.
+    std::optional<ReadWriteSpinLock::ScopedReadLock> reading;
+    std::optional<ReadWriteSpinLock::ScopedReadUnlessWritingLock> trying;
+
+    if (mayWait)
+        reading.emplace (networkLock);
+    else
+        trying.emplace (networkLock);
+
+    if (trying.has_value() && ! trying->isLocked())
+    {
+        parkValue (index, value);
+        return;
+    }
+
+    if (parkedValues.hasValues())
+    {
+        // Parked values go first, where this thread may give them to the network; elsewhere
+        // an older one at this index must not come after this one, which waits behind it.
+        if (hostController == nullptr || ! hostController->getKillStateHandler().handsValuesToAudioThread())
+        {
+            takeParkedValues();
+        }
+        else if (double waiting = 0.0; parkedValues.getWaitingValue (index, waiting))
+        {
+            parkValue (index, value);
+            return;
+        }
+    }
+
+    applyHardcodedValue (index, value);
+}
+
+void HardcodedSwappableEffect::parkValue (int index, float value) noexcept
+{
+    // A network holds no more parameters than the places (a load refuses a wider one).
+    if (! vantra::HandedParameterValues::canHold (index))
+        return;
+
+    parkedValues.hand (index, (double) value);
+
+    if (auto* p = asProcessor())
+        sendFilterStatisticsChange (*p);
+}
+
+void HardcodedSwappableEffect::takeParkedValues() noexcept
+{
+    // A network that waits for the audio thread is the one they are for: they wait with it.
+    if (! parkedValues.hasValues() || nextHandedOver.load (std::memory_order_acquire))
+        return;
+
+    parkedValues.take ([this] (int i, double v) { applyHardcodedValue (i, (float) v); });
+}
+
+void HardcodedSwappableEffect::takeParkedValuesWhileNoBlockRuns()
+{
+    if (! parkedValues.hasValues() || hostController == nullptr || hostController->getKillStateHandler().handsValuesToAudioThread())
+        return;
+
     ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+    takeParkedValues();
+}
+
+float HardcodedSwappableEffect::getNetworkParameterValue (int index) const noexcept
+{
+    if (double parked = 0.0; juce::isPositiveAndBelow (index, lastValues.size()) && parkedValues.getWaitingValue (index, parked))
+        return (float) parked;
+
+    return lastValues.get (index);
+}
+
+void HardcodedSwappableEffect::applyHardcodedValue (int index, float value) noexcept
+{
     lastValues.set (index, value);
 
     // Draggable filter displays follow the parameters through the module's custom content.
@@ -112,6 +187,14 @@ bool HardcodedSwappableEffect::handValueToAudioThread (int index, float value) n
 
 void HardcodedSwappableEffect::takeHandedValues() noexcept
 {
+    takeValuesHandedToAudioThread();
+
+    // Then what met a network change: it is later than any value handed before it.
+    takeParkedValues();
+}
+
+void HardcodedSwappableEffect::takeValuesHandedToAudioThread() noexcept
+{
     if (node == nullptr || ! handedValues.hasValues())
         return;
 
@@ -160,7 +243,11 @@ juce::ValueTree HardcodedSwappableEffect::writeHardcodedData (juce::ValueTree& v
     {
         const auto& list = chosen->getParameterList();
 
-        const auto values = lastValues.toArray();
+        auto values = lastValues.toArray();
+
+        // A value parked while a network change held the network is the one the host answers.
+        for (int i = 0; i < values.size(); ++i)
+            values.set (i, getNetworkParameterValue (i));
 
         for (int i = 0; i < list.size() && i < values.size(); ++i)
         {

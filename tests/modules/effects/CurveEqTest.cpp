@@ -1,5 +1,6 @@
 // The curve equaliser: bands added and removed through its statistics with their events, the
-// attributes of a band and their limits, processing and its state.
+// attributes of a band and their limits, processing and its state, and the curve the filter
+// display draws while a value waits for the band.
 
 #include "EffectModuleTestHelpers.h"
 
@@ -202,6 +203,60 @@ TEST_F (CurveEqTest, AValueSetWhileTheBandsAreBeingFilteredReadsAtOnceAndArrives
 
     for (const auto& v : values)
         EXPECT_EQ (waited->getAttribute (v.parameter), direct->getAttribute (v.parameter)) << v.parameter;
+}
+
+TEST_F (CurveEqTest, TheDisplayCurveShowsAValueThatWaitsBeforeAnyBlockIsRendered)
+{
+    // No audio runs. Another reader inside the band lock (an editor's query on another thread)
+    // keeps a setter from the write side: the value waits in the band, and the curve that the
+    // filter display draws is already the one the band will have, as is the type it names.
+    auto waited = create<CurveEq> ("CurveEq", "Waited");
+    auto direct = create<CurveEq> ("CurveEq", "Direct");
+
+    for (auto* e : { waited.get(), direct.get() })
+    {
+        e->prepareToPlay (sampleRate, blockSize);
+        e->getFilterStatistics()->addFilterBand (-1, 1000.0, 1.0);
+    }
+
+    struct Value { int parameter; float value; };
+    const Value values[] = { { ProcessorFilterStatistics::TypeParameter, (float) CurveEq::HighShelf },
+                             { ProcessorFilterStatistics::FrequencyParameter, 4000.0f },
+                             { ProcessorFilterStatistics::GainParameter, 12.0f },
+                             { ProcessorFilterStatistics::QParameter, 2.0f } };
+
+    for (const auto& v : values)
+        direct->setAttribute (v.parameter, v.value, dispatch::dontDispatch);
+
+    auto waitedStats = waited->getFilterStatistics();
+    auto directStats = direct->getFilterStatistics();
+    const auto before = waitedStats->getCoefficients (0);
+
+    {
+        ReadWriteSpinLock::ScopedReadLock otherReader (waited->getBandLock());
+
+        for (const auto& v : values)
+            waited->setAttribute (v.parameter, v.value, dispatch::dontDispatch);
+
+        const auto shown = waitedStats->getCoefficients (0);
+        const auto expected = directStats->getCoefficients (0);
+
+        for (double f : { 0.001, 0.01, 0.05, 0.1, 0.3 })
+            EXPECT_NEAR (shown.getMagnitude (f), expected.getMagnitude (f), 1.0e-9) << f;
+
+        // Above the shelf the new curve lifts by about 12 dB, where the old one was flat.
+        EXPECT_GT (shown.getMagnitude (0.3), 3.5);
+        EXPECT_NEAR (before.getMagnitude (0.3), 1.0, 1.0e-6);
+
+        EXPECT_EQ (waitedStats->getFilterTypeName (0), "High Shelf");
+    }
+
+    // Once the reader has left, the next query puts the values in place: the band's own curve.
+    const auto settled = waitedStats->getCoefficients (0);
+    const auto directCurve = directStats->getCoefficients (0);
+
+    for (double f : { 0.001, 0.01, 0.05, 0.1, 0.3 })
+        EXPECT_NEAR (settled.getMagnitude (f), directCurve.getMagnitude (f), 1.0e-9) << f;
 }
 
 TEST_F (CurveEqTest, StateKeepsTheBandsAndTheAnalyserFlag)

@@ -1,7 +1,9 @@
 // The filter and stereo effects over every block size from 1 to 8192 at every rate from
 // 22,050 to 192,000 Hz, the polyphonic filter in every mode at cutoffs up to 20 kHz: once
 // prepared, blocks and attribute changes give finite samples and never touch the heap (the
-// heap-call counter in the ordinary build, RealtimeSanitizer in its build).
+// heap-call counter in the ordinary build, RealtimeSanitizer in its build). The curve
+// equaliser's setter never waits for another thread that holds its bands: the value reads back
+// at once and the next block filters with it.
 
 #include "EffectModuleTestHelpers.h"
 
@@ -14,6 +16,11 @@
 #include "modules/effects/RouteEffect.h"
 #include "modules/effects/StereoEffect.h"
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 namespace kobu::test
 {
@@ -261,6 +268,97 @@ TEST_F (FilterEffectsRealtime, VoiceAndMonophonicEffectsRenderWithoutTheHeap)
             }
         }
     }
+}
+
+TEST_F (FilterEffectsRealtime, CurveEqSetterNeverWaitsWhileAnotherThreadHoldsTheBands)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    auto held = create<CurveEq> ("CurveEq", "Held");
+    auto direct = create<CurveEq> ("CurveEq", "Direct");
+
+    for (auto* e : { held.get(), direct.get() })
+    {
+        e->prepareToPlay (rate, blockSize);
+        e->getFilterStatistics()->addFilterBand (-1, 1000.0, 1.0);
+    }
+
+    struct Value { int parameter; float value, readBack; };
+    const Value values[] = { { ProcessorFilterStatistics::TypeParameter, (float) CurveEq::LowShelf, (float) CurveEq::LowShelf },
+                             { ProcessorFilterStatistics::FrequencyParameter, 300.0f, 300.0f },
+                             { ProcessorFilterStatistics::GainParameter, -9.0f, -9.0f },
+                             { ProcessorFilterStatistics::QParameter, 20.0f, 9.999f },
+                             { ProcessorFilterStatistics::EnabledParameter, 0.0f, 0.0f },
+                             { ProcessorFilterStatistics::EnabledParameter, 1.0f, 1.0f } };
+
+    for (const auto& v : values)
+        direct->setAttribute (v.parameter, v.value, dispatch::dontDispatch);
+
+    // Another thread changes the band list (or applies its own values) meanwhile.
+    std::atomic<bool> holding { false }, release { false };
+    std::thread writer ([&]
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (held->getBandLock());
+        holding.store (true);
+
+        while (! release.load())
+            std::this_thread::yield();
+    });
+
+    const auto writerHolds = waitUntil ("the other thread to hold the bands", [&] { return holding.load(); });
+
+    // The audio thread sets the band (a host's automation), as the host delivers it.
+    std::atomic<bool> returned { false };
+    std::atomic<int> numHeapCalls { -1 };
+    std::thread audio ([&]
+    {
+        ScopedAllocationCounter allocations;
+
+        {
+            ScopedRealtimeContext realtime;
+
+            for (const auto& v : values)
+                held->setAttribute (v.parameter, v.value, dispatch::dontDispatch);
+        }
+
+        numHeapCalls.store (allocations.getCount());
+        returned.store (true);
+    });
+
+    const auto returnedWhileHeld = writerHolds && waitUntil ("the equaliser's setter to return while another thread holds the bands",
+                                                             [&] { return returned.load(); });
+    release.store (true);
+    writer.join();
+    audio.join();
+
+    ASSERT_TRUE (writerHolds);
+    ASSERT_TRUE (returnedWhileHeld);
+    EXPECT_EQ (numHeapCalls.load(), 0);
+
+    // Before any block: each attribute reads as set last.
+    for (const auto& v : values)
+    {
+        float last = v.readBack;
+
+        for (const auto& later : values)
+            if (later.parameter == v.parameter)
+                last = later.readBack;
+
+        EXPECT_NEAR (held->getAttribute (v.parameter), last, 1.0e-3f) << v.parameter;
+    }
+
+    auto fromHeld = filterRealtime::makeSignal (blockSize);
+    auto fromDirect = fromHeld;
+
+    {
+        ScopedRealtimeContext realtime;
+        renderInBlocks (*held, fromHeld, blockSize);
+        renderInBlocks (*direct, fromDirect, blockSize);
+    }
+
+    for (int i = 0; i < fromHeld.getNumSamples(); ++i)
+        ASSERT_EQ (fromHeld.getSample (0, i), fromDirect.getSample (0, i)) << i;
 }
 
 } // namespace kobu::test

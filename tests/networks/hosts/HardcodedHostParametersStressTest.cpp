@@ -8,7 +8,8 @@
 // thread, and the module's attribute ids, read on another thread while loads switch between
 // networks, are always those of one of them. A value set at once while an older one still waits
 // for the audio thread (a state restore) is the one the network keeps, and one set while two
-// hosts swap their networks goes with the network it was set for. The parameter ranges read on
+// hosts swap their networks goes with the network it was set for, and so does one that the
+// host's audio thread sets meanwhile, which never waits for the swap. The parameter ranges read on
 // an interface thread while loads switch networks are those of one of them, and so is the network
 // id that the audio thread reads meanwhile. Run under ThreadSanitizer in the stress leg.
 
@@ -154,7 +155,37 @@ using host_parameters::alternate;
 using host_parameters::readWhileLoadsSwitchNetworks;
 using host_parameters::setParametersBesideRendering;
 
-class HardcodedHostParametersStress : public VoiceHostTest {};
+class HardcodedHostParametersStress : public VoiceHostTest
+{
+protected:
+    /** The probe's "Offset" (added to every sample). */
+    static constexpr int swapOffset = voiceprobe::Network<1, voiceprobe::Plain>::offsetParameter;
+
+    /** The two modulators that the swap cases exchange, each writing into its own values. */
+    struct SwapPair
+    {
+        explicit SwapPair (MainController& mc) : a (&mc, "A", Modulation::Gain), b (&mc, "B", Modulation::Gain) {}
+
+        HardcodedTimeVariantModulator a, b;
+        float aValues[8] {}, bValues[8] {};
+    };
+
+    /** Loads "Mono" into both with "Offset" 0 and gives each its values. */
+    static ::testing::AssertionResult prepareToSwap (SwapPair& pair)
+    {
+        for (auto* host : { &pair.a, &pair.b })
+        {
+            if (auto loaded = loadProbe (*host, 44100.0, 64, "Mono"); ! loaded)
+                return loaded;
+
+            host->setAttribute (swapOffset, 0.0f, dispatch::dontDispatch);
+        }
+
+        pair.a.setComputedValuesBuffer (pair.aValues, 8);
+        pair.b.setComputedValuesBuffer (pair.bValues, 8);
+        return ::testing::AssertionSuccess();
+    }
+};
 
 TEST_F (HardcodedHostParametersStress, PolyphonicEffect)
 {
@@ -327,18 +358,12 @@ TEST_F (HardcodedHostParametersStress, AValueSetAtOnceIsNotReplacedByAnOlderOneT
 
 TEST_F (HardcodedHostParametersStress, AValueSetWhileTwoHostsSwapGoesWithTheNetworkItWasSetFor)
 {
-    constexpr int offset = voiceprobe::Network<1, voiceprobe::Plain>::offsetParameter;
+    constexpr int offset = swapOffset;
     constexpr int numSwaps = 400;
 
-    HardcodedTimeVariantModulator a (&mc, "A", Modulation::Gain), b (&mc, "B", Modulation::Gain);
-    ASSERT_TRUE (loadProbe (a, 44100.0, 64, "Mono"));
-    ASSERT_TRUE (loadProbe (b, 44100.0, 64, "Mono"));
-    a.setAttribute (offset, 0.0f, dispatch::dontDispatch);
-    b.setAttribute (offset, 0.0f, dispatch::dontDispatch);
-
-    float aValues[8] {}, bValues[8] {};
-    a.setComputedValuesBuffer (aValues, 8);
-    b.setComputedValuesBuffer (bValues, 8);
+    SwapPair pair (mc);
+    ASSERT_TRUE (prepareToSwap (pair));
+    auto& [a, b, aValues, bValues] = pair;
 
     // The audio runs throughout, but the hosts' blocks reach the modules only between swaps
     // (a swap prepares both modules again).
@@ -399,6 +424,77 @@ TEST_F (HardcodedHostParametersStress, AValueSetWhileTwoHostsSwapGoesWithTheNetw
                           << ", host B answers " << b.getAttribute (offset) << " and plays " << bOutput.load();
         }
     }
+}
+
+TEST_F (HardcodedHostParametersStress, ValuesTheAudioThreadSetsWhileTwoHostsSwapReachTheNetworksTheHostsHoldAfterwards)
+{
+    constexpr int offset = swapOffset;
+    constexpr int numSwaps = 300;
+
+    SwapPair pair (mc);
+    ASSERT_TRUE (prepareToSwap (pair));
+    auto& [a, b, aValues, bValues] = pair;
+
+    // The host's automation moves the first host's "Offset" on the audio thread, round after
+    // round, while the message thread swaps the hosts; its blocks reach the modules only
+    // between swaps (a swap prepares both modules again). Without voices each network gives
+    // its offset.
+    std::atomic<bool> rendersModules { true }, answeredAtOnce { true };
+    std::atomic<int> numSet { 0 };
+    std::atomic<float> lastSet { 0.0f }, aOutput { 0.0f }, bOutput { 0.0f };
+    RenderingAudioThread rendering (mc, [&] (int r)
+    {
+        if (! rendersModules.load())
+        {
+            const float value = 0.001f * (float) (r % 1000 + 1);
+            a.setAttribute (offset, value, dispatch::dontDispatch);
+
+            if (a.getAttribute (offset) != value)
+                answeredAtOnce.store (false);
+
+            lastSet.store (value);
+            numSet.fetch_add (1);
+            return;
+        }
+
+        a.calculateBlock (0, 8);
+        b.calculateBlock (0, 8);
+        aOutput.store (aValues[7]);
+        bOutput.store (bValues[7]);
+    });
+
+    ASSERT_TRUE (rendering.waitForAudio());
+
+    int numApart = 0;
+
+    for (int i = 0; i < numSwaps && numApart == 0; ++i)
+    {
+        rendersModules.store (false);
+        const int setBefore = numSet.load();
+        ASSERT_TRUE (waitUntil ("the audio thread to set a value", [&] { return numSet.load() > setBefore; }));
+
+        EXPECT_TRUE (a.swap (&b));
+
+        ASSERT_TRUE (rendering.waitForRounds (2));
+        rendersModules.store (true);
+        ASSERT_TRUE (rendering.waitForRounds (3));
+
+        // Each host answers the value that its network plays, and one of them the value set
+        // last (the first host's network before the swap, which the second holds after it,
+        // or the first host's network after it).
+        const float last = lastSet.load();
+
+        if (aOutput.load() != a.getAttribute (offset) || bOutput.load() != b.getAttribute (offset)
+            || (a.getAttribute (offset) != last && b.getAttribute (offset) != last))
+        {
+            ++numApart;
+            ADD_FAILURE() << "swap " << i << ": the last value set was " << last << "; host A answers " << a.getAttribute (offset)
+                          << " and plays " << aOutput.load() << ", host B answers " << b.getAttribute (offset) << " and plays " << bOutput.load();
+        }
+    }
+
+    rendering.stopRendering();
+    EXPECT_TRUE (answeredAtOnce.load()) << "a value set on the audio thread did not read back at once";
 }
 
 TEST_F (HardcodedHostParametersStress, AttributeIdsReadWhileLoadsSwitchNetworksAreThoseOfOneNetwork)

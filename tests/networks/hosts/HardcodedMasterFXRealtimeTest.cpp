@@ -2,7 +2,9 @@
 // prepared, the whole-buffer render, blocks that start inside the buffer and attribute changes
 // on the host's audio thread never touch the heap (the heap-call counter in the ordinary build, RealtimeSanitizer in its
 // build); nor do the blocks that take the networks that loads hand over, fade to them and
-// leave the old ones behind.
+// leave the old ones behind. An attribute that the audio thread sets while a network change
+// holds the slot's network never waits for the change: it reads back at once and the network
+// plays it from the block after the change.
 
 #include "../../core/effects/EffectTestHelpers.h"
 
@@ -11,9 +13,15 @@
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
+#include "support/MessageLoop.h"
 #include "support/RunningAudio.h"
+#include "VoiceProbeNetwork.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 namespace kobu::test
 {
@@ -98,6 +106,82 @@ TEST_F (HardcodedMasterFXRealtime, BlocksThatExchangeTheNetworksAndFadeTouchNoHe
 
         EXPECT_EQ (allocations.getCount(), 0);
     }
+}
+
+namespace
+{
+    /** A slot whose network lock the test can hold, as a load or a swap holds it. */
+    struct HeldSlot : public HardcodedMasterFX
+    {
+        using HardcodedMasterFX::HardcodedMasterFX;
+        using HardcodedSwappableEffect::getNetworkLock;
+    };
+} // namespace
+
+TEST_F (HardcodedMasterFXRealtime, AnAttributeSetOnTheAudioThreadDuringANetworkChangeNeverWaitsAndPlaysAfterIt)
+{
+    constexpr int offset = voiceprobe::Network<2, voiceprobe::Plain>::offsetParameter;
+
+    auto* slot = owner->add (new HeldSlot (&mc, "Slot"));
+    slot->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    owner->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (slot->setEffect ("Stereo", false));
+
+    std::optional<ReadWriteSpinLock::ScopedWriteLock> change;
+    change.emplace (slot->getNetworkLock());
+
+    std::atomic<bool> setterReturned { false }, changeEnded { false };
+    std::atomic<float> answered { 0.0f }, played { 0.0f };
+    std::atomic<int> numHeapCalls { -1 };
+
+    // The host's automation arrives on its audio thread, which then renders the next block.
+    std::thread audio ([&]
+    {
+        const auto id = juce::Thread::getCurrentThreadId();
+        mc.getEngineLocks().addAudioThread (id);
+
+        {
+            ScopedAllocationCounter allocations;
+
+            {
+                ScopedRealtimeContext realtime;
+                slot->setInternalAttribute (offset, 1.5f);
+                answered.store (slot->getAttribute (offset));
+            }
+
+            numHeapCalls.store (allocations.getCount());
+        }
+
+        setterReturned.store (true);
+
+        while (! changeEnded.load())
+            std::this_thread::yield();
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        fillBuffer (buffer, 0.25f);
+
+        {
+            ScopedRealtimeContext realtime;
+            slot->renderWholeBuffer (buffer);
+        }
+
+        played.store (buffer.getSample (1, 511));
+        mc.getEngineLocks().removeAudioThread (id);
+    });
+
+    const auto returnedDuringChange = waitUntil ("the audio thread's attribute change to return while the network is held",
+                                                 [&] { return setterReturned.load(); });
+    change.reset();
+    changeEnded.store (true);
+    audio.join();
+
+    ASSERT_TRUE (returnedDuringChange);
+    EXPECT_EQ (numHeapCalls.load(), 0);
+    EXPECT_FLOAT_EQ (answered.load(), 1.5f) << "the value reads back at once";
+    EXPECT_FLOAT_EQ (slot->getAttribute (offset), 1.5f);
+
+    // The probe plays input * "Scale" + "Offset".
+    EXPECT_FLOAT_EQ (played.load(), 0.25f + 1.5f) << "the block after the change plays the value";
 }
 
 } // namespace kobu::test
