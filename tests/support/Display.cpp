@@ -12,6 +12,10 @@
 #include "support/Display.h"
 #include "support/MessageLoop.h"
 
+#if JUCE_LINUX
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
+
 namespace kobu::test
 {
 
@@ -121,6 +125,64 @@ bool keepTheDisplaysKeyboardAwayFrom (juce::Component& window, bool keepAway)
     return true;
    #else
     juce::ignoreUnused (window, keepAway);
+    return false;
+   #endif
+}
+
+::testing::AssertionResult askUntil (const std::string& what, const std::function<void()>& ask,
+                                     const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    auto lastAsked = juce::Time::getMillisecondCounter();
+    ask();
+
+    return runMessageLoopUntil (what, [&]
+    {
+        if (condition())
+            return true;
+
+        // The counter wraps; the difference does not.
+        if (juce::Time::getMillisecondCounter() - lastAsked >= (juce::uint32) askIntervalMilliseconds)
+        {
+            lastAsked = juce::Time::getMillisecondCounter();
+            ask();
+        }
+
+        return condition();
+    }, timeoutMilliseconds);
+}
+
+::testing::AssertionResult giveKeyboardFocus (juce::Component& c)
+{
+    return askUntil ("the component to have the keyboard focus",
+                     [&c] { if (! c.hasKeyboardFocus (false)) c.grabKeyboardFocus(); },
+                     [&c] { return c.hasKeyboardFocus (false); });
+}
+
+bool deliverDisplayEventsAlreadyRead()
+{
+   #if JUCE_LINUX
+    auto* xWindowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = xWindowSystem != nullptr ? xWindowSystem->getDisplay() : nullptr;
+
+    if (display == nullptr)
+        return false;
+
+    auto* x11 = juce::X11Symbols::getInstance();
+    int queued = 0, connection = -1;
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        queued = x11->xEventsQueued (display, QueuedAlready);
+        connection = x11->xConnectionNumber (display);
+    }
+
+    if (queued <= 0)
+        return false;
+
+    // JUCE's own reader of the connection, as when data arrives: it handles every queued event.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
+    return true;
+   #else
     return false;
    #endif
 }

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/MessageLoop.h"
+
+#include <functional>
+#include <string>
+
 namespace kobu::test
 {
 
@@ -47,6 +52,31 @@ bool keepTheDisplaysPointerAway (juce::Component& window);
     window of the X server.
 */
 bool keepTheDisplaysKeyboardAwayFrom (juce::Component& window, bool keepAway);
+
+/** Runs the message loop until the condition holds, asking the display for what it needs
+    (the keyboard for a window: a click, a request for the focus) at once and again only every
+    askIntervalMilliseconds while it waits. Windows of tests in other processes share the
+    display: asking at every turn of the loop would take the keyboard from them as often. The
+    condition is checked at every turn (the window's focus events are delivered meanwhile).
+    The result is that of runMessageLoopUntil().
+*/
+[[nodiscard]] ::testing::AssertionResult askUntil (const std::string& what, const std::function<void()>& ask,
+                                                   const std::function<bool()>& condition,
+                                                   int timeoutMilliseconds = defaultTimeoutMilliseconds);
+
+/** The time between two requests of askUntil(). */
+constexpr int askIntervalMilliseconds = 1000;
+
+/** Gives the component the keyboard focus, as a click would, and waits until it has it: asks
+    once, and again only as askUntil() does.
+*/
+[[nodiscard]] ::testing::AssertionResult giveKeyboardFocus (juce::Component& c);
+
+/** Hands JUCE the events of the display that its connection has read already (a question to
+    the display reads every event that came before the answer): nothing else would deliver
+    them before more data arrives on the connection. True when there were any. Message thread.
+*/
+bool deliverDisplayEventsAlreadyRead();
 
 } // namespace kobu::test
 

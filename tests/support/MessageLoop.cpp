@@ -1,4 +1,5 @@
 #include "support/MessageLoop.h"
+#include "support/Display.h"
 
 #include <juce_events/juce_events.h>
 
@@ -46,9 +47,15 @@ void dispatchPendingMessages()
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
-    while (juce::dispatchNextMessageOnSystemQueue (true))
+    // Handling a message may ask the display something, which reads the display's events
+    // into the connection's queue, where the system queue does not see them.
+    do
     {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
     }
+    while (deliverDisplayEventsAlreadyRead());
 }
 
 void runMessageLoopFor (int milliseconds)

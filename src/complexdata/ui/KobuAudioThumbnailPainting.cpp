@@ -171,20 +171,24 @@ void KobuAudioThumbnail::paint (juce::Graphics& g)
 
     const int w = getWidth(), h = getHeight();
 
+    // The spectrogram at its opacity; inside a viewport only the frames it shows. Switched
+    // off (at 0) or not computed, nothing of it is drawn.
+    const auto spectrumOpacity = thumbnailPainting::toAlphaByte (spectrumAlpha);
+    g.setColour (juce::Colours::black.withAlpha (spectrumOpacity));
+
+    if (spectrumOpacity > 0 && result.spectrum.isValid())
     {
-        // The spectrogram at its opacity; inside a viewport only the frames it shows.
-        g.setColour (juce::Colours::black.withAlpha (thumbnailPainting::toAlphaByte (spectrumAlpha)));
         const juce::Graphics::ScopedSaveState save (g);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
         if (juce::Rectangle<int> view; getVisibleArea (view))
         {
             const auto& image = result.spectrum;
-            const int rows = image.isValid() ? image.getHeight() : 0;
+            const int rows = image.getHeight();
             const int y0 = (int) std::nearbyint ((double) view.getX() / (double) juce::jmax (1, w) * rows);
             const int y1 = juce::jmax (y0, (int) std::nearbyint ((double) view.getRight() / (double) juce::jmax (1, w) * rows));
-            const auto shown = image.isValid() ? image.getClippedImage ({ 0, y0, image.getWidth(), y1 - y0 }) : juce::Image();
-            drawSpectrumImage (g, shown, { view.getX(), view.getY(), view.getWidth(), juce::jmax (0, h) });
+            drawSpectrumImage (g, image.getClippedImage ({ 0, y0, image.getWidth(), y1 - y0 }),
+                               { view.getX(), view.getY(), view.getWidth(), juce::jmax (0, h) });
         }
         else
         {

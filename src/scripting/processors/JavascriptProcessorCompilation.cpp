@@ -28,6 +28,7 @@
 #include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/api/ScriptingApiSettings.h"
 #include "scripting/api/ScriptingApiThreads.h"
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/dsp/DspFactoryLibraryLoader.h"
 #include "scripting/engine/Callback.h"
 #include "scripting/engine/Error.h"
@@ -309,6 +310,9 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         content->removeUpdateWatcher();
         content->clearVisualGuidesAndKeyPressCallbacks();
     }
+
+    // The global look-and-feel object that the old script made goes with its engine.
+    ScriptingObjects::ScriptedLookAndFeel::releaseGlobalOf (withContent);
 
     clearAnchoredLocations();
     locationBroadcaster.sendMessage (locationBroadcaster.getNumListeners() > 0 ? juce::sendNotificationAsync

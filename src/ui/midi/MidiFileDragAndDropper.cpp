@@ -17,11 +17,26 @@ MidiFileDragAndDropper::MidiFileDragAndDropper (MidiPlayer* p)
     setColour (textColourId, juce::Colours::white);
 
     sequenceLoaded (p != nullptr ? p->getCurrentSequence() : nullptr);
+
+    if (auto* mc = p != nullptr ? p->getMainController() : nullptr)
+        mc->addScriptCompileListener (&compileWatcher);
 }
 
 MidiFileDragAndDropper::~MidiFileDragAndDropper()
 {
+    if (auto* p = getPlayer())
+        if (auto* mc = p->getMainController())
+            mc->removeScriptCompileListener (&compileWatcher);
+
     masterReference.clear();
+}
+
+void MidiFileDragAndDropper::CompileWatcher::scriptWasCompiled (Processor*)
+{
+    // What the script drew with belongs to the compile before: the next paint asks again.
+    owner.scriptedLaf.reset();
+    owner.scriptedLafMade = false;
+    owner.repaint();
 }
 
 void MidiFileDragAndDropper::sequenceLoaded (KobuMidiSequence::Ptr newSequence)
@@ -170,6 +185,23 @@ void MidiFileDragAndDropper::mouseDown (const juce::MouseEvent& e)
     });
 }
 
+MidiFileDragAndDropper::LookAndFeelMethods* MidiFileDragAndDropper::getScriptedMethods()
+{
+    auto* p = getPlayer();
+    auto* mc = p != nullptr ? p->getMainController() : nullptr;
+    const auto* object = mc != nullptr ? mc->getScriptLookAndFeelObject() : nullptr;
+
+    // Kept from paint to paint: while a script compiles it shows what the script drew last.
+    if (! scriptedLafMade || object != scriptedLafObject)
+    {
+        scriptedLaf = ScriptedLookAndFeelFactory::createIfTheScriptMadeOne (mc);
+        scriptedLafObject = object;
+        scriptedLafMade = true;
+    }
+
+    return dynamic_cast<LookAndFeelMethods*> (scriptedLaf.get());
+}
+
 void MidiFileDragAndDropper::paint (juce::Graphics& g)
 {
     const auto area = getLocalBounds().toFloat();
@@ -180,17 +212,11 @@ void MidiFileDragAndDropper::paint (juce::Graphics& g)
         return;
     }
 
-    // Wherever it sits, the drop area follows the interface script's global look-and-feel: a
-    // scripted look-and-feel of the instance is made for this paint.
-    auto* p = getPlayer();
-
-    if (auto scripted = ScriptedLookAndFeelFactory::createIfTheScriptMadeOne (p != nullptr ? p->getMainController() : nullptr))
+    // Wherever it sits, the drop area follows the interface script's global look-and-feel.
+    if (auto* methods = getScriptedMethods())
     {
-        if (auto* methods = dynamic_cast<LookAndFeelMethods*> (scripted.get()))
-        {
-            methods->drawMidiDropper (g, area, getText(), *this);
-            return;
-        }
+        methods->drawMidiDropper (g, area, getText(), *this);
+        return;
     }
 
     defaultMethods.drawMidiDropper (g, area, getText(), *this);

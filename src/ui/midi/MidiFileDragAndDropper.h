@@ -1,6 +1,9 @@
 #pragma once
 
+#include "frontend/controller/GlobalScriptCompileBroadcaster.h"
 #include "ui/midi/MidiPlayerBaseType.h"
+
+#include <memory>
 
 namespace kobu
 {
@@ -70,13 +73,31 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    /** Drops the scripted look-and-feel after every compile of a script of the instance. */
+    struct CompileWatcher : public GlobalScriptCompileListener
+    {
+        explicit CompileWatcher (MidiFileDragAndDropper& d) : owner (d) {}
+        void scriptWasCompiled (Processor*) override;
+        MidiFileDragAndDropper& owner;
+    };
+
     void setHover (bool shouldHover);
+
+    /** The drawing of the interface script's global look-and-feel, or null without one. */
+    LookAndFeelMethods* getScriptedMethods();
 
     bool hover = false;
     bool externalDragActive = false;
     KobuMidiSequence::Ptr currentSequence;
     std::unique_ptr<juce::FileChooser> chooser;
     LookAndFeelMethods defaultMethods;
+
+    // The scripted look-and-feel the area draws with while it has none of its own: made once
+    // for the script object it was made for, and again when that changes or a script compiles.
+    std::unique_ptr<juce::LookAndFeel> scriptedLaf;
+    const juce::ReferenceCountedObject* scriptedLafObject = nullptr;
+    bool scriptedLafMade = false;
+    CompileWatcher compileWatcher { *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MidiFileDragAndDropper)
     JUCE_DECLARE_NON_COPYABLE (MidiFileDragAndDropper)

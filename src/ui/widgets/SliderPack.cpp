@@ -208,11 +208,12 @@ void SliderPack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, j
         {
             lastDisplayedIndex = index;
 
+            // The flash is first shown by the first tick, at 0.35, and is gone after the
+            // eighth. An index the pack shows no slider for starts none.
             if (juce::isPositiveAndBelow (index, (int) flashAlphas.size()) && pack->isFlashActive())
             {
                 flashAlphas[(size_t) index] = 0.4f;
                 startTimer (30);
-                repaint();
             }
         }
 

@@ -43,7 +43,7 @@ class SliderPack : public ComplexDataEditorComponent,
                    public dummy::DummyProfiledComponent,
                    public juce::SettableTooltipClient,
                    private juce::Slider::Listener,
-                   private juce::Timer
+                   public juce::Timer
 {
 public:
     static constexpr int defaultWidth = 256;
@@ -187,9 +187,13 @@ public:
 
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
 
+    /** Builds the sliders when a rebuild is due and lets the flashes fade by a step of 0.05
+        (the timer runs every 30 ms while either is needed).
+    */
+    void timerCallback() override;
+
 private:
     void refreshContent() override;
-    void timerCallback() override;
     void sliderValueChanged (juce::Slider* s) override;
     LookAndFeelMethods* getMethods();
 

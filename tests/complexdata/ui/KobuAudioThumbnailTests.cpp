@@ -9,6 +9,8 @@
 #include "complexdata/ui/DarkBackdrop.h"
 #include "scripting/processors/VariantBuffer.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingGraphics.h"
+#include "support/RepaintRecorder.h"
 #include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
@@ -1008,6 +1010,72 @@ TEST (KobuAudioThumbnailLook, AMirroredStereoOutlineWithAHighlightedRange)
 
     test::DarkBackdrop backdrop (thumbnail);
     EXPECT_MATCHES_REFERENCE_IMAGES (backdrop, "thumbnail-mirrored-range");
+}
+
+} // namespace kobu
+
+namespace kobu
+{
+
+/** A spectrogram switched off (spectrumAlpha 0) is not drawn at all, not drawn invisibly:
+    an owner that switches it off and only repaints gets no image drawn, and the same pixels
+    as a thumbnail that never had one; so does a thumbnail inside a viewport.
+*/
+TEST (KobuAudioThumbnailLook, ASpectrogramSwitchedOffIsNotDrawn)
+{
+    juce::AudioSampleBuffer material (1, 8000);
+
+    for (int i = 0; i < material.getNumSamples(); ++i)
+        material.setSample (0, i, 0.5f * std::sin ((float) i * 0.07f));
+
+    for (const bool inViewport : { false, true })
+    {
+        SCOPED_TRACE (inViewport ? "in a viewport" : "on its own");
+
+        const auto paint = [] (KobuAudioThumbnail& th, int& numImages)
+        {
+            test::RecordingGraphics g (th.getWidth(), th.getHeight());
+            th.paintEntireComponent (g.get(), true);
+            numImages = 0;
+
+            for (const auto& f : g.getFills())
+                numImages += f.kind == test::RecordedFill::Kind::image ? 1 : 0;
+
+            return g.getImage().createCopy();
+        };
+
+        const auto show = [&] (KobuAudioThumbnail& th, juce::Viewport& viewport)
+        {
+            th.setSize (200, 80);
+
+            if (inViewport)
+            {
+                viewport.setSize (200, 80);
+                viewport.setViewedComponent (&th, false);
+            }
+
+            th.setBuffer (material);
+            ASSERT_TRUE (th.isUpToDate());
+        };
+
+        juce::Viewport viewport, plainViewport;
+        KobuAudioThumbnail thumbnail, plain;
+        thumbnail.spectrumAlpha = 0.6f;
+        show (thumbnail, viewport);
+        show (plain, plainViewport);
+
+        int numImages = 0;
+        paint (thumbnail, numImages);
+        ASSERT_EQ (numImages, 1) << "the spectrogram is drawn while it is on";
+
+        thumbnail.spectrumAlpha = 0.0f;
+        const auto off = paint (thumbnail, numImages);
+        EXPECT_EQ (numImages, 0);
+
+        int plainImages = 0;
+        EXPECT_TRUE (test::changedPixels (paint (plain, plainImages), off).empty());
+        EXPECT_EQ (plainImages, 0);
+    }
 }
 
 } // namespace kobu

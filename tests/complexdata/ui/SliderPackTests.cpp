@@ -8,7 +8,9 @@
 
 #include "complexdata/ui/DarkBackdrop.h"
 #include "complexdata/ui/EditorMouse.h"
+#include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
+#include "support/RepaintRecorder.h"
 #include "support/ReferenceImage.h"
 #include "update/PooledUIUpdater.h"
 
@@ -490,6 +492,72 @@ TEST (SliderPackChildren, FollowTheDataAndAreBuiltAnewForANewLookAndFeel)
     EXPECT_EQ (f.area, column.withY (column.getHeight() / 2).withHeight (p - column.getHeight() / 2));
     EXPECT_FLOAT_EQ (f.intensity, 0.4f);
     pack.setEditorLookAndFeel (nullptr, false);
+    data->setGlobalUIUpdater (nullptr);
+}
+
+} // namespace kobu
+
+namespace kobu
+{
+
+/** The slider that the audio side read last flashes: white over its bar, first shown by the
+    first of the pack's 30 ms ticks at 0.35 (0.4 less a step of 0.05) and weaker by 0.05 at
+    every tick, until the eighth leaves nothing; then the timer stops. The pack is kept as an
+    image, as on the screen, so that a frame shows only what the pack asked to repaint.
+*/
+TEST (SliderPackLook, AFlashIsFirstShownByTheFirstTickAndFadesOutInEightTicks)
+{
+    SliderPackData::Ptr data (new SliderPackData());
+    data->setNumSliders (10);
+    data->setFlashActive (true);
+
+    for (int i = 0; i < 10; ++i)
+        data->setValue (i, 1.0f, juce::dontSendNotification);
+
+    PooledUIUpdater updater;
+    data->setGlobalUIUpdater (&updater);
+
+    juce::Component screen;
+    screen.setSize (100, 100);
+    SliderPack pack;
+    pack.setBounds (0, 0, 100, 100);
+    screen.addAndMakeVisible (pack);
+    sliderpacktest::attach (pack, data.get());
+    pack.setBufferedToImage (true);
+
+    const auto frame = [&screen] { return test::paintIntoImage (screen); };
+    const auto unflashed = frame();
+    ASSERT_FALSE (pack.isTimerRunning());
+
+    data->setDisplayedIndex (5);
+    updater.timerCallback();
+    ASSERT_TRUE (pack.isTimerRunning());
+    EXPECT_EQ (pack.getTimerInterval(), 30);
+    EXPECT_TRUE (test::changedPixels (unflashed, frame()).empty()) << "nothing shown before the first tick";
+
+    // The flash covers slider 5's column from the bar's top, the slider's pixel position of
+    // its value, to the bottom.
+    auto* flashed = pack.getSliderChild (5);
+    const int top = juce::roundToInt (flashed->getPositionOfValue (1.0));
+    const auto column = flashed->getBounds().withTrimmedTop (top);
+    const juce::uint8 alphas[] = { 89, 76, 64, 51, 38, 25, 13, 0 };    // round (255 x (0.4 - 0.05 n))
+    for (int tick = 0; tick < 8; ++tick)
+    {
+        pack.timerCallback();
+
+        auto expected = unflashed.createCopy();
+        {
+            juce::Graphics g (expected);
+            g.setColour (juce::Colours::white.withAlpha (alphas[tick]));
+            g.fillRect (column);
+        }
+
+        EXPECT_TRUE (test::changedPixels (expected, frame()).empty()) << "tick " << tick + 1;
+    }
+
+    EXPECT_TRUE (pack.isTimerRunning()) << "the tick that took the last step repainted";
+    pack.timerCallback();
+    EXPECT_FALSE (pack.isTimerRunning());
     data->setGlobalUIUpdater (nullptr);
 }
 

@@ -87,20 +87,15 @@ namespace tableeditorwindowtest
             mouse (e, p);
         }
 
-        /** Clicks the editor until it has the keyboard focus: a window of another program on
-            the display may hold the display's focus for a while.
+        /** Clicks the editor and waits until it has the keyboard focus: a window of another
+            program on the display may hold the display's focus for a while, so the window asks
+            for it again now and then (see test::askUntil()).
         */
         ::testing::AssertionResult focusByClicking (TableEditor& e, juce::Point<int> p)
         {
-            return test::runMessageLoopUntil ("the clicked editor to have the keyboard focus", [&]
-            {
-                if (e.hasKeyboardFocus (false))
-                    return true;
-
-                window.toFront (true);
-                click (e, p);
-                return e.hasKeyboardFocus (false);
-            });
+            return test::askUntil ("the clicked editor to have the keyboard focus",
+                                   [&] { window.toFront (true); click (e, p); },
+                                   [&] { return e.hasKeyboardFocus (false); });
         }
 
         bool key (const juce::KeyPress& k)                  { return window.getPeer()->handleKeyPress (k); }

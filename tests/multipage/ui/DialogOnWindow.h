@@ -4,6 +4,7 @@
 // own file chooser and message boxes, and the look-ups of those modal windows.
 
 #include "multipage/ui/Dialog.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -44,35 +45,26 @@ namespace dialogWindowHelpers
         }
 
         /** Gives the component the keyboard focus, as a click would. */
-        ::testing::AssertionResult focus (juce::Component& c)
-        {
-            return kobu::test::runMessageLoopUntil ("the component to have the keyboard focus", [&c]
-            {
-                if (! c.hasKeyboardFocus (false))
-                    c.grabKeyboardFocus();
-
-                return c.hasKeyboardFocus (false);
-            });
-        }
+        ::testing::AssertionResult focus (juce::Component& c)      { return kobu::test::giveKeyboardFocus (c); }
 
         /** Waits until the component holds the focus. Tests in other processes may show windows
             on the same display and take its focus for a moment: the window takes it back, and
             with it the component that had the focus inside it. JUCE asks the display whether
             the window has the keyboard only when it reads a focus event, so that it misses a
             gain when the keyboard went away again before and came back after: the window then
-            has the keyboard and nothing in it the focus, and its peer is told of the gain.
+            has the keyboard and nothing in it the focus, and its peer is told of the gain. The
+            window asks the display only now and then (see kobu::test::askUntil()).
         */
         ::testing::AssertionResult keeps (juce::Component& c, const std::string& what)
         {
-            auto result = kobu::test::runMessageLoopUntil (what, [this, &c]
+            auto result = kobu::test::askUntil (what, [this]
             {
                 if (auto* peer = window.getPeer(); peer != nullptr && ! peer->isFocused())
                     peer->grabFocus();
                 else if (peer != nullptr && juce::Component::getCurrentlyFocusedComponent() == nullptr)
                     peer->handleFocusGain();
-
-                return c.hasKeyboardFocus (false);
-            });
+            },
+            [&c] { return c.hasKeyboardFocus (false); });
 
             if (! result)
             {

@@ -181,13 +181,7 @@ TEST (GraphRootNavigation, ARootSwitchIsAnnouncedMarkedOnTheNetworkAndFocusesThe
     f.viewport.setWantsKeyboardFocus (true);
     f.viewport.addToDesktop (0);
     f.viewport.setVisible (true);
-    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the view to have the keyboard focus", [&]
-    {
-        if (! f.viewport.hasKeyboardFocus (false))
-            f.viewport.grabKeyboardFocus();
-
-        return f.viewport.hasKeyboardFocus (false);
-    }));
+    ASSERT_TRUE (kobu::test::giveKeyboardFocus (f.viewport));
 
     f.graph->setCurrentRootNode (modChain, false, false);
     EXPECT_TRUE (f.graph->hasKeyboardFocus (false)) << "the graph takes the keys";

@@ -378,16 +378,10 @@ TEST (FloatingTile, TheRootTileHandlesTheKeysOfTheTree)
 
     // The focus moves only while the window is the display's focused one: windows of tests
     // running beside this one on the same display may take it, so the key is pressed again
-    // (it only gives the focus) until the window has it back.
-    ASSERT_TRUE (runMessageLoopUntil ("the focus to move", [&]
-    {
-        if (split->getTile (2).getCurrentPanelComponent()->hasKeyboardFocus (true))
-            return true;
-
-        window.toFront (true);
-        root->keyPressed (juce::KeyPress (juce::KeyPress::F4Key));
-        return false;
-    }));
+    // (it only gives the focus) now and then until the window has it back.
+    ASSERT_TRUE (askUntil ("the focus to move",
+                           [&] { window.toFront (true); root->keyPressed (juce::KeyPress (juce::KeyPress::F4Key)); },
+                           [&] { return split->getTile (2).getCurrentPanelComponent()->hasKeyboardFocus (true); }));
     EXPECT_EQ (split->getTile (2).getLayoutData().getFoldState(), 0);
 
     // The fold key of a tile that cannot fold is used and changes nothing; a hidden tile's

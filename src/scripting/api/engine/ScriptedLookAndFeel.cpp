@@ -218,6 +218,20 @@ juce::var ScriptedLookAndFeel::getOrCreateGlobal (ProcessorWithScriptingContent*
     return juce::var (new ScriptedLookAndFeel (processor, true));
 }
 
+void ScriptedLookAndFeel::releaseGlobalOf (ProcessorWithScriptingContent* processor)
+{
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
+
+    if (mc == nullptr)
+        return;
+
+    // Kept, its functions would be called in an engine that no longer exists: they fail, and
+    // the widgets drawn with it show nothing, also once the new compile registers its own.
+    if (auto* existing = dynamic_cast<ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject());
+        existing != nullptr && existing->getScriptProcessor() == processor)
+        mc->setScriptLookAndFeelObject (nullptr);
+}
+
 ReadWriteSpinLock* ScriptedLookAndFeel::getDrawingLock() const
 {
     auto* mc = const_cast<ScriptedLookAndFeel*> (this)->getMainController();

@@ -144,6 +144,13 @@ public:
     /** The main controller's global object, made (and installed) on the first call. */
     static juce::var getOrCreateGlobal (ProcessorWithScriptingContent* processor);
 
+    /** Takes the main controller's global object away from it when the processor made it: the
+        processor is about to compile again, and the object's paint functions belong to the
+        engine that goes. The new compile makes a new global object if it wants one; until
+        then, and without one, the framework draws.
+    */
+    static void releaseGlobalOf (ProcessorWithScriptingContent* processor);
+
     //==============================================================================
     /** Stores a script function under the name; any value that cannot be called is ignored. */
     void registerFunction (const juce::var& name, const juce::var& function);

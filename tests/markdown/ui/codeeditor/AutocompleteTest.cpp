@@ -36,16 +36,7 @@ namespace autocompleteTests
         }
 
         /** Waits until the editor has the keyboard focus, as a click would give it. */
-        ::testing::AssertionResult focus()
-        {
-            return kobu::test::runMessageLoopUntil ("the editor to have the keyboard focus", [this]
-            {
-                if (! editor().hasKeyboardFocus (false))
-                    editor().grabKeyboardFocus();
-
-                return editor().hasKeyboardFocus (false);
-            });
-        }
+        ::testing::AssertionResult focus()                  { return kobu::test::giveKeyboardFocus (editor()); }
 
         ~EditorTab()                                        { panel.removeFromDesktop(); }
 

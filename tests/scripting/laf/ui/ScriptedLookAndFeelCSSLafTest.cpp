@@ -1422,15 +1422,12 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, TheAutomationMenuTakesTheSheetTheScriptLo
     // window of its own that holds the focus, as in a host.
     shown->addToDesktop (0);
     shown->setVisible (true);
-    ASSERT_TRUE (runMessageLoopUntil ("the interface's window to have the focus", [&]
+    ASSERT_TRUE (askUntil ("the interface's window to have the focus", [&]
     {
-        auto* peer = shown->getPeer();
-
-        if (peer != nullptr && ! peer->isFocused())
+        if (auto* peer = shown->getPeer())
             peer->grabFocus();
-
-        return peer != nullptr && peer->isFocused();
-    }));
+    },
+    [&] { return shown->getPeer() != nullptr && shown->getPeer()->isFocused(); }));
 
     auto& global = GlobalLookAndFeelProvider::getFor (&mc);
     ASSERT_NE (dynamic_cast<ScriptedLookAndFeel::Laf*> (&global), nullptr) << "the instance's scripted look";

@@ -28,6 +28,11 @@
 #include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/RepaintRecorder.h"
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "update/ReadWriteSpinLock.h"
+
+#include <atomic>
+#include <thread>
 
 namespace kobu::test
 {
@@ -62,6 +67,18 @@ static void scriptedLafEditorsFillTable (TableEditor& editor)
 static juce::uint32 scriptedLafEditorsPixel (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y).getARGB();
+}
+
+/** The pixels of the image that are not of the colour. */
+static int countPixelsNotOf (const juce::Image& image, juce::uint32 argb)
+{
+    int n = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += image.getPixelAt (x, y).getARGB() != argb ? 1 : 0;
+
+    return n;
 }
 
 TEST_F (ScriptedLookAndFeelEditorsTest, TheTableEditorsPartsAreDrawnByScriptOneByOne)
@@ -747,42 +764,94 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheMidiDropAreaIsDrawnByScriptWithItsSta
     EXPECT_EQ ((juce::int64) obj->getProperty ("textColour"), (juce::int64) 0xffffffff);
 }
 
-TEST_F (ScriptedLookAndFeelEditorsTest, TheMidiDropAreaOfAPlayerFollowsTheGlobalScriptLookAndFeelWithoutOneOfItsOwn)
+TEST_F (ScriptedLookAndFeelEditorsTest, TheMidiDropAreaOfAPlayerFollowsTheGlobalScriptLookAndFeelOfEachCompile)
 {
     auto* player = new MidiPlayer (&mc, "Player");
     player->setOwnerSynth (sine);
     sine->getMidiProcessorChain()->getHandler()->add (player, nullptr);
 
+    // The framework's drawing: a drop area without a player has no script to follow.
+    MidiFileDragAndDropper plain (nullptr);
+    plain.setSize (160, 40);
+    const auto framework = paintIntoImage (plain);
+
+    const juce::String green = "const var globalLaf = Engine.createGlobalScriptLookAndFeel();\n"
+                               "globalLaf.registerFunction(\"drawMidiDropper\", function(g, obj) { g.fillAll(0xff00ff00); });\n";
+
     struct Case
     {
-        const char* onInit;
-        juce::uint32 expectedPixel;
+        juce::String onInit;
+        juce::uint32 scriptColour;     // 0: the framework draws
     };
 
-    // The framework fills the area in its own background colour, black at alpha 0x11. A global
-    // look-and-feel object stays with the instance once a script made one, so the case without
-    // one comes first.
+    // One drop area, in no scripted interface (it has no look-and-feel of its own), through a
+    // row of compiles: each one draws it with what that compile made, whatever came before.
     const Case cases[] = {
         { "const var l = Content.createLocalLookAndFeel();\n"
-          "l.registerFunction(\"drawMidiDropper\", function(g, obj) { g.fillAll(0xff00ff00); });\n",
-          0x11000000u },
-        { "const var globalLaf = Engine.createGlobalScriptLookAndFeel();\n", 0x11000000u },
+          "l.registerFunction(\"drawMidiDropper\", function(g, obj) { g.fillAll(0xff00ff00); });\n", 0 },
+        { green, 0xff00ff00u },
+        { "const var nothing = 0;\n", 0 },
+        { green, 0xff00ff00u },
+        { "const var globalLaf = Engine.createGlobalScriptLookAndFeel();\n", 0 },
         { "const var globalLaf = Engine.createGlobalScriptLookAndFeel();\n"
-          "globalLaf.registerFunction(\"drawMidiDropper\", function(g, obj) { g.fillAll(0xff00ff00); });\n",
-          0xff00ff00u },
+          "globalLaf.registerFunction(\"drawMidiDropper\", function(g, obj) { g.fillAll(0xffff0000); });\n", 0xffff0000u },
     };
+
+    MidiFileDragAndDropper dropper (player);
+    dropper.setSize (160, 40);
+    dropper.setVisible (true);
+    paintIntoImage (dropper);
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.onInit.toStdString());
+        auto& repaints = RepaintRecorder::attachTo (dropper);
         build (c.onInit);
+        EXPECT_TRUE (repaints.wholeComponent || repaints.coveredPixels (dropper.getLocalBounds()) == 160 * 40)
+            << "a compile repaints the area";
+        dropper.setCachedComponentImage (nullptr);
 
-        // A drop area in no scripted interface: it has no look-and-feel of its own.
-        MidiFileDragAndDropper dropper (player);
-        dropper.setSize (160, 40);
         const auto image = paintIntoImage (dropper);
 
-        EXPECT_EQ (scriptedLafEditorsPixel (image, 2, 2), c.expectedPixel) << c.onInit;
+        if (c.scriptColour != 0)
+            EXPECT_EQ (countPixelsNotOf (image, c.scriptColour), 0);
+        else
+            EXPECT_TRUE (changedPixels (framework, image).empty()) << "the framework's drawing, pixel for pixel";
     }
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, WhileAScriptCompilesTheMidiDropAreaShowsWhatTheScriptDrewLast)
+{
+    auto* player = new MidiPlayer (&mc, "Player");
+    player->setOwnerSynth (sine);
+    sine->getMidiProcessorChain()->getHandler()->add (player, nullptr);
+
+    build ("const var globalLaf = Engine.createGlobalScriptLookAndFeel();\n"
+           "globalLaf.registerFunction(\"drawMidiDropper\", function(g, obj) { g.fillAll(0xff00ff00); });\n");
+
+    MidiFileDragAndDropper dropper (player);
+    dropper.setSize (160, 40);
+    EXPECT_EQ (countPixelsNotOf (paintIntoImage (dropper), 0xff00ff00u), 0);
+
+    // A compilation holds the write side of the drawing lock on the script thread: the paint
+    // function may not run, and the area replays its last drawing, which its look-and-feel
+    // kept from the paint before.
+    std::atomic<bool> locked { false }, released { false };
+    std::thread compiler ([&]
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (mc.getJavascriptThreadPool().getDrawingLock());
+        locked = true;
+
+        while (! released.load())
+            juce::Thread::sleep (1);
+    });
+
+    ASSERT_TRUE (waitUntil ("the compiler to hold the drawing lock", [&] { return locked.load(); }));
+    const auto busy = paintIntoImage (dropper);
+    released = true;
+    compiler.join();
+
+    EXPECT_EQ (countPixelsNotOf (busy, 0xff00ff00u), 0) << "not blank while the lock is busy";
 }
 
 TEST_F (ScriptedLookAndFeelEditorsTest, ATableEditorAndASliderPackDrawnByScriptMatchTheirReference)
@@ -832,3 +901,4 @@ TEST_F (ScriptedLookAndFeelEditorsTest, ATableEditorAndASliderPackDrawnByScriptM
 }
 
 } // namespace kobu::test
+
