@@ -17,6 +17,8 @@
 #include "scripting/processors/VariantBuffer.h"
 #include "support/MessageLoop.h"
 
+#include <map>
+
 namespace kobu::test
 {
 
@@ -467,6 +469,67 @@ TEST_F (ComplexDataReferenceTest, ABufferLoadedWithoutALoopNeverKeepsOnePastItsE
         run (c.load);
         EXPECT_EQ (juce::JSON::toString (eval ("af.getLoopRange(false)"), true), juce::String (c.expected));
     }
+}
+
+TEST_F (ComplexDataReferenceTest, EachKindListsItsMethodsInItsOwnOrder)
+{
+    AudioFileHolder holder (&mc);
+    auto file = addAudioFile (holder);
+    run ("var t = Engine.getComplexDataReference(\"Table\", \"Key\", 0);"
+         "var sp = Engine.getComplexDataReference(\"SliderPack\", \"Array\", 0);"
+         "var rb = Engine.createAndRegisterRingBuffer(0);");
+
+    struct Case { const char* reference; juce::StringArray methods; };
+
+    const Case cases[] = {
+        { "t", { "reset", "addTablePoint", "setTablePoint", "getTableValueNormalised", "getCurrentlyDisplayedIndex",
+                 "setDisplayCallback", "setContentCallback", "setTablePointsFromArray", "getTablePointsAsArray", "linkTo" } },
+        { "sp", { "setValue", "setNumSliders", "getValue", "getNumSliders", "setRange", "getCurrentlyDisplayedIndex",
+                  "setDisplayCallback", "setContentCallback", "setUsePreallocatedLength", "linkTo", "setAllValuesWithUndo",
+                  "setAllValues", "setValueWithUndo", "getDataAsBuffer", "setAssignIsUndoable", "toBase64", "fromBase64" } },
+        { "af", { "getRange", "getTotalLengthInSamples", "setRange", "getLoopRange", "loadFile", "getContent", "update",
+                  "getNumSamples", "getSampleRate", "getCurrentlyLoadedFile", "getCurrentlyDisplayedIndex",
+                  "setDisplayCallback", "setContentCallback", "linkTo", "loadBuffer" } },
+        // A display buffer shares none of the others' methods.
+        { "rb", { "getReadBuffer", "createPath", "getResizedBuffer", "setRingBufferProperties", "copyReadBuffer",
+                  "setActive", "toBase64", "fromBase64" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reference);
+        auto* reference = dynamic_cast<ApiClass*> (eval (c.reference).getObject());
+        ASSERT_NE (reference, nullptr);
+
+        juce::Array<juce::Identifier> names;
+        reference->addMethodNames (names);
+        EXPECT_EQ (names.size(), c.methods.size());
+
+        // Each table of methods (one per number of arguments) holds them in the order given.
+        std::map<int, juce::StringArray> expected, registered;
+
+        for (const auto& m : c.methods)
+        {
+            const auto slot = reference->findMethod (juce::Identifier (m));
+            ASSERT_TRUE (slot.exists()) << m;
+            expected[slot.numArguments].add (m);
+        }
+
+        for (const auto& n : names)
+        {
+            const auto slot = reference->findMethod (n);
+            auto& list = registered[slot.numArguments];
+
+            while (list.size() <= slot.index)
+                list.add ({});
+
+            list.set (slot.index, n.toString());
+        }
+
+        for (const auto& [numArguments, list] : expected)
+            EXPECT_EQ (registered[numArguments].joinIntoString (" "), list.joinIntoString (" ")) << numArguments << " arguments";
+    }
+
 }
 
 } // namespace kobu::test
