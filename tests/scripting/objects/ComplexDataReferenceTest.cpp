@@ -17,8 +17,6 @@
 #include "scripting/processors/VariantBuffer.h"
 #include "support/MessageLoop.h"
 
-#include <map>
-
 namespace kobu::test
 {
 
@@ -504,32 +502,8 @@ TEST_F (ComplexDataReferenceTest, EachKindListsItsMethodsInItsOwnOrder)
         juce::Array<juce::Identifier> names;
         reference->addMethodNames (names);
         EXPECT_EQ (names.size(), c.methods.size());
-
-        // Each table of methods (one per number of arguments) holds them in the order given.
-        std::map<int, juce::StringArray> expected, registered;
-
-        for (const auto& m : c.methods)
-        {
-            const auto slot = reference->findMethod (juce::Identifier (m));
-            ASSERT_TRUE (slot.exists()) << m;
-            expected[slot.numArguments].add (m);
-        }
-
-        for (const auto& n : names)
-        {
-            const auto slot = reference->findMethod (n);
-            auto& list = registered[slot.numArguments];
-
-            while (list.size() <= slot.index)
-                list.add ({});
-
-            list.set (slot.index, n.toString());
-        }
-
-        for (const auto& [numArguments, list] : expected)
-            EXPECT_EQ (registered[numArguments].joinIntoString (" "), list.joinIntoString (" ")) << numArguments << " arguments";
+        expectMethodsRegisteredInOrder (*reference, c.methods);
     }
-
 }
 
 } // namespace kobu::test
