@@ -1,10 +1,16 @@
 #pragma once
 
+#include "scripting/api/ApiClass.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/RootObject.h"
 #include "scripting/engine/TypeEqualsOp.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace kobu::test
 {
@@ -81,6 +87,42 @@ inline std::string describe (const juce::var& v)
                       : v.isArray() ? "array" : v.isObject() ? "object" : "other";
 
     return (kind + " " + v.toString()).toStdString();
+}
+
+/** Expects the object to have the methods and to have registered them in the order of the
+    list. An object keeps one table per number of arguments, filled in the order of
+    registration: in each table the listed methods must follow one another as in the list
+    (methods that are not listed may stand between them).
+*/
+inline void expectMethodsRegisteredInOrder (const ApiClass& object, const juce::StringArray& methods)
+{
+    std::map<int, juce::StringArray> listed;
+    std::map<int, std::vector<std::pair<int, juce::String>>> bySlot;
+
+    for (const auto& m : methods)
+    {
+        const auto slot = object.findMethod (juce::Identifier (m));
+
+        if (! slot.exists())
+        {
+            ADD_FAILURE() << "no method " << m;
+            continue;
+        }
+
+        listed[slot.numArguments].add (m);
+        bySlot[slot.numArguments].push_back ({ slot.index, m });
+    }
+
+    for (auto& [numArguments, slots] : bySlot)
+    {
+        std::sort (slots.begin(), slots.end());
+        juce::StringArray registered;
+
+        for (const auto& s : slots)
+            registered.add (s.second);
+
+        EXPECT_EQ (registered.joinIntoString (" "), listed[numArguments].joinIntoString (" ")) << numArguments << " arguments";
+    }
 }
 
 } // namespace kobu::test

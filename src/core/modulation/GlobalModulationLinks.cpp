@@ -8,18 +8,6 @@
 namespace kobu
 {
 
-GlobalModulationLinks* GlobalModulationLinks::findFirstSource (MainController* mc)
-{
-    if (mc == nullptr || ProcessorHelpers::isBeingDeleted (mc))
-        return nullptr;
-
-    for (auto& p : ModuleTreeWalk::collect (ProcessorHelpers::getMainSynthChain (mc), &collectGlobalModulatorContainers))
-        if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()))
-            return links;
-
-    return nullptr;
-}
-
 bool GlobalModulationLinks::connectNodeToGlobalModulation (MainController* mc, vantra::OpaqueNode& node, bool shouldAdd)
 {
     if (mc == nullptr || ProcessorHelpers::isBeingDeleted (mc))
@@ -66,6 +54,20 @@ void collectGlobalModulatorContainers (ProcessorHelpers::ProcessorList& result, 
     for (auto& m : links)
         if (auto* l = dynamic_cast<GlobalModulationLinks*> (m.get()); l != nullptr && l->isGlobalModulationSource())
             result.add (m);
+}
+
+GlobalModulationLinks* findFirstGlobalModulatorContainer (Processor* root)
+{
+    if (root == nullptr || ProcessorHelpers::isBeingDeleted (root->getMainController()))
+        return nullptr;
+
+    // A thread that may not take the IteratorLock now (a preparation that holds the AudioLock)
+    // walks the tree as it is.
+    for (auto& p : ModuleTreeWalk::collect (root, &collectGlobalModulatorContainers))
+        if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()))
+            return links;
+
+    return nullptr;
 }
 
 } // namespace kobu

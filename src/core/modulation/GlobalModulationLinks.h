@@ -126,11 +126,6 @@ public:
     */
     virtual void setMatrixMenuItems (const juce::StringArray& items)      { (void) items; }
 
-    /** The first source of global modulation in the controller's module tree (collected
-        under the IteratorLock), or null.
-    */
-    static GlobalModulationLinks* findFirstSource (MainController* mc);
-
     /** A source: disconnects its runtime targets and empties its matrix data. */
     virtual void releaseGlobalModulationTargets()       {}
 
@@ -172,5 +167,18 @@ public:
     module. It has the shape of a ModuleTreeWalk collector.
 */
 void collectGlobalModulatorContainers (ProcessorHelpers::ProcessorList& result, Processor* p);
+
+/** The first global modulator container of a module's subtree, the module itself first
+    (collected as collectGlobalModulatorContainers() does, under the IteratorLock), or null:
+    also for a null module and while its controller is being deleted.
+*/
+GlobalModulationLinks* findFirstGlobalModulatorContainer (Processor* root);
+
+/** The same container as the class the caller knows it by (GlobalModulatorContainer). */
+template <typename ContainerType>
+ContainerType* findFirstGlobalModulatorContainer (Processor* root)
+{
+    return dynamic_cast<ContainerType*> (findFirstGlobalModulatorContainer (root));
+}
 
 } // namespace kobu

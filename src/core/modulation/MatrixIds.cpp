@@ -48,7 +48,7 @@ void fillModTargetList (MainController* mc, juce::StringArray& list, TargetType 
 
 void fillModSourceList (MainController* mc, juce::StringArray& list)
 {
-    auto* source = GlobalModulationLinks::findFirstSource (mc);
+    auto* source = findFirstGlobalModulatorContainer (ProcessorHelpers::getMainSynthChain (mc));
 
     if (source == nullptr)
         return;
@@ -75,7 +75,7 @@ NewConnection getNewConnectionSettings (MainController* mc, const juce::String& 
     if (mc == nullptr)
         return settings;
 
-    if (auto* source = GlobalModulationLinks::findFirstSource (mc))
+    if (auto* source = findFirstGlobalModulatorContainer (ProcessorHelpers::getMainSynthChain (mc)))
     {
         if (auto* properties = source->getMatrixTargetProperties())
         {

@@ -19,7 +19,7 @@ void RuntimeTargetConnector::connectToRuntimeTargets (MainController* mc, vantra
         for (auto* cable : manager->getCableList())
             node.connectToRuntimeTarget (shouldAdd, cable->createConnection());
 
-    if (auto* source = GlobalModulationLinks::findFirstSource (mc))
+    if (auto* source = findFirstGlobalModulatorContainer (ProcessorHelpers::getMainSynthChain (mc)))
         source->connectToRuntimeTargets (node, shouldAdd);
 
     if (auto* holder = dynamic_cast<NeuralNetwork::Holder*> (mc->getNeuralNetworks()))

@@ -871,15 +871,4 @@ void GlobalModulatorContainer::setDragState (int sourceIndex, const juce::String
     dragBroadcaster.sendMessage (juce::sendNotificationAsync, sourceIndex, targetId, (DragAction) action);
 }
 
-GlobalModulatorContainer* GlobalModulatorContainer::findFirst (Processor* root)
-{
-    // Without the IteratorLock where this thread may not take it now (a preparation that holds
-    // the AudioLock).
-    for (auto& p : ModuleTreeWalk::collect (root, &collectGlobalModulatorContainers))
-        if (auto* c = dynamic_cast<GlobalModulatorContainer*> (p.get()))
-            return c;
-
-    return nullptr;
-}
-
 } // namespace kobu

@@ -280,9 +280,6 @@ public:
     /** The number of samples of the span rendered now, or of the last one (0 before the first). */
     int getLastBlockSize() const noexcept                       { return lastBlockSize.load (std::memory_order_relaxed); }
 
-    /** The first container of a module's subtree (the module itself first), or null. */
-    static GlobalModulatorContainer* findFirst (Processor* root);
-
 private:
     friend class GlobalModulatorContainerVoice;
 

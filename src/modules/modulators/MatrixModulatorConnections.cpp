@@ -25,7 +25,7 @@ void MatrixModulator::init()
     if (container.get() != nullptr)
         return;
 
-    auto* c = GlobalModulatorContainer::findFirst (getMainController()->getMainSynthChain());
+    auto* c = findFirstGlobalModulatorContainer<GlobalModulatorContainer> (getMainController()->getMainSynthChain());
 
     if (c == nullptr)
         return;

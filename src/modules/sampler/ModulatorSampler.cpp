@@ -450,7 +450,7 @@ void ModulatorSampler::prepareToPlay (double newSampleRate, int samplesPerBlock)
             manager->prepare ({ newSampleRate, samplesPerBlock, numChannels, nullptr });
 
         // Cross-fade layers on "GlobalMod" read the tree's first global modulator container.
-        if (auto* container = GlobalModulatorContainer::findFirst (getMainController()->getMainSynthChain()))
+        if (auto* container = findFirstGlobalModulatorContainer<GlobalModulatorContainer> (getMainController()->getMainSynthChain()))
             if (manager->getGlobalModulatorSource() != &container->getGroupFadeSource())
                 manager->setGlobalModulatorSource (&container->getGroupFadeSource());
     }

@@ -411,41 +411,30 @@ KeyboardPopup::ImagePreviewCreator::ImagePreviewCreator (KeyboardPopup& p, const
         if (displayName.startsWith ("project"))
             return;
 
-        juce::Array<juce::WeakReference<NodeFactory>> factories;
+        // The node is made as the network makes any node (prepared when the network is), but
+        // into the preview's own holder: it and the nodes it makes inside itself stay out of the
+        // network's list of unused nodes and go with the preview.
+        NodeBase* created = nullptr;
 
-        for (auto* f : network->getFactories())
-            factories.add (f);
-
-        juce::ValueTree tree ("Node", { { "ID", displayName.fromFirstOccurrenceOf (".", false, false) }, { "FactoryPath", displayName } });
-        juce::Array<NodeBase*> before;
-
-        for (int i = 0; i < network->getNumNodes(); ++i)
-            before.add (network->getNode (i));
-
-        juce::String error;
-        auto created = NodeFactory::createNode (factories, network, tree, false, error);
-
-        // Nodes the preview made inside itself (a clone container's first clone) go with the
-        // preview, not into the network's list of unused nodes.
-        for (int i = network->getNumNodes(); --i >= 0;)
         {
-            if (auto* n = network->getNode (i); n != nullptr && ! before.contains (n))
-            {
-                heldNodes.add (n);
-                network->deleteIfUnused (n->getId());
-            }
+            const DspNetwork::ScopedNodeHolder sh (*network, &holder);
+            created = network->create (displayName, {});
         }
 
         if (created == nullptr)
             return;
 
-        ownedNode = created.release();
-        previewNode = ownedNode.get();
+        previewNode = created;
+
+        // Whatever the node reported as it was made and prepared is the preview's, not the
+        // network's: an error held there would stop the network the popup is shown for.
+        for (auto* n : holder.getNodeList())
+            network->getErrorHandler().removeError (n);
 
         // Random values show the node in a typical state.
         auto& random = juce::Random::getSystemRandom();
 
-        for (auto p : ownedNode->getValueTree().getChildWithName ("Parameters"))
+        for (auto p : created->getValueTree().getChildWithName ("Parameters"))
         {
             const auto range = RangeHelpers::getDoubleRange (p).range;
             const auto r = (double) random.nextFloat();
@@ -497,8 +486,6 @@ KeyboardPopup::ImagePreviewCreator::~ImagePreviewCreator()
 {
     stopTimer();
     component = nullptr;
-    ownedNode = nullptr;
-    heldNodes.clear();
 }
 
 void KeyboardPopup::ImagePreviewCreator::timerCallback()
@@ -517,11 +504,11 @@ void KeyboardPopup::ImagePreviewCreator::timerCallback()
                                (float) component->getHeight() / juce::jmax (1.0f, area.getHeight()));
 
     // A new node is drawn in its family's tag colour, paler.
-    if (ownedNode != nullptr && displayName.containsChar ('.'))
+    if (auto* n = previewNode.get(); n != nullptr && holder.getNodeList().contains (n))
     {
         auto* tag = popup.tagList.getTag (displayName.upToFirstOccurrenceOf (".", false, false));
         const auto c = tag != nullptr ? tag->getColour().withMultipliedSaturation (0.6f) : juce::Colours::transparentBlack;
-        ownedNode->getValueTree().setProperty ("NodeColour", (juce::int64) c.getARGB(), nullptr);
+        n->getValueTree().setProperty ("NodeColour", (juce::int64) c.getARGB(), nullptr);
     }
 
     if (s > 0.0f && component->getWidth() > 0 && component->getHeight() > 0)

@@ -192,8 +192,7 @@ public:
         void timerCallback() override;
 
         KeyboardPopup& popup;
-        juce::ReferenceCountedObjectPtr<NodeBase> ownedNode;
-        juce::ReferenceCountedArray<NodeBase> heldNodes;
+        NodeBase::Holder holder;     // the nodes the preview made: the preview node and its inner ones
         juce::WeakReference<NodeBase> previewNode;
         std::unique_ptr<juce::Component> component;
         const juce::String displayName;

@@ -246,13 +246,15 @@ void dynamic_list_editor::MultiConnectionEditor::OutputEditor::rebuildConnection
     auto* n = node.get();
     auto* um = n != nullptr ? n->getUndoManager() : nullptr;
 
-    // A missing list is made, undoably, as the rows are built; but not while the user can redo:
-    // after an undo took the list away, making it again would be a new step that throws away
-    // the steps the user could redo. The rows are the same either way (none).
+    // A missing list is made as the rows are built, outside the undo history: showing the rows
+    // is no step of the user's, and its undo would take away nothing that shows. A connection
+    // made to an output without a list makes the list in the connection's own step instead.
+    // Nothing is made while the user can redo: the step to redo may be the one that makes the
+    // list, which would then be there twice. The rows are the same either way (none).
     connections = switchTarget.getChildWithName ("Connections");
 
     if (! connections.isValid() && (um == nullptr || ! um->canRedo()))
-        connections = switchTarget.getOrCreateChildWithName ("Connections", um);
+        connections = switchTarget.getOrCreateChildWithName ("Connections", nullptr);
 
     int y = 0;
 

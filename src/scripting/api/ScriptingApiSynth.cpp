@@ -430,7 +430,8 @@ int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timestamp, 
     KobuEvent e (KobuEvent::Type::NoteOn, (uint8_t) channel, (uint8_t) noteNumber, (uint8_t) velocity);
     e.setTimestamp (getNoteTimestamp (timestamp));
 
-    // A start offset is 16 bits wide: a longer one starts the voice as late as it can.
+    // A start offset is 16 bits wide: a longer one starts the voice as late as it can (its low
+    // 16 bits alone would start it at some unrelated point near the sample's start).
     if (startOffset > 65535)
         refuse ("Max start offset is 65536 (2^16)");
 
@@ -495,13 +496,15 @@ void Synth::noteOffDelayedByEventId (int eventId, int timestamp) noexcept
         return;
     }
 
-    // The note was ended already: a note-off of it that is still pending moves instead.
+    // The note was ended already: a note-off of it that is still pending moves instead. Its
+    // delay counts from the running event, as the note-off's own did: counted from the block's
+    // start, the note would end before the event that asked, by as much as a block.
     if (auto* chain = getOwnerChain())
     {
         if (rendersTheOwnerChain())
-            chain->setFutureEventTimestamp (id, limitTimestamp (timestamp));
+            chain->setFutureEventTimestamp (id, getNoteTimestamp (timestamp));
         else
-            chain->setFutureEventTimestampFromAnotherThread (id, limitTimestamp (timestamp));
+            chain->setFutureEventTimestampFromAnotherThread (id, getNoteTimestamp (timestamp));
     }
 }
 

@@ -539,6 +539,11 @@ void ScriptPanel::clearScriptReferences()
     if (auto* d = dataObject.getDynamicObject())
         d->clear();
 
+    // The popup's layout is an object of the old script: one that holds the panel (or
+    // anything that does) would keep both alive for good.
+    popupData = juce::var();
+    popupArea = {};
+
     stopPanelTimer();
     setPaintRoutine (juce::var::undefined());
     timerCallbackHolder.clear();

@@ -302,8 +302,9 @@ public:
     void preRecompileCallback() override;
 
     /** What the content does to a panel before its components are removed or a new compile
-        runs: empties the "data" object, stops the timer and removes the paint routine and the
-        timer, mouse and loading callbacks, so that nothing of the old script stays reachable.
+        runs: empties the "data" object, drops the popup data, stops the timer and removes the
+        paint routine and the timer, mouse and loading callbacks, so that nothing of the old
+        script stays reachable.
     */
     void clearScriptReferences();
     void resetValueToDefault() override;

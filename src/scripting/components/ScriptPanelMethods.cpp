@@ -45,6 +45,12 @@ void ScriptPanel::registerPanelMethods()
         return juce::var::undefined();
     });
 
+    registerMethod3 ("setImage", [] (ApiClass* o, const juce::var& prettyName, const juce::var& xOffset, const juce::var& yOffset)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->setImage (prettyName.toString(), (int) xOffset, (int) yOffset);
+        return juce::var::undefined();
+    });
+
     registerMethod1 ("setMouseCallback", [] (ApiClass* o, const juce::var& f)
     {
         if (auto* p = dynamic_cast<ScriptPanel*> (o))
@@ -56,12 +62,6 @@ void ScriptPanel::registerPanelMethods()
             p->mouseCallback.registerAsCallbackSource (p, "mouseCallback");
         }
 
-        return juce::var::undefined();
-    });
-
-    registerMethod3 ("setImage", [] (ApiClass* o, const juce::var& prettyName, const juce::var& xOffset, const juce::var& yOffset)
-    {
-        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->setImage (prettyName.toString(), (int) xOffset, (int) yOffset);
         return juce::var::undefined();
     });
 
@@ -149,21 +149,6 @@ void ScriptPanel::registerPanelMethods()
         return juce::var::undefined();
     });
 
-    // The interface component that shows the content starts the drag; true either way.
-    registerMethod1 ("startInternalDrag", [] (ApiClass* o, const juce::var& dragData)
-    {
-        if (auto* p = dynamic_cast<ScriptPanel*> (o))
-        {
-            if (auto* c = p->getContent())
-            {
-                auto data = dragData;
-                c->sendDragAction (Content::RebuildListener::Start, p, data);
-            }
-        }
-
-        return juce::var (true);
-    });
-
     registerMethod1 ("showAsPopup", [] (ApiClass* o, const juce::var& closeOthers)
     {
         if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->showAsPopup ((bool) closeOthers);
@@ -228,13 +213,12 @@ void ScriptPanel::registerPanelMethods()
         return juce::var::undefined();
     });
 
-    // The move flag has no effect: dragged files are offered for copying only.
-    registerMethod3 ("startExternalFileDrag", [] (ApiClass* o, const juce::var& files, const juce::var&, const juce::var& onFinish) -> juce::var
+    registerMethod0 ("getAnimationData", [] (ApiClass* o) -> juce::var
     {
         if (auto* p = dynamic_cast<ScriptPanel*> (o))
-            return p->startExternalFileDrag (files, onFinish);
+            return p->getAnimationData();
 
-        return false;
+        return {};
     });
 
     registerMethod1 ("setAnimation", [] (ApiClass* o, const juce::var& lottieText)
@@ -249,12 +233,28 @@ void ScriptPanel::registerPanelMethods()
         return juce::var::undefined();
     });
 
-    registerMethod0 ("getAnimationData", [] (ApiClass* o) -> juce::var
+    // The move flag has no effect: dragged files are offered for copying only.
+    registerMethod3 ("startExternalFileDrag", [] (ApiClass* o, const juce::var& files, const juce::var&, const juce::var& onFinish) -> juce::var
     {
         if (auto* p = dynamic_cast<ScriptPanel*> (o))
-            return p->getAnimationData();
+            return p->startExternalFileDrag (files, onFinish);
 
-        return {};
+        return false;
+    });
+
+    // The interface component that shows the content starts the drag; true either way.
+    registerMethod1 ("startInternalDrag", [] (ApiClass* o, const juce::var& dragData)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o))
+        {
+            if (auto* c = p->getContent())
+            {
+                auto data = dragData;
+                c->sendDragAction (Content::RebuildListener::Start, p, data);
+            }
+        }
+
+        return juce::var (true);
     });
 }
 

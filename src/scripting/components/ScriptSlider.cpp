@@ -322,7 +322,7 @@ ScriptSlider::~ScriptSlider()
 void ScriptSlider::updateMatrixConnection()
 {
     auto* mc = getMainControllerOfComponent();
-    auto* container = GlobalModulationLinks::findFirstSource (mc);
+    auto* container = findFirstGlobalModulatorContainer (ProcessorHelpers::getMainSynthChain (mc));
 
     // Without a container the property is only stored.
     if (container == nullptr)
@@ -505,7 +505,7 @@ void ScriptSlider::connectToModulatedParameter (const juce::String& processorId,
         sp->setModulationQueryFunction (index, module, query);
 
     // The widget's menu offers the matrix connections of the parameter.
-    if (GlobalModulationLinks::findFirstSource (mc) != nullptr)
+    if (findFirstGlobalModulatorContainer (ProcessorHelpers::getMainSynthChain (mc)) != nullptr)
         setModulationPopupTarget (parameterIndex >= 0 ? module->getAttributeId (parameterIndex).toString() : name);
 
     sendPropertyChangeMessage (sliderId (matrixTargetId));

@@ -86,6 +86,11 @@ ScriptAudioFile::ScriptAudioFile (ProcessorWithScriptingContent* processor, int 
         return d != nullptr ? d->toBase64String() : juce::String();
     });
 
+    registerSharedMethod (SharedMethod::getCurrentlyDisplayedIndex);
+    registerSharedMethod (SharedMethod::setDisplayCallback);
+    registerSharedMethod (SharedMethod::setContentCallback);
+    registerSharedMethod (SharedMethod::linkTo);
+
     registerMethod3 ("loadBuffer", [] (ApiClass* o, const juce::var& data, const juce::var& rate, const juce::var& loop) -> juce::var
     {
         if (auto* r = asAudioFileReference (o)) r->loadBuffer (data, (double) rate, loop);

@@ -540,7 +540,8 @@ juce::StringArray ScriptBackgroundTask::takeLines (juce::MemoryBlock& pending, c
     return lines;
 }
 
-bool ScriptBackgroundTask::callUnderScriptLock (WeakCallbackHolder& holder, const juce::var* args, int numArgs, bool evenWhenStopped)
+bool ScriptBackgroundTask::callUnderScriptLock (WeakCallbackHolder& holder, const juce::var* args, int numArgs, bool evenWhenStopped,
+                                                const std::function<void()>& beforeCall)
 {
     auto* owner = getOwnerProcessor();
 
@@ -559,6 +560,9 @@ bool ScriptBackgroundTask::callUnderScriptLock (WeakCallbackHolder& holder, cons
 
         if (sl.isLocked())
         {
+            if (beforeCall != nullptr)
+                beforeCall();
+
             holder.callSync (args, numArgs);
             return true;
         }
@@ -622,11 +626,16 @@ void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
 
 void ScriptBackgroundTask::run()
 {
-    // The loading state ends with the run only when the run raised it.
-    const bool raisedLoadingState = forwardStatus.load() && setLoadingState (true);
+    // Only work shows in the loading state, and the run ends the state only when it raised it.
+    bool raisedLoadingState = false;
+    const auto raiseLoadingState = [this, &raisedLoadingState]
+    {
+        raisedLoadingState = forwardStatus.load() && setLoadingState (true);
+    };
 
     if (processJob != nullptr)
     {
+        raiseLoadingState();
         runProcessJob (*processJob);
         processJob.reset();
     }
@@ -639,10 +648,13 @@ void ScriptBackgroundTask::run()
             f = std::move (currentFunction);
         }
 
-        if (f.isValid())
+        // A function whose script was recompiled before this thread came to it, or one that
+        // the stop reached before it got the script lock, is no work: the loading state stays
+        // as it was.
+        if (f.isValid() && f.getEngine() != nullptr)
         {
             const juce::var self (this);
-            callUnderScriptLock (f, &self, 1);
+            callUnderScriptLock (f, &self, 1, false, raiseLoadingState);
         }
     }
 

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace kobu
@@ -130,9 +131,10 @@ private:
 
     /** Calls the holder at once on this thread under the script lock; false when the task was
         told to stop before it got the lock (or, for the last report of a program, the
-        time-out after the stop).
+        time-out after the stop). beforeCall runs once the lock is held, just before the call.
     */
-    bool callUnderScriptLock (WeakCallbackHolder& holder, const juce::var* args, int numArgs, bool evenWhenStopped = false);
+    bool callUnderScriptLock (WeakCallbackHolder& holder, const juce::var* args, int numArgs, bool evenWhenStopped = false,
+                              const std::function<void()>& beforeCall = nullptr);
 
     void queueFinishCallback (bool finished, bool cancelled);
 

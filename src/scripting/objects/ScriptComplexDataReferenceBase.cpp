@@ -29,32 +29,46 @@ ScriptComplexDataReferenceBase::ScriptComplexDataReferenceBase (ProcessorWithScr
     // A holder that is a module is followed weakly: the reference outlives modules that go.
     holderModule = dynamic_cast<Processor*> (holder);
 
-    registerMethod0 ("getCurrentlyDisplayedIndex", [] (ApiClass* o) -> juce::var
-    {
-        auto* r = asDataReference (o);
-        auto* d = r != nullptr ? r->getDataObject() : nullptr;
-        return d != nullptr ? juce::var ((double) d->getLastDisplayIndex()) : juce::var (0);
-    });
-
-    registerMethod1 ("setDisplayCallback", [] (ApiClass* o, const juce::var& f) -> juce::var
-    {
-        if (auto* r = asDataReference (o)) r->setCallback (f, true);
-        return juce::var::undefined();
-    });
-
-    registerMethod1 ("setContentCallback", [] (ApiClass* o, const juce::var& f) -> juce::var
-    {
-        if (auto* r = asDataReference (o)) r->setCallback (f, false);
-        return juce::var::undefined();
-    });
-
-    registerMethod1 ("linkTo", [] (ApiClass* o, const juce::var& other) -> juce::var
-    {
-        if (auto* r = asDataReference (o)) r->linkTo (other);
-        return juce::var::undefined();
-    });
-
     resolveData();
+}
+
+void ScriptComplexDataReferenceBase::registerSharedMethod (SharedMethod method)
+{
+    switch (method)
+    {
+        case SharedMethod::getCurrentlyDisplayedIndex:
+            registerMethod0 ("getCurrentlyDisplayedIndex", [] (ApiClass* o) -> juce::var
+            {
+                auto* r = asDataReference (o);
+                auto* d = r != nullptr ? r->getDataObject() : nullptr;
+                return d != nullptr ? juce::var ((double) d->getLastDisplayIndex()) : juce::var (0);
+            });
+            break;
+
+        case SharedMethod::setDisplayCallback:
+            registerMethod1 ("setDisplayCallback", [] (ApiClass* o, const juce::var& f) -> juce::var
+            {
+                if (auto* r = asDataReference (o)) r->setCallback (f, true);
+                return juce::var::undefined();
+            });
+            break;
+
+        case SharedMethod::setContentCallback:
+            registerMethod1 ("setContentCallback", [] (ApiClass* o, const juce::var& f) -> juce::var
+            {
+                if (auto* r = asDataReference (o)) r->setCallback (f, false);
+                return juce::var::undefined();
+            });
+            break;
+
+        case SharedMethod::linkTo:
+            registerMethod1 ("linkTo", [] (ApiClass* o, const juce::var& other) -> juce::var
+            {
+                if (auto* r = asDataReference (o)) r->linkTo (other);
+                return juce::var::undefined();
+            });
+            break;
+    }
 }
 
 ScriptComplexDataReferenceBase::~ScriptComplexDataReferenceBase()

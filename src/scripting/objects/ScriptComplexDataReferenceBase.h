@@ -17,9 +17,10 @@ namespace kobu::ScriptingObjects
     display-index event goes to the display callback, every other event to the content
     callback ("setDisplayCallback", "setContentCallback", one argument: the event's value).
     The callbacks run as queued tasks of the script thread pool; a callback whose script was
-    recompiled, or that was never set, receives nothing. "getCurrentlyDisplayedIndex" and
-    "linkTo" complete the methods that every kind answers; the kinds register their own
-    methods after these.
+    recompiled, or that was never set, receives nothing. With "getCurrentlyDisplayedIndex" and
+    "linkTo" these are the methods that tables, slider packs and audio files answer alike; each
+    of those kinds registers them among its own methods, where its list has them (see
+    registerSharedMethod()). A display buffer's reference has its own methods only.
 
     In the script debugger the popup of a reference is the default editor of its data (the
     one the data panels show) at 600 x 300, made by a creator that the interface side installs
@@ -73,10 +74,22 @@ public:
 
 protected:
     /** Resolves the data of the holder at the index (the given holder, else the processor
-        when it holds data of its own) and registers the shared methods.
+        when it holds data of its own).
     */
     ScriptComplexDataReferenceBase (ProcessorWithScriptingContent* processor, int index, DataType type,
                                     brel::ExternalDataHolder* holder);
+
+    /** The methods that tables, slider packs and audio files share. */
+    enum class SharedMethod
+    {
+        getCurrentlyDisplayedIndex,
+        setDisplayCallback,
+        setContentCallback,
+        linkTo
+    };
+
+    /** Registers one shared method; a kind calls it at that method's place in its list. */
+    void registerSharedMethod (SharedMethod method);
 
 private:
     void resolveData();

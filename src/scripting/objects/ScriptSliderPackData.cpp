@@ -54,11 +54,17 @@ ScriptSliderPackData::ScriptSliderPackData (ProcessorWithScriptingContent* proce
         return juce::var::undefined();
     });
 
+    registerSharedMethod (SharedMethod::getCurrentlyDisplayedIndex);
+    registerSharedMethod (SharedMethod::setDisplayCallback);
+    registerSharedMethod (SharedMethod::setContentCallback);
+
     registerMethod1 ("setUsePreallocatedLength", [] (ApiClass* o, const juce::var& n) -> juce::var
     {
         if (auto* d = packOf (o)) d->setUsePreallocatedLength ((int) n);
         return juce::var::undefined();
     });
+
+    registerSharedMethod (SharedMethod::linkTo);
 
     registerMethod1 ("setAllValuesWithUndo", [] (ApiClass* o, const juce::var& v) -> juce::var
     {

@@ -46,6 +46,10 @@ ScriptTableData::ScriptTableData (ProcessorWithScriptingContent* processor, int 
         return r != nullptr ? juce::var ((double) r->getTableValueNormalised ((double) input)) : juce::var (0);
     });
 
+    registerSharedMethod (SharedMethod::getCurrentlyDisplayedIndex);
+    registerSharedMethod (SharedMethod::setDisplayCallback);
+    registerSharedMethod (SharedMethod::setContentCallback);
+
     registerMethod1 ("setTablePointsFromArray", [] (ApiClass* o, const juce::var& points) -> juce::var
     {
         if (auto* r = dynamic_cast<ScriptTableData*> (o)) r->setTablePointsFromArray (points);
@@ -57,6 +61,8 @@ ScriptTableData::ScriptTableData (ProcessorWithScriptingContent* processor, int 
         auto* r = dynamic_cast<ScriptTableData*> (o);
         return r != nullptr ? r->getTablePointsAsArray() : juce::var();
     });
+
+    registerSharedMethod (SharedMethod::linkTo);
 }
 
 juce::Identifier ScriptTableData::getObjectName() const

@@ -100,7 +100,7 @@ void ScriptingModulator::setMatrixProperties (const juce::var& properties)
     if (targetId.isEmpty())
         return;
 
-    auto* source = GlobalModulationLinks::findFirstSource (getModule()->getMainController());
+    auto* source = findFirstGlobalModulatorContainer (getModule()->getMainController()->getMainSynthChain());
     auto* settings = source != nullptr ? source->getMatrixTargetProperties() : nullptr;
 
     if (settings == nullptr)

@@ -692,7 +692,7 @@ void ProcessorWithScriptingContent::addMatrixConnectionOfControl (int componentI
     {
         auto* mc = contentController;
 
-        if (auto* container = GlobalModulationLinks::findFirstSource (mc))
+        if (auto* container = findFirstGlobalModulatorContainer (ProcessorHelpers::getMainSynthChain (mc)))
             if (auto data = container->getMatrixConnectionData(); data.isValid())
                 MatrixIds::Helpers::addConnection (data, mc, targetId, sourceIndex);
 

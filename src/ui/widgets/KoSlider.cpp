@@ -413,7 +413,7 @@ KoSlider::DropState KoSlider::getDropState (const juce::var& dragDescription) co
 GlobalModulationLinks* KoSlider::getGlobalModulationSource() const
 {
     auto* p = getProcessor();
-    return p != nullptr ? GlobalModulationLinks::findFirstSource (p->getMainController()) : nullptr;
+    return p != nullptr ? findFirstGlobalModulatorContainer (ProcessorHelpers::getMainSynthChain (p->getMainController())) : nullptr;
 }
 
 bool KoSlider::isModulationDropTarget (const juce::var& dragDescription)

@@ -343,9 +343,9 @@ TEST_F (GlobalModulatorContainerTest, ContainersAreCollectedInTreeOrderWithoutTh
         EXPECT_EQ (collected, c.expected) << (c.start != nullptr ? c.start->getId() : juce::String ("null"));
     }
 
-    EXPECT_EQ (GlobalModulatorContainer::findFirst (root.get()), first);
-    EXPECT_EQ (GlobalModulatorContainer::findFirst (inner), second);
-    EXPECT_EQ (GlobalModulationLinks::findFirstSource (&mc), first);
+    EXPECT_EQ (findFirstGlobalModulatorContainer<GlobalModulatorContainer> (root.get()), first);
+    EXPECT_EQ (findFirstGlobalModulatorContainer<GlobalModulatorContainer> (inner), second);
+    EXPECT_EQ (findFirstGlobalModulatorContainer (ProcessorHelpers::getMainSynthChain (&mc)), first);
 }
 
 TEST_F (GlobalModulatorContainerTest, MatrixConnectionsAreRemovedOrKeptByTheirProperties)

@@ -38,16 +38,18 @@ TEST (ConvolutionNode, ResamplesTheImpulseToTheProcessingRate)
 TEST (ConvolutionNode, PartitionsFollowTheBlockSizeAndTheImpulseLength)
 {
     const struct { int blockSize, impulseLength, head, tail; } cases[] = {
-        // The tail block costs a block the least work: the head's partitions, which every
-        // block multiplies, against the last stage's, once per tail block.
-        { 512, 3000, 512, 2048 },
-        { 512, 100000, 512, 4096 },
-        { 441, 3000, 512, 2048 },
+        // The tail block covers what the head block leaves of the impulse, in a power of two
+        // from the head block up to 8192.
+        { 512, 3000, 512, 4096 },
+        { 512, 100000, 512, 8192 },
+        { 441, 3000, 512, 4096 },
         { 512, 600, 512, 512 },
-        { 64, 1000, 64, 512 },
-        { 64, 100000, 64, 2048 },
-        { 32, 100000, 32, 1024 },
-        { 128, 100000, 128, 2048 },
+        { 512, 300, 512, 512 },            // shorter than a block: the head block
+        { 64, 1000, 64, 1024 },
+        { 64, 4160, 64, 4096 },            // a rest that is a power of two is its own size
+        { 64, 100000, 64, 8192 },
+        { 32, 100000, 32, 8192 },
+        { 128, 8000, 128, 8192 },
         { 4096, 400000, 4096, 8192 },      // never beyond 8192
     };
 

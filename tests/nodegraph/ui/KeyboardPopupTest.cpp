@@ -341,13 +341,17 @@ TEST (KeyboardPopup, TheHelpButtonOpensItsPageWithoutAShell)
     EXPECT_FALSE (opener.getMarker().exists());
 }
 
-TEST (KeyboardPopup, EveryPathPreviewsWithoutLeavingANodeInTheNetwork)
+TEST (KeyboardPopup, EveryPathPreviewsWithoutLeavingANodeOrAnErrorInTheNetwork)
 {
+    // A played network: a new node is prepared as it is made, and some report errors then.
     PopupFixture f;
+    f.network.setNumChannels (2);
+    f.network.prepareToPlay (44100.0, 512.0);
     auto popup = f.makePopup();
     const auto numNodes = f.network.getNumNodes();
     const auto tree = f.network.getValueTree().toXmlString();
     int numPreviews = 0;
+    juce::StringArray unprepared;
 
     for (const auto& e : popup->getList().getEntries())
     {
@@ -367,13 +371,22 @@ TEST (KeyboardPopup, EveryPathPreviewsWithoutLeavingANodeInTheNetwork)
         EXPECT_EQ (item->entry.displayName, e.displayName);
 
         if (auto* creator = popup->getPreviewCreator(); creator != nullptr && creator->getPreviewNode() != nullptr)
+        {
             ++numPreviews;
 
+            if (creator->getPreviewNode()->getCurrentSpecs().sampleRate != 44100.0)
+                unprepared.add (e.displayName);
+        }
+
         EXPECT_EQ (f.network.getNumNodes(), numNodes) << "after the preview of " << e.displayName;
+        EXPECT_EQ (f.network.getErrorHandler().getAllErrorTexts().joinIntoString ("\n"), juce::String())
+            << "a preview's errors would stop the network it is shown for";
     }
 
     popup->setSearchText ({});
     EXPECT_GT (numPreviews, 100);
+    EXPECT_EQ (unprepared, juce::StringArray ("control.voice_bang"))
+        << "shown as the network plays them, but for the one that a network of one voice refuses (with an error)";
     EXPECT_EQ (f.network.getNumNodes(), numNodes);
     EXPECT_EQ (f.network.getValueTree().toXmlString(), tree) << "previews leave the network's tree alone";
 }

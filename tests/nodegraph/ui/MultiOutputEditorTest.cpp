@@ -344,7 +344,7 @@ TEST (MultiOutputStrip, ARowListFollowsAConnectionsTreeThatIsReplacedAsAWhole)
     EXPECT_EQ (output.getChildWithName ("Connections"), replacement) << "no second list was appended";
 }
 
-TEST (MultiOutputStrip, AnUndoThatTakesTheListAwayKeepsItsRedo)
+TEST (MultiOutputStrip, RowsMakeAMissingListOutsideTheHistoryAndKeepItsRedo)
 {
     MultiOutputNode xf (Targets { {}, {} });
     xf.net.add (nodeTree ("m1", "math.mul"));
@@ -355,18 +355,14 @@ TEST (MultiOutputStrip, AnUndoThatTakesTheListAwayKeepsItsRedo)
 
     um->clearUndoHistory();
 
-    // An output without a list of connections gets an empty one, undoably, as its rows are
-    // built. Undone, the rows' rebuild does not make it again: that would be a new step, and
-    // the step that made it could no longer be redone.
+    // An output without a list of connections gets an empty one as its rows are built; the
+    // user did nothing, so there is nothing to undo.
     auto first = xf.output (0);
     um->beginNewTransaction();
     Editor::MultiConnectionEditor::WrappedOutputEditor firstList (xf.node, first);
     ASSERT_TRUE (first.getChildWithName ("Connections").isValid());
-
-    ASSERT_TRUE (xf.net.network.undo());
-    kobu::test::dispatchPendingMessages();
-    EXPECT_FALSE (first.getChildWithName ("Connections").isValid());
-    EXPECT_TRUE (um->canRedo()) << "the rebuild after the undo entered the history";
+    EXPECT_FALSE (um->canUndo()) << "building the rows entered the history";
+    EXPECT_EQ (firstList.getOutputEditor()->getNumRows(), 0);
 
     // The user's own step: the first connection of the other output, with the list that
     // holds it. Undone and redone, the rows follow the tree.

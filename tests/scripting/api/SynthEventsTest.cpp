@@ -107,7 +107,7 @@ TEST_F (SynthEventsTest, EachMethodAddsItsEventsAtTheRunningEventOrRefusesWithIt
           { "NoteOn 1/60/100 @100 A id", "NoteOff 1/60/1 @150 A id" } },
         { "a note ended, then its note-off moved, in the note's own callback",
           "var id = Synth.playNote(64, 100); Synth.noteOffByEventId(id); Synth.noteOffDelayedByEventId(id, 77); return id;", 10, anId,
-          { "NoteOn 1/64/100 @10 A id", "NoteOff 1/64/1 @77 A id" } },
+          { "NoteOn 1/64/100 @10 A id", "NoteOff 1/64/1 @87 A id" } },
         { "a note-off moved no earlier than its note-on",
           "var id = Synth.addNoteOn(1, 64, 100, 50); Synth.noteOffByEventId(id); Synth.noteOffDelayedByEventId(id, 0); return id;", 0, anId,
           { "NoteOn 1/64/100 @50 A id", "NoteOff 1/64/1 @50 A id" } },
@@ -158,11 +158,12 @@ TEST_F (SynthEventsTest, ANoteEndsOnceByItsIdAndASecondNoteOffMovesThePendingOne
     runInNoteOn ("Synth.noteOffByEventId(" + juce::String (id) + ");", noteOnAt (100));
     EXPECT_FALSE (synth().isArtificialEventActive (id)) << "the note left the table";
 
-    // The first note-off still waits in the chain: the second call moves it to the start.
-    runInNoteOn ("Synth.noteOffByEventId(" + juce::String (id) + ");", noteOnAt (100));
+    // The first note-off still waits in the chain: the second call moves it, its delay counted
+    // from the event that asked as the first one's was, never to the block's start before it.
+    runInNoteOn ("Synth.noteOffDelayedByEventId(" + juce::String (id) + ", 300);", noteOnAt (100));
     const auto added = takeAddedEvents();
     ASSERT_EQ (added.size(), 1u);
-    EXPECT_EQ (describe (added[0], id), "NoteOff 1/60/1 @0 A id");
+    EXPECT_EQ (describe (added[0], id), "NoteOff 1/60/1 @400 A id");
 
     // Ids that share a slot of the table are told apart: an unknown id ends nothing.
     const auto other = (int) runInNoteOn ("return Synth.playNote(62, 100);", noteOnAt (0));

@@ -6,6 +6,7 @@
 // external file drags.
 
 #include "ComponentTestHelpers.h"
+#include "../ScriptTestHelpers.h"
 #include "ui/WrapperTestHelpers.h"
 
 #include "scripting/components/ScriptPanel.h"
@@ -1137,6 +1138,40 @@ TEST_F (ScriptPanelTest, TheDebuggerShowsThePanelsDataChildrenRoutineAndCallback
     runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n");
     ASSERT_EQ (panel ("P"), p);
     EXPECT_EQ (rowNames (p), "%PARENT%.childPanels " + callbacks) << "the data and the routine went, the child stayed";
+}
+
+TEST_F (ScriptPanelTest, ThePanelsMethodsComeInTheirOrder)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n");
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    expectMethodsRegisteredInOrder (*p, { "repaint", "repaintImmediately", "setPaintRoutine", "setImage", "setMouseCallback",
+                                          "setLoadingCallback", "setTimerCallback", "setFileDropCallback", "startTimer",
+                                          "stopTimer", "loadImage", "unloadAllImages", "isImageLoaded", "setDraggingBounds",
+                                          "setPopupData", "setPanelValueWithUndo", "showAsPopup", "closeAsPopup",
+                                          "setIsModalPopup", "isVisibleAsPopup", "addChildPanel", "removeFromParent",
+                                          "getChildPanelList", "getParentPanel", "setMouseCursor", "getAnimationData",
+                                          "setAnimation", "setAnimationFrame", "startExternalFileDrag", "startInternalDrag" });
+}
+
+TEST_F (ScriptPanelTest, ARecompileReleasesThePopupDataOfTheOldScript)
+{
+    // A popup layout that holds its own panel: panel, layout and list keep one another alive.
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "var layout = { Type: \"Spacer\", items: [] };\n"
+             "P.setPopupData(layout, [0, 0, 100, 50]);\n"
+             "layout.items.push(P);");
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+    const auto layout = p->getPopupData();
+    ASSERT_TRUE (layout.isObject());
+
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n");
+    ASSERT_EQ (panel ("P"), p) << "the panel is the same one";
+    EXPECT_TRUE (p->getPopupData().isVoid());
+    EXPECT_TRUE (p->getPopupArea().isEmpty());
+    EXPECT_EQ (layout.getObject()->getReferenceCount(), 1) << "nothing but this test holds the old layout";
 }
 
 TEST_F (ScriptPanelTest, TheCycleCheckWalksThePanelsDataAndPopupData)

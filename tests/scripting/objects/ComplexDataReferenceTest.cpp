@@ -469,4 +469,41 @@ TEST_F (ComplexDataReferenceTest, ABufferLoadedWithoutALoopNeverKeepsOnePastItsE
     }
 }
 
+TEST_F (ComplexDataReferenceTest, EachKindListsItsMethodsInItsOwnOrder)
+{
+    AudioFileHolder holder (&mc);
+    auto file = addAudioFile (holder);
+    run ("var t = Engine.getComplexDataReference(\"Table\", \"Key\", 0);"
+         "var sp = Engine.getComplexDataReference(\"SliderPack\", \"Array\", 0);"
+         "var rb = Engine.createAndRegisterRingBuffer(0);");
+
+    struct Case { const char* reference; juce::StringArray methods; };
+
+    const Case cases[] = {
+        { "t", { "reset", "addTablePoint", "setTablePoint", "getTableValueNormalised", "getCurrentlyDisplayedIndex",
+                 "setDisplayCallback", "setContentCallback", "setTablePointsFromArray", "getTablePointsAsArray", "linkTo" } },
+        { "sp", { "setValue", "setNumSliders", "getValue", "getNumSliders", "setRange", "getCurrentlyDisplayedIndex",
+                  "setDisplayCallback", "setContentCallback", "setUsePreallocatedLength", "linkTo", "setAllValuesWithUndo",
+                  "setAllValues", "setValueWithUndo", "getDataAsBuffer", "setAssignIsUndoable", "toBase64", "fromBase64" } },
+        { "af", { "getRange", "getTotalLengthInSamples", "setRange", "getLoopRange", "loadFile", "getContent", "update",
+                  "getNumSamples", "getSampleRate", "getCurrentlyLoadedFile", "getCurrentlyDisplayedIndex",
+                  "setDisplayCallback", "setContentCallback", "linkTo", "loadBuffer" } },
+        // A display buffer shares none of the others' methods.
+        { "rb", { "getReadBuffer", "createPath", "getResizedBuffer", "setRingBufferProperties", "copyReadBuffer",
+                  "setActive", "toBase64", "fromBase64" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reference);
+        auto* reference = dynamic_cast<ApiClass*> (eval (c.reference).getObject());
+        ASSERT_NE (reference, nullptr);
+
+        juce::Array<juce::Identifier> names;
+        reference->addMethodNames (names);
+        EXPECT_EQ (names.size(), c.methods.size());
+        expectMethodsRegisteredInOrder (*reference, c.methods);
+    }
+}
+
 } // namespace kobu::test

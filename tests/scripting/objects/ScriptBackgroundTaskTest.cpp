@@ -211,6 +211,32 @@ TEST_F (ScriptBackgroundTaskTest, ForwardedStatusReachesThePreloadDisplayWhileTh
     EXPECT_EQ (sm.getPreloadProgress(), 0.0);
 }
 
+TEST_F (ScriptBackgroundTaskTest, AFunctionThatARecompileTookBeforeItRanLeavesTheLoadingStateAlone)
+{
+    auto& sm = mc.getSampleManager();
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+
+    {
+        // Held across the start and the recompile: the task's thread cannot reach its function
+        // before the recompile has taken it (whether the thread started before or after).
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+        run ("task.setForwardStatusToLoadingThread(true);\n"
+             "task.setProgress(0.5);\n"
+             "task.callOnBackgroundThread(function(t) { t.setStatusMessage(\"ran\"); });");
+        EXPECT_EQ (sm.getPreloadProgress(), 0.5);
+
+        setCallback (Callback::onInit, "var recompiled = true;\n");
+        ASSERT_TRUE (compile().r.wasOk());
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ("the old task's thread to end", [&] { return ! task->isRunning(); }));
+    EXPECT_NE (task->getStatusMessage(), "ran");
+    EXPECT_FALSE (sm.isPreloading());
+    EXPECT_EQ (sm.getPreloadProgress(), 0.5) << "the loading state was never raised, so not reset either";
+}
+
 TEST_F (ScriptBackgroundTaskTest, AskingWhetherToAbortMovesTheScriptsTimeLimitOn)
 {
     auto* root = script->getScriptEngine()->getRootObject();

@@ -17,7 +17,7 @@ GlobalContainerMatrixModulationPopup::GlobalContainerMatrixModulationPopup (Glob
 MacroControlledObject::ModulationPopupData::Ptr GlobalContainerMatrixModulationPopup::create (Processor* module, const juce::String& targetId)
 {
     auto* mc = module != nullptr ? module->getMainController() : nullptr;
-    auto* container = mc != nullptr ? GlobalModulatorContainer::findFirst (mc->getMainSynthChain()) : nullptr;
+    auto* container = mc != nullptr ? findFirstGlobalModulatorContainer<GlobalModulatorContainer> (mc->getMainSynthChain()) : nullptr;
 
     if (container == nullptr)
         return nullptr;

@@ -513,34 +513,13 @@ void ConvolutionEffectBase::buildImpulse (const MultiChannelAudioBuffer& source,
 
 int ConvolutionEffectBase::chooseTailBlockSize (int headSize, int impulseLength) noexcept
 {
-    // What a block pays, in complex multiply-adds of spectra: the head's two stages cover two
-    // tail blocks in partitions of the head size (each block multiplies all of them), and the
-    // last stage covers the rest in partitions of the tail size, once per tail block, with a
-    // forward and an inverse transform of twice the tail size. A small tail block makes the
-    // last stage work often, a large one the head: the least sum wins. The output is the same
-    // convolution for any tail size; taking simply the power of two that covers the rest of
-    // the impulse (8192 for 100,000 samples behind a head of 512) about doubles a block's
-    // mean and worst time at 64 samples, and costs half as much again at 128, a third at 256.
-    const auto tailLimit = juce::jmax (headSize, juce::jmin (maxTailBlockSize, juce::nextPowerOfTwo (impulseLength - headSize)));
-    const auto length = (double) impulseLength;
-    const auto head = (double) headSize;
-
-    auto costOf = [&] (int tail)
-    {
-        const auto t = (double) tail;
-        const auto rest = juce::jmax (0.0, length - 2.0 * t);
-        const auto transform = 0.3 * 2.0 * t * std::log2 (2.0 * t);
-        const auto lastStage = rest > 0.0 ? (rest + 2.0 * transform) * head / t : 0.0;
-        return juce::jmin (length, 2.0 * t) + lastStage;
-    };
-
-    auto best = headSize;
-
-    for (auto tail = headSize * 2; tail <= tailLimit; tail *= 2)
-        if (costOf (tail) < costOf (best))
-            best = tail;
-
-    return best;
+    // The power of two that covers what the head block leaves of the impulse, not below the
+    // head block and not beyond maxTailBlockSize. The output is the same convolution for any
+    // tail size. The large tail block costs the call itself more at small head blocks (the head
+    // stages then span two tail blocks), but gives the background thread that computes the
+    // tails the most head blocks to finish one in: its late tails were the worst blocks.
+    const auto rest = juce::nextPowerOfTwo (juce::jmax (1, impulseLength - headSize));
+    return juce::jmin (maxTailBlockSize, juce::jmax (headSize, rest));
 }
 
 void ConvolutionEffectBase::handleAsyncUpdate()

@@ -43,8 +43,9 @@ class ConvolutionEffectBase : public LockfreeAsyncUpdater,
 public:
     static constexpr int maxTailBlockSize = 8192;
 
-    /** The tail block size for a head block size and an impulse length: the power of two,
-        from the head size up to maxTailBlockSize, that costs a block the least work.
+    /** The tail block size for a head block size and an impulse length: the next power of two
+        not below the impulse length minus the head size, but not below the head size, and at
+        most maxTailBlockSize.
     */
     static int chooseTailBlockSize (int headSize, int impulseLength) noexcept;
 

@@ -48,7 +48,7 @@ MatrixContent::MatrixContent (MainController* mc, const juce::String& filter)
     header.addColumnLabel ("Plotter", "Plotter");
 
     if (mc != nullptr)
-        if (auto* container = GlobalModulatorContainer::findFirst (mc->getMainSynthChain()))
+        if (auto* container = findFirstGlobalModulatorContainer<GlobalModulatorContainer> (mc->getMainSynthChain()))
             matrixData = container->getMatrixConnectionData();
 
     targetFilter = filter;

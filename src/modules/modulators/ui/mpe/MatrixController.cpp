@@ -14,7 +14,7 @@ namespace
 {
     GlobalModulatorContainer* findContainer (MainController* mc)
     {
-        return mc != nullptr ? GlobalModulatorContainer::findFirst (mc->getMainSynthChain()) : nullptr;
+        return mc != nullptr ? findFirstGlobalModulatorContainer<GlobalModulatorContainer> (mc->getMainSynthChain()) : nullptr;
     }
 
     juce::var createDragDescription (int sourceIndex)

@@ -134,7 +134,7 @@ juce::Component* ModulationMatrixControlPanel::createMatrixComponent (const juce
         result = parent;
     }
 
-    if (auto* container = mc != nullptr ? GlobalModulatorContainer::findFirst (mc->getMainSynthChain()) : nullptr)
+    if (auto* container = mc != nullptr ? findFirstGlobalModulatorContainer<GlobalModulatorContainer> (mc->getMainSynthChain()) : nullptr)
     {
         controller->matrixData = container->getMatrixConnectionData();
         controller->targetId = targetId;

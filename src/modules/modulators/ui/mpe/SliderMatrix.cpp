@@ -232,7 +232,7 @@ void SliderMatrix::Row::resized()
 SliderMatrix::SliderMatrix (MainController* mc, const juce::String& targetFilter)
     : MatrixBase (mc)
 {
-    container = mc != nullptr ? GlobalModulatorContainer::findFirst (mc->getMainSynthChain()) : nullptr;
+    container = mc != nullptr ? findFirstGlobalModulatorContainer<GlobalModulatorContainer> (mc->getMainSynthChain()) : nullptr;
     simple_css::setComponentSelectors (this, { ".matrix" });
 
     MatrixIds::Helpers::fillModSourceList (mc, sources);
