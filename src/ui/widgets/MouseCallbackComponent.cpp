@@ -2,6 +2,7 @@
 
 #include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/laf/PopupMenuAtComponent.h"
+#include "ui/widgets/ModifierBits.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
 namespace kobu
@@ -113,7 +114,7 @@ void MouseCallbackComponent::fillMouseEventObject (juce::var& eventObject, juce:
         o->setProperty ("x", e.getPosition().x);
         o->setProperty ("y", e.getPosition().y);
         o->setProperty ("shiftDown", e.mods.isShiftDown());
-        o->setProperty ("cmdDown", e.mods.isCommandDown());
+        o->setProperty ("cmdDown", ModifierBits::isCmdDown (e.mods));
         o->setProperty ("altDown", e.mods.isAltDown());
         o->setProperty ("ctrlDown", e.mods.isCtrlDown());
     }

@@ -3,19 +3,20 @@
 #include "identifiers/StaticTypefaces.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
+#include "ui/widgets/ModifierBits.h"
 
 namespace kobu
 {
 
 SliderWithShiftTextBox::SliderWithShiftTextBox()
 {
-    using Keys = juce::ModifierKeys;
+    using Bits = ModifierBits;
     auto bit = [] (int flag) { return (int64_t) flag; };
 
-    setModifiers (TextInput, bit (Keys::shiftModifier));
-    setModifiers (FineTune, bit (Keys::ctrlModifier) | bit (Keys::altModifier) | bit (Keys::commandModifier));
-    setModifiers (ResetToDefault, bit (Keys::altModifier) | (int64_t) DoubleClick, (int64_t) NoKeyModifier);
-    setModifiers (ContextMenu, bit (Keys::rightButtonModifier));
+    setModifiers (TextInput, bit (Bits::shift));
+    setModifiers (FineTune, bit (Bits::ctrl) | bit (Bits::alt) | bit (Bits::cmd));
+    setModifiers (ResetToDefault, bit (Bits::alt) | (int64_t) DoubleClick, (int64_t) NoKeyModifier);
+    setModifiers (ContextMenu, bit (juce::ModifierKeys::rightButtonModifier));
     setModifiers (ScaleModulation, 0);
 }
 
@@ -36,7 +37,7 @@ void SliderWithShiftTextBox::setModifiers (Action action, int64_t first, int64_t
 
 int64_t SliderWithShiftTextBox::getExtendedModifierBits (const juce::ModifierKeys& mods, bool isDoubleClick)
 {
-    auto bits = (int64_t) mods.getRawFlags();
+    auto bits = (int64_t) ModifierBits::fromKeys (mods);
 
     if (isDoubleClick)
         bits |= (int64_t) DoubleClick;

@@ -53,7 +53,8 @@ public:
     /** The masks of an action (first, second, third). */
     void setModifiers (Action action, int64_t first, int64_t second = 0, int64_t third = 0);
 
-    /** The extended bits of an event. */
+    /** The extended bits of an event: its script bits (ModifierBits), with DoubleClick and
+        NoKeyModifier. */
     static int64_t getExtendedModifierBits (const juce::ModifierKeys& mods, bool isDoubleClick);
 
     /** The first action whose masks match the bits, Nothing when none does. */

@@ -63,8 +63,8 @@ juce::Component* FlexAhdsrEnvelope::Panel::createContentComponent (int index)
 
     auto graph = std::make_unique<Graph>();
     graph->setComplexDataUIBase (ring);
-    graph->setUseOneDimensionDrag ((bool) getDefaultProperty (UseOneDimensionDrag));
-    graph->setCurvePointTolerance ((float) getDefaultProperty (CurvePointTolerance));
+    graph->setUseOneDimensionDrag (useOneDimensionDrag);
+    graph->setCurvePointTolerance (curvePointTolerance);
     graph->setColour (Graph::backgroundColourId, colours.getColour (Ids::bgColour));
     graph->setColour (Graph::fillColourId, colours.getColour (Ids::itemColour1));
     graph->setColour (Graph::lineColourId, colours.getColour (Ids::itemColour2));
@@ -110,19 +110,23 @@ juce::var FlexAhdsrEnvelope::Panel::toDynamicObject() const
     auto obj = PanelWithProcessorConnection::toDynamicObject();
     auto* graph = getGraph();
 
-    storePropertyInObject (obj, CurvePointTolerance, graph != nullptr ? juce::var ((double) graph->getCurvePointTolerance()) : juce::var());
-    storePropertyInObject (obj, UseOneDimensionDrag, graph != nullptr ? juce::var (graph->isUsingOneDimensionDrag()) : juce::var());
+    storePropertyInObject (obj, CurvePointTolerance, (double) (graph != nullptr ? graph->getCurvePointTolerance() : curvePointTolerance));
+    storePropertyInObject (obj, UseOneDimensionDrag, graph != nullptr ? graph->isUsingOneDimensionDrag() : useOneDimensionDrag);
     return obj;
 }
 
 void FlexAhdsrEnvelope::Panel::fromDynamicObject (const juce::var& object)
 {
+    curvePointTolerance = (float) object.getProperty (flexPanelIds::CurvePointTolerance, getDefaultProperty (CurvePointTolerance));
+    useOneDimensionDrag = (bool) object.getProperty (flexPanelIds::UseOneDimensionDrag, getDefaultProperty (UseOneDimensionDrag));
+
     PanelWithProcessorConnection::fromDynamicObject (object);
 
+    // A graph kept from before the load (the same module) takes them too.
     if (auto* graph = getGraph())
     {
-        graph->setCurvePointTolerance ((float) object.getProperty (flexPanelIds::CurvePointTolerance, getDefaultProperty (CurvePointTolerance)));
-        graph->setUseOneDimensionDrag ((bool) object.getProperty (flexPanelIds::UseOneDimensionDrag, getDefaultProperty (UseOneDimensionDrag)));
+        graph->setCurvePointTolerance (curvePointTolerance);
+        graph->setUseOneDimensionDrag (useOneDimensionDrag);
     }
 }
 

@@ -48,16 +48,24 @@ public:
     juce::Identifier getDefaultablePropertyId (int index) const override;
     juce::var getDefaultProperty (int index) const override;
 
-    /** The base's properties, then the graph's settings (the defaults while no graph shows). */
+    /** The base's properties, then the graph's settings (the panel's own while no graph
+        shows).
+    */
     juce::var toDynamicObject() const override;
 
-    /** The base's properties (which connect the module and make the graph), then the graph's
-        settings, with their defaults when missing.
+    /** The graph's settings (their defaults when missing), which the panel keeps for every
+        graph it makes, then the base's properties (which connect the module and make the graph).
     */
     void fromDynamicObject (const juce::var& object) override;
 
     /** The graph shown, or null. */
     vantra::envelope::ui::flex_ahdsr_graph* getGraph() const;
+
+private:
+    // Kept by the panel: a graph made for another module, or once the module appears, takes
+    // them, and a layout saved meanwhile keeps them.
+    bool useOneDimensionDrag = true;
+    float curvePointTolerance = 20.0f;
 
     JUCE_DECLARE_NON_COPYABLE (Panel)
 };

@@ -9,6 +9,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "ui/widgets/ComponentWithAdditionalMouseProperties.h"
+#include "ui/widgets/ModifierBits.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
 #include <cmath>
@@ -61,7 +62,7 @@ void AdditionalMouseCallback::mouseDown (const juce::MouseEvent& e)
     if (entry.level == MouseCallbackComponent::PopupMenuOnly)
     {
         // Only the exact flags open the menu: a right click with shift held opens none.
-        if (e.mods.getRawFlags() != entry.buttonFlags || entry.listener.get() == nullptr)
+        if (ModifierBits::fromKeys (e.mods) != entry.buttonFlags || entry.listener.get() == nullptr)
             return;
 
         if (entry.delay <= 0)

@@ -10,6 +10,7 @@
 #include "ui/css/ComponentSelectors.h"
 #include "ui/laf/FilmstripLookAndFeel.h"
 #include "ui/widgets/KoSlider.h"
+#include "ui/widgets/ModifierBits.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <array>
@@ -236,7 +237,7 @@ void SliderWrapper::applyModifierSettings()
             fineTune = codes[0];
     }
 
-    const auto velocityBits = (int) (fineTune & ~(int64_t) SliderWithShiftTextBox::DoubleClick);
+    const auto velocityBits = ModifierBits::toKeyFlags ((int) (fineTune & ~(int64_t) SliderWithShiftTextBox::DoubleClick));
     s->setVelocityModeParameters (1.0, 1, 0.0, true, (juce::ModifierKeys::Flags) velocityBits);
 }
 

@@ -124,6 +124,32 @@ TEST_F (FlexAhdsrEnvelopePanelTest, PropertiesAndTheirDefaults)
     EXPECT_EQ ((int) panel.toDynamicObject()["CurvePointTolerance"], 8);
 }
 
+TEST_F (FlexAhdsrEnvelopePanelTest, TheStoredDragSettingsOutliveAChangeOfModule)
+{
+    auto* second = new FlexAhdsrEnvelope (&mc, "Flex2", 8, Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (second, nullptr);
+
+    // Stored while the module is not there yet: no graph shows, the layout keeps them.
+    auto custom = description ("Missing", 0);
+    custom.getDynamicObject()->setProperty ("CurvePointTolerance", 8);
+    custom.getDynamicObject()->setProperty ("UseOneDimensionDrag", false);
+    EXPECT_EQ (connect (custom), nullptr);
+    EXPECT_EQ ((int) panel.toDynamicObject()["CurvePointTolerance"], 8);
+    EXPECT_FALSE ((bool) panel.toDynamicObject()["UseOneDimensionDrag"]);
+
+    // The user picks one module, then another one: each graph gets the panel's settings.
+    for (auto* module : { (Processor*) envelope, (Processor*) second })
+    {
+        panel.setContentWithUndo (module, 0);
+        auto* graph = panel.getGraph();
+        ASSERT_NE (graph, nullptr) << module->getId();
+        EXPECT_EQ (graph->getCurvePointTolerance(), 8.0f) << module->getId();
+        EXPECT_FALSE (graph->isUsingOneDimensionDrag()) << module->getId();
+    }
+
+    EXPECT_EQ ((int) panel.toDynamicObject()["CurvePointTolerance"], 8);
+}
+
 TEST_F (FlexAhdsrEnvelopePanelTest, OffersModulesWithDataAndShowsOnlyFlexibleBuffers)
 {
     auto* velocity = new VelocityModulator (&mc, "Velocity", 8, Modulation::Gain);

@@ -286,6 +286,30 @@ TEST_F (PanelWrapperTest, AtTheDragLevelEveryMoveOfAPressedMouseIsADragOnlyEvent
     }
 }
 
+TEST_F (PanelWrapperTest, TheCommandKeyIsTheScriptsCmdDown)
+{
+    build ("var seen = [];\nconst var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"allowCallbacks\", \"Clicks Only\");\n"
+           "P.setMouseCallback(function(e) { if (e.clicked) seen.push([e.cmdDown, e.shiftDown]); });");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+
+    PeerMouse mouse (*shown);
+    ASSERT_TRUE (runMessageLoopUntil ("the window", [&] { return mouse.isReady(); }));
+
+    // JUCE takes the keys of a mouse event from the keyboard's state, which the test holds.
+    const auto keysBefore = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::commandModifier);
+    mouse.send (*w, { 10, 10 }, {});
+    mouse.send (*w, { 10, 10 }, juce::ModifierKeys::leftButtonModifier);
+    mouse.send (*w, { 10, 10 }, {});
+    juce::ModifierKeys::currentModifiers = keysBefore;
+
+    ASSERT_TRUE (runMessageLoopUntil ("the click to reach the script", [&] { return (int) get ("seen.length") == 1; }));
+    EXPECT_TRUE ((bool) get ("seen[0][0]")) << "the platform's command key is cmd";
+    EXPECT_FALSE ((bool) get ("seen[0][1]"));
+}
+
 TEST_F (PanelWrapperTest, APressHeldStillIsARightClickOnlyWhileHoldIsRightClickIsOn)
 {
     build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"allowCallbacks\", \"Clicks Only\");\n"

@@ -48,10 +48,11 @@ protected:
     SliderWrapper* wrapper() const      { return dynamic_cast<SliderWrapper*> (shown->getWrapper (0)); }
     KoSlider* slider() const            { return wrapper() != nullptr ? wrapper()->getSlider() : nullptr; }
 
-    juce::MouseEvent mouseEvent (juce::Point<float> position, juce::Point<float> downPosition) const
+    juce::MouseEvent mouseEvent (juce::Point<float> position, juce::Point<float> downPosition, int keyFlags = 0) const
     {
         const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys::leftButtonModifier,
+        return { juce::Desktop::getInstance().getMainMouseSource(), position,
+                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | keyFlags),
                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                  slider(), slider(), now, downPosition, now, 1, false };
     }
@@ -472,6 +473,65 @@ TEST_F (SliderWrapperTest, APopupsSizeIsTruncatedOnlyAsAWhole)
     ASSERT_NE (popup, nullptr);
     EXPECT_EQ (popup->getHeight(), 19);
     EXPECT_EQ (popup->getWidth(), (int) std::ceil (properties->getTextWidth (popup->getText())) + 10);
+}
+
+// A script names the platform's command key as cmd (8): the toolkit's command modifier (the
+// control key on Linux and Windows) is that key, on every platform.
+struct SliderCommandKeyCase
+{
+    const char* setting;
+    int keyFlags;
+    bool opensTextBox;
+};
+
+const SliderCommandKeyCase sliderCommandKeyCases[] = {
+    { "[1, 8]", juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier, true },
+    { "[1, 8]", juce::ModifierKeys::shiftModifier, false },
+    { "[8]", juce::ModifierKeys::commandModifier, true },
+    { "[2]", juce::ModifierKeys::ctrlModifier, true },
+    { "[4]", juce::ModifierKeys::commandModifier, false },
+};
+
+TEST_F (SliderWrapperTest, TheCommandKeyMatchesASettingThatAsksForCmd)
+{
+    for (const auto& c : sliderCommandKeyCases)
+    {
+        SCOPED_TRACE (juce::String (c.setting) + " with flags " + juce::String (c.keyFlags));
+        build (juce::String ("k.setPosition(0, 0, 100, 50);\nk.setModifiers(\"TextInput\", ") + c.setting + ");");
+
+        auto* s = slider();
+        ASSERT_NE (s, nullptr);
+
+        const juce::Point<float> at (50.0f, 25.0f);
+        s->mouseDown (mouseEvent (at, at, c.keyFlags));
+        EXPECT_EQ (s->getTextBox() != nullptr, c.opensTextBox);
+        s->commitTextBox (false);
+        s->mouseUp (mouseEvent (at, at, c.keyFlags));
+    }
+}
+
+TEST_F (SliderWrapperTest, AFineTuneSettingOfCmdMakesACommandKeyDragFine)
+{
+    build ("k.setPosition(10, 40, 100, 50);\nk.setModifiers(\"FineTune\", [8]);");
+
+    auto* s = slider();
+    ASSERT_NE (s, nullptr);
+
+    auto dragWith = [&] (int keyFlags)
+    {
+        s->setValue (0.0, juce::dontSendNotification);
+        const juce::Point<float> start (50.0f, 25.0f), end (50.0f, -75.0f);
+        s->mouseDown (mouseEvent (start, start, keyFlags));
+        s->mouseDrag (mouseEvent (end, start, keyFlags));
+        s->mouseUp (mouseEvent (end, start, keyFlags));
+        return s->getValue();
+    };
+
+    const auto plain = dragWith (0);
+    const auto fine = dragWith (juce::ModifierKeys::commandModifier);
+
+    EXPECT_GT (plain, 0.3) << "a plain drag follows the mouse";
+    EXPECT_LT (fine, plain) << "the command key makes the drag a fine one";
 }
 
 TEST_F (SliderWrapperTest, ADragSetsTheValueRunsTheCallbackOnTheScriptThreadAndThePopupFadesOut)
