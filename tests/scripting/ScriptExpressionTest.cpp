@@ -169,6 +169,7 @@ namespace errorTable
         { "var x = new Foo();",             "new is not supported anymore", 1, 9 },
         { "function () {}",                 "Functions defined at statement-level must have a name", 1, 10 },
         { "var f = function [1 + 2] () {};", "Can't capture anonymous expressions", 1, 24 },
+        { "global G = 1; var f = function [G] () {};", "Can't capture anonymous expressions", 1, 34 },
         { "var f = function g() {};",       "Inline functions definitions cannot have a name", 1, 9 },
         // evaluation
         { "x = 5;",                         "Unqualified assignments are not supported anymore. Use `var` or `const var` or `reg` for definitions", 1, 1 },

@@ -6,7 +6,6 @@
 #include "../support/AllocationCounter.h"
 #include "scripting/engine/CallbackLocalReference.h"
 #include "scripting/engine/CallbackParameterReference.h"
-#include "scripting/engine/GlobalReference.h"
 #include "scripting/engine/RegisterName.h"
 #include "scripting/engine/Scope.h"
 
@@ -124,23 +123,32 @@ TEST_F (ScriptReferenceTest, CallbackLocalsLiveInTheCallbacksSet)
     EXPECT_EQ (a.getVariableName().toString(), "a");
 }
 
-TEST_F (ScriptReferenceTest, GlobalsAreSharedThroughTheirObject)
+TEST_F (ScriptReferenceTest, GlobalsLiveInTheObjectThatTheRootHoldsNow)
 {
-    juce::DynamicObject::Ptr globals (new juce::DynamicObject());
-    RootObject::GlobalReference writer (location, globals.get(), "g");
-    RootObject::GlobalReference reader (location, globals.get(), "g");
-    RootObject::GlobalReference other (location, globals.get(), "h");
+    // Two scripts of one program share the globals object.
+    juce::DynamicObject::Ptr shared (new juce::DynamicObject());
+    KobuJavascriptEngine other;
+    root()->setGlobalsObject (shared.get());
+    other.getRootObject()->setGlobalsObject (shared.get());
 
-    EXPECT_TRUE (reader.evaluate (scope()).isVoid());
+    run ("global g = 0; inline function read() { return g; } inline function write(v) { g = v; }");
+    other.getRootObject()->runScriptText ("global g = \"from the other script\";");
+    EXPECT_EQ (evaluate ("read()").toString(), "from the other script");
+    EXPECT_EQ (shared->getProperty ("g").toString(), "from the other script");
 
-    writer.assign (scope(), "shared");
-    EXPECT_EQ (reader.evaluate (scope()).toString(), "shared");
-    EXPECT_EQ (globals->getProperty ("g").toString(), "shared");
-    EXPECT_TRUE (other.evaluate (scope()).isVoid());
+    // The program's object given after the script was parsed is the one read and written.
+    juce::DynamicObject::Ptr next (new juce::DynamicObject());
+    next->setProperty ("g", "in the next object");
+    root()->setGlobalsObject (next.get());
 
-    // The node keeps the object alive.
-    globals = nullptr;
-    EXPECT_EQ (reader.evaluate (scope()).toString(), "shared");
+    EXPECT_EQ (evaluate ("read()").toString(), "in the next object");
+    run ("write(7);");
+    EXPECT_EQ ((int) next->getProperty ("g"), 7);
+    EXPECT_EQ (shared->getProperty ("g").toString(), "from the other script");
+
+    // A global that the object does not hold reads as void.
+    next->removeProperty ("g");
+    EXPECT_TRUE (evaluate ("read()").isVoid());
 }
 
 } // namespace kobu::test

@@ -6,8 +6,10 @@ namespace kobu
 {
 
 /** A `global` variable: a property of the globals object that every script of one program
-    shares, the object the root had when the script was parsed. The node keeps the object
-    alive; an absent property reads as void.
+    shares. It is read and written in the object that the root of the evaluation holds, the
+    one the program shares now; the object the root had when the script was parsed is kept
+    alive and serves while the root has none. An absent property reads as void. The node
+    names no variable: a global is not captured by a function literal.
 */
 struct KobuJavascriptEngine::RootObject::GlobalReference : public Expression
 {
@@ -16,20 +18,14 @@ struct KobuJavascriptEngine::RootObject::GlobalReference : public Expression
     {
     }
 
-    juce::var evaluate (const Scope&) const override
-    {
-        if (auto* v = globals->getProperties().getVarPointer (name))
-            return *v;
-
-        return {};
-    }
-
-    void assign (const Scope&, const juce::var& newValue) const override   { globals->setProperty (name, newValue); }
-    juce::Identifier getVariableName() const override               { return name; }
-    juce::String getDescription() const override                    { return name.toString(); }
+    juce::var evaluate (const Scope&) const override;
+    void assign (const Scope&, const juce::var& newValue) const override;
 
     juce::DynamicObject::Ptr globals;
     juce::Identifier name;
+
+private:
+    juce::DynamicObject* getGlobals (const Scope&) const noexcept;
 };
 
 } // namespace kobu

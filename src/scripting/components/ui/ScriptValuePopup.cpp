@@ -88,10 +88,11 @@ void ScriptCreatedComponentWrapper::ValuePopup::refreshText()
 
     text = newText;
 
-    // Each size is truncated as a whole: a margin of 2.5 adds 5 pixels on each axis.
-    const auto margin = p->getFloat ("margin");
-    const auto w = (int) (std::ceil (p->getTextWidth (text)) + 2.0f * margin + 5.0f);
-    const auto h = (int) (2.0f * margin + p->font.getHeight());
+    // The margin and the font height count in whole pixels: a margin of 2.7 adds 4 pixels on
+    // each axis, a font of 14.5 counts as 14.
+    const auto margin = (int) p->getFloat ("margin");
+    const auto w = (int) std::ceil (p->getTextWidth (text)) + 2 * margin + 5;
+    const auto h = 2 * margin + (int) p->font.getHeight();
 
     setSize (w, h);
     repaint();

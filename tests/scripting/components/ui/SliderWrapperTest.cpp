@@ -458,10 +458,10 @@ TEST_F (SliderWrapperTest, TheScriptsValuePopupDataSizesAndColoursThePopup)
     EXPECT_EQ (image.getPixelAt (2, popup->getHeight() / 2).getARGB(), 0xFF0000FFu);
 }
 
-TEST_F (SliderWrapperTest, APopupsSizeIsTruncatedOnlyAsAWhole)
+TEST_F (SliderWrapperTest, APopupsMarginAndFontHeightCountInWholePixels)
 {
-    // 2 x 2.5 + 14.5 = 19.5 pixels high, and the text's width + 2 x 2.5 + 5 wide.
-    build ("Content.setValuePopupData({ \"fontSize\": 14.5, \"margin\": 2.5 });\n"
+    // 2 x 2 + 14 = 18 pixels high, and the text's width + 2 x 2 + 5 wide.
+    build ("Content.setValuePopupData({ \"fontSize\": 14.5, \"margin\": 2.7 });\n"
            "k.set(\"showValuePopup\", \"Above\");\n");
 
     auto* properties = shown->getValuePopupProperties();
@@ -471,8 +471,8 @@ TEST_F (SliderWrapperTest, APopupsSizeIsTruncatedOnlyAsAWhole)
     w->openValuePopup();
     auto* popup = w->getValuePopup();
     ASSERT_NE (popup, nullptr);
-    EXPECT_EQ (popup->getHeight(), 19);
-    EXPECT_EQ (popup->getWidth(), (int) std::ceil (properties->getTextWidth (popup->getText())) + 10);
+    EXPECT_EQ (popup->getHeight(), 18);
+    EXPECT_EQ (popup->getWidth(), (int) std::ceil (properties->getTextWidth (popup->getText())) + 9);
 }
 
 // A script names the platform's command key as cmd (8): the toolkit's command modifier (the
