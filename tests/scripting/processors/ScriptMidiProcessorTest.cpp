@@ -4,6 +4,7 @@
 
 #include "ScriptProcessorTestHelpers.h"
 
+#include "scripting/api/ScriptingApiModuleIds.h"
 #include "scripting/api/ScriptingApiSampler.h"
 #include "scripting/api/ScriptingApiServer.h"
 #include "scripting/engine/KobuSpecialData.h"
@@ -126,6 +127,51 @@ TEST_F (ScriptProcessorTest, TheModuleIdsHoldTheTypesOfChildContainersInCodePoin
     auto unique = ids;
     unique.removeDuplicates (false);
     EXPECT_EQ (unique.size(), ids.size());
+}
+
+TEST_F (ScriptProcessorTest, EveryModuleTypeHasAConstantThatAScriptReachesByItsText)
+{
+    // The sine generator's modulator chains offer types whose ids hold blanks: a script reaches
+    // them by subscript, with a literal or a variable, as it reaches any other id.
+    setCallback (Callback::onInit,
+                 "const var envelope = ModuleIds[\"Hardcoded Envelope Modulator\"];\n"
+                 "var key = \"Hardcoded Timevariant Modulator\";\n"
+                 "const var timeVariant = ModuleIds[key];\n"
+                 "const var script = ModuleIds[\"ScriptProcessor\"];\n"
+                 "const var unknown = ModuleIds[\"NoSuchModule\"];\n"
+                 "const var dotted = ModuleIds.ScriptProcessor;\n");
+    ASSERT_TRUE (compile().r.wasOk()) << compile().r.getErrorMessage();
+
+    struct Case { const char* name; juce::var expected; };
+
+    const Case cases[] = {
+        { "envelope",    "Hardcoded Envelope Modulator" },
+        { "timeVariant", "Hardcoded Timevariant Modulator" },
+        { "script",      "ScriptProcessor" },
+        { "dotted",      "ScriptProcessor" },
+        { "unknown",     juce::var::undefined() },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto v = get (c.name);
+        EXPECT_TRUE (v == c.expected && v.isUndefined() == c.expected.isUndefined()) << c.name << ": " << v.toString().toStdString();
+    }
+
+    // Every type id of the chains is a constant, the ones with blanks among them.
+    auto* moduleIds = dynamic_cast<ApiClass*> (script->getScriptEngine()->getRootObject()->getSpecialData().apiClasses[1].get());
+    ASSERT_NE (moduleIds, nullptr);
+    juce::Array<juce::Identifier> constants;
+    moduleIds->addConstantNames (constants);
+
+    juce::StringArray names;
+
+    for (const auto& c : constants)
+        names.add (c.toString());
+
+    const auto typeIds = ScriptingApi::ModuleIds::collectTypeIds (root.get());
+    EXPECT_EQ (names, typeIds);
+    EXPECT_TRUE (names.contains ("Hardcoded Envelope Modulator")) << names.joinIntoString (", ");
 }
 
 TEST_F (ScriptProcessorTest, TheBufferObjectMakesBuffersAndViewsWithinBounds)
