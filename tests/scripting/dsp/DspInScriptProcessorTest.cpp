@@ -73,6 +73,20 @@ TEST_F (ScriptProcessorTest, TheLibrariesOfAProcessorNoteItsMainControllerAndOne
     EXPECT_EQ (DspFactoryRegistry::acquire()->getMainController(), &mc);
 }
 
+// Before any script is compiled, only the main controller's own "Libraries" object holds the
+// registry: a factory loaded into it stays there.
+TEST_F (ScriptProcessorTest, TheMainControllerKeepsTheDspRegistryWhileNoScriptHoldsIt)
+{
+    auto* own = dynamic_cast<DspFactory::LibraryLoader*> (mc.getDspLibraries());
+    ASSERT_NE (own, nullptr);
+    EXPECT_FALSE (own->hasMethod ("load"));
+    EXPECT_FALSE (own->hasMethod ("list"));
+    EXPECT_EQ (own->getMainController(), nullptr);
+
+    DspFactoryRegistry::acquire()->load ("kept-while-no-script-holds-it", {});
+    EXPECT_TRUE (DspFactoryRegistry::acquire()->list().contains ("kept-while-no-script-holds-it"));
+}
+
 // `module >> data` and `module << data` run the module's processBlock on the data, in place:
 // each of two equal modules gets the same buffers once, one through the method and one through
 // the operator, and the buffers must come out the same (a sine, not the input left as it was).
