@@ -38,6 +38,23 @@ namespace
         return names;
     }
 
+    /** The names of the constants of the processor's "ModuleIds" object, in their order. */
+    juce::StringArray getModuleIdsConstantNames (JavascriptMidiProcessor& p)
+    {
+        auto* moduleIds = dynamic_cast<ApiClass*> (p.getScriptEngine()->getRootObject()->getSpecialData().apiClasses[1].get());
+        juce::Array<juce::Identifier> constants;
+
+        if (moduleIds != nullptr)
+            moduleIds->addConstantNames (constants);
+
+        juce::StringArray names;
+
+        for (const auto& c : constants)
+            names.add (c.toString());
+
+        return names;
+    }
+
     const char* const eventCounters = "var ons = 0; var offs = 0; var ccs = 0; var timers = 0; var notesOff = 0;\n"
                                       "var lastNote = -1; var keys = -1;\n";
 } // namespace
@@ -56,14 +73,7 @@ TEST_F (ScriptProcessorTest, TheScriptSeesItsObjectsInTheirOrder)
                "Content Libraries Buffer Globals") << rootNames.joinIntoString (" ");
 
     // One constant per module type of the sound generator's chains, each once, in text order.
-    auto* moduleIds = script->getScriptEngine()->getRootObject()->getSpecialData().apiClasses[1].get();
-    juce::Array<juce::Identifier> constants;
-    dynamic_cast<ApiClass*> (moduleIds)->addConstantNames (constants);
-
-    juce::StringArray ids;
-
-    for (const auto& c : constants)
-        ids.add (c.toString());
+    const auto ids = getModuleIdsConstantNames (*script);
 
     auto sorted = ids;
     sorted.sort (false);
@@ -85,19 +95,7 @@ TEST_F (ScriptProcessorTest, TheScriptSeesItsObjectsInTheirOrder)
 
 TEST_F (ScriptProcessorTest, TheModuleIdsHoldTheTypesOfChildContainersInCodePointOrder)
 {
-    const auto constantNames = [this]
-    {
-        auto* moduleIds = script->getScriptEngine()->getRootObject()->getSpecialData().apiClasses[1].get();
-        juce::Array<juce::Identifier> constants;
-        dynamic_cast<ApiClass*> (moduleIds)->addConstantNames (constants);
-
-        juce::StringArray ids;
-
-        for (const auto& c : constants)
-            ids.add (c.toString());
-
-        return ids;
-    };
+    const auto constantNames = [this] { return getModuleIdsConstantNames (*script); };
 
     // The root's own chains offer MIDI processors, modulators and effects; sound generators
     // come only with a container among its children.
@@ -140,7 +138,8 @@ TEST_F (ScriptProcessorTest, EveryModuleTypeHasAConstantThatAScriptReachesByItsT
                  "const var script = ModuleIds[\"ScriptProcessor\"];\n"
                  "const var unknown = ModuleIds[\"NoSuchModule\"];\n"
                  "const var dotted = ModuleIds.ScriptProcessor;\n");
-    ASSERT_TRUE (compile().r.wasOk()) << compile().r.getErrorMessage();
+    const auto r = compile();
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
 
     struct Case { const char* name; juce::var expected; };
 
@@ -159,16 +158,7 @@ TEST_F (ScriptProcessorTest, EveryModuleTypeHasAConstantThatAScriptReachesByItsT
     }
 
     // Every type id of the chains is a constant, the ones with blanks among them.
-    auto* moduleIds = dynamic_cast<ApiClass*> (script->getScriptEngine()->getRootObject()->getSpecialData().apiClasses[1].get());
-    ASSERT_NE (moduleIds, nullptr);
-    juce::Array<juce::Identifier> constants;
-    moduleIds->addConstantNames (constants);
-
-    juce::StringArray names;
-
-    for (const auto& c : constants)
-        names.add (c.toString());
-
+    const auto names = getModuleIdsConstantNames (*script);
     const auto typeIds = ScriptingApi::ModuleIds::collectTypeIds (root.get());
     EXPECT_EQ (names, typeIds);
     EXPECT_TRUE (names.contains ("Hardcoded Envelope Modulator")) << names.joinIntoString (", ");
