@@ -47,9 +47,9 @@ TEST_F (ScriptDebugProviderTest, HoverTextsShowTheValueOfWhatIsNotALiteral)
         { "", "" } };
 
     for (const auto& [token, expected] : cases)
-        EXPECT_EQ (engine.getHoverString (token), juce::String (expected)) << token;
+        EXPECT_EQ (engine.getHoverText (token), juce::String (expected)) << token;
 
-    EXPECT_EQ (engine.getHoverString ("list"), "list: " + get ("list").toString());
+    EXPECT_EQ (engine.getHoverText ("list"), "list: " + get ("list").toString());
 }
 
 TEST_F (ScriptDebugProviderTest, AnEvaluationInsideARunningFunctionSeesItsLocalsAndParameters)
@@ -96,7 +96,7 @@ TEST_F (ScriptDebugProviderTest, EachKindHasItsLetterAndColour)
     {
         juce::Colour colour;
         char shownLetter = 0;
-        engine.getColourAndLetterForType (kind, colour, shownLetter);
+        engine.getTypeColourAndLetter (kind, colour, shownLetter);
 
         EXPECT_EQ (shownLetter, letter) << kind;
         EXPECT_EQ (colour, shade (base)) << kind;
@@ -109,12 +109,12 @@ TEST_F (ScriptDebugProviderTest, TheWatchListIsReadByIndex)
     run ("const var k = 1; var v = 2;");
     rebuildWatchList();
 
-    const auto count = engine.getNumDebugObjects();
+    const auto count = engine.getDebugEntryCount();
     ASSERT_GT (count, 0);
-    EXPECT_NE (engine.getDebugInformation (0), nullptr);
-    EXPECT_NE (engine.getDebugInformation (count - 1), nullptr);
-    EXPECT_EQ (engine.getDebugInformation (count), nullptr);
-    EXPECT_EQ (engine.getDebugInformation (-1), nullptr);
+    EXPECT_NE (engine.getDebugEntry (0), nullptr);
+    EXPECT_NE (engine.getDebugEntry (count - 1), nullptr);
+    EXPECT_EQ (engine.getDebugEntry (count), nullptr);
+    EXPECT_EQ (engine.getDebugEntry (-1), nullptr);
 }
 
 TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
@@ -122,15 +122,15 @@ TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
     run ("var plain = { a: 1, f: function() { return 2; }, inner: { x: 1 } }; var n = 3; inline function twice(x) { return x * 2; }");
     rebuildWatchList();
 
-    EXPECT_EQ (engine.getDebugObject (""), nullptr);
-    EXPECT_EQ (engine.getDebugObject ("n"), nullptr) << "a number has no object";
-    EXPECT_EQ (engine.getDebugObject ("1 +* ("), nullptr) << "a text that does not parse";
+    EXPECT_EQ (engine.findDebugObject (""), nullptr);
+    EXPECT_EQ (engine.findDebugObject ("n"), nullptr) << "a number has no object";
+    EXPECT_EQ (engine.findDebugObject ("1 +* ("), nullptr) << "a text that does not parse";
 
     // A plain object that no watch entry names is evaluated: its view is made for the caller,
     // who keeps it as long as it likes.
     {
-        const auto first = engine.getDebugObject ("plain.inner");
-        const auto second = engine.getDebugObject ("plain.inner");
+        const auto first = engine.findDebugObject ("plain.inner");
+        const auto second = engine.findDebugObject ("plain.inner");
         EXPECT_TRUE (first.isOwned());
         EXPECT_NE (first.get(), second.get()) << "each caller gets a view of its own";
         ASSERT_NE (first.get(), nullptr);
@@ -138,7 +138,7 @@ TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
         EXPECT_EQ (first->getValueText(), "plain.inner");
     }
 
-    const auto found = engine.getDebugObject ("plain");
+    const auto found = engine.findDebugObject ("plain");
     EXPECT_FALSE (found.isOwned()) << "the watch entry's own view";
     auto* wrapper = dynamic_cast<DynamicDebugableObjectWrapper*> (found.get());
     ASSERT_NE (wrapper, nullptr);
@@ -154,14 +154,14 @@ TEST_F (ScriptDebugProviderTest, TokensFindTheirDebuggableObjects)
     EXPECT_EQ ((int) wrapper->getConstantValue (0), 1);
     EXPECT_TRUE (wrapper->getConstantValue (3).isVoid());
 
-    auto* function = engine.getDebugObject ("twice").get();
+    auto* function = engine.findDebugObject ("twice").get();
     ASSERT_NE (function, nullptr);
     EXPECT_EQ (function->getCategory(), "function");
 
-    EXPECT_EQ (engine.getDebugObject ("event"), engine.getDebugObject ("event")) << "found by name in the watch list";
-    EXPECT_NE (dynamic_cast<ManualEventObject*> (engine.getDebugObject ("event").get()), nullptr);
-    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.getDebugObject ("Graphics").get()), nullptr);
-    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.getDebugObject ("g").get()), nullptr) << "by instance name";
+    EXPECT_EQ (engine.findDebugObject ("event"), engine.findDebugObject ("event")) << "found by name in the watch list";
+    EXPECT_NE (dynamic_cast<ManualEventObject*> (engine.findDebugObject ("event").get()), nullptr);
+    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.findDebugObject ("Graphics").get()), nullptr);
+    EXPECT_NE (dynamic_cast<ManualGraphicsObject*> (engine.findDebugObject ("g").get()), nullptr) << "by instance name";
 }
 
 namespace
@@ -201,7 +201,7 @@ TEST_F (ScriptDebugProviderTest, AFoundObjectOutlivesTheScriptsLastReference)
         ASSERT_EQ (CountedDebugObject::numAlive, 0);
         run (c.before);
 
-        auto found = engine.getDebugObject (c.token);
+        auto found = engine.findDebugObject (c.token);
         ASSERT_NE (found.get(), nullptr);
         EXPECT_FALSE (found.isOwned()) << "the object answers for itself";
 
@@ -221,15 +221,15 @@ TEST_F (ScriptDebugProviderTest, AScriptFunctionShowsAsAFunctionWithItsCommentAn
 
     DebugInformationBase::Ptr entry;
 
-    for (int i = 0; i < engine.getNumDebugObjects(); ++i)
-        if (auto e = engine.getDebugInformation (i); e->getTextForName() == "f")
+    for (int i = 0; i < engine.getDebugEntryCount(); ++i)
+        if (auto e = engine.getDebugEntry (i); e->getTextForName() == "f")
             entry = e;
 
     ASSERT_NE (entry, nullptr) << "the watch table lists the function";
     EXPECT_EQ (entry->getTextForTypeName(), "function");
     EXPECT_EQ (entry->getNumChildElements(), 0) << "a function has no members to expand";
 
-    const auto found = engine.getDebugObject ("f");
+    const auto found = engine.findDebugObject ("f");
     EXPECT_FALSE (found.isOwned()) << "the function answers for itself";
     auto* f = found.get();
     ASSERT_NE (f, nullptr);
@@ -424,7 +424,7 @@ TEST_F (ScriptDebugProviderTest, AnInlineFunctionDescribesItsParameters)
 {
     run ("inline function add(first, second) { return first + second; }");
 
-    auto* f = engine.getDebugObject ("add").get();
+    auto* f = engine.findDebugObject ("add").get();
     ASSERT_NE (f, nullptr);
     EXPECT_TRUE (f->getDescription().getText().endsWith ("\nParameters: first, second")) << f->getDescription().getText();
 }

@@ -21,8 +21,8 @@ inline std::unique_ptr<juce::Component> openDebugEntryPopup (KobuJavascriptEngin
     const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                   &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
 
-    for (int i = 0; i < engine.getNumDebugObjects(); ++i)
-        if (auto entry = engine.getDebugInformation (i); entry != nullptr && entry->getTextForName() == name)
+    for (int i = 0; i < engine.getDebugEntryCount(); ++i)
+        if (auto entry = engine.getDebugEntry (i); entry != nullptr && entry->getTextForName() == name)
             return std::unique_ptr<juce::Component> (entry->createViewerComponent (click, &requester));
 
     return {};

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/LearnTarget.h"
 #include "frontend/controller/ScriptComponentSelection.h"
+#include "scripting/dsp/DspFactoryLibraryLoader.h"
 
 
 namespace kobu
@@ -9,7 +10,8 @@ namespace kobu
 
 InstanceObjects::InstanceObjects()
     : learnTarget (std::make_unique<LearnTarget>()),
-      scriptComponentSelection (std::make_unique<ScriptComponentSelection>())
+      scriptComponentSelection (std::make_unique<ScriptComponentSelection>()),
+      dspLibraries (new DspFactory::LibraryLoader (nullptr))
 {
 }
 
@@ -21,6 +23,7 @@ void InstanceObjects::releaseInstanceObjects()
     learnTarget.reset();
     neuralNetworks = nullptr;
     globalRoutingManager = nullptr;
+    dspLibraries = nullptr;
 }
 
 } // namespace kobu

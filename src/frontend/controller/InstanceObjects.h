@@ -54,12 +54,18 @@ public:
     void setGlobalLookAndFeel (std::shared_ptr<juce::LookAndFeel> newLookAndFeel)  { globalLookAndFeel = std::move (newLookAndFeel); }
     juce::LookAndFeel* getGlobalLookAndFeel() const noexcept                    { return globalLookAndFeel.get(); }
 
+    /** The instance's own "Libraries" object (one without a processor, so without methods): it
+        keeps the registry of script DSP factories, and the libraries loaded into it, alive for
+        the instance's whole life, also while no script holds one.
+    */
+    juce::DynamicObject* getDspLibraries() const noexcept                       { return dspLibraries.get(); }
+
 protected:
     /** Lets go of the look-and-feel (the controller does so before its script pool goes). */
     void releaseGlobalLookAndFeel()                                 { globalLookAndFeel.reset(); }
 
     /** Lets go of the other objects, in this order: the selection, the learn target, the
-        neural networks and the routing manager.
+        neural networks, the routing manager and the DSP libraries.
     */
     void releaseInstanceObjects();
 
@@ -69,6 +75,7 @@ private:
     std::unique_ptr<LearnTarget> learnTarget;
     std::unique_ptr<ScriptComponentSelection> scriptComponentSelection;
     std::shared_ptr<juce::LookAndFeel> globalLookAndFeel;
+    juce::DynamicObject::Ptr dspLibraries;
 
     JUCE_DECLARE_NON_COPYABLE (InstanceObjects)
 };

@@ -37,8 +37,8 @@ bool ComponentForDebugInformation::search()
 
     if (auto* provider = h->getProviderBase())
     {
-        for (int i = 0; i < provider->getNumDebugObjects(); ++i)
-            if (auto entry = provider->getDebugInformation (i))
+        for (int i = 0; i < provider->getDebugEntryCount(); ++i)
+            if (auto entry = provider->getDebugEntry (i))
                 if (searchEntry (*entry, *h))
                     break;
     }

@@ -42,10 +42,10 @@ ModuleIds::ModuleIds (ProcessorWithScriptingContent* processor, Processor* sound
 ModuleIds::ModuleIds (ProcessorWithScriptingContent* processor, const juce::StringArray& ids)
     : ConstScriptingObject (processor, ids.size())
 {
-    // The module ids' own test is juce::Identifier::isValidIdentifier() without its search of
-    // the allowed set for every character.
+    // Every type id gets its constant, also one that is not a name a script can write after a
+    // dot (a type id with blanks): such a one is reached as ModuleIds["Its Type"].
     for (const auto& id : ids)
-        if (Processor::isValidIdentifierText (id))
+        if (id.isNotEmpty())
             addConstant (ScriptNameCache::get ({ id.toRawUTF8(), id.getNumBytesAsUTF8() }), id);
 }
 

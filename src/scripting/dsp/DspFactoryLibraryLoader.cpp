@@ -2,6 +2,7 @@
 
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu
 {
@@ -9,6 +10,12 @@ namespace kobu
 DspFactory::LibraryLoader::LibraryLoader (ProcessorWithScriptingContent* p)
     : registry (DspFactoryRegistry::acquire()), processor (p)
 {
+    if (p == nullptr)
+        return;
+
+    mainController = ProcessorWithScriptingContent::getMainControllerOf (p);
+    registry->setMainController (mainController);
+
     setMethod ("load", [] (const juce::var::NativeFunctionArgs& args) -> juce::var
     {
         if (auto* loader = dynamic_cast<LibraryLoader*> (args.thisObject.getObject()))

@@ -10,6 +10,9 @@ class KobuJavascriptEngine;
 /** The "Libraries" object of a script: "load"(name, argumentText) hands out the factory of
     that name (see DspFactoryRegistry::load()), "list"() describes the factories there are.
     The last script processor that loads a factory becomes the factory's processor.
+
+    Only a loader made for a processor has the two methods, and it notes the processor's main
+    controller in the registry; one made without a processor just keeps the registry alive.
 */
 class DspFactory::LibraryLoader : public juce::DynamicObject
 {
@@ -23,9 +26,13 @@ public:
     DspFactory::Ptr load (const juce::String& name, const juce::String& argumentText);
     juce::String list() const;
 
+    /** The main controller of the loader's processor (null without a processor). */
+    MainController* getMainController() const noexcept      { return mainController; }
+
 private:
     DspFactoryRegistry::Ptr registry;
     juce::WeakReference<ProcessorWithScriptingContent> processor;
+    MainController* mainController = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryLoader)
 };

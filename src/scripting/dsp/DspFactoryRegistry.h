@@ -9,6 +9,8 @@
 namespace kobu
 {
 
+class MainController;
+
 /** The factories of script DSP modules that every script of the process shares.
 
     The registry is made on the first acquire() and ends with the last holder; it starts with
@@ -45,6 +47,12 @@ public:
 
     int getNumDynamicFactories() const;
 
+    /** The main controller of the script processor whose "Libraries" object was made last
+        (null until one was made for a processor); not owned.
+    */
+    MainController* getMainController() const noexcept          { return mainController.load(); }
+    void setMainController (MainController* mc) noexcept        { mainController.store (mc); }
+
     static constexpr bool moduleLibrariesAllowedByDefault = true;
 
     static void setModuleLibrariesAllowed (bool shouldBeAllowed) noexcept;
@@ -56,6 +64,8 @@ private:
     juce::CriticalSection lock;
     juce::ReferenceCountedArray<DspFactory> staticFactories;
     juce::ReferenceCountedArray<DynamicDspFactory> dynamicFactories;
+
+    std::atomic<MainController*> mainController { nullptr };
 
     static std::atomic<bool> moduleLibrariesAllowed;
 

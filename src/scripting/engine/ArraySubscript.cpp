@@ -1,6 +1,7 @@
 #include "scripting/engine/ArraySubscript.h"
 
 #include "nodegraph/ScriptMethodTable.h"
+#include "scripting/api/ApiClass.h"
 #include "scripting/api/AssignableObject.h"
 #include "scripting/engine/BinaryOperatorBase.h"
 #include "scripting/engine/GrowthLimits.h"
@@ -128,6 +129,14 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
     // A network object that names its elements by position and by id (a network's nodes).
     if (auto* owner = getIndexedOwner (v))
         return owner->getElement (owner->getElementIndex (index->evaluate (s)));
+
+    // An API object's constant by its text: ModuleIds["Hardcoded Envelope Modulator"].
+    if (auto* api = dynamic_cast<ApiClass*> (v.getObject()))
+    {
+        const auto key = getKey (index->evaluate (s));
+        const auto constantIndex = key.isNull() ? -1 : api->findConstant (key);
+        return constantIndex >= 0 ? api->getConstantValue (constantIndex) : juce::var::undefined();
+    }
 
     return juce::var::undefined();
 }

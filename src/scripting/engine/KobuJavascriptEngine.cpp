@@ -492,21 +492,21 @@ KobuJavascriptEngine::RootObject* KobuJavascriptEngine::getRootObject() const no
 }
 
 //==============================================================================
-int KobuJavascriptEngine::getNumDebugObjects() const
+int KobuJavascriptEngine::getDebugEntryCount() const
 {
     auto& data = root->getSpecialData();
     const juce::ScopedLock sl (data.debugLock);
     return data.debugInformation.size();
 }
 
-DebugInformationBase::Ptr KobuJavascriptEngine::getDebugInformation (int index) const
+DebugInformationBase::Ptr KobuJavascriptEngine::getDebugEntry (int index) const
 {
     auto& data = root->getSpecialData();
     const juce::ScopedLock sl (data.debugLock);
     return data.debugInformation[index];
 }
 
-void KobuJavascriptEngine::getColourAndLetterForType (int kind, juce::Colour& colour, char& letter) const
+void KobuJavascriptEngine::getTypeColourAndLetter (int kind, juce::Colour& colour, char& letter) const
 {
     static const juce::Colour baseColours[] = { juce::Colours::red, juce::Colours::cyan, juce::Colours::yellow,
                                                 juce::Colours::blue, juce::Colours::green, juce::Colours::purple,
@@ -520,7 +520,7 @@ void KobuJavascriptEngine::getColourAndLetterForType (int kind, juce::Colour& co
     colour = base.withAlpha ((juce::uint8) 0x99).withBrightness (0.8f);
 }
 
-juce::String KobuJavascriptEngine::getHoverString (const juce::String& token)
+juce::String KobuJavascriptEngine::getHoverText (const juce::String& token)
 {
     try
     {
@@ -534,7 +534,7 @@ juce::String KobuJavascriptEngine::getHoverString (const juce::String& token)
     return {};
 }
 
-ApiProviderBase::FoundObject KobuJavascriptEngine::getDebugObject (const juce::String& token)
+ApiProviderBase::FoundObject KobuJavascriptEngine::findDebugObject (const juce::String& token)
 {
     if (token.isEmpty())
         return nullptr;

@@ -234,26 +234,26 @@ public:
 
     //==============================================================================
     /** The watch list of the root data, read under its debug lock. */
-    int getNumDebugObjects() const override;
-    DebugInformationBase::Ptr getDebugInformation (int index) const override;
+    int getDebugEntryCount() const override;
+    DebugInformationBase::Ptr getDebugEntry (int index) const override;
 
     /** The letter of kinds 0 to 8 is the character of "RVCIGFAFN" at the kind; any other kind
         is shown as a variable. The colours are the kinds' base colours at alpha 0x99 and
         brightness 0.8.
     */
-    void getColourAndLetterForType (int kind, juce::Colour& colour, char& letter) const override;
+    void getTypeColourAndLetter (int kind, juce::Colour& colour, char& letter) const override;
 
     /** "token: value" when the token evaluates to a value whose text differs from the token;
         empty for a literal and for a token that fails to parse or to evaluate.
     */
-    juce::String getHoverString (const juce::String& token) override;
+    juce::String getHoverText (const juce::String& token) override;
 
     /** The object of the watch entry of that name; else, by evaluating the token, the
         "Array" or "String" entry's object for an array or a string, a debuggable object
         itself, or a new view of a plain object named after the token, which the caller owns.
         None for anything else and for errors.
     */
-    FoundObject getDebugObject (const juce::String& token) override;
+    FoundObject findDebugObject (const juce::String& token) override;
 
 private:
     juce::ReferenceCountedObjectPtr<KobuJavascriptPreprocessor> preprocessor;

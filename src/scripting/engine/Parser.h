@@ -180,12 +180,15 @@ private:
     Expression::Ptr resolveName (JavascriptNamespace* prefixNamespace);
 
     /** A name of a registered API object: `Name.member` of an API class bound to its constant
-        or method now; any other registered object as a value whose members are found when
-        the expression runs.
+        or method now, `Name[text]` of an API class its constant of that text when it runs;
+        any other registered object as a value whose members are found when the expression
+        runs.
     */
     Expression::Ptr parseApiReference (int apiIndex);
 
-    /** `Name.member` or `Name.member (...)` of an API class, bound to the member now. */
+    /** `Name.member` or `Name.member (...)` of an API class, bound to the member now; for
+        `Name[...]` the object as a value (the subscript follows).
+    */
     Expression::Ptr readApiExpression();
     Expression::Ptr readPostfix (Expression::Ptr);
     Expression::Ptr readArrowFunction (Expression::Ptr parameters);

@@ -262,6 +262,11 @@ RootObject::Expression::Ptr Parser::readApiExpression()
         const auto objectName = readIdentifier();
         ApiClass::Ptr apiClass (root->getApiObject (objectName));
 
+        // Name["member"]: the object as a value, whose constant of that text is found when the
+        // subscript runs (a constant whose name has blanks has no other way in).
+        if (currentType == T::openBracket)
+            return std::make_unique<LiteralValue> (start, juce::var (apiClass.get()));
+
         expect (T::dot);
         const auto member = readIdentifier();
         const auto fullName = objectName.toString() + "." + member.toString();

@@ -10,9 +10,9 @@ DebugableObjectBase* ApiProviderBase::findObjectByName (const juce::String& toke
 
     const juce::Identifier id (token);
 
-    for (int i = 0; i < getNumDebugObjects(); ++i)
+    for (int i = 0; i < getDebugEntryCount(); ++i)
     {
-        auto entry = getDebugInformation (i);
+        auto entry = getDebugEntry (i);
 
         if (entry == nullptr)
             continue;

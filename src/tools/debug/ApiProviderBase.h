@@ -23,7 +23,7 @@ class ApiProviderBase
 public:
     class ApiComponentBase;
 
-    /** What getDebugObject found: an object that the provider holds, or a view made for this
+    /** What findDebugObject found: an object that the provider holds, or a view made for this
         question, which the result owns.
 
         An object that lives by reference count (a script value: an evaluation may have made
@@ -184,21 +184,21 @@ public:
     virtual ~ApiProviderBase() = default;
 
     /** The number of top-level watch-table entries. */
-    virtual int getNumDebugObjects() const = 0;
+    virtual int getDebugEntryCount() const = 0;
 
     /** The entry at that index; null outside the list. */
-    virtual DebugInformationBase::Ptr getDebugInformation (int index) const = 0;
+    virtual DebugInformationBase::Ptr getDebugEntry (int index) const = 0;
 
     /** The colour and the letter that the tools show for an entry kind. */
-    virtual void getColourAndLetterForType (int kind, juce::Colour& colour, char& letter) const = 0;
+    virtual void getTypeColourAndLetter (int kind, juce::Colour& colour, char& letter) const = 0;
 
     /** A short text about a token under the mouse; empty for none. */
-    virtual juce::String getHoverString (const juce::String& token)    { juce::ignoreUnused (token); return {}; }
+    virtual juce::String getHoverText (const juce::String& token)    { juce::ignoreUnused (token); return {}; }
 
     /** The debuggable object that a token names (findObjectByName here), or none. An object
         of the provider's is used at once; one made for the question is the caller's.
     */
-    virtual FoundObject getDebugObject (const juce::String& token)      { return findObjectByName (token); }
+    virtual FoundObject findDebugObject (const juce::String& token)      { return findObjectByName (token); }
 
     /** The object of the first entry whose object's type name, or else its instance name,
         equals the token, passing over objects excluded from lookups; null for an empty token

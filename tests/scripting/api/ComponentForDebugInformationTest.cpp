@@ -46,9 +46,9 @@ namespace
     struct WatchedProvider : public ApiProviderBase,
                              public ApiProviderBase::Holder
     {
-        int getNumDebugObjects() const override                      { return entries.size(); }
-        DebugInformationBase::Ptr getDebugInformation (int i) const override { return entries[i]; }
-        void getColourAndLetterForType (int, juce::Colour&, char&) const override {}
+        int getDebugEntryCount() const override                      { return entries.size(); }
+        DebugInformationBase::Ptr getDebugEntry (int i) const override { return entries[i]; }
+        void getTypeColourAndLetter (int, juce::Colour&, char&) const override {}
         ApiProviderBase* getProviderBase() override                  { return this; }
 
         juce::ReferenceCountedArray<WatchedEntry> entries;
@@ -129,7 +129,7 @@ TEST (ComponentForDebugInformationTest, TheNameLookupPassesOverExcludedObjects)
     const Case cases[] = { { "", nullptr }, { "Synth", shown }, { "Button1", byInstance }, { "ScriptButton", byInstance }, { "Other", nullptr } };
 
     for (const auto& c : cases)
-        EXPECT_EQ (provider.getDebugObject (c.token), c.expected) << c.token;
+        EXPECT_EQ (provider.findDebugObject (c.token), c.expected) << c.token;
 }
 
 } // namespace kobu::test

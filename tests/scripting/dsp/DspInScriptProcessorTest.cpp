@@ -5,6 +5,7 @@
 #include "../processors/ScriptProcessorTestHelpers.h"
 #include "support/SourceTree.h"
 
+#include "scripting/dsp/DspFactoryLibraryLoader.h"
 #include "scripting/dsp/DspInstance.h"
 #include "scripting/dsp/DynamicDspFactory.h"
 #include "scripting/engine/RootObject.h"
@@ -41,6 +42,49 @@ TEST_F (ScriptProcessorTest, AModuleOfAScriptProcessorLogsUnderTheProcessorAndIt
         EXPECT_EQ (f.id, "peak_meter");
         EXPECT_EQ (f.processor.get(), script);
     }
+}
+
+// The "Libraries" object of a processor notes the processor's main controller, in itself and in
+// the registry that every script shares; one made without a processor has no methods.
+TEST_F (ScriptProcessorTest, TheLibrariesOfAProcessorNoteItsMainControllerAndOnesWithoutAProcessorHaveNoMethods)
+{
+    setCallback (Callback::onInit, "var text = Libraries.list();");
+    const auto r = compile();
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    EXPECT_TRUE (get ("text").toString().startsWith ("Available static libraries: \ncore\n"));
+
+    auto* libraries = dynamic_cast<DspFactory::LibraryLoader*> (script->getScriptEngine()->getRootObject()
+                                                                    ->getProperty ("Libraries").getObject());
+    ASSERT_NE (libraries, nullptr);
+    EXPECT_EQ (libraries->getMainController(), &mc);
+    EXPECT_EQ (DspFactoryRegistry::acquire()->getMainController(), &mc);
+
+    struct Case { ProcessorWithScriptingContent* processor; bool hasMethods; };
+
+    for (const auto& c : { Case { script, true }, Case { nullptr, false } })
+    {
+        juce::ReferenceCountedObjectPtr<DspFactory::LibraryLoader> loader (new DspFactory::LibraryLoader (c.processor));
+        EXPECT_EQ (loader->hasMethod ("load"), c.hasMethods);
+        EXPECT_EQ (loader->hasMethod ("list"), c.hasMethods);
+        EXPECT_EQ (loader->getMainController(), c.hasMethods ? &mc : nullptr);
+    }
+
+    // The loader without a processor leaves the registry's main controller as it was.
+    EXPECT_EQ (DspFactoryRegistry::acquire()->getMainController(), &mc);
+}
+
+// Before any script is compiled, only the main controller's own "Libraries" object holds the
+// registry: a factory loaded into it stays there.
+TEST_F (ScriptProcessorTest, TheMainControllerKeepsTheDspRegistryWhileNoScriptHoldsIt)
+{
+    auto* own = dynamic_cast<DspFactory::LibraryLoader*> (mc.getDspLibraries());
+    ASSERT_NE (own, nullptr);
+    EXPECT_FALSE (own->hasMethod ("load"));
+    EXPECT_FALSE (own->hasMethod ("list"));
+    EXPECT_EQ (own->getMainController(), nullptr);
+
+    DspFactoryRegistry::acquire()->load ("kept-while-no-script-holds-it", {});
+    EXPECT_TRUE (DspFactoryRegistry::acquire()->list().contains ("kept-while-no-script-holds-it"));
 }
 
 // `module >> data` and `module << data` run the module's processBlock on the data, in place:

@@ -5,6 +5,7 @@
 #include "scripting/dsp/DspFactoryLibraryLoader.h"
 #include "scripting/dsp/DspInstance.h"
 #include "scripting/dsp/DynamicDspFactory.h"
+#include "ScriptContentStandIn.h"
 
 #include <limits>
 
@@ -17,8 +18,10 @@ class DspScriptTest : public ScriptTest
 protected:
     void SetUp() override
     {
-        DspFactory::LibraryLoader::registerIn (engine, nullptr);
+        DspFactory::LibraryLoader::registerIn (engine, &processor);
     }
+
+    ScriptContentStandIn processor;
 
     /** A buffer of the size, every sample the value, as a root variable of the script. */
     juce::VariantBuffer& addBuffer (const char* name, int numSamples, float value = 0.0f)

@@ -266,9 +266,9 @@ TEST_F (ScriptProcessorTest, GlobalVariablesAreSharedByEveryScriptOfTheControlle
         auto* engine = p->getScriptEngine();
         juce::StringArray globals;
 
-        for (int i = 0; i < engine->getNumDebugObjects(); ++i)
+        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
         {
-            auto entry = engine->getDebugInformation (i);
+            auto entry = engine->getDebugEntry (i);
 
             if (entry->getType() == DebugInformation::Globals)
             {
@@ -394,7 +394,7 @@ TEST_F (ScriptProcessorTest, TheWatchListIsRebuiltAndEachCallbackSourceToldItsFi
     ASSERT_TRUE (compile().r.wasOk());
 
     auto* engine = script->getScriptEngine();
-    ASSERT_GT (engine->getNumDebugObjects(), 0) << "the compile built the watch list";
+    ASSERT_GT (engine->getDebugEntryCount(), 0) << "the compile built the watch list";
 
     juce::StringArray told;
     auto* knob = content().getComponent ("Knob");

@@ -198,8 +198,8 @@ const var plain = { "a": 1 };
 
     const auto entryOf = [engine] (const juce::String& name) -> DebugInformationBase::Ptr
     {
-        for (int i = 0; i < engine->getNumDebugObjects(); ++i)
-            if (auto e = engine->getDebugInformation (i); e != nullptr && e->getTextForName() == name)
+        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+            if (auto e = engine->getDebugEntry (i); e != nullptr && e->getTextForName() == name)
                 return e;
 
         return nullptr;

@@ -4,6 +4,7 @@
 
 #include "ScriptProcessorTestHelpers.h"
 
+#include "scripting/api/ScriptingApiModuleIds.h"
 #include "scripting/api/ScriptingApiSampler.h"
 #include "scripting/api/ScriptingApiServer.h"
 #include "scripting/engine/KobuSpecialData.h"
@@ -37,6 +38,23 @@ namespace
         return names;
     }
 
+    /** The names of the constants of the processor's "ModuleIds" object, in their order. */
+    juce::StringArray getModuleIdsConstantNames (JavascriptMidiProcessor& p)
+    {
+        auto* moduleIds = dynamic_cast<ApiClass*> (p.getScriptEngine()->getRootObject()->getSpecialData().apiClasses[1].get());
+        juce::Array<juce::Identifier> constants;
+
+        if (moduleIds != nullptr)
+            moduleIds->addConstantNames (constants);
+
+        juce::StringArray names;
+
+        for (const auto& c : constants)
+            names.add (c.toString());
+
+        return names;
+    }
+
     const char* const eventCounters = "var ons = 0; var offs = 0; var ccs = 0; var timers = 0; var notesOff = 0;\n"
                                       "var lastNote = -1; var keys = -1;\n";
 } // namespace
@@ -55,14 +73,7 @@ TEST_F (ScriptProcessorTest, TheScriptSeesItsObjectsInTheirOrder)
                "Content Libraries Buffer Globals") << rootNames.joinIntoString (" ");
 
     // One constant per module type of the sound generator's chains, each once, in text order.
-    auto* moduleIds = script->getScriptEngine()->getRootObject()->getSpecialData().apiClasses[1].get();
-    juce::Array<juce::Identifier> constants;
-    dynamic_cast<ApiClass*> (moduleIds)->addConstantNames (constants);
-
-    juce::StringArray ids;
-
-    for (const auto& c : constants)
-        ids.add (c.toString());
+    const auto ids = getModuleIdsConstantNames (*script);
 
     auto sorted = ids;
     sorted.sort (false);
@@ -84,19 +95,7 @@ TEST_F (ScriptProcessorTest, TheScriptSeesItsObjectsInTheirOrder)
 
 TEST_F (ScriptProcessorTest, TheModuleIdsHoldTheTypesOfChildContainersInCodePointOrder)
 {
-    const auto constantNames = [this]
-    {
-        auto* moduleIds = script->getScriptEngine()->getRootObject()->getSpecialData().apiClasses[1].get();
-        juce::Array<juce::Identifier> constants;
-        dynamic_cast<ApiClass*> (moduleIds)->addConstantNames (constants);
-
-        juce::StringArray ids;
-
-        for (const auto& c : constants)
-            ids.add (c.toString());
-
-        return ids;
-    };
+    const auto constantNames = [this] { return getModuleIdsConstantNames (*script); };
 
     // The root's own chains offer MIDI processors, modulators and effects; sound generators
     // come only with a container among its children.
@@ -126,6 +125,43 @@ TEST_F (ScriptProcessorTest, TheModuleIdsHoldTheTypesOfChildContainersInCodePoin
     auto unique = ids;
     unique.removeDuplicates (false);
     EXPECT_EQ (unique.size(), ids.size());
+}
+
+TEST_F (ScriptProcessorTest, EveryModuleTypeHasAConstantThatAScriptReachesByItsText)
+{
+    // The sine generator's modulator chains offer types whose ids hold blanks: a script reaches
+    // them by subscript, with a literal or a variable, as it reaches any other id.
+    setCallback (Callback::onInit,
+                 "const var envelope = ModuleIds[\"Hardcoded Envelope Modulator\"];\n"
+                 "var key = \"Hardcoded Timevariant Modulator\";\n"
+                 "const var timeVariant = ModuleIds[key];\n"
+                 "const var script = ModuleIds[\"ScriptProcessor\"];\n"
+                 "const var unknown = ModuleIds[\"NoSuchModule\"];\n"
+                 "const var dotted = ModuleIds.ScriptProcessor;\n");
+    const auto r = compile();
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    struct Case { const char* name; juce::var expected; };
+
+    const Case cases[] = {
+        { "envelope",    "Hardcoded Envelope Modulator" },
+        { "timeVariant", "Hardcoded Timevariant Modulator" },
+        { "script",      "ScriptProcessor" },
+        { "dotted",      "ScriptProcessor" },
+        { "unknown",     juce::var::undefined() },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto v = get (c.name);
+        EXPECT_TRUE (v == c.expected && v.isUndefined() == c.expected.isUndefined()) << c.name << ": " << v.toString().toStdString();
+    }
+
+    // Every type id of the chains is a constant, the ones with blanks among them.
+    const auto names = getModuleIdsConstantNames (*script);
+    const auto typeIds = ScriptingApi::ModuleIds::collectTypeIds (root.get());
+    EXPECT_EQ (names, typeIds);
+    EXPECT_TRUE (names.contains ("Hardcoded Envelope Modulator")) << names.joinIntoString (", ");
 }
 
 TEST_F (ScriptProcessorTest, TheBufferObjectMakesBuffersAndViewsWithinBounds)

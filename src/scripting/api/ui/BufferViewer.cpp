@@ -198,8 +198,8 @@ void BufferViewer::providerWasRebuilt()
         return false;
     };
 
-    for (int i = 0; i < provider->getNumDebugObjects(); ++i)
-        search (provider->getDebugInformation (i).get());
+    for (int i = 0; i < provider->getDebugEntryCount(); ++i)
+        search (provider->getDebugEntry (i).get());
 }
 
 void BufferViewer::providerCleared()

@@ -25,9 +25,9 @@ namespace
     struct BufferViewerProvider : public ApiProviderBase,
                                   public ApiProviderBase::Holder
     {
-        int getNumDebugObjects() const override                      { return entries.size(); }
-        DebugInformationBase::Ptr getDebugInformation (int i) const override { return entries[i]; }
-        void getColourAndLetterForType (int, juce::Colour&, char&) const override {}
+        int getDebugEntryCount() const override                      { return entries.size(); }
+        DebugInformationBase::Ptr getDebugEntry (int i) const override { return entries[i]; }
+        void getTypeColourAndLetter (int, juce::Colour&, char&) const override {}
         ApiProviderBase* getProviderBase() override                  { return this; }
 
         void set (const juce::Identifier& id, juce::var value)
@@ -78,12 +78,12 @@ TEST (BufferViewerTest, PlottableValuesAreSplitIntoLabelledGraphs)
 
         BufferViewerProvider provider;
         provider.set ("v", c.value);
-        BufferViewer viewer (provider.getDebugInformation (0).get(), &provider);
+        BufferViewer viewer (provider.getDebugEntry (0).get(), &provider);
 
         viewer.refresh();
 
         // "cN" stands for the name of the entry's child N.
-        auto entry = provider.getDebugInformation (0);
+        auto entry = provider.getDebugEntry (0);
         juce::StringArray expected;
 
         for (auto& e : c.expected)
@@ -110,7 +110,7 @@ TEST (BufferViewerTest, TheViewerFindsItsEntryAgainAfterARebuild)
     BufferViewerProvider provider;
     provider.set ("v", bufferViewerJson ("[1, 2, 3]"));
 
-    auto viewer = std::make_unique<BufferViewer> (provider.getDebugInformation (0).get(), &provider);
+    auto viewer = std::make_unique<BufferViewer> (provider.getDebugEntry (0).get(), &provider);
     EXPECT_EQ (viewer->getName(), "Graph Viewer: Ns.v");
     EXPECT_EQ (provider.getNumRegisteredComponents(), 1);
     viewer->refresh();
@@ -252,8 +252,8 @@ TEST_F (ScriptProcessorTest, TheGraphOfAVariableFollowsItThroughARecompile)
     auto* engine = script->getScriptEngine();
     std::unique_ptr<BufferViewer> viewer;
 
-    for (int i = 0; i < engine->getNumDebugObjects(); ++i)
-        if (auto entry = engine->getDebugInformation (i); entry->getTextForName() == "d")
+    for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+        if (auto entry = engine->getDebugEntry (i); entry->getTextForName() == "d")
             viewer.reset (dynamic_cast<BufferViewer*> (entry->createViewerComponent (click, &requester)));
 
     ASSERT_NE (viewer, nullptr);
@@ -294,9 +294,9 @@ TEST_F (ScriptProcessorTest, TheSplitGraphsOfAVariableAreNamedAfterItsMembers)
 
     const auto graphsOf = [&] (const juce::String& variable)
     {
-        for (int i = 0; i < engine->getNumDebugObjects(); ++i)
+        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
         {
-            if (auto entry = engine->getDebugInformation (i); entry->getTextForName() == variable)
+            if (auto entry = engine->getDebugEntry (i); entry->getTextForName() == variable)
             {
                 std::unique_ptr<BufferViewer> viewer (dynamic_cast<BufferViewer*> (entry->createViewerComponent (click, &requester)));
 
@@ -316,9 +316,9 @@ TEST_F (ScriptProcessorTest, TheSplitGraphsOfAVariableAreNamedAfterItsMembers)
     EXPECT_EQ (graphsOf ("one"), juce::StringArray ({ "0:one:2" }));
 
     // The rows' children read the variable as it is now.
-    for (int i = 0; i < engine->getNumDebugObjects(); ++i)
+    for (int i = 0; i < engine->getDebugEntryCount(); ++i)
     {
-        if (auto entry = engine->getDebugInformation (i); entry->getTextForName() == "lists")
+        if (auto entry = engine->getDebugEntry (i); entry->getTextForName() == "lists")
         {
             ASSERT_EQ (entry->getNumChildElements(), 3);
             get ("lists[1] = [42]");

@@ -66,8 +66,8 @@ protected:
     {
         auto* engine = script->getScriptEngine();
 
-        for (int i = 0; i < engine->getNumDebugObjects(); ++i)
-            if (auto e = engine->getDebugInformation (i); e != nullptr && e->getTextForName() == name)
+        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+            if (auto e = engine->getDebugEntry (i); e != nullptr && e->getTextForName() == name)
                 return e;
 
         ADD_FAILURE() << "no row " << name;

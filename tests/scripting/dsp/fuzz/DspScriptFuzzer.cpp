@@ -10,6 +10,7 @@
 // The test run calls it over a corpus (DspScriptFuzzTest.cpp); compiled with
 // KOBU_DSP_SCRIPT_FUZZER, this file also provides the entry point of a libFuzzer binary.
 
+#include "../ScriptContentStandIn.h"
 #include "scripting/dsp/DspFactoryLibraryLoader.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"
@@ -39,9 +40,10 @@ int runDspScriptInput (const std::uint8_t* data, std::size_t size)
 
     const LibrariesOffDuringTheRun librariesOff;
 
+    test::ScriptContentStandIn processor;
     KobuJavascriptEngine engine;
     engine.setMaximumExecutionTime (juce::RelativeTime::milliseconds (50));
-    DspFactory::LibraryLoader::registerIn (engine, nullptr);
+    DspFactory::LibraryLoader::registerIn (engine, &processor);
 
     auto* root = engine.getRootObject();
 

@@ -125,9 +125,9 @@ protected:
     {
         auto* engine = script->getScriptEngine();
 
-        for (int i = 0; i < engine->getNumDebugObjects(); ++i)
+        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
         {
-            auto entry = engine->getDebugInformation (i);
+            auto entry = engine->getDebugEntry (i);
 
             if (entry != nullptr && entry->getExpression() == "fft")
             {

@@ -65,9 +65,9 @@ ComponentWithPreferredSize* DebugableObjectItem::create (juce::Component*, const
 
     if (auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr)
     {
-        for (int i = 0; i < engine->getNumDebugObjects(); ++i)
+        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
         {
-            if (auto entry = ScriptBroadcaster::DebugableObjectListener::findDebugInformation (engine->getDebugInformation (i), debugObject))
+            if (auto entry = ScriptBroadcaster::DebugableObjectListener::findDebugInformation (engine->getDebugEntry (i), debugObject))
             {
                 item->text = entry->getTextForName();
                 item->location = entry->getLocation();
