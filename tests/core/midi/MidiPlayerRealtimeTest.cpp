@@ -8,13 +8,7 @@
 #include "core/midi/MidiPlayerTestHelpers.h"
 
 #include "support/AllocationCounter.h"
-#include "support/MessageLoop.h"
-#include "update/RealtimeContext.h"
-
-#include <atomic>
-#include <functional>
-#include <optional>
-#include <thread>
+#include "support/AudioThreadWhileHeld.h"
 
 namespace kobu::test
 {
@@ -139,51 +133,6 @@ protected:
         buffer.clear();
     }
 
-    /** Runs the audio thread's work on a thread of its own while the test's thread holds the
-        write side of the lock, as the message thread does; a success when the work returned
-        while the lock was held, without a heap call.
-    */
-    ::testing::AssertionResult runWhileHeld (ReadWriteSpinLock& lock, const std::function<void()>& work)
-    {
-        std::optional<ReadWriteSpinLock::ScopedWriteLock> held;
-        held.emplace (lock);
-
-        std::atomic<bool> returned { false };
-        std::atomic<int> numHeapCalls { -1 };
-
-        std::thread audio ([&]
-        {
-            const auto id = juce::Thread::getCurrentThreadId();
-            mc.getEngineLocks().addAudioThread (id);
-
-            {
-                ScopedAllocationCounter allocations;
-
-                {
-                    ScopedRealtimeContext realtime;
-                    work();
-                }
-
-                numHeapCalls.store (allocations.getCount());
-            }
-
-            mc.getEngineLocks().removeAudioThread (id);
-            returned.store (true);
-        });
-
-        auto result = waitUntil ("the audio thread to return while the lock is held", [&] { return returned.load(); });
-        held.reset();
-        audio.join();
-
-        if (! result)
-            return result;
-
-        if (ScopedAllocationCounter::canCount() && numHeapCalls.load() != 0)
-            return ::testing::AssertionFailure() << numHeapCalls.load() << " heap calls";
-
-        return ::testing::AssertionSuccess();
-    }
-
     /** A block of the engine with the host's MIDI, into buffers made beforehand. */
     void renderHostBlock()
     {
@@ -247,13 +196,13 @@ TEST_F (MidiPlayerRecordingRealtimeTest, NotesRecordedWhileTheMessageThreadHolds
         {
             midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
             midi.addEvent (juce::MidiMessage::noteOff (1, 64), 256);
-            ASSERT_TRUE (runWhileHeld (c.lock (*player), [&] { renderHostBlock(); }));
+            ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, c.lock (*player), [&] { renderHostBlock(); }));
         }
         else
         {
             renderHostBlock();
             auto* chain = synth->getMidiProcessorChain();
-            ASSERT_TRUE (runWhileHeld (c.lock (*player), [&] { chain->processKobuEvent (on); chain->processKobuEvent (off); }));
+            ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, c.lock (*player), [&] { chain->processKobuEvent (on); chain->processKobuEvent (off); }));
         }
 
         renderHostBlock();
@@ -291,7 +240,7 @@ TEST_F (MidiPlayerRecordingRealtimeTest, ANoteHeldAcrossALoopEndThatMeetsAMergeE
     }
 
     // The block after the loop end meets the lists held by a merge.
-    ASSERT_TRUE (runWhileHeld (MidiPlayerTestAccess::getOverdubLock (*player), [&] { renderHostBlock(); }));
+    ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, MidiPlayerTestAccess::getOverdubLock (*player), [&] { renderHostBlock(); }));
 
     for (int block = 0; block < 3; ++block)
     {

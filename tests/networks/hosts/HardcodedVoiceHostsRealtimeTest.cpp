@@ -9,13 +9,9 @@
 
 #include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
-#include "support/MessageLoop.h"
+#include "support/AudioThreadWhileHeld.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <optional>
-#include <thread>
 
 namespace kobu::test
 {
@@ -86,36 +82,12 @@ TEST_F (HardcodedVoiceHostsRealtime, PolyphonicEffectAnswersItsTailDuringANetwor
         HeldPolyphonicFX fx (&mc, "Poly", 256);
         ASSERT_TRUE (loadProbe (fx, 48000.0, 512, c.network));
 
-        std::optional<ReadWriteSpinLock::ScopedWriteLock> change;
-        change.emplace (fx.getNetworkLock());
-
-        std::atomic<bool> returned { false }, tail { false }, resets { false };
-        std::atomic<int> numHeapCalls { -1 };
-
-        // The voice bookkeeping of the audio thread asks while the change holds the network.
-        std::thread audio ([&]
-        {
-            ScopedAllocationCounter allocations;
-
-            {
-                ScopedRealtimeContext realtime;
-                tail.store (fx.hasTail());
-                resets.store (fx.usesVoiceResets());
-            }
-
-            numHeapCalls.store (allocations.getCount());
-            returned.store (true);
-        });
-
-        const auto returnedDuringChange = waitUntil ("the tail question to return while the network is held",
-                                                     [&] { return returned.load(); });
-        change.reset();
-        audio.join();
-
-        ASSERT_TRUE (returnedDuringChange) << "the audio thread waited for the network change";
-        EXPECT_EQ (numHeapCalls.load(), 0);
-        EXPECT_TRUE (tail.load()) << "during the change the voices keep their tails";
-        EXPECT_TRUE (resets.load());
+        // The voice bookkeeping of the audio thread asks while a change holds the network.
+        bool tail = false, resets = false;
+        ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, fx.getNetworkLock(), [&] { tail = fx.hasTail(); resets = fx.usesVoiceResets(); }))
+            << "the audio thread waited for the network change";
+        EXPECT_TRUE (tail) << "during the change the voices keep their tails";
+        EXPECT_TRUE (resets);
 
         EXPECT_EQ (fx.hasTail(), c.hasTail) << "after the change the network answers";
         EXPECT_EQ (fx.usesVoiceResets(), c.hasTail);
