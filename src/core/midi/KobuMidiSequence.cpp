@@ -176,7 +176,11 @@ int KobuMidiSequence::getFirstIndexAtOrAfter (const juce::MidiMessageSequence& t
 double KobuMidiSequence::getLengthInQuarters() const noexcept
 {
     ReadWriteSpinLock::ScopedReadLock sl (lock);
+    return getLengthInQuartersWhileLocked();
+}
 
+double KobuMidiSequence::getLengthInQuartersWhileLocked() const noexcept
+{
     if (artificialLengthInQuarters != -1.0)
         return artificialLengthInQuarters;
 

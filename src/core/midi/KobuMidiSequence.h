@@ -173,6 +173,9 @@ public:
     /** getLengthInTicks() for a caller that holds the read side of getLock(). */
     double getLengthInTicksWhileLocked() const noexcept KOBU_NONBLOCKING;
 
+    /** getLengthInQuarters() for a caller that holds the read side of getLock(). */
+    double getLengthInQuartersWhileLocked() const noexcept KOBU_NONBLOCKING;
+
     /** Moves the playback place: the next event played is the first one at or after the tick. */
     void setPlaybackPositionInTicks (double tick) noexcept;
 

@@ -31,7 +31,8 @@ class MidiProcessorChain;
     locks, held for the whole block, and never owns a reference: a sequence that leaves the
     list is released on the thread that removed it. The three listener lists are replaced
     whole (copy, then swap under their lock), so that the audio thread never walks a list
-    that is being changed.
+    that is being changed. Recording never waits for the message thread: what meets a merge
+    or a list change on the way waits in the player for the next event or block.
 
     @code
     auto* player = new MidiPlayer (mc, "Player");
@@ -367,10 +368,29 @@ private:
 
     void recordEvent (const KobuEvent& e) noexcept;
 
+    /** The current sequence's length in quarters for a recorded event's time, -1 without a
+        current sequence. It never waits: while another thread changes the sequence list or
+        the sequence, the length that the last block (or event) read stands in.
+    */
+    double getLengthForRecording() noexcept;
+
     /** Moves the events that wait in the record backlog into the recording lists, when the
-        write side of their lock is free at once. The recording (audio) thread only.
+        write side of their lock is free at once; before them, the notes held across a loop
+        end that met the lists locked are marked for ending. The recording (audio) thread only.
     */
     void flushRecordBacklog() noexcept;
+
+    /** Gives the events of the backlog that have not met the record processors to them, when
+        no other thread changes the processor list; those they ignore leave the backlog.
+    */
+    void processRecordBacklog() noexcept;
+
+    /** The loop-end step of a recording block: the notes held across the loop end end at the
+        tick. Without waiting: while the message thread holds the lists, the tick waits for
+        the next flush of the backlog, which marks them before it adds anything.
+    */
+    void endNotesHeldAcrossLoopEnd (double loopEndTick) noexcept;
+    void endNotesHeldAcrossLoopEndWhileLocked (double loopEndTick) noexcept;
     void dropRecordBacklogIfCleared() noexcept;
     void addRecordedEventWhileLocked (const KobuEvent& r) noexcept;
     void mergeRecordedEvents();
@@ -415,11 +435,21 @@ private:
     KobuEvent overdubEvents[recordListSize];
     int numOverdubEvents = 0;
 
-    // Recorded events that met the lists locked by the message thread (a merge, a copy): they
-    // wait here, in their order, for the next try. Only the recording thread touches them.
+    // Recorded events that met the lists locked by the message thread (a merge, a copy), or
+    // the record processors' list being changed: they wait here, in their order, for the next
+    // try. The first numProcessedInRecordBacklog of them have met the record processors, the
+    // others still wait for them. Only the recording thread touches them.
     KobuEvent recordBacklog[recordListSize];
-    int numInRecordBacklog = 0;
+    int numInRecordBacklog = 0, numProcessedInRecordBacklog = 0;
     std::atomic<bool> recordBacklogCleared { false };
+
+    // The tick at which the notes held across a loop end end, while it waits for the lists
+    // that the message thread held at the loop end (-1: none waits).
+    std::atomic<double> heldNotesLoopEndTick { -1.0 };
+
+    // The current sequence's length in quarters as the last block or recorded event read it
+    // (-1: no current sequence), for an event recorded while the sequence list is changed.
+    std::atomic<double> lengthInQuartersForRecording { -1.0 };
 
     // Recorded events that found a list or the backlog full, for the next report.
     std::atomic<int> numRecordedEventsLost { 0 };
@@ -429,6 +459,9 @@ private:
     Updater updater;
     OverdubUpdater overdubUpdater;
     PlaybackSource playbackSource { *this };
+
+    // Lets a test hold the locks that the message thread takes (a merge, a list change).
+    friend struct MidiPlayerTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE (MidiPlayer)
 };

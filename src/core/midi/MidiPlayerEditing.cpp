@@ -3,6 +3,7 @@
 #include "core/midi/MidiPlayerHelpers.h"
 #include "frontend/controller/MainController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,17 +49,10 @@ bool MidiPlayer::EditAction::apply (const juce::Array<KobuEvent>& events)
 //==============================================================================
 void MidiPlayer::recordEvent (const KobuEvent& e) noexcept
 {
-    double lengthInQuarters;
+    const auto lengthInQuarters = getLengthForRecording();
 
-    {
-        ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
-        auto* seq = getCurrentSequenceWhileLocked();
-
-        if (seq == nullptr)
-            return;
-
-        lengthInQuarters = seq->getLengthInQuarters();
-    }
+    if (lengthInQuarters < 0.0)
+        return;
 
     const auto position = currentPosition.load();
     const auto base = lengthInQuarters * (std::isnan (position) ? 0.0 : MidiPlayerHelpers::fractionalPart (position))
@@ -68,31 +62,11 @@ void MidiPlayer::recordEvent (const KobuEvent& e) noexcept
     r.setChannel (currentTrackIndex.load() + 1);
     r.setTimestamp (MidiPlayerHelpers::toTimestampValue (base + (double) e.getTimestamp() * KobuMidiSequence::ticksPerQuarter / getSamplesPerQuarter()));
 
-    const auto runRecordProcessors = [this, &r]
-    {
-        ReadWriteSpinLock::ScopedReadLock sl (recordProcessorLock);
-
-        for (auto& p : recordEventProcessors)
-            if (auto* processor = p.get())
-                processor->processRecordEvent (r);
-    };
-
-    runRecordProcessors();
-
-    if (r.isNoteOff())
-    {
-        // A note-off always ends its note, whatever the record processors said.
-        r.ignoreEvent (false);
-    }
-    else if (r.isIgnored())
-    {
-        return;
-    }
-
-    // The audio thread never waits for the message thread's merge: behind an event that
-    // already waits, or while the lists are locked, the event joins the backlog, which the
-    // next event or the next block moves over. A full backlog keeps its oldest events, as the
-    // lists do, and counts the one it loses.
+    // The audio thread never waits for the message thread: every event joins the backlog,
+    // which gives it to the record processors and moves it to the lists as soon as neither
+    // the processor list is being changed nor a merge holds the lists (now, with the next
+    // event or with the next block). A full backlog keeps its oldest events, as the lists
+    // do, and counts the one it loses.
     dropRecordBacklogIfCleared();
 
     if (numInRecordBacklog < recordListSize)
@@ -103,28 +77,128 @@ void MidiPlayer::recordEvent (const KobuEvent& e) noexcept
     flushRecordBacklog();
 }
 
+double MidiPlayer::getLengthForRecording() noexcept
+{
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock listLock (sequenceListLock);
+
+    if (listLock.isLocked())
+    {
+        auto* seq = getCurrentSequenceWhileLocked();
+
+        if (seq == nullptr)
+        {
+            lengthInQuartersForRecording.store (-1.0);
+            return -1.0;
+        }
+
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (seq->getLock());
+
+        if (sl.isLocked())
+        {
+            const auto length = seq->getLengthInQuartersWhileLocked();
+            lengthInQuartersForRecording.store (length);
+            return length;
+        }
+    }
+
+    return lengthInQuartersForRecording.load();
+}
+
 void MidiPlayer::dropRecordBacklogIfCleared() noexcept
 {
     if (recordBacklogCleared.exchange (false))
+    {
         numInRecordBacklog = 0;
+        numProcessedInRecordBacklog = 0;
+        heldNotesLoopEndTick.store (-1.0);
+    }
+}
+
+void MidiPlayer::processRecordBacklog() noexcept
+{
+    if (numProcessedInRecordBacklog == numInRecordBacklog)
+        return;
+
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (recordProcessorLock);
+
+    if (! sl.isLocked())
+        return;
+
+    int numKept = numProcessedInRecordBacklog;
+
+    for (int i = numProcessedInRecordBacklog; i < numInRecordBacklog; ++i)
+    {
+        auto r = recordBacklog[i];
+
+        for (auto& p : recordEventProcessors)
+            if (auto* processor = p.get())
+                processor->processRecordEvent (r);
+
+        if (r.isNoteOff())
+        {
+            // A note-off always ends its note, whatever the record processors said.
+            r.ignoreEvent (false);
+        }
+        else if (r.isIgnored())
+        {
+            continue;
+        }
+
+        recordBacklog[numKept++] = r;
+    }
+
+    numInRecordBacklog = numProcessedInRecordBacklog = numKept;
 }
 
 void MidiPlayer::flushRecordBacklog() noexcept
 {
     dropRecordBacklogIfCleared();
 
-    if (numInRecordBacklog == 0)
+    const auto loopEndTick = heldNotesLoopEndTick.load();
+
+    if (numInRecordBacklog == 0 && loopEndTick == -1.0)
         return;
+
+    processRecordBacklog();
 
     ReadWriteSpinLock::ScopedTryWriteLock sl (overdubLock);
 
     if (! sl.isLocked())
         return;
 
-    for (int i = 0; i < numInRecordBacklog; ++i)
+    // A loop end that met the lists held sees them as they were at the loop end: nothing
+    // recorded since has reached them.
+    if (loopEndTick != -1.0)
+        endNotesHeldAcrossLoopEndWhileLocked (loopEndTick);
+
+    // Only what has met the record processors goes; what waits for them keeps its order.
+    for (int i = 0; i < numProcessedInRecordBacklog; ++i)
         addRecordedEventWhileLocked (recordBacklog[i]);
 
-    numInRecordBacklog = 0;
+    std::copy (recordBacklog + numProcessedInRecordBacklog, recordBacklog + numInRecordBacklog, recordBacklog);
+    numInRecordBacklog -= numProcessedInRecordBacklog;
+    numProcessedInRecordBacklog = 0;
+}
+
+void MidiPlayer::endNotesHeldAcrossLoopEnd (double loopEndTick) noexcept
+{
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock ol (overdubLock);
+
+    if (ol.isLocked())
+        endNotesHeldAcrossLoopEndWhileLocked (loopEndTick);
+    else
+        heldNotesLoopEndTick.store (loopEndTick);
+}
+
+void MidiPlayer::endNotesHeldAcrossLoopEndWhileLocked (double loopEndTick) noexcept
+{
+    heldNotesLoopEndTick.store (-1.0);
+
+    if (numPendingNotes > 0)
+    {
+        overdubUpdater.lastTick.store (loopEndTick);
+        overdubUpdater.dirty.store (true);
+    }
 }
 
 void MidiPlayer::addRecordedEventWhileLocked (const KobuEvent& r) noexcept

@@ -174,7 +174,8 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
 {
     using Holder = juce::MidiMessageSequence::MidiEventHolder;
 
-    // What the last blocks recorded while the message thread held the lists.
+    // What the last blocks recorded while the message thread held the lists (or changed the
+    // record processors), and a loop end that met the lists held.
     flushRecordBacklog();
 
     if (const auto mask = pedalReleaseMask.exchange (0))
@@ -215,18 +216,23 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     auto* seq = getCurrentSequenceWhileLocked();
 
     if (seq == nullptr)
+    {
+        lengthInQuartersForRecording.store (-1.0);
         return;
+    }
 
     // The loop range under the sequence's own lock: an edit of the message thread replaces the
-    // signature in place.
-    double loopStart, loopEnd;
+    // signature in place. The length is kept for the events recorded while the list changes.
+    double loopStart, loopEnd, lengthInQuarters;
 
     {
         ReadWriteSpinLock::ScopedReadLock sl (seq->getLock());
         loopStart = seq->signature.normalisedLoopStart;
         loopEnd = seq->signature.normalisedLoopEnd;
+        lengthInQuarters = seq->getLengthInQuartersWhileLocked();
     }
 
+    lengthInQuartersForRecording.store (lengthInQuarters);
     const auto state = playState.load();
 
     if (currentPosition.load() > loopEnd)
@@ -234,18 +240,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         if (state == Record)
         {
             // The notes held across the loop end end at the tick before it.
-            bool anyPending;
-
-            {
-                ReadWriteSpinLock::ScopedReadLock ol (overdubLock);
-                anyPending = numPendingNotes > 0;
-            }
-
-            if (anyPending)
-            {
-                overdubUpdater.lastTick.store (seq->getLengthInQuarters() * loopEnd * KobuMidiSequence::ticksPerQuarter - 1.0);
-                overdubUpdater.dirty.store (true);
-            }
+            endNotesHeldAcrossLoopEnd (lengthInQuarters * loopEnd * KobuMidiSequence::ticksPerQuarter - 1.0);
         }
         else if (! loopEnabled.load())
         {

@@ -289,8 +289,10 @@ void HardcodedPolyphonicFX::prepareToPlay (double sampleRate, int samplesPerBloc
 
 bool HardcodedPolyphonicFX::hasTail() const
 {
-    ReadWriteSpinLock::ScopedReadLock sl (getNetworkLock());
-    return getNode() != nullptr && getNode()->hasTail;
+    // Asked by the voice bookkeeping on the audio thread, which never waits for a network
+    // change: meanwhile the voices keep their tails, as the master effect's does.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
+    return ! sl.isLocked() || (getNode() != nullptr && getNode()->hasTail);
 }
 
 bool HardcodedPolyphonicFX::isSuspendedOnSilence() const

@@ -182,7 +182,10 @@ public:
     */
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
 
-    /** The loaded network's tail flag; false without one. */
+    /** The loaded network's tail flag; false without one. Asked on the audio thread, it never
+        waits for a network change: while one holds the network lock the voices count as having
+        a tail, as the master effect's slot does.
+    */
     bool hasTail() const override;
 
     /** The loaded network's suspend-on-silence flag; true without one. */

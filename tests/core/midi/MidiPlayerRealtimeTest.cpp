@@ -1,11 +1,14 @@
 // The MIDI player's audio path: sixteen players, each on its own track of a 16-track sequence,
 // play and record through the audio callback at every block size and sample rate without
 // allocating (and, in the sanitizer build, without locking or waiting), while the overdub
-// updaters merge on the message thread between the blocks.
+// updaters merge on the message thread between the blocks. A recording player never waits for
+// the locks that the message thread holds (a merge of the recording lists, a change of the
+// sequence list or of the record processors), and no note that it records meanwhile is lost.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
 #include "support/AllocationCounter.h"
+#include "support/AudioThreadWhileHeld.h"
 
 namespace kobu::test
 {
@@ -117,6 +120,140 @@ TEST_F (MidiPlayerRealtimeTest, PlayingAndRecordingSixteenTracksNeverAllocates)
             dispatchPendingMessages();
         }
     }
+}
+
+//==============================================================================
+class MidiPlayerRecordingRealtimeTest : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
+        buffer.clear();
+    }
+
+    /** A block of the engine with the host's MIDI, into buffers made beforehand. */
+    void renderHostBlock()
+    {
+        buffer.clear();
+        mc.processAudioBlock (buffer, midi);
+        midi.clear();
+    }
+
+    std::vector<KobuEvent> trackEvents() const
+    {
+        const auto list = player->getCurrentSequence()->getEventList (KobuMidiSequence::Ticks, 48000.0, 120.0);
+        return { list.begin(), list.end() };
+    }
+
+    juce::AudioBuffer<float> buffer { 2, 512 };
+    juce::MidiBuffer midi;
+};
+
+TEST_F (MidiPlayerRecordingRealtimeTest, NotesRecordedWhileTheMessageThreadHoldsALockArriveWhole)
+{
+    // Raises every recorded note by an octave.
+    struct Transposer : public MidiPlayer::EventRecordProcessor
+    {
+        void processRecordEvent (KobuEvent& e) override     { e.setNoteNumber (e.getNoteNumber() + 12); }
+    } transposer;
+
+    enum class Delivery
+    {
+        hostBlock,      // the note comes with the host's block
+        chainEvents     // the note passes the MIDI chain on its own (the block is past)
+    };
+
+    struct Case
+    {
+        const char* held;
+        ReadWriteSpinLock& (*lock) (MidiPlayer&);
+        Delivery delivery;
+    };
+
+    const Case cases[] = {
+        { "the recording lists, by a merge", &MidiPlayerTestAccess::getOverdubLock, Delivery::hostBlock },
+        { "the record processors, by a change of the list", &MidiPlayerTestAccess::getRecordProcessorLock, Delivery::hostBlock },
+        { "the sequence list, by a change of the list", &MidiPlayerTestAccess::getSequenceListLock, Delivery::chainEvents },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.held);
+
+        player->clearSequences (false);
+        addFourBars ({ {} });
+        player->addEventRecordProcessor (&transposer);
+        player->record (0);
+
+        KobuEvent on (KobuEvent::Type::NoteOn, 1, 64, 100), off (KobuEvent::Type::NoteOff, 1, 64, 0);
+        on.setEventId (9001);
+        off.setEventId (9001);
+        off.setTimestamp (256);
+
+        if (c.delivery == Delivery::hostBlock)
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 64), 256);
+            ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, c.lock (*player), [&] { renderHostBlock(); }));
+        }
+        else
+        {
+            renderHostBlock();
+            auto* chain = synth->getMidiProcessorChain();
+            ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, c.lock (*player), [&] { chain->processKobuEvent (on); chain->processKobuEvent (off); }));
+        }
+
+        renderHostBlock();
+        player->getOverdubUpdater().timerCallback();
+
+        // Struck at the start of the first block, which had advanced 20.48 ticks, and released
+        // 256 samples (10.24 ticks) later, as without a lock held.
+        const auto events = trackEvents();
+        ASSERT_EQ (events.size(), 2u);
+        EXPECT_TRUE (events[0].isNoteOn());
+        EXPECT_EQ (events[0].getNoteNumber(), 76) << "the record processors saw the note";
+        EXPECT_EQ (events[0].getTimestamp(), 20);
+        EXPECT_TRUE (events[1].isNoteOff());
+        EXPECT_EQ (events[1].getTimestamp(), 30);
+        EXPECT_EQ (player->getNumPendingNotes(), 0);
+
+        player->stop (0);
+        player->removeEventRecordProcessor (&transposer);
+    }
+}
+
+TEST_F (MidiPlayerRecordingRealtimeTest, ANoteHeldAcrossALoopEndThatMeetsAMergeEndsBeforeTheLoopEnd)
+{
+    auto seq = addFourBars ({ {} });
+    seq->signature.normalisedLoopEnd = 0.1;     // loop end at tick 1536
+    player->record (0);
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    renderHostBlock();
+
+    while (player->getPlaybackPositionInTicks() <= 1536.0)
+    {
+        renderHostBlock();
+        player->getOverdubUpdater().timerCallback();
+    }
+
+    // The block after the loop end meets the lists held by a merge.
+    ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, MidiPlayerTestAccess::getOverdubLock (*player), [&] { renderHostBlock(); }));
+
+    for (int block = 0; block < 3; ++block)
+    {
+        renderHostBlock();
+        player->getOverdubUpdater().timerCallback();
+    }
+
+    const auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].getTimestamp(), 20);
+    EXPECT_TRUE (events[1].isNoteOff());
+    EXPECT_EQ (events[1].getTimestamp(), 1535);
+    EXPECT_EQ (player->getNumPendingNotes(), 0);
 }
 
 } // namespace kobu::test

@@ -2,9 +2,10 @@
 // processors come and go (and are deleted) while the audio thread tells them of transport
 // changes and recorded events, and sequences are cleared and added while it plays them. The
 // audio thread never sees a list half-changed, never calls a listener that is gone, and never
-// frees a sequence. It records without waiting for the merges of the message thread, and no
-// note it records is lost to them; nor does an event recorded before a clear of the recording
-// come back after it.
+// frees a sequence. It records without waiting for the merges of the message thread or for
+// changes of the record processors, and no note it records is lost to them, each passing the
+// record processors once; nor does an event recorded before a clear of the recording come back
+// after it.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
@@ -158,7 +159,12 @@ TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrive
     constexpr int numNotes = 200;
     static_assert (numNotes <= MidiPlayer::maxNumRecorded);
 
+    // Every recorded event passes the record processors once, also while the message thread
+    // changes their list: one stays registered, another comes and goes.
+    playerStress::CountingProcessor staying, coming;
+
     addFourBars ({ {} });
+    player->addEventRecordProcessor (&staying);
     player->record (0);
     ASSERT_EQ (player->getPlayState(), MidiPlayer::Record);
 
@@ -208,11 +214,14 @@ TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrive
         audioDone.store (true);
     });
 
-    // The message thread merges and copies the recording lists while the notes come in.
+    // The message thread merges and copies the recording lists, and changes the record
+    // processors, while the notes come in.
     while (! audioDone.load())
     {
         player->getOverdubUpdater().timerCallback();
         player->getRecordedEvents();
+        player->addEventRecordProcessor (&coming);
+        player->removeEventRecordProcessor (&coming);
 
         if (const auto round = asked.load(); round > answered.load())
         {
@@ -251,6 +260,8 @@ TEST_F (MidiPlayerStressTest, EveryNoteRecordedWhileTheMessageThreadMergesArrive
     EXPECT_EQ (numOn, numNotes);
     EXPECT_EQ (numOff, numNotes);
     EXPECT_EQ (player->getNumPendingNotes(), 0);
+    EXPECT_EQ (staying.calls.load(), 2 * numNotes) << "each recorded event met the record processors once";
+    player->removeEventRecordProcessor (&staying);
 }
 
 TEST_F (MidiPlayerStressTest, NothingRecordedBeforeAClearArrivesAfterIt)

@@ -8,6 +8,21 @@
 #include "core/midi/MidiSequenceTestHelpers.h"
 #include "frontend/controller/ControllerTestHelpers.h"
 
+namespace kobu
+{
+
+/** The locks of a player that the message thread takes (a merge of the recording, a change of
+    the sequence list or of the record processors), for a test that holds them meanwhile.
+*/
+struct MidiPlayerTestAccess
+{
+    static ReadWriteSpinLock& getOverdubLock (MidiPlayer& p) noexcept              { return p.overdubLock; }
+    static ReadWriteSpinLock& getSequenceListLock (MidiPlayer& p) noexcept         { return p.sequenceListLock; }
+    static ReadWriteSpinLock& getRecordProcessorLock (MidiPlayer& p) noexcept      { return p.recordProcessorLock; }
+};
+
+} // namespace kobu
+
 namespace kobu::test
 {
 

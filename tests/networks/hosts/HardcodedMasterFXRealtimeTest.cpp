@@ -12,16 +12,12 @@
 #include "networks/compiled/Factory.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioThreadWhileHeld.h"
 #include "support/HostAudioThread.h"
-#include "support/MessageLoop.h"
 #include "support/RunningAudio.h"
 #include "VoiceProbeNetwork.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <optional>
-#include <thread>
 
 namespace kobu::test
 {
@@ -127,61 +123,28 @@ TEST_F (HardcodedMasterFXRealtime, AnAttributeSetOnTheAudioThreadDuringANetworkC
     owner->prepareToPlay (48000.0, 512);
     ASSERT_TRUE (slot->setEffect ("Stereo", false));
 
-    std::optional<ReadWriteSpinLock::ScopedWriteLock> change;
-    change.emplace (slot->getNetworkLock());
-
-    std::atomic<bool> setterReturned { false }, changeEnded { false };
-    std::atomic<float> answered { 0.0f }, played { 0.0f };
-    std::atomic<int> numHeapCalls { -1 };
+    float answered = 0.0f, played = 0.0f;
+    juce::AudioBuffer<float> buffer (2, 512);
+    fillBuffer (buffer, 0.25f);
 
     // The host's automation arrives on its audio thread, which then renders the next block.
-    std::thread audio ([&]
-    {
-        const auto id = juce::Thread::getCurrentThreadId();
-        mc.getEngineLocks().addAudioThread (id);
+    ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, slot->getNetworkLock(),
+                                            [&]
+                                            {
+                                                slot->setInternalAttribute (offset, 1.5f);
+                                                answered = slot->getAttribute (offset);
+                                            },
+                                            [&]
+                                            {
+                                                slot->renderWholeBuffer (buffer);
+                                                played = buffer.getSample (1, 511);
+                                            }));
 
-        {
-            ScopedAllocationCounter allocations;
-
-            {
-                ScopedRealtimeContext realtime;
-                slot->setInternalAttribute (offset, 1.5f);
-                answered.store (slot->getAttribute (offset));
-            }
-
-            numHeapCalls.store (allocations.getCount());
-        }
-
-        setterReturned.store (true);
-
-        while (! changeEnded.load())
-            std::this_thread::yield();
-
-        juce::AudioBuffer<float> buffer (2, 512);
-        fillBuffer (buffer, 0.25f);
-
-        {
-            ScopedRealtimeContext realtime;
-            slot->renderWholeBuffer (buffer);
-        }
-
-        played.store (buffer.getSample (1, 511));
-        mc.getEngineLocks().removeAudioThread (id);
-    });
-
-    const auto returnedDuringChange = waitUntil ("the audio thread's attribute change to return while the network is held",
-                                                 [&] { return setterReturned.load(); });
-    change.reset();
-    changeEnded.store (true);
-    audio.join();
-
-    ASSERT_TRUE (returnedDuringChange);
-    EXPECT_EQ (numHeapCalls.load(), 0);
-    EXPECT_FLOAT_EQ (answered.load(), 1.5f) << "the value reads back at once";
+    EXPECT_FLOAT_EQ (answered, 1.5f) << "the value reads back at once";
     EXPECT_FLOAT_EQ (slot->getAttribute (offset), 1.5f);
 
     // The probe plays input * "Scale" + "Offset".
-    EXPECT_FLOAT_EQ (played.load(), 0.25f + 1.5f) << "the block after the change plays the value";
+    EXPECT_FLOAT_EQ (played, 0.25f + 1.5f) << "the block after the change plays the value";
 }
 
 } // namespace kobu::test

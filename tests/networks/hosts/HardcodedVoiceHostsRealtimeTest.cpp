@@ -2,12 +2,14 @@
 // voice starts, renders, events, network-ended voices and resets of the polyphonic effect, the
 // two modulators and the synthesiser never touch the heap (the heap-call counter in the
 // ordinary build, RealtimeSanitizer in its build), nor does the refusal of a start to a full
-// voice table.
+// voice table. The polyphonic effect's tail question, asked on the audio thread while a network
+// change holds the network, never waits for the change.
 
 #include "VoiceHostTest.h"
 
 #include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioThreadWhileHeld.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,42 @@ TEST_F (HardcodedVoiceHostsRealtime, PolyphonicEffectRendersVoicesWithoutTheHeap
         }
 
         EXPECT_EQ (allocations.getCount(), 0);
+    }
+}
+
+namespace
+{
+    /** A polyphonic effect whose network lock the test can hold, as a load holds it. */
+    struct HeldPolyphonicFX : public HardcodedPolyphonicFX
+    {
+        using HardcodedPolyphonicFX::HardcodedPolyphonicFX;
+        using HardcodedSwappableEffect::getNetworkLock;
+    };
+} // namespace
+
+TEST_F (HardcodedVoiceHostsRealtime, PolyphonicEffectAnswersItsTailDuringANetworkChangeWithoutWaiting)
+{
+    struct Case
+    {
+        const char* network;
+        bool hasTail;
+    };
+
+    for (const auto& c : { Case { "Stereo", false }, Case { "Ending", true } })
+    {
+        SCOPED_TRACE (c.network);
+        HeldPolyphonicFX fx (&mc, "Poly", 256);
+        ASSERT_TRUE (loadProbe (fx, 48000.0, 512, c.network));
+
+        // The voice bookkeeping of the audio thread asks while a change holds the network.
+        bool tail = false, resets = false;
+        ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, fx.getNetworkLock(), [&] { tail = fx.hasTail(); resets = fx.usesVoiceResets(); }))
+            << "the audio thread waited for the network change";
+        EXPECT_TRUE (tail) << "during the change the voices keep their tails";
+        EXPECT_TRUE (resets);
+
+        EXPECT_EQ (fx.hasTail(), c.hasTail) << "after the change the network answers";
+        EXPECT_EQ (fx.usesVoiceResets(), c.hasTail);
     }
 }
 
