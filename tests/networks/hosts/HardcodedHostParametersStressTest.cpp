@@ -439,17 +439,24 @@ TEST_F (HardcodedHostParametersStress, ValuesTheAudioThreadSetsWhileTwoHostsSwap
     // round, while the message thread swaps the hosts; its blocks reach the modules only
     // between swaps (a swap prepares both modules again). Without voices each network gives
     // its offset.
+    // A value set outside a swap reads back at once; a swap between the set and the read hands
+    // the host the other network and its value (the values go with their networks), and the
+    // values parked during a swap are read back by the realtime leg's test.
     std::atomic<bool> rendersModules { true }, answeredAtOnce { true };
-    std::atomic<int> numSet { 0 };
+    std::atomic<int> numSet { 0 }, swapsBegun { 0 }, swapsEnded { 0 };
     std::atomic<float> lastSet { 0.0f }, aOutput { 0.0f }, bOutput { 0.0f };
     RenderingAudioThread rendering (mc, [&] (int r)
     {
         if (! rendersModules.load())
         {
             const float value = 0.001f * (float) (r % 1000 + 1);
+            const int endedBefore = swapsEnded.load();
+            const int begunBefore = swapsBegun.load();
             a.setAttribute (offset, value, dispatch::dontDispatch);
+            const float answered = a.getAttribute (offset);
+            const bool noSwapMeanwhile = begunBefore == endedBefore && swapsBegun.load() == begunBefore;
 
-            if (a.getAttribute (offset) != value)
+            if (noSwapMeanwhile && answered != value)
                 answeredAtOnce.store (false);
 
             lastSet.store (value);
@@ -473,7 +480,9 @@ TEST_F (HardcodedHostParametersStress, ValuesTheAudioThreadSetsWhileTwoHostsSwap
         const int setBefore = numSet.load();
         ASSERT_TRUE (waitUntil ("the audio thread to set a value", [&] { return numSet.load() > setBefore; }));
 
+        swapsBegun.fetch_add (1);
         EXPECT_TRUE (a.swap (&b));
+        swapsEnded.fetch_add (1);
 
         ASSERT_TRUE (rendering.waitForRounds (2));
         rendersModules.store (true);
