@@ -4,6 +4,7 @@
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/Modulation.h"
 #include "core/modules/Processor.h"
+#include "frontend/controller/MainController.h"
 #include "scripting/objects/ScriptingTableProcessor.h"
 
 namespace kobu::ScriptingObjects
