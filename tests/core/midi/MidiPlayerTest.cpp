@@ -265,6 +265,43 @@ TEST_F (PlayerTest, AttributesClampAndSelect)
     EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentTrack), 1.0f);
 }
 
+TEST_F (PlayerTest, ChangingTheTrackWhilePlayingGoesOnFromThePlayersPlace)
+{
+    // The switch comes at about tick 1126, after the note at 960 of the first track. The
+    // second track's notes after that place play; the one before it does not.
+    struct Case { const char* name; std::vector<TestNote> firstTrack; };
+    const Case cases[] =
+    {
+        { "first track has a later note", { { 0.0, 60, 100.0 }, { 960.0, 62, 1060.0 }, { 4000.0, 64, 4100.0 } } },
+        { "first track has played all its notes", { { 0.0, 60, 100.0 }, { 960.0, 62, 1060.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        player->clearSequences (false);
+        player->setAttribute (MidiPlayer::CurrentTrack, 1.0f, dispatch::dontDispatch);
+        addFourBars ({ c.firstTrack, { { 480.0, 70, 500.0 }, { 1440.0, 72, 1500.0 }, { 2400.0, 74, 2500.0 } } });
+        ASSERT_TRUE (player->play (0));
+
+        for (int i = 0; i < 55; ++i)
+            renderBlock();
+
+        ASSERT_GT (player->getPlaybackPositionInTicks(), 1100.0) << c.name;
+        player->setAttribute (MidiPlayer::CurrentTrack, 2.0f, dispatch::dontDispatch);
+
+        std::vector<int> played;
+
+        while (player->getPlaybackPositionInTicks() < 3000.0)
+            for (const auto& e : renderBlock())
+                if (e.isNoteOn())
+                    played.push_back (e.getNoteNumber());
+
+        EXPECT_EQ (played, (std::vector<int> { 72, 74 })) << c.name;
+        player->stop (0);
+        renderBlock();
+    }
+}
+
 TEST_F (PlayerTest, LoopOfASequenceWithoutBarsStaysANumber)
 {
     KobuMidiSequence::Ptr empty = new KobuMidiSequence();
