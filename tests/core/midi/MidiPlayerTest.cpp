@@ -302,6 +302,34 @@ TEST_F (PlayerTest, ChangingTheTrackWhilePlayingGoesOnFromThePlayersPlace)
     }
 }
 
+TEST_F (PlayerTest, ChangingTheSequenceWhilePlayingAnotherTrackGoesOnFromThePlayersPlace)
+{
+    // The player plays the second track; the new sequence has the first track selected
+    // until the block selects the player's track in it.
+    addFourBars ({ { { 0.0, 60, 100.0 } }, { { 0.0, 61, 100.0 }, { 960.0, 63, 1060.0 } } });
+    player->setAttribute (MidiPlayer::CurrentTrack, 2.0f, dispatch::dontDispatch);
+
+    auto second = makeSequence ({ { { 0.0, 40, 100.0 }, { 1200.0, 42, 1300.0 } },
+                                  { { 480.0, 70, 500.0 }, { 1440.0, 72, 1500.0 }, { 2400.0, 74, 2500.0 } } }, 15360.0);
+    player->addSequence (second, false);
+    ASSERT_EQ (second->getCurrentTrackIndex(), 0);
+    ASSERT_TRUE (player->play (0));
+
+    for (int i = 0; i < 55; ++i)
+        renderBlock();
+
+    player->setAttribute (MidiPlayer::CurrentSequence, 2.0f, dispatch::dontDispatch);
+
+    std::vector<int> played;
+
+    while (player->getPlaybackPositionInTicks() < 3000.0)
+        for (const auto& e : renderBlock())
+            if (e.isNoteOn())
+                played.push_back (e.getNoteNumber());
+
+    EXPECT_EQ (played, (std::vector<int> { 72, 74 }));
+}
+
 TEST_F (PlayerTest, LoopOfASequenceWithoutBarsStaysANumber)
 {
     KobuMidiSequence::Ptr empty = new KobuMidiSequence();
