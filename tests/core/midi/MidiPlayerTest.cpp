@@ -289,14 +289,7 @@ TEST_F (PlayerTest, ChangingTheTrackWhilePlayingGoesOnFromThePlayersPlace)
         ASSERT_GT (player->getPlaybackPositionInTicks(), 1100.0) << c.name;
         player->setAttribute (MidiPlayer::CurrentTrack, 2.0f, dispatch::dontDispatch);
 
-        std::vector<int> played;
-
-        while (player->getPlaybackPositionInTicks() < 3000.0)
-            for (const auto& e : renderBlock())
-                if (e.isNoteOn())
-                    played.push_back (e.getNoteNumber());
-
-        EXPECT_EQ (played, (std::vector<int> { 72, 74 })) << c.name;
+        EXPECT_EQ (playNotesUntil (3000.0), (std::vector<int> { 72, 74 })) << c.name;
         player->stop (0);
         renderBlock();
     }
@@ -320,14 +313,7 @@ TEST_F (PlayerTest, ChangingTheSequenceWhilePlayingAnotherTrackGoesOnFromThePlay
 
     player->setAttribute (MidiPlayer::CurrentSequence, 2.0f, dispatch::dontDispatch);
 
-    std::vector<int> played;
-
-    while (player->getPlaybackPositionInTicks() < 3000.0)
-        for (const auto& e : renderBlock())
-            if (e.isNoteOn())
-                played.push_back (e.getNoteNumber());
-
-    EXPECT_EQ (played, (std::vector<int> { 72, 74 }));
+    EXPECT_EQ (playNotesUntil (3000.0), (std::vector<int> { 72, 74 }));
 }
 
 TEST_F (PlayerTest, LoopOfASequenceWithoutBarsStaysANumber)
