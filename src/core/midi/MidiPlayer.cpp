@@ -571,7 +571,17 @@ void MidiPlayer::setInternalAttribute (int index, float value)
             currentTrackIndex.store (juce::jmax (0, wanted));
 
             if (auto seq = getCurrentSequence())
+            {
+                const auto trackBefore = seq->getCurrentTrackIndex();
                 seq->setCurrentTrackIndex (currentTrackIndex.load());
+
+                // The sequence keeps its place by the time of the last event the old track
+                // handed out: the new track then skips its next note, or (once the old track
+                // had played its last one) stays silent until the loop comes round. The place
+                // follows the player's own position instead, as it does for another sequence.
+                if (seq->getCurrentTrackIndex() != trackBefore)
+                    updatePositionInCurrentSequence();
+            }
 
             break;
         }

@@ -265,9 +265,12 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         return;
     }
 
+    // A sequence that had another track selected goes on from the player's place, not from
+    // the time of the last event of its old track (see setInternalAttribute()).
+    const auto trackBefore = seq->getCurrentTrackIndex();
     seq->setCurrentTrackIndex (currentTrackIndex.load());
 
-    if (currentPosition.load() < loopStart || currentPosition.load() > loopEnd)
+    if (seq->getCurrentTrackIndex() != trackBefore || currentPosition.load() < loopStart || currentPosition.load() > loopEnd)
         updatePositionWhileListLocked (seq);
 
     const auto ratio = getSpeedRatio();

@@ -5,6 +5,7 @@
 #include "identifiers/SamplerIds.h"
 #include "modules/sampler/ModulatorSamplerAsyncPurger.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
+#include "modules/sampler/groups/GroupedRoundRobinCollector.h"
 #include "modules/sampler/MultiMicModulatorSamplerVoice.h"
 
 /*  The voices and their groups: round-robin groups, the voice amount and limit, the channels and the round-robin map. */
@@ -49,6 +50,11 @@ void ModulatorSampler::setRRGroupAmount (int newGroupAmount)
             groupGains.add (1.0f);
 
         groupGainsActive = false;
+
+        // A collector sorts the sounds into as many groups as there were: it sorts them again
+        // for the new amount, or the groups beyond the old one would never play.
+        if (auto* collector = getGroupedRoundRobinCollector())
+            collector->triggerAsyncUpdate();
     }
 
     recomputeVoiceLimit();

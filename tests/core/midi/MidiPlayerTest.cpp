@@ -265,6 +265,57 @@ TEST_F (PlayerTest, AttributesClampAndSelect)
     EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentTrack), 1.0f);
 }
 
+TEST_F (PlayerTest, ChangingTheTrackWhilePlayingGoesOnFromThePlayersPlace)
+{
+    // The switch comes at about tick 1126, after the note at 960 of the first track. The
+    // second track's notes after that place play; the one before it does not.
+    struct Case { const char* name; std::vector<TestNote> firstTrack; };
+    const Case cases[] =
+    {
+        { "first track has a later note", { { 0.0, 60, 100.0 }, { 960.0, 62, 1060.0 }, { 4000.0, 64, 4100.0 } } },
+        { "first track has played all its notes", { { 0.0, 60, 100.0 }, { 960.0, 62, 1060.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        player->clearSequences (false);
+        player->setAttribute (MidiPlayer::CurrentTrack, 1.0f, dispatch::dontDispatch);
+        addFourBars ({ c.firstTrack, { { 480.0, 70, 500.0 }, { 1440.0, 72, 1500.0 }, { 2400.0, 74, 2500.0 } } });
+        ASSERT_TRUE (player->play (0));
+
+        for (int i = 0; i < 55; ++i)
+            renderBlock();
+
+        ASSERT_GT (player->getPlaybackPositionInTicks(), 1100.0) << c.name;
+        player->setAttribute (MidiPlayer::CurrentTrack, 2.0f, dispatch::dontDispatch);
+
+        EXPECT_EQ (playNotesUntil (3000.0), (std::vector<int> { 72, 74 })) << c.name;
+        player->stop (0);
+        renderBlock();
+    }
+}
+
+TEST_F (PlayerTest, ChangingTheSequenceWhilePlayingAnotherTrackGoesOnFromThePlayersPlace)
+{
+    // The player plays the second track; the new sequence has the first track selected
+    // until the block selects the player's track in it.
+    addFourBars ({ { { 0.0, 60, 100.0 } }, { { 0.0, 61, 100.0 }, { 960.0, 63, 1060.0 } } });
+    player->setAttribute (MidiPlayer::CurrentTrack, 2.0f, dispatch::dontDispatch);
+
+    auto second = makeSequence ({ { { 0.0, 40, 100.0 }, { 1200.0, 42, 1300.0 } },
+                                  { { 480.0, 70, 500.0 }, { 1440.0, 72, 1500.0 }, { 2400.0, 74, 2500.0 } } }, 15360.0);
+    player->addSequence (second, false);
+    ASSERT_EQ (second->getCurrentTrackIndex(), 0);
+    ASSERT_TRUE (player->play (0));
+
+    for (int i = 0; i < 55; ++i)
+        renderBlock();
+
+    player->setAttribute (MidiPlayer::CurrentSequence, 2.0f, dispatch::dontDispatch);
+
+    EXPECT_EQ (playNotesUntil (3000.0), (std::vector<int> { 72, 74 }));
+}
+
 TEST_F (PlayerTest, LoopOfASequenceWithoutBarsStaysANumber)
 {
     KobuMidiSequence::Ptr empty = new KobuMidiSequence();

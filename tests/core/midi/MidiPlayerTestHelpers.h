@@ -112,6 +112,21 @@ protected:
         return buffer;
     }
 
+    /** Renders blocks until the player has passed the tick; returns the note numbers of the
+        note-ons they played, in order.
+    */
+    std::vector<int> playNotesUntil (double tick)
+    {
+        std::vector<int> played;
+
+        while (player->getPlaybackPositionInTicks() < tick)
+            for (const auto& e : renderBlock())
+                if (e.isNoteOn())
+                    played.push_back (e.getNoteNumber());
+
+        return played;
+    }
+
     static int count (const std::vector<KobuEvent>& events, KobuEvent::Type type)
     {
         return (int) std::count_if (events.begin(), events.end(), [type] (const KobuEvent& e) { return e.getType() == type && ! e.isIgnored(); });

@@ -145,6 +145,24 @@ TEST_F (GroupedRoundRobinCollectorTest, OnlyAChangedRRGroupRebuildsTheTable)
     EXPECT_EQ (collect (noteOn (60, 1)), std::vector<int> ({ 0, 2 }));
 }
 
+TEST_F (GroupedRoundRobinCollectorTest, ANewGroupAmountRebuildsTheTable)
+{
+    // A script that sorts first and then sets the group amount: the groups beyond the amount
+    // the table was built with must play once the amount grows.
+    loadFourGroups();
+    sampler->setAttribute (ModulatorSampler::RRGroupAmount, 2.0f, dispatch::dontDispatch);
+    sampler->setSortByRRGroup (true);
+    auto* collector = getCollector();
+    ASSERT_NE (collector, nullptr);
+    ASSERT_EQ (collector->getNumGroups(), 2);
+
+    sampler->setAttribute (ModulatorSampler::RRGroupAmount, 4.0f, dispatch::dontDispatch);
+    ASSERT_TRUE (runMessageLoopUntil ("the table of four groups", [collector] { return collector->getNumGroups() == 4; }));
+
+    sampler->setCurrentRRGroup (3);
+    EXPECT_EQ (collect (noteOn (60, 1)), std::vector<int> ({ 2 }));
+}
+
 TEST_F (GroupedRoundRobinCollectorTest, BothKindsOfCollectorShareOneInstallPath)
 {
     loadFourGroups();
