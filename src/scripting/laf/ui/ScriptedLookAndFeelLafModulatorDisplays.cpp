@@ -258,13 +258,17 @@ void ScriptedLookAndFeel::Laf::drawFlexAhdsrText (juce::Graphics& g, FlexGraph& 
 //==============================================================================
 namespace
 {
-    /** After the keys the caller adds, the display's three colours as it draws. */
-    void scriptedLafAnalyserColours (juce::DynamicObject& obj, const RingBufferComponentBase& display)
+    /** After the keys the caller adds, the three colours that the display component itself
+        carries, 0 for one it does not set: a colour that the display takes from a panel above
+        it or from its defaults is not its own.
+    */
+    void scriptedLafAnalyserColours (juce::DynamicObject& obj, juce::Component& display)
     {
         using Ids = RingBufferComponentBase::ColourId;
-        obj.setProperty (scriptedLafName ("bgColour"), (juce::int64) display.getColourForAnalyserBase (Ids::bgColour).getARGB());
-        obj.setProperty (scriptedLafName ("itemColour1"), (juce::int64) display.getColourForAnalyserBase (Ids::itemColour1).getARGB());
-        obj.setProperty (scriptedLafName ("itemColour2"), (juce::int64) display.getColourForAnalyserBase (Ids::itemColour2).getARGB());
+        using L = ScriptedLookAndFeel::Laf;
+        L::setColourProperty (obj, scriptedLafName ("bgColour"), display, Ids::bgColour);
+        L::setColourProperty (obj, scriptedLafName ("itemColour1"), display, Ids::itemColour1);
+        L::setColourProperty (obj, scriptedLafName ("itemColour2"), display, Ids::itemColour2);
     }
 
     /** The ID of the module that the nearest processor panel above the component shows. */
@@ -304,7 +308,7 @@ void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, RingDi
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         setIdProperty (*obj, *c);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
-        scriptedLafAnalyserColours (*obj, display);
+        scriptedLafAnalyserColours (*obj, *c);
 
         if (callWithGraphics (g, name, obj, c))
             return;
@@ -324,7 +328,7 @@ void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, RingDisplay&
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (*c));
         obj->setProperty (scriptedLafName ("path"), createPathObject (p));
         obj->setProperty (scriptedLafName ("pathArea"), rectangleToScriptValue (p.getBounds()));
-        scriptedLafAnalyserColours (*obj, display);
+        scriptedLafAnalyserColours (*obj, *c);
 
         if (callWithGraphics (g, name, obj, c))
             return;
@@ -343,7 +347,7 @@ void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, RingDisplay&
         setIdProperty (*obj, *c);
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (*c));
         obj->setProperty (scriptedLafName ("grid"), createPathObject (grid));
-        scriptedLafAnalyserColours (*obj, display);
+        scriptedLafAnalyserColours (*obj, *c);
 
         if (callWithGraphics (g, name, obj, c))
             return;

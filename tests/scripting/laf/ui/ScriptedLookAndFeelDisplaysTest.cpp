@@ -501,6 +501,46 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AnalyserDisplaysHandBackgroundPathAndGr
     EXPECT_NEAR ((double) path->getProperty ("pathArea")[2], (double) seenVar ("pathBounds")[2], 0.01);
 }
 
+TEST_F (ScriptedLookAndFeelDisplaysTest, AnalyserFunctionsSeeOnlyTheColoursTheDisplayItselfCarries)
+{
+    // A colour that the display draws with but does not carry (its own default, or one of a
+    // panel above it) reaches the script as 0; one set on the display reaches it as it is.
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawAnalyserBackground\", function(g, obj) { seen.background = obj; });\n"
+           "laf.registerFunction(\"drawAnalyserGrid\", function(g, obj) { seen.grid = obj; });\n");
+
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    juce::Component panel;
+    panel.setSize (200, 100);
+    panel.setColour (RingBufferComponentBase::itemColour1, juce::Colour (0xff445566));
+
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ring->setRingBufferSize (1, 512);
+
+    vantra::analyse::ui::simple_osc_display display;
+    display.setSize (200, 100);
+    panel.addAndMakeVisible (display);
+    display.setColour (RingBufferComponentBase::itemColour2, juce::Colour (0xff112233));
+    display.setComplexDataUIBase (ring.get());
+    display.setSpecialLookAndFeel (&laf, false);
+
+    paintIntoImage (display);
+    display.setSpecialLookAndFeel (nullptr, false);
+
+    for (const auto* key : { "background", "grid" })
+    {
+        auto* obj = seenVar (key).getDynamicObject();
+        ASSERT_NE (obj, nullptr) << key;
+        EXPECT_EQ ((juce::int64) obj->getProperty ("bgColour"), 0) << key << ": the display's default background is not its own";
+        EXPECT_EQ ((juce::int64) obj->getProperty ("itemColour1"), 0) << key << ": nor the panel's colour";
+        EXPECT_EQ ((juce::int64) obj->getProperty ("itemColour2"), (juce::int64) 0xff112233) << key;
+    }
+}
+
 TEST_F (ScriptedLookAndFeelDisplaysTest, AModulesWaveformIsDrawnByTheScriptsAnalyserFunctions)
 {
     build ("var seen = {};\n"
