@@ -7,6 +7,9 @@
 #include "core/modulation/Modulator.h"
 #include "core/modulation/ModulatorChain.h"
 #include "core/modulation/ModulationQuery.h"
+#include "frontend/controller/SampleManager.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/pools/PoolCollection.h"
 #include "scripting/components/ScriptSliderMatrixCableConnection.h"
 #include "scripting/components/ScriptSliderMultiMatrixModulatorConnection.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -592,7 +595,21 @@ juce::StringArray ScriptSlider::getOptionsForProperty (const juce::Identifier& i
     if (id == sliderId (mode))              return getModeNames();
     if (id == sliderId (style))             return { "Knob", "Horizontal", "Vertical", "Range" };
     if (id == sliderId (stepSize))          return { "0.0", "0.01", "0.1", "1.0" };
-    if (id == sliderId (filmstripImage))    return { "Load new File", "Use default skin" };
+    if (id == sliderId (filmstripImage))
+    {
+        juce::StringArray options { "Load new File", "Use default skin" };
+
+        // Then every image that the project's pool holds now, loaded or embedded.
+        if (auto* mc = getMainControllerOfComponent())
+            if (auto* project = mc->getSampleManager().getProjectHandler())
+                if (auto* pools = project->getPoolCollection(); pools != nullptr && pools->getPool<juce::Image>() != nullptr)
+                    for (const auto& r : pools->getImagePool().collectAllReferences())
+                        if (r.isValid())
+                            options.addIfNotAlreadyThere (r.getReferenceString());
+
+        return options;
+    }
+
     if (id == sliderId (dragDirection))     return { "Diagonal", "Vertical", "Horizontal" };
     if (id == sliderId (showValuePopup))    return { "No", "Above", "Below", "Left", "Right" };
 

@@ -1,8 +1,11 @@
 // The slider: its defaults, modes with their ranges, styles, the middle position, the clamped
 // default value, the "Range" style's two values, the normalised value, the modifiers object,
-// and its saved state.
+// its saved state and the filmstrip choices.
 
 #include "ComponentTestHelpers.h"
+
+#include "../../resources/PoolTestHelpers.h"
+#include "resources/handlers/FrontendHandler.h"
 
 namespace kobu::test
 {
@@ -265,6 +268,24 @@ TEST_F (ContentTest, ANewSliderStoresTheValuesItWasMadeWith)
     // Once made, a value equal to its default leaves the tree again.
     ASSERT_TRUE (run ("Knob.set(\"stepSize\", 0.5);\nKnob.set(\"stepSize\", 0.01);").wasOk());
     EXPECT_FALSE (tree.hasProperty ("stepSize"));
+}
+
+TEST_F (ContentTest, TheFilmstripChoicesListTheImagesOfTheProjectPool)
+{
+    // The project's pool holds a picture, as an exported product embeds it.
+    juce::Image strip (juce::Image::ARGB, 8, 16, true);
+    strip.setPixelAt (1, 1, juce::Colours::red);
+    auto& pool = mc.getSampleManager().getProjectHandler()->getPoolCollection()->getImagePool();
+    const auto embedded = embedImagesInPool (pool, { { "{PROJECT_FOLDER}strip.png", strip } });
+    ASSERT_TRUE (embedded.wasOk()) << embedded.getErrorMessage();
+
+    runInit ("const var a = Content.addKnob(\"A\", 0, 0);\n"
+             "a.set(\"filmstripImage\", \"{PROJECT_FOLDER}strip.png\");");
+    ASSERT_NE (slider ("A")->getFilmstripImage().getData(), nullptr) << "the slider shows the pool's picture";
+
+    // The two fixed choices, then the pool's picture, which a slider can be given.
+    const auto options = slider ("A")->getOptionsForProperty ("filmstripImage");
+    EXPECT_EQ (options.joinIntoString (" | "), "Load new File | Use default skin | {PROJECT_FOLDER}strip.png");
 }
 
 } // namespace kobu::test
