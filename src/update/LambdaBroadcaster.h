@@ -6,6 +6,7 @@
 #include "update/LockfreeQueue.h"
 #include "update/ReadWriteSpinLock.h"
 #include "update/SafeLambda.h"
+#include "update/PolledAsyncUpdater.h"
 #include "update/PooledUIUpdater.h"
 
 #include <atomic>
@@ -64,9 +65,11 @@ namespace lambda_broadcaster_detail
     Delivery, chosen for each send:
     - juce::sendNotification and juce::sendNotificationSync deliver at once on the sending
       thread;
-    - juce::sendNotificationAsync delivers later on the message thread, through the
-      broadcaster's own juce::AsyncUpdater or, after enableLockFreeUpdate(), at the next tick of a
-      PooledUIUpdater (no message is posted: safe to send from the audio thread);
+    - juce::sendNotificationAsync delivers later on the message thread: after
+      enableLockFreeUpdate() at the next tick of a PooledUIUpdater; otherwise a send from the
+      message thread posts a message, and a send from any other thread sets a flag that a
+      process-wide message-thread poll picks up (PolledAsyncUpdater). Neither of these two
+      posts a message, so any broadcaster may be sent from the audio thread;
     - juce::dontSendNotification only stores the values.
 
     Deferred deliveries coalesce to the latest values, unless setEnableQueue() gave the
@@ -74,7 +77,7 @@ namespace lambda_broadcaster_detail
     capacity (a value that finds the queue full is dropped).
 
     Sending never blocks on the listener list: when another thread is changing the list, the
-    send is deferred to the message thread instead (to the pooled tick, with a pooled timer).
+    send is deferred to the message thread instead, the same way as an asynchronous send.
     Nor does it wait for the stored values: when another thread is copying them, the new ones
     wait beside them in a lock-free line and are stored when that thread is done. The audio
     thread may send; what it sends must not allocate when copied (numbers, pointers,
@@ -116,7 +119,7 @@ public:
 
     ~LambdaBroadcaster()
     {
-        updater.cancelPendingUpdate();
+        updater.cancel();
         lockFreeUpdater.reset();
         removeAllListeners();
         queue.reset();
@@ -135,6 +138,10 @@ public:
     {
         typename Item::Ptr item (new SafeLambda<Owner, void, Args...> (owner, std::forward<Function> (f)));
         lambda_broadcaster_detail::noteIfMessageThread();
+
+        // Deferred work of a broadcaster with listeners may start on any thread: the poll
+        // that takes it to the message thread runs from now on.
+        PolledAsyncUpdater::startPolling();
 
         {
             ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
@@ -290,23 +297,43 @@ public:
 
 private:
     //==============================================================================
+    /** Takes deferred work to the message thread. From the message thread itself it posts a
+        message (delivered in order with the others that thread posts); from any other thread,
+        the audio thread above all, it only sets a flag that the process-wide poll picks up:
+        no lock, no allocation, no message.
+    */
     struct Updater : public juce::AsyncUpdater
     {
-        explicit Updater (LambdaBroadcaster& b) : parent (b) {}
-        ~Updater() override                       { cancelPendingUpdate(); }
+        explicit Updater (LambdaBroadcaster& b) : parent (b), poll (b) {}
+        ~Updater() override                       { cancel(); }
 
-        void handleAsyncUpdate() override
+        void handleAsyncUpdate() override         { parent.runDeferredStep (parent.sendPending); }
+
+        void trigger() noexcept
         {
-            lambda_broadcaster_detail::noteMessageThread();
-
-            if (parent.sendPending.exchange (false))
-                parent.sendInternal();
-
-            parent.releaseRetiredItems();
-            parent.dropDeadItemsLeftBySenders();
+            if (lambda_broadcaster_detail::isKnownMessageThread())
+                triggerAsyncUpdate();
+            else
+                poll.triggerAsyncUpdate();
         }
 
+        /** Withdraws both kinds of request, and waits for a poll that runs the step. */
+        void cancel()
+        {
+            cancelPendingUpdate();
+            poll.cancelPendingUpdateAndWait();
+        }
+
+        struct Poll : public PolledAsyncUpdater
+        {
+            explicit Poll (LambdaBroadcaster& b) : parent (b) {}
+            void handleAsyncUpdate() override     { parent.runDeferredStep (parent.sendPending); }
+
+            LambdaBroadcaster& parent;
+        };
+
         LambdaBroadcaster& parent;
+        Poll poll;
     };
 
     struct LockFreeUpdater : public PooledUIUpdater::SimpleTimer
@@ -327,20 +354,27 @@ private:
             stop();
         }
 
-        void timerCallback() override
-        {
-            lambda_broadcaster_detail::noteMessageThread();
-
-            if (dirty.exchange (false))
-                parent.sendInternal();
-
-            parent.releaseRetiredItems();
-            parent.dropDeadItemsLeftBySenders();
-        }
+        void timerCallback() override             { parent.runDeferredStep (dirty); }
 
         LambdaBroadcaster& parent;
         std::atomic<bool> dirty { false };
     };
+
+    /** What the message thread does for the broadcaster, at a pooled tick or when the updater
+        runs: the send that was left to it (when its flag is set), then the release of the
+        items retired while deliveries walked their copies, and of those that senders found
+        dead.
+    */
+    void runDeferredStep (std::atomic<bool>& sendWasLeft)
+    {
+        lambda_broadcaster_detail::noteMessageThread();
+
+        if (sendWasLeft.exchange (false))
+            sendInternal();
+
+        releaseRetiredItems();
+        dropDeadItemsLeftBySenders();
+    }
 
     //==============================================================================
     /** The send step: delivers the stored value, or the queued values, to the listeners; when
@@ -578,29 +612,37 @@ private:
         releaseRetiredItemsLocked();
     }
 
-    /** Hands the release of retired items to the pooled tick when it runs (no message is posted
-        from a sending audio thread), else to the message thread.
+    /** Hands the release of retired items to the message thread: to the pooled tick when it
+        runs, else to the updater (neither posts a message from a sending audio thread).
     */
     void scheduleRelease()
     {
-        if (lockFreeUpdater == nullptr || ! lockFreeUpdater->isTimerRunning())
-            updater.triggerAsyncUpdate();
+        if (! pooledTickRuns())
+            updater.trigger();
+    }
+
+    bool pooledTickRuns() const noexcept
+    {
+        return lockFreeUpdater != nullptr && lockFreeUpdater->isTimerRunning();
     }
 
     /** After a delivery that met items whose owners are gone: the message thread drops them
         at once, when the write side is free (it never waits); any other sender, the audio
-        thread above all, frees nothing and only marks them. Marked items are dropped at the
-        pooled tick, at the next deferred delivery, at the next change of the list or at the
-        next send of the message thread, whichever comes first; they are never called
-        meanwhile. No message is posted for them, so the audio thread may send with or
-        without a pooled timer.
+        thread above all, frees nothing and only marks them, and leaves them to the pooled tick
+        or the updater (neither posts a message from there). Marked items are dropped then, or
+        at the next change of the list or the next send of the message thread, whichever comes
+        first; they are never called meanwhile.
     */
     void dropDeadItemsOrLeaveThem()
     {
         if (lambda_broadcaster_detail::isKnownMessageThread())
+        {
             tryToRemoveInvalidItems();
-        else
-            hasDeadItems.store (true);
+            return;
+        }
+
+        hasDeadItems.store (true);
+        scheduleRelease();
     }
 
     /** The pooled tick's and the message thread's part of dropDeadItemsOrLeaveThem(). */
@@ -692,12 +734,12 @@ private:
         return true;
     }
 
-    /** Leaves the send to the pooled tick when the broadcaster has one (no message is posted
-        from a sending audio thread), else to the message thread.
+    /** Leaves the send to the message thread: to the pooled tick when it runs, else to the
+        updater (neither posts a message from a sending audio thread).
     */
     void deferSend()
     {
-        if (lockFreeUpdater != nullptr && lockFreeUpdater->isTimerRunning())
+        if (pooledTickRuns())
             lockFreeUpdater->dirty.store (true);
         else
             triggerDeferredSend();
@@ -706,7 +748,7 @@ private:
     void triggerDeferredSend()
     {
         sendPending.store (true);
-        updater.triggerAsyncUpdate();
+        updater.trigger();
     }
 
     //==============================================================================
