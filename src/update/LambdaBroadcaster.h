@@ -107,11 +107,6 @@ public:
     */
     static constexpr size_t defaultQueueCapacity = 1023;
 
-    /** The number of listener items in each part of the copy that a delivery makes, on its
-        stack, when listeners are copied before a delivery (the whole list is copied at once).
-    */
-    static constexpr int copyBatchSize = 64;
-
     LambdaBroadcaster()
         : updater (*this)
     {
@@ -147,6 +142,7 @@ public:
             ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
             removeInvalidItems();
             listeners.add (item);
+            copiedListAddedLocked (item.get());
             numListeners.store (listeners.size());
 
             if (lockFreeUpdater != nullptr && ! lockFreeUpdater->isTimerRunning())
@@ -198,6 +194,7 @@ public:
                 hasRetiredItems.store (true);
             }
 
+            retireCopiedListLocked();
             releaseRetiredItemsLocked();
             numListeners.store (0);
 
@@ -267,13 +264,24 @@ public:
         queue = std::make_unique<LockfreeQueue<ValueTuple>> (capacity);
     }
 
-    /** With copying on, a delivery holds the list only while it copies it, so that listener
-        functions may add and remove listeners of this broadcaster. The whole list is copied at
-        once, onto the sending thread's stack (a pointer per listener), and every value of the
+    /** With copying on, a delivery holds the list only while it takes a copy of it, so that
+        listener functions may add and remove listeners of this broadcaster. Every value of the
         send reaches that copy in list order: a listener added meanwhile hears the next send,
         one removed meanwhile still hears this one.
+
+        The copy is kept ready by the changes of the list (which take the write side and may
+        allocate), so that a delivery only takes a pointer to it: however long the list, a
+        send neither allocates nor uses more of its thread's stack. Call it before any send.
     */
-    void setCopyListenersBeforeSend (bool shouldCopy) noexcept { copyListenersBeforeSend.store (shouldCopy); }
+    void setCopyListenersBeforeSend (bool shouldCopy)
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
+
+        if (shouldCopy && copiedList == nullptr)
+            makeCopiedListLocked();
+
+        copyListenersBeforeSend.store (shouldCopy);
+    }
 
     //==============================================================================
     /** The values stored last (value-initialised before the first send). Waits while another
@@ -448,21 +456,10 @@ private:
         return sawInvalidItem;
     }
 
-    /** A part of the copy of the list that a delivery makes on its own stack: copyBatchSize
-        items, and the next part when the list is longer.
-    */
-    struct CopiedItems
-    {
-        Item* items[copyBatchSize];
-        int numItems = 0;
-        CopiedItems* next = nullptr;
-    };
-
     bool sendToCopiedList (const ValueTuple* sentValues)
     {
-        // One attempt at the read side for the whole list, which never waits for a writer:
-        // when the list is being changed, the whole send is deferred before any queued value
-        // is taken.
+        // One attempt at the read side, which never waits for a writer: when the list is
+        // being changed, the whole send is deferred before any queued value is taken.
         const auto readState = listenerLock.enterReadUnlessWriting();
 
         if (readState == ReadWriteSpinLock::ReadState::failed)
@@ -471,14 +468,39 @@ private:
             return false;
         }
 
-        // Counted while the read side is held, so that no writer drops an item that the copy
-        // still points to: items removed meanwhile wait in retiredItems, and the last copy to
-        // finish leaves their release to the pooled tick or the message thread. A sending
-        // audio thread never deletes a listener.
+        // Counted while the read side is held, so that no writer changes or frees the copy, or
+        // drops an item that it points to: a change made while the copy is walked makes a new
+        // copy, the old one and the items removed meanwhile wait in the retired lists, and the
+        // last delivery to finish leaves their release to the message thread. A sending audio
+        // thread never deletes a listener.
         copiesInFlight.fetch_add (1);
+        const auto* copy = copiedList.get();
 
-        CopiedItems first;
-        const auto sawInvalidItem = copyAndDeliver (first, first, 0, readState, sentValues);
+        if (readState == ReadWriteSpinLock::ReadState::counted)
+            listenerLock.exitRead();
+
+        bool sawInvalidItem = false;
+
+        if (copy != nullptr)
+        {
+            auto deliverToCopy = [&] (const ValueTuple& value)
+            {
+                for (auto* item : *copy)
+                    sawInvalidItem |= ! deliverTo (*item, value);
+            };
+
+            ValueTuple value {};
+
+            if (queue != nullptr)
+            {
+                while (queue->pop (value))
+                    deliverToCopy (value);
+            }
+            else if (getValueToDeliver (sentValues, value))
+            {
+                deliverToCopy (value);
+            }
+        }
 
         if (copiesInFlight.fetch_sub (1) == 1 && hasRetiredItems.load())
             scheduleRelease();
@@ -486,59 +508,57 @@ private:
         return sawInvalidItem;
     }
 
-    /** Copies the items from the index on into the part, and into further parts made on the
-        stack below this call while items remain; once the last item is copied it leaves the
-        read side (which the caller entered with the state) and delivers to the whole copy.
-        Every value of the send reaches the same copy, in list order.
+    //==============================================================================
+    /** Makes the copy that deliveries walk when copying is on; the caller holds the write
+        side, and no delivery walks a copy.
     */
-    bool copyAndDeliver (CopiedItems& first, CopiedItems& part, int start,
-                         ReadWriteSpinLock::ReadState readState, const ValueTuple* sentValues)
+    void makeCopiedListLocked()
     {
-        part.numItems = copyItemsLocked (part.items, start);
-
-        if (part.numItems == copyBatchSize && start + copyBatchSize < listeners.size())
-        {
-            CopiedItems next;
-            part.next = &next;
-            return copyAndDeliver (first, next, start + copyBatchSize, readState, sentValues);
-        }
-
-        if (readState == ReadWriteSpinLock::ReadState::counted)
-            listenerLock.exitRead();
-
-        bool sawInvalidItem = false;
-
-        auto deliverToCopy = [&] (const ValueTuple& value)
-        {
-            for (auto* p = &first; p != nullptr; p = p->next)
-                for (int i = 0; i < p->numItems; ++i)
-                    sawInvalidItem |= ! deliverTo (*p->items[i], value);
-        };
-
-        ValueTuple value {};
-
-        if (queue != nullptr)
-        {
-            while (queue->pop (value))
-                deliverToCopy (value);
-        }
-        else if (getValueToDeliver (sentValues, value))
-        {
-            deliverToCopy (value);
-        }
-
-        return sawInvalidItem;
+        copiedList = std::make_unique<CopiedList>();
+        copiedList->addArray (listeners.begin(), listeners.size());
     }
 
-    /** Copies up to copyBatchSize items from the index on; the caller holds the read side. */
-    int copyItemsLocked (Item** target, int start)
+    /** Retires the copy that deliveries may still walk and makes a new one; the caller holds
+        the write side.
+    */
+    void retireCopiedListLocked()
     {
-        const auto numToCopy = juce::jlimit (0, copyBatchSize, listeners.size() - start);
+        if (copiedList == nullptr)
+            return;
 
-        for (int i = 0; i < numToCopy; ++i)
-            target[i] = listeners.getObjectPointerUnchecked (start + i);
+        if (copiesInFlight.load() != 0)
+        {
+            retiredCopies.add (copiedList.release());
+            hasRetiredItems.store (true);
+        }
 
-        return numToCopy;
+        makeCopiedListLocked();
+    }
+
+    /** The copy follows an item appended to the list; the caller holds the write side. */
+    void copiedListAddedLocked (Item* item)
+    {
+        if (copiedList == nullptr)
+            return;
+
+        if (copiesInFlight.load() != 0)
+            retireCopiedListLocked();
+        else
+            copiedList->add (item);
+    }
+
+    /** The copy follows the removal of the item at the index; the caller holds the write
+        side, and the list no longer holds the item.
+    */
+    void copiedListRemovedLocked (int index)
+    {
+        if (copiedList == nullptr)
+            return;
+
+        if (copiesInFlight.load() != 0)
+            retireCopiedListLocked();
+        else
+            copiedList->remove (index);
     }
 
     /** Calls the item with the values; false when its owner is gone (it is then not called). */
@@ -577,15 +597,16 @@ private:
     */
     void dropItemLocked (int index)
     {
-        if (copiesInFlight.load() == 0)
-        {
-            listeners.remove (index);
-            return;
-        }
-
-        retiredItems.add (listeners.getObjectPointerUnchecked (index));
+        // Deleted only once the copy no longer points to it.
+        typename Item::Ptr item (listeners.getObjectPointerUnchecked (index));
         listeners.remove (index);
-        hasRetiredItems.store (true);
+        copiedListRemovedLocked (index);
+
+        if (copiesInFlight.load() != 0)
+        {
+            retiredItems.add (item);
+            hasRetiredItems.store (true);
+        }
     }
 
     /** Lets the retired items go once no copy of the list is being delivered; the caller holds
@@ -599,6 +620,7 @@ private:
         {
             hasRetiredItems.store (false);
             retiredItems.clear();
+            retiredCopies.clear();
         }
     }
 
@@ -760,8 +782,15 @@ private:
     ReadWriteSpinLock listenerLock;
     juce::ReferenceCountedArray<Item> listeners;
 
-    // Items taken off the list while a delivery pointed to them (guarded by the write side).
+    // The list as deliveries that copy it walk it, kept while copying is on (see
+    // setCopyListenersBeforeSend()); it changes only under the write side.
+    using CopiedList = juce::Array<Item*>;
+    std::unique_ptr<CopiedList> copiedList;
+
+    // Items taken off the list, and copies replaced, while a delivery pointed to them
+    // (guarded by the write side).
     juce::ReferenceCountedArray<Item> retiredItems;
+    juce::OwnedArray<CopiedList> retiredCopies;
     std::atomic<int> copiesInFlight { 0 };
     std::atomic<bool> hasRetiredItems { false };
     std::atomic<bool> sendPending { false };
