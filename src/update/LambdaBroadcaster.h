@@ -82,8 +82,20 @@ namespace lambda_broadcaster_detail
     wait beside them in a lock-free line and are stored when that thread is done. The audio
     thread may send; what it sends must not allocate when copied (numbers, pointers,
     reference-counted handles). Nor does a send free anything off the message thread: the items
-    of owners that are gone, which a delivery skips, are dropped by the message thread (or the
-    pooled tick, or the next change of the list).
+    of owners that are gone, which a delivery skips, and the items removed while a delivery
+    walked its copy of the list, are dropped by the message thread (or the next change of the
+    list).
+
+    Owners: an item whose owner is gone is never called, but whether the owner is gone is
+    asked through its weak reference when a delivery reaches the item, on the delivering
+    thread, and that question is not safe against the owner being destroyed at the same moment
+    on another thread. Owners therefore remove themselves in their destructors, before their
+    members go (as above): removeListener() waits until no delivery walks the live list, so no
+    call of the owner's function is running or starts once it returns. The pruning of items
+    whose owners skipped the removal is for owners that die on the delivering thread or while
+    nothing sends. With setCopyListenersBeforeSend (true) a delivery already under way may
+    still call a function removed meanwhile (it walks its own copy): the owners of such a
+    broadcaster are destroyed on the thread that delivers, or while nothing sends.
 
     Threads: any thread may send and change the list. Synchronous deliveries of different
     threads may run at the same time, so listener functions of a broadcaster that several
