@@ -154,7 +154,7 @@ public:
             ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
             removeInvalidItems();
             listeners.add (item);
-            copiedListAddedLocked (item.get());
+            copiedListChangedLocked ([added = item.get()] (CopiedList& copy) { copy.add (added); });
             numListeners.store (listeners.size());
 
             if (lockFreeUpdater != nullptr && ! lockFreeUpdater->isTimerRunning())
@@ -547,22 +547,12 @@ private:
         makeCopiedListLocked();
     }
 
-    /** The copy follows an item appended to the list; the caller holds the write side. */
-    void copiedListAddedLocked (Item* item)
-    {
-        if (copiedList == nullptr)
-            return;
-
-        if (copiesInFlight.load() != 0)
-            retireCopiedListLocked();
-        else
-            copiedList->add (item);
-    }
-
-    /** The copy follows the removal of the item at the index; the caller holds the write
-        side, and the list no longer holds the item.
+    /** The copy follows a change of the list: in place while no delivery walks it, else as a
+        new copy (the old one is retired). The caller holds the write side and has changed the
+        list already.
     */
-    void copiedListRemovedLocked (int index)
+    template <typename ChangeInPlace>
+    void copiedListChangedLocked (ChangeInPlace&& changeInPlace)
     {
         if (copiedList == nullptr)
             return;
@@ -570,7 +560,7 @@ private:
         if (copiesInFlight.load() != 0)
             retireCopiedListLocked();
         else
-            copiedList->remove (index);
+            changeInPlace (*copiedList);
     }
 
     /** Calls the item with the values; false when its owner is gone (it is then not called). */
@@ -612,7 +602,7 @@ private:
         // Deleted only once the copy no longer points to it.
         typename Item::Ptr item (listeners.getObjectPointerUnchecked (index));
         listeners.remove (index);
-        copiedListRemovedLocked (index);
+        copiedListChangedLocked ([index] (CopiedList& copy) { copy.remove (index); });
 
         if (copiesInFlight.load() != 0)
         {
