@@ -51,12 +51,12 @@ struct PolledAsyncUpdater::Poll
         }
     }
 
-    void pollOnce()
+    bool pollOnce()
     {
         std::unique_lock<std::mutex> sl (lock);
 
         if (polling)
-            return;
+            return false;
 
         polling = true;
         pollingThread = juce::Thread::getCurrentThreadId();
@@ -74,6 +74,7 @@ struct PolledAsyncUpdater::Poll
         }
 
         running.store (oldestFirst);
+        bool calledAny = false;
 
         while (auto* u = running.load())
         {
@@ -87,6 +88,7 @@ struct PolledAsyncUpdater::Poll
             // Unlocked during the call: it may trigger, make or destroy updaters. A destructor
             // elsewhere waits while current is its updater.
             current = u;
+            calledAny = true;
             sl.unlock();
             u->handleAsyncUpdate();
             sl.lock();
@@ -95,6 +97,7 @@ struct PolledAsyncUpdater::Poll
 
         polling = false;
         pollingThread = nullptr;
+        return calledAny;
     }
 
     std::atomic<PolledAsyncUpdater*> pending { nullptr };
@@ -163,6 +166,11 @@ void PolledAsyncUpdater::triggerAsyncUpdate() noexcept
         next.store (first);
     }
     while (! head.compare_exchange_weak (first, this));
+}
+
+bool PolledAsyncUpdater::pollNow()
+{
+    return Poll::getPoll().pollOnce();
 }
 
 void PolledAsyncUpdater::startPolling()

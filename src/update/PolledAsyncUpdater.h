@@ -58,6 +58,12 @@ public:
     */
     static void startPolling();
 
+    /** Runs the poll at once on the calling thread, which must be the message thread (one
+        that waits for what other threads triggered, say, without waiting for the timer).
+        Returns true when it called an updater.
+    */
+    static bool pollNow();
+
     /** The interval of the shared timer in milliseconds. */
     static constexpr int pollIntervalMilliseconds = 30;
 

@@ -1,5 +1,7 @@
 #include "support/MessageLoop.h"
 
+#include "update/PolledAsyncUpdater.h"
+
 #include <juce_events/juce_events.h>
 
 // JUCE's own message pump. It is public inside JUCE's library but not declared in a header;
@@ -46,8 +48,17 @@ void dispatchPendingMessages()
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
-    while (juce::dispatchNextMessageOnSystemQueue (true))
+    // What other threads triggered through the shared poll is pending too; what it calls may
+    // post or trigger more, a few rounds of it (a delivery that keeps deferring would never
+    // let the loop end).
+    for (int round = 0; round < 8; ++round)
     {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+
+        if (! kobu::PolledAsyncUpdater::pollNow())
+            break;
     }
 }
 
