@@ -6,6 +6,7 @@
 #include "update/LockfreeQueue.h"
 #include "update/ReadWriteSpinLock.h"
 #include "update/SafeLambda.h"
+#include "update/PolledAsyncUpdater.h"
 #include "update/PooledUIUpdater.h"
 
 #include <atomic>
@@ -64,9 +65,11 @@ namespace lambda_broadcaster_detail
     Delivery, chosen for each send:
     - juce::sendNotification and juce::sendNotificationSync deliver at once on the sending
       thread;
-    - juce::sendNotificationAsync delivers later on the message thread, through the
-      broadcaster's own juce::AsyncUpdater or, after enableLockFreeUpdate(), at the next tick of a
-      PooledUIUpdater (no message is posted: safe to send from the audio thread);
+    - juce::sendNotificationAsync delivers later on the message thread: after
+      enableLockFreeUpdate() at the next tick of a PooledUIUpdater; otherwise a send from the
+      message thread posts a message, and a send from any other thread sets a flag that a
+      process-wide message-thread poll picks up (PolledAsyncUpdater). Neither of these two
+      posts a message, so any broadcaster may be sent from the audio thread;
     - juce::dontSendNotification only stores the values.
 
     Deferred deliveries coalesce to the latest values, unless setEnableQueue() gave the
@@ -74,13 +77,25 @@ namespace lambda_broadcaster_detail
     capacity (a value that finds the queue full is dropped).
 
     Sending never blocks on the listener list: when another thread is changing the list, the
-    send is deferred to the message thread instead (to the pooled tick, with a pooled timer).
+    send is deferred to the message thread instead, the same way as an asynchronous send.
     Nor does it wait for the stored values: when another thread is copying them, the new ones
     wait beside them in a lock-free line and are stored when that thread is done. The audio
     thread may send; what it sends must not allocate when copied (numbers, pointers,
     reference-counted handles). Nor does a send free anything off the message thread: the items
-    of owners that are gone, which a delivery skips, are dropped by the message thread (or the
-    pooled tick, or the next change of the list).
+    of owners that are gone, which a delivery skips, and the items removed while a delivery
+    walked its copy of the list, are dropped by the message thread (or the next change of the
+    list).
+
+    Owners: an item whose owner is gone is never called, but whether the owner is gone is
+    asked through its weak reference when a delivery reaches the item, on the delivering
+    thread, and that question is not safe against the owner being destroyed at the same moment
+    on another thread. Owners therefore remove themselves in their destructors, before their
+    members go (as above): removeListener() waits until no delivery walks the live list, so no
+    call of the owner's function is running or starts once it returns. The pruning of items
+    whose owners skipped the removal is for owners that die on the delivering thread or while
+    nothing sends. With setCopyListenersBeforeSend (true) a delivery already under way may
+    still call a function removed meanwhile (it walks its own copy): the owners of such a
+    broadcaster are destroyed on the thread that delivers, or while nothing sends.
 
     Threads: any thread may send and change the list. Synchronous deliveries of different
     threads may run at the same time, so listener functions of a broadcaster that several
@@ -104,11 +119,6 @@ public:
     */
     static constexpr size_t defaultQueueCapacity = 1023;
 
-    /** The number of listener items in each part of the copy that a delivery makes, on its
-        stack, when listeners are copied before a delivery (the whole list is copied at once).
-    */
-    static constexpr int copyBatchSize = 64;
-
     LambdaBroadcaster()
         : updater (*this)
     {
@@ -116,7 +126,7 @@ public:
 
     ~LambdaBroadcaster()
     {
-        updater.cancelPendingUpdate();
+        updater.cancel();
         lockFreeUpdater.reset();
         removeAllListeners();
         queue.reset();
@@ -136,10 +146,15 @@ public:
         typename Item::Ptr item (new SafeLambda<Owner, void, Args...> (owner, std::forward<Function> (f)));
         lambda_broadcaster_detail::noteIfMessageThread();
 
+        // Deferred work of a broadcaster with listeners may start on any thread: the poll
+        // that takes it to the message thread runs from now on.
+        PolledAsyncUpdater::startPolling();
+
         {
             ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
             removeInvalidItems();
             listeners.add (item);
+            copiedListChangedLocked ([added = item.get()] (CopiedList& copy) { copy.add (added); });
             numListeners.store (listeners.size());
 
             if (lockFreeUpdater != nullptr && ! lockFreeUpdater->isTimerRunning())
@@ -191,6 +206,7 @@ public:
                 hasRetiredItems.store (true);
             }
 
+            retireCopiedListLocked();
             releaseRetiredItemsLocked();
             numListeners.store (0);
 
@@ -260,13 +276,24 @@ public:
         queue = std::make_unique<LockfreeQueue<ValueTuple>> (capacity);
     }
 
-    /** With copying on, a delivery holds the list only while it copies it, so that listener
-        functions may add and remove listeners of this broadcaster. The whole list is copied at
-        once, onto the sending thread's stack (a pointer per listener), and every value of the
+    /** With copying on, a delivery holds the list only while it takes a copy of it, so that
+        listener functions may add and remove listeners of this broadcaster. Every value of the
         send reaches that copy in list order: a listener added meanwhile hears the next send,
         one removed meanwhile still hears this one.
+
+        The copy is kept ready by the changes of the list (which take the write side and may
+        allocate), so that a delivery only takes a pointer to it: however long the list, a
+        send neither allocates nor uses more of its thread's stack. Call it before any send.
     */
-    void setCopyListenersBeforeSend (bool shouldCopy) noexcept { copyListenersBeforeSend.store (shouldCopy); }
+    void setCopyListenersBeforeSend (bool shouldCopy)
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
+
+        if (shouldCopy && copiedList == nullptr)
+            makeCopiedListLocked();
+
+        copyListenersBeforeSend.store (shouldCopy);
+    }
 
     //==============================================================================
     /** The values stored last (value-initialised before the first send). Waits while another
@@ -290,23 +317,43 @@ public:
 
 private:
     //==============================================================================
+    /** Takes deferred work to the message thread. From the message thread itself it posts a
+        message (delivered in order with the others that thread posts); from any other thread,
+        the audio thread above all, it only sets a flag that the process-wide poll picks up:
+        no lock, no allocation, no message.
+    */
     struct Updater : public juce::AsyncUpdater
     {
-        explicit Updater (LambdaBroadcaster& b) : parent (b) {}
-        ~Updater() override                       { cancelPendingUpdate(); }
+        explicit Updater (LambdaBroadcaster& b) : parent (b), poll (b) {}
+        ~Updater() override                       { cancel(); }
 
-        void handleAsyncUpdate() override
+        void handleAsyncUpdate() override         { parent.runDeferredStep (parent.sendPending); }
+
+        void trigger() noexcept
         {
-            lambda_broadcaster_detail::noteMessageThread();
-
-            if (parent.sendPending.exchange (false))
-                parent.sendInternal();
-
-            parent.releaseRetiredItems();
-            parent.dropDeadItemsLeftBySenders();
+            if (lambda_broadcaster_detail::isKnownMessageThread())
+                triggerAsyncUpdate();
+            else
+                poll.triggerAsyncUpdate();
         }
 
+        /** Withdraws both kinds of request, and waits for a poll that runs the step. */
+        void cancel()
+        {
+            cancelPendingUpdate();
+            poll.cancelPendingUpdateAndWait();
+        }
+
+        struct Poll : public PolledAsyncUpdater
+        {
+            explicit Poll (LambdaBroadcaster& b) : parent (b) {}
+            void handleAsyncUpdate() override     { parent.runDeferredStep (parent.sendPending); }
+
+            LambdaBroadcaster& parent;
+        };
+
         LambdaBroadcaster& parent;
+        Poll poll;
     };
 
     struct LockFreeUpdater : public PooledUIUpdater::SimpleTimer
@@ -327,20 +374,27 @@ private:
             stop();
         }
 
-        void timerCallback() override
-        {
-            lambda_broadcaster_detail::noteMessageThread();
-
-            if (dirty.exchange (false))
-                parent.sendInternal();
-
-            parent.releaseRetiredItems();
-            parent.dropDeadItemsLeftBySenders();
-        }
+        void timerCallback() override             { parent.runDeferredStep (dirty); }
 
         LambdaBroadcaster& parent;
         std::atomic<bool> dirty { false };
     };
+
+    /** What the message thread does for the broadcaster, at a pooled tick or when the updater
+        runs: the send that was left to it (when its flag is set), then the release of the
+        items retired while deliveries walked their copies, and of those that senders found
+        dead.
+    */
+    void runDeferredStep (std::atomic<bool>& sendWasLeft)
+    {
+        lambda_broadcaster_detail::noteMessageThread();
+
+        if (sendWasLeft.exchange (false))
+            sendInternal();
+
+        releaseRetiredItems();
+        dropDeadItemsLeftBySenders();
+    }
 
     //==============================================================================
     /** The send step: delivers the stored value, or the queued values, to the listeners; when
@@ -414,21 +468,10 @@ private:
         return sawInvalidItem;
     }
 
-    /** A part of the copy of the list that a delivery makes on its own stack: copyBatchSize
-        items, and the next part when the list is longer.
-    */
-    struct CopiedItems
-    {
-        Item* items[copyBatchSize];
-        int numItems = 0;
-        CopiedItems* next = nullptr;
-    };
-
     bool sendToCopiedList (const ValueTuple* sentValues)
     {
-        // One attempt at the read side for the whole list, which never waits for a writer:
-        // when the list is being changed, the whole send is deferred before any queued value
-        // is taken.
+        // One attempt at the read side, which never waits for a writer: when the list is
+        // being changed, the whole send is deferred before any queued value is taken.
         const auto readState = listenerLock.enterReadUnlessWriting();
 
         if (readState == ReadWriteSpinLock::ReadState::failed)
@@ -437,14 +480,39 @@ private:
             return false;
         }
 
-        // Counted while the read side is held, so that no writer drops an item that the copy
-        // still points to: items removed meanwhile wait in retiredItems, and the last copy to
-        // finish leaves their release to the pooled tick or the message thread. A sending
-        // audio thread never deletes a listener.
+        // Counted while the read side is held, so that no writer changes or frees the copy, or
+        // drops an item that it points to: a change made while the copy is walked makes a new
+        // copy, the old one and the items removed meanwhile wait in the retired lists, and the
+        // last delivery to finish leaves their release to the message thread. A sending audio
+        // thread never deletes a listener.
         copiesInFlight.fetch_add (1);
+        const auto* copy = copiedList.get();
 
-        CopiedItems first;
-        const auto sawInvalidItem = copyAndDeliver (first, first, 0, readState, sentValues);
+        if (readState == ReadWriteSpinLock::ReadState::counted)
+            listenerLock.exitRead();
+
+        bool sawInvalidItem = false;
+
+        if (copy != nullptr)
+        {
+            auto deliverToCopy = [&] (const ValueTuple& value)
+            {
+                for (auto* item : *copy)
+                    sawInvalidItem |= ! deliverTo (*item, value);
+            };
+
+            ValueTuple value {};
+
+            if (queue != nullptr)
+            {
+                while (queue->pop (value))
+                    deliverToCopy (value);
+            }
+            else if (getValueToDeliver (sentValues, value))
+            {
+                deliverToCopy (value);
+            }
+        }
 
         if (copiesInFlight.fetch_sub (1) == 1 && hasRetiredItems.load())
             scheduleRelease();
@@ -452,59 +520,47 @@ private:
         return sawInvalidItem;
     }
 
-    /** Copies the items from the index on into the part, and into further parts made on the
-        stack below this call while items remain; once the last item is copied it leaves the
-        read side (which the caller entered with the state) and delivers to the whole copy.
-        Every value of the send reaches the same copy, in list order.
+    //==============================================================================
+    /** Makes the copy that deliveries walk when copying is on; the caller holds the write
+        side, and no delivery walks a copy.
     */
-    bool copyAndDeliver (CopiedItems& first, CopiedItems& part, int start,
-                         ReadWriteSpinLock::ReadState readState, const ValueTuple* sentValues)
+    void makeCopiedListLocked()
     {
-        part.numItems = copyItemsLocked (part.items, start);
-
-        if (part.numItems == copyBatchSize && start + copyBatchSize < listeners.size())
-        {
-            CopiedItems next;
-            part.next = &next;
-            return copyAndDeliver (first, next, start + copyBatchSize, readState, sentValues);
-        }
-
-        if (readState == ReadWriteSpinLock::ReadState::counted)
-            listenerLock.exitRead();
-
-        bool sawInvalidItem = false;
-
-        auto deliverToCopy = [&] (const ValueTuple& value)
-        {
-            for (auto* p = &first; p != nullptr; p = p->next)
-                for (int i = 0; i < p->numItems; ++i)
-                    sawInvalidItem |= ! deliverTo (*p->items[i], value);
-        };
-
-        ValueTuple value {};
-
-        if (queue != nullptr)
-        {
-            while (queue->pop (value))
-                deliverToCopy (value);
-        }
-        else if (getValueToDeliver (sentValues, value))
-        {
-            deliverToCopy (value);
-        }
-
-        return sawInvalidItem;
+        copiedList = std::make_unique<CopiedList>();
+        copiedList->addArray (listeners.begin(), listeners.size());
     }
 
-    /** Copies up to copyBatchSize items from the index on; the caller holds the read side. */
-    int copyItemsLocked (Item** target, int start)
+    /** Retires the copy that deliveries may still walk and makes a new one; the caller holds
+        the write side.
+    */
+    void retireCopiedListLocked()
     {
-        const auto numToCopy = juce::jlimit (0, copyBatchSize, listeners.size() - start);
+        if (copiedList == nullptr)
+            return;
 
-        for (int i = 0; i < numToCopy; ++i)
-            target[i] = listeners.getObjectPointerUnchecked (start + i);
+        if (copiesInFlight.load() != 0)
+        {
+            retiredCopies.add (copiedList.release());
+            hasRetiredItems.store (true);
+        }
 
-        return numToCopy;
+        makeCopiedListLocked();
+    }
+
+    /** The copy follows a change of the list: in place while no delivery walks it, else as a
+        new copy (the old one is retired). The caller holds the write side and has changed the
+        list already.
+    */
+    template <typename ChangeInPlace>
+    void copiedListChangedLocked (ChangeInPlace&& changeInPlace)
+    {
+        if (copiedList == nullptr)
+            return;
+
+        if (copiesInFlight.load() != 0)
+            retireCopiedListLocked();
+        else
+            changeInPlace (*copiedList);
     }
 
     /** Calls the item with the values; false when its owner is gone (it is then not called). */
@@ -543,15 +599,16 @@ private:
     */
     void dropItemLocked (int index)
     {
-        if (copiesInFlight.load() == 0)
-        {
-            listeners.remove (index);
-            return;
-        }
-
-        retiredItems.add (listeners.getObjectPointerUnchecked (index));
+        // Deleted only once the copy no longer points to it.
+        typename Item::Ptr item (listeners.getObjectPointerUnchecked (index));
         listeners.remove (index);
-        hasRetiredItems.store (true);
+        copiedListChangedLocked ([index] (CopiedList& copy) { copy.remove (index); });
+
+        if (copiesInFlight.load() != 0)
+        {
+            retiredItems.add (item);
+            hasRetiredItems.store (true);
+        }
     }
 
     /** Lets the retired items go once no copy of the list is being delivered; the caller holds
@@ -565,6 +622,7 @@ private:
         {
             hasRetiredItems.store (false);
             retiredItems.clear();
+            retiredCopies.clear();
         }
     }
 
@@ -578,29 +636,37 @@ private:
         releaseRetiredItemsLocked();
     }
 
-    /** Hands the release of retired items to the pooled tick when it runs (no message is posted
-        from a sending audio thread), else to the message thread.
+    /** Hands the release of retired items to the message thread: to the pooled tick when it
+        runs, else to the updater (neither posts a message from a sending audio thread).
     */
     void scheduleRelease()
     {
-        if (lockFreeUpdater == nullptr || ! lockFreeUpdater->isTimerRunning())
-            updater.triggerAsyncUpdate();
+        if (! pooledTickRuns())
+            updater.trigger();
+    }
+
+    bool pooledTickRuns() const noexcept
+    {
+        return lockFreeUpdater != nullptr && lockFreeUpdater->isTimerRunning();
     }
 
     /** After a delivery that met items whose owners are gone: the message thread drops them
         at once, when the write side is free (it never waits); any other sender, the audio
-        thread above all, frees nothing and only marks them. Marked items are dropped at the
-        pooled tick, at the next deferred delivery, at the next change of the list or at the
-        next send of the message thread, whichever comes first; they are never called
-        meanwhile. No message is posted for them, so the audio thread may send with or
-        without a pooled timer.
+        thread above all, frees nothing and only marks them, and leaves them to the pooled tick
+        or the updater (neither posts a message from there). Marked items are dropped then, or
+        at the next change of the list or the next send of the message thread, whichever comes
+        first; they are never called meanwhile.
     */
     void dropDeadItemsOrLeaveThem()
     {
         if (lambda_broadcaster_detail::isKnownMessageThread())
+        {
             tryToRemoveInvalidItems();
-        else
-            hasDeadItems.store (true);
+            return;
+        }
+
+        hasDeadItems.store (true);
+        scheduleRelease();
     }
 
     /** The pooled tick's and the message thread's part of dropDeadItemsOrLeaveThem(). */
@@ -692,12 +758,12 @@ private:
         return true;
     }
 
-    /** Leaves the send to the pooled tick when the broadcaster has one (no message is posted
-        from a sending audio thread), else to the message thread.
+    /** Leaves the send to the message thread: to the pooled tick when it runs, else to the
+        updater (neither posts a message from a sending audio thread).
     */
     void deferSend()
     {
-        if (lockFreeUpdater != nullptr && lockFreeUpdater->isTimerRunning())
+        if (pooledTickRuns())
             lockFreeUpdater->dirty.store (true);
         else
             triggerDeferredSend();
@@ -706,7 +772,7 @@ private:
     void triggerDeferredSend()
     {
         sendPending.store (true);
-        updater.triggerAsyncUpdate();
+        updater.trigger();
     }
 
     //==============================================================================
@@ -718,8 +784,15 @@ private:
     ReadWriteSpinLock listenerLock;
     juce::ReferenceCountedArray<Item> listeners;
 
-    // Items taken off the list while a delivery pointed to them (guarded by the write side).
+    // The list as deliveries that copy it walk it, kept while copying is on (see
+    // setCopyListenersBeforeSend()); it changes only under the write side.
+    using CopiedList = juce::Array<Item*>;
+    std::unique_ptr<CopiedList> copiedList;
+
+    // Items taken off the list, and copies replaced, while a delivery pointed to them
+    // (guarded by the write side).
     juce::ReferenceCountedArray<Item> retiredItems;
+    juce::OwnedArray<CopiedList> retiredCopies;
     std::atomic<int> copiesInFlight { 0 };
     std::atomic<bool> hasRetiredItems { false };
     std::atomic<bool> sendPending { false };

@@ -37,6 +37,9 @@ public:
 /** A function bound to an owner through a weak reference: once the owner is destroyed, the
     function is never called again.
 
+    The weak reference is read without a lock: an owner that another thread may call through
+    the item removes the item before it is destroyed (see LambdaBroadcaster).
+
     The owner class must be weak-referenceable (JUCE_DECLARE_WEAK_REFERENCEABLE, or a
     juce::Component). When the weak-reference master is declared in a base class, name that
     base as the Owner type.

@@ -3,7 +3,8 @@
 // RealtimeSanitizer, neither allocates, locks nor waits), and neither does one that finds
 // another thread delivering, whose values the script thread delivers after that thread, nor
 // an asynchronous send whose delivery the sleeping script thread pool drops, which arrives
-// once the pool wakes.
+// once the pool wakes. A target's failure in realtime mode is published to the error
+// listeners on the message thread without a post from the audio thread.
 
 #include "ScriptTestProcessor.h"
 #include "ScriptThreadTestHelpers.h"
@@ -15,9 +16,12 @@
 #include "scripting/api/broadcaster/ScriptTarget.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
+#include "support/MessageLoop.h"
 
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kobu::test
 {
@@ -233,6 +237,91 @@ TEST (ScriptBroadcasterRealtime, AnAsyncSendWhoseDeliveryThePoolDropsWaitsWithou
         ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
         ASSERT_TRUE (waitForTheScriptThread (mc));
     }
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+// A target that fails in realtime mode, sent from the audio thread: the failure reaches the
+// error listeners later, on the message thread, with the bare failure text and the target,
+// and publishing it posts no message from the audio thread (in the build with
+// RealtimeSanitizer a post would stop the test with its stack; elsewhere the send counts its
+// heap calls).
+TEST (ScriptBroadcasterRealtime, ATargetFailureOnTheAudioThreadReachesTheErrorListenersOnTheMessageThread)
+{
+    struct FailingTarget : public ScriptBroadcaster::TargetBase
+    {
+        juce::Result callSync (const juce::Array<juce::var>&) override   { return failure; }
+
+        const juce::Result failure = juce::Result::fail ("the gain is out of range");
+    };
+
+    struct ErrorRecorder
+    {
+        std::vector<std::pair<ScriptBroadcaster::ItemBase*, juce::String>> errors;
+        bool offTheMessageThread = false;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ErrorRecorder)
+    };
+
+    MainController mc;
+    ScriptTestProcessor processor (&mc);
+    ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, juce::Array<juce::var> { "value" }));
+    auto* target = new FailingTarget();
+    broadcaster->addTarget (target);
+    broadcaster->setRealtimeMode (true);
+
+    ErrorRecorder recorder;
+
+    broadcaster->getErrorBroadcaster().addListener (recorder, [] (ErrorRecorder& r, ScriptBroadcaster::ItemBase* item, const juce::String& message)
+    {
+        r.offTheMessageThread |= ! juce::MessageManager::getInstance()->isThisTheMessageThread();
+        r.errors.emplace_back (item, message);
+    }, false);
+
+    const juce::var first (1), second (2);
+    HostAudioThread audioThread;
+    int numHeapCalls = -1;
+
+    // The thread's first send may allocate; its error is awaited, so that the next one is
+    // not merged with it.
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+        broadcaster->sendMessageInternal (first, true);
+    }));
+
+    ASSERT_TRUE (runMessageLoopUntil ("the first error", [&] { return recorder.errors.size() == 1; }));
+
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        ScopedAllocationCounter heapCalls;
+
+        {
+            ScopedRealtimeContext realtime;
+            broadcaster->sendMessageInternal (second, true);
+        }
+
+        numHeapCalls = heapCalls.getCount();
+        mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+    }));
+
+    if (ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (numHeapCalls, 0);
+    }
+
+    EXPECT_EQ (broadcaster->getLastResult().getErrorMessage(), "the gain is out of range");
+
+    ASSERT_TRUE (runMessageLoopUntil ("the audio thread's error on the message thread", [&] { return recorder.errors.size() == 2; }));
+    EXPECT_FALSE (recorder.offTheMessageThread);
+    EXPECT_EQ (recorder.errors.back().first, target);
+    EXPECT_EQ (recorder.errors.back().second, "the gain is out of range") << "realtime mode publishes the bare failure text";
+
+    broadcaster->getErrorBroadcaster().removeListener (recorder);
+    ASSERT_TRUE (waitForTheScriptThread (mc));
 }
 
 } // namespace kobu::test

@@ -1,5 +1,6 @@
 #include "support/MessageLoop.h"
 #include "support/Display.h"
+#include "update/PolledAsyncUpdater.h"
 
 #include <juce_events/juce_events.h>
 
@@ -47,15 +48,23 @@ void dispatchPendingMessages()
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
-    // Handling a message may ask the display something, which reads the display's events
-    // into the connection's queue, where the system queue does not see them.
-    do
+    // Handling a message may ask the display something, which reads the display's events into
+    // the connection's queue, where the system queue does not see them; what other threads
+    // triggered through the shared poll is pending too. What either delivers may post or
+    // trigger more: a few rounds of it (a delivery that keeps deferring would never let the
+    // loop end).
+    for (int round = 0; round < 8; ++round)
     {
         while (juce::dispatchNextMessageOnSystemQueue (true))
         {
         }
+
+        const bool deliveredDisplayEvents = deliverDisplayEventsAlreadyRead();
+        const bool polled = kobu::PolledAsyncUpdater::pollNow();
+
+        if (! deliveredDisplayEvents && ! polled)
+            break;
     }
-    while (deliverDisplayEventsAlreadyRead());
 }
 
 void runMessageLoopFor (int milliseconds)

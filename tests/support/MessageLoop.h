@@ -19,8 +19,9 @@ constexpr int defaultTimeoutMilliseconds = 30000;
     calling thread, which must be the message thread of the test executable.
 
     Everything that was posted before the call is delivered: a juce::AsyncUpdater triggered (or
-    a message posted) earlier on any thread has been handled when it returns. A timer that is
-    not due yet is not.
+    a message posted) earlier on any thread has been handled when it returns, and so has a
+    PolledAsyncUpdater (a lambda broadcaster's deferred send from another thread), whose shared
+    poll runs at once. A timer that is not due yet is not.
 */
 void dispatchPendingMessages();
 

@@ -1,9 +1,9 @@
 // A lambda broadcaster's send never waits for another thread that holds its stored value: a
 // delivery copying it on the message thread, a listener being added with the last value. The
 // values of such a send wait beside the value and are stored, queued and delivered after. In
-// the build with RealtimeSanitizer the sends of a pooled broadcaster run in a real-time
-// context: one that waited or posted a message would stop the test with its stack. A send that
-// meets another thread changing the listener list is left to the pooled tick.
+// the build with RealtimeSanitizer the sends run in a real-time context, with a pooled timer
+// and without one: one that waited or posted a message would stop the test with its stack. A
+// send that meets another thread changing the listener list is left to the message thread.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -73,7 +74,7 @@ struct SendCase
 {
     const char* name;
     juce::NotificationType notification;
-    bool pooled;                 // a pooled timer: no message is posted, the audio thread may send
+    bool pooled;                 // a pooled timer, else the broadcaster's own updater
     bool withQueue;
     std::vector<int> expected;   // what the listener receives after the sends 7 and 8
 };
@@ -100,12 +101,6 @@ void sendFromTheAudioThread (kobu::LambdaBroadcaster<HeldCopy>& b, juce::Notific
     b.sendMessage (n, HeldCopy (value));
 }
 
-/** Sends through the broadcaster's own juce::AsyncUpdater, which posts a message. */
-void sendFromAnotherThread (kobu::LambdaBroadcaster<HeldCopy>& b, juce::NotificationType n, int value)
-{
-    b.sendMessage (n, HeldCopy (value));
-}
-
 } // namespace lambda_broadcaster_realtime
 
 namespace lbr = lambda_broadcaster_realtime;
@@ -123,8 +118,9 @@ TEST (LambdaBroadcasterRealtime, SendsBesideAThreadHoldingTheStoredValueNeverWai
         { "asynchronous, pooled timer", juce::sendNotificationAsync, true, false, { 8 } },
         { "asynchronous, pooled timer, queue", juce::sendNotificationAsync, true, true, { 7, 8 } },
         { "synchronous, pooled timer, queue", juce::sendNotificationSync, true, true, { 7, 8 } },
-        { "asynchronous, async updater", juce::sendNotificationAsync, false, false, { 8 } },
-        { "asynchronous, async updater, queue", juce::sendNotificationAsync, false, true, { 7, 8 } },
+        { "synchronous, updater", juce::sendNotificationSync, false, false, { 7, 8 } },
+        { "asynchronous, updater", juce::sendNotificationAsync, false, false, { 8 } },
+        { "asynchronous, updater, queue", juce::sendNotificationAsync, false, true, { 7, 8 } },
     };
 
     for (const auto& c : cases)
@@ -155,12 +151,7 @@ TEST (LambdaBroadcasterRealtime, SendsBesideAThreadHoldingTheStoredValueNeverWai
         std::thread sender ([&]
         {
             for (const int v : { 7, 8 })
-            {
-                if (c.pooled)
-                    sendFromTheAudioThread (b, c.notification, v);
-                else
-                    sendFromAnotherThread (b, c.notification, v);
-            }
+                sendFromTheAudioThread (b, c.notification, v);
 
             sent = true;
         });
@@ -210,24 +201,29 @@ struct HeldRelease
 struct ListChangeCase
 {
     const char* name;
+    bool pooled;
     bool withQueue;
     bool copyListeners;
 };
 
 } // namespace lambda_broadcaster_realtime
 
-// While another thread changes the listener list, a synchronous send of a pooled broadcaster
-// from the audio thread neither waits nor posts a message: it marks the broadcaster dirty and
-// the next pooled tick delivers the value. In the build with RealtimeSanitizer a send that
-// triggered the async updater (which locks the message queue) would stop the test.
-TEST (LambdaBroadcasterRealtime, ASynchronousSendBesideAListChangeIsLeftToThePooledTick)
+// While another thread changes the listener list, a synchronous send from the audio thread
+// neither waits nor posts a message: it leaves the value to the next pooled tick, or, without
+// a pooled timer, to the broadcaster's updater, which the message thread polls. In the build
+// with RealtimeSanitizer a send that posted a message (which locks the message queue) would
+// stop the test.
+TEST (LambdaBroadcasterRealtime, ASynchronousSendBesideAListChangeIsLeftToTheMessageThread)
 {
     using namespace lbr;
 
     const ListChangeCase cases[] = {
-        { "live list", false, false },
-        { "live list, queue", true, false },
-        { "copied list", false, true },
+        { "pooled timer, live list", true, false, false },
+        { "pooled timer, live list, queue", true, true, false },
+        { "pooled timer, copied list", true, false, true },
+        { "updater, live list", false, false, false },
+        { "updater, live list, queue", false, true, false },
+        { "updater, copied list", false, false, true },
     };
 
     for (const auto& c : cases)
@@ -240,7 +236,7 @@ TEST (LambdaBroadcasterRealtime, ASynchronousSendBesideAListChangeIsLeftToThePoo
         pool.startTimer (kobu::PooledUIUpdater::defaultIntervalMilliseconds);
 
         kobu::LambdaBroadcaster<HeldCopy> b;
-        configure (b, pool, true, c.withQueue, c.copyListeners);
+        configure (b, pool, c.pooled, c.withQueue, c.copyListeners);
 
         ValueRecorder r, leaving;
         b.addListener (r, [] (ValueRecorder& o, const HeldCopy& v) { o.values.push_back (v.value); }, false);
@@ -313,17 +309,16 @@ struct CountedRelease
 
 // With copying on, a listener that another thread removes while the audio thread delivers to
 // its copy of the list is not deleted by the audio thread when the copy ends: the last
-// reference goes to the pooled tick or the message thread. In the build with RealtimeSanitizer
-// a free in the send's real-time context would stop the test.
+// reference goes to the pooled tick or, without a pooled timer, to the updater that the
+// message thread polls. In the build with RealtimeSanitizer a free, or a posted message, in
+// the send's real-time context would stop the test.
 TEST (LambdaBroadcasterRealtime, AListenerRemovedDuringACopiedSendIsNeverFreedByTheAudioThread)
 {
     using namespace lbr;
 
-    // Only a pooled broadcaster may be sent from the audio thread; the other one hands the
-    // release to the message thread by posting a message.
     const struct { const char* name; bool pooled; } cases[] = {
-        { "pooled timer, audio thread", true },
-        { "async updater, another thread", false },
+        { "pooled timer", true },
+        { "updater", false },
     };
 
     for (const auto& c : cases)
@@ -367,11 +362,7 @@ TEST (LambdaBroadcasterRealtime, AListenerRemovedDuringACopiedSendIsNeverFreedBy
         std::thread sender ([&]
         {
             CountedRelease::senderThread = std::this_thread::get_id();
-
-            if (c.pooled)
-                sendFromTheAudioThread (b, 3);
-            else
-                b.sendMessage (juce::sendNotificationSync, 3);
+            sendFromTheAudioThread (b, 3);
         });
 
         sender.join();
@@ -402,8 +393,8 @@ TEST (LambdaBroadcasterRealtime, AListenerWhoseOwnerIsGoneIsNeverFreedByTheSendi
         { "pooled timer", true, false, false },
         { "pooled timer, queue", true, true, false },
         { "pooled timer, copied list", true, false, true },
-        { "async updater", false, false, false },
-        { "async updater, copied list", false, false, true },
+        { "updater", false, false, false },
+        { "updater, copied list", false, false, true },
     };
 
     for (const auto& c : cases)
@@ -507,6 +498,109 @@ TEST (LambdaBroadcasterRealtime, AListenerWhoseOwnerWentIsDroppedByThePooledTick
         EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the pooled tick to drop the listener", [] { return CountedRelease::destroyed.load(); }));
         EXPECT_EQ (b.getNumListeners(), 1);
 
+        b.removeAllListeners();
+    }
+}
+
+namespace lambda_broadcaster_realtime
+{
+
+/** Records the values it receives on the message thread, and whether any came elsewhere. */
+struct MessageThreadRecorder
+{
+    void add (int v)
+    {
+        values.push_back (v);
+
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            offTheMessageThread = true;
+    }
+
+    std::vector<int> values;
+    std::atomic<bool> offTheMessageThread { false };
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MessageThreadRecorder)
+};
+
+} // namespace lambda_broadcaster_realtime
+
+// A broadcaster without a pooled timer, sent asynchronously from the audio thread while
+// another thread keeps adding and removing a listener: the sends post no message and take no
+// lock (in the build with RealtimeSanitizer a post would stop the test with its stack), and
+// the message thread receives the values: the last one when they coalesce, every one in order
+// with a queue.
+TEST (LambdaBroadcasterRealtime, AsynchronousSendsFromTheAudioThreadWithoutAPooledTimerReachTheMessageThread)
+{
+    using namespace lbr;
+
+    constexpr int numSends = 300;
+
+    const struct { const char* name; bool withQueue, copyListeners; } cases[] = {
+        { "live list", false, false },
+        { "live list, queue", true, false },
+        { "copied list", false, true },
+        { "copied list, queue", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        kobu::PooledUIUpdater pool;
+        kobu::LambdaBroadcaster<int> b;
+        configure (b, pool, false, c.withQueue, c.copyListeners);
+
+        MessageThreadRecorder r;
+        b.addListener (r, [] (MessageThreadRecorder& o, int v) { o.add (v); }, false);
+
+        std::atomic<bool> sendsDone { false };
+        std::atomic<int> numChanges { 0 };
+
+        std::thread changer ([&]
+        {
+            ValueRecorder coming;
+
+            while (! sendsDone.load())
+            {
+                b.addListener (coming, [] (ValueRecorder&, int) {}, false);
+                b.removeListener (coming);
+                ++numChanges;
+            }
+        });
+
+        bool changing = false;
+
+        std::thread audio ([&]
+        {
+            changing = kobu::test::waitUntil ("the list to start changing", [&] { return numChanges.load() > 0; });
+
+            for (int v = 1; v <= numSends; ++v)
+            {
+                kobu::ScopedRealtimeContext realtime;
+                b.sendMessage (juce::sendNotificationAsync, v);
+            }
+
+            sendsDone = true;
+        });
+
+        audio.join();
+        changer.join();
+        ASSERT_TRUE (changing);
+
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the last value on the message thread", [&]
+        {
+            return ! r.values.empty() && r.values.back() == numSends;
+        }));
+
+        EXPECT_FALSE (r.offTheMessageThread.load());
+
+        if (c.withQueue)
+        {
+            std::vector<int> all ((size_t) numSends);
+            std::iota (all.begin(), all.end(), 1);
+            EXPECT_EQ (r.values, all);
+        }
+
+        EXPECT_EQ (b.getNumListeners(), 1);
         b.removeAllListeners();
     }
 }

@@ -175,14 +175,13 @@ TEST (LambdaBroadcasterStress, SynchronousSendsOfSeveralThreadsAllDeliverOnTheir
     }
 }
 
-// A broadcaster that copies its list before delivery, with more listeners than one part of its
-// copy, sends from several threads while other threads keep adding and removing listeners
-// among them. Every value reaches every listener that stays, exactly once and in each sender's
+// A broadcaster that copies its list before delivery, with a long list, sends from several
+// threads while other threads keep adding and removing listeners among them. Every value reaches every listener that stays, exactly once and in each sender's
 // order, and within one delivery the listeners that stay are called in list order.
-TEST (LambdaBroadcasterStress, ACopiedListLongerThanOnePartReachesEveryListenerWhileThreadsChangeIt)
+TEST (LambdaBroadcasterStress, ALongCopiedListReachesEveryListenerWhileThreadsChangeIt)
 {
     constexpr int numSenders = 2, numPerSender = 400, numChangers = 2;
-    constexpr int numStaying = 2 * LambdaBroadcaster<int, int>::copyBatchSize + 7;
+    constexpr int numStaying = 135;
     constexpr int numComing = 24;
 
     struct Owner
@@ -429,5 +428,147 @@ TEST (LambdaBroadcasterStress, ListenersWhoseOwnersDieAreDroppedAwayFromTheSendi
         }
 
         broadcaster.removeAllListeners();
+    }
+}
+
+// Broadcasters without a pooled timer, sent asynchronously by several threads at once, while
+// another thread keeps making broadcasters, sending to them and destroying them at once (their
+// deferred work leaves the message thread's poll while other threads add theirs), and adds and
+// removes a listener of the senders' broadcasters. The message thread receives the senders'
+// values: the last one stored by a coalescing broadcaster, every value in each sender's order
+// by a queued one.
+TEST (LambdaBroadcasterStress, AsynchronousSendsWithoutAPooledTimerArriveWhileBroadcastersComeAndGo)
+{
+    constexpr int numSenders = 3, numPerSender = 1500, numEachKind = 3;
+
+    struct Owner
+    {
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    };
+
+    using Broadcaster = LambdaBroadcaster<int, int>;
+
+    // Written and read on the message thread only.
+    struct Received
+    {
+        std::vector<std::vector<int>> sequences = std::vector<std::vector<int>> ((size_t) numSenders);
+        std::pair<int, int> last { -1, -1 };
+    };
+
+    std::vector<std::unique_ptr<Broadcaster>> coalescing, queued;
+    std::vector<Received> receivedCoalesced ((size_t) numEachKind), receivedQueued ((size_t) numEachKind);
+    Owner main;
+
+    for (int k = 0; k < numEachKind; ++k)
+    {
+        coalescing.push_back (std::make_unique<Broadcaster>());
+        queued.push_back (std::make_unique<Broadcaster>());
+        queued.back()->setEnableQueue (numSenders * numPerSender);
+
+        coalescing.back()->addListener (main, [&r = receivedCoalesced[(size_t) k]] (Owner&, int sender, int sequence)
+        {
+            r.last = { sender, sequence };
+        }, false);
+
+        queued.back()->addListener (main, [&r = receivedQueued[(size_t) k]] (Owner&, int sender, int sequence)
+        {
+            r.sequences[(size_t) sender].push_back (sequence);
+        }, false);
+    }
+
+    std::atomic<int> numSendersDone { 0 };
+    std::atomic<int> churnDeliveries { 0 };
+    std::vector<std::thread> threads;
+
+    for (int s = 0; s < numSenders; ++s)
+    {
+        threads.emplace_back ([&, s]
+        {
+            for (int i = 0; i < numPerSender; ++i)
+            {
+                for (int k = 0; k < numEachKind; ++k)
+                {
+                    coalescing[(size_t) k]->sendMessage (juce::sendNotificationAsync, s, i);
+                    queued[(size_t) k]->sendMessage (juce::sendNotificationAsync, s, i);
+                }
+            }
+
+            ++numSendersDone;
+        });
+    }
+
+    threads.emplace_back ([&]
+    {
+        Owner churnOwner, extraOwner;
+
+        for (int i = 0; numSendersDone.load() < numSenders; ++i)
+        {
+            auto temporary = std::make_unique<Broadcaster>();
+            temporary->addListener (churnOwner, [&churnDeliveries] (Owner&, int, int) { ++churnDeliveries; }, false);
+            temporary->sendMessage (juce::sendNotificationAsync, 0, i);
+
+            if (i % 3 == 0)
+                std::this_thread::yield();
+
+            temporary.reset();
+
+            auto& b = *coalescing[(size_t) (i % numEachKind)];
+
+            if (i % 2 == 0)
+                b.addListener (extraOwner, [] (Owner&, int, int) {}, false);
+            else
+                b.removeListener (extraOwner);
+        }
+
+        for (auto& b : coalescing)
+            b->removeListener (extraOwner);
+    });
+
+    const auto allQueuedArrived = [&]
+    {
+        for (const auto& r : receivedQueued)
+            for (const auto& sequence : r.sequences)
+                if ((int) sequence.size() < numPerSender)
+                    return false;
+
+        return true;
+    };
+
+    const auto lastValuesArrived = [&]
+    {
+        for (int k = 0; k < numEachKind; ++k)
+        {
+            const auto stored = coalescing[(size_t) k]->getLastValue();
+
+            if (receivedCoalesced[(size_t) k].last != std::make_pair (std::get<0> (stored), std::get<1> (stored)))
+                return false;
+        }
+
+        return true;
+    };
+
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("every sender to finish", [&] { return numSendersDone.load() == numSenders; }, 120000));
+
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("every queued value and the last coalesced ones", [&]
+    {
+        return allQueuedArrived() && lastValuesArrived();
+    }));
+
+    for (int k = 0; k < numEachKind; ++k)
+    {
+        for (int s = 0; s < numSenders; ++s)
+        {
+            const auto& sequence = receivedQueued[(size_t) k].sequences[(size_t) s];
+            ASSERT_EQ ((int) sequence.size(), numPerSender) << "broadcaster " << k << ", sender " << s;
+
+            for (int i = 0; i < numPerSender; ++i)
+                ASSERT_EQ (sequence[(size_t) i], i) << "broadcaster " << k << ", sender " << s;
+        }
+
+        EXPECT_EQ (std::get<1> (coalescing[(size_t) k]->getLastValue()), numPerSender - 1);
+        EXPECT_EQ (coalescing[(size_t) k]->getNumListeners(), 1);
     }
 }

@@ -404,23 +404,72 @@ TEST (LambdaBroadcaster, CopyingListenersLetsAListenerChangeTheList)
     EXPECT_EQ (added.values, (std::vector<int> { 2 }));
 }
 
-TEST (LambdaBroadcaster, CopyingListenersReachesListsLongerThanOneBatch)
+// A copied delivery to a long list reaches every listener once, in list order, and takes no
+// more of the sending thread's stack for five thousand listeners than for a few: the depth
+// between the send and the listener's frame stays that of a few calls. Each case adds the
+// listeners, removes every third one (so that the copy follows removals too) and sends from
+// a thread of its own, as the audio thread does.
+TEST (LambdaBroadcaster, CopiedDeliveryToAnyNumberOfListenersTakesTheSameStack)
 {
-    LambdaBroadcaster<int> b;
-    b.setCopyListenersBeforeSend (true);
-
-    const int numOwners = LambdaBroadcaster<int>::copyBatchSize * 2 + 5;
-    std::vector<std::unique_ptr<Recorder>> owners;
-    std::atomic<int> calls { 0 };
-
-    for (int i = 0; i < numOwners; ++i)
+    struct Owner
     {
-        owners.push_back (std::make_unique<Recorder>());
-        b.addListener (*owners.back(), [&calls] (Recorder&, int) { ++calls; }, false);
-    }
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    };
 
-    b.sendMessage (juce::sendNotificationSync, 1);
-    EXPECT_EQ (calls.load(), numOwners);
+    std::ptrdiff_t depthForFewListeners = 0;
+
+    for (const int numOwners : { 3, 133, 5000 })
+    {
+        SCOPED_TRACE (testing::Message() << numOwners << " listeners");
+
+        LambdaBroadcaster<int> b;
+        b.setCopyListenersBeforeSend (true);
+
+        std::vector<std::unique_ptr<Owner>> owners;
+        std::vector<int> order, expected;
+        order.reserve ((size_t) numOwners);
+        const char* deepestFrame = nullptr;
+
+        for (int i = 0; i < numOwners; ++i)
+        {
+            owners.push_back (std::make_unique<Owner>());
+            b.addListener (*owners.back(), [i, &order, &deepestFrame] (Owner&, int)
+            {
+                const char here = 0;
+
+                if (deepestFrame == nullptr || &here < deepestFrame)
+                    deepestFrame = &here;
+
+                order.push_back (i);
+            }, false);
+        }
+
+        for (int i = 0; i < numOwners; ++i)
+        {
+            if (i % 3 == 1)
+                b.removeListener (*owners[(size_t) i]);
+            else
+                expected.push_back (i);
+        }
+
+        std::ptrdiff_t depth = 0;
+
+        std::thread sender ([&]
+        {
+            const char sendFrame = 0;
+            b.sendMessage (juce::sendNotificationSync, 1);
+            depth = &sendFrame - deepestFrame;
+        });
+
+        sender.join();
+
+        EXPECT_EQ (order, expected);
+
+        if (numOwners == 3)
+            depthForFewListeners = depth;
+        else
+            EXPECT_LT (depth, depthForFewListeners + 1024) << "the send grew the stack with the list";
+    }
 }
 
 // With the list copied before delivery, a send copies the whole list at once. A list change
@@ -428,11 +477,11 @@ TEST (LambdaBroadcaster, CopyingListenersReachesListsLongerThanOneBatch)
 // the rest of it, however many listeners follow: the first listener adds an item (which this
 // send must not call) and has another thread remove it, and waits until that removal is done.
 // The removed item lives on until the send is over and is then released on the message
-// thread. Each listener hears the value once, in list order, on the sending thread. Lengths
-// around one part of the copy and beyond two.
+// thread. Each listener hears the value once, in list order, on the sending thread. Short and
+// long lists.
 TEST (LambdaBroadcaster, CopiedListsOfAnyLengthAreSentWithoutWaitingForAListChange)
 {
-    constexpr int partSize = LambdaBroadcaster<int>::copyBatchSize;
+    constexpr int partSize = 64;
 
     struct LengthCase
     {

@@ -1,12 +1,16 @@
 // The group manager's audio path: note-on collection over cached note lists, the layers' event
 // handling, start records and gain modulation allocate nothing (and, in the sanitizer build,
-// neither lock nor block).
+// neither lock nor block), and neither does a layer value set there that its listeners hear.
 
 #include "GroupManagerTestHelpers.h"
 #include "../RealtimeRenderHelpers.h"
 
 #include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
+
+#include <atomic>
+#include <thread>
 
 namespace kobu::test::groups
 {
@@ -163,6 +167,79 @@ TEST_F (ComplexGroupManagerRealtimeTest, ALegatoTransitionBetweenUnscannedSounds
     if (ScopedAllocationCounter::canCount())
     {
         EXPECT_EQ (heapCalls, 0);
+    }
+}
+
+// A layer value that the audio thread sets reaches the layer's listeners: at once on that
+// thread when it asks for it, else later on the message thread. Neither posts a message or
+// locks there (in the sanitizer build either would stop the test with its stack), and neither
+// touches the heap.
+TEST_F (ComplexGroupManagerRealtimeTest, ALayerValueSetOnTheAudioThreadReachesItsListeners)
+{
+    add (makeLayer ("RR", "1,2,3,4"));
+    manager->rebuildCachedGroups();
+
+    struct ValueListener
+    {
+        std::atomic<int> value { -1 };
+        std::atomic<juce::Thread::ThreadID> thread { nullptr };
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ValueListener)
+    };
+
+    const auto messageThread = juce::Thread::getCurrentThreadId();
+
+    const struct { const char* name; juce::NotificationType notification; bool onTheMessageThread; } cases[] = {
+        { "synchronous", juce::sendNotificationSync, false },
+        { "asynchronous", juce::sendNotificationAsync, true },
+    };
+
+    uint8_t nextValue = 1;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        ValueListener listener;
+        auto& broadcaster = manager->getLayer (0)->valueBroadcaster;
+
+        broadcaster.addListener (listener, [] (ValueListener& l, uint8_t v)
+        {
+            l.thread = juce::Thread::getCurrentThreadId();
+            l.value = v;
+        }, false);
+
+        const auto value = nextValue++;
+        int heapCalls = -1;
+
+        std::thread audio ([&]
+        {
+            ScopedAllocationCounter allocations;
+
+            {
+                ScopedRealtimeContext realtime;
+                manager->setLayerValue (0, value, c.notification);
+            }
+
+            heapCalls = allocations.getCount();
+        });
+
+        audio.join();
+
+        if (! c.onTheMessageThread)
+        {
+            EXPECT_EQ (listener.value.load(), (int) value) << "delivered at once";
+        }
+
+        EXPECT_TRUE (runMessageLoopUntil ("the layer value", [&] { return listener.value.load() == (int) value; }));
+        EXPECT_EQ (listener.thread.load() == messageThread, c.onTheMessageThread);
+        EXPECT_EQ (manager->getLayer (0)->getCurrentValue(), value);
+
+        if (ScopedAllocationCounter::canCount())
+        {
+            EXPECT_EQ (heapCalls, 0);
+        }
+
+        broadcaster.removeListener (listener);
     }
 }
 
