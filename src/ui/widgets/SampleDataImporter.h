@@ -96,7 +96,8 @@ private:
     std::unique_ptr<juce::FilenameComponent> folderChooser;
     std::unique_ptr<juce::ProgressBar> totalProgressBar;
 
-    // Written by the extractor on the worker; the bar shows a copy made on the message thread.
+    // Written by the extractor on the worker; the "Total Progress" bar shows a copy made on the
+    // message thread.
     std::atomic<double> partProgress { 0.0 };
     std::atomic<double> totalProgress { 0.0 };
     double shownTotalProgress = 0.0;
