@@ -204,7 +204,6 @@ bool SampleDataImporter::canStartWorker()
     archiveToUse = archiveChooser->getCurrentFile();
     folderToUse = folderChooser->getCurrentFile();
     overwriteMode = getComboIndex ("overwrite");
-    deleteArchive = getComboIndex ("deleteArchive") == 1;
     criticalError = {};
     result = juce::Result::ok();
     return true;
@@ -283,7 +282,8 @@ void SampleDataImporter::onWorkerFinished()
         }
     }
 
-    if (deleteArchive && archiveToUse.existsAsFile())
+    // The choice as it is now: the box stays open to changes while the extraction runs.
+    if (getComboIndex ("deleteArchive") == 1 && archiveToUse.existsAsFile())
         archiveToUse.deleteFile();
 
     showBoxLater ("Samples imported", "All samples were imported successfully. Please relaunch the instrument.");

@@ -106,7 +106,6 @@ private:
     // Read on the worker: the choices as they were when OK was pressed.
     juce::File folderToUse, archiveToUse;
     int overwriteMode = 0;
-    bool deleteArchive = false;
 
     juce::Component::SafePointer<juce::Component> parent;
     Choosers* choosers = nullptr;

@@ -221,6 +221,30 @@ TEST_F (SampleDataImporterTest, ASuccessfulInstallRecordsTheFolderResumesTheEngi
     EXPECT_TRUE (dialogs.messages.contains ("Samples imported: All samples were imported successfully. Please relaunch the instrument."));
 }
 
+TEST_F (SampleDataImporterTest, TheDeleteChoiceCountsAsItIsWhenTheExtractionEnds)
+{
+    // The dialog stays open while the extraction runs: a choice changed after OK decides.
+    for (const bool deleteAtEnd : { false, true })
+    {
+        SCOPED_TRACE (deleteAtEnd ? "changed to Yes" : "changed to No");
+        choosers.archive = writeImporterArchive (false);
+        choosers.folder = chosenFolder;
+        finished = false;
+
+        auto* dialog = openImporter();
+        auto* box = dialog->getComboBoxComponent ("deleteArchive");
+        ASSERT_NE (box, nullptr);
+        box->setSelectedItemIndex (deleteAtEnd ? 0 : 1, juce::dontSendNotification);
+
+        pressOk (*dialog);
+        box->setSelectedItemIndex (deleteAtEnd ? 1 : 0, juce::dontSendNotification);
+        ASSERT_TRUE (runMessageLoopUntil ("the extraction to finish", [this] { return finished; }));
+
+        EXPECT_EQ (choosers.archive.existsAsFile(), ! deleteAtEnd);
+        dispatchPendingMessages();
+    }
+}
+
 TEST_F (SampleDataImporterTest, TheDialogsBarFollowsTheSampleBeingDecoded)
 {
     // Two samples in one part: when the second starts, the first has been decoded whole, while
