@@ -55,7 +55,10 @@ ComplexDataScriptComponent::ComplexDataScriptComponent (ProcessorWithScriptingCo
         shownObjects.add (ownData.get());
         ownData->addEventListener (this);
     }
+}
 
+void ComplexDataScriptComponent::registerReferToDataMethod()
+{
     registerMethod1 ("referToData", [] (ApiClass* o, const juce::var& target) -> juce::var
     {
         if (auto* c = dynamic_cast<ComplexDataScriptComponent*> (o))
@@ -63,7 +66,10 @@ ComplexDataScriptComponent::ComplexDataScriptComponent (ProcessorWithScriptingCo
 
         return juce::var::undefined();
     });
+}
 
+void ComplexDataScriptComponent::registerRegisterAtParentMethod()
+{
     registerMethod1 ("registerAtParent", [] (ApiClass* o, const juce::var& index) -> juce::var
     {
         if (auto* c = dynamic_cast<ComplexDataScriptComponent*> (o))

@@ -107,10 +107,16 @@ protected:
     */
     void deactivateDefaultProperties() override;
 
-    /** Makes the own object of the kind and registers "referToData" and "registerAtParent".
-        The concrete class calls refreshDataLink() once its properties are in place.
+    /** Makes the own object of the kind. The concrete class calls refreshDataLink() once its
+        properties are in place.
     */
     ComplexDataScriptComponent (ProcessorWithScriptingContent* processor, const juce::Identifier& name, DataType type);
+
+    /** Register the script methods "referToData" and "registerAtParent": each kind calls them
+        where the two stand among its own methods.
+    */
+    void registerReferToDataMethod();
+    void registerRegisterAtParentMethod();
 
     /** Re-resolves when "processorId" or the index property was stored. */
     void propertyStored (const juce::Identifier& id, const juce::var& newValue) override;

@@ -59,6 +59,8 @@ ScriptAudioWaveform::ScriptAudioWaveform (ProcessorWithScriptingContent* process
     // stored module and index as it makes the component, which refreshes the link then.
     refreshDataLink();
 
+    registerReferToDataMethod();
+
     registerMethod0 ("getRangeStart", [] (ApiClass* o) -> juce::var
     {
         auto* w = dynamic_cast<ScriptAudioWaveform*> (o);
@@ -76,6 +78,8 @@ ScriptAudioWaveform::ScriptAudioWaveform (ProcessorWithScriptingContent* process
         if (auto* w = dynamic_cast<ScriptAudioWaveform*> (o)) w->setDefaultFolder (folder);
         return juce::var::undefined();
     });
+
+    registerRegisterAtParentMethod();
 
     registerMethod1 ("setPlaybackPosition", [] (ApiClass* o, const juce::var& position) -> juce::var
     {

@@ -105,11 +105,15 @@ ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* processor, co
         return p != nullptr ? p->getValue() : juce::var();
     });
 
+    registerReferToDataMethod();
+
     registerMethod1 ("setWidthArray", [] (ApiClass* o, const juce::var& widths) -> juce::var
     {
         if (auto* p = dynamic_cast<ScriptSliderPack*> (o)) p->setWidthArray (widths);
         return juce::var::undefined();
     });
+
+    registerRegisterAtParentMethod();
 
     registerMethod1 ("setAllValueChangeCausesCallback", [] (ApiClass* o, const juce::var& flag) -> juce::var
     {

@@ -83,11 +83,15 @@ ScriptTable::ScriptTable (ProcessorWithScriptingContent* processor, const juce::
         return juce::var::undefined();
     });
 
+    registerReferToDataMethod();
+
     registerMethod1 ("setTablePopupFunction", [] (ApiClass* o, const juce::var& f) -> juce::var
     {
         if (auto* t = dynamic_cast<ScriptTable*> (o)) t->setTablePopupFunction (f);
         return juce::var::undefined();
     });
+
+    registerRegisterAtParentMethod();
 
     registerMethod1 ("setMouseHandlingProperties", [] (ApiClass* o, const juce::var& settings) -> juce::var
     {

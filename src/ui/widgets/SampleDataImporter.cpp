@@ -204,7 +204,6 @@ bool SampleDataImporter::canStartWorker()
     archiveToUse = archiveChooser->getCurrentFile();
     folderToUse = folderChooser->getCurrentFile();
     overwriteMode = getComboIndex ("overwrite");
-    deleteArchive = getComboIndex ("deleteArchive") == 1;
     criticalError = {};
     result = juce::Result::ok();
     return true;
@@ -221,45 +220,23 @@ void SampleDataImporter::run()
     showStatusMessage ("Reading metadata");
     showStatusMessage ("Importing Samples");
 
-    std::atomic<double> workerTotalProgress { 0.0 };
-
+    // The extractor writes the progress of the sample it decodes into the dialog's own bar,
+    // and the part and total progress into the dialog's values, as it reads.
     mavo::ExtractionOptions options;
     options.overwriteMode = overwriteMode;
     options.fullDynamics = false;
     options.sourceFile = archiveToUse;
     options.targetFolder = folderToUse;
-    options.progress = nullptr;
+    options.progress = &getProgressValue();
     options.partProgress = &partProgress;
-    options.totalProgress = &workerTotalProgress;
+    options.totalProgress = &totalProgress;
     options.checkOnly = false;
 
-    // The extractor's progress goes on to the dialog, whose values the message thread reads.
-    struct ProgressForwarder : public mavo::MavoArchiver::Listener
-    {
-        ProgressForwarder (SampleDataImporter& d, std::atomic<double>& p) : dialog (d), progress (p) {}
-
-        void statusMessage (const juce::String& m) override  { forward(); dialog.statusMessage (m); }
-        void detailMessage (const juce::String& m) override  { forward(); dialog.detailMessage (m); }
-        void errorMessage (const juce::String& m) override   { forward(); dialog.errorMessage (m); }
-
-        void forward()
-        {
-            const auto p = progress.load();
-            dialog.totalProgress.store (p);
-            dialog.setProgress (p);
-        }
-
-        SampleDataImporter& dialog;
-        std::atomic<double>& progress;
-    };
-
-    ProgressForwarder forwarder (*this, workerTotalProgress);
     mavo::MavoArchiver archiver (getWorker());
-    archiver.setListener (&forwarder);
+    archiver.setListener (this);
 
     if (archiver.extractSampleData (options))
     {
-        forwarder.forward();
         FrontendHandler::setSampleFolder (folderToUse);
         result = juce::Result::ok();
     }
@@ -305,7 +282,8 @@ void SampleDataImporter::onWorkerFinished()
         }
     }
 
-    if (deleteArchive && archiveToUse.existsAsFile())
+    // The choice as it is now: the box stays open to changes while the extraction runs.
+    if (getComboIndex ("deleteArchive") == 1 && archiveToUse.existsAsFile())
         archiveToUse.deleteFile();
 
     showBoxLater ("Samples imported", "All samples were imported successfully. Please relaunch the instrument.");

@@ -96,7 +96,8 @@ private:
     std::unique_ptr<juce::FilenameComponent> folderChooser;
     std::unique_ptr<juce::ProgressBar> totalProgressBar;
 
-    // Written by the extractor on the worker; the bar shows a copy made on the message thread.
+    // Written by the extractor on the worker; the "Total Progress" bar shows a copy made on the
+    // message thread.
     std::atomic<double> partProgress { 0.0 };
     std::atomic<double> totalProgress { 0.0 };
     double shownTotalProgress = 0.0;
@@ -105,7 +106,6 @@ private:
     // Read on the worker: the choices as they were when OK was pressed.
     juce::File folderToUse, archiveToUse;
     int overwriteMode = 0;
-    bool deleteArchive = false;
 
     juce::Component::SafePointer<juce::Component> parent;
     Choosers* choosers = nullptr;

@@ -48,6 +48,26 @@ namespace sampleImporterTest
         juce::Component* getModalParent() override                                          { return this; }
     };
 
+    /** The dialog, noting its own progress when the extractor starts on the named sample (into
+        a value that outlives the dialog, which goes when the extraction ends).
+    */
+    struct ProgressWatchingImporter : public SampleDataImporter
+    {
+        ProgressWatchingImporter (ModalBaseWindow* w, const juce::String& sample, std::atomic<double>& noted)
+            : SampleDataImporter (w), watchedStatus ("Extracting " + sample), progressAtStatus (noted) {}
+
+        void statusMessage (const juce::String& message) override
+        {
+            if (message == watchedStatus)
+                progressAtStatus.store (getProgress());
+
+            SampleDataImporter::statusMessage (message);
+        }
+
+        const juce::String watchedStatus;
+        std::atomic<double>& progressAtStatus;
+    };
+
     juce::TextButton* findImporterButton (juce::Component& dialog, const juce::String& name)
     {
         for (auto* child : dialog.getChildren())
@@ -109,9 +129,11 @@ protected:
     }
 
     /** Shows a new dialog in the editor; the choosers have answered when it returns. */
-    SampleDataImporter* openImporter()
+    SampleDataImporter* openImporter (SampleDataImporter* dialog = nullptr)
     {
-        auto* dialog = new SampleDataImporter (editor.get());
+        if (dialog == nullptr)
+            dialog = new SampleDataImporter (editor.get());
+
         dialog->showOnModalBaseWindow (editor.get());
         dialog->setFinishCallback ([this] { finished = true; });
         dispatchPendingMessages();
@@ -197,6 +219,53 @@ TEST_F (SampleDataImporterTest, ASuccessfulInstallRecordsTheFolderResumesTheEngi
     // The box comes once the dialog has gone.
     dispatchPendingMessages();
     EXPECT_TRUE (dialogs.messages.contains ("Samples imported: All samples were imported successfully. Please relaunch the instrument."));
+}
+
+TEST_F (SampleDataImporterTest, TheDeleteChoiceCountsAsItIsWhenTheExtractionEnds)
+{
+    // The dialog stays open while the extraction runs: a choice changed after OK decides.
+    for (const bool deleteAtEnd : { false, true })
+    {
+        SCOPED_TRACE (deleteAtEnd ? "changed to Yes" : "changed to No");
+        choosers.archive = writeImporterArchive (false);
+        choosers.folder = chosenFolder;
+        finished = false;
+
+        auto* dialog = openImporter();
+        auto* box = dialog->getComboBoxComponent ("deleteArchive");
+        ASSERT_NE (box, nullptr);
+        box->setSelectedItemIndex (deleteAtEnd ? 0 : 1, juce::dontSendNotification);
+
+        pressOk (*dialog);
+        box->setSelectedItemIndex (deleteAtEnd ? 1 : 0, juce::dontSendNotification);
+        ASSERT_TRUE (runMessageLoopUntil ("the extraction to finish", [this] { return finished; }));
+
+        EXPECT_EQ (choosers.archive.existsAsFile(), ! deleteAtEnd);
+        dispatchPendingMessages();
+    }
+}
+
+TEST_F (SampleDataImporterTest, TheDialogsBarFollowsTheSampleBeingDecoded)
+{
+    // Two samples in one part: when the second starts, the first has been decoded whole, while
+    // the archive has been read only part of the way.
+    const auto archive = downloads.getChildFile (juce::String (KOBU_PRODUCT_NAME) + " Resources.kr1");
+    mavo::test::ArchiveBuilder builder (archive);
+    const auto flac = mavo::test::PcmSignal::make (2, 4000, 5).toFlac();
+    builder.metadata().monolith ("Piano.ch1", flac).monolith ("Strings.ch1", flac).end();
+    builder.write();
+
+    choosers.archive = archive;
+    choosers.folder = chosenFolder;
+
+    std::atomic<double> progressAtSecondSample { -1.0 };
+    auto* dialog = new ProgressWatchingImporter (editor.get(), "Strings.ch1", progressAtSecondSample);
+    openImporter (dialog);
+    pressOk (*dialog);
+    ASSERT_TRUE (runMessageLoopUntil ("the extraction to finish", [this] { return finished; }));
+
+    EXPECT_TRUE (chosenFolder.getChildFile ("Strings.ch1").existsAsFile());
+    EXPECT_EQ (progressAtSecondSample.load(), 1.0);
 }
 
 TEST_F (SampleDataImporterTest, AFailedInstallChangesNothingAndKeepsTheArchive)

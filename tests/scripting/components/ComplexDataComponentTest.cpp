@@ -3,6 +3,7 @@
 // data, a module's, a data reference's or another component's).
 
 #include "ComponentTestHelpers.h"
+#include "../ScriptTestHelpers.h"
 
 #include "modules/modulators/ArrayModulator.h"
 #include "modules/modulators/KeyModulator.h"
@@ -482,6 +483,29 @@ TEST_F (ComplexDataComponentTest, EveryKindHidesTheConnectionsThatDataHasNoUseFo
         // Hidden, yet "get" and "set" still reach them.
         ASSERT_TRUE (run (juce::String (name) + ".set(\"automationID\", \"\");").wasOk()) << name;
         EXPECT_TRUE (eval (juce::String (name) + ".get(\"isMetaParameter\")").isBool()) << name;
+    }
+}
+
+TEST_F (ComplexDataComponentTest, EveryKindRegistersTheDataMethodsAmongItsOwn)
+{
+    runInit ("const var T = Content.addTable(\"T\", 0, 0);\n"
+             "const var P = Content.addSliderPack(\"P\", 0, 0);\n"
+             "const var W = Content.addAudioWaveform(\"W\", 0, 0);\n");
+
+    const std::pair<const char*, juce::StringArray> kinds[] = {
+        { "T", { "reset", "addTablePoint", "setTablePoint", "getTableValue", "connectToOtherTable", "setSnapValues",
+                 "referToData", "setTablePopupFunction", "registerAtParent", "setMouseHandlingProperties" } },
+        { "P", { "setSliderAtIndex", "getSliderValueAt", "setAllValues", "setAllValuesWithUndo", "getNumSliders",
+                 "referToData", "setWidthArray", "registerAtParent", "getDataAsBuffer", "setAllValueChangeCausesCallback" } },
+        { "W", { "referToData", "getRangeStart", "getRangeEnd", "setDefaultFolder", "registerAtParent", "setPlaybackPosition" } },
+    };
+
+    for (const auto& [name, methods] : kinds)
+    {
+        SCOPED_TRACE (name);
+        auto* c = component (name);
+        ASSERT_NE (c, nullptr);
+        expectMethodsRegisteredInOrder (*c, methods);
     }
 }
 
