@@ -37,6 +37,11 @@ GlobalModulator::GlobalModulator (MainController* mc, Processor& m)
 
 GlobalModulator::~GlobalModulator()
 {
+    disconnect();
+}
+
+void GlobalModulator::disconnect()
+{
     for (auto& c : watchedContainers)
         if (auto* container = dynamic_cast<GlobalModulatorContainer*> (c.get()))
             container->getGainChain()->getHandler()->removeListener (this);
@@ -56,6 +61,10 @@ GlobalModulator::~GlobalModulator()
                 tables->refreshYValueConverters();
         }, 300);
     }
+
+    connectedContainer = nullptr;
+    originalModulator = nullptr;
+    watchedContainers.clear();
 }
 
 juce::Array<juce::WeakReference<Processor>> GlobalModulator::collectContainers() const
@@ -188,6 +197,11 @@ bool GlobalModulator::connectPendingGlobalModulation()
 }
 
 void GlobalModulator::processorChanged (EventType, Processor*)
+{
+    chainChanged();
+}
+
+void GlobalModulator::chainChanged()
 {
     module.getDispatcher().getOtherSender().sendChangeMessage (0, dispatch::dispatchAsync);
 }
