@@ -407,6 +407,11 @@ void LookupTableProcessor::addYValueConverter (const YValueConverter& f, Process
     updateYValueConverter();
 }
 
+juce::String LookupTableProcessor::getOwnYValueText (float value) const
+{
+    return ownYConverter ? ownYConverter (value) : Table::defaultValueToText (value);
+}
+
 void LookupTableProcessor::refreshYValueConverters()
 {
     for (int i = yConverters.size(); --i >= 0;)

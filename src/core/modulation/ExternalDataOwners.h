@@ -191,6 +191,11 @@ public:
 
     int getNumYValueConverters() const noexcept             { return yConverters.size(); }
 
+    /** The text of a value by the owner's own function (that of the chain the owner is in),
+        whatever the modules it reads from contribute.
+    */
+    juce::String getOwnYValueText (float value) const;
+
 private:
     struct ConverterEntry
     {

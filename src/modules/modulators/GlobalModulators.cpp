@@ -37,6 +37,11 @@ GlobalModulator::GlobalModulator (MainController* mc, Processor& m)
 
 GlobalModulator::~GlobalModulator()
 {
+    disconnect();
+}
+
+void GlobalModulator::disconnect()
+{
     for (auto& c : watchedContainers)
         if (auto* container = dynamic_cast<GlobalModulatorContainer*> (c.get()))
             container->getGainChain()->getHandler()->removeListener (this);
@@ -56,6 +61,10 @@ GlobalModulator::~GlobalModulator()
                 tables->refreshYValueConverters();
         }, 300);
     }
+
+    connectedContainer = nullptr;
+    originalModulator = nullptr;
+    watchedContainers.clear();
 }
 
 juce::Array<juce::WeakReference<Processor>> GlobalModulator::collectContainers() const
@@ -157,9 +166,19 @@ bool GlobalModulator::connectToGlobalModulator (const juce::String& text)
             originalModulator = source;
         }
 
-        // The source's tables show their values in this module's terms (a percentage).
+        // The source's tables show their values in this module's terms: by the text of the
+        // chain this module is in (semitones in a pitch chain), asked at each use, so that a
+        // chain the module joins after it connected counts as well.
         if (auto* tables = dynamic_cast<LookupTableProcessor*> (source))
-            tables->addYValueConverter ([] (float v) { return juce::String (juce::roundToInt (v * 100.0f)) + "%"; }, &module);
+        {
+            tables->addYValueConverter ([reader = juce::WeakReference<Processor> (&module)] (float v)
+            {
+                if (auto* own = dynamic_cast<const LookupTableProcessor*> (reader.get()))
+                    return own->getOwnYValueText (v);
+
+                return Table::defaultValueToText (v);
+            }, &module);
+        }
     }
 
     return isConnected();
@@ -178,6 +197,11 @@ bool GlobalModulator::connectPendingGlobalModulation()
 }
 
 void GlobalModulator::processorChanged (EventType, Processor*)
+{
+    chainChanged();
+}
+
+void GlobalModulator::chainChanged()
 {
     module.getDispatcher().getOtherSender().sendChangeMessage (0, dispatch::dispatchAsync);
 }

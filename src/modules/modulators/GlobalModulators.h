@@ -54,6 +54,11 @@ public:
 
     virtual ModulatorType getModulatorType() const = 0;
 
+    /** A module was added to or removed from the gain chain of a watched container: the views
+        that list the sources refresh (an other-change message, type 0). The connection stays.
+    */
+    virtual void chainChanged();
+
     /** The attribute index of "UseTable" (2 for the envelope kind). */
     virtual int getAttributeOffset() const                  { return 0; }
 
@@ -110,6 +115,11 @@ private:
     juce::Array<juce::WeakReference<Processor>> collectContainers() const;
 
     void updateTablePointer();
+
+    /** The destructor's work: stops watching the containers and lets go of the table, the
+        container and the source, whose tables drop this module's value text soon after.
+    */
+    void disconnect();
 
     Processor& module;
     Table* table = nullptr;

@@ -74,7 +74,7 @@ namespace
         juce::var noteOffFromUI (ApiClass* o, V c, V n)         { synthOf (o).noteOffFromUI ((int) c, (int) n); return none(); }
         juce::var setFixNoteOnAfterNoteOff (ApiClass* o, V f)   { synthOf (o).setFixNoteOnAfterNoteOff ((bool) f); return none(); }
 
-        juce::var addNoteOn (ApiClass* o, V c, V n, V v, V t)   { return synthOf (o).addNoteOn ((int) c, (int) n, (int) v, (int) t, 0); }
+        juce::var addNoteOn (ApiClass* o, V c, V n, V v, V t)   { return synthOf (o).internalAddNoteOn ((int) c, (int) n, (int) v, (int) t, 0); }
         juce::var addNoteOff (ApiClass* o, V c, V n, V t)       { synthOf (o).addNoteOff ((int) c, (int) n, (int) t); return none(); }
         juce::var addVolumeFade (ApiClass* o, V id, V ms, V db) { synthOf (o).addVolumeFade ((int) id, (int) ms, (int) db); return none(); }
 
@@ -419,7 +419,7 @@ int Synth::registerAndPlayNoteOn (KobuEvent& noteOn) noexcept
 }
 
 //==============================================================================
-int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timestamp, int startOffset) noexcept
+int Synth::internalAddNoteOn (int channel, int noteNumber, int velocity, int timestamp, int startOffset) noexcept
 {
     if (! isChannel (channel))             { refuse ("Channel must be between 1 and 16."); return -1; }
     if (! isMidiByte (noteNumber))         { refuse ("Note number must be between 0 and 127"); return -1; }
@@ -449,7 +449,7 @@ int Synth::playNote (int channel, int noteNumber, int velocity, int startOffset)
         return -1;
     }
 
-    return addNoteOn (channel, noteNumber, velocity, 0, startOffset);
+    return internalAddNoteOn (channel, noteNumber, velocity, 0, startOffset);
 }
 
 void Synth::addNoteOff (int channel, int noteNumber, int timestamp) noexcept

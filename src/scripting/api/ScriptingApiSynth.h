@@ -128,11 +128,11 @@ public:
     //==============================================================================
     // Events (see the class comment); every refusal is kept in getLastRefusal().
 
-    /** addNoteOn() at the running event, refusing a velocity of 0. */
+    /** internalAddNoteOn() at the running event, refusing a velocity of 0. */
     int playNote (int channel, int noteNumber, int velocity, int startOffset) noexcept;
 
     /** Registers and plays an artificial note-on; its id, or -1. */
-    int addNoteOn (int channel, int noteNumber, int velocity, int timestamp, int startOffset) noexcept;
+    int internalAddNoteOn (int channel, int noteNumber, int velocity, int timestamp, int startOffset) noexcept;
 
     /** A note-off of the key's last artificial note-on; a timestamp of 0 gives 1. */
     void addNoteOff (int channel, int noteNumber, int timestamp) noexcept;

@@ -105,7 +105,7 @@ ComplexDataUIBase* ComplexDataScriptComponent::resolveDataObject() const
     return holder->getComplexBaseType (dataType, index);
 }
 
-void ComplexDataScriptComponent::refreshDataLink()
+void ComplexDataScriptComponent::refreshUsedData()
 {
     ComplexDataUIBase* oldData = nullptr;
     ComplexDataUIBase* newData = nullptr;
@@ -143,7 +143,7 @@ void ComplexDataScriptComponent::propertyStored (const juce::Identifier& id, con
     static const juce::Identifier processorIdProperty ("processorId");
 
     if (id == processorIdProperty || id == getIndexPropertyId())
-        refreshDataLink();
+        refreshUsedData();
 }
 
 juce::StringArray ComplexDataScriptComponent::getOptionsForProperty (const juce::Identifier& id) const
@@ -180,7 +180,7 @@ void ComplexDataScriptComponent::referToData (const juce::var& target)
 
         linkedHolder = reference->getHolder();
         setPropertyValueByIndex (getIndexFor (getIndexPropertyId()), reference->getIndex(), 1);
-        refreshDataLink();
+        refreshUsedData();
         return;
     }
 
@@ -191,7 +191,7 @@ void ComplexDataScriptComponent::referToData (const juce::var& target)
 
         // Following oneself would leave nothing to show.
         linkedHolder = other != this ? static_cast<brel::ExternalDataHolder*> (other) : nullptr;
-        refreshDataLink();
+        refreshUsedData();
         return;
     }
 
@@ -199,7 +199,7 @@ void ComplexDataScriptComponent::referToData (const juce::var& target)
     if ((target.isInt() || target.isInt64()) && (juce::int64) target == -1)
     {
         linkedHolder = nullptr;
-        refreshDataLink();
+        refreshUsedData();
     }
 }
 
@@ -230,7 +230,7 @@ juce::var ComplexDataScriptComponent::registerAtParent (int index)
     linkedHolder = static_cast<brel::ExternalDataHolder*> (dynamicData);
     dynamicData->setDataObject (dataType, index, ownData.get());
     setPropertyValueByIndex (getIndexFor (getIndexPropertyId()), index, 1);
-    refreshDataLink();
+    refreshUsedData();
 
     switch (dataType)
     {
@@ -256,34 +256,34 @@ void ComplexDataScriptComponent::onComplexDataEvent (ComplexDataUIUpdaterBase::E
 }
 
 //==============================================================================
-ComplexDataUIBase* ComplexDataScriptComponent::getUsedDataOfType (DataType t) const noexcept
+ComplexDataUIBase* ComplexDataScriptComponent::getUsedData (DataType t) const noexcept
 {
     return t == dataType ? getCurrentDataObject() : nullptr;
 }
 
 Table* ComplexDataScriptComponent::getTable (int)
 {
-    return dynamic_cast<Table*> (getUsedDataOfType (DataType::Table));
+    return dynamic_cast<Table*> (getUsedData (DataType::Table));
 }
 
 SliderPackData* ComplexDataScriptComponent::getSliderPack (int)
 {
-    return dynamic_cast<SliderPackData*> (getUsedDataOfType (DataType::SliderPack));
+    return dynamic_cast<SliderPackData*> (getUsedData (DataType::SliderPack));
 }
 
 MultiChannelAudioBuffer* ComplexDataScriptComponent::getAudioFile (int)
 {
-    return dynamic_cast<MultiChannelAudioBuffer*> (getUsedDataOfType (DataType::AudioFile));
+    return dynamic_cast<MultiChannelAudioBuffer*> (getUsedData (DataType::AudioFile));
 }
 
 FilterDataObject* ComplexDataScriptComponent::getFilterData (int)
 {
-    return dynamic_cast<FilterDataObject*> (getUsedDataOfType (DataType::FilterCoefficients));
+    return dynamic_cast<FilterDataObject*> (getUsedData (DataType::FilterCoefficients));
 }
 
 SimpleRingBuffer* ComplexDataScriptComponent::getDisplayBuffer (int)
 {
-    return dynamic_cast<SimpleRingBuffer*> (getUsedDataOfType (DataType::DisplayBuffer));
+    return dynamic_cast<SimpleRingBuffer*> (getUsedData (DataType::DisplayBuffer));
 }
 
 } // namespace kobu::ScriptingApi

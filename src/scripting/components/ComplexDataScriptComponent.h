@@ -67,7 +67,7 @@ public:
     /** Resolves the used data again (see the class description); a new object is listened to
         and announced to the wrappers.
     */
-    void refreshDataLink();
+    void refreshUsedData();
 
     /** Shows the data of a reference, of another complex-data component, or (with the integer
         -1) falls back to the module or the own object. Anything else does nothing.
@@ -107,7 +107,7 @@ protected:
     */
     void deactivateDefaultProperties() override;
 
-    /** Makes the own object of the kind. The concrete class calls refreshDataLink() once its
+    /** Makes the own object of the kind. The concrete class calls refreshUsedData() once its
         properties are in place.
     */
     ComplexDataScriptComponent (ProcessorWithScriptingContent* processor, const juce::Identifier& name, DataType type);
@@ -126,7 +126,7 @@ protected:
 
 private:
     ComplexDataUIBase* resolveDataObject() const;
-    ComplexDataUIBase* getUsedDataOfType (DataType t) const noexcept;
+    ComplexDataUIBase* getUsedData (DataType t) const noexcept;
 
     const DataType dataType;
     const ComplexDataUIBase::Ptr ownData;

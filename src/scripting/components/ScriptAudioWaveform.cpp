@@ -57,7 +57,7 @@ ScriptAudioWaveform::ScriptAudioWaveform (ProcessorWithScriptingContent* process
 
     // No property is set again from the stored tree here: a rebuilt interface applies the
     // stored module and index as it makes the component, which refreshes the link then.
-    refreshDataLink();
+    refreshUsedData();
 
     registerReferToDataMethod();
 

@@ -657,13 +657,13 @@ void ChildReference::resetUserPresetState()
     if (isValid())
         removeAllChildren();
 
-    // A node without a default keeps its value, and nobody is told.
+    // A node without a default keeps its value; its widget is told either way, as the node
+    // lost its children.
     const auto defaultValue = node[C::defaultValue];
 
-    if (defaultValue.isVoid() || defaultValue.isUndefined())
-        return;
+    if (! defaultValue.isVoid() && ! defaultValue.isUndefined())
+        setValue (defaultValue, nullptr);
 
-    setValue (defaultValue, nullptr);
     changed();
 }
 

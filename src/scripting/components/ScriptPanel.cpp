@@ -542,7 +542,7 @@ void ScriptPanel::clearScriptReferences()
     // The popup's layout is an object of the old script: one that holds the panel (or
     // anything that does) would keep both alive for good.
     popupData = juce::var();
-    popupArea = {};
+    popupBounds = {};
 
     stopPanelTimer();
     setPaintRoutine (juce::var::undefined());
@@ -588,12 +588,13 @@ void ScriptPanel::setPopupData (const juce::var& layoutData, const juce::var& po
 {
     popupData = layoutData;
 
+    // Read in whole pixels, as the popup is placed.
     auto result = juce::Result::ok();
-    popupArea = getRectangleFromVar (position, &result);
+    popupBounds = getIntRectangleFromVar (position, &result);
 
     if (result.failed())
     {
-        popupArea = {};
+        popupBounds = {};
         throw result.getErrorMessage();
     }
 }

@@ -61,7 +61,7 @@ ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* processor, co
                       "processorId", "SliderPackIndex", "mouseUpCallback", "stepSequencerMode" })
         initPropertyFromTreeOrDefault (getIndexFor (id));
 
-    refreshDataLink();
+    refreshUsedData();
 
     registerMethod2 ("setSliderAtIndex", [] (ApiClass* o, const juce::var& i, const juce::var& v) -> juce::var
     {

@@ -42,7 +42,7 @@ ScriptTable::ScriptTable (ProcessorWithScriptingContent* processor, const juce::
 
     initPropertyFromTreeOrDefault (getIndexFor ("processorId"));
     initPropertyFromTreeOrDefault (getIndexFor ("tableIndex"));
-    refreshDataLink();
+    refreshUsedData();
 
     registerMethod0 ("reset", [] (ApiClass* o) -> juce::var
     {

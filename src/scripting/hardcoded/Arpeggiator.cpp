@@ -803,7 +803,7 @@ int Arpeggiator::playNote (NoteWithChannel note) noexcept
     if (channel < 1 || channel > 16 || number < 0 || number > 127 || currentVelocity < 0 || currentVelocity > 127)
         return -1;
 
-    const auto id = getSynthObject().addNoteOn (channel, number, currentVelocity, 0, 0);
+    const auto id = getSynthObject().internalAddNoteOn (channel, number, currentVelocity, 0, 0);
 
     if (id < 0)
         return -1;

@@ -152,7 +152,7 @@ void CCToNoteProcessor::onController() noexcept
         --numGenerated;
     }
 
-    const auto id = getSynthObject().addNoteOn (1, lastNoteNumber, velocity, 0, 0);
+    const auto id = getSynthObject().internalAddNoteOn (1, lastNoteNumber, velocity, 0, 0);
 
     if (id >= 0)
         generatedIds[(size_t) numGenerated++] = (uint16_t) id;

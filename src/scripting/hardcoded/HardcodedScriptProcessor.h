@@ -21,7 +21,7 @@ namespace kobu
     order), and its state carries their values as a "Content" child. It has no script engine:
     a subclass builds its interface in onInit() with Content::addComponent() and overrides
     the event callbacks, calling the embedded Message and Synth objects as a script would
-    (Synth::addNoteOn() to make a note, Synth::noteOffDelayedByEventId() to end it,
+    (Synth::internalAddNoteOn() to make a note, Synth::noteOffDelayedByEventId() to end it,
     Synth::startTimer() for a clock, Message::ignoreEvent() to swallow the event).
 
     The content accepts new components for the processor's whole life, so onInit() may run

@@ -84,7 +84,7 @@ void LegatoProcessor::onNoteOff() noexcept
         return;
     }
 
-    lastEventId = getSynthObject().addNoteOn (previousChannel, noteToRetrigger, lastVelocity, 0, 0);
+    lastEventId = getSynthObject().internalAddNoteOn (previousChannel, noteToRetrigger, lastVelocity, 0, 0);
     lastNote = previousNote;
     lastChannel = previousChannel;
     previousNote = -1;

@@ -80,8 +80,8 @@ TEST_F (ConvolutionEffectStress, AHostSwitchingOfflineRenderingFromItsThreadMove
 
     const auto onWorker = [reverb] (bool expected)
     {
-        return (reverb->getConvolver (0)->getWorker() != nullptr) == expected
-            && (reverb->getConvolver (1)->getWorker() != nullptr) == expected;
+        return (reverb->getConvolver (0)->getBackgroundThread() != nullptr) == expected
+            && (reverb->getConvolver (1)->getBackgroundThread() != nullptr) == expected;
     };
 
     ASSERT_TRUE (onWorker (true));

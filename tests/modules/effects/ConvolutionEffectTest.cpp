@@ -269,24 +269,24 @@ TEST_F (ConvolutionEffectTest, OfflineTheTailsAreComputedInTheCallAndTheStateKee
         return runMessageLoopUntil ("the new impulse to be built", [&] { return fx.getConvolver (0) != before; });
     };
 
-    const auto onWorker = [reverb] { return reverb->getConvolver (0)->getWorker() != nullptr && reverb->getConvolver (1)->getWorker() != nullptr; };
+    const auto onWorker = [reverb] { return reverb->getConvolver (0)->getBackgroundThread() != nullptr && reverb->getConvolver (1)->getBackgroundThread() != nullptr; };
 
     ASSERT_TRUE (loadInto (*reverb, 20000));
     EXPECT_TRUE (onWorker());
 
     mc.setNonRealtime (true);
-    EXPECT_EQ (reverb->getConvolver (0)->getWorker(), nullptr);
+    EXPECT_EQ (reverb->getConvolver (0)->getBackgroundThread(), nullptr);
 
     // The attribute reads the setting; a host that writes back what it read offline keeps it.
     const auto readOffline = reverb->getAttribute (ConvolutionEffect::UseBackgroundThread);
     EXPECT_EQ (readOffline, 1.0f);
     reverb->setAttribute (ConvolutionEffect::UseBackgroundThread, readOffline, dispatch::dontDispatch);
     EXPECT_TRUE (reverb->isUsingBackgroundThread());
-    EXPECT_EQ (reverb->getConvolver (0)->getWorker(), nullptr) << "still offline";
+    EXPECT_EQ (reverb->getConvolver (0)->getBackgroundThread(), nullptr) << "still offline";
 
     ASSERT_TRUE (loadInto (*reverb, 30000));
-    EXPECT_EQ (reverb->getConvolver (0)->getWorker(), nullptr) << "rebuilt offline";
-    EXPECT_EQ (reverb->getConvolver (1)->getWorker(), nullptr) << "rebuilt offline";
+    EXPECT_EQ (reverb->getConvolver (0)->getBackgroundThread(), nullptr) << "rebuilt offline";
+    EXPECT_EQ (reverb->getConvolver (1)->getBackgroundThread(), nullptr) << "rebuilt offline";
 
     const auto state = reverb->storeAsValueTree();
     EXPECT_EQ ((double) state["UseBackgroundThread"], 1.0) << "the setting, not the offline state";

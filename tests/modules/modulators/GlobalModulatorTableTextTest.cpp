@@ -31,4 +31,47 @@ TEST_F (GlobalModulatorTableTextTest, ASourcesTablesDropTheTextOfADeletedReader)
     ASSERT_TRUE (runMessageLoopUntil ("the deleted reader's value text to go", [velocity] { return velocity->getNumYValueConverters() == 1; }));
 }
 
+// The text is the reader's own: that of the chain it modulates, also for a chain it joins only
+// after it connected.
+TEST_F (GlobalModulatorTableTextTest, ASourcesTablesShowTheTextOfTheChainItsReaderModulates)
+{
+    auto* container = addContainer();
+    auto* velocity = dynamic_cast<VelocityModulator*> (ProcessorHelpers::getFirstProcessorWithId (container, "Vel"));
+    ASSERT_NE (velocity, nullptr);
+
+    auto* sine = new SineSynth (&mc, "Reader", 8);
+    root->getHandler()->add (sine, nullptr);
+
+    const struct { const char* name; bool connectFirst; } cases[] = {
+        { "joined the pitch chain, then connected", false },
+        { "connected, then joined the pitch chain", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* reader = new GlobalVoiceStartModulator (&mc, "PitchVel", 8, Modulation::Pitch);
+        reader->setIntensity (12.0f);
+
+        if (c.connectFirst)
+            storeConnection (*reader, "Globals:Vel");
+
+        addTo (sine->getPitchChain(), reader);
+
+        if (! c.connectFirst)
+            storeConnection (*reader, "Globals:Vel");
+
+        ASSERT_TRUE (reader->isConnected());
+        ASSERT_EQ (velocity->getNumYValueConverters(), 1);
+
+        const auto own = reader->getTable (0)->getYValueText (1.0f);
+        EXPECT_NE (own, Table::defaultValueToText (1.0f)) << "a pitch chain shows its own unit";
+        EXPECT_EQ (velocity->getTable (0)->getYValueText (1.0f), own);
+        EXPECT_EQ (velocity->getTable (0)->getYValueText (0.25f), reader->getTable (0)->getYValueText (0.25f));
+
+        sine->getPitchChain()->getHandler()->remove (reader);
+        ASSERT_TRUE (runMessageLoopUntil ("the removed reader's value text to go", [velocity] { return velocity->getNumYValueConverters() == 0; }));
+    }
+}
+
 } // namespace kobu::test

@@ -215,10 +215,10 @@ TEST (MultithreadedConvolver, AttachingCountsUsersAndStartsTheThread)
         EXPECT_EQ (worker.getNumUsers(), 1);
         EXPECT_TRUE (worker.isThreadRunning());
 
-        b.setWorker (&worker);
-        b.setWorker (&worker);
+        b.setBackgroundThread (&worker);
+        b.setBackgroundThread (&worker);
         EXPECT_EQ (worker.getNumUsers(), 2);
-        a.setWorker (nullptr);
+        a.setBackgroundThread (nullptr);
         EXPECT_EQ (worker.getNumUsers(), 1);
     }
 

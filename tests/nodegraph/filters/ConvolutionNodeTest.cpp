@@ -254,12 +254,12 @@ TEST (ConvolutionNode, MultithreadAttachesEachConvolverOnce)
     f.node.setMultithread (1.0);
     EXPECT_EQ (worker.getNumUsers(), 2);
     EXPECT_TRUE (worker.isThreadRunning());
-    EXPECT_EQ (f.node.getConvolver (0)->getWorker(), &worker);
+    EXPECT_EQ (f.node.getConvolver (0)->getBackgroundThread(), &worker);
 
     f.node.offlineModeChanged (true);
     EXPECT_EQ (worker.getNumUsers(), 0) << "offline: the tails are computed in the call";
     f.node.setMultithread (1.0);
-    EXPECT_EQ (f.node.getConvolver (1)->getWorker(), nullptr);
+    EXPECT_EQ (f.node.getConvolver (1)->getBackgroundThread(), nullptr);
 
     f.node.offlineModeChanged (false);
     EXPECT_EQ (worker.getNumUsers(), 2);

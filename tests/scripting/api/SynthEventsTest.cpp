@@ -275,7 +275,7 @@ TEST (SynthOutsideMidiProcessors, EventsAndTimersDoNothingAndSayWhy)
     const Case cases[] = {
         { "the channel is tested first", [&] { s->addController (0, 7, 1, 0); }, "Channel must be between 1 and 16." },
         { "then the processor",          [&] { s->addController (1, 7, 1, 0); }, "Only valid in MidiProcessors" },
-        { "ranges before the processor", [&] { s->addNoteOn (1, 200, 1, 0, 0); }, "Note number must be between 0 and 127" },
+        { "ranges before the processor", [&] { s->internalAddNoteOn (1, 200, 1, 0, 0); }, "Note number must be between 0 and 127" },
         { "a note",                      [&] { EXPECT_EQ (s->playNote (1, 60, 100, 0), -1); }, "Only valid in MidiProcessors" },
         { "a note-off by id",            [&] { s->noteOffDelayedByEventId (5, 0); }, "Can't call this outside of MIDI script processors" },
         { "a timer",                     [&] { s->startTimer (0.1); }, "Timers only work in MIDI processors!" },

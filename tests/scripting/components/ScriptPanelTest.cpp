@@ -587,11 +587,11 @@ TEST_F (ScriptPanelTest, PopupDataKeepsTheLayoutAndARectangleAndABadPositionIsAS
     auto* p = panel ("P");
     ASSERT_NE (p, nullptr);
 
-    struct Case { const char* position; juce::Rectangle<float> area; const char* error; };
+    struct Case { const char* position; juce::Rectangle<int> area; const char* error; };
 
     const Case cases[] = {
         { "[10, 20, 300, 200]", { 10, 20, 300, 200 }, nullptr },
-        { "[10.5, 20.25, 300.5, 200]", { 10.5f, 20.25f, 300.5f, 200.0f }, nullptr },     // kept as given
+        { "[10.5, 20.75, 300.5, 200.9]", { 10, 20, 300, 200 }, nullptr },     // whole pixels, as integers convert
         { "Rectangle(5, 6, 70, 80)", { 5, 6, 70, 80 }, nullptr },
         { "[1, 2, 3]", {}, "Rectangle array needs 4 elements" },
         { "\"here\"", {}, "Rectangle data is not an array" },
@@ -609,7 +609,7 @@ TEST_F (ScriptPanelTest, PopupDataKeepsTheLayoutAndARectangleAndABadPositionIsAS
             EXPECT_TRUE (r.getErrorMessage().contains (c.error)) << r.getErrorMessage();
         }
 
-        EXPECT_EQ (p->getPopupArea().toFloat(), c.area) << c.position;
+        EXPECT_EQ (p->getPopupBounds(), c.area) << c.position;
         EXPECT_EQ (p->getPopupData().getProperty ("Type", {}).toString(), "Keyboard")
             << c.position << ": the layout is stored before the position is read";
     }
@@ -1170,7 +1170,7 @@ TEST_F (ScriptPanelTest, ARecompileReleasesThePopupDataOfTheOldScript)
     runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n");
     ASSERT_EQ (panel ("P"), p) << "the panel is the same one";
     EXPECT_TRUE (p->getPopupData().isVoid());
-    EXPECT_TRUE (p->getPopupArea().isEmpty());
+    EXPECT_TRUE (p->getPopupBounds().isEmpty());
     EXPECT_EQ (layout.getObject()->getReferenceCount(), 1) << "nothing but this test holds the old layout";
 }
 

@@ -54,22 +54,29 @@ protected:
 
 TEST_F (ComplexDataReferenceTest, ReferencesAreMadeForModulesThatHoldTheData)
 {
-    struct Case { const char* call; const char* objectName; };
+    struct Case { const char* call; const char* objectName; const char* report; };
 
     const Case cases[] = {
-        { "Engine.getComplexDataReference(\"Table\", \"Key\", 0)",              "Table" },
-        { "Engine.getComplexDataReference(\"SliderPack\", \"Array\", 0)",       "SliderPackData" },
-        { "Engine.getComplexDataReference(\"table\", \"Key\", 0)",              nullptr },   // names are exact
-        { "Engine.getComplexDataReference(\"Table\", \"Nowhere\", 0)",          nullptr },
-        { "Engine.getComplexDataReference(\"Table\", \"Sine\", 0)",             nullptr },   // holds no data
-        { "Engine.getComplexDataReference(\"Table\", \"Key\", 5)",              nullptr },   // no such slot
-        { "Engine.getComplexDataReference(\"FilterCoefficients\", \"Key\", 0)", nullptr },
+        { "Engine.getComplexDataReference(\"Table\", \"Key\", 0)",              "Table",          nullptr },
+        { "Engine.getComplexDataReference(\"SliderPack\", \"Array\", 0)",       "SliderPackData", nullptr },
+        { "Engine.getComplexDataReference(\"table\", \"Key\", 0)",              nullptr,          // names are exact
+          "Illegal data type. Must be Table, SliderPack, AudioFile or DisplayBuffer" },
+        { "Engine.getComplexDataReference(\"Table\", \"Nowhere\", 0)",          nullptr,          "Can't find module with ID Nowhere" },
+        { "Engine.getComplexDataReference(\"Table\", \"Sine\", 0)",             nullptr,          "Can't find module with ID Sine" },   // holds no data
+        { "Engine.getComplexDataReference(\"Table\", \"Key\", 5)",              nullptr,          nullptr },   // no such slot
+        { "Engine.getComplexDataReference(\"FilterCoefficients\", \"Key\", 0)", nullptr,          nullptr },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.call);
         const auto v = eval (c.call);
+
+        // The refusals are silent: kept as the Engine's last report, shown nowhere.
+        if (c.report != nullptr)
+        {
+            EXPECT_EQ (lastEngineReport(), c.report);
+        }
 
         if (c.objectName == nullptr)
         {

@@ -78,7 +78,7 @@ bool ConvolutionEffectBase::isLeftConvolverOnBackgroundThread() const noexcept
     if (! sl.isLocked())
         return useBackgroundThread && ! nonRealtime;
 
-    return convolvers[0] != nullptr && convolvers[0]->getWorker() != nullptr;
+    return convolvers[0] != nullptr && convolvers[0]->getBackgroundThread() != nullptr;
 }
 
 //==============================================================================
@@ -398,8 +398,8 @@ void ConvolutionEffectBase::applyWorker()
     auto* worker = getWorkerToUse();
 
     for (auto& c : convolvers)
-        if (c != nullptr && c->getWorker() != worker)
-            c->setWorker (worker);
+        if (c != nullptr && c->getBackgroundThread() != worker)
+            c->setBackgroundThread (worker);
 }
 
 //==============================================================================

@@ -174,7 +174,7 @@ MultithreadedConvolver::MultithreadedConvolver (int fftTypeCode, BackgroundThrea
     : fftType (fftTypeCode)
 {
     numInstances.fetch_add (1);
-    setWorker (workerToUse);
+    setBackgroundThread (workerToUse);
 }
 
 MultithreadedConvolver::~MultithreadedConvolver()
@@ -185,7 +185,7 @@ MultithreadedConvolver::~MultithreadedConvolver()
     numInstances.fetch_sub (1);
 }
 
-void MultithreadedConvolver::setWorker (BackgroundThread* newWorker)
+void MultithreadedConvolver::setBackgroundThread (BackgroundThread* newWorker)
 {
     if (newWorker == worker)
         return;

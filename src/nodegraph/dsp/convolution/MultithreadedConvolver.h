@@ -117,11 +117,11 @@ public:
         return TwoStageFFTConvolver::init (headBlockSize, tailBlockSize, impulse, impulseLength, fftType);
     }
 
-    /** Detaches from the current worker and attaches to the new one (null: none), starting it
-        when it is not running. Only while no block is processed with this convolver.
+    /** Detaches from the current background thread and attaches to the new one (null: none),
+        starting it when it is not running. Only while no block is processed with this convolver.
     */
-    void setWorker (BackgroundThread* newWorker);
-    BackgroundThread* getWorker() const noexcept    { return worker; }
+    void setBackgroundThread (BackgroundThread* newWorker);
+    BackgroundThread* getBackgroundThread() const noexcept      { return worker; }
 
     bool isBusy() const noexcept                    { return busy.load() != 0; }
     int getFFTType() const noexcept                 { return fftType; }

@@ -57,7 +57,7 @@ PanelWrapper::PanelWrapper (Holder& holder, int index)
 
         // A click opens the layout as a popup of the tile that holds the interface.
         if (sp->getPopupData().isObject())
-            bp->setPopupData (sp->getPopupData(), sp->getPopupArea().toNearestInt());
+            bp->setPopupData (sp->getPopupData(), sp->getPopupBounds());
 
         bp->onClose = [weakPanel = juce::WeakReference<ScriptComponent> (sp)]
         {

@@ -269,8 +269,8 @@ TEST_F (DynamicContainerTest, TheRootRestoresItsOwnState)
 }
 
 // A preset that holds no state of a registered widget resets it: its value becomes its
-// default where it has one, and its widget is told; a widget without a default keeps its
-// value and hears nothing.
+// default where it has one (a widget without a default keeps its value), and its widget is
+// told in either case, as its children were taken away.
 TEST_F (DynamicContainerTest, APresetWithoutTheWidgetsStateResetsIt)
 {
     runInit (juce::String ("Content.makeFrontInterface(600, 400);\n") + dynamicContainerInit);
@@ -296,11 +296,9 @@ TEST_F (DynamicContainerTest, APresetWithoutTheWidgetsStateResetsIt)
     changedIds.clear();
 
     ASSERT_TRUE (mc.getUserPresetHandler().loadUserPresetFromFile (file));
-    // The label's reset comes first: had it sent anything, it would have arrived by now.
-    ASSERT_TRUE (runMessageLoopUntil ("the slider told", [&] { return changedIds.contains ("S1"); }))
+    ASSERT_TRUE (runMessageLoopUntil ("both widgets told", [&] { return changedIds.contains ("L") && changedIds.contains ("S1"); }))
         << changedIds.joinIntoString (" ");
 
-    EXPECT_FALSE (changedIds.contains ("L")) << "no default: nothing to tell";
     EXPECT_EQ ((double) values ("S1"), 0.25) << "the default";
     EXPECT_EQ (values ("L").toString(), "kept") << "no default: the value stays";
     container->getData()->refreshBroadcaster.removeListener (owner);
