@@ -111,6 +111,7 @@ void MidiPlayer::dropRecordBacklogIfCleared() noexcept
         numInRecordBacklog = 0;
         numProcessedInRecordBacklog = 0;
         heldNotesLoopEndTick.store (-1.0);
+        loopEndMetBackloggedNoteOn = false;
     }
 }
 
@@ -169,7 +170,7 @@ void MidiPlayer::flushRecordBacklog() noexcept
     // A loop end that met the lists held sees them as they were at the loop end: nothing
     // recorded since has reached them.
     if (loopEndTick != -1.0)
-        endNotesHeldAcrossLoopEndWhileLocked (loopEndTick);
+        endNotesHeldAcrossLoopEndWhileLocked (loopEndTick, loopEndMetBackloggedNoteOn);
 
     // Only what has met the record processors goes; what waits for them keeps its order.
     for (int i = 0; i < numProcessedInRecordBacklog; ++i)
@@ -182,19 +183,31 @@ void MidiPlayer::flushRecordBacklog() noexcept
 
 void MidiPlayer::endNotesHeldAcrossLoopEnd (double loopEndTick) noexcept
 {
+    // A note struck before the loop end may still wait in the backlog (it met the lists held,
+    // or the record processors' list being changed): it is held across the loop end as well.
+    // Only what came before the loop end is in the backlog now.
+    const auto backlogHoldsNoteOn = std::any_of (recordBacklog, recordBacklog + numInRecordBacklog,
+                                                 [] (const KobuEvent& e) { return e.isNoteOn(); });
+
     ReadWriteSpinLock::ScopedReadUnlessWritingLock ol (overdubLock);
 
     if (ol.isLocked())
-        endNotesHeldAcrossLoopEndWhileLocked (loopEndTick);
+    {
+        endNotesHeldAcrossLoopEndWhileLocked (loopEndTick, backlogHoldsNoteOn);
+    }
     else
+    {
+        loopEndMetBackloggedNoteOn = backlogHoldsNoteOn;
         heldNotesLoopEndTick.store (loopEndTick);
+    }
 }
 
-void MidiPlayer::endNotesHeldAcrossLoopEndWhileLocked (double loopEndTick) noexcept
+void MidiPlayer::endNotesHeldAcrossLoopEndWhileLocked (double loopEndTick, bool backlogHoldsNoteOn) noexcept
 {
     heldNotesLoopEndTick.store (-1.0);
+    loopEndMetBackloggedNoteOn = false;
 
-    if (numPendingNotes > 0)
+    if (numPendingNotes > 0 || backlogHoldsNoteOn)
     {
         overdubUpdater.lastTick.store (loopEndTick);
         overdubUpdater.dirty.store (true);
