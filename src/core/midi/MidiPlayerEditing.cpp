@@ -176,6 +176,11 @@ void MidiPlayer::flushRecordBacklog() noexcept
     for (int i = 0; i < numProcessedInRecordBacklog; ++i)
         addRecordedEventWhileLocked (recordBacklog[i]);
 
+    // What arrives after the last recording block (a play from Record keeps the merges
+    // running) asks for a merge of its own.
+    if (numProcessedInRecordBacklog > 0)
+        overdubUpdater.dirty.store (true);
+
     std::copy (recordBacklog + numProcessedInRecordBacklog, recordBacklog + numInRecordBacklog, recordBacklog);
     numInRecordBacklog -= numProcessedInRecordBacklog;
     numProcessedInRecordBacklog = 0;

@@ -315,4 +315,30 @@ TEST_F (MidiPlayerRecordingRealtimeTest, ANoteStruckWhileALockIsHeldAndHeldAcros
     }
 }
 
+TEST_F (MidiPlayerRecordingRealtimeTest, ANoteThatMeetsAMergeInTheLastRecordingBlockIsMergedAfterPlay)
+{
+    addFourBars ({ {} });
+    player->record (0);
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 64), 256);
+    ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, MidiPlayerTestAccess::getOverdubLock (*player), [&] { renderHostBlock(); }));
+
+    // The merge that held the lists ran; the next one finds them empty, the note still waits.
+    player->getOverdubUpdater().timerCallback();
+    ASSERT_TRUE (trackEvents().empty());
+
+    // Recording ends, the merges go on: what waited reaches the track.
+    ASSERT_TRUE (player->play (0));
+    renderHostBlock();
+    player->getOverdubUpdater().timerCallback();
+
+    const auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[0].isNoteOn());
+    EXPECT_EQ (events[0].getTimestamp(), 20);
+    EXPECT_TRUE (events[1].isNoteOff());
+    EXPECT_EQ (events[1].getTimestamp(), 30);
+}
+
 } // namespace kobu::test
