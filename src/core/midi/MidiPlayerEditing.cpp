@@ -168,8 +168,10 @@ void MidiPlayer::flushRecordBacklog() noexcept
         return;
 
     // A loop end that met the lists held sees them as they were at the loop end: nothing
-    // recorded since has reached them.
-    if (loopEndTick != -1.0)
+    // recorded since has reached them. One that met a note-on in the backlog waits until that
+    // note goes to the lists with this flush (everything in the backlog has met the record
+    // processors).
+    if (loopEndTick != -1.0 && (! loopEndMetBackloggedNoteOn || numProcessedInRecordBacklog == numInRecordBacklog))
         endNotesHeldAcrossLoopEndWhileLocked (loopEndTick, loopEndMetBackloggedNoteOn);
 
     // Only what has met the record processors goes; what waits for them keeps its order.
@@ -190,21 +192,25 @@ void MidiPlayer::endNotesHeldAcrossLoopEnd (double loopEndTick) noexcept
 {
     // A note struck before the loop end may still wait in the backlog (it met the lists held,
     // or the record processors' list being changed): it is held across the loop end as well.
-    // Only what came before the loop end is in the backlog now.
+    // Only what came before the loop end is in the backlog now. Its mark waits for the flush
+    // that moves it to the lists, under the same lock, so that no merge takes the mark before
+    // the note is there to end.
     const auto backlogHoldsNoteOn = std::any_of (recordBacklog, recordBacklog + numInRecordBacklog,
                                                  [] (const KobuEvent& e) { return e.isNoteOn(); });
 
-    ReadWriteSpinLock::ScopedReadUnlessWritingLock ol (overdubLock);
+    if (! backlogHoldsNoteOn)
+    {
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock ol (overdubLock);
 
-    if (ol.isLocked())
-    {
-        endNotesHeldAcrossLoopEndWhileLocked (loopEndTick, backlogHoldsNoteOn);
+        if (ol.isLocked())
+        {
+            endNotesHeldAcrossLoopEndWhileLocked (loopEndTick, false);
+            return;
+        }
     }
-    else
-    {
-        loopEndMetBackloggedNoteOn = backlogHoldsNoteOn;
-        heldNotesLoopEndTick.store (loopEndTick);
-    }
+
+    loopEndMetBackloggedNoteOn = backlogHoldsNoteOn;
+    heldNotesLoopEndTick.store (loopEndTick);
 }
 
 void MidiPlayer::endNotesHeldAcrossLoopEndWhileLocked (double loopEndTick, bool backlogHoldsNoteOn) noexcept

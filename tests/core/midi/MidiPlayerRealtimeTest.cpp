@@ -286,16 +286,24 @@ TEST_F (MidiPlayerRecordingRealtimeTest, ANoteStruckWhileALockIsHeldAndHeldAcros
             player->getOverdubUpdater().timerCallback();
         }
 
-        ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, c.lock (*player), [&]
         {
-            midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
-            renderHostBlock();
+            // Held around the audio thread's blocks and a merge of the message thread after
+            // them, which meets the note still waiting.
+            ReadWriteSpinLock::ScopedWriteLock held (c.lock (*player));
 
-            while (player->getPlaybackPositionInTicks() <= 1536.0)
+            ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, c.lock (*player), [&]
+            {
+                midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
                 renderHostBlock();
 
-            renderHostBlock();      // starts past the loop end
-        }));
+                while (player->getPlaybackPositionInTicks() <= 1536.0)
+                    renderHostBlock();
+
+                renderHostBlock();      // starts past the loop end
+            }));
+
+            player->getOverdubUpdater().timerCallback();
+        }
 
         for (int block = 0; block < 3; ++block)
         {
