@@ -390,7 +390,7 @@ private:
         the next flush of the backlog, which marks them before it adds anything.
     */
     void endNotesHeldAcrossLoopEnd (double loopEndTick) noexcept;
-    void endNotesHeldAcrossLoopEndWhileLocked (double loopEndTick) noexcept;
+    void endNotesHeldAcrossLoopEndWhileLocked (double loopEndTick, bool backlogHoldsNoteOn) noexcept;
     void dropRecordBacklogIfCleared() noexcept;
     void addRecordedEventWhileLocked (const KobuEvent& r) noexcept;
     void mergeRecordedEvents();
@@ -446,6 +446,9 @@ private:
     // The tick at which the notes held across a loop end end, while it waits for the lists
     // that the message thread held at the loop end (-1: none waits).
     std::atomic<double> heldNotesLoopEndTick { -1.0 };
+
+    // Whether a note-on waited in the backlog at that loop end (it is held across it too).
+    bool loopEndMetBackloggedNoteOn = false;
 
     // The current sequence's length in quarters as the last block or recorded event read it
     // (-1: no current sequence), for an event recorded while the sequence list is changed.

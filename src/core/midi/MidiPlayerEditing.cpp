@@ -111,6 +111,7 @@ void MidiPlayer::dropRecordBacklogIfCleared() noexcept
         numInRecordBacklog = 0;
         numProcessedInRecordBacklog = 0;
         heldNotesLoopEndTick.store (-1.0);
+        loopEndMetBackloggedNoteOn = false;
     }
 }
 
@@ -167,13 +168,20 @@ void MidiPlayer::flushRecordBacklog() noexcept
         return;
 
     // A loop end that met the lists held sees them as they were at the loop end: nothing
-    // recorded since has reached them.
-    if (loopEndTick != -1.0)
-        endNotesHeldAcrossLoopEndWhileLocked (loopEndTick);
+    // recorded since has reached them. One that met a note-on in the backlog waits until that
+    // note goes to the lists with this flush (everything in the backlog has met the record
+    // processors).
+    if (loopEndTick != -1.0 && (! loopEndMetBackloggedNoteOn || numProcessedInRecordBacklog == numInRecordBacklog))
+        endNotesHeldAcrossLoopEndWhileLocked (loopEndTick, loopEndMetBackloggedNoteOn);
 
     // Only what has met the record processors goes; what waits for them keeps its order.
     for (int i = 0; i < numProcessedInRecordBacklog; ++i)
         addRecordedEventWhileLocked (recordBacklog[i]);
+
+    // What arrives after the last recording block (a play from Record keeps the merges
+    // running) asks for a merge of its own.
+    if (numProcessedInRecordBacklog > 0)
+        overdubUpdater.dirty.store (true);
 
     std::copy (recordBacklog + numProcessedInRecordBacklog, recordBacklog + numInRecordBacklog, recordBacklog);
     numInRecordBacklog -= numProcessedInRecordBacklog;
@@ -182,19 +190,35 @@ void MidiPlayer::flushRecordBacklog() noexcept
 
 void MidiPlayer::endNotesHeldAcrossLoopEnd (double loopEndTick) noexcept
 {
-    ReadWriteSpinLock::ScopedReadUnlessWritingLock ol (overdubLock);
+    // A note struck before the loop end may still wait in the backlog (it met the lists held,
+    // or the record processors' list being changed): it is held across the loop end as well.
+    // Only what came before the loop end is in the backlog now. Its mark waits for the flush
+    // that moves it to the lists, under the same lock, so that no merge takes the mark before
+    // the note is there to end.
+    const auto backlogHoldsNoteOn = std::any_of (recordBacklog, recordBacklog + numInRecordBacklog,
+                                                 [] (const KobuEvent& e) { return e.isNoteOn(); });
 
-    if (ol.isLocked())
-        endNotesHeldAcrossLoopEndWhileLocked (loopEndTick);
-    else
-        heldNotesLoopEndTick.store (loopEndTick);
+    if (! backlogHoldsNoteOn)
+    {
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock ol (overdubLock);
+
+        if (ol.isLocked())
+        {
+            endNotesHeldAcrossLoopEndWhileLocked (loopEndTick, false);
+            return;
+        }
+    }
+
+    loopEndMetBackloggedNoteOn = backlogHoldsNoteOn;
+    heldNotesLoopEndTick.store (loopEndTick);
 }
 
-void MidiPlayer::endNotesHeldAcrossLoopEndWhileLocked (double loopEndTick) noexcept
+void MidiPlayer::endNotesHeldAcrossLoopEndWhileLocked (double loopEndTick, bool backlogHoldsNoteOn) noexcept
 {
     heldNotesLoopEndTick.store (-1.0);
+    loopEndMetBackloggedNoteOn = false;
 
-    if (numPendingNotes > 0)
+    if (numPendingNotes > 0 || backlogHoldsNoteOn)
     {
         overdubUpdater.lastTick.store (loopEndTick);
         overdubUpdater.dirty.store (true);

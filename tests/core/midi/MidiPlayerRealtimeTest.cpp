@@ -256,4 +256,97 @@ TEST_F (MidiPlayerRecordingRealtimeTest, ANoteHeldAcrossALoopEndThatMeetsAMergeE
     EXPECT_EQ (player->getNumPendingNotes(), 0);
 }
 
+TEST_F (MidiPlayerRecordingRealtimeTest, ANoteStruckWhileALockIsHeldAndHeldAcrossTheLoopEndEndsBeforeTheLoopEnd)
+{
+    struct Case
+    {
+        const char* held;
+        ReadWriteSpinLock& (*lock) (MidiPlayer&);
+    };
+
+    // The note is struck while the lock is held and the loop end passes before it is let go:
+    // the note-on still waits in the player when the loop wraps.
+    const Case cases[] = {
+        { "the recording lists, by a merge", &MidiPlayerTestAccess::getOverdubLock },
+        { "the record processors, by a change of the list", &MidiPlayerTestAccess::getRecordProcessorLock },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.held);
+
+        player->clearSequences (false);
+        auto seq = addFourBars ({ {} });
+        seq->signature.normalisedLoopEnd = 0.1;     // loop end at tick 1536
+        player->record (0);
+
+        while (player->getPlaybackPositionInTicks() < 1000.0)
+        {
+            renderHostBlock();
+            player->getOverdubUpdater().timerCallback();
+        }
+
+        {
+            // Held around the audio thread's blocks and a merge of the message thread after
+            // them, which meets the note still waiting.
+            ReadWriteSpinLock::ScopedWriteLock held (c.lock (*player));
+
+            ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, c.lock (*player), [&]
+            {
+                midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+                renderHostBlock();
+
+                while (player->getPlaybackPositionInTicks() <= 1536.0)
+                    renderHostBlock();
+
+                renderHostBlock();      // starts past the loop end
+            }));
+
+            player->getOverdubUpdater().timerCallback();
+        }
+
+        for (int block = 0; block < 3; ++block)
+        {
+            renderHostBlock();
+            player->getOverdubUpdater().timerCallback();
+        }
+
+        const auto events = trackEvents();
+        ASSERT_EQ (events.size(), 2u);
+        EXPECT_TRUE (events[0].isNoteOn());
+        EXPECT_LT (events[0].getTimestamp(), 1536 - 192);
+        EXPECT_TRUE (events[1].isNoteOff());
+        EXPECT_EQ (events[1].getTimestamp(), 1535);
+        EXPECT_EQ (player->getNumPendingNotes(), 0);
+
+        player->stop (0);
+    }
+}
+
+TEST_F (MidiPlayerRecordingRealtimeTest, ANoteThatMeetsAMergeInTheLastRecordingBlockIsMergedAfterPlay)
+{
+    addFourBars ({ {} });
+    player->record (0);
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 64), 256);
+    ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, MidiPlayerTestAccess::getOverdubLock (*player), [&] { renderHostBlock(); }));
+
+    // The merge that held the lists ran; the next one finds them empty, the note still waits.
+    player->getOverdubUpdater().timerCallback();
+    ASSERT_TRUE (trackEvents().empty());
+
+    // Recording ends, the merges go on: what waited reaches the track.
+    ASSERT_TRUE (player->play (0));
+    renderHostBlock();
+    player->getOverdubUpdater().timerCallback();
+
+    const auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[0].isNoteOn());
+    EXPECT_EQ (events[0].getTimestamp(), 20);
+    EXPECT_TRUE (events[1].isNoteOff());
+    EXPECT_EQ (events[1].getTimestamp(), 30);
+}
+
 } // namespace kobu::test
