@@ -2,6 +2,7 @@
 
 #include "complexdata/ui/DefaultCellColours.h"
 #include "nodegraph/ranges/RangeHelpers.h"
+#include "ui/widgets/MomentaryToggleButton.h"
 #include "ui/widgets/SliderWithShiftTextBox.h"
 
 #include <cmath>
@@ -150,42 +151,26 @@ void ScriptTableListBoxModel::drawDefaultTableHeaderColumn (juce::Graphics& g, j
 }
 
 //==============================================================================
-/** A button cell: momentary (on while pressed) unless its column says "Toggle". */
-class ScriptTableListBoxModel::CellButton : public juce::TextButton
+/** A button cell: a toggle button of the framework (drawn as its look-and-feel draws toggle
+    buttons), momentary (on while pressed) unless its column says "Toggle". Either way every
+    change of its state is a Button event with the new state.
+*/
+class ScriptTableListBoxModel::CellButton : public MomentaryToggleButton
 {
 public:
     CellButton (ScriptTableListBoxModel& o, int column, const juce::var& columnData)
-        : juce::TextButton (columnData.getProperty ("Text", "Button").toString()),
+        : MomentaryToggleButton (columnData.getProperty ("Text", "Button").toString()),
           owner (o), columnId (column), toggle ((bool) columnData.getProperty ("Toggle", false))
     {
         setDefaultCellColours (*this);
-        setClickingTogglesState (toggle);
+        isMomentary = ! toggle;
 
-        onClick = [this]
-        {
-            if (toggle)
-                owner.sendCellEdit (tableListRowOf (*this), columnId, getToggleState(), EventType::Button);
-        };
-
-        onStateChange = [this]
-        {
-            if (toggle)
-                return;
-
-            const bool down = isDown();
-
-            if (down != lastDown)
-            {
-                lastDown = down;
-                owner.sendCellEdit (tableListRowOf (*this), columnId, down, EventType::Button);
-            }
-        };
+        onClick = [this] { owner.sendCellEdit (tableListRowOf (*this), columnId, getToggleState(), EventType::Button); };
     }
 
     ScriptTableListBoxModel& owner;
     const int columnId;
     const bool toggle;
-    bool lastDown = false;
 };
 
 /** A slider cell: its range from the cell value, the row or the column, by the names of the

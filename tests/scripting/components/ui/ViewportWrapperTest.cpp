@@ -263,6 +263,48 @@ TEST_F (WrapperTest, ASliderCellReadsItsRangeByTheTablesRangeIdSet)
     a->mouseUp (mouseEventOn (*a, { x (8.0), 10.0f }));
 }
 
+TEST_F (WrapperTest, AButtonCellIsAToggleButtonOnWhilePressedUnlessItsColumnToggles)
+{
+    // A button cell is drawn as the look-and-feel draws toggle buttons; a momentary one sends
+    // true on the press and false on the release, a "Toggle" one its new state once per click.
+    struct Case { const char* toggle; const char* expected; };
+    const Case cases[] = {
+        { "false", R"(["Button 0 1", "Button 0 0", "Button 0 1", "Button 0 0"])" },
+        { "true", R"(["Button 0 1", "Button 0 0"])" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("Toggle ") + c.toggle);
+        build (juce::String ("const var events = [];\ninline function onTable(e) { events.push(e.Type + \" \" + e.rowIndex + \" \" + e.value); }\n"
+                             "const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 200);\nV.set(\"height\", 100);\n"
+                             "V.setTableMode({});\n"
+                             "V.setTableColumns([{\"ID\": \"Play\", \"Type\": \"Button\", \"Width\": 100, \"Toggle\": ") + c.toggle + "}]);\n"
+               "V.setTableRowData([{\"Play\": false}]);\nV.setTableCallback(onTable);\n");
+
+        auto* w = wrapperOf<ViewportWrapper> ("V");
+        ASSERT_NE (w, nullptr);
+        ASSERT_NE (w->getTable(), nullptr);
+        auto* cell = w->getTable()->getCellComponent (1, 0);
+        ASSERT_NE (cell, nullptr);
+        auto* button = dynamic_cast<juce::ToggleButton*> (cell);
+        ASSERT_NE (button, nullptr) << "the cell is a toggle button";
+        EXPECT_EQ (button->getButtonText(), "Button");
+
+        button->setBounds (0, 0, 100, 20);
+
+        for (int click = 0; click < 2; ++click)
+        {
+            cell->mouseDown (mouseEventOn (*cell, { 10.0f, 10.0f }));
+            cell->mouseUp (mouseEventOn (*cell, { 10.0f, 10.0f }));
+        }
+
+        waitForScriptThread();
+        EXPECT_EQ (juce::JSON::toString (get ("events"), true), juce::String (c.expected));
+        shown.reset();
+    }
+}
+
 TEST (ScriptTableListBoxModel, TheHeaderColumnPlacesItsTextAndSortTriangle)
 {
     EXPECT_EQ (ScriptTableListBoxModel::getHeaderTextArea (100, 24), juce::Rectangle<int> (3, 3, 93, 18));
