@@ -1,6 +1,7 @@
 #include "multipage/State.h"
 #include "identifiers/StaticTypefaces.h"
 #include "resources/images/ImageDecoder.h"
+#include "update/PolledAsyncUpdater.h"
 #include "update/SafeAsyncCall.h"
 
 namespace kobu::multipage
@@ -290,7 +291,9 @@ void State::run()
         }
     }
 
-    juce::MessageManager::callAsync ([gate = finishGate]
+    // The end follows the job's log lines, which this thread sent asynchronously: they are
+    // delivered first.
+    PolledAsyncUpdater::callAsyncAfterPoll ([gate = finishGate]
     {
         const juce::ScopedLock sl (gate->lock);
 
@@ -345,7 +348,7 @@ void State::shutDown()
         }
         else
         {
-            juce::MessageManager::callAsync ([d]
+            PolledAsyncUpdater::callAsyncAfterPoll ([d]
             {
                 if (auto* dialog = d.get())
                     dialog->onStateDestroy();

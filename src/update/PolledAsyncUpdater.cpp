@@ -173,6 +173,19 @@ bool PolledAsyncUpdater::pollNow()
     return Poll::getPoll().pollOnce();
 }
 
+bool PolledAsyncUpdater::callAsyncAfterPoll (std::function<void()> function)
+{
+    return juce::MessageManager::callAsync ([f = std::move (function)]
+    {
+        // Called from inside a running poll (a loop that an updater runs), it does nothing:
+        // the running poll calls the rest once it goes on.
+        pollNow();
+
+        if (f)
+            f();
+    });
+}
+
 void PolledAsyncUpdater::startPolling()
 {
     auto& poll = Poll::getPoll();

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 
 namespace kobu
 {
@@ -63,6 +64,16 @@ public:
         Returns true when it called an updater.
     */
     static bool pollNow();
+
+    /** Posts a call to the message thread, as juce::MessageManager::callAsync() does, that
+        runs the poll before the function: whatever the calling thread triggered before the
+        post (a lambda broadcaster's asynchronous send, say) has been handled when the function
+        runs, in the order a message posted for each trigger would have kept. For a worker
+        thread whose posted step follows what it sent (a job's end after its log lines).
+        Allocates and posts: not for the audio thread. False when the message could not be
+        posted.
+    */
+    static bool callAsyncAfterPoll (std::function<void()> function);
 
     /** The interval of the shared timer in milliseconds. */
     static constexpr int pollIntervalMilliseconds = 30;

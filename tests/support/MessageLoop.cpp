@@ -16,14 +16,29 @@ namespace kobu::test
 
 namespace
 {
+    enum class Delivery
+    {
+        none,
+        everythingPending,      // dispatchPendingMessages() at every turn
+        oneMessageAtATime       // posted messages and display events only, the condition after each
+    };
+
+    /** Delivers one posted message or the display events read already; false when there was
+        nothing to deliver.
+    */
+    bool deliverOneMessage()
+    {
+        return juce::dispatchNextMessageOnSystemQueue (true) || deliverDisplayEventsAlreadyRead();
+    }
+
     ::testing::AssertionResult waitForCondition (const std::string& what, const std::function<bool()>& condition,
-                                                 int timeoutMilliseconds, bool deliverMessages)
+                                                 int timeoutMilliseconds, Delivery delivery)
     {
         const auto start = juce::Time::getMillisecondCounter();
 
         for (;;)
         {
-            if (deliverMessages)
+            if (delivery == Delivery::everythingPending)
                 dispatchPendingMessages();
 
             if (condition())
@@ -33,7 +48,8 @@ namespace
             if (juce::Time::getMillisecondCounter() - start >= (juce::uint32) timeoutMilliseconds)
                 break;
 
-            juce::Thread::sleep (1);
+            if (delivery != Delivery::oneMessageAtATime || ! deliverOneMessage())
+                juce::Thread::sleep (1);
         }
 
         if (condition())
@@ -85,13 +101,20 @@ void runMessageLoopFor (int milliseconds)
                                                 int timeoutMilliseconds)
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
-    return waitForCondition (what, condition, timeoutMilliseconds, true);
+    return waitForCondition (what, condition, timeoutMilliseconds, Delivery::everythingPending);
+}
+
+::testing::AssertionResult runPostedMessagesUntil (const std::string& what, const std::function<bool()>& condition,
+                                                   int timeoutMilliseconds)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    return waitForCondition (what, condition, timeoutMilliseconds, Delivery::oneMessageAtATime);
 }
 
 ::testing::AssertionResult waitUntil (const std::string& what, const std::function<bool()>& condition,
                                       int timeoutMilliseconds)
 {
-    return waitForCondition (what, condition, timeoutMilliseconds, false);
+    return waitForCondition (what, condition, timeoutMilliseconds, Delivery::none);
 }
 
 } // namespace kobu::test

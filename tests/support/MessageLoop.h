@@ -48,6 +48,17 @@ void runMessageLoopFor (int milliseconds);
                                                               const std::function<bool()>& condition,
                                                               int timeoutMilliseconds = defaultTimeoutMilliseconds);
 
+/** Runs the message loop as the application's own loop does until the condition holds:
+    delivers what is posted one message at a time and checks the condition after each, and
+    leaves the shared poll of PolledAsyncUpdater to its timer, unlike runMessageLoopUntil().
+
+    For a test of the order in which posted work and polled deliveries reach the message
+    thread. The result is that of runMessageLoopUntil(); call it on the message thread only.
+*/
+[[nodiscard]] ::testing::AssertionResult runPostedMessagesUntil (const std::string& what,
+                                                                 const std::function<bool()>& condition,
+                                                                 int timeoutMilliseconds = defaultTimeoutMilliseconds);
+
 /** Waits on the calling thread, without delivering messages, until the condition holds.
 
     Any thread may call it. The result is the same as that of runMessageLoopUntil(): a failure

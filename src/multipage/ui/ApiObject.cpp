@@ -1,6 +1,7 @@
 #include "multipage/ui/ApiObject.h"
 
 #include "multipage/ui/DialogPageBase.h"
+#include "update/PolledAsyncUpdater.h"
 
 namespace kobu::multipage
 {
@@ -73,7 +74,7 @@ void ApiObject::updateWithLambda (const juce::var& infoObject, const juce::Ident
 
     // The dialogs and their components belong to the message thread: the visit goes there,
     // and finds nothing when the state is gone by then.
-    juce::MessageManager::callAsync ([s = juce::WeakReference<State> (&state), visitAll]
+    PolledAsyncUpdater::callAsyncAfterPoll ([s = juce::WeakReference<State> (&state), visitAll]
     {
         if (auto* st = s.get())
             visitAll (*st);

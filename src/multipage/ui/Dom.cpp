@@ -6,6 +6,7 @@
 #include "multipage/ui/HtmlParser.h"
 #include "multipage/ui/LogFunction.h"
 #include "update/FileReplacement.h"
+#include "update/PolledAsyncUpdater.h"
 
 #include <memory>
 
@@ -92,7 +93,7 @@ Dom::Dom (State& s)
         if (juce::MessageManager::existsAndIsCurrentThread())
             apply (state);
         else
-            juce::MessageManager::callAsync ([ref = juce::WeakReference<State> (&state), apply]
+            PolledAsyncUpdater::callAsyncAfterPoll ([ref = juce::WeakReference<State> (&state), apply]
             {
                 if (auto* st = ref.get())
                     apply (*st);
@@ -279,7 +280,7 @@ juce::var Dom::navigate (const juce::var::NativeFunctionArgs& args)
     if (dialog == nullptr || ! (number >= 0.0 && number < (double) dialog->getPageInfos().size()))
         return false;
 
-    juce::MessageManager::callAsync ([ref = juce::WeakReference<State> (&state), target, submit]
+    PolledAsyncUpdater::callAsyncAfterPoll ([ref = juce::WeakReference<State> (&state), target, submit]
     {
         auto* st = ref.get();
 

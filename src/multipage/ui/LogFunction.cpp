@@ -1,6 +1,7 @@
 #include "multipage/ui/LogFunction.h"
 
 #include "multipage/ui/DialogPageBase.h"
+#include "update/PolledAsyncUpdater.h"
 
 namespace kobu::multipage
 {
@@ -37,7 +38,7 @@ LogFunction::LogFunction (State& s)
         if (juce::MessageManager::existsAndIsCurrentThread())
             show (s);
         else
-            juce::MessageManager::callAsync ([ref = juce::WeakReference<State> (&s), show]
+            PolledAsyncUpdater::callAsyncAfterPoll ([ref = juce::WeakReference<State> (&s), show]
             {
                 if (auto* st = ref.get())
                     show (*st);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace kobu::multipage::test
 {
@@ -163,6 +165,60 @@ TEST (MultipageBackgroundTask, ConditionsAndTriggers)
 
     later->perform();
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the called task", [&] { return later->isFinished(); }));
+}
+
+// A job's log lines are sent from the job's thread and its end is posted from there: the end
+// (the page's Next button back on, the failing task's page showing its error) must find every
+// line that the job wrote before it. The loop here delivers what is posted one message at a
+// time and leaves the log's own delivery to its usual pace, as the application's loop does.
+TEST (MultipageBackgroundTask, TheEndOfAJobShowsOnlyWithEveryLineTheJobLogged)
+{
+    enum class End { nextIsOn, errorPageShows };
+
+    const struct
+    {
+        const char* name;
+        const char* children;
+        const char* element;
+        End end;
+        std::vector<juce::String> lines;
+    } cases[] =
+    {
+        { "a lambda task of the page that calls an unbound function",
+          R"({"Type": "LambdaTask", "ID": "call", "Text": "Call", "EventTrigger": "OnPageLoad", "Function": "notBound"})",
+          "call", End::nextIsOn, { "Background task: ", "Call lambda call", "Firing custom callback: notBound - args: " } },
+        { "a task run by Next that fails on its second step",
+          R"({"Type": "DummyWait", "ID": "fails", "EventTrigger": "OnSubmit", "NumTodo": 2, "FailIndex": 1, "WaitTime": 4})",
+          "fails", End::errorPageShows, { "ERROR: " + factory::DummyWait::getLostConnectionText() } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TaskFixture f (c.children);
+        auto* element = f.dialog->findPageBaseForID (c.element);
+        ASSERT_NE (element, nullptr);
+
+        if (c.end == End::errorPageShows)
+            f.dialog->navigate (true);
+
+        ASSERT_FALSE (f.dialog->nextButton.isEnabled()) << "the job runs";
+
+        const auto endShows = [&]
+        {
+            return c.end == End::nextIsOn ? f.dialog->nextButton.isEnabled() : f.dialog->getCurrentErrorPage() == element;
+        };
+
+        ASSERT_TRUE (kobu::test::runPostedMessagesUntil ("the end of the job to show", endShows));
+
+        for (const auto& line : c.lines)
+        {
+            const auto logged = std::any_of (f.log.begin(), f.log.end(), [&] (const juce::String& l) { return l.startsWith (line); });
+            EXPECT_TRUE (logged) << "missing \"" << line << "\" in: " << f.log.joinIntoString (" | ");
+        }
+
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the run to end", [&] { return f.idle(); }));
+    }
 }
 
 // The retry and the stop button draw their icons in the "background" of their sheets; without

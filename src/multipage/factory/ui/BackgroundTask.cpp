@@ -1,6 +1,7 @@
 #include "multipage/factory/ui/BackgroundTask.h"
 
 #include "ui/css/ComponentSelectors.h"
+#include "update/PolledAsyncUpdater.h"
 
 namespace kobu::multipage::factory
 {
@@ -15,7 +16,8 @@ void BackgroundTask::WaitJob::forEachElementAsync (std::function<void (Backgroun
 {
     const auto info = infoObject;
 
-    juce::MessageManager::callAsync ([ref = juce::WeakReference<State> (&state), info, f]
+    // After the lines that the job logged before (an error page shows with its "ERROR:").
+    PolledAsyncUpdater::callAsyncAfterPoll ([ref = juce::WeakReference<State> (&state), info, f]
     {
         auto* s = ref.get();
 
