@@ -1,6 +1,9 @@
 // Four threads park rising values for their own attribute indexes while a taker takes what
 // waits as fast as it can: each index arrives in the order it was parked (never an older
 // value after a newer one), and the last value of each arrives (ThreadSanitizer sees no race).
+// Two threads that park one index at once (among indexes of their own, which free and fill
+// the places in front of it) leave it in one place: a take gives it once, never a value of
+// either thread older than one given before, and the last take gives the newest.
 
 #include "update/ParkedAttributeValues.h"
 
@@ -69,6 +72,80 @@ TEST (ParkedAttributeValuesStress, EveryIndexArrivesInOrderWithItsLastValue)
 
     for (int i = 0; i < numIndexes; ++i)
         EXPECT_EQ (newest[(size_t) i], (float) numValues) << i;
+}
+
+TEST (ParkedAttributeValuesStress, TwoThreadsParkingOneIndexLeaveItInOnePlace)
+{
+    constexpr int numSetters = 2, ownIndexes = 3, numValues = 200000, sharedIndex = 0;
+    constexpr int numIndexes = 1 + numSetters * ownIndexes;
+
+    ParkedAttributeValues parked;
+    std::atomic<int> numSettersDone { 0 };
+    std::vector<std::thread> setters;
+
+    // The shared index's values tell the setter and its count: count * 2 + setter.
+    for (int s = 0; s < numSetters; ++s)
+    {
+        setters.emplace_back ([&, s]
+        {
+            for (int v = 1; v <= numValues; ++v)
+            {
+                for (int i = 0; i < ownIndexes; ++i)
+                    EXPECT_TRUE (parked.park (1 + s * ownIndexes + (v + i) % ownIndexes, (float) v));
+
+                EXPECT_TRUE (parked.park (sharedIndex, (float) (v * numSetters + s)));
+            }
+
+            numSettersDone.fetch_add (1);
+        });
+    }
+
+    std::array<int, numSetters> lastCount {};
+    int lastShared = 0, numGivenTwice = 0, numOlder = 0, numUnknown = 0;
+
+    const auto takeAll = [&]
+    {
+        std::array<int, numIndexes> timesGiven {};
+
+        parked.take ([&] (int index, float value)
+        {
+            if (! juce::isPositiveAndBelow (index, numIndexes))
+            {
+                ++numUnknown;
+                return;
+            }
+
+            if (++timesGiven[(size_t) index] > 1)
+                ++numGivenTwice;
+
+            if (index != sharedIndex)
+                return;
+
+            const int v = (int) value, count = v / numSetters, setter = v % numSetters;
+
+            if (count <= lastCount[(size_t) setter])
+                ++numOlder;
+
+            lastCount[(size_t) setter] = count;
+            lastShared = v;
+        });
+    };
+
+    while (numSettersDone.load() < numSetters)
+        takeAll();
+
+    for (auto& t : setters)
+        t.join();
+
+    takeAll();
+
+    EXPECT_EQ (numUnknown, 0);
+    EXPECT_EQ (numGivenTwice, 0) << "one take gave an index twice";
+    EXPECT_EQ (numOlder, 0) << "a setter's value arrived after a newer one of the same setter";
+    EXPECT_EQ (lastShared / numSetters, numValues) << "the last take left an older value in place: " << lastShared;
+
+    float waiting = 0.0f;
+    EXPECT_FALSE (parked.find (sharedIndex, waiting)) << waiting;
 }
 
 } // namespace kobu::test
