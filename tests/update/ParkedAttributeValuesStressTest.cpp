@@ -17,27 +17,43 @@
 namespace kobu::test
 {
 
+namespace
+{
+    /** Runs setter (0 ... numSetters - 1), each on a thread of its own, while this thread calls
+        takeAll() as fast as it can, then once more after the setters have ended.
+    */
+    template <typename SetterFunction, typename TakeFunction>
+    void parkWhileTaking (int numSetters, SetterFunction&& setter, TakeFunction&& takeAll)
+    {
+        std::atomic<int> numSettersDone { 0 };
+        std::vector<std::thread> setters;
+
+        for (int s = 0; s < numSetters; ++s)
+            setters.emplace_back ([&, s] { setter (s); numSettersDone.fetch_add (1); });
+
+        while (numSettersDone.load() < numSetters)
+            takeAll();
+
+        for (auto& t : setters)
+            t.join();
+
+        takeAll();
+    }
+}
+
 TEST (ParkedAttributeValuesStress, EveryIndexArrivesInOrderWithItsLastValue)
 {
     constexpr int numSetters = 4, indexesPerSetter = 8, numValues = 20000;
     constexpr int numIndexes = numSetters * indexesPerSetter;
 
     ParkedAttributeValues parked;
-    std::atomic<int> numSettersDone { 0 };
 
-    std::vector<std::thread> setters;
-
-    for (int s = 0; s < numSetters; ++s)
+    const auto setter = [&] (int s)
     {
-        setters.emplace_back ([&, s]
-        {
-            for (int v = 1; v <= numValues; ++v)
-                for (int i = 0; i < indexesPerSetter; ++i)
-                    EXPECT_TRUE (parked.park (s * indexesPerSetter + i, (float) v));
-
-            numSettersDone.fetch_add (1);
-        });
-    }
+        for (int v = 1; v <= numValues; ++v)
+            for (int i = 0; i < indexesPerSetter; ++i)
+                EXPECT_TRUE (parked.park (s * indexesPerSetter + i, (float) v));
+    };
 
     std::array<float, numIndexes> newest {};
     int numOlder = 0, numUnknown = 0;
@@ -59,13 +75,7 @@ TEST (ParkedAttributeValuesStress, EveryIndexArrivesInOrderWithItsLastValue)
         });
     };
 
-    while (numSettersDone.load() < numSetters)
-        takeAll();
-
-    for (auto& t : setters)
-        t.join();
-
-    takeAll();
+    parkWhileTaking (numSetters, setter, takeAll);
 
     EXPECT_EQ (numUnknown, 0);
     EXPECT_EQ (numOlder, 0) << "a value arrived after a newer one of its index, or twice";
@@ -80,25 +90,18 @@ TEST (ParkedAttributeValuesStress, TwoThreadsParkingOneIndexLeaveItInOnePlace)
     constexpr int numIndexes = 1 + numSetters * ownIndexes;
 
     ParkedAttributeValues parked;
-    std::atomic<int> numSettersDone { 0 };
-    std::vector<std::thread> setters;
 
     // The shared index's values tell the setter and its count: count * 2 + setter.
-    for (int s = 0; s < numSetters; ++s)
+    const auto setter = [&] (int s)
     {
-        setters.emplace_back ([&, s]
+        for (int v = 1; v <= numValues; ++v)
         {
-            for (int v = 1; v <= numValues; ++v)
-            {
-                for (int i = 0; i < ownIndexes; ++i)
-                    EXPECT_TRUE (parked.park (1 + s * ownIndexes + (v + i) % ownIndexes, (float) v));
+            for (int i = 0; i < ownIndexes; ++i)
+                EXPECT_TRUE (parked.park (1 + s * ownIndexes + (v + i) % ownIndexes, (float) v));
 
-                EXPECT_TRUE (parked.park (sharedIndex, (float) (v * numSetters + s)));
-            }
-
-            numSettersDone.fetch_add (1);
-        });
-    }
+            EXPECT_TRUE (parked.park (sharedIndex, (float) (v * numSetters + s)));
+        }
+    };
 
     std::array<int, numSetters> lastCount {};
     int lastShared = 0, numGivenTwice = 0, numOlder = 0, numUnknown = 0;
@@ -131,13 +134,7 @@ TEST (ParkedAttributeValuesStress, TwoThreadsParkingOneIndexLeaveItInOnePlace)
         });
     };
 
-    while (numSettersDone.load() < numSetters)
-        takeAll();
-
-    for (auto& t : setters)
-        t.join();
-
-    takeAll();
+    parkWhileTaking (numSetters, setter, takeAll);
 
     EXPECT_EQ (numUnknown, 0);
     EXPECT_EQ (numGivenTwice, 0) << "one take gave an index twice";
