@@ -29,6 +29,21 @@ namespace
     {
         return gainFactor > 0.0 ? (float) juce::jmax (-100.0, 20.0 * std::log10 (gainFactor)) : -100.0f;
     }
+
+    /** A value that waits for the write side as the band will have it. */
+    float toBandValue (int parameter, float v) noexcept
+    {
+        switch (parameter)
+        {
+            case ProcessorFilterStatistics::GainParameter:
+                return toDecibels (juce::jlimit (-BandFilter::maxGainFactor, BandFilter::maxGainFactor, toGainFactor (v)));
+            case ProcessorFilterStatistics::FrequencyParameter:  return (float) juce::jlimit (BandFilter::minFrequency, BandFilter::maxFrequency, (double) v);
+            case ProcessorFilterStatistics::QParameter:          return (float) juce::jlimit (BandFilter::minQ, BandFilter::maxQ, (double) v);
+            case ProcessorFilterStatistics::EnabledParameter:    return v >= 0.5f ? 1.0f : 0.0f;
+            case ProcessorFilterStatistics::TypeParameter:       return (float) toType (v);
+            default:                                             return 0.0f;
+        }
+    }
 }
 
 CurveEq::Band::Band() noexcept
@@ -163,10 +178,9 @@ CurveEq::~CurveEq()
     filterStatistics = nullptr;
 }
 
-int CurveEq::getNumBands() const
+int CurveEq::getNumBands() const noexcept
 {
-    ReadWriteSpinLock::ScopedReadLock sl (bandLock);
-    return bands.size();
+    return numShownBands.load (std::memory_order_acquire);
 }
 
 int CurveEq::getNumAttributes() const
@@ -191,38 +205,74 @@ float CurveEq::getAttribute (int index) const
     if (index < 0)
         return 0.0f;
 
-    ReadWriteSpinLock::ScopedReadLock sl (bandLock);
-
     const int bandIndex = index / numBandParameters;
     const int parameter = index - numBandParameters * bandIndex;
-    auto* b = bands[bandIndex];
 
-    if (b == nullptr)
-        return 0.0f;
-
-    // A value that waits for the write side reads as the band will have it.
-    if (float v = 0.0f; findWaitingValue (*b, index, parameter, v))
     {
-        switch (parameter)
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (bandLock);
+
+        if (sl.isLocked())
         {
-            case ProcessorFilterStatistics::GainParameter:
-                return toDecibels (juce::jlimit (-BandFilter::maxGainFactor, BandFilter::maxGainFactor, toGainFactor (v)));
-            case ProcessorFilterStatistics::FrequencyParameter:  return (float) juce::jlimit (BandFilter::minFrequency, BandFilter::maxFrequency, (double) v);
-            case ProcessorFilterStatistics::QParameter:          return (float) juce::jlimit (BandFilter::minQ, BandFilter::maxQ, (double) v);
-            case ProcessorFilterStatistics::EnabledParameter:    return v >= 0.5f ? 1.0f : 0.0f;
-            case ProcessorFilterStatistics::TypeParameter:       return (float) toType (v);
-            default:                                             break;
+            auto* b = bands[bandIndex];
+            return b != nullptr ? readAttribute (*b, index, parameter) : 0.0f;
         }
     }
 
+    // Another thread writes (and may be moving the bands): what waits for the index, else the
+    // copy of what the band read as.
+    if (float v = 0.0f; parkedValues.find (index, v))
+        return toBandValue (parameter, v);
+
+    if (bandIndex >= juce::jmin (maxBands, numShownBands.load (std::memory_order_acquire)))
+        return 0.0f;
+
+    if (auto* chunk = shownValues[(size_t) (bandIndex / ShownValues::numBands)].load (std::memory_order_acquire))
+        return chunk->values[(bandIndex % ShownValues::numBands) * numBandParameters + parameter].load (std::memory_order_relaxed);
+
+    return 0.0f;
+}
+
+float CurveEq::readAttribute (const Band& b, int index, int parameter) const noexcept
+{
+    if (float v = 0.0f; findWaitingValue (b, index, parameter, v))
+        return toBandValue (parameter, v);
+
     switch (parameter)
     {
-        case ProcessorFilterStatistics::GainParameter:       return toDecibels (b->filter.getTargetGain());
-        case ProcessorFilterStatistics::FrequencyParameter:  return (float) b->filter.getTargetFrequency();
-        case ProcessorFilterStatistics::QParameter:          return (float) b->filter.getTargetQ();
-        case ProcessorFilterStatistics::EnabledParameter:    return b->enabled.load() ? 1.0f : 0.0f;
-        case ProcessorFilterStatistics::TypeParameter:       return (float) b->filter.getType();
+        case ProcessorFilterStatistics::GainParameter:       return toDecibels (b.filter.getTargetGain());
+        case ProcessorFilterStatistics::FrequencyParameter:  return (float) b.filter.getTargetFrequency();
+        case ProcessorFilterStatistics::QParameter:          return (float) b.filter.getTargetQ();
+        case ProcessorFilterStatistics::EnabledParameter:    return b.enabled.load() ? 1.0f : 0.0f;
+        case ProcessorFilterStatistics::TypeParameter:       return (float) b.filter.getType();
         default:                                             return 0.0f;
+    }
+}
+
+void CurveEq::reserveShownValues (int numBands)
+{
+    const int numChunks = (juce::jlimit (0, maxBands, numBands) + ShownValues::numBands - 1) / ShownValues::numBands;
+
+    for (int c = 0; c < numChunks; ++c)
+        if (shownValues[(size_t) c].load (std::memory_order_acquire) == nullptr)
+            shownValues[(size_t) c].store (shownValueStorage.add (new ShownValues()), std::memory_order_release);
+}
+
+void CurveEq::showValues (int firstBand, int numBandsToShow) noexcept
+{
+    const int end = juce::jmin (bands.size(), maxBands, firstBand + numBandsToShow);
+
+    for (int bandIndex = juce::jmax (0, firstBand); bandIndex < end; ++bandIndex)
+    {
+        auto* chunk = shownValues[(size_t) (bandIndex / ShownValues::numBands)].load (std::memory_order_acquire);
+
+        if (chunk == nullptr)
+            continue;
+
+        for (int parameter = 0; parameter < numBandParameters; ++parameter)
+        {
+            const float v = readAttribute (*bands.getUnchecked (bandIndex), bandIndex * numBandParameters + parameter, parameter);
+            chunk->values[(bandIndex % ShownValues::numBands) * numBandParameters + parameter].store (v, std::memory_order_relaxed);
+        }
     }
 }
 
@@ -260,6 +310,7 @@ void CurveEq::setInternalAttribute (int index, float value)
             else
                 applyAttribute (*b, parameter, value);
 
+            showValues (bandIndex, 1);
             sendChange();
             return;
         }
@@ -291,6 +342,7 @@ void CurveEq::setInternalAttribute (int index, float value)
                 anyPending.store (true, std::memory_order_release);
             }
 
+            showValues (bandIndex, 1);
             sendChange();
             return;
         }
@@ -310,8 +362,12 @@ void CurveEq::parkValue (int index, float value) noexcept
 void CurveEq::applyWaitingValues() noexcept
 {
     if (anyPending.exchange (false, std::memory_order_acq_rel))
+    {
         for (auto* b : bands)
             applyPendingAttributes (*b);
+
+        showValues (0, bands.size());
+    }
 
     parkedValues.take ([this] (int index, float value)
     {
@@ -324,6 +380,8 @@ void CurveEq::applyWaitingValues() noexcept
                 b->enabled.store (value >= 0.5f);
             else
                 applyAttribute (*b, parameter, value);
+
+            showValues (bandIndex, 1);
         }
     });
 }
@@ -420,6 +478,7 @@ void CurveEq::bandsChanged()
 int CurveEq::addBand (int index, double frequency, double gainFactor)
 {
     auto band = createBand (frequency, gainFactor, Peak);
+    reserveShownValues (bands.size() + 1);
     int newIndex;
 
     {
@@ -439,6 +498,9 @@ int CurveEq::addBand (int index, double frequency, double gainFactor)
             bands.insert (index, band.release());
             newIndex = index;
         }
+
+        numShownBands.store (bands.size(), std::memory_order_release);
+        showValues (newIndex, bands.size());
     }
 
     sendEvent ("BandAdded", index < 0 ? newIndex : index);
@@ -460,6 +522,8 @@ bool CurveEq::removeBand (int index)
 
         removed.reset (bands.removeAndReturn (index));
         bands.minimiseStorageOverheads();
+        numShownBands.store (bands.size(), std::memory_order_release);
+        showValues (index, bands.size());
     }
 
     removed.reset();
@@ -494,11 +558,12 @@ void CurveEq::restoreFromValueTree (const juce::ValueTree& v)
 
     juce::OwnedArray<Band> oldBands;
 
+    // A damaged count makes no more bands than the attribute indexes can address.
+    const int numFilters = juce::jlimit (0, maxBands, (int) v.getProperty ("NumFilters", 0));
+    reserveShownValues (numFilters);
+
     {
         LockHelpers::ScopedLock audioLock (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
-
-        // A damaged count makes no more bands than the attribute indexes can address.
-        const int numFilters = juce::jlimit (0, 65535 / numBandParameters, (int) v.getProperty ("NumFilters", 0));
         juce::OwnedArray<Band> newBands;
 
         for (int i = 0; i < numFilters; ++i)
@@ -512,6 +577,8 @@ void CurveEq::restoreFromValueTree (const juce::ValueTree& v)
             ReadWriteSpinLock::ScopedWriteLock sl (bandLock);
             applyWaitingValues();
             bands.swapWith (newBands);
+            numShownBands.store (bands.size(), std::memory_order_release);
+            showValues (0, bands.size());
         }
 
         oldBands.swapWith (newBands);

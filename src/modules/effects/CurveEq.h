@@ -8,6 +8,7 @@
 #include "nodegraph/filters/MultiChannelFilter.h"
 #include "nodegraph/filters/StaticBiquadSubType.h"
 
+#include <array>
 #include <atomic>
 
 namespace kobu
@@ -33,6 +34,10 @@ namespace kobu
     value waits (in the band while readers are inside, in the equaliser's parked values while
     another thread writes) and is applied by the next setter, display query or block that gets
     the write side; reads and the display curve answer it already. A setter never waits.
+
+    Reads of the attributes and of the band count never wait either (a host's audio thread asks
+    them for its automation): while another thread writes, a read answers the value that waits
+    for the index, else a copy of what the bands read as, which every change of a band keeps.
 */
 class CurveEq : public BuiltInEffect<MasterEffectProcessor>,
                 public ProcessorWithStaticExternalData,
@@ -103,6 +108,7 @@ public:
     /** Five per band. */
     int getNumAttributes() const override;
 
+    /** Any thread; never waits (see the class notes). */
     float getAttribute (int index) const override;
     void setInternalAttribute (int index, float value) override;
 
@@ -118,7 +124,8 @@ public:
     /** The FFT display buffer (null when the owner has none). */
     SimpleRingBuffer* getFFTBuffer() const noexcept         { return fftBuffer.get(); }
 
-    int getNumBands() const;
+    /** The number of bands; any thread, never waits. */
+    int getNumBands() const noexcept;
 
     /** The band list's lock. */
     ReadWriteSpinLock& getBandLock() noexcept               { return bandLock; }
@@ -159,6 +166,31 @@ private:
     /** The curve that the band will have: its targets and type with what waits for them. */
     FilterDataObject::CoefficientData getDisplayCoefficients (const Band& b, int bandIndex) const noexcept;
 
+    /** What reads answer for the attributes of a run of bands, kept for a read that meets
+        another thread's write (which may be moving the bands).
+    */
+    struct ShownValues
+    {
+        static constexpr int numBands = 32;
+        std::atomic<float> values[numBands * 5] {};
+    };
+
+    /** The most bands that the attribute indexes address. */
+    static constexpr int maxBands = 65535 / 5;
+
+    /** Makes room for the bands in the copy that reads answer from; a thread that may
+        allocate, before the bands change.
+    */
+    void reserveShownValues (int numBands);
+
+    /** Copies what reads answer for the bands from the first on into the copy; the caller
+        holds a side of the lock.
+    */
+    void showValues (int firstBand, int numBandsToShow) noexcept;
+
+    /** What a read answers for a band's attribute; the caller holds a side of the lock. */
+    float readAttribute (const Band& b, int index, int parameter) const noexcept;
+
     void bandsChanged();
     void sendEvent (const juce::String& name, const juce::var& value);
 
@@ -168,6 +200,13 @@ private:
 
     // Values that met another thread's write (no band could be read then), by attribute index.
     ParkedAttributeValues parkedValues;
+
+    // The copy that reads answer from while another thread writes: chunks of bands, made before
+    // a band needs them and kept until the equaliser goes.
+    std::array<std::atomic<ShownValues*>, (size_t) ((maxBands + ShownValues::numBands - 1) / ShownValues::numBands)> shownValues {};
+    juce::OwnedArray<ShownValues> shownValueStorage;
+    std::atomic<int> numShownBands { 0 };
+
     double lastSampleRate = 0.0;
     SimpleRingBuffer::Ptr fftBuffer;
 

@@ -3,7 +3,8 @@
 // prepared, blocks and attribute changes give finite samples and never touch the heap (the
 // heap-call counter in the ordinary build, RealtimeSanitizer in its build). The curve
 // equaliser's setter never waits for another thread that holds its bands: the value reads back
-// at once and the next block filters with it.
+// at once and the next block filters with it. Its reads (attributes, their count) never wait
+// for such a thread either, and answer what the bands read as.
 
 #include "EffectModuleTestHelpers.h"
 
@@ -16,6 +17,7 @@
 #include "modules/effects/RouteEffect.h"
 #include "modules/effects/StereoEffect.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioThreadWhileHeld.h"
 #include "support/MessageLoop.h"
 
 #include <atomic>
@@ -359,6 +361,62 @@ TEST_F (FilterEffectsRealtime, CurveEqSetterNeverWaitsWhileAnotherThreadHoldsThe
 
     for (int i = 0; i < fromHeld.getNumSamples(); ++i)
         ASSERT_EQ (fromHeld.getSample (0, i), fromDirect.getSample (0, i)) << i;
+}
+
+TEST_F (FilterEffectsRealtime, CurveEqReadsNeverWaitWhileAnotherThreadHoldsTheBands)
+{
+    using Stats = ProcessorFilterStatistics;
+
+    auto eq = create<CurveEq> ("CurveEq");
+    eq->prepareToPlay (48000.0, 512);
+
+    for (int b = 0; b < 3; ++b)
+        eq->getFilterStatistics()->addFilterBand (-1, 1000.0, 1.0);
+
+    struct Value { int index; float value; };
+    const Value values[] = { { Stats::TypeParameter, (float) CurveEq::LowShelf }, { Stats::FrequencyParameter, 300.0f },
+                             { Stats::GainParameter, -9.0f }, { Stats::QParameter, 2.0f }, { Stats::EnabledParameter, 0.0f },
+                             { 5 + Stats::TypeParameter, (float) CurveEq::HighPass }, { 5 + Stats::FrequencyParameter, 5000.0f },
+                             { 10 + Stats::GainParameter, 4.5f } };
+
+    for (const auto& v : values)
+        eq->setAttribute (v.index, v.value, dispatch::dontDispatch);
+
+    constexpr int numAttributes = 15;
+    ASSERT_EQ (eq->getNumAttributes(), numAttributes);
+
+    std::array<float, numAttributes> before {}, whileHeld {};
+
+    for (int i = 0; i < numAttributes; ++i)
+        before[(size_t) i] = eq->getAttribute (i);
+
+    // A host's audio thread reads its automation, and sets one value, while another thread
+    // changes the band list.
+    constexpr int setIndex = 5 + Stats::QParameter;
+    int numWhileHeld = -1;
+    float setWhileHeld = 0.0f;
+
+    ASSERT_TRUE (runOnAudioThreadWhileHeld (*eq->getMainController(), eq->getBandLock(), [&]
+    {
+        numWhileHeld = eq->getNumAttributes();
+
+        for (int i = 0; i < numAttributes; ++i)
+            whileHeld[(size_t) i] = eq->getAttribute (i);
+
+        eq->setAttribute (setIndex, 3.0f, dispatch::dontDispatch);
+        setWhileHeld = eq->getAttribute (setIndex);
+    }));
+
+    EXPECT_EQ (numWhileHeld, numAttributes);
+
+    for (int i = 0; i < numAttributes; ++i)
+        EXPECT_EQ (whileHeld[(size_t) i], before[(size_t) i]) << i;
+
+    EXPECT_EQ (before[Stats::FrequencyParameter], 300.0f);
+    EXPECT_EQ (before[Stats::EnabledParameter], 0.0f);
+    EXPECT_EQ (before[10 + Stats::GainParameter], 4.5f);
+    EXPECT_FLOAT_EQ (setWhileHeld, 3.0f);
+    EXPECT_FLOAT_EQ (eq->getAttribute (setIndex), 3.0f);
 }
 
 } // namespace kobu::test
