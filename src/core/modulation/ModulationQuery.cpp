@@ -462,6 +462,11 @@ kobu::runtime_target::connection ModulatorChain::ExtraModulatorRuntimeTargetSour
     c.connectFunction = [] (source_base* s, target_base* t)
     {
         auto* self = static_cast<ExtraModulatorRuntimeTargetSource*> (s);
+
+        // With no chains there is nothing to follow: the target is refused and stays as it was.
+        if (self->records.isEmpty())
+            return false;
+
         vantra::modulation::SignalSource table;
 
         for (int i = 0; i < juce::jmin ((int) vantra::modulation::SignalSource::numSlots, self->records.size()); ++i)
@@ -491,6 +496,9 @@ kobu::runtime_target::connection ModulatorChain::ExtraModulatorRuntimeTargetSour
     c.disconnectFunction = [] (source_base* s, target_base* t)
     {
         auto* self = static_cast<ExtraModulatorRuntimeTargetSource*> (s);
+
+        if (self->records.isEmpty())
+            return false;
 
         for (int i = 0; i < juce::jmin ((int) vantra::modulation::SignalSource::numSlots, self->records.size()); ++i)
             if (auto* chain = self->records.getUnchecked (i)->getChain())

@@ -440,10 +440,11 @@ void ScriptPanel::setPaintRoutine (const juce::var& routine)
     paintRoutine = routine;
     hasPaintRoutine.store (panelLiterals::isCallableRoutine (routine));
 
-    if (! panelLiterals::isCallableRoutine (routine) || isContentInOnInit())
-        return;
+    if (panelLiterals::isCallableRoutine (routine) && ! isContentInOnInit())
+        repaint();
 
-    repaint();
+    // The widgets learn of every change, a routine taken away included: they go back to the
+    // panel's own colours.
     sendAnimationChange (true);
 }
 

@@ -3,6 +3,7 @@
 // that a network host offers to its network.
 
 #include "ModulationTestHelpers.h"
+#include "nodegraph/modulation/SignalSource.h"
 
 namespace kobu::test
 {
@@ -244,6 +245,47 @@ TEST_F (ModulationTest, ExtraChainsFollowTheNetworkSettings)
     ModulatorChain::ExtraModulatorRuntimeTargetSource none;
     EXPECT_FALSE (none.connect (target, 48000.0, 512));
     EXPECT_FALSE (none.disconnect (target));
+}
+
+// A network's extra-modulation pickup follows the host's source through its connection
+// message: a host with chains hands it their table, one without chains refuses it.
+TEST_F (ModulationTest, ExtraChainsConnectionIsRefusedWithoutChains)
+{
+    struct Pickup : public vantra::modulation::signal_target
+    {
+        Pickup() : signal_target (ModulatorChain::ExtraModulatorRuntimeTargetSource::getTargetKind(),
+                                  ModulatorChain::ExtraModulatorRuntimeTargetSource::getSourceHash()) {}
+
+        void onValue (const vantra::modulation::SignalSource& s) override  { ++numValues; lastRate = s.sampleRate; }
+
+        int numValues = 0;
+        double lastRate = 0.0;
+    };
+
+    TestChainOwner host (&mc, "Host", 8);
+    host.createChains ({ { "Own", ModulatorChainList::Kind::Normal, Modulation::Gain },
+                         { "Extra1", ModulatorChainList::Kind::Normal, Modulation::Gain } });
+    host.prepareToPlay (48000.0, 512);
+
+    ModulatorChain::ExtraModulatorRuntimeTargetSource source;
+    source.setChains (host.chains, 1);
+
+    Pickup withChains;
+    withChains.handleConnectionMessage (true, source.createConnection());
+    EXPECT_EQ (withChains.getCurrentConnection().source, &source);
+    EXPECT_EQ (withChains.numValues, 1);
+    EXPECT_EQ (host.chain (1).getRuntimeTargetSource().getNumConnections(), 1);
+
+    withChains.handleConnectionMessage (false, source.createConnection());
+    EXPECT_EQ (withChains.getCurrentConnection().source, nullptr);
+    EXPECT_EQ (withChains.lastRate, -1.0);
+    EXPECT_EQ (host.chain (1).getRuntimeTargetSource().getNumConnections(), 0);
+
+    ModulatorChain::ExtraModulatorRuntimeTargetSource none;
+    Pickup withoutChains;
+    withoutChains.handleConnectionMessage (true, none.createConnection());
+    EXPECT_EQ (withoutChains.getCurrentConnection().source, nullptr);
+    EXPECT_EQ (withoutChains.numValues, 0);
 }
 
 } // namespace kobu::test

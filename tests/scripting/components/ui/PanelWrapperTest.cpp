@@ -104,6 +104,12 @@ TEST_F (PanelWrapperTest, ARoutineOrAPictureGivenLaterTakesThePlaceOfTheGradient
     EXPECT_EQ (withRoutine.getPixelAt (20, 10).getARGB(), 0xfff0c040u);
     EXPECT_EQ (withRoutine.getPixelAt (80, 40).getAlpha(), 0);
 
+    // The routine taken away again: the colours come back.
+    ASSERT_TRUE (run ("P.setPaintRoutine(undefined);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the widget to leave the routine", [&] { return ! p->isUsingPaintRoutine(); }));
+    dispatchPendingMessages();
+    EXPECT_EQ (paintAtScale (*p, 1.0f).getPixelAt (80, 40).getARGB(), 0xff203040u) << "routine removed: the colours";
+
     // A loaded picture shown with setImage() takes the place of the colours too.
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("picture.png");
