@@ -96,41 +96,32 @@ TEST (UpDownEditor, TheMeterHoldsThePeakAndFallsByThreePercentPerTick)
     editor.timerCallback();
     EXPECT_FLOAT_EQ (editor.getShownGain(), 0.8f);
 
+    {
+        // The bar is white from the top for the shown share of its height, not rounded to
+        // whole rows: 0.8 of 282 pixels is 225 white rows, one row white for six tenths of
+        // its height, then black.
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            editor.paint (g);
+        }
+
+        const auto bar = editor.getMeterArea();
+        const int x = bar.getCentreX();
+        const auto brightness = [&] (int row) { return image.getPixelAt (x, bar.getY() + row).getBrightness(); };
+
+        EXPECT_FLOAT_EQ (brightness (0), 1.0f);
+        EXPECT_FLOAT_EQ (brightness (224), 1.0f);
+        EXPECT_NEAR (brightness (225), 0.6f, 0.05f) << "the partly covered row";
+        EXPECT_FLOAT_EQ (brightness (226), 0.0f);
+        EXPECT_EQ (image.getPixelAt (x, bar.getBottom() - 1), juce::Colours::black);
+    }
+
     ring->clear();
     editor.timerCallback();
     EXPECT_FLOAT_EQ (editor.getShownGain(), 0.8f * 0.97f);
     editor.timerCallback();
     EXPECT_FLOAT_EQ (editor.getShownGain(), 0.8f * 0.97f * 0.97f);
-}
-
-TEST (UpDownEditor, TheMeterIsWhiteFromTheTopForTheShownShareOfItsHeight)
-{
-    Slot slot;
-    dynamics::updown_editor editor (&slot.holder, &slot.updater);
-    auto* ring = dynamic_cast<kobu::SimpleRingBuffer*> (slot.holder.getCurrentData());
-    ASSERT_NE (ring, nullptr);
-
-    // 0.8 of the 282 pixel bar is 225.6 rows: 225 white rows, then one row that is white
-    // for six tenths of its height, then black.
-    ring->writeConstant (0.8, 16);
-    editor.timerCallback();
-    ASSERT_FLOAT_EQ (editor.getShownGain(), 0.8f);
-
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        editor.paint (g);
-    }
-
-    const auto bar = editor.getMeterArea();
-    const int x = bar.getCentreX();
-    const auto brightness = [&] (int row) { return image.getPixelAt (x, bar.getY() + row).getBrightness(); };
-
-    EXPECT_FLOAT_EQ (brightness (0), 1.0f);
-    EXPECT_FLOAT_EQ (brightness (224), 1.0f);
-    EXPECT_NEAR (brightness (225), 0.6f, 0.05f) << "the partly covered row";
-    EXPECT_FLOAT_EQ (brightness (226), 0.0f);
-    EXPECT_EQ (image.getPixelAt (x, bar.getBottom() - 1), juce::Colours::black);
 }
 
 TEST (UpDownEditor, IsTheEditorOfUpDownCompressorNodes)
