@@ -311,8 +311,28 @@ void MidiProcessorChain::expandAttachedNotes (KobuEventBuffer& events) noexcept
 void MidiProcessorChain::processWholeBufferProcessors (KobuEventBuffer& events, int numSamples) noexcept
 {
     for (int i = 0; i < wholeBufferProcessors.size(); ++i)
+    {
         if (auto* p = wholeBufferProcessors.getReference (i).get())
+        {
             p->processWholeBuffer (events, numSamples);
+            alignTimestamps (events, numSamples);
+        }
+    }
+}
+
+void MidiProcessorChain::alignTimestamps (KobuEventBuffer& events, int numSamples) noexcept
+{
+    for (auto& e : events)
+    {
+        const int t = e.getTimestamp();
+        const int remainder = t % 8;
+        int aligned = t - remainder + (remainder > 4 ? 8 : 0);
+
+        if (aligned >= numSamples)
+            aligned -= 8;
+
+        e.setTimestamp (juce::jmax (0, aligned));
+    }
 }
 
 void MidiProcessorChain::cancelDelayedNoteOns (KobuEventBuffer& events) noexcept

@@ -183,8 +183,17 @@ public:
     */
     void expandAttachedNotes (KobuEventBuffer& events) noexcept;
 
-    /** Calls processWholeBuffer() of each whole-buffer processor. */
+    /** Calls processWholeBuffer() of each whole-buffer processor, in order, and moves the
+        block's timestamps onto the 8-sample grid after each one (alignTimestamps()), so that
+        every source adds its events to a block that is already on the grid.
+    */
     void processWholeBufferProcessors (KobuEventBuffer& events, int numSamples) noexcept;
+
+    /** Moves every timestamp onto the 8-sample grid of a block of numSamples samples: a
+        remainder of 4 or less rounds down, a result at the block's end moves back by 8, and
+        nothing goes below 0. The flags stay.
+    */
+    static void alignTimestamps (KobuEventBuffer& events, int numSamples) noexcept;
 
     /** With the note-on fix on: a note-off that is not ignored and a future note-on of the
         same event id with a later timestamp are both marked ignored.

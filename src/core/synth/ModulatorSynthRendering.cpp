@@ -29,25 +29,6 @@ namespace synthDebugHelpers
 
 namespace synthRenderingHelpers
 {
-    /** Moves every timestamp onto the 8-sample grid of the block: a remainder of 4 or less
-        rounds down, a result at the block's end moves back by 8, and nothing goes below 0.
-        The flags stay.
-    */
-    inline void alignTimestamps (KobuEventBuffer& events, int numSamples) noexcept
-    {
-        for (auto& e : events)
-        {
-            const int t = e.getTimestamp();
-            const int remainder = t % 8;
-            int aligned = t - remainder + (remainder > 4 ? 8 : 0);
-
-            if (aligned >= numSamples)
-                aligned -= 8;
-
-            e.setTimestamp (juce::jmax (0, aligned));
-        }
-    }
-
     /** Expands a record's control-rate values of a span to one value per sample; the samples
         past the last full group of 8 keep the last value. Returns false when the span is
         constant (the value is then lastValue).
@@ -512,8 +493,8 @@ void ModulatorSynth::preprocessEventBuffer (const KobuEventBuffer& inputEvents, 
     if (! midiProcessorChain->handleAllNotesOffRequest (eventBuffer))
         midiProcessorChain->expandAttachedNotes (eventBuffer);
 
+    // Each source's events are put on the grid before the next source adds its own.
     midiProcessorChain->processWholeBufferProcessors (eventBuffer, numSamples);
-    alignTimestamps (eventBuffer, numSamples);
 
     if (! eventBuffer.isEmpty() || midiProcessorChain->hasFutureEvents())
     {
@@ -537,7 +518,7 @@ void ModulatorSynth::preprocessEventBuffer (const KobuEventBuffer& inputEvents, 
         p.delaySamples -= (double) numSamples;
     }
 
-    alignTimestamps (eventBuffer, numSamples);
+    MidiProcessorChain::alignTimestamps (eventBuffer, numSamples);
 }
 
 void ModulatorSynth::addTimerEvents (int timerIndex, int numSamples)

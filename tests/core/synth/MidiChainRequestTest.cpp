@@ -1,6 +1,7 @@
 // What a sound generator's block does with the requests of its MIDI processor chain: a request
 // to end every note replaces the block's events and forgets the attached notes; otherwise the
-// notes attached to an ending note end with it.
+// notes attached to an ending note end with it. The chain's event sources add their events one
+// after the other, each onto a block already on the 8-sample grid.
 
 #include "SynthTestHelpers.h"
 
@@ -136,6 +137,31 @@ TEST_F (MidiChainRequestTest, RequestIsHandledWithoutAllocating)
     out.clear();
     synth->renderWithModulators (out, events);
     EXPECT_EQ (allocations.getCount(), 0);
+}
+
+TEST_F (MidiChainRequestTest, EachEventSourceAddsToABlockAlreadyOnTheGrid)
+{
+    // Two sources ahead of the recorder: the first adds a controller at 5, the second one at 7.
+    // The first one's event is on the grid (at 8) before the second adds its own, so the
+    // second's goes in ahead of it; both are handled at 8.
+    auto* first = new TestMidiProcessor (&mc, "First", "TestWhole", true);
+    auto* second = new TestMidiProcessor (&mc, "Second", "TestWhole", true);
+    first->eventToAddPerBlock = KobuEvent (KobuEvent::Type::Controller, 1, 1, 64);
+    first->eventToAddPerBlock->setTimestamp (5);
+    second->eventToAddPerBlock = KobuEvent (KobuEvent::Type::Controller, 1, 2, 64);
+    second->eventToAddPerBlock->setTimestamp (7);
+
+    chain->getHandler()->add (first, recorder);
+    chain->getHandler()->add (second, recorder);
+    ASSERT_EQ (chain->getNumWholeBufferProcessors(), 2);
+
+    render (*synth);
+
+    ASSERT_EQ (recorder->numSeen, 2);
+    EXPECT_EQ (recorder->seen[0].getControllerNumber(), 2);
+    EXPECT_EQ (recorder->seen[1].getControllerNumber(), 1);
+    EXPECT_EQ (recorder->seen[0].getTimestamp(), 8);
+    EXPECT_EQ (recorder->seen[1].getTimestamp(), 8);
 }
 
 } // namespace kobu::test

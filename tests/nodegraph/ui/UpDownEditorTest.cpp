@@ -96,6 +96,27 @@ TEST (UpDownEditor, TheMeterHoldsThePeakAndFallsByThreePercentPerTick)
     editor.timerCallback();
     EXPECT_FLOAT_EQ (editor.getShownGain(), 0.8f);
 
+    {
+        // The bar is white from the top for the shown share of its height, not rounded to
+        // whole rows: 0.8 of 282 pixels is 225 white rows, one row white for six tenths of
+        // its height, then black.
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            editor.paint (g);
+        }
+
+        const auto bar = editor.getMeterArea();
+        const int x = bar.getCentreX();
+        const auto brightness = [&] (int row) { return image.getPixelAt (x, bar.getY() + row).getBrightness(); };
+
+        EXPECT_FLOAT_EQ (brightness (0), 1.0f);
+        EXPECT_FLOAT_EQ (brightness (224), 1.0f);
+        EXPECT_NEAR (brightness (225), 0.6f, 0.05f) << "the partly covered row";
+        EXPECT_FLOAT_EQ (brightness (226), 0.0f);
+        EXPECT_EQ (image.getPixelAt (x, bar.getBottom() - 1), juce::Colours::black);
+    }
+
     ring->clear();
     editor.timerCallback();
     EXPECT_FLOAT_EQ (editor.getShownGain(), 0.8f * 0.97f);

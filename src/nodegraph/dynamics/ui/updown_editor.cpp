@@ -100,12 +100,13 @@ juce::Rectangle<int> updown_editor::getMeterArea() const
 
 void updown_editor::paint (juce::Graphics& g)
 {
-    const auto bar = getMeterArea();
+    const auto bar = getMeterArea().toFloat();
     g.setColour (juce::Colours::black);
     g.fillRect (bar);
 
+    // The white part's height is not rounded to whole pixels: the meter moves smoothly.
     g.setColour (juce::Colours::white);
-    g.fillRect (bar.withHeight (juce::jmin (bar.getHeight(), (int) (shownGain * (float) bar.getHeight()))));
+    g.fillRect (bar.withHeight (juce::jmin (bar.getHeight(), shownGain * bar.getHeight())));
 }
 
 void updown_editor::timerCallback()
