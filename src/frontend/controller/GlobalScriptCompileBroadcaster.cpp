@@ -12,7 +12,7 @@ GlobalScriptCompileBroadcaster::GlobalScriptCompileBroadcaster() = default;
 GlobalScriptCompileBroadcaster::~GlobalScriptCompileBroadcaster()
 {
     externalScriptFiles.clear();
-    currentScriptLookAndFeel = nullptr;
+    setScriptLookAndFeelObject (nullptr);
     deferredRelease = nullptr;
     webViews.clear();
 }
@@ -76,8 +76,49 @@ void GlobalScriptCompileBroadcaster::restoreWebViewResources (const juce::ValueT
 
 void GlobalScriptCompileBroadcaster::setScriptLookAndFeelObject (juce::ReferenceCountedObject* newObject)
 {
-    if (newObject != currentScriptLookAndFeel.get())
-        currentScriptLookAndFeel = newObject;
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> previous (newObject);
+
+    {
+        const juce::SpinLock::ScopedLockType sl (scriptLookAndFeelLock);
+        std::swap (previous, currentScriptLookAndFeel);
+    }
+
+    // Released here, outside the lock: its destructor may wait for the drawing lock, whose
+    // readers ask for the object.
+    previous = nullptr;
+}
+
+void GlobalScriptCompileBroadcaster::clearScriptLookAndFeelObjectIf (const juce::ReferenceCountedObject* expected)
+{
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> previous;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (scriptLookAndFeelLock);
+
+        if (expected == nullptr || currentScriptLookAndFeel.get() != expected)
+            return;
+
+        std::swap (previous, currentScriptLookAndFeel);
+    }
+
+    previous = nullptr;
+}
+
+juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> GlobalScriptCompileBroadcaster::getScriptLookAndFeelObject() const
+{
+    const juce::SpinLock::ScopedLockType sl (scriptLookAndFeelLock);
+    return currentScriptLookAndFeel;
+}
+
+bool GlobalScriptCompileBroadcaster::hasScriptLookAndFeelObject() const noexcept
+{
+    return getUncountedScriptLookAndFeelObject() != nullptr;
+}
+
+juce::ReferenceCountedObject* GlobalScriptCompileBroadcaster::getUncountedScriptLookAndFeelObject() const noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (scriptLookAndFeelLock);
+    return currentScriptLookAndFeel.get();
 }
 
 //==============================================================================

@@ -42,7 +42,8 @@ private:
     - the embedded scripts: the script files that the product ships inside the plug-in, looked up
       by the name under which scripts include them;
     - the external script files that the processors have included (one record per path);
-    - the current script look-and-feel object (empty until a script sets one);
+    - the current script look-and-feel object (empty until a script sets one), which any
+      thread may set and ask for;
     - a slot that keeps one reference-counted object until the reset hands it on;
     - the web-view data of the script web views, one per identifier, kept until the reset or
       the end of the main controller, so that views of one identifier share one page state
@@ -58,12 +59,38 @@ public:
     virtual ~GlobalScriptCompileBroadcaster();
 
     //==============================================================================
-    /** Stores the script look-and-feel object (null to clear it), releasing the previous one.
-        The main controller overrides it to install the matching global look-and-feel.
+    /*  The script look-and-feel object is set and replaced on the thread that compiles the
+        script that made it, while the interface asks for it on the message thread. The slot
+        sits behind a spin lock that is only ever held to copy or swap the pointer; a
+        reference that the slot gives up is released after the lock, on the thread that gave
+        it up. The object's destructor takes the write side of the script pool's drawing lock,
+        which a compile holds: a thread that must not wait for a compile (the message thread)
+        never holds a counted reference of its own, so that it never is the one to release it.
     */
-    virtual void setScriptLookAndFeelObject (juce::ReferenceCountedObject* newObject);
 
-    juce::ReferenceCountedObject* getScriptLookAndFeelObject() const noexcept { return currentScriptLookAndFeel.get(); }
+    /** Stores the script look-and-feel object (null to clear it), releasing the previous one
+        on the calling thread. Any thread.
+    */
+    void setScriptLookAndFeelObject (juce::ReferenceCountedObject* newObject);
+
+    /** Clears the slot when it still holds that object (a compile since may have set another
+        one), releasing it on the calling thread. Any thread.
+    */
+    void clearScriptLookAndFeelObjectIf (const juce::ReferenceCountedObject* expected);
+
+    /** A counted reference to the object, or null: for the threads that compile scripts (and
+        for the message thread while no script can compile).
+    */
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> getScriptLookAndFeelObject() const;
+
+    /** True while a script look-and-feel object is set. Any thread. */
+    bool hasScriptLookAndFeelObject() const noexcept;
+
+    /** The object without a reference, or null. Compare it, or use it only while holding the
+        read side of the script pool's drawing lock: the object cannot finish its destructor
+        before that is released.
+    */
+    juce::ReferenceCountedObject* getUncountedScriptLookAndFeelObject() const noexcept;
 
     //==============================================================================
     /** Registers a listener once in the chosen list (the first list is told first). */
@@ -165,6 +192,7 @@ private:
     static void notify (juce::Array<juce::WeakReference<GlobalScriptCompileListener>>& list, Processor* p);
 
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> currentScriptLookAndFeel;
+    mutable juce::SpinLock scriptLookAndFeelLock;
     bool compileMessagesEnabled = true;
     juce::ValueTree externalScripts, markdownDocs;
     juce::ReferenceCountedArray<ExternalScriptFile> externalScriptFiles;

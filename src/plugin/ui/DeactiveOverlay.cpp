@@ -209,7 +209,7 @@ void DeactiveOverlay::rebuildBackground()
 
 std::unique_ptr<juce::LookAndFeel> DeactiveOverlay::createOverlayLookAndFeel (MainController* mc)
 {
-    if (mc != nullptr && dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+    if (mc != nullptr && mc->hasScriptLookAndFeelObject())
         return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
 
     return std::make_unique<AlertWindowLookAndFeel>();

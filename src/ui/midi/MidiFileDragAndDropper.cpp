@@ -189,7 +189,8 @@ MidiFileDragAndDropper::LookAndFeelMethods* MidiFileDragAndDropper::getScriptedM
 {
     auto* p = getPlayer();
     auto* mc = p != nullptr ? p->getMainController() : nullptr;
-    const auto* object = mc != nullptr ? mc->getScriptLookAndFeelObject() : nullptr;
+    // Only compared, never used: the look-and-feel asks the controller under the drawing lock.
+    const auto* object = mc != nullptr ? mc->getUncountedScriptLookAndFeelObject() : nullptr;
 
     // Kept from paint to paint: while a script compiles it shows what the script drew last.
     if (! scriptedLafMade || object != scriptedLafObject)

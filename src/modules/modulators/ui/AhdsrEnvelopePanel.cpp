@@ -50,8 +50,7 @@ juce::Component* AhdsrEnvelope::Panel::createContentComponent (int)
     graph->setOpaque (colours.getColour (Ids::bgColour).getAlpha() == 0xff);
 
     // A script's global look-and-feel draws the graph (the graph owns it).
-    if (auto* mc = getPanelMainController(); mc != nullptr
-        && dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+    if (auto* mc = getPanelMainController(); mc != nullptr && mc->hasScriptLookAndFeelObject())
     {
         auto laf = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
 

@@ -212,8 +212,12 @@ juce::var ScriptedLookAndFeel::getOrCreateGlobal (ProcessorWithScriptingContent*
     auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
 
     if (mc != nullptr)
-        if (auto* existing = dynamic_cast<ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()))
+    {
+        const auto current = mc->getScriptLookAndFeelObject();
+
+        if (auto* existing = dynamic_cast<ScriptedLookAndFeel*> (current.get()))
             return juce::var (existing);
+    }
 
     return juce::var (new ScriptedLookAndFeel (processor, true));
 }
@@ -227,9 +231,14 @@ void ScriptedLookAndFeel::releaseGlobalOf (ProcessorWithScriptingContent* proces
 
     // Kept, its functions would be called in an engine that no longer exists: they fail, and
     // the widgets drawn with it show nothing, also once the new compile registers its own.
-    if (auto* existing = dynamic_cast<ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject());
+    // The reference held here goes on this thread, with the old engine's: the interface only
+    // ever asks for the object, so it never releases it (its destructor would wait for this
+    // compile's drawing lock).
+    const auto current = mc->getScriptLookAndFeelObject();
+
+    if (auto* existing = dynamic_cast<ScriptedLookAndFeel*> (current.get());
         existing != nullptr && existing->getScriptProcessor() == processor)
-        mc->setScriptLookAndFeelObject (nullptr);
+        mc->clearScriptLookAndFeelObjectIf (existing);
 }
 
 ReadWriteSpinLock* ScriptedLookAndFeel::getDrawingLock() const

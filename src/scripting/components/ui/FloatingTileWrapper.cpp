@@ -71,7 +71,7 @@ void FloatingTileWrapper::updateLookAndFeel()
         auto* processor = getProcessor();
         auto* mc = processor != nullptr ? processor->getMainController() : nullptr;
 
-        if (mc != nullptr && mc->getScriptLookAndFeelObject() != nullptr)
+        if (mc != nullptr && mc->hasScriptLookAndFeelObject())
         {
             if (globalLookAndFeel == nullptr)
                 globalLookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);

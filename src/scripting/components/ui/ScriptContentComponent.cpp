@@ -85,7 +85,7 @@ ScriptContentComponent::ScriptContentComponent (Processor* scriptProcessor)
 
     if (auto* mc = ProcessorWithScriptingContent::getMainControllerOf (scriptingProcessor))
     {
-        if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+        if (mc->hasScriptLookAndFeelObject())
         {
             scriptedWidgetLookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
             setLookAndFeel (scriptedWidgetLookAndFeel.get());

@@ -50,8 +50,9 @@ ScriptedLookAndFeel::Laf::~Laf()
 
 ScriptedLookAndFeel* ScriptedLookAndFeel::Laf::get()
 {
+    // Asked under the drawing lock's read side: the object stays whole until that goes.
     if (auto* mc = getMainController())
-        return dynamic_cast<ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject());
+        return dynamic_cast<ScriptedLookAndFeel*> (mc->getUncountedScriptLookAndFeelObject());
 
     return nullptr;
 }
@@ -844,7 +845,7 @@ const bool kobuScriptedLookAndFeelFactoryInstalled = kobu::ScriptedLookAndFeelFa
     },
     [] (kobu::MainController* mc)
     {
-        return dynamic_cast<kobu::ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr;
+        return mc->hasScriptLookAndFeelObject();
     },
     [] (juce::LookAndFeel& laf) -> juce::LookAndFeel*
     {

@@ -5,12 +5,17 @@
 
 #include "../../components/ComponentTestHelpers.h"
 
+#include "core/midi/MidiPlayer.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "update/ReadWriteSpinLock.h"
 #include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
+#include "ui/laf/ScriptedLookAndFeelFactory.h"
+#include "ui/midi/MidiFileDragAndDropper.h"
+#include "support/MessageLoop.h"
+#include "support/RunningAudio.h"
 
 #include <atomic>
 #include <memory>
@@ -199,6 +204,81 @@ TEST_F (ScriptedLookAndFeelStress, EnvelopeGraphsHandPathsToScriptsWhileScriptsC
     graphs.clear();
     lafs.clear();
     EXPECT_EQ (object->getNumGraphicsCacheEntries(), 0);
+}
+
+// The global look-and-feel object of a script goes with the engine that made it, each time the
+// script compiles again on the script thread. Meanwhile the message thread paints a MIDI drop
+// area that follows it, and asks for it as the panels do when they are built: no read finds an
+// object that is gone, and every paint shows what the script drew, its last drawing, or the
+// framework's look while no object is there.
+TEST_F (ScriptedLookAndFeelStress, TheGlobalObjectIsReadOnTheMessageThreadWhileItsScriptCompilesAgainAndAgain)
+{
+    runInit ("const var globalLaf = Engine.createGlobalScriptLookAndFeel();\n"
+             "globalLaf.registerFunction(\"drawMidiDropper\", function(g, obj) { g.fillAll(0xff00ff00); });\n");
+    ASSERT_FALSE (HasFatalFailure());
+
+    auto* player = new MidiPlayer (&mc, "Player");
+    player->setOwnerSynth (sine);
+    sine->getMidiProcessorChain()->getHandler()->add (player, nullptr);
+
+    const auto paintCorner = [] (MidiFileDragAndDropper& d)
+    {
+        juce::Image image (juce::Image::ARGB, d.getWidth(), d.getHeight(), true);
+
+        {
+            juce::Graphics g (image);
+            d.paintEntireComponent (g, false);
+        }
+
+        return image.getPixelAt (2, 2).getARGB();
+    };
+
+    MidiFileDragAndDropper plain (nullptr);
+    plain.setSize (160, 40);
+    const auto framework = paintCorner (plain);
+
+    MidiFileDragAndDropper dropper (player);
+    dropper.setSize (160, 40);
+    ASSERT_EQ (paintCorner (dropper), 0xff00ff00u);
+
+    constexpr int numCompiles = 40;
+    int compiled = 0, failedCompiles = 0, paints = 0, wrongPixels = 0;
+    juce::uint32 firstWrongPixel = 0;
+
+    {
+        // With audio running, each compile goes to the script thread.
+        RunningAudio audio (mc);
+
+        for (int i = 0; i < numCompiles; ++i)
+        {
+            script->compileScript ([&] (const SnippetResult& r)
+            {
+                failedCompiles += r.r.wasOk() ? 0 : 1;
+                ++compiled;
+            });
+
+            ASSERT_TRUE (runMessageLoopUntil ("compile " + std::to_string (i + 1) + " to end", [&]
+            {
+                ScriptedLookAndFeelFactory::createIfTheScriptMadeOne (&mc);
+
+                // A paint that comes while the compile holds the drawing lock and the area made
+                // its look-and-feel anew has no drawing to show yet.
+                const auto pixel = paintCorner (dropper);
+                ++paints;
+
+                if (pixel != 0xff00ff00u && pixel != framework && pixel != 0u && wrongPixels++ == 0)
+                    firstWrongPixel = pixel;
+
+                return compiled > i;
+            }));
+        }
+    }
+
+    dispatchPendingMessages();
+
+    EXPECT_EQ (failedCompiles, 0);
+    EXPECT_EQ (wrongPixels, 0) << "of " << paints << " paints, first: " << juce::String::toHexString ((juce::int64) firstWrongPixel);
+    EXPECT_EQ (paintCorner (dropper), 0xff00ff00u) << "the last compile's object draws";
 }
 
 } // namespace kobu::test
