@@ -29,7 +29,7 @@ void MouseCallbackComponent::RectangleConstrainer::checkBounds (juce::Rectangle<
 
     for (auto& l : listeners)
         if (auto* listener = l.get())
-            listener->boundsChanged (bounds);
+            listener->onBoundsCheck (bounds);
 }
 
 void MouseCallbackComponent::RectangleConstrainer::addListener (Listener* l)
@@ -73,7 +73,7 @@ juce::StringArray MouseCallbackComponent::getCallbackPropertyNames()
              "altDown", "ctrlDown" };
 }
 
-void MouseCallbackComponent::addMouseCallbackListener (Listener* l)
+void MouseCallbackComponent::addCallbackListener (Listener* l)
 {
     const juce::ScopedLock sl (listenerLock);
 
@@ -84,7 +84,7 @@ void MouseCallbackComponent::addMouseCallbackListener (Listener* l)
     listeners.add (l);
 }
 
-void MouseCallbackComponent::removeMouseCallbackListener (Listener* l)
+void MouseCallbackComponent::removeCallbackListener (Listener* l)
 {
     const juce::ScopedLock sl (listenerLock);
 
@@ -149,7 +149,7 @@ void MouseCallbackComponent::sendToListeners (const juce::var& eventObject)
 
     for (int i = 0; i < listeners.size(); ++i)
         if (auto* l = listeners.getReference (i).get())
-            l->mouseCallback (eventObject);
+            l->onMouseEvent (eventObject);
 }
 
 //==============================================================================
@@ -356,7 +356,7 @@ void MouseCallbackComponent::sendFileEvent (FileEvent kind, const juce::StringAr
 
     for (int i = 0; i < listeners.size(); ++i)
         if (auto* l = listeners.getReference (i).get())
-            l->fileDropCallback (eventObject);
+            l->onFileEvent (eventObject);
 }
 
 void MouseCallbackComponent::fileDragEnter (const juce::StringArray& files, int x, int y) { sendFileEvent (FileEvent::Enter, files, { x, y }); }

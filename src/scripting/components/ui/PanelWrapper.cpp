@@ -41,7 +41,7 @@ PanelWrapper::PanelWrapper (Holder& holder, int index)
     auto panel = std::make_unique<BorderPanel> (sp != nullptr ? &sp->getDrawActionHandler() : nullptr);
     panel->setName (sp != nullptr ? sp->getName().toString() : juce::String());
     panel->setUsesPaintRoutine (sp != nullptr && sp->drawsCustomContent());
-    panel->addMouseCallbackListener (this);
+    panel->addCallbackListener (this);
     panel->getConstrainer().addListener (this);
     widget = std::move (panel);
 
@@ -102,7 +102,7 @@ PanelWrapper::~PanelWrapper()
 
     if (auto* bp = getBorderPanel())
     {
-        bp->removeMouseCallbackListener (this);
+        bp->removeCallbackListener (this);
         bp->onClose = nullptr;
     }
 
@@ -252,20 +252,20 @@ bool PanelWrapper::takesEvents() const
     return index >= 0 && content->getComponent (index) == sp;
 }
 
-void PanelWrapper::mouseCallback (const juce::var& eventObject)
+void PanelWrapper::onMouseEvent (const juce::var& eventObject)
 {
     // The widget fills the same object again for its next event: the queued call gets a copy.
     if (auto* sp = getScriptPanel(); sp != nullptr && sp->getMouseCallback().isValid() && takesEvents())
         sp->getMouseCallback().callWithOneArgument (eventObject.clone());
 }
 
-void PanelWrapper::fileDropCallback (const juce::var& eventObject)
+void PanelWrapper::onFileEvent (const juce::var& eventObject)
 {
     if (auto* sp = getScriptPanel(); sp != nullptr && sp->getFileDropCallback().isValid() && takesEvents())
         sp->getFileDropCallback().callWithOneArgument (eventObject.clone());
 }
 
-void PanelWrapper::boundsChanged (const juce::Rectangle<int>& newBounds)
+void PanelWrapper::onBoundsCheck (const juce::Rectangle<int>& newBounds)
 {
     if (auto* sp = getScriptPanel())
     {

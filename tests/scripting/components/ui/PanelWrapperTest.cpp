@@ -147,7 +147,7 @@ TEST_F (PanelWrapperTest, AQueuedMouseCallGetsACopyOfTheEventObject)
         for (int x : { 1, 2, 3 })
         {
             event->setProperty ("x", x);
-            wrapper->mouseCallback (eventObject);
+            wrapper->onMouseEvent (eventObject);
         }
 
         event->setProperty ("x", 99);
@@ -199,7 +199,7 @@ TEST_F (PanelWrapperTest, TheCallbackLevelAndADraggedPositionReachTheWidgetAndTh
     ASSERT_TRUE (w != nullptr && wrapper != nullptr);
     EXPECT_EQ (w->getCallbackLevel(), (int) MouseCallbackComponent::Drag);
 
-    wrapper->boundsChanged ({ 70, 80, 100, 50 });
+    wrapper->onBoundsCheck ({ 70, 80, 100, 50 });
     EXPECT_EQ ((int) panel ("P")->getPropertyValue ("x"), 70);
     EXPECT_EQ ((int) panel ("P")->getPropertyValue ("y"), 80);
 }
@@ -207,8 +207,8 @@ TEST_F (PanelWrapperTest, TheCallbackLevelAndADraggedPositionReachTheWidgetAndTh
 /** Keeps every event object a widget sends (copies: the widget fills its objects again). */
 struct RecordedMouseEvents : public MouseCallbackComponent::Listener
 {
-    void mouseCallback (const juce::var& eventObject) override      { events.add (eventObject.clone()); }
-    void fileDropCallback (const juce::var&) override               {}
+    void onMouseEvent (const juce::var& eventObject) override      { events.add (eventObject.clone()); }
+    void onFileEvent (const juce::var&) override               {}
 
     int count (const char* flag) const
     {
@@ -266,7 +266,7 @@ TEST_F (PanelWrapperTest, AtTheDragLevelEveryMoveOfAPressedMouseIsADragOnlyEvent
     for (const auto& c : cases)
     {
         RecordedMouseEvents recorded;
-        w->addMouseCallbackListener (&recorded);
+        w->addCallbackListener (&recorded);
 
         const juce::Point<int> start (30, 20);
         mouse.send (*w, start, {});
@@ -274,7 +274,7 @@ TEST_F (PanelWrapperTest, AtTheDragLevelEveryMoveOfAPressedMouseIsADragOnlyEvent
         mouse.send (*w, start.translated (c.distance, 0), juce::ModifierKeys::leftButtonModifier);
         mouse.send (*w, start.translated (c.distance, 0), {});
 
-        w->removeMouseCallbackListener (&recorded);
+        w->removeCallbackListener (&recorded);
 
         EXPECT_EQ (recorded.count ("clicked"), 1) << c.distance;
         EXPECT_EQ (recorded.count ("mouseUp"), 1) << c.distance;
@@ -335,7 +335,7 @@ TEST_F (PanelWrapperTest, APressHeldStillIsARightClickOnlyWhileHoldIsRightClickI
         EXPECT_EQ (w->isHoldRightClick(), c.holds) << c.name;
 
         RecordedMouseEvents recorded;
-        w->addMouseCallbackListener (&recorded);
+        w->addCallbackListener (&recorded);
 
         mouse.send (*w, { 10, 10 }, {});
         mouse.send (*w, { 10, 10 }, juce::ModifierKeys::leftButtonModifier);
@@ -345,7 +345,7 @@ TEST_F (PanelWrapperTest, APressHeldStillIsARightClickOnlyWhileHoldIsRightClickI
         if (w->isTouchTimerRunning())
             w->fireTouchTimer();
         mouse.send (*w, { 10, 10 }, {});
-        w->removeMouseCallbackListener (&recorded);
+        w->removeCallbackListener (&recorded);
 
         EXPECT_EQ (recorded.count ("clicked"), c.holds ? 2 : 1) << c.name;
         EXPECT_EQ (recorded.count ("rightClick"), c.holds ? 1 : 0) << c.name;
@@ -398,7 +398,7 @@ TEST_F (PanelWrapperTest, ChildPanelsShowInsideTheParentsWidgetAndComeAndGoWithT
 
     auto* event = new juce::DynamicObject();
     event->setProperty ("clicked", true);
-    childWidget->mouseCallback (juce::var (event));
+    childWidget->onMouseEvent (juce::var (event));
     ASSERT_TRUE (runMessageLoopUntil ("the child's mouse callback", [&] { return (int) get ("clicks") == 1; }));
 
     // A child made after the interface gets a widget; one that leaves its parent loses it.
