@@ -50,6 +50,8 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
     if (numChannels != synth.getRenderedChannels().size())
         return;
 
+    synth.forwardDeferredVoiceEnds (synth.voiceStack);
+
     if (pendingStart)
     {
         // The voice starts from the values set until now.

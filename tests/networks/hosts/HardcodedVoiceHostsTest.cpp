@@ -11,6 +11,7 @@
 #include "modules/generators/HardcodedSynthesiser.h"
 #include "modules/modulators/HostedModulators.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
+#include "support/AudioThreadWhileHeld.h"
 #include "support/MessageLoop.h"
 #include "support/WriterThread.h"
 
@@ -319,6 +320,58 @@ TEST_F (HardcodedVoiceModuleTest, PreparationErrorsOfTheOtherHostsStayInside)
     EXPECT_NO_THROW (prepare (synth));
     EXPECT_TRUE (std::get<0> (synth.getErrorBroadcaster().getLastValue()).isNotEmpty());
     EXPECT_FALSE (synth.isNetworkRunnable());
+}
+
+TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkChangeStillEndsTheVoice)
+{
+    struct Case
+    {
+        const char* name;
+        KobuEvent end;
+    };
+
+    auto allNotesOff = KobuEvent (Type::AllNotesOff, 1, 0, 0);
+    allNotesOff.setEventId (1);
+
+    for (const auto& c : { Case { "NoteOff", noteOff (60, 0, 1) }, Case { "AllNotesOff", allNotesOff } })
+    {
+        SCOPED_TRACE (c.name);
+
+        // A generator whose effect chain holds the polyphonic effect on a network that ends its
+        // voices at their NoteOff and keeps their tail until then.
+        auto synth = makeDcSynth (8);
+        auto* fx = new LockablePolyFX (&mc, "Poly", 8);
+        synth->getEffectChain()->getHandler()->add (fx, nullptr);
+        fx->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+        prepare (*synth);
+        ASSERT_TRUE (fx->setEffect ("Ending", false));
+
+        render (*synth, { noteOn (60, 0, 1) });
+        ASSERT_EQ (synth->getNumActiveVoices(), 1);
+        ASSERT_EQ (fx->getNumActiveVoices(), 1);
+
+        // The block of the voice's end runs on the audio thread while a network change holds
+        // the network.
+        juce::AudioBuffer<float> out (2, blockSize);
+        KobuEventBuffer events;
+        events.addEvent (c.end);
+
+        ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, fx->getNetworkLock(), [&]
+        {
+            out.clear();
+            synth->renderWithModulators (out, events);
+        })) << "the audio thread waited for the network change";
+
+        mc.advanceUptime ((double) blockSize / sampleRate);
+
+        // The network hears of the end once the change is over, and ends the voice.
+        for (int block = 0; block < 8 && synth->getNumActiveVoices() > 0; ++block)
+            render (*synth);
+
+        EXPECT_EQ (fx->getNumActiveVoices(), 0) << "the network never heard of the voice's end";
+        EXPECT_EQ (synth->getNumActiveVoices(), 0) << "the voice hangs";
+        EXPECT_FALSE (fx->isTailActive());
+    }
 }
 
 //==============================================================================
