@@ -50,7 +50,11 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
     if (numChannels != synth.getRenderedChannels().size())
         return;
 
+    // A note's end that met a network change reaches the network now; it may end this voice.
     synth.forwardDeferredVoiceEnds (synth.voiceStack);
+
+    if (! isActive())
+        return;
 
     if (pendingStart)
     {

@@ -374,6 +374,55 @@ TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkChangeStillEndsTheVo
     }
 }
 
+TEST_F (HardcodedVoiceModuleTest, ASynthesiserNetworkHearsANoteOffThatMetANetworkChange)
+{
+    struct LockableSynth : public HardcodedSynthesiser
+    {
+        using HardcodedSynthesiser::HardcodedSynthesiser;
+        using HardcodedSwappableEffect::getNetworkLock;
+    };
+
+    LockableSynth synth (&mc, "Synth", 8);
+    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    synth.addDefaultEnvelope();
+    synth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
+    prepare (synth);
+
+    // A release of a second: the network's end of the voice ends it at once.
+    setDefaultEnvelope (synth, 0.0f, 1000.0f);
+    ASSERT_TRUE (synth.setEffect ("Ending", false));
+
+    render (synth, { noteOn (64, 0, 2) });
+    ASSERT_EQ (synth.getNumActiveVoices(), 1);
+
+    juce::AudioBuffer<float> out (2, blockSize);
+    KobuEventBuffer events;
+    events.addEvent (noteOff (64, 0, 2));
+    voiceprobe::log.clear();
+
+    ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, synth.getNetworkLock(), [&]
+    {
+        out.clear();
+        synth.renderWithModulators (out, events);
+    })) << "the audio thread waited for the network change";
+
+    mc.advanceUptime ((double) blockSize / sampleRate);
+
+    for (int block = 0; block < 8 && synth.getNumActiveVoices() > 0; ++block)
+        render (synth);
+
+    EXPECT_EQ (synth.getNumActiveVoices(), 0) << "the network did not end the voice";
+
+    // The network heard of the note's end once, after the change.
+    const auto heard = deliveries();
+    EXPECT_EQ (std::count_if (heard.begin(), heard.end(), [] (const auto& d) { return std::get<1> (d) == Type::NoteOff && std::get<2> (d) == 2; }), 1);
+
+    // The generator plays its next note as usual.
+    auto next = render (synth, { noteOn (60, 0, 3) });
+    EXPECT_EQ (synth.getNumActiveVoices(), 1);
+    EXPECT_NEAR (next.getSample (0, 300), 60.0f / 128.0f + 0.25f, 1.0e-4f);
+}
+
 //==============================================================================
 TEST_F (HardcodedVoiceModuleTest, TimeVariantModulatorRunsAtControlRateOnOneChannel)
 {
