@@ -302,7 +302,21 @@ TEST_F (HardcodedPolyFXTest, PreparationErrorsReachTheBroadcasterNotTheCaller)
     EXPECT_EQ (product->getNumActiveVoices(), 0);
 }
 
-class HardcodedVoiceModuleTest : public SynthTest {};
+class HardcodedVoiceModuleTest : public SynthTest
+{
+protected:
+    /** Gives the synthesiser the probe networks, full gain and a default envelope that opens at
+        once and closes in the release time (milliseconds), and prepares it.
+    */
+    void prepareProbeSynth (HardcodedSynthesiser& synth, float release)
+    {
+        synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+        synth.addDefaultEnvelope();
+        synth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
+        prepare (synth);
+        setDefaultEnvelope (synth, 0.0f, release);
+    }
+};
 
 TEST_F (HardcodedVoiceModuleTest, PreparationErrorsOfTheOtherHostsStayInside)
 {
@@ -382,14 +396,9 @@ TEST_F (HardcodedVoiceModuleTest, ASynthesiserNetworkHearsANoteOffThatMetANetwor
         using HardcodedSwappableEffect::getNetworkLock;
     };
 
-    LockableSynth synth (&mc, "Synth", 8);
-    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    synth.addDefaultEnvelope();
-    synth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
-    prepare (synth);
-
     // A release of a second: the network's end of the voice ends it at once.
-    setDefaultEnvelope (synth, 0.0f, 1000.0f);
+    LockableSynth synth (&mc, "Synth", 8);
+    prepareProbeSynth (synth, 1000.0f);
     ASSERT_TRUE (synth.setEffect ("Ending", false));
 
     render (synth, { noteOn (64, 0, 2) });
@@ -507,11 +516,7 @@ TEST_F (HardcodedVoiceModuleTest, SynthesiserIsCreatableAndRendersItsVoicesThrou
 
     voiceprobe::log.clear();
     HardcodedSynthesiser synth (&mc, "Synth", 8);
-    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    synth.addDefaultEnvelope();
-    synth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
-    prepare (synth);
-    setDefaultEnvelope (synth, 0.0f, 0.0f);
+    prepareProbeSynth (synth, 0.0f);
 
     // A voice started without a network never enters the stack.
     render (synth, { noteOn (60, 0, 1) });
