@@ -50,6 +50,12 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
     if (numChannels != synth.getRenderedChannels().size())
         return;
 
+    // A note's end that met a network change reaches the network now; it may end this voice.
+    synth.forwardDeferredVoiceEnds (synth.voiceStack);
+
+    if (! isActive())
+        return;
+
     if (pendingStart)
     {
         // The voice starts from the values set until now.

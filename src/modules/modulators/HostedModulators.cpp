@@ -113,6 +113,7 @@ float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
 
     // The voice starts from the values set until now.
     takeHandedValues();
+    forwardDeferredVoiceEnds (voiceStack);
 
     if (! voiceStack.startVoice (node, getPolyHandler(), voiceIndex, lastEvent))
         return 0.0f;
@@ -130,6 +131,8 @@ void HardcodedEnvelopeModulator::calculateBlock (int startIndex, int numValues)
 
     if (! sl.isLocked() || ! isNetworkRunnable())
         return;
+
+    forwardDeferredVoiceEnds (voiceStack);
 
     if (auto* values = getComputedValues())
     {

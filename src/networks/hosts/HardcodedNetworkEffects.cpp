@@ -319,6 +319,7 @@ void HardcodedPolyphonicFX::startVoice (int voiceIndex, const KobuEvent& e)
     {
         // The voice starts from the values set until now.
         takeHandedValues();
+        forwardDeferredVoiceEnds (voiceStack);
         voiceStack.startVoice (*getNode(), getPolyHandler(), voiceIndex, e);
     }
 }
@@ -367,6 +368,9 @@ void HardcodedPolyphonicFX::applyEffect (int voiceIndex, juce::AudioBuffer<float
         setTailActive (false);
         return;
     }
+
+    // The ends of voices that met a network change reach it before it renders.
+    forwardDeferredVoiceEnds (voiceStack);
 
     if (numSamples <= 0)
         return;

@@ -140,7 +140,8 @@ private:
     Threads: the voice and event calls run on the audio thread. Each takes the read side of the
     network lock unless another thread writes it (state saves and attribute changes read beside
     it) and leaves the network alone while a network change holds the write side (a voice start
-    is then not stored, a block passes unprocessed, an event is dropped).
+    is then not stored, a block passes unprocessed, an event is dropped; a voice's end waits
+    for the next call that holds the network).
 */
 class HardcodedPolyphonicFX : public VoiceEffectProcessor,
                               public HardcodedSwappableEffect,

@@ -9,6 +9,7 @@
 #include "nodegraph/core/HandedParameterValues.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/PolyHandler.h"
+#include "networks/hosts/DeferredVoiceEnds.h"
 #include "networks/hosts/NetworkCrossfade.h"
 #include "networks/hosts/SlotKnobTexts.h"
 #include "networks/hosts/SlotAttributeIds.h"
@@ -322,9 +323,16 @@ public:
                                   float* (&channels)[vantra::ProcessData::maxChannels]) const noexcept;
 
     /** Hands an event to the voices of the stack that it concerns (NoteOns go nowhere: voices
-        enter the network when they start). Nothing while a network change holds the network.
+        enter the network when they start). While a network change holds the network the event
+        does not reach it; a voice's end (a NoteOff of a stored voice, an all-notes-off) is kept
+        and reaches it first thing at the next call that holds the network.
     */
     void forwardToVoices (brel::Types::VoiceEventStack& stack, const KobuEvent& e) noexcept KOBU_NONBLOCKING;
+
+    /** The voice ends that met a network change, to the stack's voices. The hosts call it from
+        their voice starts and renders, holding the read side with a runnable network.
+    */
+    void forwardDeferredVoiceEnds (brel::Types::VoiceEventStack& stack) noexcept KOBU_NONBLOCKING;
 
     /** Prepares the loaded network again (a host's prepareToPlay). A network error never
         leaves: its text goes to the error broadcaster and the network does not run until a
@@ -621,6 +629,7 @@ private:
     bool reservedIdFound = false;
     std::atomic<bool> preparationFailed { false };
     std::unique_ptr<VoiceRefusalReporter> voiceStackWatcher;
+    brel::Types::DeferredVoiceEnds deferredVoiceEnds;
 
     JUCE_DECLARE_NON_COPYABLE (HardcodedSwappableEffect)
 };

@@ -134,8 +134,26 @@ void HardcodedSwappableEffect::forwardToVoices (brel::Types::VoiceEventStack& st
 
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (networkLock);
 
-    if (sl.isLocked() && isNetworkRunnable())
-        stack.forwardEvent (*node, polyHandler, e);
+    // The audio thread never waits for a change. Most events that meet one may go, but a voice
+    // whose network never hears its end would keep its tail, and its generator the voice: the
+    // end waits for the next call that holds the network.
+    if (! sl.isLocked())
+    {
+        deferredVoiceEnds.keep (stack, e);
+        return;
+    }
+
+    if (! isNetworkRunnable())
+        return;
+
+    deferredVoiceEnds.forward (stack, *node, polyHandler);
+    stack.forwardEvent (*node, polyHandler, e);
+}
+
+void HardcodedSwappableEffect::forwardDeferredVoiceEnds (brel::Types::VoiceEventStack& stack) noexcept
+{
+    if (! deferredVoiceEnds.isEmpty() && node != nullptr)
+        deferredVoiceEnds.forward (stack, *node, polyHandler);
 }
 
 void HardcodedSwappableEffect::prepareLoadedNetwork()

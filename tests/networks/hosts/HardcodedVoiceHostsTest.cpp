@@ -11,6 +11,7 @@
 #include "modules/generators/HardcodedSynthesiser.h"
 #include "modules/modulators/HostedModulators.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
+#include "support/AudioThreadWhileHeld.h"
 #include "support/MessageLoop.h"
 #include "support/WriterThread.h"
 
@@ -301,7 +302,21 @@ TEST_F (HardcodedPolyFXTest, PreparationErrorsReachTheBroadcasterNotTheCaller)
     EXPECT_EQ (product->getNumActiveVoices(), 0);
 }
 
-class HardcodedVoiceModuleTest : public SynthTest {};
+class HardcodedVoiceModuleTest : public SynthTest
+{
+protected:
+    /** Gives the synthesiser the probe networks, full gain and a default envelope that opens at
+        once and closes in the release time (milliseconds), and prepares it.
+    */
+    void prepareProbeSynth (HardcodedSynthesiser& synth, float release)
+    {
+        synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+        synth.addDefaultEnvelope();
+        synth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
+        prepare (synth);
+        setDefaultEnvelope (synth, 0.0f, release);
+    }
+};
 
 TEST_F (HardcodedVoiceModuleTest, PreparationErrorsOfTheOtherHostsStayInside)
 {
@@ -319,6 +334,102 @@ TEST_F (HardcodedVoiceModuleTest, PreparationErrorsOfTheOtherHostsStayInside)
     EXPECT_NO_THROW (prepare (synth));
     EXPECT_TRUE (std::get<0> (synth.getErrorBroadcaster().getLastValue()).isNotEmpty());
     EXPECT_FALSE (synth.isNetworkRunnable());
+}
+
+TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkChangeStillEndsTheVoice)
+{
+    struct Case
+    {
+        const char* name;
+        KobuEvent end;
+    };
+
+    auto allNotesOff = KobuEvent (Type::AllNotesOff, 1, 0, 0);
+    allNotesOff.setEventId (1);
+
+    for (const auto& c : { Case { "NoteOff", noteOff (60, 0, 1) }, Case { "AllNotesOff", allNotesOff } })
+    {
+        SCOPED_TRACE (c.name);
+
+        // A generator whose effect chain holds the polyphonic effect on a network that ends its
+        // voices at their NoteOff and keeps their tail until then.
+        auto synth = makeDcSynth (8);
+        auto* fx = new LockablePolyFX (&mc, "Poly", 8);
+        synth->getEffectChain()->getHandler()->add (fx, nullptr);
+        fx->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+        prepare (*synth);
+        ASSERT_TRUE (fx->setEffect ("Ending", false));
+
+        render (*synth, { noteOn (60, 0, 1) });
+        ASSERT_EQ (synth->getNumActiveVoices(), 1);
+        ASSERT_EQ (fx->getNumActiveVoices(), 1);
+
+        // The block of the voice's end runs on the audio thread while a network change holds
+        // the network.
+        juce::AudioBuffer<float> out (2, blockSize);
+        KobuEventBuffer events;
+        events.addEvent (c.end);
+
+        ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, fx->getNetworkLock(), [&]
+        {
+            out.clear();
+            synth->renderWithModulators (out, events);
+        })) << "the audio thread waited for the network change";
+
+        mc.advanceUptime ((double) blockSize / sampleRate);
+
+        // The network hears of the end once the change is over, and ends the voice.
+        for (int block = 0; block < 8 && synth->getNumActiveVoices() > 0; ++block)
+            render (*synth);
+
+        EXPECT_EQ (fx->getNumActiveVoices(), 0) << "the network never heard of the voice's end";
+        EXPECT_EQ (synth->getNumActiveVoices(), 0) << "the voice hangs";
+        EXPECT_FALSE (fx->isTailActive());
+    }
+}
+
+TEST_F (HardcodedVoiceModuleTest, ASynthesiserNetworkHearsANoteOffThatMetANetworkChange)
+{
+    struct LockableSynth : public HardcodedSynthesiser
+    {
+        using HardcodedSynthesiser::HardcodedSynthesiser;
+        using HardcodedSwappableEffect::getNetworkLock;
+    };
+
+    // A release of a second: the network's end of the voice ends it at once.
+    LockableSynth synth (&mc, "Synth", 8);
+    prepareProbeSynth (synth, 1000.0f);
+    ASSERT_TRUE (synth.setEffect ("Ending", false));
+
+    render (synth, { noteOn (64, 0, 2) });
+    ASSERT_EQ (synth.getNumActiveVoices(), 1);
+
+    juce::AudioBuffer<float> out (2, blockSize);
+    KobuEventBuffer events;
+    events.addEvent (noteOff (64, 0, 2));
+    voiceprobe::log.clear();
+
+    ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, synth.getNetworkLock(), [&]
+    {
+        out.clear();
+        synth.renderWithModulators (out, events);
+    })) << "the audio thread waited for the network change";
+
+    mc.advanceUptime ((double) blockSize / sampleRate);
+
+    for (int block = 0; block < 8 && synth.getNumActiveVoices() > 0; ++block)
+        render (synth);
+
+    EXPECT_EQ (synth.getNumActiveVoices(), 0) << "the network did not end the voice";
+
+    // The network heard of the note's end once, after the change.
+    const auto heard = deliveries();
+    EXPECT_EQ (std::count_if (heard.begin(), heard.end(), [] (const auto& d) { return std::get<1> (d) == Type::NoteOff && std::get<2> (d) == 2; }), 1);
+
+    // The generator plays its next note as usual.
+    auto next = render (synth, { noteOn (60, 0, 3) });
+    EXPECT_EQ (synth.getNumActiveVoices(), 1);
+    EXPECT_NEAR (next.getSample (0, 300), 60.0f / 128.0f + 0.25f, 1.0e-4f);
 }
 
 //==============================================================================
@@ -405,11 +516,7 @@ TEST_F (HardcodedVoiceModuleTest, SynthesiserIsCreatableAndRendersItsVoicesThrou
 
     voiceprobe::log.clear();
     HardcodedSynthesiser synth (&mc, "Synth", 8);
-    synth.setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    synth.addDefaultEnvelope();
-    synth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
-    prepare (synth);
-    setDefaultEnvelope (synth, 0.0f, 0.0f);
+    prepareProbeSynth (synth, 0.0f);
 
     // A voice started without a network never enters the stack.
     render (synth, { noteOn (60, 0, 1) });
