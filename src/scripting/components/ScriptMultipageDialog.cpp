@@ -7,6 +7,7 @@
 #include "scripting/components/MultipageDialogDataFile.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/objects/ScriptFile.h"
+#include "update/PolledAsyncUpdater.h"
 
 #include <juce_events/juce_events.h>
 
@@ -507,7 +508,9 @@ bool ScriptMultipageDialog::navigate (int pageIndex, bool submit)
         const auto submitHere = submit && first;
         first = false;
 
-        juce::MessageManager::callAsync ([weakHost, pageIndex, submitHere]
+        // After the backdrop's messages that this thread sent before (a dialog shown or
+        // rebuilt first gets the page).
+        PolledAsyncUpdater::callAsyncAfterPoll ([weakHost, pageIndex, submitHere]
         {
             if (auto* h = weakHost.get())
                 h->navigateTo (pageIndex, submitHere);
@@ -687,7 +690,9 @@ void ScriptMultipageDialog::forEachHost (const std::function<void (DialogHost&)>
 
     for (auto& weakHost : targets)
     {
-        juce::MessageManager::callAsync ([weakHost, f]
+        // After the backdrop's messages that this thread sent before: the change reaches the
+        // dialog that they show.
+        PolledAsyncUpdater::callAsyncAfterPoll ([weakHost, f]
         {
             if (auto* h = weakHost.get())
                 f (*h);

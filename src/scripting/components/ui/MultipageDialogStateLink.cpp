@@ -1,6 +1,7 @@
 #include "scripting/components/ui/MultipageDialogStateLink.h"
 
 #include "multipage/DialogMonolith.h"
+#include "update/PolledAsyncUpdater.h"
 
 #include <juce_events/juce_events.h>
 
@@ -46,7 +47,8 @@ void MultipageDialogStateLink::reset()
 
     if (mm != nullptr)
     {
-        juce::MessageManager::callAsync ([s = state]
+        // After what this thread sent the dialog before (a "show", say), as it was sent.
+        PolledAsyncUpdater::callAsyncAfterPoll ([s = state]
         {
             s->shutDown();
         });

@@ -14,7 +14,9 @@
 #include "scripting/components/ScriptMultipageDialog.h"
 #include "scripting/components/ui/MultipageDialogWrapper.h"
 #include "scripting/components/ui/ScriptDialogStyleSheets.h"
+#include "scripting/objects/ScriptBackgroundTask.h"
 #include "scripting/objects/ScriptFile.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/Parser.h"
@@ -289,6 +291,54 @@ TEST_F (MultipageDialogWrapperTest, AChangedElementPropertyBuildsAgainOnlyWhatIt
         EXPECT_EQ (weakBefore.get() != nullptr && dialogComponent->findPageBaseForInfoObject (element) == before, c.elementKept) << c.property;
         EXPECT_EQ (dialogComponent->currentPage.get() == pageBefore, c.pageKept) << c.property;
     }
+}
+
+// A script on a background task rebuilds the shown dialog (a new size) and then moves it on to
+// the next page: the page change reaches the rebuilt dialog, which shows the second page. Had
+// it reached the dialog being replaced, the check of the first page (an empty required name)
+// would have kept the rebuilt one on the first page.
+TEST_F (MultipageDialogWrapperTest, AWorkerThatRebuildsTheDialogAndThenNavigatesShowsTheTargetPage)
+{
+    build ("const var D = Content.addMultipageDialog(\"D\", 0, 0);\n"
+           "var first = D.addPage();\n"
+           "D.add(first, D.types.TextInput, { \"ID\": \"name\", \"Text\": \"Name\", \"Required\": true });\n"
+           "var second = D.addPage();\n"
+           "D.add(second, D.types.SimpleText, { \"Text\": \"Ready.\" });\n"
+           "D.show(false);\n"
+           "var task = Engine.createBackgroundTask(\"worker\");\n"
+           "function work(t) {\n"
+           "  D.set(\"DialogWidth\", 300);\n"
+           "  D.navigate(1, true);\n"
+           "  t.setStatusMessage(\"moved\");\n"
+           "}\n");
+    dispatchPendingMessages();
+
+    auto* b = backdrop();
+    auto* d = dialog();
+    ASSERT_NE (b, nullptr);
+    ASSERT_NE (d, nullptr);
+    ASSERT_NE (b->getDialog(), nullptr);
+    const auto readyText = d->getElements()[3];
+
+    using ScriptingObjects::ScriptBackgroundTask;
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+
+    // The worker is done before the message thread handles what it sent and posted.
+    run ("task.callOnBackgroundThread(work);");
+    ASSERT_TRUE (waitUntil ("the worker to navigate", [&] { return task->getStatusMessage() == "moved"; }));
+
+    const auto showsSecondPage = [&]
+    {
+        auto* shown = b->getDialog();
+        return shown != nullptr && shown->getWidth() == 300 && shown->findPageBaseForInfoObject (readyText) != nullptr;
+    };
+
+    ASSERT_TRUE (runPostedMessagesUntil ("the rebuilt dialog to show the second page", showsSecondPage));
+
+    // Nothing that was still waiting takes it back.
+    dispatchPendingMessages();
+    EXPECT_TRUE (showsSecondPage());
 }
 
 /** Whether a progress bar is painted filled to its end: the pixels at a tenth and at nine
