@@ -109,6 +109,59 @@ TEST (WeakCallbackHolder, AfterARecompilationTheFirstCallSucceedsWithoutRunningA
     EXPECT_EQ ((int) p.evaluate ("calls"), 100);
 }
 
+TEST (WeakCallbackHolder, ACallAfterARecompilationNeverTakesHoldOfAThisObjectThatIsBeingFreed)
+{
+    // An owner that calls its callback while it is freed, with its count at 0 already: a
+    // background task whose last reference goes while a queued finish call of it comes up.
+    // Taking hold of the owner as the this-value would free it a second time.
+    struct Owner : public juce::ReferenceCountedObject,
+                   public DebugableObjectBase
+    {
+        Owner (ProcessorWithScriptingContent* p, const juce::var& f, int& destructions, juce::Result& r)
+            : callback (p, nullptr, f, 0), numDestructions (destructions), result (r)
+        {
+            callback.setThisObject (this);
+        }
+
+        ~Owner() override
+        {
+            if (++numDestructions == 1)
+                result = callback.callSync (nullptr, 0);
+        }
+
+        // A freed owner's memory stays put, so that a second free shows as a count.
+        static void* operator new (size_t size)
+        {
+            alignas (std::max_align_t) static char storage[4096];
+            EXPECT_LE (size, sizeof (storage));
+            return storage;
+        }
+
+        static void operator delete (void*) noexcept {}
+
+        juce::Identifier getObjectName() const override { return "Owner"; }
+
+        WeakCallbackHolder callback;
+        int& numDestructions;
+        juce::Result& result;
+    };
+
+    ScriptTestProcessor p;
+    p.compile ("var ran = false;");
+
+    int numDestructions = 0;
+    auto result = juce::Result::fail ("not called");
+    juce::ReferenceCountedObjectPtr<Owner> owner (new Owner (&p, p.evaluate ("function() { ran = this; }"), numDestructions, result));
+    ASSERT_TRUE (owner->callback.isValid());
+
+    p.compile ("var ran = false;");
+    owner = nullptr;
+
+    EXPECT_EQ (numDestructions, 1) << "the owner was freed again by the call";
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_FALSE ((bool) p.evaluate ("ran"));
+}
+
 TEST (WeakCallbackHolder, CapturedValuesAreRestoredAtEveryCall)
 {
     ScriptTestProcessor p;

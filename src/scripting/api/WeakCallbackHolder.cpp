@@ -142,6 +142,12 @@ KobuJavascriptEngine* WeakCallbackHolder::getEngine() const noexcept
     return engine.get();
 }
 
+bool WeakCallbackHolder::hasLiveEngine() const
+{
+    auto* e = engine.get();
+    return e != nullptr && e->getRootObject() != nullptr;
+}
+
 MainController* WeakCallbackHolder::getMainControllerOfProcessor() const
 {
     return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
@@ -184,6 +190,15 @@ juce::Result WeakCallbackHolder::operator() (Processor*)
 
 juce::Result WeakCallbackHolder::callSync (const juce::var* arguments, int numArguments, juce::var* returnValue)
 {
+    // Once the script has ended, its objects may be on their way out on another thread (a
+    // background task that its last owner is freeing while a queued finish call of it comes
+    // up): the this-object is never taken hold of then, or it would be freed a second time.
+    if (! hasLiveEngine())
+    {
+        clear();
+        return juce::Result::ok();
+    }
+
     juce::var thisObject;
 
     if (thisValue.isObject())
@@ -197,10 +212,10 @@ juce::Result WeakCallbackHolder::callSync (const juce::var* arguments, int numAr
 
 juce::Result WeakCallbackHolder::callSyncWithArgs (const juce::var::NativeFunctionArgs& args, juce::var* returnValue)
 {
-    auto* e = engine.get();
-
-    if (e != nullptr && e->getRootObject() != nullptr)
+    if (hasLiveEngine())
     {
+        auto* e = engine.get();
+
         if (auto* c = callable.get())
         {
             if (! capturedValues.isEmpty())

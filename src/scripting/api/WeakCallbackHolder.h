@@ -225,6 +225,9 @@ private:
     /** The debug hook of a registered holder: sets both markers to 0. */
     static void resetCallSiteMarkers (CallSiteMarkers& markers) noexcept;
 
+    /** Whether the engine of the script that made the function still runs. */
+    bool hasLiveEngine() const;
+
     /** The main controller of the processor, or null. */
     MainController* getMainControllerOfProcessor() const;
 
