@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,7 +111,10 @@ struct ScriptBackgroundTask::ProcessJob
         return true;
     }
 
-    /** Reads what waits in the pipe, waiting up to the time for something to come. */
+    /** Reads what waits in the pipe, waiting up to the time for something to come: no more
+        than was waiting when the read began, so that a program that writes faster than it
+        is read never keeps the caller here (from its stop, and its memory from growing).
+    */
     juce::MemoryBlock readWaiting (int waitMs)
     {
         juce::MemoryBlock m;
@@ -123,15 +127,23 @@ struct ScriptBackgroundTask::ProcessJob
         if (::poll (&p, 1, waitMs) <= 0)
             return m;
 
+        // At the pipe's end nothing waits, and the one read finds the end.
+        int numWaiting = 0;
+
+        if (::ioctl (fd, FIONREAD, &numWaiting) != 0)
+            numWaiting = 0;
+
+        auto numLeft = (size_t) juce::jmax (1, numWaiting);
         char buffer[4096];
 
-        for (;;)
+        while (numLeft > 0)
         {
-            const auto n = ::read (fd, buffer, sizeof (buffer));
+            const auto n = ::read (fd, buffer, juce::jmin (sizeof (buffer), numLeft));
 
             if (n > 0)
             {
                 m.append (buffer, (size_t) n);
+                numLeft -= juce::jmin (numLeft, (size_t) n);
                 continue;
             }
 

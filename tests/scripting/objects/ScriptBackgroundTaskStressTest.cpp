@@ -16,9 +16,13 @@ TEST_F (ScriptBackgroundTaskStress, RunningTasksStoppedOverAndOver)
     // Programs end at once when stopped: the time-out only bounds the wait.
     run ("task.setTimeOut(60000);");
 
+    // A shell loop, and a program that writes faster than the task reads.
+    const char* const programs[] = { "while true; do echo x; done", "exec yes x" };
+
     for (int i = 0; i < 20; ++i)
     {
-        run ("task.runProcess(\"/bin/sh\", [\"-c\", \"while true; do echo x; done\"], function(t, f, d) {});");
+        const juce::Array<juce::var> args { "-c", programs[(i / 2) % 2] };
+        run ("task.runProcess(\"/bin/sh\", " + juce::JSON::toString (juce::var (args), true) + ", function(t, f, d) {});");
         juce::Thread::sleep (i % 5);
         run (i % 2 == 0 ? "task.sendAbortSignal(true);" : "task.sendAbortSignal(false);");
     }
