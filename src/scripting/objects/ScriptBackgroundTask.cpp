@@ -221,7 +221,11 @@ ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* proce
     using V = const juce::var&;
 
     registerMethod1 ("sendAbortSignal", [] (ApiClass* o, V blocking) { static_cast<ScriptBackgroundTask*> (o)->sendAbortSignal ((bool) blocking); return juce::var(); });
-    registerMethod0 ("shouldAbort", [] (ApiClass* o) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->shouldAbort()); });
+    registerMethod0 ("shouldAbort", [] (ApiClass* o)
+    {
+        auto* t = static_cast<ScriptBackgroundTask*> (o);
+        return juce::var (t == nullptr || t->shouldAbort());
+    });
     registerMethod2 ("setProperty", [] (ApiClass* o, V name, V value) { static_cast<ScriptBackgroundTask*> (o)->setProperty (name.toString(), value); return juce::var(); });
     registerMethod1 ("getProperty", [] (ApiClass* o, V name) { return static_cast<ScriptBackgroundTask*> (o)->getProperty (name.toString()); });
     registerMethod3 ("runProcess", [] (ApiClass* o, V program, V args, V log) { static_cast<ScriptBackgroundTask*> (o)->runProcess (program, args, log); return juce::var(); });
@@ -247,6 +251,12 @@ ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* proce
             engineToFollow = engine;
             engine->getShutdownBroadcaster().addListener (*this, [] (ScriptBackgroundTask& t, bool)
             {
+                // The task's thread no longer reaches the engine once this returns.
+                {
+                    const juce::ScopedLock sl (t.engineLock);
+                    t.engineToFollow = nullptr;
+                }
+
                 t.sendAbortSignal (true);
             }, false);
         }
@@ -255,7 +265,15 @@ ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* proce
 
 ScriptBackgroundTask::~ScriptBackgroundTask()
 {
-    if (auto* engine = engineToFollow.get())
+    // The listener is removed outside the lock, which the listener itself takes.
+    KobuJavascriptEngine* engine = nullptr;
+
+    {
+        const juce::ScopedLock sl (engineLock);
+        engine = engineToFollow;
+    }
+
+    if (engine != nullptr)
         engine->getShutdownBroadcaster().removeListener (*this);
 
     // The thread must have ended before its object goes. A run holds the task while it calls
@@ -350,16 +368,17 @@ bool ScriptBackgroundTask::shouldAbort()
 
 bool ScriptBackgroundTask::extendScriptTimeLimit()
 {
-    auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor());
+    // The engine that made the task: once it ends (a recompile, the end of the processor)
+    // there is no limit to move, and the task is to stop.
+    const juce::ScopedLock sl (engineLock);
+    auto* engine = engineToFollow;
 
-    if (jp == nullptr || jp->getScriptEngine() == nullptr || jp->getScriptEngine()->getRootObject() == nullptr)
+    auto* root = engine != nullptr ? engine->getRootObject() : nullptr;
+
+    if (root == nullptr)
         return false;
 
-    // The limit belongs to the thread that runs the script: only the holder of the script
-    // lock moves it.
-    if (auto* mc = getMainController(); mc != nullptr && mc->getKillStateHandler().currentThreadHoldsLock (LockHelpers::Type::ScriptLock))
-        jp->extendTimeLimit (timeOut.load() + 10);
-
+    root->extendTimeLimit (timeOut.load() + 10);
     return true;
 }
 
@@ -610,6 +629,11 @@ void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
     for (;;)
     {
         const auto ended = job.hasEnded();
+
+        // A script that waits for the program (on the script thread, say) does not time out
+        // while it runs.
+        if (! ended && ! extendScriptTimeLimit())
+            signalThreadShouldExit();
 
         if (! ended && threadShouldExit())
         {

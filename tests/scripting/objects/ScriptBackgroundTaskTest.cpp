@@ -6,6 +6,9 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/engine/RootObject.h"
 #include "support/RunningAudio.h"
+#include "support/TemporaryFolder.h"
+
+#include <atomic>
 
 namespace kobu::test
 {
@@ -221,6 +224,37 @@ TEST_F (ScriptBackgroundTaskTest, AskingWhetherToAbortMovesTheScriptsTimeLimitOn
         EXPECT_FALSE (task->shouldAbort());
         EXPECT_EQ (root->getTimeLimit(), 1000 + ms + 10);
     }
+}
+
+TEST_F (ScriptBackgroundTaskTest, AScriptWaitingForARunningProgramDoesNotTimeOutWhileItRuns)
+{
+    // The program outlasts the script's time limit; the script waits for the file it writes at
+    // its end, as a callback on the script thread.
+    const TemporaryFolder folder;
+    const auto marker = folder.getChildFile ("done").getFullPathName();
+    script->getScriptEngine()->setMaximumExecutionTime (juce::RelativeTime::milliseconds (200));
+
+    const juce::Array<juce::var> args { juce::var ("-c"), juce::var ("sleep 1; : > '" + marker + "'") };
+    const auto code = "task.runProcess(\"/bin/sh\", " + juce::JSON::toString (juce::var (args), true) + ", onLog);\n"
+                      "var marker = FileSystem.fromAbsolutePath(\"" + marker + "\");\n"
+                      "while (!marker.isFile()) {}\n";
+
+    juce::String error;
+    std::atomic<bool> ended { false };
+
+    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
+    {
+        error = script->getScriptEngine()->execute (code).getErrorMessage();
+        ended.store (true);
+        return juce::Result::ok();
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ("the waiting script to end", [&] { return ended.load(); }));
+    EXPECT_EQ (error, juce::String());
+
+    ASSERT_TRUE (waitFor ("finished.length == 2"));
+    EXPECT_EQ (json ("log"), "[[true, true, 0]]");
+    EXPECT_EQ (json ("finished"), "[[false, false], [true, false]]");
 }
 
 TEST_F (ScriptBackgroundTaskTest, ARecompileStopsTheRunningTask)
