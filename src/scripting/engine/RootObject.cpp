@@ -222,13 +222,13 @@ juce::int64 RootObject::getTimeLimitClock() noexcept
 
 void RootObject::startTimeLimit() noexcept
 {
-    timeLimitMs = getTimeLimitClock() + maximumExecutionTimeMs;
+    timeLimitMs.store (getTimeLimitClock() + maximumExecutionTimeMs, std::memory_order_relaxed);
     stepsLeft.store (stepBudget, std::memory_order_relaxed);
 }
 
 void RootObject::checkTimeOut (const ScriptLocation& location) const
 {
-    if (getTimeLimitClock() > timeLimitMs)
+    if (getTimeLimitClock() > timeLimitMs.load (std::memory_order_relaxed))
         location.raiseError (getTimeOutMessage());
 
     if (stopRequest != nullptr && stopRequest->isRequestedOfCurrentThread())

@@ -253,8 +253,13 @@ public:
     /** Sets the time limit (a time in milliseconds, as getTimeLimitClock() counts): 0 ends
         a running script at its next check.
     */
-    void setTimeLimit (juce::int64 newLimitMs) noexcept   { timeLimitMs = newLimitMs; }
-    juce::int64 getTimeLimit() const noexcept              { return timeLimitMs; }
+    void setTimeLimit (juce::int64 newLimitMs) noexcept   { timeLimitMs.store (newLimitMs, std::memory_order_relaxed); }
+    juce::int64 getTimeLimit() const noexcept              { return timeLimitMs.load (std::memory_order_relaxed); }
+
+    /** Moves the time limit on by the milliseconds; also from a thread other than the one
+        that runs the script (a background task whose program the script waits for).
+    */
+    void extendTimeLimit (juce::int64 milliseconds) noexcept { timeLimitMs.fetch_add (milliseconds, std::memory_order_relaxed); }
 
     //==============================================================================
     /** The text of a failed run of a callback or function of that name.
@@ -405,7 +410,7 @@ private:
     juce::ThreadLocalValue<juce::var> currentThis;
     juce::RelativeTime maximumExecutionTime { juce::RelativeTime::seconds (15.0) };
     juce::int64 maximumExecutionTimeMs = maximumExecutionTime.inMilliseconds();
-    juce::int64 timeLimitMs = 0;
+    std::atomic<juce::int64> timeLimitMs { 0 };
     juce::int64 stepBudget = 0;
     mutable std::atomic<juce::int64> stepsLeft { 0 };
     std::shared_ptr<const ThreadStopRequest> stopRequest;

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,7 +111,10 @@ struct ScriptBackgroundTask::ProcessJob
         return true;
     }
 
-    /** Reads what waits in the pipe, waiting up to the time for something to come. */
+    /** Reads what waits in the pipe, waiting up to the time for something to come: no more
+        than was waiting when the read began, so that a program that writes faster than it
+        is read never keeps the caller here (from its stop, and its memory from growing).
+    */
     juce::MemoryBlock readWaiting (int waitMs)
     {
         juce::MemoryBlock m;
@@ -123,15 +127,23 @@ struct ScriptBackgroundTask::ProcessJob
         if (::poll (&p, 1, waitMs) <= 0)
             return m;
 
+        // At the pipe's end nothing waits, and the one read finds the end.
+        int numWaiting = 0;
+
+        if (::ioctl (fd, FIONREAD, &numWaiting) != 0)
+            numWaiting = 0;
+
+        auto numLeft = (size_t) juce::jmax (1, numWaiting);
         char buffer[4096];
 
-        for (;;)
+        while (numLeft > 0)
         {
-            const auto n = ::read (fd, buffer, sizeof (buffer));
+            const auto n = ::read (fd, buffer, juce::jmin (sizeof (buffer), numLeft));
 
             if (n > 0)
             {
                 m.append (buffer, (size_t) n);
+                numLeft -= juce::jmin (numLeft, (size_t) n);
                 continue;
             }
 
@@ -209,7 +221,11 @@ ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* proce
     using V = const juce::var&;
 
     registerMethod1 ("sendAbortSignal", [] (ApiClass* o, V blocking) { static_cast<ScriptBackgroundTask*> (o)->sendAbortSignal ((bool) blocking); return juce::var(); });
-    registerMethod0 ("shouldAbort", [] (ApiClass* o) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->shouldAbort()); });
+    registerMethod0 ("shouldAbort", [] (ApiClass* o)
+    {
+        auto* t = static_cast<ScriptBackgroundTask*> (o);
+        return juce::var (t == nullptr || t->shouldAbort());
+    });
     registerMethod2 ("setProperty", [] (ApiClass* o, V name, V value) { static_cast<ScriptBackgroundTask*> (o)->setProperty (name.toString(), value); return juce::var(); });
     registerMethod1 ("getProperty", [] (ApiClass* o, V name) { return static_cast<ScriptBackgroundTask*> (o)->getProperty (name.toString()); });
     registerMethod3 ("runProcess", [] (ApiClass* o, V program, V args, V log) { static_cast<ScriptBackgroundTask*> (o)->runProcess (program, args, log); return juce::var(); });
@@ -235,6 +251,12 @@ ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* proce
             engineToFollow = engine;
             engine->getShutdownBroadcaster().addListener (*this, [] (ScriptBackgroundTask& t, bool)
             {
+                // The task's thread no longer reaches the engine once this returns.
+                {
+                    const juce::ScopedLock sl (t.engineLock);
+                    t.engineToFollow = nullptr;
+                }
+
                 t.sendAbortSignal (true);
             }, false);
         }
@@ -243,7 +265,15 @@ ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* proce
 
 ScriptBackgroundTask::~ScriptBackgroundTask()
 {
-    if (auto* engine = engineToFollow.get())
+    // The listener is removed outside the lock, which the listener itself takes.
+    KobuJavascriptEngine* engine = nullptr;
+
+    {
+        const juce::ScopedLock sl (engineLock);
+        engine = engineToFollow;
+    }
+
+    if (engine != nullptr)
         engine->getShutdownBroadcaster().removeListener (*this);
 
     // The thread must have ended before its object goes. A run holds the task while it calls
@@ -338,16 +368,17 @@ bool ScriptBackgroundTask::shouldAbort()
 
 bool ScriptBackgroundTask::extendScriptTimeLimit()
 {
-    auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor());
+    // The engine that made the task: once it ends (a recompile, the end of the processor)
+    // there is no limit to move, and the task is to stop.
+    const juce::ScopedLock sl (engineLock);
+    auto* engine = engineToFollow;
 
-    if (jp == nullptr || jp->getScriptEngine() == nullptr || jp->getScriptEngine()->getRootObject() == nullptr)
+    auto* root = engine != nullptr ? engine->getRootObject() : nullptr;
+
+    if (root == nullptr)
         return false;
 
-    // The limit belongs to the thread that runs the script: only the holder of the script
-    // lock moves it.
-    if (auto* mc = getMainController(); mc != nullptr && mc->getKillStateHandler().currentThreadHoldsLock (LockHelpers::Type::ScriptLock))
-        jp->extendTimeLimit (timeOut.load() + 10);
-
+    root->extendTimeLimit (timeOut.load() + 10);
     return true;
 }
 
@@ -598,6 +629,11 @@ void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
     for (;;)
     {
         const auto ended = job.hasEnded();
+
+        // A script that waits for the program (on the script thread, say) does not time out
+        // while it runs.
+        if (! ended && ! extendScriptTimeLimit())
+            signalThreadShouldExit();
 
         if (! ended && threadShouldExit())
         {

@@ -41,7 +41,9 @@ namespace kobu::ScriptingObjects
 
     Script functions run on the task's thread under the script lock, taken by attempts that
     give up when the task is told to stop. Every shouldAbort() moves the script's time limit
-    on by the task's time-out (plus 10 ms), so a function that keeps asking may run long.
+    on by the task's time-out (plus 10 ms), so a function that keeps asking may run long; so
+    does each pass over a running program's output, so a script that waits for the program
+    does not time out while it runs.
 
     killVoicesAndCall(f) runs f with the voices stopped on the sample-loading thread (at once
     when that is possible on the calling thread). With setForwardStatusToLoadingThread(true)
@@ -138,8 +140,8 @@ private:
 
     void queueFinishCallback (bool finished, bool cancelled);
 
-    /** Moves the time limit of the script's engine on by the time-out and 10 ms; false when
-        the processor has no engine. Only on a thread that runs the script (holding its lock).
+    /** Moves the time limit of the script's engine on by the time-out and 10 ms, from any
+        thread; false when the engine that made the task has ended.
     */
     bool extendScriptTimeLimit();
 
@@ -159,7 +161,8 @@ private:
     WeakCallbackHolder currentFunction;
     WeakCallbackHolder finishCallback;
     std::unique_ptr<ProcessJob> processJob;
-    juce::WeakReference<KobuJavascriptEngine> engineToFollow;
+    juce::CriticalSection engineLock;
+    KobuJavascriptEngine* engineToFollow = nullptr;    // under engineLock; cleared as the engine ends
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBackgroundTask)
     JUCE_DECLARE_NON_COPYABLE (ScriptBackgroundTask)

@@ -717,7 +717,7 @@ void JavascriptProcessor::extendTimeLimit (juce::int64 milliseconds)
 {
     if (auto* engine = getScriptEngine())
         if (auto* root = engine->getRootObject())
-            root->setTimeLimit (root->getTimeLimit() + milliseconds);
+            root->extendTimeLimit (milliseconds);
 }
 
 bool JavascriptProcessor::invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,

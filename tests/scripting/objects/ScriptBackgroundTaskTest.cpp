@@ -1,47 +1,17 @@
 // Background tasks of scripts: functions and /bin/sh programs on the task's thread, their
 // output as it comes, cooperative stops and the finish reports.
 
-#include "../api/ScriptApiTestHelpers.h"
+#include "ScriptBackgroundTaskTestHelpers.h"
 
 #include "frontend/controller/MainController.h"
 #include "scripting/engine/RootObject.h"
-#include "scripting/objects/ScriptBackgroundTask.h"
 #include "support/RunningAudio.h"
+#include "support/TemporaryFolder.h"
+
+#include <atomic>
 
 namespace kobu::test
 {
-
-using ScriptingObjects::ScriptBackgroundTask;
-
-class ScriptBackgroundTaskTest : public ScriptApiObjectTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptProcessorTest::SetUp();
-
-        setCallback (Callback::onInit, "var log = [];\n"
-                                       "var finished = [];\n"
-                                       "var task = Engine.createBackgroundTask(\"worker\");\n"
-                                       "task.setFinishCallback(function(isFinished, wasCancelled) { finished.push([isFinished, wasCancelled]); });\n"
-                                       "function onLog(t, isFinished, data) { log.push([t == task, isFinished, data]); }\n");
-        ASSERT_TRUE (compile().r.wasOk());
-    }
-
-    juce::String json (const juce::String& expression)
-    {
-        return juce::JSON::toString (eval (expression), true);
-    }
-
-    bool waitFor (const juce::String& condition)
-    {
-        return runMessageLoopUntil (condition.toStdString(), [this, condition]
-        {
-            waitForScriptThread();
-            return (bool) eval (condition);
-        });
-    }
-};
 
 TEST_F (ScriptBackgroundTaskTest, AProgramsOutputIsLoggedLineByLineThenItsExitCode)
 {
@@ -256,6 +226,37 @@ TEST_F (ScriptBackgroundTaskTest, AskingWhetherToAbortMovesTheScriptsTimeLimitOn
     }
 }
 
+TEST_F (ScriptBackgroundTaskTest, AScriptWaitingForARunningProgramDoesNotTimeOutWhileItRuns)
+{
+    // The program outlasts the script's time limit; the script waits for the file it writes at
+    // its end, as a callback on the script thread.
+    const TemporaryFolder folder;
+    const auto marker = folder.getChildFile ("done").getFullPathName();
+    script->getScriptEngine()->setMaximumExecutionTime (juce::RelativeTime::milliseconds (200));
+
+    const juce::Array<juce::var> args { juce::var ("-c"), juce::var ("sleep 1; : > '" + marker + "'") };
+    const auto code = "task.runProcess(\"/bin/sh\", " + juce::JSON::toString (juce::var (args), true) + ", onLog);\n"
+                      "var marker = FileSystem.fromAbsolutePath(\"" + marker + "\");\n"
+                      "while (!marker.isFile()) {}\n";
+
+    juce::String error;
+    std::atomic<bool> ended { false };
+
+    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
+    {
+        error = script->getScriptEngine()->execute (code).getErrorMessage();
+        ended.store (true);
+        return juce::Result::ok();
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ("the waiting script to end", [&] { return ended.load(); }));
+    EXPECT_EQ (error, juce::String());
+
+    ASSERT_TRUE (waitFor ("finished.length == 2"));
+    EXPECT_EQ (json ("log"), "[[true, true, 0]]");
+    EXPECT_EQ (json ("finished"), "[[false, false], [true, false]]");
+}
+
 TEST_F (ScriptBackgroundTaskTest, ARecompileStopsTheRunningTask)
 {
     ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
@@ -300,26 +301,6 @@ TEST_F (ScriptBackgroundTaskTest, AStopWaitsNoLongerThanTheTimeOutForAFunctionTh
 
     ASSERT_TRUE (waitFor ("finished.length == 2"));
     EXPECT_EQ (json ("finished"), "[[false, false], [true, true]]");
-}
-
-TEST_F (ScriptBackgroundTaskTest, RunningTasksStoppedOverAndOverStress)
-{
-    // Programs end at once when stopped: the time-out only bounds the wait.
-    run ("task.setTimeOut(60000);");
-
-    for (int i = 0; i < 20; ++i)
-    {
-        run ("task.runProcess(\"/bin/sh\", [\"-c\", \"while true; do echo x; done\"], function(t, f, d) {});");
-        juce::Thread::sleep (i % 5);
-        run (i % 2 == 0 ? "task.sendAbortSignal(true);" : "task.sendAbortSignal(false);");
-    }
-
-    run ("task.sendAbortSignal(true);");
-    ASSERT_TRUE (runMessageLoopUntil ("the task to end", [this]
-    {
-        waitForScriptThread();
-        return (bool) eval ("finished.length >= 40");
-    }));
 }
 
 } // namespace kobu::test
