@@ -604,10 +604,6 @@ private:
     // the old network had not taken.
     vantra::HandedParameterValues handedValues;
 
-    // Values that a thread which must not wait set while a network change held the network:
-    // they read back at once and go to the host's network after the change.
-    vantra::HandedParameterValues parkedValues;
-
     std::atomic<bool> nextHandedOver { false };
     std::unique_ptr<vantra::OpaqueNode> nextNode;
     vantra::modulation::ParameterProperties nextModulationProperties;
@@ -629,6 +625,12 @@ private:
     bool reservedIdFound = false;
     std::atomic<bool> preparationFailed { false };
     std::unique_ptr<VoiceRefusalReporter> voiceStackWatcher;
+
+    // Rarely touched, and large: kept behind the members that every block reads.
+    // - parkedValues: values that a thread which must not wait set while a network change held
+    //   the network; they read back at once and go to the host's network after the change.
+    // - deferredVoiceEnds: the voice ends that met a network change (audio thread only).
+    vantra::HandedParameterValues parkedValues;
     brel::Types::DeferredVoiceEnds deferredVoiceEnds;
 
     JUCE_DECLARE_NON_COPYABLE (HardcodedSwappableEffect)
