@@ -263,7 +263,13 @@ void MidiPlayer::addRecordedEventWhileLocked (const KobuEvent& r) noexcept
 
 void MidiPlayer::reportLostRecordedEvents()
 {
-    reportLostRecordedEvents (numRecordedEventsLost.exchange (0, std::memory_order_relaxed),
+    // Called at every tick of the overdub timer: the message is only made when events were lost.
+    const auto numLost = numRecordedEventsLost.exchange (0, std::memory_order_relaxed);
+
+    if (numLost <= 0)
+        return;
+
+    reportLostRecordedEvents (numLost,
                               "between two merges the recording keeps " + juce::String (maxNumRecorded) + " notes and "
                                   + juce::String (maxNumRecorded) + " other events");
 }
