@@ -51,7 +51,6 @@ public:
 
     std::unique_ptr<BrelTestBase> makeTester() const override;
     void attach (NodeBase* node) override;
-    juce::String defaultText() const override           { return {}; }
     juce::Identifier typeId() const override;
     bool acceptsCode() const override                   { return true; }
 

@@ -5,7 +5,6 @@
 #include "plugin/ui/FrontendProcessorEditor.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/widgets/SampleDataImporter.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/css/StackBlur.h"
 #include "ui/laf/AlertWindowLookAndFeel.h"
 #include "update/PresetHandler.h"
@@ -209,10 +208,8 @@ void DeactiveOverlay::rebuildBackground()
 
 std::unique_ptr<juce::LookAndFeel> DeactiveOverlay::createOverlayLookAndFeel (MainController* mc)
 {
-    if (mc != nullptr && mc->hasScriptLookAndFeelObject())
-        return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
-
-    return std::make_unique<AlertWindowLookAndFeel>();
+    // The overlay's boxes draw as every dialog of the instance does.
+    return AlertWindowLookAndFeel::createForDialog (mc);
 }
 
 std::unique_ptr<juce::Label> DeactiveOverlay::createDescriptionLabel (juce::LookAndFeel& overlayLook)
