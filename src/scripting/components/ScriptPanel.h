@@ -376,8 +376,7 @@ private:
     void clearDebugChildren();
 
     mutable juce::CriticalSection debugLock;
-    mutable juce::ReferenceCountedArray<DebugInformationBase> debugChildren;
-    mutable bool debugChildrenMade = false;
+    mutable juce::ReferenceCountedArray<DebugInformationBase> debugChildren;    // empty until made
     MouseCursorInfo cursorInfo;
     LambdaBroadcaster<MouseCursorInfo> cursorBroadcaster;
     std::atomic<int> numPaintCalls { 0 };

@@ -275,15 +275,14 @@ void ScriptPanel::clearDebugChildren()
 {
     const juce::ScopedLock sl (debugLock);
     debugChildren.clear();
-    debugChildrenMade = false;
 }
 
 const juce::ReferenceCountedArray<DebugInformationBase>& ScriptPanel::getDebugChildren() const
 {
-    if (debugChildrenMade)
+    // Never empty once made: every callback has its row.
+    if (! debugChildren.isEmpty())
         return debugChildren;
 
-    debugChildrenMade = true;
     juce::WeakReference<ScriptPanel> weakThis (const_cast<ScriptPanel*> (this));
 
     const auto addValue = [this, weakThis] (const char* name, std::function<juce::var (ScriptPanel&)> read)
