@@ -261,6 +261,22 @@ public:
     */
     void extendTimeLimit (juce::int64 milliseconds) noexcept { timeLimitMs.fetch_add (milliseconds, std::memory_order_relaxed); }
 
+    /** Keeps the time limit at least the milliseconds ahead of the clock, from any thread (a
+        background task whose program the script waits for, asking again and again): unlike
+        extendTimeLimit() it never runs ahead of the clock by more, and a limit of 0 (a stop
+        asked for) stays.
+    */
+    void keepTimeLimitAhead (juce::int64 milliseconds) noexcept
+    {
+        const auto wanted = getTimeLimitClock() + milliseconds;
+        auto current = timeLimitMs.load (std::memory_order_relaxed);
+
+        while (current != 0 && current < wanted
+               && ! timeLimitMs.compare_exchange_weak (current, wanted, std::memory_order_relaxed))
+        {
+        }
+    }
+
     //==============================================================================
     /** The text of a failed run of a callback or function of that name.
 

@@ -366,7 +366,7 @@ bool ScriptBackgroundTask::shouldAbort()
     return threadShouldExit();
 }
 
-bool ScriptBackgroundTask::extendScriptTimeLimit()
+bool ScriptBackgroundTask::extendScriptTimeLimit (bool keepAhead)
 {
     // The engine that made the task: once it ends (a recompile, the end of the processor)
     // there is no limit to move, and the task is to stop.
@@ -378,7 +378,11 @@ bool ScriptBackgroundTask::extendScriptTimeLimit()
     if (root == nullptr)
         return false;
 
-    root->extendTimeLimit (timeOut.load() + 10);
+    if (keepAhead)
+        root->keepTimeLimitAhead (timeOut.load() + 10);
+    else
+        root->extendTimeLimit (timeOut.load() + 10);
+
     return true;
 }
 
@@ -632,7 +636,9 @@ void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
 
         // A script that waits for the program (on the script thread, say) does not time out
         // while it runs.
-        if (! ended && ! extendScriptTimeLimit())
+        // Added up at every pass (a few milliseconds apart), the limit would run far ahead of
+        // the clock, and a long program would switch the script's time-out off.
+        if (! ended && ! extendScriptTimeLimit (true))
             signalThreadShouldExit();
 
         if (! ended && threadShouldExit())

@@ -141,9 +141,11 @@ private:
     void queueFinishCallback (bool finished, bool cancelled);
 
     /** Moves the time limit of the script's engine on by the time-out and 10 ms, from any
-        thread; false when the engine that made the task has ended.
+        thread; false when the engine that made the task has ended. A caller that asks again
+        and again (the loop over a running program's output) keeps the limit that far ahead
+        of the clock instead (keepAhead), so that the limit never runs ahead of it.
     */
-    bool extendScriptTimeLimit();
+    bool extendScriptTimeLimit (bool keepAhead = false);
 
     /** Shows (or ends) the loading state of the engine's preload display; false when it did
         nothing (no controller, or the state was raised already).
