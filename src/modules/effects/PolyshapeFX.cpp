@@ -118,15 +118,20 @@ PolyshapeFX::PolyshapeFX (MainController* mc, const juce::String& id, int numVoi
     shaperTable.set (32, new PolytableShaper (getTable (0)), "Curve");
     shaperTable.set (polyshapeHelpers::asymmetricalCurveMode, new PolytableAsymetricalShaper (getTable (1)), "Asymetrical Curve");
 
-    // Edits of the drawn curve redraw the displays at once; the timer follows the drive.
-    connectToComplexData (getTable (0), true);
+    // Edits of either drawn curve redraw the displays at once, and the display buffer shows
+    // the shaping curve; the timer follows the drive.
+    for (auto* data : std::initializer_list<ComplexDataUIBase*> { getTable (0), getTable (1), getDisplayBuffer (0) })
+        connectToComplexData (data, true);
+
     polyUpdater = std::make_unique<PolyUpdater> (*this);
 }
 
 PolyshapeFX::~PolyshapeFX()
 {
     polyUpdater.reset();
-    connectToComplexData (getTable (0), false);
+
+    for (auto* data : std::initializer_list<ComplexDataUIBase*> { getTable (0), getTable (1), getDisplayBuffer (0) })
+        connectToComplexData (data, false);
 }
 
 //==============================================================================
