@@ -4,6 +4,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "frontend/diagnostics/AudioRenderer.h"
+#include "resources/handlers/FrontendHandler.h"
 
 #include <kobu_product_settings.h>
 
@@ -87,7 +88,8 @@ DebugLogger::~DebugLogger()
 //==============================================================================
 juce::File DebugLogger::getApplicationSupportFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    // The folder the settings live under too ("Application Support" on macOS).
+    return FrontendHandler::getApplicationSupportDirectory();
 }
 
 juce::File DebugLogger::getLogFolder()
