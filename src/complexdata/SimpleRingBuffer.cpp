@@ -444,9 +444,10 @@ void SimpleRingBuffer::writeConstant (double value, int numSamples) noexcept
 
 int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
 {
-    // One attempt is enough here: a display that misses this copy reads again at the next
-    // announcement of new samples.
-    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+    // Fails only while a resize holds the ring (its own event brings the new one): the writer
+    // counting itself in at this moment must not cost the copy, since a display that reads
+    // once per announcement (an envelope's settings) would keep its old copy until the next.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getDataLock());
 
     if (! sl.isLocked())
         return -1;

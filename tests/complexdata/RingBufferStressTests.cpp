@@ -1,6 +1,6 @@
-// A ring buffer written on one thread while another reads, resizes and clears it, and a
-// slider pack read on one thread while another resizes it. Run under ThreadSanitizer in the
-// stress leg.
+// A ring buffer written on one thread while another reads, resizes and clears it (and reads
+// that never fail beside the writer alone), and a slider pack read on one thread while another
+// resizes it. Run under ThreadSanitizer in the stress leg.
 
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/SliderPackData.h"
@@ -62,6 +62,46 @@ TEST (ComplexDataStress, RingBufferWriterAgainstReaderAndResizer)
     writer.join();
 
     EXPECT_TRUE (juce::isPositiveAndBelow (ring->getWriteIndex(), ring->getRingBufferSize()));
+}
+
+TEST (ComplexDataStress, ADisplaysReadNeverFailsBesideTheWriter)
+{
+    // A display reads the ring once per announcement (an envelope's settings change is one):
+    // the audio thread writing at that moment must not make the read fail, or the display
+    // keeps its old copy until the next change.
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ring->setRingBufferSize (1, 512);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocksWritten { 0 };
+
+    std::thread writer ([&]
+    {
+        const float value = 0.5f;
+        const float* channels[] = { &value };
+
+        while (! stop.load())
+        {
+            ring->write (channels, 1, 1);
+            blocksWritten.fetch_add (1);
+        }
+    });
+
+    while (blocksWritten.load() == 0)
+        std::this_thread::yield();
+
+    juce::AudioSampleBuffer copy;
+    int failedReads = 0;
+
+    for (int round = 0; round < 20000; ++round)
+        if (ring->read (copy) < 0)
+            ++failedReads;
+
+    stop.store (true);
+    writer.join();
+
+    EXPECT_EQ (failedReads, 0) << "reads that found only the writer counting itself in";
+    EXPECT_EQ (copy.getNumSamples(), ring->getRingBufferSize());
 }
 
 TEST (ComplexDataStress, SliderPackReaderAgainstCountChanges)
