@@ -48,7 +48,7 @@ public:
         trace.deleted = true;
     }
 
-    void run() override
+    void runTask() override
     {
         trace.started.signal();
         const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) defaultTimeoutMilliseconds;
@@ -68,7 +68,7 @@ public:
         trace.returned = true;
     }
 
-    void onWorkerFinished() override {}
+    void taskFinished() override {}
 
     juce::TextButton* button (const juce::String& name)
     {

@@ -111,7 +111,7 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silent, boo
 
 DocUpdater::~DocUpdater()
 {
-    // run() uses the members below: it has returned before they go.
+    // runTask() uses the members below: it has returned before they go.
     stopWorker();
     currentDownload.reset();
 
@@ -135,7 +135,7 @@ DocUpdater::~DocUpdater()
     targetDirectoryChooser.reset();
 }
 
-bool DocUpdater::canStartWorker()
+bool DocUpdater::canStartTask()
 {
     if (auto* box = getComboBoxComponent ("action"))
         selectedAction = box->getSelectedItemIndex();
@@ -210,7 +210,7 @@ bool DocUpdater::isOnline() const
     return false;
 }
 
-void DocUpdater::run()
+void DocUpdater::runTask()
 {
     result = 0;
 
@@ -664,7 +664,7 @@ juce::String DocUpdater::getMessageForResult (int r)
     }
 }
 
-void DocUpdater::onWorkerFinished()
+void DocUpdater::taskFinished()
 {
     if (! silentMode && selectedAction == updateLocalCache)
     {

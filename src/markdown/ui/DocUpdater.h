@@ -67,11 +67,11 @@ public:
                 juce::Array<juce::URL> connectionCheckURLs = {}, MainController* mainController = nullptr);
     ~DocUpdater() override;
 
-    void run() override;
-    void onWorkerFinished() override;
+    void runTask() override;
+    void taskFinished() override;
 
     /** Reads the chosen action and the export settings (message thread). */
-    bool canStartWorker() override;
+    bool canStartTask() override;
 
     void comboBoxChanged (juce::ComboBox* box) override;
     void logMessage (const juce::String& message) override;

@@ -680,7 +680,7 @@ void GlobalModulatorContainer::prepareVoiceStart (int voiceIndex, const KobuEven
             // The voice has taken the modulator's pending value by now (a "consume once"
             // modulator has already cleared it): the voice's value is the note's start value.
             if (e.isNoteOn())
-                sendVoiceStartValuesToCables (m, value);
+                sendVoiceStartValueToCables (m, value);
         }
     }
 }
@@ -790,7 +790,7 @@ void GlobalModulatorContainer::sendEnvelopeValuesToCables (const ModulatorSynthV
     }
 }
 
-void GlobalModulatorContainer::sendVoiceStartValuesToCables (const Processor* modulator, float value) noexcept
+void GlobalModulatorContainer::sendVoiceStartValueToCables (const Processor* modulator, float value) noexcept
 {
     ReadWriteSpinLock::ScopedTryReadLock sl (connectionLock);
 

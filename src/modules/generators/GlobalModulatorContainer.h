@@ -294,7 +294,7 @@ private:
 
     void sendTimeVariantValuesToCables (int controlIndex) noexcept;
     void sendEnvelopeValuesToCables (const ModulatorSynthVoice& voice, int startSample) noexcept;
-    void sendVoiceStartValuesToCables (const Processor* modulator, float value) noexcept;
+    void sendVoiceStartValueToCables (const Processor* modulator, float value) noexcept;
 
     ReadWriteSpinLock connectionLock;
     std::vector<CableConnection> timeVariantCables, voiceStartCables, envelopeCables;

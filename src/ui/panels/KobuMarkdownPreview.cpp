@@ -352,7 +352,7 @@ KobuMarkdownPreview::OwnedUpdater KobuMarkdownPreview::keepOutsideWindow (std::u
 {
     // The end of its task reaches it through the message loop, after this has returned.
     if (updater != nullptr)
-        updater->setCloseWhenFinished (false);
+        updater->setDestroyWhenFinished (false);
 
     return OwnedUpdater (updater.release());
 }

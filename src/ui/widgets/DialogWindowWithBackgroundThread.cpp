@@ -48,15 +48,15 @@ DialogWindowWithBackgroundThread::LoadingThread::LoadingThread (DialogWindowWith
 
 DialogWindowWithBackgroundThread::LoadingThread::~LoadingThread()
 {
-    // Deleted once run() has returned (or, from a dialog deleted directly, after it was asked
-    // to exit): this waits for the thread to end, it kills nothing.
+    // Deleted once runTask() has returned (or, from a dialog deleted directly, after it was
+    // asked to exit): this waits for the thread to end, it kills nothing.
     signalThreadShouldExit();
     waitForThreadToExit (-1);
 }
 
 void DialogWindowWithBackgroundThread::LoadingThread::run()
 {
-    dialog.run();
+    dialog.runTask();
     dialog.triggerAsyncUpdate();
 }
 
@@ -110,7 +110,7 @@ DialogWindowWithBackgroundThread::~DialogWindowWithBackgroundThread()
 {
     stopTimer();
 
-    // run() uses this object: a worker that still runs is asked to exit and ended here.
+    // runTask() uses this object: a worker that still runs is asked to exit and ended here.
     stopWorker();
 
     cancelPendingUpdate();
@@ -165,13 +165,13 @@ void DialogWindowWithBackgroundThread::buttonClicked (juce::Button* b)
 
     if (name == "OK")
     {
-        if (cancelled || ! canStartWorker())
+        if (cancelled || ! canStartTask())
             return;
 
         if (synchronous)
         {
-            run();
-            onWorkerFinished();
+            runTask();
+            taskFinished();
 
             if (finishCallback)
                 finishCallback();
@@ -197,7 +197,7 @@ void DialogWindowWithBackgroundThread::buttonClicked (juce::Button* b)
         return;
     }
 
-    onOtherButtonClicked (name);
+    onExtraButton (name);
 }
 
 void DialogWindowWithBackgroundThread::startWorker()
@@ -210,7 +210,7 @@ void DialogWindowWithBackgroundThread::startWorker()
         worker.reset();
     }
 
-    resetRequested = false;
+    keepOpen = false;
     worker = std::make_unique<LoadingThread> (*this);
     worker->startThread();
 }
@@ -228,7 +228,7 @@ void DialogWindowWithBackgroundThread::stopWorker()
 
 void DialogWindowWithBackgroundThread::requestReset()
 {
-    resetRequested = true;
+    setKeepOpen (true);
 
     if (auto* w = worker.get())
         w->signalThreadShouldExit();
@@ -238,7 +238,7 @@ void DialogWindowWithBackgroundThread::requestReset()
 
 void DialogWindowWithBackgroundThread::deleteFinishedWorker()
 {
-    // run() has returned: deleting the thread waits only for its last instructions.
+    // runTask() has returned: deleting the thread waits only for its last instructions.
     worker.reset();
 }
 
@@ -255,9 +255,9 @@ void DialogWindowWithBackgroundThread::deleteWhenClosed()
 
         if (! worker->waitForThreadToExit (timeout))
         {
-            // run() still uses this object, and a thread killed on Linux unwinds through JUCE's
+            // runTask() still uses this object, and a thread killed on Linux unwinds through JUCE's
             // catch-all and aborts the process: the dialog leaves the screen now and is
-            // deleted once run() has returned (handleAsyncUpdate), or when its instance
+            // deleted once runTask() has returned (handleAsyncUpdate), or when its instance
             // shuts down, whichever comes first.
             cancelled = true;
             closedWhileRunning = true;
@@ -294,7 +294,7 @@ void DialogWindowWithBackgroundThread::handleAsyncUpdate()
 {
     if (closedWhileRunning)
     {
-        // Nothing holds the dialog any more; run() has returned.
+        // Nothing holds the dialog any more; runTask() has returned.
         delete this;
         return;
     }
@@ -306,7 +306,7 @@ void DialogWindowWithBackgroundThread::handleAsyncUpdate()
         return;
     }
 
-    if (resetRequested.exchange (false))
+    if (keepOpen.exchange (false))
     {
         deleteFinishedWorker();
         displayedProgress = progress.load();
@@ -314,12 +314,12 @@ void DialogWindowWithBackgroundThread::handleAsyncUpdate()
     }
 
     deleteFinishedWorker();
-    onWorkerFinished();
+    taskFinished();
 
     if (finishCallback)
         finishCallback();
 
-    if (closeWhenFinished)
+    if (destroyWhenFinished)
         destroy();
 }
 

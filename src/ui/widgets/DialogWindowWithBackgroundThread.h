@@ -15,22 +15,22 @@ class MainController;
     alert window with the subclass's controls, a read-only status line, a progress bar, an
     optional "OK" that starts the task and a "Cancel" that stops it.
 
-    The subclass supplies run() (the task, on the worker) and onWorkerFinished() (on the
-    message thread after run() returned). The dialog is shown with showOnModalBaseWindow().
+    The subclass supplies runTask() (the task, on the worker) and taskFinished() (on the
+    message thread after runTask() returned). The dialog is shown with showOnModalBaseWindow().
 
     The task polls juce::Thread::threadShouldExit(). Whenever the dialog closes while its
     worker runs ("Cancel", a click on the backdrop, another dialog in its place, the editor
     closing), the worker is asked to exit and waited for up to the stop time-out (6000 ms); a
-    worker that ended in that time is deleted with the dialog (without onWorkerFinished()). A
+    worker that ended in that time is deleted with the dialog (without taskFinished()). A
     task that ignores the request longer is not killed (a thread cancelled on Linux unwinds
     through JUCE's catch-all and aborts the process) and nothing it uses is freed: the dialog
-    leaves the screen at once and deletes itself once run() has returned, so the message
+    leaves the screen at once and deletes itself once runTask() has returned, so the message
     thread waits no longer than the time-out. Status texts reach the status line through the
     message loop (the latest one, however many a worker sends), so a worker never blocks on
     the message thread; texts sent after the worker was asked to exit are dropped. A dialog
     deleted directly while its worker runs (not through its window) asks the worker to exit
-    and waits for run() to return, as run() uses the dialog: a subclass whose run() uses
-    members of its own calls stopWorker() in its destructor.
+    and waits for runTask() to return, as runTask() uses the dialog: a subclass whose
+    runTask() uses members of its own calls stopWorker() in its destructor.
 
     A dialog of an instance (made with its main controller) never outlives the instance: the
     task may use it (its module tree, pools, sample folders, documentation), and the thread
@@ -79,20 +79,20 @@ public:
     ~DialogWindowWithBackgroundThread() override;
 
     /** The task. Worker thread (the message thread in synchronous mode). */
-    virtual void run() = 0;
+    virtual void runTask() = 0;
 
-    /** Called on the message thread after run() returned, unless the dialog was cancelled or
+    /** Called on the message thread after runTask() returned, unless the dialog was cancelled or
         a reset was requested.
     */
-    virtual void onWorkerFinished() = 0;
+    virtual void taskFinished() = 0;
 
     void buttonClicked (juce::Button* b) override;
 
     /** A button other than "OK" and "Cancel"; the dialog stays open. */
-    virtual void onOtherButtonClicked (const juce::String& name)   { juce::ignoreUnused (name); }
+    virtual void onExtraButton (const juce::String& name)   { juce::ignoreUnused (name); }
 
     /** False refuses a start (inputs incomplete); the subclass says why. */
-    virtual bool canStartWorker()                                   { return true; }
+    virtual bool canStartTask()                                   { return true; }
 
     void handleAsyncUpdate() override;
 
@@ -110,7 +110,7 @@ public:
     /** Starts a new worker (a finished one is deleted first; a running one is left alone). */
     void startWorker();
 
-    /** Asks a running worker to exit, waits until run() has returned and deletes it. */
+    /** Asks a running worker to exit, waits until runTask() has returned and deletes it. */
     void stopWorker();
 
     /** How long closing the dialog waits for a worker asked to exit before it leaves the
@@ -120,8 +120,13 @@ public:
     void setStopTimeout (int milliseconds) noexcept                 { stopTimeoutMs = milliseconds; }
     int getStopTimeout() const noexcept                             { return stopTimeoutMs; }
 
-    /** For the task: it failed and the dialog stays open for another try. Asks the worker to
-        exit and sets the progress to 0.
+    /** For the task: when its thread ends, the dialog stays open (without taskFinished()) and
+        the next "OK" starts a new worker.
+    */
+    void setKeepOpen (bool shouldKeepOpen) noexcept                 { keepOpen = shouldKeepOpen; }
+
+    /** For the task: it failed and the dialog stays open for another try. Keeps the dialog
+        open, asks the worker to exit and sets the progress to 0.
     */
     void requestReset();
 
@@ -134,7 +139,7 @@ public:
     /** The value the progress bar shows, for workers that report into it directly. */
     std::atomic<double>& getProgressValue() noexcept                { return progress; }
 
-    void setCloseWhenFinished (bool shouldClose) noexcept           { closeWhenFinished = shouldClose; }
+    void setDestroyWhenFinished (bool shouldDestroy) noexcept       { destroyWhenFinished = shouldDestroy; }
     void setFinishCallback (std::function<void()> f)                { finishCallback = std::move (f); }
     void setStatusCallback (std::function<void (const juce::String&)> f) { statusCallback = std::move (f); }
 
@@ -164,14 +169,14 @@ private:
     std::function<void (const juce::String&)> statusCallback;
     std::atomic<double> progress { 0.0 };
     double displayedProgress = 0.0;
-    bool closeWhenFinished = true;
+    bool destroyWhenFinished = true;
     std::function<void()> finishCallback;
     std::atomic<bool> statusRecursionGuard { false };
     juce::Component::SafePointer<DialogWindowWithBackgroundThread> selfReference;
     juce::SpinLock pendingStatusLock;
     juce::String pendingStatus;
     std::atomic<bool> statusPosted { false };
-    std::atomic<bool> resetRequested { false };
+    std::atomic<bool> keepOpen { false };
     bool synchronous = false;
     bool cancelled = false;
     bool closedWhileRunning = false;

@@ -111,7 +111,7 @@ SampleDataImporter::SampleDataImporter (ModalBaseWindow* parentWindow)
 
 SampleDataImporter::~SampleDataImporter()
 {
-    // run() uses this dialog's members.
+    // runTask() uses this dialog's members.
     stopWorker();
     progressTimer.stopTimer();
     masterReference.clear();
@@ -184,7 +184,7 @@ int SampleDataImporter::getComboIndex (const juce::String& name)
 }
 
 //==============================================================================
-bool SampleDataImporter::canStartWorker()
+bool SampleDataImporter::canStartTask()
 {
     if (! archiveChooser->getCurrentFile().existsAsFile())
     {
@@ -209,7 +209,7 @@ bool SampleDataImporter::canStartWorker()
     return true;
 }
 
-void SampleDataImporter::run()
+void SampleDataImporter::runTask()
 {
     if (! folderToUse.isDirectory())
     {
@@ -246,7 +246,7 @@ void SampleDataImporter::run()
     }
 }
 
-void SampleDataImporter::onWorkerFinished()
+void SampleDataImporter::taskFinished()
 {
     // The result comes in a box once the dialog has closed and gone.
     const auto showBoxLater = [] (const juce::String& title, const juce::String& text)

@@ -58,9 +58,9 @@ public:
     ~SampleDataImporter() override;
 
     //==============================================================================
-    void run() override;
-    void onWorkerFinished() override;
-    bool canStartWorker() override;
+    void runTask() override;
+    void taskFinished() override;
+    bool canStartTask() override;
 
     void statusMessage (const juce::String& message) override;
     void detailMessage (const juce::String& message) override      { juce::ignoreUnused (message); }

@@ -119,7 +119,7 @@ protected:
     {
         auto finished = std::make_shared<bool> (false);
         auto updater = std::make_unique<DocUpdater> (holder, true, false, checks);
-        updater->setCloseWhenFinished (false);
+        updater->setDestroyWhenFinished (false);
         updater->setFinishCallback ([finished] { *finished = true; });
         EXPECT_TRUE (runMessageLoopUntil ("the update to finish", [&] { return *finished; }));
         lastResult = updater->getResult();
@@ -304,7 +304,7 @@ TEST_F (DocUpdaterTest, AServerThatStopsAnsweringEndsTheUpdateWithoutChangingAny
 
     auto finished = std::make_shared<bool> (false);
     auto updater = std::make_unique<DocUpdater> (holder, true, false);
-    updater->setCloseWhenFinished (false);
+    updater->setDestroyWhenFinished (false);
     updater->setFinishCallback ([finished] { *finished = true; });
     const auto ended = runMessageLoopUntil ("the update to give up on the silent server", [&] { return *finished; });
 
@@ -459,7 +459,7 @@ TEST_F (DocUpdaterTest, TheProgressBarFollowsTheHolderAndTheCrawler)
 
     {
         DocUpdater updater (holder, false, true);
-        updater.setCloseWhenFinished (false);
+        updater.setDestroyWhenFinished (false);
         updater.setFinishCallback ([finished] { *finished = true; });
 
         // Called on the worker, as it reports each step.
@@ -558,7 +558,7 @@ TEST_F (DocUpdaterTest, HtmlExportWritesImagesOnlyInsideTheTargetFolder)
     docUpdaterTestHelpers::CapturingDialogHandler dialogs;
     auto finished = std::make_shared<bool> (false);
     DocUpdater updater (holder, false, true);
-    updater.setCloseWhenFinished (false);
+    updater.setDestroyWhenFinished (false);
     updater.setFinishCallback ([finished] { *finished = true; });
     updater.getComboBoxComponent ("action")->setSelectedItemIndex (2, juce::sendNotificationSync);
     updater.getTextEditor ("baseURL")->setText ("");

@@ -43,7 +43,7 @@ namespace dialogStressHelpers
             deleted = true;
         }
 
-        void run() override
+        void runTask() override
         {
             for (int i = 0; ! juce::Thread::currentThreadShouldExit(); ++i)
             {
@@ -53,7 +53,7 @@ namespace dialogStressHelpers
             }
         }
 
-        void onWorkerFinished() override    { ++finished; }
+        void taskFinished() override    { ++finished; }
 
         std::atomic<bool>& deleted;
         std::atomic<int>& finished;
@@ -125,7 +125,7 @@ TEST (DialogWindowStress, TheWindowClosesWhileAWorkerThatIgnoresTheRequestSendsS
     {
         using ChattyDialog::ChattyDialog;
 
-        void run() override
+        void runTask() override
         {
             for (int i = 0; ! release.load(); ++i)
             {
@@ -187,7 +187,7 @@ TEST (DialogWindowStress, TheInstanceGoesWhileTheTaskOfAClosedDialogUsesIt)
         {
         }
 
-        void run() override
+        void runTask() override
         {
             const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) defaultTimeoutMilliseconds;
 

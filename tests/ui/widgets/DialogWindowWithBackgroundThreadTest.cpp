@@ -49,7 +49,7 @@ namespace dialogTestHelpers
             deleted = true;
         }
 
-        void run() override
+        void runTask() override
         {
             ++runs;
             started.signal();
@@ -67,7 +67,7 @@ namespace dialogTestHelpers
             setProgress (1.0);
         }
 
-        void onWorkerFinished() override                { ++finished; }
+        void taskFinished() override                { ++finished; }
 
         void releaseTask()
         {
@@ -206,7 +206,7 @@ namespace dialogTestHelpers
     {
         using TaskDialog::TaskDialog;
 
-        void run() override
+        void runTask() override
         {
             started.signal();
             const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) defaultTimeoutMilliseconds;
@@ -419,7 +419,7 @@ TEST (DialogWithBackgroundThread, StaysOpenWhenToldAndKeepsItsControlsStyled)
     std::atomic<bool> deleted { false };
     auto* d = new TaskDialog (finished, deleted);
     d->showOnModalBaseWindow (&window);
-    d->setCloseWhenFinished (false);
+    d->setDestroyWhenFinished (false);
     d->release = true;
 
     d->button ("OK")->triggerClick();

@@ -27,17 +27,16 @@ namespace cssLafHelpers
 {
     constexpr int bit (PseudoClassType t) noexcept          { return (int) t; }
 
-    /** Parses the object's CSS; an empty collection when there is none or it does not parse. */
+    /** Parses the object's CSS; an empty collection when there is none. A text with an error
+        keeps the rules before it: one typo does not take the whole look away.
+    */
     StyleSheet::Collection parseObjectSheets (ScriptedLookAndFeel* object)
     {
         if (object == nullptr || object->getStyleSheetCode().isEmpty())
             return {};
 
         simple_css::Parser parser (object->getStyleSheetCode());
-
-        if (parser.parse().failed())
-            return {};
-
+        parser.parse();
         return parser.createStyleSheets();
     }
 

@@ -389,6 +389,19 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, TwoObjectsStyleTheirOwnComponentsAndNotTh
     EXPECT_TRUE (shown->css.scopedOnly);
 }
 
+TEST_F (ScriptedLookAndFeelCSSLafTest, ASheetWithAnErrorKeepsTheRulesBeforeIt)
+{
+    // The first rule is whole; the text breaks off in the second, as a typo in a script does.
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".scriptbutton { background-color: #ff0000; } .scriptslider { color: \");\n"
+           "const var a = Content.addButton(\"A\", 0, 0);   a.setLocalLookAndFeel(laf);\n");
+
+    auto& button = widget<ButtonWrapper> ("A", &ButtonWrapper::getButton);
+    EXPECT_NE (dynamic_cast<CSSLaf*> (&button.getLookAndFeel()), nullptr);
+    EXPECT_NE (sheetOf (button), nullptr);
+    EXPECT_EQ (boxPixel (button), 0xffff0000u);
+}
+
 TEST_F (ScriptedLookAndFeelCSSLafTest, FontFaceRulesFindTheControllersFontsAndNothingIsImported)
 {
     mc.addCustomTypeface (StaticTypefaces::get (StaticTypefaces::Face::code), "Ticker");
