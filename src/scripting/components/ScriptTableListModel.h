@@ -247,6 +247,7 @@ public:
 
     /** The last clicked or selected cell (1-based column id, row). */
     juce::Point<int> getClickedCell() const noexcept        { return clickedCell; }
+    void setClickedCell (juce::Point<int> cell) noexcept    { clickedCell = cell; }
 
 private:
     struct PendingEvent

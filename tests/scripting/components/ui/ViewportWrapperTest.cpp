@@ -482,6 +482,66 @@ TEST_F (WrapperTest, ArrowsMoveTheClickedCellOverFocusableColumnsAndSpaceSendsIt
     }
 }
 
+TEST_F (WrapperTest, APressOffTheCellComponentsMakesTheHoveredCellTheClickedOne)
+{
+    // Row 1 has no value in column C: a press there is no cell click, but the keys that
+    // follow act on that cell. A press on a button cell or on the scroll bar leaves the
+    // clicked cell where the last click put it.
+    struct Case { const char* pressedOn; const char* expected; };
+    const Case cases[] = {
+        { "empty cell", R"(["SpaceKey 1 C"])" },
+        { "button",     R"(["SpaceKey 0 A"])" },
+        { "scroll bar", R"(["SpaceKey 0 A"])" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pressedOn);
+        build ("const var events = [];\n"
+               "inline function onTable(e) { if (e.Type == \"SpaceKey\") events.push(e.Type + \" \" + e.rowIndex + \" \" + e.columnID); }\n"
+               "const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 300);\nV.set(\"height\", 100);\n"
+               "V.setTableMode({\"MultiColumnMode\": true, \"ProcessSpaceKey\": true});\n"
+               "V.setTableColumns([{\"ID\": \"A\", \"Width\": 100}, {\"ID\": \"B\", \"Type\": \"Button\", \"Width\": 100},"
+               " {\"ID\": \"C\", \"Width\": 100}]);\n"
+               "V.setTableRowData([{\"A\": 1, \"B\": true, \"C\": 3}, {\"A\": 4, \"B\": false}]);\n"
+               "V.setTableCallback(onTable);\n");
+
+        auto* w = wrapperOf<ViewportWrapper> ("V");
+        ASSERT_NE (w, nullptr);
+        auto* model = w->getTableModel();
+        auto* table = w->getTable();
+        ASSERT_NE (model, nullptr);
+        ASSERT_NE (table, nullptr);
+
+        model->cellClicked (0, 1, mouseEventOn (*table, { 10.0f, 30.0f }));
+
+        const auto pressed = juce::String (c.pressedOn);
+        const auto position = table->getCellPosition (pressed == "button" ? 2 : 3, 1, true).getCentre();
+        juce::Component* target = table->getComponentAt (position);
+
+        if (pressed == "button")
+            target = table->getCellComponent (2, 1);
+        else if (pressed == "scroll bar")
+            target = &table->getVerticalScrollBar();
+
+        ASSERT_NE (target, nullptr);
+        ASSERT_NE (target, table);
+
+        // The table's own mouse listener, as the table calls it for the press of a child.
+        auto& listener = static_cast<juce::MouseListener&> (*model);
+        const auto press = mouseEventOn (*target, target->getLocalPoint (table, position).toFloat());
+        listener.mouseMove (press);
+        EXPECT_EQ (model->getHoverCell(), juce::Point<int> (pressed == "button" ? 2 : 3, 1));
+
+        listener.mouseDown (press);
+        EXPECT_TRUE (model->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey), table));
+
+        waitForScriptThread();
+        EXPECT_EQ (juce::JSON::toString (get ("events"), true), juce::String (c.expected));
+        shown.reset();
+    }
+}
+
 TEST_F (WrapperTest, APeriodicRepaintColumnIsRepaintedOnEveryTickAndTheOthersAreNot)
 {
     build ("const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 300);\nV.set(\"height\", 100);\n"
