@@ -421,8 +421,11 @@ void ViewportWrapper::updateWidgetValue (const juce::var& newValue)
         if (list->isRowSelected (row))
             return;
 
-        // Single selection: the row replaces the selection, without scrolling to it.
-        list->selectRow (row, true, true);
+        // The row replaces the selection, or joins it in a table that selects several rows;
+        // the list does not scroll to it.
+        const auto addsToSelection = mode == Mode::Table && tableModel != nullptr
+                                      && (bool) tableModel->getModel().getTableMetadata().getProperty ("MultiSelection", false);
+        list->selectRow (row, true, ! addsToSelection);
     }
 }
 

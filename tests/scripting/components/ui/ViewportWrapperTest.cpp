@@ -482,6 +482,34 @@ TEST_F (WrapperTest, ArrowsMoveTheClickedCellOverFocusableColumnsAndSpaceSendsIt
     }
 }
 
+TEST_F (WrapperTest, AValueFromTheScriptSelectsItsRowAloneOrBesideTheOthersOfAMultiSelectionTable)
+{
+    struct Case { const char* multiSelection; bool firstStaysSelected; };
+    const Case cases[] = { { "false", false }, { "true", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("MultiSelection ") + c.multiSelection);
+        build (juce::String ("const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 200);\nV.set(\"height\", 120);\n"
+                             "V.setTableMode({\"MultiSelection\": ") + c.multiSelection + "});\n"
+               "V.setTableColumns([{\"ID\": \"A\", \"Width\": 100}]);\n"
+               "V.setTableRowData([{\"A\": 1}, {\"A\": 2}, {\"A\": 3}]);\n");
+
+        auto* w = wrapperOf<ViewportWrapper> ("V");
+        ASSERT_NE (w, nullptr);
+        auto* table = w->getTable();
+        ASSERT_NE (table, nullptr);
+
+        table->selectRow (0);
+        ASSERT_TRUE (run ("V.setValue(2);").wasOk());
+        deliverPropertyChanges();
+        ASSERT_TRUE (runMessageLoopUntil ("row 2 selected", [table] { return table->isRowSelected (2); }));
+        EXPECT_EQ (table->isRowSelected (0), c.firstStaysSelected);
+        EXPECT_FALSE (table->isRowSelected (1));
+        shown.reset();
+    }
+}
+
 TEST_F (WrapperTest, APressOffTheCellComponentsMakesTheHoveredCellTheClickedOne)
 {
     // Row 1 has no value in column C: a press there is no cell click, but the keys that
