@@ -7,6 +7,7 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/components/ScriptedViewport.h"
+#include "scripting/components/ui/DummyComponent.h"
 #include "scripting/components/ui/ViewportWrapper.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
@@ -345,6 +346,11 @@ TEST_F (WrapperTest, APlainViewportKeepsItsScrollPositionInStepWithTheProperties
     auto* viewport = w->getScrollingViewport();
     auto* v = dynamic_cast<ScriptingApi::Content::ScriptedViewport*> (component ("V"));
     ASSERT_TRUE (viewport != nullptr && v != nullptr);
+
+    // Until the content component puts the viewport's child there, the placeholder of 4000 x 4000.
+    auto* placeholder = dynamic_cast<DummyComponent*> (viewport->getViewedComponent());
+    ASSERT_NE (placeholder, nullptr);
+    EXPECT_EQ (placeholder->getBounds(), juce::Rectangle<int> (0, 0, 4000, 4000));
 
     viewport->setViewPosition (0, 4000);
     EXPECT_DOUBLE_EQ ((double) v->getPropertyValue ("viewPositionY"), 1.0);
