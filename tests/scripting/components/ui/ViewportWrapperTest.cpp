@@ -30,6 +30,21 @@ namespace
         "V.setTableRowData([{\"Name\": \"Grand\", \"Gain\": 0.8, \"On\": true}, {\"Name\": \"Upright\", \"Gain\": 0.3, \"On\": false},\n"
         "                   {\"Name\": \"Felt\", \"Gain\": 0.5, \"On\": true}]);\n"
         "V.setTableCallback(onTable);\n";
+
+    /** The table of a viewport wrapper as a script built it: its wrapper, the table's model and the table. */
+    struct ShownTable
+    {
+        ViewportWrapper* wrapper = nullptr;
+        ScriptTableListBoxModel* model = nullptr;
+        juce::TableListBox* table = nullptr;
+
+        bool isComplete() const noexcept    { return wrapper != nullptr && model != nullptr && table != nullptr; }
+    };
+
+    ShownTable shownTable (ViewportWrapper* w)
+    {
+        return { w, w != nullptr ? w->getTableModel() : nullptr, w != nullptr ? w->getTable() : nullptr };
+    }
 } // namespace
 
 TEST_F (WrapperTest, AListShowsTheItemLinesAndClicksReachTheControlCallback)
@@ -457,12 +472,10 @@ TEST_F (WrapperTest, ArrowsMoveTheClickedCellOverFocusableColumnsAndSpaceSendsIt
                "const var V = Content.addViewport(\"V\", 0, 0);\n"
                "V.setTableMode({\"ProcessSpaceKey\": " + juce::String (processSpace ? "true" : "false") + "});\n" + columns);
 
-        auto* w = wrapperOf<ViewportWrapper> ("V");
-        ASSERT_NE (w, nullptr);
-        auto* model = w->getTableModel();
-        auto* table = w->getTable();
-        ASSERT_NE (model, nullptr);
-        ASSERT_NE (table, nullptr);
+        const auto viewed = shownTable (wrapperOf<ViewportWrapper> ("V"));
+        ASSERT_TRUE (viewed.isComplete());
+        auto* model = viewed.model;
+        auto* table = viewed.table;
 
         model->cellClicked (1, 1, mouseEventOn (*table, { 10.0f, 40.0f }));
 
@@ -501,10 +514,9 @@ TEST_F (WrapperTest, AValueFromTheScriptSelectsItsRowAloneOrBesideTheOthersOfAMu
                "V.setTableColumns([{\"ID\": \"A\", \"Width\": 100}]);\n"
                "V.setTableRowData([{\"A\": 1}, {\"A\": 2}, {\"A\": 3}]);\n");
 
-        auto* w = wrapperOf<ViewportWrapper> ("V");
-        ASSERT_NE (w, nullptr);
-        auto* table = w->getTable();
-        ASSERT_NE (table, nullptr);
+        const auto viewed = shownTable (wrapperOf<ViewportWrapper> ("V"));
+        ASSERT_TRUE (viewed.isComplete());
+        auto* table = viewed.table;
 
         table->selectRow (0);
         ASSERT_TRUE (run ("V.setValue(2);").wasOk());
@@ -540,12 +552,10 @@ TEST_F (WrapperTest, APressOffTheCellComponentsMakesTheHoveredCellTheClickedOne)
                "V.setTableRowData([{\"A\": 1, \"B\": true, \"C\": 3}, {\"A\": 4, \"B\": false}]);\n"
                "V.setTableCallback(onTable);\n");
 
-        auto* w = wrapperOf<ViewportWrapper> ("V");
-        ASSERT_NE (w, nullptr);
-        auto* model = w->getTableModel();
-        auto* table = w->getTable();
-        ASSERT_NE (model, nullptr);
-        ASSERT_NE (table, nullptr);
+        const auto viewed = shownTable (wrapperOf<ViewportWrapper> ("V"));
+        ASSERT_TRUE (viewed.isComplete());
+        auto* model = viewed.model;
+        auto* table = viewed.table;
 
         model->cellClicked (0, 1, mouseEventOn (*table, { 10.0f, 30.0f }));
 
