@@ -465,12 +465,21 @@ TEST_F (WrapperTest, ArrowsMoveTheClickedCellOverFocusableColumnsAndSpaceSendsIt
         "V.setTableRowData([{\"A\": 1, \"B\": 2, \"C\": 3}, {\"A\": 4, \"B\": 5, \"C\": 6}]);\n"
         "V.setTableCallback(onTable);\n";
 
-    for (const bool processSpace : { true, false })
+    // The table takes "ProcessSpaceKey" when its mode is set: a later change of the object
+    // that the script gave changes nothing.
+    struct Case { const char* mode; bool processSpace; };
+    const Case cases[] = {
+        { "V.setTableMode({\"ProcessSpaceKey\": true});\n",                                           true },
+        { "V.setTableMode({\"ProcessSpaceKey\": false});\n",                                          false },
+        { "const var mode = {\"ProcessSpaceKey\": false};\nV.setTableMode(mode);\nmode.ProcessSpaceKey = true;\n", false },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (processSpace ? "ProcessSpaceKey" : "no ProcessSpaceKey");
+        SCOPED_TRACE (c.mode);
+        const auto processSpace = c.processSpace;
         build ("const var events = [];\ninline function onTable(e) { events.push(e.Type + \" \" + e.rowIndex + \" \" + e.columnID); }\n"
-               "const var V = Content.addViewport(\"V\", 0, 0);\n"
-               "V.setTableMode({\"ProcessSpaceKey\": " + juce::String (processSpace ? "true" : "false") + "});\n" + columns);
+               "const var V = Content.addViewport(\"V\", 0, 0);\n" + juce::String (c.mode) + columns);
 
         const auto viewed = shownTable (wrapperOf<ViewportWrapper> ("V"));
         ASSERT_TRUE (viewed.isComplete());
