@@ -74,6 +74,7 @@ ScriptTableListModel::ScriptTableListModel (ProcessorWithScriptingContent* p, co
     : SimpleTimer (tableModelUpdaterOf (p), false),
       processor (p),
       tableMetadata (metadata),
+      processSpaceKey ((bool) metadata.getProperty ("ProcessSpaceKey", false)),
       tableCallback (p, nullptr, juce::var(), 1),
       sortCallback (p, nullptr, juce::var(), 2)
 {
@@ -450,7 +451,7 @@ bool ScriptTableListModel::moveClickedColumn (int direction)
 
 bool ScriptTableListModel::spaceKeyPressed()
 {
-    if (! (bool) tableMetadata.getProperty ("ProcessSpaceKey", false))
+    if (! processSpaceKey)
         return false;
 
     sendCallback (clickedCell.y, clickedCell.x, getRowObject (clickedCell.y), EventType::SpaceKey);

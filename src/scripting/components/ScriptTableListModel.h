@@ -217,7 +217,8 @@ public:
     */
     bool moveClickedColumn (int direction);
 
-    /** The space key: a SpaceKey event for the clicked cell when "ProcessSpaceKey" is set;
+    /** The space key: a SpaceKey event for the clicked cell when the table mode was set with
+        "ProcessSpaceKey" (a later change of that object counts for nothing);
         false (not used) otherwise.
     */
     bool spaceKeyPressed();
@@ -247,6 +248,7 @@ public:
 
     /** The last clicked or selected cell (1-based column id, row). */
     juce::Point<int> getClickedCell() const noexcept        { return clickedCell; }
+    void setClickedCell (juce::Point<int> cell) noexcept    { clickedCell = cell; }
 
 private:
     struct PendingEvent
@@ -261,6 +263,7 @@ private:
 
     ProcessorWithScriptingContent* const processor;
     const juce::var tableMetadata;
+    const bool processSpaceKey;     // "ProcessSpaceKey" as the table mode gave it
     int sliderRangeIdSet = 0;
     juce::var columnMetadata;
     juce::Array<int> cellTypes;

@@ -150,7 +150,7 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
         return false;
 
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temp.getTemporary(), 65536);
+        auto stream = std::make_unique<juce::FileOutputStream> (temp.getTemporary(), 16384);
 
         if (! stream->openedOk())
             return false;

@@ -632,4 +632,23 @@ void ScriptTableListBoxModel::mouseExit (const juce::MouseEvent&)
     hoverCell = { 0, -1 };
 }
 
+void ScriptTableListBoxModel::mouseDown (const juce::MouseEvent& e)
+{
+    bool onScrollBar = false;
+
+    // A button or slider cell handles its own press; one on a scroll bar keeps the clicked cell.
+    for (auto* c = e.originalComponent; c != nullptr && c != table.getComponent(); c = c->getParentComponent())
+    {
+        if (dynamic_cast<juce::Button*> (c) != nullptr || dynamic_cast<juce::Slider*> (c) != nullptr)
+            return;
+
+        onScrollBar = onScrollBar || dynamic_cast<juce::ScrollBar*> (c) != nullptr;
+    }
+
+    if (! onScrollBar)
+        model->setClickedCell (hoverCell);
+
+    repaintRow (hoverCell.y);
+}
+
 } // namespace kobu

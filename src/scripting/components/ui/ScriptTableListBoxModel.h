@@ -26,13 +26,14 @@ namespace kobu
     to the parent's look-and-feel when that implements LookAndFeelMethods, and draws the
     default header otherwise.
 
-    The hovered cell follows the mouse (the whole row, or the cell in multi-column tables).
+    The hovered cell follows the mouse (the whole row, or the cell in multi-column tables);
+    a press anywhere but on a button or slider cell or a scroll bar makes it the clicked cell.
     The left and right arrows move the clicked cell between the columns, the space key sends
     a SpaceKey event when the table asks for it (keys with modifiers are left to the table).
     Message thread only.
 */
 class ScriptTableListBoxModel : public juce::TableListBoxModel,
-                                private juce::MouseListener,
+                                public juce::MouseListener,
                                 public juce::KeyListener
 {
 public:
@@ -149,6 +150,7 @@ private:
     void mouseMove (const juce::MouseEvent& e) override      { updateHover (e); }
     void mouseEnter (const juce::MouseEvent& e) override     { updateHover (e); }
     void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
     void repaintRow (int row);
 
     /** Writes a cell component's value into the row and sends its event. */

@@ -3,6 +3,7 @@
 #include "identifiers/StaticTypefaces.h"
 
 #include "scripting/components/ScriptLabel.h"
+#include "scripting/components/ui/DummyComponent.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "ui/css/CSSRootComponent.h"
@@ -15,22 +16,6 @@ namespace kobu::ScriptCreatedComponentWrappers
 
 namespace
 {
-    /** The content of a plain viewport until its child component is put there. */
-    struct ViewportPlaceholderContent : public juce::Component
-    {
-        ViewportPlaceholderContent()                        { setSize (4000, 4000); }
-
-        void paint (juce::Graphics& g) override
-        {
-            g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 0x33), 0.0f, 0.0f,
-                                                     juce::Colours::black.withAlpha ((juce::uint8) 0x33),
-                                                     (float) getWidth(), (float) getHeight(), false));
-            g.fillAll();
-            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
-            g.drawRect (getLocalBounds(), 1);
-        }
-    };
-
     juce::Colour viewportColourOf (const ViewportWrapper::ScriptComponent& c, int index)
     {
         return juce::Colour (getColourValueFromVar (c.getPropertyValueByIndex (index)));
@@ -243,7 +228,7 @@ ViewportWrapper::ViewportWrapper (Holder& holder, int index)
         if (vp != nullptr)
             viewport->setName (vp->getName().toString());
 
-        viewport->setViewedComponent (new ViewportPlaceholderContent(), true);
+        viewport->setViewedComponent (new DummyComponent(), true);
         scrollingViewport = viewport.get();
         widget = std::move (viewport);
     }
@@ -421,8 +406,11 @@ void ViewportWrapper::updateWidgetValue (const juce::var& newValue)
         if (list->isRowSelected (row))
             return;
 
-        // Single selection: the row replaces the selection, without scrolling to it.
-        list->selectRow (row, true, true);
+        // The row replaces the selection, or joins it in a table that selects several rows;
+        // the list does not scroll to it.
+        const auto addsToSelection = mode == Mode::Table && tableModel != nullptr
+                                      && (bool) tableModel->getModel().getTableMetadata().getProperty ("MultiSelection", false);
+        list->selectRow (row, true, ! addsToSelection);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/components/ScriptedViewport.h"
+#include "scripting/components/ui/DummyComponent.h"
 #include "scripting/components/ui/ViewportWrapper.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
@@ -29,6 +30,21 @@ namespace
         "V.setTableRowData([{\"Name\": \"Grand\", \"Gain\": 0.8, \"On\": true}, {\"Name\": \"Upright\", \"Gain\": 0.3, \"On\": false},\n"
         "                   {\"Name\": \"Felt\", \"Gain\": 0.5, \"On\": true}]);\n"
         "V.setTableCallback(onTable);\n";
+
+    /** The table of a viewport wrapper as a script built it: its wrapper, the table's model and the table. */
+    struct ShownTable
+    {
+        ViewportWrapper* wrapper = nullptr;
+        ScriptTableListBoxModel* model = nullptr;
+        juce::TableListBox* table = nullptr;
+
+        bool isComplete() const noexcept    { return wrapper != nullptr && model != nullptr && table != nullptr; }
+    };
+
+    ShownTable shownTable (ViewportWrapper* w)
+    {
+        return { w, w != nullptr ? w->getTableModel() : nullptr, w != nullptr ? w->getTable() : nullptr };
+    }
 } // namespace
 
 TEST_F (WrapperTest, AListShowsTheItemLinesAndClicksReachTheControlCallback)
@@ -346,6 +362,11 @@ TEST_F (WrapperTest, APlainViewportKeepsItsScrollPositionInStepWithTheProperties
     auto* v = dynamic_cast<ScriptingApi::Content::ScriptedViewport*> (component ("V"));
     ASSERT_TRUE (viewport != nullptr && v != nullptr);
 
+    // Until the content component puts the viewport's child there, the placeholder of 4000 x 4000.
+    auto* placeholder = dynamic_cast<DummyComponent*> (viewport->getViewedComponent());
+    ASSERT_NE (placeholder, nullptr);
+    EXPECT_EQ (placeholder->getBounds(), juce::Rectangle<int> (0, 0, 4000, 4000));
+
     viewport->setViewPosition (0, 4000);
     EXPECT_DOUBLE_EQ ((double) v->getPropertyValue ("viewPositionY"), 1.0);
     EXPECT_EQ (std::get<1> (v->getPositionBroadcaster().getLastValue()), 1.0) << "the pair the widgets would get";
@@ -444,19 +465,26 @@ TEST_F (WrapperTest, ArrowsMoveTheClickedCellOverFocusableColumnsAndSpaceSendsIt
         "V.setTableRowData([{\"A\": 1, \"B\": 2, \"C\": 3}, {\"A\": 4, \"B\": 5, \"C\": 6}]);\n"
         "V.setTableCallback(onTable);\n";
 
-    for (const bool processSpace : { true, false })
-    {
-        SCOPED_TRACE (processSpace ? "ProcessSpaceKey" : "no ProcessSpaceKey");
-        build ("const var events = [];\ninline function onTable(e) { events.push(e.Type + \" \" + e.rowIndex + \" \" + e.columnID); }\n"
-               "const var V = Content.addViewport(\"V\", 0, 0);\n"
-               "V.setTableMode({\"ProcessSpaceKey\": " + juce::String (processSpace ? "true" : "false") + "});\n" + columns);
+    // The table takes "ProcessSpaceKey" when its mode is set: a later change of the object
+    // that the script gave changes nothing.
+    struct Case { const char* mode; bool processSpace; };
+    const Case cases[] = {
+        { "V.setTableMode({\"ProcessSpaceKey\": true});\n",                                           true },
+        { "V.setTableMode({\"ProcessSpaceKey\": false});\n",                                          false },
+        { "const var mode = {\"ProcessSpaceKey\": false};\nV.setTableMode(mode);\nmode.ProcessSpaceKey = true;\n", false },
+    };
 
-        auto* w = wrapperOf<ViewportWrapper> ("V");
-        ASSERT_NE (w, nullptr);
-        auto* model = w->getTableModel();
-        auto* table = w->getTable();
-        ASSERT_NE (model, nullptr);
-        ASSERT_NE (table, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        const auto processSpace = c.processSpace;
+        build ("const var events = [];\ninline function onTable(e) { events.push(e.Type + \" \" + e.rowIndex + \" \" + e.columnID); }\n"
+               "const var V = Content.addViewport(\"V\", 0, 0);\n" + juce::String (c.mode) + columns);
+
+        const auto viewed = shownTable (wrapperOf<ViewportWrapper> ("V"));
+        ASSERT_TRUE (viewed.isComplete());
+        auto* model = viewed.model;
+        auto* table = viewed.table;
 
         model->cellClicked (1, 1, mouseEventOn (*table, { 10.0f, 40.0f }));
 
@@ -479,6 +507,91 @@ TEST_F (WrapperTest, ArrowsMoveTheClickedCellOverFocusableColumnsAndSpaceSendsIt
             ? R"(["Click 1 A", "Selection 1 C", "Selection 1 C", "Selection 1 A", "SpaceKey 1 A"])"
             : R"(["Click 1 A", "Selection 1 C", "Selection 1 C", "Selection 1 A"])";
         EXPECT_EQ (juce::JSON::toString (get ("events"), true), expected);
+    }
+}
+
+TEST_F (WrapperTest, AValueFromTheScriptSelectsItsRowAloneOrBesideTheOthersOfAMultiSelectionTable)
+{
+    struct Case { const char* multiSelection; bool firstStaysSelected; };
+    const Case cases[] = { { "false", false }, { "true", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("MultiSelection ") + c.multiSelection);
+        build (juce::String ("const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 200);\nV.set(\"height\", 120);\n"
+                             "V.setTableMode({\"MultiSelection\": ") + c.multiSelection + "});\n"
+               "V.setTableColumns([{\"ID\": \"A\", \"Width\": 100}]);\n"
+               "V.setTableRowData([{\"A\": 1}, {\"A\": 2}, {\"A\": 3}]);\n");
+
+        const auto viewed = shownTable (wrapperOf<ViewportWrapper> ("V"));
+        ASSERT_TRUE (viewed.isComplete());
+        auto* table = viewed.table;
+
+        table->selectRow (0);
+        ASSERT_TRUE (run ("V.setValue(2);").wasOk());
+        deliverPropertyChanges();
+        ASSERT_TRUE (runMessageLoopUntil ("row 2 selected", [table] { return table->isRowSelected (2); }));
+        EXPECT_EQ (table->isRowSelected (0), c.firstStaysSelected);
+        EXPECT_FALSE (table->isRowSelected (1));
+        shown.reset();
+    }
+}
+
+TEST_F (WrapperTest, APressOffTheCellComponentsMakesTheHoveredCellTheClickedOne)
+{
+    // Row 1 has no value in column C: a press there is no cell click, but the keys that
+    // follow act on that cell. A press on a button cell or on the scroll bar leaves the
+    // clicked cell where the last click put it.
+    struct Case { const char* pressedOn; const char* expected; };
+    const Case cases[] = {
+        { "empty cell", R"(["SpaceKey 1 C"])" },
+        { "button",     R"(["SpaceKey 0 A"])" },
+        { "scroll bar", R"(["SpaceKey 0 A"])" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pressedOn);
+        build ("const var events = [];\n"
+               "inline function onTable(e) { if (e.Type == \"SpaceKey\") events.push(e.Type + \" \" + e.rowIndex + \" \" + e.columnID); }\n"
+               "const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 300);\nV.set(\"height\", 100);\n"
+               "V.setTableMode({\"MultiColumnMode\": true, \"ProcessSpaceKey\": true});\n"
+               "V.setTableColumns([{\"ID\": \"A\", \"Width\": 100}, {\"ID\": \"B\", \"Type\": \"Button\", \"Width\": 100},"
+               " {\"ID\": \"C\", \"Width\": 100}]);\n"
+               "V.setTableRowData([{\"A\": 1, \"B\": true, \"C\": 3}, {\"A\": 4, \"B\": false}]);\n"
+               "V.setTableCallback(onTable);\n");
+
+        const auto viewed = shownTable (wrapperOf<ViewportWrapper> ("V"));
+        ASSERT_TRUE (viewed.isComplete());
+        auto* model = viewed.model;
+        auto* table = viewed.table;
+
+        model->cellClicked (0, 1, mouseEventOn (*table, { 10.0f, 30.0f }));
+
+        const auto pressed = juce::String (c.pressedOn);
+        const auto position = table->getCellPosition (pressed == "button" ? 2 : 3, 1, true).getCentre();
+        juce::Component* target = table->getComponentAt (position);
+
+        if (pressed == "button")
+            target = table->getCellComponent (2, 1);
+        else if (pressed == "scroll bar")
+            target = &table->getVerticalScrollBar();
+
+        ASSERT_NE (target, nullptr);
+        ASSERT_NE (target, table);
+
+        // The table's own mouse listener, as the table calls it for the press of a child.
+        auto& listener = static_cast<juce::MouseListener&> (*model);
+        const auto press = mouseEventOn (*target, target->getLocalPoint (table, position).toFloat());
+        listener.mouseMove (press);
+        EXPECT_EQ (model->getHoverCell(), juce::Point<int> (pressed == "button" ? 2 : 3, 1));
+
+        listener.mouseDown (press);
+        EXPECT_TRUE (model->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey), table));
+
+        waitForScriptThread();
+        EXPECT_EQ (juce::JSON::toString (get ("events"), true), juce::String (c.expected));
+        shown.reset();
     }
 }
 
