@@ -209,6 +209,8 @@ TEST (GlobalRoutingNodeEditors, ChoosersListFittingSlotsAndNewSlotsReachEveryEdi
     EXPECT_EQ (receiveEditor.getStatusText(), "Connected to `s`");
     EXPECT_TRUE (sendEditor.getMeter().isVisible());
     EXPECT_EQ (sendEditor.getMeter().type, kobu::VuMeter::StereoHorizontal) << "a two-channel slot";
+    EXPECT_EQ (sendEditor.getMeter().getFirstLevel(), -100.0f) << "a stereo meter starts silent";
+    EXPECT_EQ (sendEditor.getMeter().getSecondLevel(), -100.0f);
 
     // A receive put on a slot of other specs elsewhere shows the mismatch instead.
     receive->setNodeProperty ("Connection", "mono");
