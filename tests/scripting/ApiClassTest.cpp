@@ -206,8 +206,12 @@ TEST (ApiClassTest, CallsOutsideTheTablesYieldVoidWithoutCalling)
     const Case cases[] = { { 0, 6 }, { 0, -1 }, { -1, 1 }, { 64, 1 }, { 1, 1 }, { 0, 0 } };
 
     for (const auto& c : cases)
+    {
         EXPECT_TRUE (o.callFunction (c.index, args, c.numArgs).isVoid()) << c.index << " " << c.numArgs;
+        EXPECT_EQ (o.getFunction (c.numArgs, c.index), nullptr) << c.index << " " << c.numArgs;
+    }
 
+    EXPECT_EQ (o.getFunction (1, 0), reinterpret_cast<kobu::ApiClass::GenericFunction> (returnOne));
     EXPECT_EQ ((int) o.callFunction (0, args, 1), 1);
 }
 

@@ -488,7 +488,7 @@ TEST_F (ScriptBroadcasterComponentTest, CallSitesAndCallbackOwnersBecomeSourcesT
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (b.addLocationForFunctionCall (c.member, { c.file, c.position }), c.added) << c.name;
+        EXPECT_EQ (b.recordCallLocation (c.member, { c.file, c.position }), c.added) << c.name;
         auto* calls = b.getFirstSourceOfType<ScriptBroadcaster::ScriptCallListener>();
         ASSERT_NE (calls, nullptr) << c.name;
         EXPECT_EQ (calls->getItemTypeId(), juce::Identifier ("ScriptFunctionCalls")) << c.name;

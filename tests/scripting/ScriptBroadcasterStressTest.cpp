@@ -551,7 +551,7 @@ TEST (ScriptBroadcasterStress, CallSitesAreRecordedOnTheScriptThreadWhileTheMapR
     ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, juce::Array<juce::var> { "a" }));
 
     // The source is there before the threads start; its call sites grow under them.
-    ASSERT_TRUE (broadcaster->addLocationForFunctionCall ("sendMessage", {}));
+    ASSERT_TRUE (broadcaster->recordCallLocation ("sendMessage", {}));
     auto* calls = broadcaster->getFirstSourceOfType<ScriptBroadcaster::ScriptCallListener>();
     ASSERT_NE (calls, nullptr);
 
@@ -564,7 +564,7 @@ TEST (ScriptBroadcasterStress, CallSitesAreRecordedOnTheScriptThreadWhileTheMapR
 
         for (int round = 0; round < numRounds; ++round)
             for (int place = 1; place <= numPlaces; ++place)
-                broadcaster->addLocationForFunctionCall (place % 2 == 0 ? "sendMessage" : "a", { {}, place * 10 });
+                broadcaster->recordCallLocation (place % 2 == 0 ? "sendMessage" : "a", { {}, place * 10 });
 
         recording.store (false);
     });

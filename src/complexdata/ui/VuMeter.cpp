@@ -44,6 +44,13 @@ void VuMeter::setPeak (float first, float second)
     repaint();
 }
 
+void VuMeter::setLevels (float first, float second)
+{
+    left = first;
+    right = second;
+    repaint();
+}
+
 void VuMeter::paint (juce::Graphics& g)
 {
     auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());

@@ -52,6 +52,11 @@ public:
 
     void setPeak (float first, float second = 0.0f);
 
+    /** Shows the levels as given (linear for single meters, decibels for two-level ones),
+        without the fall that setPeak() lets a two-level meter take; repaints.
+    */
+    void setLevels (float first, float second = 0.0f);
+
     /** The level(s) shown: linear for single meters, decibels (-100 ... 0) for two-level ones;
         both start at 0.
     */

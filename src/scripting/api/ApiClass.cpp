@@ -141,12 +141,17 @@ juce::var ApiClass::getConstantValue (int index) const
     return juce::isPositiveAndBelow (index, numConstants) ? constants[index].value : juce::var();
 }
 
-juce::var ApiClass::callFunction (int index, const juce::var* a, int numArgs)
+ApiClass::GenericFunction ApiClass::getFunction (int numArgs, int index) const noexcept
 {
     if (methods == nullptr || ! juce::isPositiveAndNotGreaterThan (numArgs, maxArguments) || ! juce::isPositiveAndBelow (index, maxMethodsPerTable))
-        return {};
+        return nullptr;
 
-    auto f = methods->functions[(size_t) numArgs][(size_t) index];
+    return methods->functions[(size_t) numArgs][(size_t) index];
+}
+
+juce::var ApiClass::callFunction (int index, const juce::var* a, int numArgs)
+{
+    const auto f = getFunction (numArgs, index);
 
     if (f == nullptr)
         return {};

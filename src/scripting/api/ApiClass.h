@@ -171,6 +171,11 @@ public:
     /** The declared number of constants. */
     int getNumConstants() const noexcept                            { return numConstants; }
 
+    /** The function in a slot of the table of numArgs arguments, or null when the slot is out
+        of range or free (the call nodes call it through callFunction()).
+    */
+    GenericFunction getFunction (int numArgs, int index) const noexcept;
+
     /** Calls the method in a slot with the first numArgs values: the result, or void when the
         number of arguments or the slot is out of range or holds no method.
     */

@@ -37,7 +37,7 @@ public:
         nothing. Called on the thread that runs the script, for every evaluation of the call,
         so an override keeps it cheap.
     */
-    virtual bool addLocationForFunctionCall (const juce::Identifier& /*methodId*/, const Location& /*callLocation*/)
+    virtual bool recordCallLocation (const juce::Identifier& /*methodId*/, const Location& /*callLocation*/)
     {
         return false;
     }

@@ -253,7 +253,7 @@ juce::var ScriptBroadcaster::toVarArray (const juce::Array<juce::Identifier>& id
     return juce::var (list);
 }
 
-bool ScriptBroadcaster::addLocationForFunctionCall (const juce::Identifier& memberId, const Location& callLocation)
+bool ScriptBroadcaster::recordCallLocation (const juce::Identifier& memberId, const Location& callLocation)
 {
     const auto& file = callLocation.fileName;
     const auto charPosition = callLocation.charNumber;

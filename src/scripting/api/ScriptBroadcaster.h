@@ -274,7 +274,7 @@ public:
         "ScriptFunctionCalls" source. True when the call site is new. The script engine calls
         it for every call it evaluates; on the audio thread it records nothing.
     */
-    bool addLocationForFunctionCall (const juce::Identifier& memberId, const Location& callLocation) override;
+    bool recordCallLocation (const juce::Identifier& memberId, const Location& callLocation) override;
 
     /** Another script object uses the broadcaster as its callback of that name: a source that
         shows it is attached.

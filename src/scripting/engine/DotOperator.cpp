@@ -199,7 +199,7 @@ void RootObject::DotOperator::store (const Scope& s, Value&& newValue) const
     if (auto* dotObject = dynamic_cast<AssignableDotObject*> (p.getObject()))
     {
         if (auto* api = dynamic_cast<ConstScriptingObject*> (p.getObject()))
-            api->addLocationForFunctionCall (child, { location.externalFile, location.getByteOffset() });
+            api->recordCallLocation (child, { location.externalFile, location.getByteOffset() });
 
         dotObject->assignDotProperty (child, newValue);
         return;

@@ -11,7 +11,7 @@ namespace kobu
     (native objects through AssignableDotObject, which also answers their reads); assigning a
     member of anything else raises "Cannot assign to this expression!". An assignment to a
     native object that is a ConstScriptingObject reports its place to the object first
-    (ConstScriptingObject::addLocationForFunctionCall).
+    (ConstScriptingObject::recordCallLocation).
 */
 struct KobuJavascriptEngine::RootObject::DotOperator : public Expression
 {

@@ -43,7 +43,7 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
             }
             else if (auto* api = getApiObjectOf (thisObject.getObject()))
             {
-                api->addLocationForFunctionCall (dot->child, { location.externalFile, location.getByteOffset() });
+                api->recordCallLocation (dot->child, { location.externalFile, location.getByteOffset() });
                 return callApiMethod (s, *api, dot->child);
             }
             else if (auto* owner = vantra::ScriptMethodTable::Owner::fromVar (thisObject))

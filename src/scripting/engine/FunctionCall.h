@@ -19,7 +19,7 @@ class ConstScriptingObject;
     with the object as this-value (a cyclic chain is followed at most maxNestingDepth steps);
     a member of an object that scripts cannot extend (a ConstScriptingObject) is one of its
     native methods, called with exactly as many arguments as it takes (the object is told the
-    place of the call first: ConstScriptingObject::addLocationForFunctionCall), and so is a method of a
+    place of the call first: ConstScriptingObject::recordCallLocation), and so is a method of a
     network object (vantra::ScriptMethodTable::Owner); an inline function
     reached through a value is called the same way, with one argument per parameter. A member that a value
     does not have itself is looked up in the root's built-in class objects ("String", "Array",

@@ -209,6 +209,8 @@ TEST (GlobalRoutingNodeEditors, ChoosersListFittingSlotsAndNewSlotsReachEveryEdi
     EXPECT_EQ (receiveEditor.getStatusText(), "Connected to `s`");
     EXPECT_TRUE (sendEditor.getMeter().isVisible());
     EXPECT_EQ (sendEditor.getMeter().type, kobu::VuMeter::StereoHorizontal) << "a two-channel slot";
+    EXPECT_EQ (sendEditor.getMeter().getFirstLevel(), -100.0f) << "a stereo meter starts silent";
+    EXPECT_EQ (sendEditor.getMeter().getSecondLevel(), -100.0f);
 
     // A receive put on a slot of other specs elsewhere shows the mismatch instead.
     receive->setNodeProperty ("Connection", "mono");
@@ -260,6 +262,23 @@ TEST (GlobalRoutingNodeEditors, ChoosersListFittingSlotsAndNewSlotsReachEveryEdi
         }));
         EXPECT_EQ (sendEditor.getSlotSelector().getText(), "fresh");
         EXPECT_FALSE (itemsOf (cableEditor.getSlotSelector()).contains ("fresh")) << "a signal slot is no cable";
+    }
+
+    {
+        // A node moved to another parent may meet other slots: its chooser is rebuilt on the
+        // message thread after the move.
+        sendEditor.getSlotSelector().clear (juce::dontSendNotification);
+        auto tree = send->getValueTree();
+        auto parent = tree.getParent();
+        const auto index = parent.indexOf (tree);
+        parent.removeChild (tree, nullptr);
+        parent.addChild (tree, index, nullptr);
+        ASSERT_NE (sendEditor.getNode(), nullptr);
+        EXPECT_EQ (sendEditor.getSlotSelector().getNumItems(), 0) << "not inside the move";
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the rebuilt list", [&]
+        {
+            return sendEditor.getSlotSelector().getNumItems() > 0;
+        }));
     }
 
     EXPECT_TRUE (kobu::test::paintsSomething (sendEditor));

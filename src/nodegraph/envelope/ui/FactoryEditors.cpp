@@ -28,7 +28,7 @@ void Factory::installEditors()
 
         ExtraComponentCreatorMap::CreatorList creators;
         creators["envelope.simple_ar"] = dynamic::env_display::createExtraComponent;
-        creators["envelope.ahdsr"] = dynamic::ahdsr_display::createExtraComponent;
+        creators["envelope.ahdsr"] = dynamic::ahdsr_display::createAhdsrDisplay;
         ui::addFlexAndVoiceEditors (creators);
         ExtraComponentCreatorMap::addCreators (creators);
     });

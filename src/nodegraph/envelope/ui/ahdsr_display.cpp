@@ -54,7 +54,7 @@ ahdsr_display::ahdsr_display (EnvelopeType* envelope, data::dynamic::displaybuff
 
 ahdsr_display::~ahdsr_display() = default;
 
-juce::Component* ahdsr_display::createExtraComponent (void* holder, kobu::PooledUIUpdater* updater)
+juce::Component* ahdsr_display::createAhdsrDisplay (void* holder, kobu::PooledUIUpdater* updater)
 {
     return new ahdsr_display (findEnvelope (holder), static_cast<data::dynamic::displaybuffer*> (holder), updater);
 }

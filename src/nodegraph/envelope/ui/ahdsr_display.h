@@ -46,7 +46,7 @@ public:
     ~ahdsr_display() override;
 
     /** The editor factory of the node: made for its display-buffer holder. */
-    static juce::Component* createExtraComponent (void* displayBufferHolder, kobu::PooledUIUpdater* updater);
+    static juce::Component* createAhdsrDisplay (void* displayBufferHolder, kobu::PooledUIUpdater* updater);
 
     void timerCallback() override {}
     void paint (juce::Graphics&) override {}

@@ -44,8 +44,9 @@ void GlobalRoutingNodeBase::Editor::refreshConnection()
 
     meter.type = slot->getSpecs().numChannels == 1 ? kobu::VuMeter::SingleLevel : kobu::VuMeter::StereoHorizontal;
 
+    // A stereo meter starts silent rather than falling from where it stood.
     if (meter.type == kobu::VuMeter::StereoHorizontal)
-        meter.setPeak (-100.0f, -100.0f);
+        meter.setLevels (-100.0f, -100.0f);
 
     meter.setVisible (slot->getSendNode() != nullptr && slot->getTargetList().size() > 1);
 }

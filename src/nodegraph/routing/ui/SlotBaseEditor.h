@@ -9,6 +9,7 @@
 #include "nodegraph/routing/ui/RoutingEditorPathFactory.h"
 #include "ui/laf/KobuShapeButton.h"
 #include "ui/laf/VantraComboBoxLookAndFeel.h"
+#include "update/ValueTreeParentListener.h"
 
 namespace vantra::routing
 {
@@ -29,8 +30,7 @@ namespace vantra::routing
 template <class T>
 class SlotBaseEditor : public VantraExtraComponent<NodeBase>,
                        public juce::Value::Listener,
-                       public juce::AsyncUpdater,
-                       private juce::ValueTree::Listener
+                       public juce::AsyncUpdater
 {
 public:
     using SlotType = GlobalRoutingManager::SlotType;
@@ -69,8 +69,9 @@ public:
         if (node != nullptr)
         {
             connectionValue.referTo (getNodePropertyAsValue (*node, "Connection"));
-            watchedTree = node->getValueTree();
-            watchedTree.addListener (this);
+
+            // A node moved into another container may meet other slots.
+            parentListener.setCallback (node->getValueTree(), kobu::valuetree::Asynchronously, [this] { refreshSlotList(); });
         }
 
         connectionValue.addListener (this);
@@ -85,7 +86,7 @@ public:
 
     ~SlotBaseEditor() override
     {
-        watchedTree.removeListener (this);
+        parentListener.cancel();
         connectionValue.removeListener (this);
 
         if (manager != nullptr)
@@ -176,12 +177,9 @@ protected:
     kobu::KobuShapeButton newButton { "new", nullptr, RoutingEditorPathFactory() };
     kobu::KobuShapeButton debugButton { "debug", nullptr, RoutingEditorPathFactory() };
     kobu::VuMeter meter;
+    kobu::valuetree::ParentListener parentListener;
 
 private:
-    void valueTreeParentChanged (juce::ValueTree&) override { triggerAsyncUpdate(); }
-
-    juce::ValueTree watchedTree;
-
     JUCE_DECLARE_WEAK_REFERENCEABLE (SlotBaseEditor)
     JUCE_DECLARE_NON_COPYABLE (SlotBaseEditor)
 };
