@@ -13,7 +13,7 @@ void addFlexAndVoiceEditors (ExtraComponentCreatorMap::CreatorList& creators)
     kobu::RingBufferDisplayFactory::registerCreator (kobu::flex_ahdsr_base::displayPropertyType,
                                                      [] { return std::make_unique<flex_ahdsr_graph>(); });
 
-    creators["envelope.flex_ahdsr"] = dynamic::flex_ahdsr_display::createExtraComponent;
+    creators["envelope.flex_ahdsr"] = dynamic::flex_ahdsr_display::createFlexAhdsrDisplay;
     creators["envelope.voice_manager"] = voice_manager_editor::createExtraComponent;
     creators["envelope.silent_killer"] = voice_manager_editor::createExtraComponent;
     creators["envelope.global_mod_gate"] = ModulationSourceBaseComponent::createExtraComponent;

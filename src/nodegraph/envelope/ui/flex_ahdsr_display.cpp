@@ -25,7 +25,7 @@ flex_ahdsr_display::flex_ahdsr_display (EnvelopeType* envelope, data::dynamic::d
 
 flex_ahdsr_display::~flex_ahdsr_display() = default;
 
-juce::Component* flex_ahdsr_display::createExtraComponent (void* object, kobu::PooledUIUpdater* updater)
+juce::Component* flex_ahdsr_display::createFlexAhdsrDisplay (void* object, kobu::PooledUIUpdater* updater)
 {
     return new flex_ahdsr_display (findEnvelope (object), static_cast<data::dynamic::displaybuffer*> (object), updater);
 }

@@ -35,7 +35,7 @@ public:
     /** The creator the editor map lists for "envelope.flex_ahdsr": object is the node's
         display-buffer holder.
     */
-    static juce::Component* createExtraComponent (void* object, kobu::PooledUIUpdater* updater);
+    static juce::Component* createFlexAhdsrDisplay (void* object, kobu::PooledUIUpdater* updater);
 
     void resized() override;
     void timerCallback() override                       {}
