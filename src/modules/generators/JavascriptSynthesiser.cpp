@@ -181,6 +181,15 @@ VantraVoiceKiller* JavascriptSynthesiser::findVoiceKiller() const
 }
 
 //==============================================================================
+ModulationDisplayValue::QueryFunction::Ptr JavascriptSynthesiser::getModulationQueryFunction (int attributeIndex) const
+{
+    // Attribute 4 on is root parameter 0 on: the network's slots are numbered by parameter.
+    if (attributeIndex < numModulatorSynthParameters)
+        return nullptr;
+
+    return createNetworkModulationQueryFunction (attributeIndex - numModulatorSynthParameters);
+}
+
 float JavascriptSynthesiser::getAttribute (int index) const
 {
     if (index < numModulatorSynthParameters)

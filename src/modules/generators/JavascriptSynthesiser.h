@@ -44,11 +44,11 @@ class JavascriptSynthesiser : public JavascriptProcessor,
                               public brel::Types::VoiceResetter
 {
 public:
-    /** The query function that the script registered for the control with this index. */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
-    {
-        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
-    }
+    /** For an attribute that stands for a root parameter of the active network: the query
+        function of the extra chain (Extra1 or Extra2) that drives that parameter; null for
+        the generator's own attributes and for a parameter that no extra chain drives.
+    */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override;
 
     // The network holder's look-up, not the data holder's (which is private there).
     using ScriptNetworkHolder::getOrCreate;
