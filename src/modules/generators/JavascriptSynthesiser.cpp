@@ -181,13 +181,12 @@ VantraVoiceKiller* JavascriptSynthesiser::findVoiceKiller() const
 }
 
 //==============================================================================
-ModulationDisplayValue::QueryFunction::Ptr JavascriptSynthesiser::getModulationQueryFunction (int attributeIndex) const
+ModulationDisplayValue::QueryFunction::Ptr JavascriptSynthesiser::getModulationQueryFunction (int parameterIndex) const
 {
-    // Attribute 4 on is root parameter 0 on: the network's slots are numbered by parameter.
-    if (attributeIndex < numModulatorSynthParameters)
-        return nullptr;
+    if (auto f = createNetworkModulationQueryFunction (parameterIndex))
+        return f;
 
-    return createNetworkModulationQueryFunction (attributeIndex - numModulatorSynthParameters);
+    return ProcessorWithScriptingContent::getModulationQueryFunction (parameterIndex);
 }
 
 float JavascriptSynthesiser::getAttribute (int index) const

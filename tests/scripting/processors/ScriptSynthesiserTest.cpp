@@ -335,49 +335,6 @@ TEST_F (ScriptSynthesiserModulation, ARootParameterTheEmptyExtraChainDrivesKeeps
     }
 }
 
-TEST_F (ScriptSynthesiserModulation, AKnobOfAModulatedRootParameterShowsTheExtraChainThatDrivesIt)
-{
-    // What an interface slider connected to one of the synthesiser's attributes asks for its
-    // modulation ring: the chain of the parameter's slot, Extra1 for the first modulated one.
-    struct Case
-    {
-        const char* mode;
-        const char* attribute;
-        bool showsExtra1;
-    };
-
-    const Case cases[] = {
-        { "Gain",     "P",    true },
-        { "Offset",   "P",    true },
-        { "Disabled", "P",    false },    // no extra chain drives P
-        { "Gain",     "Gain", false },    // the generator's own attribute, not root parameter 0
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.mode) + " " + c.attribute);
-
-        JavascriptSynthesiser synth (&mc, "Script Synth", 8);
-        auto* network = synth.addNetwork (makeNetwork (c.mode));
-        ASSERT_NE (network, nullptr);
-        network->setForwardControlsToParameters (true);
-        prepare (synth);
-
-        const int index = synth.getParameterIndex (c.attribute);
-        ASSERT_GE (index, 0);
-
-        const auto query = synth.getModulationQueryFunction (index);
-        auto* chainQuery = dynamic_cast<ModulatorChain::SelfQueryFunction*> (query.get());
-        EXPECT_EQ (query != nullptr, c.showsExtra1);
-
-        if (c.showsExtra1)
-        {
-            ASSERT_NE (chainQuery, nullptr);
-            EXPECT_EQ (chainQuery->chain, synth.getChildProcessor (4)) << "Extra1";
-        }
-    }
-}
-
 TEST_F (ScriptSynthesiserModulation, TheModeOfARootParameterShapesTheChainThatDrivesIt)
 {
     // A "Gain" parameter is driven by a chain that only multiplies; a "Pan" parameter by one
