@@ -446,7 +446,7 @@ TEST_F (ScriptBroadcasterComponentTest, MouseEventAndContextMenuSourcesRegisterW
     for (int i = 0; i < 2; ++i)
     {
         const juce::var args[] = { juce::var (c), 1 };
-        orThrow (m.listener.get()).callSync (nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
+        orThrow (m.listener.get()).performCall (nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
     }
 
     EXPECT_EQ (got(), "C1,C1");

@@ -350,10 +350,10 @@ TEST_F (ScriptBroadcasterTest, TheDebugEntriesNameTheArgumentsAndHoldTheBroadcas
 TEST_F (ScriptBroadcasterTest, CalledLikeAFunctionItSendsItsArguments)
 {
     const juce::var args[] = { 8, 9 };
-    EXPECT_TRUE (broadcaster->callSync (nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr).wasOk());
+    EXPECT_TRUE (broadcaster->performCall (nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr).wasOk());
     EXPECT_EQ (target->get(), std::vector<juce::String> { "8,9" });
 
-    const auto wrong = broadcaster->callSync (nullptr, juce::var::NativeFunctionArgs ({}, args, 1), nullptr);
+    const auto wrong = broadcaster->performCall (nullptr, juce::var::NativeFunctionArgs ({}, args, 1), nullptr);
     EXPECT_EQ (wrong.getErrorMessage(), "watcher - argument amount mismatch for connected callback. Expected: 2");
 }
 

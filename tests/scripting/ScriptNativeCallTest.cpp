@@ -120,13 +120,13 @@ TEST_F (ScriptNativeCallTest, CallSyncReportsTheLastErrorAndClearsItAfterASucces
     const juce::var failing (1), passing (0);
     juce::var result = "untouched";
 
-    const auto failed = callable->callSync (&engine, juce::var::NativeFunctionArgs ({}, &failing, 1), &result);
+    const auto failed = callable->performCall (&engine, juce::var::NativeFunctionArgs ({}, &failing, 1), &result);
     ASSERT_TRUE (failed.failed());
     EXPECT_EQ (failed.getErrorMessage(), callable->getLastError());
     EXPECT_TRUE (failed.getErrorMessage().startsWith ("Line 1, column ")) << failed.getErrorMessage();
     EXPECT_TRUE (result.isVoid());
 
-    const auto passed = callable->callSync (&engine, juce::var::NativeFunctionArgs ({}, &passing, 1), &result);
+    const auto passed = callable->performCall (&engine, juce::var::NativeFunctionArgs ({}, &passing, 1), &result);
     EXPECT_TRUE (passed.wasOk());
     EXPECT_TRUE (callable->getLastError().isEmpty());
     EXPECT_EQ ((int) result, 7);

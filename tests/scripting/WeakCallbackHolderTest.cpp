@@ -120,7 +120,7 @@ TEST (WeakCallbackHolder, ACallAfterARecompilationNeverTakesHoldOfAThisObjectTha
         Owner (ProcessorWithScriptingContent* p, const juce::var& f, int& destructions, juce::Result& r)
             : callback (p, nullptr, f, 0), numDestructions (destructions), result (r)
         {
-            callback.setThisObject (this);
+            callback.bindThisObject (this);
         }
 
         ~Owner() override
@@ -181,7 +181,7 @@ TEST (WeakCallbackHolder, ABroadcasterIsNeverKeptAlive)
 
     juce::var broadcaster (new ScriptingObjects::ScriptBroadcaster (&p, 0));
     WeakCallbackHolder h (&p, nullptr, broadcaster, 1);
-    h.keepCallableAlive();
+    h.holdFunctionStrongly();
 
     EXPECT_TRUE (h.isValid());
     EXPECT_FALSE (h.holdsStrongReference());

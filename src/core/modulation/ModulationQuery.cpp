@@ -313,6 +313,23 @@ ModulationDisplayValue::QueryFunction::Ptr ModulatorChain::SpecialQueryFunctions
 }
 
 //==============================================================================
+ModulationDisplayValue::QueryFunction::Ptr ModulatorChain::ExtraModulatorRuntimeTargetSource::createQueryFunction (
+    const ParameterProperties& properties, int parameterIndex, ModulatorChainList& list) const
+{
+    if (! juce::isPositiveAndBelow (parameterIndex, ParameterProperties::numStreamedParameters) || properties.numSlots <= 0)
+        return nullptr;
+
+    const int slot = properties.getSlot (parameterIndex);
+
+    if (! juce::isPositiveAndBelow (slot, getNumChains()))
+        return nullptr;
+
+    if (auto* chain = list.getChain (firstChainIndex + slot))
+        return new ModulatorChain::SelfQueryFunction (chain);
+
+    return nullptr;
+}
+
 void ModulatorChain::ExtraModulatorRuntimeTargetSource::setChains (ModulatorChainList& list, int firstIndex)
 {
     firstChainIndex = firstIndex;

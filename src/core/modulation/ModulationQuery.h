@@ -150,6 +150,14 @@ public:
     */
     static double normaliseStartValue (const juce::NormalisableRange<double>& range, double value) noexcept;
 
+    /** The query function of the bound chain that drives a root parameter of a network with
+        these modulation settings (the chain of the parameter's slot), or null for an index
+        above 15, settings without slots, a parameter without a slot or a slot past the bound
+        chains.
+    */
+    ModulationDisplayValue::QueryFunction::Ptr createQueryFunction (const ParameterProperties& properties, int parameterIndex,
+                                                                    ModulatorChainList& list) const;
+
     /** Connects the network to every bound chain; false when there are none. */
     bool connect (SignalSourceList& target, double sampleRate, int blockSize);
 

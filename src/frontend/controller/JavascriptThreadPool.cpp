@@ -358,9 +358,6 @@ void JavascriptThreadPool::publishFailure (const juce::Result& r, Processor* p)
         b.sendMessage (b.getNumListeners() > 0 ? juce::sendNotificationAsync : juce::dontSendNotification, r.getErrorMessage());
     }
 
-    // A task that the sample-loading thread ran at once is also reported on the console.
-    if (auto* mc = getMainController(); mc != nullptr && mc->getEngineLocks().classifyCurrentThread() == TargetThread::SampleLoadingThread)
-        reportFailure (r, p);
 }
 
 //==============================================================================
@@ -423,7 +420,13 @@ bool JavascriptThreadPool::addTaskInternal (Task&& t)
             if (lowPriority)
                 return pushToQueue (std::move (t), true);
 
-            runAtOnce (t);
+            // Whatever failure a task that the loading thread runs at once meets also goes to
+            // the console, also one of a module that has gone meanwhile.
+            Task::Run run;
+
+            if (const auto r = t.callWithResult (*this, run); r.failed())
+                reportFailure (r, t.processor.get());
+
             return true;
         }
 

@@ -181,6 +181,14 @@ VantraVoiceKiller* JavascriptSynthesiser::findVoiceKiller() const
 }
 
 //==============================================================================
+ModulationDisplayValue::QueryFunction::Ptr JavascriptSynthesiser::getModulationQueryFunction (int parameterIndex) const
+{
+    if (auto f = createNetworkModulationQueryFunction (parameterIndex))
+        return f;
+
+    return ProcessorWithScriptingContent::getModulationQueryFunction (parameterIndex);
+}
+
 float JavascriptSynthesiser::getAttribute (int index) const
 {
     if (index < numModulatorSynthParameters)

@@ -44,11 +44,12 @@ class JavascriptSynthesiser : public JavascriptProcessor,
                               public brel::Types::VoiceResetter
 {
 public:
-    /** The query function that the script registered for the control with this index. */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
-    {
-        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
-    }
+    /** Asked for a root parameter of the active network by its position (the graph editor's
+        knob of a parameter with external modulation): the query function of the extra chain
+        (Extra1 or Extra2) that drives it; for a parameter that no extra chain drives, the
+        query function that the script registered for the control at that index.
+    */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int parameterIndex) const override;
 
     // The network holder's look-up, not the data holder's (which is private there).
     using ScriptNetworkHolder::getOrCreate;

@@ -48,8 +48,11 @@ void ScriptModulatorObjects::registerApiObjects (KobuJavascriptEngine& engine, P
     engineObject = new ScriptingApi::Engine (&content);
     synth = new ScriptingApi::Synth (&content, message.get(), findOwnerSynth (modulator));
 
+    // The order is the one the script editor lists them in.
     engine.registerApiObject (message.get());
     engine.registerApiObject (engineObject.get());
+    engine.registerApiObject (new ScriptingApi::Console (&content));
+    engine.registerApiObject (new ScriptingApi::ModulatorApi (&modulator));
 
     if (withSettingsFilesAndThreads)
     {
@@ -58,8 +61,6 @@ void ScriptModulatorObjects::registerApiObjects (KobuJavascriptEngine& engine, P
         engine.registerApiObject (new ScriptingApi::Threads (&content));
     }
 
-    engine.registerApiObject (new ScriptingApi::Console (&content));
-    engine.registerApiObject (new ScriptingApi::ModulatorApi (&modulator));
     engine.registerApiObject (synth.get());
 }
 

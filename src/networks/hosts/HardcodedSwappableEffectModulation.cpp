@@ -94,19 +94,9 @@ ModulationDisplayValue::QueryFunction::Ptr HardcodedSwappableEffect::createModul
                                                                                                      const ModulatorChain::ExtraModulatorRuntimeTargetSource& source) const
 {
     ReadWriteSpinLock::ScopedReadLock sl (networkLock);
-    const auto& mp = getChosenModulationProperties();
-
-    if (! juce::isPositiveAndBelow (parameterIndex, 16) || mp.numSlots <= 0)
-        return nullptr;
-
-    const int slot = mp.getSlot (parameterIndex);
-
-    if (! juce::isPositiveAndBelow (slot, source.getNumChains()))
-        return nullptr;
 
     if (auto* chains = const_cast<HardcodedSwappableEffect*> (this)->getModulationChains())
-        if (auto* chain = chains->getChain (getModulationChainIndex (slot)))
-            return new ModulatorChain::SelfQueryFunction (chain);
+        return source.createQueryFunction (getChosenModulationProperties(), parameterIndex, *chains);
 
     return nullptr;
 }

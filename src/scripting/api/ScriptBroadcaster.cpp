@@ -287,7 +287,7 @@ bool ScriptBroadcaster::hasSourcesThatSend() const
     return false;
 }
 
-void ScriptBroadcaster::addAsSource (DebugableObjectBase* owner, const juce::Identifier& callbackId)
+void ScriptBroadcaster::noteCallbackSource (DebugableObjectBase* owner, const juce::Identifier& callbackId)
 {
     auto* source = new DebugableObjectListener (*this, owner, callbackId);
     sources.add (source);
@@ -644,7 +644,7 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptBroadcaster::getChil
     return new LambdaValueInformation (valueFunction, juce::Identifier ("%PARENT%." + name), {}, getTypeNumber(), getLocation());
 }
 
-juce::Result ScriptBroadcaster::callSync (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs& args, juce::var*)
+juce::Result ScriptBroadcaster::performCall (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs& args, juce::var*)
 {
     // A radio group takes every value call: a button switched on sends its position.
     if (auto* group = getFirstSourceOfType<RadioGroupListener>())

@@ -279,7 +279,7 @@ public:
     /** Another script object uses the broadcaster as its callback of that name: a source that
         shows it is attached.
     */
-    void addAsSource (DebugableObjectBase* owner, const juce::Identifier& callbackId) override;
+    void noteCallbackSource (DebugableObjectBase* owner, const juce::Identifier& callbackId) override;
 
     //==============================================================================
     /** The arguments follow from the default values: an object with "id" and "args" names
@@ -372,7 +372,7 @@ public:
         once when no source but the call sites is attached. A call with another number of
         arguments fails.
     */
-    juce::Result callSync (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs& args, juce::var* returnValue) override;
+    juce::Result performCall (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs& args, juce::var* returnValue) override;
 
     bool isRealtimeSafe() const override                             { return realtimeMode; }
     bool allowsStrongReference() const override                     { return false; }

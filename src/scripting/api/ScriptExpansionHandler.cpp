@@ -167,9 +167,9 @@ void ScriptExpansionHandler::setExpansionCallback (const juce::var& f)
     if (callback.isValid())
     {
         expansionCallback = std::move (callback);
-        expansionCallback.keepCallableAlive();
+        expansionCallback.holdFunctionStrongly();
         expansionCallback.registerAsCallbackSource (this, "onExpansionLoad");
-        expansionCallback.setThisObject (this);
+        expansionCallback.bindThisObject (this);
     }
 
     expansionCallback.setHighPriority (true);
@@ -183,7 +183,7 @@ void ScriptExpansionHandler::setErrorFunction (const juce::var& f)
     if (callback.isValid())
     {
         errorFunction = std::move (callback);
-        errorFunction.keepCallableAlive();
+        errorFunction.holdFunctionStrongly();
         errorFunction.registerAsCallbackSource (this, "errorFunction");
     }
 
@@ -360,9 +360,9 @@ void ScriptExpansionHandler::setInstallCallback (const juce::var& f)
         return;
 
     installCallback = std::move (callback);
-    installCallback.keepCallableAlive();
+    installCallback.holdFunctionStrongly();
     installCallback.registerAsCallbackSource (this, "onExpansionInstall");
-    installCallback.setThisObject (this);
+    installCallback.bindThisObject (this);
 }
 
 void ScriptExpansionHandler::setInstallFullDynamics (bool shouldInstallFullDynamics)

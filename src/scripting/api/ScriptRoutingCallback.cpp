@@ -9,11 +9,11 @@ ScriptRoutingCallback::ScriptRoutingCallback (ProcessorWithScriptingContent* pro
                                               const juce::var& function, int numArguments, Priority priority)
     : holder (processor, owner, function, numArguments)
 {
-    holder.keepCallableAlive();
+    holder.holdFunctionStrongly();
     holder.setHighPriority (priority == Priority::high);
 
     if (owner != nullptr)
-        holder.setThisObject (owner);
+        holder.bindThisObject (owner);
 }
 
 std::unique_ptr<RoutingScriptCallback> ScriptRoutingCallback::make (ProcessorWithScriptingContent* processor, ApiClass* owner,

@@ -240,7 +240,7 @@ void ScriptUserPresetHandler::setCallback (WeakCallbackHolder& holder, const juc
                                            const juce::Identifier& name)
 {
     holder = WeakCallbackHolder (getScriptProcessor(), this, f, numArguments);
-    holder.keepCallableAlive();
+    holder.holdFunctionStrongly();
     holder.registerAsCallbackSource (this, name);
 }
 

@@ -20,7 +20,7 @@ public:
           callback (parent.getScriptProcessor(), &parent, f, 2),
           dispatchType (type)
     {
-        callback.keepCallableAlive();
+        callback.holdFunctionStrongly();
         callback.registerAsCallbackSource (&parent, "automationCallback");
 
         listener = std::make_unique<dispatch::SingleValueSource<float>::Listener> (

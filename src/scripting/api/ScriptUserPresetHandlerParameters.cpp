@@ -98,7 +98,7 @@ public:
           second (makeArgument()),
           function (h.getScriptProcessor(), &h, f, 2)
     {
-        function.keepCallableAlive();
+        function.holdFunctionStrongly();
     }
 
     CustomSorter (const CustomSorter&) = default;

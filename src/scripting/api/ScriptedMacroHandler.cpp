@@ -256,7 +256,7 @@ void ScriptedMacroHandler::setUpdateCallback (const juce::var& f)
         return;
 
     updateCallback = std::move (holder);
-    updateCallback.keepCallableAlive();
+    updateCallback.holdFunctionStrongly();
     updateCallback.registerAsCallbackSource (this, "onMacroConnectionUpdate");
 
     const auto current = getMacroDataObject();

@@ -149,7 +149,7 @@ void ScriptedMidiAutomationHandler::setUpdateCallback (const juce::var& f)
         return;
 
     updateCallback = std::move (holder);
-    updateCallback.keepCallableAlive();
+    updateCallback.holdFunctionStrongly();
     updateCallback.registerAsCallbackSource (this, "onMidiAutomationUpdate");
 
     const auto current = getAutomationDataObject();

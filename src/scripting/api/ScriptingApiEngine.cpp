@@ -220,7 +220,7 @@ namespace
         juce::var showYesNoWindow (ApiClass* o, V title, V text, V function)
         {
             auto holder = std::make_shared<WeakCallbackHolder> (engineOf (o).getScriptProcessor(), o, function, 1);
-            holder->keepCallableAlive();
+            holder->holdFunctionStrongly();
 
             PresetHandler::showYesNoWindowAsync (title.toString(), text.toString(), PresetHandler::Question, [holder] (bool ok)
             {

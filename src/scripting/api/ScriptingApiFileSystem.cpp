@@ -331,7 +331,7 @@ void FileSystem::browseInternally (const juce::File& startFolder, bool saveMode,
 
     auto holder = std::make_shared<WeakCallbackHolder> (getScriptProcessor(), this, callback, 1);
     holder->setHighPriority (true);
-    holder->keepCallableAlive();
+    holder->holdFunctionStrongly();
 
     DesktopServices::DialogOptions options;
     options.startFolder = startFolder;

@@ -349,7 +349,7 @@ void Message::setAllNotesOffCallback (const juce::var& f)
         return;
     }
 
-    holder->keepCallableAlive();
+    holder->holdFunctionStrongly();
     allNotesOffCallback = std::move (holder);
 }
 

@@ -152,7 +152,7 @@ Server::Server (ProcessorWithScriptingContent* processor)
     {
         auto& s = serverOf (o);
         WeakCallbackHolder newCallback (s.getScriptProcessor(), &s, callback, 1);
-        newCallback.keepCallableAlive();
+        newCallback.holdFunctionStrongly();
         s.serverCallback = std::move (newCallback);
         return juce::var::undefined();
     });

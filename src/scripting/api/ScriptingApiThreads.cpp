@@ -155,7 +155,7 @@ bool Threads::killVoicesAndCall (ProcessorWithScriptingContent* p, ApiClass* thi
     if (mc == nullptr || ! holder->isValid())
         return false;
 
-    holder->keepCallableAlive();
+    holder->holdFunctionStrongly();
 
     auto task = [holder, mc] (Processor*) -> SafeFunctionCall::Status
     {

@@ -22,7 +22,7 @@ juce::ReferenceCountedObject* WeakCallbackHolder::CallableObject::getSelf()
     return self;
 }
 
-juce::Result WeakCallbackHolder::CallableObject::callSync (KobuJavascriptEngine* e, const juce::var::NativeFunctionArgs& args,
+juce::Result WeakCallbackHolder::CallableObject::performCall (KobuJavascriptEngine* e, const juce::var::NativeFunctionArgs& args,
                                                            juce::var* returnValue)
 {
     const juce::var function (getSelf());
@@ -61,7 +61,7 @@ WeakCallbackHolder::WeakCallbackHolder (ProcessorWithScriptingContent* processor
     if (auto* c = dynamic_cast<CallableObject*> (callback.getObject()))
     {
         callable = c;
-        c->storeCapturedLocals (capturedValues, true);
+        c->transferCapturedLocals (capturedValues, true);
 
         // A function that only the handed-over value holds (an anonymous one, which besides
         // that is held by nothing but the code that defines it) would go with that value: the
@@ -219,9 +219,9 @@ juce::Result WeakCallbackHolder::callSyncWithArgs (const juce::var::NativeFuncti
         if (auto* c = callable.get())
         {
             if (! capturedValues.isEmpty())
-                c->storeCapturedLocals (capturedValues, false);
+                c->transferCapturedLocals (capturedValues, false);
 
-            return c->callSync (e, args, returnValue);
+            return c->performCall (e, args, returnValue);
         }
 
         return storedResultText.isEmpty() ? juce::Result::ok() : juce::Result::fail (storedResultText);
@@ -233,12 +233,12 @@ juce::Result WeakCallbackHolder::callSyncWithArgs (const juce::var::NativeFuncti
 }
 
 //==============================================================================
-void WeakCallbackHolder::setThisObject (DebugableObjectBase* thisObject)
+void WeakCallbackHolder::bindThisObject (DebugableObjectBase* thisObject)
 {
     weakThisObject = thisObject;
 }
 
-void WeakCallbackHolder::keepCallableAlive()
+void WeakCallbackHolder::holdFunctionStrongly()
 {
     if (auto* c = callable.get())
         if (c->allowsStrongReference())
@@ -271,7 +271,7 @@ void WeakCallbackHolder::registerAsCallbackSource (DebugableObjectBase* owner, c
         } });
     }
 
-    c->addAsSource (owner, callbackName);
+    c->noteCallbackSource (owner, callbackName);
 }
 
 void WeakCallbackHolder::resetCallSiteMarkers (CallSiteMarkers& m) noexcept

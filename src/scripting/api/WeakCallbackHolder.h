@@ -55,8 +55,8 @@ public:
             the engine (KobuJavascriptEngine::invokeScriptFunction) and keeps the error text as
             the last error.
         */
-        virtual juce::Result callSync (KobuJavascriptEngine* engine, const juce::var::NativeFunctionArgs& args,
-                                       juce::var* returnValue);
+        virtual juce::Result performCall (KobuJavascriptEngine* engine, const juce::var::NativeFunctionArgs& args,
+                                          juce::var* returnValue);
 
         /** Whether the callable may run on the audio thread. */
         virtual bool isRealtimeSafe() const = 0;
@@ -71,10 +71,10 @@ public:
         virtual int getNumCodeReferences() const noexcept                   { return 0; }
 
         /** Hands captured values over (swap: the set takes them) or writes them back. */
-        virtual void storeCapturedLocals (juce::NamedValueSet&, bool /*swap*/) {}
+        virtual void transferCapturedLocals (juce::NamedValueSet&, bool /*swap*/) {}
 
         /** Notes a native object that keeps this callable as its callback of that name. */
-        virtual void addAsSource (DebugableObjectBase*, const juce::Identifier&) {}
+        virtual void noteCallbackSource (DebugableObjectBase*, const juce::Identifier&) {}
 
         virtual juce::String getComment() const                             { return {}; }
         virtual juce::String getCallableName() const = 0;
@@ -173,12 +173,12 @@ public:
     juce::Result operator() (Processor*);
 
     //==============================================================================
-    void setThisObject (DebugableObjectBase* thisObject);
+    void bindThisObject (DebugableObjectBase* thisObject);
     void setThisValue (const juce::var& newThisValue)          { thisValue = newThisValue; }
     void setHighPriority (bool shouldBeHighPriority) noexcept  { highPriority = shouldBeHighPriority; }
 
     /** Lets the holder keep the function alive, when the function allows it. */
-    void keepCallableAlive();
+    void holdFunctionStrongly();
 
     /** Names the callback, lists the owner among the engine's callback sources and tells the
         function which object keeps it. A holder without a function does nothing; one without

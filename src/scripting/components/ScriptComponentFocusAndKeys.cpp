@@ -136,8 +136,8 @@ void ScriptComponent::setKeyPressCallback (const juce::var& function)
         reportSilently ("You need to call setConsumedKeyPresses() before calling this method.");
 
     keyboardCallback = WeakCallbackHolder (getScriptProcessor(), this, function, 1);
-    keyboardCallback.keepCallableAlive();
-    keyboardCallback.setThisObject (this);
+    keyboardCallback.holdFunctionStrongly();
+    keyboardCallback.bindThisObject (this);
 }
 
 } // namespace kobu::ScriptingApi

@@ -172,7 +172,7 @@ void ScriptComponent::notifyValueListener()
 
     auto* jp = getScriptProcessor() != nullptr ? dynamic_cast<JavascriptProcessor*> (getScriptProcessor()) : nullptr;
     const juce::var args[] = { juce::var (this), getValue() };
-    listener->callSync (jp != nullptr ? jp->getScriptEngine() : nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
+    listener->performCall (jp != nullptr ? jp->getScriptEngine() : nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
 }
 
 void ScriptComponent::addMouseListenerEntry (WeakCallbackHolder::CallableObject* callable, int level,

@@ -105,8 +105,8 @@ void ScriptDynamicContainer::setValueCallback (const juce::var& function)
         return;
 
     valueCallback = std::move (holder);
-    valueCallback.setThisObject (this);
-    valueCallback.keepCallableAlive();
+    valueCallback.bindThisObject (this);
+    valueCallback.holdFunctionStrongly();
     valueCallback.setHighPriority (true);
 
     juce::WeakReference<ScriptDynamicContainer> weakThis (this);

@@ -196,8 +196,8 @@ void ChildReference::setControlCallback (const juce::var& f)
         return;
 
     controlCallback = std::move (holder);
-    controlCallback.setThisObject (this);
-    controlCallback.keepCallableAlive();
+    controlCallback.bindThisObject (this);
+    controlCallback.holdFunctionStrongly();
     controlCallback.setHighPriority (true);
 
     const juce::Identifier id (node[C::id].toString());
@@ -244,8 +244,8 @@ void ChildReference::setChildCallback (const juce::var& f)
     });
 
     childCallback = std::move (holder);
-    childCallback.setThisObject (this);
-    childCallback.keepCallableAlive();
+    childCallback.bindThisObject (this);
+    childCallback.holdFunctionStrongly();
 }
 
 void ChildReference::setPaintRoutine (const juce::var& f)
@@ -259,8 +259,8 @@ void ChildReference::setPaintRoutine (const juce::var& f)
         return;
 
     paintRoutine = std::move (holder);
-    paintRoutine.setThisObject (this);
-    paintRoutine.keepCallableAlive();
+    paintRoutine.bindThisObject (this);
+    paintRoutine.holdFunctionStrongly();
 
     if (auto* existing = data->getGraphicsObject (node))
     {

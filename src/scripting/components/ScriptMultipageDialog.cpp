@@ -414,8 +414,8 @@ juce::String ScriptMultipageDialog::bindCallback (const juce::String& id, const 
     entry.id = id;
     entry.mode = mode;
     entry.callback = std::make_shared<WeakCallbackHolder> (getScriptProcessor(), nullptr, function, 2);
-    entry.callback->keepCallableAlive();
-    entry.callback->setThisObject (this);
+    entry.callback->holdFunctionStrongly();
+    entry.callback->bindThisObject (this);
 
     {
         const juce::ScopedLock sl (dataLock);
@@ -454,8 +454,8 @@ void ScriptMultipageDialog::showModalPage (int elementIndex, const juce::var& va
     entry->id = "onModalFinish";
     entry->mode = queued;
     entry->callback = std::make_shared<WeakCallbackHolder> (getScriptProcessor(), nullptr, finishFunction, 2);
-    entry->callback->keepCallableAlive();
-    entry->callback->setThisObject (this);
+    entry->callback->holdFunctionStrongly();
+    entry->callback->bindThisObject (this);
 
     {
         const juce::ScopedLock sl (dataLock);

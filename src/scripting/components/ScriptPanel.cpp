@@ -176,10 +176,10 @@ void ScriptPanel::initialisePanel()
     graphicsObject = new ScriptingObjects::GraphicsObject (getScriptProcessor(), this);
     graphics = juce::var (graphicsObject);
 
-    timerCallbackHolder.setThisObject (this);
-    mouseCallback.setThisObject (this);
-    fileDropCallback.setThisObject (this);
-    loadingCallback.setThisObject (this);
+    timerCallbackHolder.bindThisObject (this);
+    mouseCallback.bindThisObject (this);
+    fileDropCallback.bindThisObject (this);
+    loadingCallback.bindThisObject (this);
 
     int num = 0;
     const auto* defaults = L::getPanelPropertyDefaults (num);
@@ -568,9 +568,9 @@ void ScriptPanel::setLoadingCallback (const juce::var& f)
         return;
 
     loadingCallback = WeakCallbackHolder (getScriptProcessor(), this, f, 1);
-    loadingCallback.setThisObject (this);
+    loadingCallback.bindThisObject (this);
     loadingCallback.setHighPriority (true);
-    loadingCallback.keepCallableAlive();
+    loadingCallback.holdFunctionStrongly();
     loadingCallback.registerAsCallbackSource (this, "loadingCallback");
 
     if (preloadWatcher == nullptr)
@@ -882,8 +882,8 @@ bool ScriptPanel::startExternalFileDrag (const juce::var& files, const juce::var
     {
         // Queued for the script thread: the message thread that ends the drag runs no script.
         WeakCallbackHolder finish (getScriptProcessor(), nullptr, onFinish, 0);
-        finish.setThisObject (this);
-        finish.keepCallableAlive();
+        finish.bindThisObject (this);
+        finish.holdFunctionStrongly();
 
         onDragEnd = [finish]() mutable
         {

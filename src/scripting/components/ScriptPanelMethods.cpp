@@ -56,8 +56,8 @@ void ScriptPanel::registerPanelMethods()
         if (auto* p = dynamic_cast<ScriptPanel*> (o))
         {
             p->mouseCallback = WeakCallbackHolder (p->getScriptProcessor(), p, f, 1);
-            p->mouseCallback.setThisObject (p);
-            p->mouseCallback.keepCallableAlive();
+            p->mouseCallback.bindThisObject (p);
+            p->mouseCallback.holdFunctionStrongly();
             p->mouseCallback.setHighPriority (true);
             p->mouseCallback.registerAsCallbackSource (p, "mouseCallback");
         }
@@ -76,8 +76,8 @@ void ScriptPanel::registerPanelMethods()
         if (auto* p = dynamic_cast<ScriptPanel*> (o))
         {
             p->timerCallbackHolder = WeakCallbackHolder (p->getScriptProcessor(), p, f, 0);
-            p->timerCallbackHolder.setThisObject (p);
-            p->timerCallbackHolder.keepCallableAlive();
+            p->timerCallbackHolder.bindThisObject (p);
+            p->timerCallbackHolder.holdFunctionStrongly();
             p->timerCallbackHolder.registerAsCallbackSource (p, "timerCallback");
         }
 
@@ -91,8 +91,8 @@ void ScriptPanel::registerPanelMethods()
             p->fileDropLevel = level.toString();
             p->fileDropExtension = wildcards.toString();
             p->fileDropCallback = WeakCallbackHolder (p->getScriptProcessor(), p, f, 1);
-            p->fileDropCallback.setThisObject (p);
-            p->fileDropCallback.keepCallableAlive();
+            p->fileDropCallback.bindThisObject (p);
+            p->fileDropCallback.holdFunctionStrongly();
             p->fileDropCallback.setHighPriority (true);
             p->fileDropCallback.registerAsCallbackSource (p, "fileDropCallback");
         }

@@ -332,7 +332,7 @@ void ScriptTableListModel::setTableCallback (const juce::var& function)
         return;
 
     tableCallback = std::move (newCallback);
-    tableCallback.keepCallableAlive();
+    tableCallback.holdFunctionStrongly();
     tableCallback.registerAsCallbackSource (this, "cellCallback");
 }
 

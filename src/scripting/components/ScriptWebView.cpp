@@ -159,9 +159,9 @@ void ScriptWebView::setIndexFile (const juce::var& file)
 void ScriptWebView::bindCallback (const juce::String& name, const juce::var& function)
 {
     auto holder = std::make_shared<WeakCallbackHolder> (getScriptProcessor(), nullptr, function, 1);
-    holder->keepCallableAlive();
+    holder->holdFunctionStrongly();
     holder->setHighPriority (true);
-    holder->setThisObject (this);
+    holder->bindThisObject (this);
 
     data->bindCallback (name.toStdString(), KobuScriptCallback { holder });
 }
@@ -266,8 +266,8 @@ void ScriptWebView::setWebSocketCallback (const juce::var& function)
     if (! holder.isValid())
         return;
 
-    holder.keepCallableAlive();
-    holder.setThisObject (this);
+    holder.holdFunctionStrongly();
+    holder.bindThisObject (this);
     webSocketCallback = std::move (holder);
 
     auto* server = data->getServer();

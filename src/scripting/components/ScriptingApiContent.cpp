@@ -785,10 +785,10 @@ void Content::callAfterDelay (int milliseconds, const juce::var& function, const
     WeakCallbackHolder holder (getScriptProcessor(), nullptr, function, 0);
 
     if (holder.isValid())
-        holder.keepCallableAlive();
+        holder.holdFunctionStrongly();
 
     if (auto* debugable = dynamic_cast<DebugableObjectBase*> (thisObject.getObject()))
-        holder.setThisObject (debugable);
+        holder.bindThisObject (debugable);
 
     juce::Timer::callAfterDelay (milliseconds, [holder]() mutable { holder.call (nullptr, 0); });
 }

@@ -313,7 +313,7 @@ void Content::registerMethods()
             c.suspendTimerCallback = WeakCallbackHolder (c.getScriptProcessor(), nullptr, argument (a, 0), 1);
 
         // A function written in place is held by nothing else.
-        c.suspendTimerCallback.keepCallableAlive();
+        c.suspendTimerCallback.holdFunctionStrongly();
 
         return juce::var();
     });

@@ -13,7 +13,7 @@ TextInputData::TextInputData (ProcessorWithScriptingContent* processor, const ju
       callback (processor, nullptr, callbackFunction, 2)
 {
     if (callback.isValid())
-        callback.keepCallableAlive();
+        callback.holdFunctionStrongly();
 
     if (auto* o = properties.getDynamicObject(); o != nullptr && o->hasProperty ("alignment"))
         alignment = kobu::getJustificationFromName (o->getProperty ("alignment").toString()).getFlags();

@@ -197,7 +197,7 @@ juce::var RootObject::FunctionObject::invokeInScopeObject (const Scope& caller, 
     return result;
 }
 
-void RootObject::FunctionObject::storeCapturedLocals (juce::NamedValueSet& values, bool swap)
+void RootObject::FunctionObject::transferCapturedLocals (juce::NamedValueSet& values, bool swap)
 {
     if (captureList.empty())
         return;

@@ -59,7 +59,7 @@ public:
     /** Takes captured values: with the swap flag the two sets exchange their contents,
         otherwise each given value is set by name. Nothing happens without a capture list.
     */
-    void storeCapturedLocals (juce::NamedValueSet& values, bool swap) override;
+    void transferCapturedLocals (juce::NamedValueSet& values, bool swap) override;
 
     /** Native code may not run a script function on the audio thread: a call allocates. */
     bool isRealtimeSafe() const override                  { return false; }

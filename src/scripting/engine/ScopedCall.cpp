@@ -124,7 +124,7 @@ void RootObject::ScopedCall::callWithFreshArguments (const Scope& s) const
         auto* processor = s.root != nullptr ? s.root->getSpecialData().processor : nullptr;
         const juce::var noThis;
         const juce::var::NativeFunctionArgs args (noThis, argumentValues.getRawDataPointer(), argumentValues.size());
-        other->callSync (processor != nullptr ? processor->getScriptEngine() : nullptr, args, nullptr);
+        other->performCall (processor != nullptr ? processor->getScriptEngine() : nullptr, args, nullptr);
     }
 }
 

@@ -440,8 +440,8 @@ void ScriptBackgroundTask::setFinishCallback (const juce::var& function)
     if (! holder.isValid())
         return;
 
-    holder.setThisObject (this);
-    holder.keepCallableAlive();
+    holder.bindThisObject (this);
+    holder.holdFunctionStrongly();
     const juce::ScopedLock sl (lock);
     finishCallback = std::move (holder);
 }
@@ -468,7 +468,7 @@ void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& function)
     stopBeforeNewRun();
     processJob.reset();
 
-    holder.keepCallableAlive();
+    holder.holdFunctionStrongly();
 
     {
         const juce::ScopedLock sl (lock);
@@ -492,7 +492,7 @@ void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var
     }
 
     processJob = std::make_unique<ProcessJob> (getScriptProcessor(), this, makeArgumentList (program, arguments), logFunction);
-    processJob->logFunction.keepCallableAlive();
+    processJob->logFunction.holdFunctionStrongly();
     startThread (juce::Thread::Priority::high);    // 8 of the old 0 to 10 scale
 }
 

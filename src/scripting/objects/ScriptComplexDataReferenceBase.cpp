@@ -114,7 +114,7 @@ void ScriptComplexDataReferenceBase::setCallback (const juce::var& function, boo
 
     auto& slot = isDisplayCallback ? displayCallback : contentCallback;
     WeakCallbackHolder newCallback (getScriptProcessor(), this, function, 1);
-    newCallback.keepCallableAlive();
+    newCallback.holdFunctionStrongly();
     *slot = std::move (newCallback);
     slot->registerAsCallbackSource (this, "onComplexDataEvent");
 }

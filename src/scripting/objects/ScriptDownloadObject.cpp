@@ -150,8 +150,8 @@ ScriptDownloadObject::ScriptDownloadObject (ProcessorWithScriptingContent* proce
       data (new Data()),
       callback (processor, this, f, 0)
 {
-    callback.setThisObject (this);
-    callback.keepCallableAlive();
+    callback.bindThisObject (this);
+    callback.holdFunctionStrongly();
     report (0, 0, false, false, false);
     data->publish();
     addConstant ("data", juce::var (data.get()));
@@ -264,8 +264,8 @@ int ScriptDownloadObject::getDownloadSpeed() const noexcept
 void ScriptDownloadObject::setCallback (const juce::var& f)
 {
     WeakCallbackHolder newCallback (getScriptProcessor(), this, f, 0);
-    newCallback.setThisObject (this);
-    newCallback.keepCallableAlive();
+    newCallback.bindThisObject (this);
+    newCallback.holdFunctionStrongly();
 
     const juce::ScopedLock sl (callbackLock);
     callback = std::move (newCallback);

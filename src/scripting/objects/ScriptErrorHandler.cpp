@@ -78,9 +78,9 @@ void ScriptErrorHandler::setErrorCallback (const juce::var& f)
         return;
 
     errorCallback = std::move (candidate);
-    errorCallback.keepCallableAlive();
+    errorCallback.holdFunctionStrongly();
     errorCallback.registerAsCallbackSource (this, "onErrorCallback");
-    errorCallback.setThisObject (this);
+    errorCallback.bindThisObject (this);
     errorCallback.setHighPriority (true);
 }
 

@@ -278,7 +278,7 @@ void ScriptFFT::setMagnitudeFunction (const juce::var& function, bool convertToD
     if (! holder->isValid())
         return;
 
-    holder->keepCallableAlive();
+    holder->holdFunctionStrongly();
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (lock);
@@ -299,7 +299,7 @@ void ScriptFFT::setPhaseFunction (const juce::var& function)
     if (! holder->isValid())
         return;
 
-    holder->keepCallableAlive();
+    holder->holdFunctionStrongly();
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (lock);

@@ -281,10 +281,10 @@ void ScriptModulationMatrix::reportError (const juce::String& message) const
 
 void ScriptModulationMatrix::setCallback (WeakCallbackHolder& target, WeakCallbackHolder&& newCallback)
 {
-    newCallback.setThisObject (this);
+    newCallback.bindThisObject (this);
 
     // An anonymous function of the script lives as long as this object holds it.
-    newCallback.keepCallableAlive();
+    newCallback.holdFunctionStrongly();
 
     const juce::SpinLock::ScopedLockType sl (callbackLock);
     target = std::move (newCallback);

@@ -81,8 +81,8 @@ TH::Callback::Callback (ScriptTransportHandler& parent, Kind k, const juce::var&
         setHandler (mc->getGlobalUIUpdater());
 
     addPooledChangeListener (&parent);
-    callback.keepCallableAlive();
-    callback.setThisObject (&parent);
+    callback.holdFunctionStrongly();
+    callback.bindThisObject (&parent);
 
     if (! synchronous)
         callback.setHighPriority (true);

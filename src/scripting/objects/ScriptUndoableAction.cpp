@@ -13,7 +13,7 @@ ScriptUndoableAction::ScriptUndoableAction (ProcessorWithScriptingContent* proce
       callback (processor, nullptr, function, 1)
 {
     callback.setHighPriority (true);
-    callback.keepCallableAlive();
+    callback.holdFunctionStrongly();
     callback.setThisValue (thisObject);
 }
 

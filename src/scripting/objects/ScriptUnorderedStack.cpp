@@ -311,7 +311,7 @@ void ScriptUnorderedStack::setIsEventStack (bool shouldBeEventStack, const juce:
     if (comparison.isObject() && dynamic_cast<WeakCallbackHolder::CallableObject*> (comparison.getObject()) != nullptr)
     {
         compareFunction = std::make_unique<WeakCallbackHolder> (getScriptProcessor(), this, comparison, 2);
-        compareFunction->keepCallableAlive();
+        compareFunction->holdFunctionStrongly();
         compareMode = scriptFunction;
 
         if (compareFunction->isValid())

@@ -515,8 +515,8 @@ void ScriptWavetableController::setErrorHandler (const juce::var& callback)
     if (! holder->isValid())
         return;
 
-    holder->setThisObject (this);
-    holder->keepCallableAlive();
+    holder->bindThisObject (this);
+    holder->holdFunctionStrongly();
 
     const juce::ScopedLock sl (errorForwarder->lock);
     errorForwarder->callback = std::move (holder);

@@ -42,7 +42,7 @@ ScriptedMidiPlayer::ScriptEventRecordProcessor::ScriptEventRecordProcessor (Scri
       argument (holder.get()),
       player (owner.getPlayer())
 {
-    callback.keepCallableAlive();
+    callback.holdFunctionStrongly();
     callback.registerAsCallbackSource (&owner, "onRecordEvent");
 
     // The player's list drops duplicates itself.
@@ -75,7 +75,7 @@ ScriptedMidiPlayer::PlaybackUpdater::PlaybackUpdater (ScriptedMidiPlayer& owner,
       callback (owner.getScriptProcessor(), &owner, function, 2),
       player (owner.getPlayer())
 {
-    callback.keepCallableAlive();
+    callback.holdFunctionStrongly();
     callback.registerAsCallbackSource (&owner, "onPlaybackChange");
 
     if (auto* p = static_cast<MidiPlayer*> (player.get()))
@@ -509,7 +509,7 @@ void ScriptedMidiPlayer::setSequenceCallback (const juce::var& function)
         return;
 
     sequenceCallback = WeakCallbackHolder (getScriptProcessor(), this, function, 1);
-    sequenceCallback.keepCallableAlive();
+    sequenceCallback.holdFunctionStrongly();
     sequenceCallback.registerAsCallbackSource (this, "onMidiSequenceUpdate");
     callSequenceCallback();
 }

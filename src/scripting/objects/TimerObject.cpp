@@ -139,7 +139,7 @@ void TimerObject::setTimerCallback (const juce::var& f)
     // next tick. One that only the call handed over (an anonymous function) has nobody else
     // to keep it, and the holder keeps that one itself.
     auto newCallback = std::make_unique<WeakCallbackHolder> (getScriptProcessor(), this, f, 0);
-    newCallback->setThisObject (this);
+    newCallback->bindThisObject (this);
     newCallback->registerAsCallbackSource (this, "timerCallback");
 
     // The replaced callback is freed here, after the lock.

@@ -521,10 +521,10 @@ void JavascriptProcessor::registerApiObjects()
 
     registerContentObject();
     engine->registerApiObject (new ScriptingApi::Engine (withContent));
+    engine->registerApiObject (new ScriptingApi::Console (withContent));
     engine->registerApiObject (new ScriptingApi::Settings (withContent));
     engine->registerApiObject (new ScriptingApi::FileSystem (withContent));
     engine->registerApiObject (new ScriptingApi::Threads (withContent));
-    engine->registerApiObject (new ScriptingApi::Console (withContent));
     registerLibrariesAndBuffer();
 }
 

@@ -4,6 +4,7 @@
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
 #include "networks/hosts/FrontendHostFactory.h"
+#include "nodegraph/network/DynamicParameterModulationProperties.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"
@@ -86,6 +87,19 @@ void ScriptNetworkHolder::updateModulationProperties (const vantra::modulation::
 {
     if (extraModulationTargets != nullptr)
         extraModulationTargets->updateModulationProperties (properties, getInitData);
+}
+
+ModulationDisplayValue::QueryFunction::Ptr ScriptNetworkHolder::createNetworkModulationQueryFunction (int parameterIndex) const
+{
+    if (extraModulationTargets == nullptr || chains == nullptr)
+        return nullptr;
+
+    // The network's modulation settings change under the write side.
+    ReadWriteSpinLock::ScopedReadLock sl (const_cast<ScriptNetworkHolder*> (this)->getNetworkLock());
+    auto* n = getActiveNetwork();
+
+    return n != nullptr ? extraModulationTargets->createQueryFunction (n->getModulationProperties().getProperties(), parameterIndex, *chains)
+                        : nullptr;
 }
 
 juce::StringArray ScriptNetworkHolder::getNodeCallbackNames()

@@ -82,6 +82,12 @@ public:
     void updateModulationProperties (const vantra::modulation::ParameterProperties& properties,
                                      const std::function<vantra::modulation::ParameterInitData (int)>& getInitData) override;
 
+    /** The query function of the extra chain that drives the active network's root parameter
+        (ExtraModulatorRuntimeTargetSource::createQueryFunction()); null without an active
+        network or an extra-modulator source.
+    */
+    ModulationDisplayValue::QueryFunction::Ptr createNetworkModulationQueryFunction (int parameterIndex) const;
+
     /** The extra chain of the slot starts from the parameter's new value. */
     void setModulationStartValue (int slot, const juce::NormalisableRange<double>& range, double value) override
     {

@@ -43,10 +43,10 @@ TEST_F (ApiRegistration, EveryProcessorKindBuildsItsObjects)
         { script,      "ModuleIds Message Engine Settings FileSystem Threads Date Server Console Colours Synth Sampler" },
         { voiceStart,  "Message Engine Console Modulator Synth" },
         { timeVariant, "Message Engine Console Modulator Synth" },
-        { envelope,    "Message Engine Settings FileSystem Threads Console Modulator Synth" },
-        { fx,          "Engine Settings FileSystem Threads Console" },
-        { poly,        "Engine Settings FileSystem Threads Console" },
-        { synth,       "Engine Settings FileSystem Threads Console" },
+        { envelope,    "Message Engine Console Modulator Settings FileSystem Threads Synth" },
+        { fx,          "Engine Console Settings FileSystem Threads" },
+        { poly,        "Engine Console Settings FileSystem Threads" },
+        { synth,       "Engine Console Settings FileSystem Threads" },
     };
 
     for (const auto& c : cases)

@@ -228,7 +228,7 @@ TEST_F (ContentTest, AChangeOnAnotherThreadThatOutlastsTheFirstLeavesTheControlC
 
     struct HoldingListener : public WeakCallbackHolder::CallableObject
     {
-        juce::Result callSync (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs&, juce::var*) override
+        juce::Result performCall (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs&, juce::var*) override
         {
             hold();
             return juce::Result::ok();

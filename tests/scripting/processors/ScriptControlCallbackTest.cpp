@@ -336,6 +336,32 @@ TEST_F (ScriptProcessorTest, AFailingTaskReachesTheModulesErrorBroadcasterNotThe
     script->getErrorBroadcaster().removeListener (listener);
 }
 
+TEST_F (ScriptProcessorTest, AFailingTaskThatTheLoadingThreadRunsAtOnceIsAlsoWrittenToTheConsole)
+{
+    ASSERT_TRUE (compile().r.wasOk());
+    auto* leaving = addScriptProcessor ("Leaving");
+    takeConsole();
+
+    auto& pool = mc.getJavascriptThreadPool();
+    const auto type = JavascriptThreadPool::TaskType::HiPriorityCallbackExecution;
+
+    std::thread loading ([&]
+    {
+        auto& locks = mc.getEngineLocks();
+        locks.setSampleLoadingThread (juce::Thread::getCurrentThreadId());
+
+        // A script error of the task, and a task of a module that is on its way out.
+        pool.addTask (type, script, [] (Processor*) { return juce::Result::fail ("broken"); });
+        leaving->setPendingDeletion();
+        pool.addTask (type, leaving, [] (Processor*) { return juce::Result::ok(); });
+
+        locks.setSampleLoadingThread (nullptr);
+    });
+    loading.join();
+
+    EXPECT_EQ (takeConsole(), "broken\nProcessor deleted\n");
+}
+
 TEST_F (ScriptProcessorTest, WhileAudioRunsTheMessageThreadsControlChangeRunsOnTheScriptThread)
 {
     ThreadRecorder threads (mc);

@@ -1,9 +1,11 @@
-// The graph editor's parameter widgets on a network that a script effect built: a container
-// knob of a root parameter with external modulation asks the effect for the modulation it
-// shows, and the "Callback" row of a node's properties offers the script's one-argument inline
-// functions.
+// The graph editor's parameter widgets on a network that a script module built: a container
+// knob of a root parameter with external modulation asks the effect (or the synthesiser, for
+// the extra chain of the parameter's slot) for the modulation it shows, and the "Callback" row
+// of a node's properties offers the script's one-argument inline functions.
 
 #include "ScriptAudioModuleTestHelpers.h"
+
+#include "core/modulation/ModulationQuery.h"
 
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -68,6 +70,41 @@ k.connectToModulatedParameter("Script FX", "GainModulation");
     root->getParameterTree (0).setProperty ("ExternalModulation", "Disabled", nullptr);
     ASSERT_TRUE (runMessageLoopUntil ("normal mode", [&slider] { return slider.getExternalModulationIndex() == -1; }));
     EXPECT_EQ (slider.getModulationQueryFunction(), nullptr);
+}
+
+TEST_F (ScriptNetworkEditors, AContainerKnobOfTheScriptSynthesiserShowsTheExtraChainOfItsSlot)
+{
+    // The synthesiser's extra chains drive the root parameters that take external modulation:
+    // the knob of such a parameter shows the chain of its slot, Extra1 for the first.
+    auto* synth = new JavascriptSynthesiser (&mc, "Script Synth", 8);
+    root->getHandler()->add (synth, nullptr);
+
+    setCallback (*synth, JavascriptSynthesiser::onInit, R"(
+const var n = Engine.createDspNetwork("n");
+n.get("n").getOrCreateParameter({ "ID": "Depth" });
+n.get("n").getOrCreateParameter({ "ID": "Tone" });
+)");
+    const auto r = compile (*synth);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    dispatchPendingMessages();
+
+    auto* network = synth->getActiveNetwork();
+    ASSERT_NE (network, nullptr);
+    auto* networkRoot = network->getRootNode();
+    ASSERT_NE (networkRoot, nullptr);
+    ASSERT_EQ (networkRoot->getNumParameters(), 2);
+
+    // Tone takes modulation, Depth not: Tone has slot 0.
+    networkRoot->getParameterTree (1).setProperty ("ExternalModulation", "Gain", nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the slot of the parameter",
+                                      [network] { return network->getModulationProperties().getProperties().getSlot (1) == 0; }));
+
+    vantra::MacroParameterSlider knob (networkRoot, 1);
+    auto* query = dynamic_cast<ModulatorChain::SelfQueryFunction*> (knob.getSlider().getModulationQueryFunction());
+    ASSERT_NE (query, nullptr) << "the knob asks the synthesiser for the chain that drives Tone";
+    EXPECT_EQ (query->chain, synth->getChildProcessor (4)) << "Extra1";
+
+    EXPECT_EQ (synth->getModulationQueryFunction (0), nullptr) << "no chain drives Depth";
 }
 
 TEST_F (ScriptNetworkEditors, TheCallbackRowListsTheScriptsOneArgumentInlineFunctions)

@@ -94,7 +94,7 @@ struct ComponentTargetHelpers
 
         auto holder = std::make_unique<WeakCallbackHolder> (owner.getScriptProcessor(), &owner, function, owner.getNumArguments() + 1);
         holder->setHighPriority (true);
-        holder->keepCallableAlive();
+        holder->holdFunctionStrongly();
         return holder;
     }
 };

@@ -13,7 +13,7 @@ ScriptBroadcaster::DelayedFunction::DelayedFunction (ScriptBroadcaster& owner, c
     holder.setHighPriority (true);
 
     if (auto* c = holder.getCallable(); c != nullptr && c->allowsStrongReference())
-        holder.keepCallableAlive();
+        holder.holdFunctionStrongly();
 
     if (thisValue.isObject() && thisValue.getObject() != static_cast<ApiClass*> (&owner))
         holder.setThisValue (thisValue);

@@ -11,7 +11,7 @@ ScriptBroadcaster::OtherBroadcasterTarget::OtherBroadcasterTarget (ScriptBroadca
       transform (senderToUse.getScriptProcessor(), &senderToUse, transformFunction, senderToUse.getNumArguments())
 {
     if (transform.isValid())
-        transform.keepCallableAlive();
+        transform.holdFunctionStrongly();
 }
 
 juce::Array<juce::var> ScriptBroadcaster::OtherBroadcasterTarget::createChildArray() const

@@ -9,7 +9,7 @@ ScriptBroadcaster::ScriptTarget::ScriptTarget (ScriptBroadcaster& owner, const j
       callback (owner.getScriptProcessor(), &owner, function, owner.getNumArguments())
 {
     if (auto* c = callback.getCallable(); c != nullptr && c->allowsStrongReference())
-        callback.keepCallableAlive();
+        callback.holdFunctionStrongly();
 
     if (metadata.id.isValid())
         callback.registerAsCallbackSource (&owner, metadata.id);

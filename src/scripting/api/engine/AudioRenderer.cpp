@@ -14,7 +14,7 @@ AudioRenderer::AudioRenderer (ProcessorWithScriptingContent* processor, const ju
     : AudioRendererBase (ProcessorWithScriptingContent::getMainControllerOf (processor)),
       finishCallback (processor, nullptr, function, 1)
 {
-    finishCallback.keepCallableAlive();
+    finishCallback.holdFunctionStrongly();
     finishCallback.setHighPriority (true);
     setPaced (true);
 }

@@ -41,7 +41,7 @@ Engine::PreviewHandler::Job::Job (ProcessorWithScriptingContent* processor, cons
       stateCallback (processor, nullptr, stateFunction, 2),
       sampleRate (rate)
 {
-    stateCallback.keepCallableAlive();
+    stateCallback.holdFunctionStrongly();
 
     juce::Array<juce::var> given;
 

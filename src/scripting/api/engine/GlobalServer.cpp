@@ -24,7 +24,7 @@ GlobalServer::PendingCallback::PendingCallback (ProcessorWithScriptingContent* p
       creationTime (juce::Time::getMillisecondCounter())
 {
     callback.setHighPriority (true);
-    callback.keepCallableAlive();
+    callback.holdFunctionStrongly();
 }
 
 juce::var GlobalServer::PendingCallback::toDynamicObject() const

@@ -185,7 +185,7 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
     args[0] = getSubComponentReference (*component, e.eventComponent);
 
     // The outcome of the call is the callable's business (a broadcaster reports its own).
-    callable->callSync (jp != nullptr ? jp->getScriptEngine() : nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
+    callable->performCall (jp != nullptr ? jp->getScriptEngine() : nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
 }
 
 juce::var AdditionalMouseCallback::getSubComponentReference (ScriptComponent& component, juce::Component* clicked) const

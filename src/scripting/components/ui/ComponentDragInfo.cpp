@@ -81,8 +81,8 @@ ScriptContentComponent::ComponentDragInfo::ComponentDragInfo (ScriptContentCompo
         auto* g = new ScriptingObjects::GraphicsObject (scriptingProcessorOf (p), &s);
         graphics = juce::var (g);
 
-        paintRoutine.keepCallableAlive();
-        dragCallback.keepCallableAlive();
+        paintRoutine.holdFunctionStrongly();
+        dragCallback.holdFunctionStrongly();
         paintRoutine.registerAsCallbackSource (&s, "paintRoutine");
         dragCallback.registerAsCallbackSource (&s, "dragCallback");
 

@@ -206,7 +206,7 @@ void Factory::setCompareFunction (const juce::var& f)
 
             if (holder.isValid())
             {
-                holder.keepCallableAlive();
+                holder.holdFunctionStrongly();
                 *compareCallback = std::move (holder);
             }
         }
