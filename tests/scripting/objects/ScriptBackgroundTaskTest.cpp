@@ -218,13 +218,30 @@ TEST_F (ScriptBackgroundTaskTest, AskingWhetherToAbortMovesTheScriptsTimeLimitOn
     // The holder of the script lock moves the limit, as a running function does.
     const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
 
+    using Root = KobuJavascriptEngine::RootObject;
+
     for (int ms : { 500, 40 })
     {
+        SCOPED_TRACE (ms);
         task->setTimeOut (ms);
         root->setTimeLimit (1000);
-        EXPECT_FALSE (task->shouldAbort());
-        EXPECT_EQ (root->getTimeLimit(), 1000 + ms + 10);
+
+        // A function that asks at every turn of its loop keeps the limit the time-out ahead
+        // of the clock; the asks never add up.
+        const auto before = Root::getTimeLimitClock();
+
+        for (int i = 0; i < 100; ++i)
+            EXPECT_FALSE (task->shouldAbort());
+
+        const auto after = Root::getTimeLimitClock();
+        EXPECT_GE (root->getTimeLimit(), before + ms + 10);
+        EXPECT_LE (root->getTimeLimit(), after + ms + 10);
     }
+
+    // A stop asked for (a limit of 0) stays.
+    root->setTimeLimit (0);
+    EXPECT_FALSE (task->shouldAbort());
+    EXPECT_EQ (root->getTimeLimit(), 0);
 }
 
 TEST_F (ScriptBackgroundTaskTest, AScriptWaitingForARunningProgramTimesOutOnlyOnceItHasEnded)
