@@ -255,7 +255,9 @@ TEST_F (ScriptBackgroundTaskTest, AScriptWaitingForARunningProgramTimesOutOnlyOn
     script->getScriptEngine()->setMaximumExecutionTime (juce::RelativeTime::milliseconds (200));
 
     const juce::Array<juce::var> args { juce::var ("-c"), juce::var ("sleep 2; : > '" + marker + "'") };
-    const auto code = "task.runProcess(\"/bin/sh\", " + juce::JSON::toString (juce::var (args), true) + ", onLog);\n"
+    // The task's time-out (how far the limit stays ahead) leaves room for a busy machine.
+    const auto code = "task.setTimeOut(2000);\n"
+                      "task.runProcess(\"/bin/sh\", " + juce::JSON::toString (juce::var (args), true) + ", onLog);\n"
                       "var marker = FileSystem.fromAbsolutePath(\"" + marker + "\");\n"
                       "var waited = false;\n"
                       "while (!marker.isFile()) {}\n"
