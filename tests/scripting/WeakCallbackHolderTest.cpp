@@ -146,20 +146,42 @@ TEST (WeakCallbackHolder, ACallAfterARecompilationNeverTakesHoldOfAThisObjectTha
         juce::Result& result;
     };
 
-    ScriptTestProcessor p;
-    p.compile ("var ran = false;");
+    // The last reference goes after the recompilation, or with the old script's own values
+    // while its engine ends (the engine is still there, its script no longer runs).
+    for (const bool heldByTheScript : { false, true })
+    {
+        SCOPED_TRACE (heldByTheScript ? "held by the script" : "held from outside");
 
-    int numDestructions = 0;
-    auto result = juce::Result::fail ("not called");
-    juce::ReferenceCountedObjectPtr<Owner> owner (new Owner (&p, p.evaluate ("function() { ran = this; }"), numDestructions, result));
-    ASSERT_TRUE (owner->callback.isValid());
+        ScriptTestProcessor p;
+        p.compile ("var ran = false;");
 
-    p.compile ("var ran = false;");
-    owner = nullptr;
+        int numDestructions = 0;
+        auto result = juce::Result::fail ("not called");
+        juce::ReferenceCountedObjectPtr<Owner> owner (new Owner (&p, p.evaluate ("function() { ran = this; }"), numDestructions, result));
+        ASSERT_TRUE (owner->callback.isValid());
 
-    EXPECT_EQ (numDestructions, 1) << "the owner was freed again by the call";
-    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
-    EXPECT_FALSE ((bool) p.evaluate ("ran"));
+        if (heldByTheScript)
+        {
+            p.getScriptEngine()->getRootObject()->setProperty ("keeper", juce::var (owner.get()));
+            owner = nullptr;
+            p.compile ("var ran = false;");
+        }
+        else
+        {
+            p.compile ("var ran = false;");
+            owner = nullptr;
+        }
+
+        EXPECT_EQ (numDestructions, 1) << "the owner was freed again by the call";
+        EXPECT_FALSE ((bool) p.evaluate ("ran"));
+
+        // After the recompilation the call is no work; while the engine ends, the function
+        // says that its script has ended.
+        if (heldByTheScript)
+            EXPECT_TRUE (result.getErrorMessage().contains ("has ended")) << result.getErrorMessage();
+        else
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    }
 }
 
 TEST (WeakCallbackHolder, CapturedValuesAreRestoredAtEveryCall)

@@ -202,9 +202,17 @@ juce::Result WeakCallbackHolder::callSync (const juce::var* arguments, int numAr
     juce::var thisObject;
 
     if (thisValue.isObject())
+    {
         thisObject = thisValue;
+    }
     else if (auto* o = dynamic_cast<juce::ReferenceCountedObject*> (weakThisObject.get()))
-        thisObject = juce::var (o);
+    {
+        // An object whose last reference has gone is being freed (the old script's own values
+        // go while its engine ends, and the engine is still there then): taking hold of it
+        // again would free it a second time.
+        if (o->getReferenceCount() > 0)
+            thisObject = juce::var (o);
+    }
 
     const juce::var::NativeFunctionArgs args (thisObject, arguments, numArguments);
     return callSyncWithArgs (args, returnValue);

@@ -360,7 +360,9 @@ void ScriptBackgroundTask::sendAbortSignal (bool blocking)
 
 bool ScriptBackgroundTask::shouldAbort()
 {
-    if (! extendScriptTimeLimit())
+    // Asked again and again by a function that runs long: the limit stays ahead of the clock
+    // and never adds up (which would switch the script's time-out off).
+    if (! extendScriptTimeLimit (true))
         signalThreadShouldExit();
 
     return threadShouldExit();

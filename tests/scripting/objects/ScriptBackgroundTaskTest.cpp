@@ -9,6 +9,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <atomic>
+#include <thread>
 
 namespace kobu::test
 {
@@ -217,40 +218,81 @@ TEST_F (ScriptBackgroundTaskTest, AskingWhetherToAbortMovesTheScriptsTimeLimitOn
     // The holder of the script lock moves the limit, as a running function does.
     const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
 
+    using Root = KobuJavascriptEngine::RootObject;
+
     for (int ms : { 500, 40 })
     {
+        SCOPED_TRACE (ms);
         task->setTimeOut (ms);
         root->setTimeLimit (1000);
-        EXPECT_FALSE (task->shouldAbort());
-        EXPECT_EQ (root->getTimeLimit(), 1000 + ms + 10);
+
+        // A function that asks at every turn of its loop keeps the limit the time-out ahead
+        // of the clock; the asks never add up.
+        const auto before = Root::getTimeLimitClock();
+
+        for (int i = 0; i < 100; ++i)
+            EXPECT_FALSE (task->shouldAbort());
+
+        const auto after = Root::getTimeLimitClock();
+        EXPECT_GE (root->getTimeLimit(), before + ms + 10);
+        EXPECT_LE (root->getTimeLimit(), after + ms + 10);
     }
+
+    // A stop asked for (a limit of 0) stays.
+    root->setTimeLimit (0);
+    EXPECT_FALSE (task->shouldAbort());
+    EXPECT_EQ (root->getTimeLimit(), 0);
 }
 
-TEST_F (ScriptBackgroundTaskTest, AScriptWaitingForARunningProgramDoesNotTimeOutWhileItRuns)
+TEST_F (ScriptBackgroundTaskTest, AScriptWaitingForARunningProgramTimesOutOnlyOnceItHasEnded)
 {
     // The program outlasts the script's time limit; the script waits for the file it writes at
-    // its end, as a callback on the script thread.
+    // its end, as a callback on the script thread, and then runs on for ever. While the program
+    // runs the limit stays ahead of the clock; once it has ended, the script's own time-out
+    // holds again (the task's passes over the output, some hundred a second, never add up).
     const TemporaryFolder folder;
     const auto marker = folder.getChildFile ("done").getFullPathName();
     script->getScriptEngine()->setMaximumExecutionTime (juce::RelativeTime::milliseconds (200));
 
-    const juce::Array<juce::var> args { juce::var ("-c"), juce::var ("sleep 1; : > '" + marker + "'") };
-    const auto code = "task.runProcess(\"/bin/sh\", " + juce::JSON::toString (juce::var (args), true) + ", onLog);\n"
+    const juce::Array<juce::var> args { juce::var ("-c"), juce::var ("sleep 2; : > '" + marker + "'") };
+    // The task's time-out (how far the limit stays ahead) leaves room for a busy machine.
+    const auto code = "task.setTimeOut(2000);\n"
+                      "task.runProcess(\"/bin/sh\", " + juce::JSON::toString (juce::var (args), true) + ", onLog);\n"
                       "var marker = FileSystem.fromAbsolutePath(\"" + marker + "\");\n"
-                      "while (!marker.isFile()) {}\n";
+                      "var waited = false;\n"
+                      "while (!marker.isFile()) {}\n"
+                      "waited = true;\n"
+                      "while (true) {}\n";
 
     juce::String error;
     std::atomic<bool> ended { false };
 
-    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
+    // Added from a thread of no kind, so that the script thread runs it (the message thread
+    // would run it at once, without audio).
+    std::thread adder ([&]
     {
-        error = script->getScriptEngine()->execute (code).getErrorMessage();
-        ended.store (true);
-        return juce::Result::ok();
+        mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
+        {
+            error = script->getScriptEngine()->execute (code).getErrorMessage();
+            ended.store (true);
+            return juce::Result::ok();
+        });
     });
 
-    ASSERT_TRUE (runMessageLoopUntil ("the waiting script to end", [&] { return ended.load(); }));
-    EXPECT_EQ (error, juce::String());
+    adder.join();
+
+    const auto timedOut = waitUntil ("the script to time out after the program", [&] { return ended.load(); });
+
+    if (! timedOut)
+    {
+        // The script would run on beside the test's end: it is stopped first.
+        script->getScriptEngine()->getRootObject()->setTimeLimit (0);
+        ASSERT_TRUE (waitUntil ("the stopped script to end", [&] { return ended.load(); }));
+    }
+
+    EXPECT_TRUE (timedOut) << "the limit ran far ahead of the clock while the program ran";
+    EXPECT_TRUE (error.contains (KobuJavascriptEngine::RootObject::getTimeOutMessage())) << error;
+    EXPECT_TRUE ((bool) eval ("waited")) << "the script timed out while the program ran";
 
     ASSERT_TRUE (waitFor ("finished.length == 2"));
     EXPECT_EQ (json ("log"), "[[true, true, 0]]");
