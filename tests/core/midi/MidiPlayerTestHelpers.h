@@ -12,13 +12,18 @@ namespace kobu
 {
 
 /** The locks of a player that the message thread takes (a merge of the recording, a change of
-    the sequence list or of the record processors), for a test that holds them meanwhile.
+    the sequence list, of the current sequence or of a listener list), for a test that holds
+    them meanwhile.
 */
 struct MidiPlayerTestAccess
 {
     static ReadWriteSpinLock& getOverdubLock (MidiPlayer& p) noexcept              { return p.overdubLock; }
     static ReadWriteSpinLock& getSequenceListLock (MidiPlayer& p) noexcept         { return p.sequenceListLock; }
     static ReadWriteSpinLock& getRecordProcessorLock (MidiPlayer& p) noexcept      { return p.recordProcessorLock; }
+    static ReadWriteSpinLock& getPlaybackListenerLock (MidiPlayer& p) noexcept     { return p.playbackListenerLock; }
+
+    /** The lock of the player's current sequence (the player must have one). */
+    static ReadWriteSpinLock& getCurrentSequenceLock (MidiPlayer& p) noexcept      { return p.getCurrentSequence()->getLock(); }
 };
 
 } // namespace kobu
