@@ -453,18 +453,35 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
                 continue;
 
             auto on = makeEvent (m, timestamp);
+            auto* offHolder = holder->noteOffObject;
+            KobuEvent off;
+            bool offInThisBlock = false;
+
+            if (offHolder != nullptr)
+            {
+                off = makeEvent (offHolder->message, toTimestamp (offHolder->message.getTimeStamp()));
+                offInThisBlock = off.getTimestamp() < numSamples;
+            }
+
+            // A note starts only where its end finds room too (in this block's buffer, or in
+            // the chain's buffer of later events): a note-off lost to a full buffer would
+            // leave its voice sounding. A note that finds no room is left out whole.
+            const auto roomNeeded = offHolder != nullptr && offInThisBlock ? 2 : 1;
+
+            if (buffer.getNumUsed() + roomNeeded > KobuEventBuffer::bufferSize
+                || (offHolder != nullptr && ! offInThisBlock && ownerChain != nullptr && ownerChain->getFutureEventBuffer().isFull()))
+                continue;
 
             if (mc != nullptr)
                 mc->getEventIdHandler().registerArtificialNoteOn (on);
 
             buffer.addEvent (on);
 
-            if (auto* offHolder = holder->noteOffObject)
+            if (offHolder != nullptr)
             {
-                auto off = makeEvent (offHolder->message, toTimestamp (offHolder->message.getTimeStamp()));
                 off.setEventId (on.getEventId());
 
-                if (off.getTimestamp() < numSamples)
+                if (offInThisBlock)
                     buffer.addEvent (off);
                 else if (ownerChain != nullptr)
                     ownerChain->addEventToBuffer (off);
