@@ -167,16 +167,7 @@ TEST_F (PlayerTest, ANoteThatFindsTheBlocksBufferFullIsLeftOutWithItsEnd)
         track.addEvent (juce::MidiMessage::noteOff (1 + i / 100, 20 + i % 100), 1.0);
     }
 
-    track.updateMatchedPairs();
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (960);
-    file.addTrack (track);
-
-    KobuMidiSequence::Ptr seq = new KobuMidiSequence();
-    seq->loadFromMidiFile (file);
-    seq->signature.numBars = 4.0;
-    seq->fixLengthToTimeSignature();
-    player->addSequence (seq, true);
+    addFourBarTrack (track);
     ASSERT_TRUE (player->play (0));
 
     std::map<int, int> sounding;
@@ -256,21 +247,12 @@ TEST_F (PlayerTest, LoopShorterThanABlockPlaysEachEventOncePerBlock)
 
 TEST_F (PlayerTest, BypassedPlayerAdvancesAndPlaysControllersButNoNotes)
 {
-    juce::MidiFile file;
     juce::MidiMessageSequence track;
     track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
     track.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 2.0);
     track.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 4.0);
     track.addEvent (juce::MidiMessage::noteOff (1, 60), 6.0);
-    track.updateMatchedPairs();
-    file.setTicksPerQuarterNote (960);
-    file.addTrack (track);
-
-    KobuMidiSequence::Ptr seq = new KobuMidiSequence();
-    seq->loadFromMidiFile (file);
-    seq->signature.numBars = 4.0;
-    seq->fixLengthToTimeSignature();
-    player->addSequence (seq, true);
+    addFourBarTrack (track);
 
     player->setBypassed (true, dispatch::dontDispatch);
     ASSERT_TRUE (player->play (0));

@@ -94,6 +94,22 @@ protected:
         return seq;
     }
 
+    /** A 4-bar 4/4 sequence of the track (tick times), made current. */
+    KobuMidiSequence::Ptr addFourBarTrack (juce::MidiMessageSequence track)
+    {
+        track.updateMatchedPairs();
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (track);
+
+        KobuMidiSequence::Ptr seq = new KobuMidiSequence();
+        seq->loadFromMidiFile (file);
+        seq->signature.numBars = 4.0;
+        seq->fixLengthToTimeSignature();
+        player->addSequence (seq, true);
+        return seq;
+    }
+
     /** Renders a block and returns the events the generator saw in it. */
     std::vector<KobuEvent> renderBlock (int numSamples = 512, juce::MidiBuffer midi = {})
     {
