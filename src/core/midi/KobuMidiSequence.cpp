@@ -236,7 +236,11 @@ juce::MidiMessageSequence KobuMidiSequence::getTrackCopy (int index) const
 void KobuMidiSequence::setCurrentTrackIndex (int index) noexcept
 {
     ReadWriteSpinLock::ScopedReadLock sl (lock);
+    setCurrentTrackIndexWhileLocked (index);
+}
 
+void KobuMidiSequence::setCurrentTrackIndexWhileLocked (int index) noexcept
+{
     const int numTracks = (int) tracks.size();
 
     if ((unsigned int) index >= (unsigned int) numTracks || index == currentTrackIndex.load (std::memory_order_relaxed))
@@ -260,7 +264,11 @@ void KobuMidiSequence::setCurrentTrackIndex (int index) noexcept
 void KobuMidiSequence::setPlaybackPositionInTicks (double tick) noexcept
 {
     ReadWriteSpinLock::ScopedReadLock sl (lock);
+    setPlaybackPositionInTicksWhileLocked (tick);
+}
 
+void KobuMidiSequence::setPlaybackPositionInTicksWhileLocked (double tick) noexcept
+{
     if (auto* track = getCurrentTrackWhileLocked())
         lastPlayedIndex.store (getFirstIndexAtOrAfter (*track, tick) - 1, std::memory_order_relaxed);
 }

@@ -115,6 +115,9 @@ public:
         new track at or after the last one played.
     */
     void setCurrentTrackIndex (int index) noexcept;
+
+    /** The same for a caller that holds the read side of getLock(). */
+    void setCurrentTrackIndexWhileLocked (int index) noexcept KOBU_NONBLOCKING;
     int getCurrentTrackIndex() const noexcept                   { return currentTrackIndex.load (std::memory_order_relaxed); }
 
     int getNumTracks() const noexcept;
@@ -178,6 +181,9 @@ public:
 
     /** Moves the playback place: the next event played is the first one at or after the tick. */
     void setPlaybackPositionInTicks (double tick) noexcept;
+
+    /** The same for a caller that holds the read side of getLock(). */
+    void setPlaybackPositionInTicksWhileLocked (double tick) noexcept KOBU_NONBLOCKING;
 
     /** Forgets the playback place: the next event played is found from the start. */
     void resetPlayback() noexcept                               { lastPlayedIndex.store (-1, std::memory_order_relaxed); }

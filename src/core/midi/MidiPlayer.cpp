@@ -195,6 +195,8 @@ MidiPlayer::OverdubUpdater::OverdubUpdater (MidiPlayer& p)
 
 void MidiPlayer::OverdubUpdater::timerCallback()
 {
+    // Transport changes that met the playback listeners' list changed, while no block runs.
+    player.tellPendingPlaybackChanges();
     player.reportLostRecordedEvents();
 
     if (! active.load() || ! dirty.load())
@@ -310,15 +312,25 @@ double MidiPlayer::PlaybackSource::getPlaybackPosition() const noexcept
 
 MidiPlaybackSource::SequenceInfo MidiPlayer::PlaybackSource::getCurrentSequenceInfo() const noexcept
 {
-    ReadWriteSpinLock::ScopedReadLock sl (player.sequenceListLock);
+    // Read on the audio thread: while the list is being changed, what the last call found.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (player.sequenceListLock);
+
+    if (! sl.isLocked())
+        return { lastHasSequence.load(), lastNumerator.load(), lastDenominator.load(), lastLengthInQuarters.load() };
+
+    SequenceInfo info;
 
     if (auto* seq = player.getCurrentSequenceWhileLocked())
     {
         const auto& signature = seq->signature;
-        return { true, signature.nominator, signature.denominator, signature.getNumQuarters() };
+        info = { true, signature.nominator, signature.denominator, signature.getNumQuarters() };
     }
 
-    return {};
+    lastHasSequence.store (info.hasSequence);
+    lastNumerator.store (info.numerator);
+    lastDenominator.store (info.denominator);
+    lastLengthInQuarters.store (info.lengthInQuarters);
+    return info;
 }
 
 KobuMidiSequence::Ptr MidiPlayer::getCurrentSequence() const
@@ -435,23 +447,34 @@ void MidiPlayer::sendSequenceUpdateMessage()
 
 void MidiPlayer::updatePositionInCurrentSequence() noexcept
 {
-    ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
-    updatePositionWhileListLocked (getCurrentSequenceWhileLocked());
+    // Called on the audio thread too (record(), the host's clock): it never waits for a
+    // change of the list or of the sequence, and leaves the work to the next block then.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock listLock (sequenceListLock);
+
+    if (listLock.isLocked())
+    {
+        auto* seq = getCurrentSequenceWhileLocked();
+
+        if (seq == nullptr)
+            return;
+
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sequenceLock (seq->getLock());
+
+        if (sequenceLock.isLocked())
+        {
+            updatePositionWhileLocked (*seq);
+            return;
+        }
+    }
+
+    positionUpdatePending.store (true);
 }
 
-void MidiPlayer::updatePositionWhileListLocked (KobuMidiSequence* seq) noexcept
+void MidiPlayer::updatePositionWhileLocked (KobuMidiSequence& seq) noexcept
 {
-    if (seq == nullptr)
-        return;
-
-    const auto length = seq->getLengthInTicks();
-    double loopStart, loopEnd;
-
-    {
-        ReadWriteSpinLock::ScopedReadLock sl (seq->getLock());
-        loopStart = seq->signature.normalisedLoopStart;
-        loopEnd = seq->signature.normalisedLoopEnd;
-    }
+    const auto length = seq.getLengthInTicksWhileLocked();
+    const auto loopStart = seq.signature.normalisedLoopStart;
+    const auto loopEnd = seq.signature.normalisedLoopEnd;
 
     double newPosition = 0.0;
 
@@ -464,7 +487,7 @@ void MidiPlayer::updatePositionWhileListLocked (KobuMidiSequence* seq) noexcept
     }
 
     currentPosition.store (newPosition);
-    seq->setPlaybackPositionInTicks (length * newPosition);
+    seq.setPlaybackPositionInTicksWhileLocked (length * newPosition);
 }
 
 bool MidiPlayer::appendSequenceFromPool (const PoolHelpers::Reference& reference)

@@ -4,6 +4,7 @@
 #include "core/midi/MidiPlaybackSource.h"
 #include "core/midi/MidiProcessor.h"
 #include "update/TempoListener.h"
+#include "update/LockfreeQueue.h"
 #include "update/ReadWriteSpinLock.h"
 #include "resources/pools/PoolReference.h"
 #include "update/PooledUIUpdater.h"
@@ -31,8 +32,18 @@ class MidiProcessorChain;
     locks, held for the whole block, and never owns a reference: a sequence that leaves the
     list is released on the thread that removed it. The three listener lists are replaced
     whole (copy, then swap under their lock), so that the audio thread never walks a list
-    that is being changed. Recording never waits for the message thread: what meets a merge
-    or a list change on the way waits in the player for the next event or block.
+    that is being changed.
+
+    The audio thread never waits for the message thread. Recording: what meets a merge or a
+    list change on the way waits in the player for the next event or block. Playback: a block
+    that meets the sequence list or the current sequence being changed (an edit, a flush of
+    the recording, a load) plays nothing for the moment and leaves the place where it was;
+    the next block plays both blocks' stretch, the late events at its start, so the player
+    keeps time and no note is lost (the note-offs of the notes sounding were scheduled when
+    they started). A transport change that meets the sequence list changed resets the
+    sequence's place in the next block, and a position that cannot be worked out at once is
+    worked out there. Playback listeners that meet their list changed are told in order once
+    it is free (at the next change, block or updater tick), on the thread that finds it free.
 
     @code
     auto* player = new MidiPlayer (mc, "Player");
@@ -204,7 +215,9 @@ public:
     double getLoopStart() const noexcept;
     double getLoopEnd() const noexcept;
 
-    /** Works the place out again from the ticks since the start. */
+    /** Works the place out again from the ticks since the start; while another thread
+        changes the sequence list or the current sequence, the next block does it.
+    */
     void updatePositionInCurrentSequence() noexcept;
 
     /** Asks the updater to tell the sequence listeners about the current sequence. */
@@ -282,6 +295,10 @@ public:
 
     private:
         MidiPlayer& player;
+
+        // What the last call found, for a call that meets the sequence list being changed.
+        mutable std::atomic<bool> lastHasSequence { false };
+        mutable std::atomic<double> lastNumerator { 4.0 }, lastDenominator { 4.0 }, lastLengthInQuarters { 0.0 };
     };
 
     PlaybackSource& getPlaybackSource() noexcept                { return playbackSource; }
@@ -344,6 +361,12 @@ private:
         KobuEvent noteOn, noteOff;
     };
 
+    struct PlaybackChange
+    {
+        int timestamp = 0;
+        PlayState state = Stop;
+    };
+
     //==============================================================================
     double getHostBpm() const noexcept;
     double getSamplesPerQuarter() const noexcept;
@@ -356,13 +379,28 @@ private:
         listener may add or clear sequences, which waits for every reader of the list.
     */
     void sendPlaybackChange (int timestamp, PlayState newState) noexcept;
-    void sendOtherChange() noexcept;
-    void updatePositionWhileListLocked (KobuMidiSequence* seq) noexcept;
 
-    /** Stops playing the sequence (false without one); the caller tells the playback
-        listeners once it has let the list's lock go.
+    /** Tells the playback listeners the changes that wait, in order, unless another thread
+        (or an outer call on this one) is telling them or their list is being changed.
     */
-    bool stopWhileListLocked (KobuMidiSequence* seq, int timestamp) noexcept;
+    void tellPendingPlaybackChanges() noexcept;
+    void sendOtherChange() noexcept;
+
+    /** Works the place out for a caller that holds the read sides of the sequence list's lock
+        and of the sequence's own lock.
+    */
+    void updatePositionWhileLocked (KobuMidiSequence& seq) noexcept;
+
+    /** Stops playing (false without a current sequence). The sequence's place is reset at once
+        when the caller holds the list and passes the sequence, else by the next block. The
+        caller tells the playback listeners once it has let the list's lock go.
+    */
+    bool stopPlayback (bool hasSequence, KobuMidiSequence* seq, int timestamp) noexcept;
+
+    /** A block that met the sequence list or the current sequence being changed: its stretch
+        is played by the next block.
+    */
+    void postponeBlock (int numSamples) noexcept;
     void setLoopPoint (bool isStart, float value) noexcept;
     void findOwnerChain();
 
@@ -428,6 +466,21 @@ private:
     juce::Array<juce::WeakReference<PlaybackListener>> playbackListeners;
     juce::Array<juce::WeakReference<SequenceListener>> sequenceListeners;
     juce::Array<juce::WeakReference<EventRecordProcessor>> recordEventProcessors;
+
+    // The transport changes that wait for the playback listeners, and whether a thread is
+    // telling them now.
+    LockfreeQueue<PlaybackChange> pendingPlaybackChanges { 256 };
+    std::atomic<bool> tellingPlaybackListeners { false };
+
+    // A reset of the sequence's place, and a new position, that the next block makes because
+    // the sequence list or the sequence was being changed when they were asked for.
+    std::atomic<bool> playbackResetPending { false }, positionUpdatePending { false };
+
+    // The samples of the blocks, since the last one played, that met the sequence list or the
+    // sequence being changed: the next block plays their stretch too, up to the bound (about
+    // 85 ms at 48 kHz) beyond which the oldest is skipped.
+    static constexpr int maxPostponedSamples = 4096;
+    std::atomic<int> numPostponedSamples { 0 };
 
     mutable ReadWriteSpinLock overdubLock;
     PendingNote pendingNotes[recordListSize];

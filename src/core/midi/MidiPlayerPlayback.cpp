@@ -21,11 +21,48 @@ void MidiPlayer::sendOtherChange() noexcept
 
 void MidiPlayer::sendPlaybackChange (int timestamp, PlayState newState) noexcept
 {
-    ReadWriteSpinLock::ScopedReadLock sl (playbackListenerLock);
+    // Only a listener list held through this many changes fills the queue: the oldest change
+    // makes room for the newest, which tells the state the player is in.
+    const PlaybackChange change { timestamp, newState };
 
-    for (auto& l : playbackListeners)
-        if (auto* listener = l.get())
-            listener->playbackChanged (timestamp, newState);
+    while (! pendingPlaybackChanges.push (change))
+    {
+        PlaybackChange oldest;
+        pendingPlaybackChanges.pop (oldest);
+    }
+
+    tellPendingPlaybackChanges();
+}
+
+void MidiPlayer::tellPendingPlaybackChanges() noexcept
+{
+    while (! pendingPlaybackChanges.isEmpty())
+    {
+        // The thread that tells them now takes this change too (a listener that changes the
+        // transport while it is told ends up here, and is answered after it returns).
+        if (tellingPlaybackListeners.exchange (true))
+            return;
+
+        {
+            // The list is being replaced: the changes wait for the next change, block or tick.
+            ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (playbackListenerLock);
+
+            if (! sl.isLocked())
+            {
+                tellingPlaybackListeners.store (false);
+                return;
+            }
+
+            PlaybackChange change;
+
+            while (pendingPlaybackChanges.pop (change))
+                for (auto& l : playbackListeners)
+                    if (auto* listener = l.get())
+                        listener->playbackChanged (change.timestamp, change.state);
+        }
+
+        tellingPlaybackListeners.store (false);
+    }
 }
 
 bool MidiPlayer::play (int timestamp)
@@ -35,10 +72,12 @@ bool MidiPlayer::play (int timestamp)
     bool restarts;
 
     {
-        ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
-        auto* seq = getCurrentSequenceWhileLocked();
+        // While another thread changes the list, the current sequence is known by its index,
+        // and the next block resets its place.
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (sequenceListLock);
+        auto* seq = sl.isLocked() ? getCurrentSequenceWhileLocked() : nullptr;
 
-        if (seq == nullptr)
+        if (seq == nullptr && (sl.isLocked() || currentSequenceIndex.load() < 0))
             return false;
 
         // From recording the place runs on; otherwise playback starts again at the loop start.
@@ -47,7 +86,12 @@ bool MidiPlayer::play (int timestamp)
         if (restarts)
         {
             currentPosition.store (0.0);
-            seq->resetPlayback();
+            numPostponedSamples.store (0);
+
+            if (seq != nullptr)
+                seq->resetPlayback();
+            else
+                playbackResetPending.store (true);
         }
 
         playState.store (Play);
@@ -70,14 +114,17 @@ void MidiPlayer::record (int timestamp)
     overdubUpdater.active.store (true);
 
     {
-        ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (sequenceListLock);
 
         if (playState.load() == Stop)
         {
             currentPosition.store (0.0);
             ticksSinceStart.store (0.0);
+            numPostponedSamples.store (0);
 
-            if (auto* seq = getCurrentSequenceWhileLocked())
+            if (! sl.isLocked())
+                playbackResetPending.store (true);
+            else if (auto* seq = getCurrentSequenceWhileLocked())
                 seq->resetPlayback();
         }
 
@@ -94,8 +141,17 @@ bool MidiPlayer::stop (int timestamp)
     bool stopped;
 
     {
-        ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
-        stopped = stopWhileListLocked (getCurrentSequenceWhileLocked(), timestamp);
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (sequenceListLock);
+
+        if (sl.isLocked())
+        {
+            auto* seq = getCurrentSequenceWhileLocked();
+            stopped = stopPlayback (seq != nullptr, seq, timestamp);
+        }
+        else
+        {
+            stopped = stopPlayback (currentSequenceIndex.load() >= 0, nullptr, timestamp);
+        }
     }
 
     if (stopped)
@@ -104,12 +160,12 @@ bool MidiPlayer::stop (int timestamp)
     return stopped;
 }
 
-bool MidiPlayer::stopWhileListLocked (KobuMidiSequence* seq, int timestamp) noexcept
+bool MidiPlayer::stopPlayback (bool hasSequence, KobuMidiSequence* seq, int timestamp) noexcept
 {
     sendOtherChange();
     overdubUpdater.active.store (false);
 
-    if (seq == nullptr)
+    if (! hasSequence)
         return false;
 
     if (anySustainPedalDown.exchange (false))
@@ -125,11 +181,34 @@ bool MidiPlayer::stopWhileListLocked (KobuMidiSequence* seq, int timestamp) noex
         pedalReleaseMask.fetch_or (mask);
     }
 
-    seq->resetPlayback();
+    if (seq != nullptr)
+        seq->resetPlayback();
+    else
+        playbackResetPending.store (true);
+
     playState.store (Stop);
     commandOffset.store (timestamp);
     currentPosition.store (-1.0);
+    numPostponedSamples.store (0);
     return true;
+}
+
+void MidiPlayer::postponeBlock (int numSamples) noexcept
+{
+    const auto postponed = numPostponedSamples.load() + numSamples;
+
+    if (postponed <= maxPostponedSamples)
+    {
+        numPostponedSamples.store (postponed);
+        return;
+    }
+
+    // Held for longer: the oldest stretch is let go unplayed, so that the late notes stay
+    // close to their time and one block never takes more than the buffers hold. The place
+    // moves on by it and is found again by the next block.
+    numPostponedSamples.store (maxPostponedSamples);
+    ticksSinceStart.store (ticksSinceStart.load() + getSpeedRatio() * ticksPerSample.load() * (double) (postponed - maxPostponedSamples));
+    positionUpdatePending.store (true);
 }
 
 //==============================================================================
@@ -178,6 +257,9 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     // record processors), and a loop end that met the lists held.
     flushRecordBacklog();
 
+    // Transport changes that met the playback listeners' list being changed.
+    tellPendingPlaybackChanges();
+
     if (const auto mask = pedalReleaseMask.exchange (0))
     {
         for (int index = 0; index < 16; ++index)
@@ -198,7 +280,10 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     }
 
     if (currentSequenceIndex.load() < 0 || currentPosition.load() == -1.0)
+    {
+        numPostponedSamples.store (0);
         return;
+    }
 
     // A stop at the end of the sequence is told once the list's lock is let go (this object
     // goes after the lock below).
@@ -211,8 +296,17 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     } stopNotification { *this };
 
     // Held for the whole block: a sequence that leaves the list meanwhile is released by the
-    // writer once the block is done, never here.
-    ReadWriteSpinLock::ScopedReadLock listLock (sequenceListLock);
+    // writer once the block is done, never here. While another thread changes the list, or
+    // the sequence (an edit, a flush of the recording, a track added), the block's stretch
+    // waits for the next block, which plays it late rather than not at all.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock listLock (sequenceListLock);
+
+    if (! listLock.isLocked())
+    {
+        postponeBlock (numSamples);
+        return;
+    }
+
     auto* seq = getCurrentSequenceWhileLocked();
 
     if (seq == nullptr)
@@ -221,16 +315,20 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         return;
     }
 
-    // The loop range under the sequence's own lock: an edit of the message thread replaces the
-    // signature in place. The length is kept for the events recorded while the list changes.
-    double loopStart, loopEnd, lengthInQuarters;
+    // The loop range under the sequence's own lock too: an edit of the message thread
+    // replaces the signature in place. The length is kept for the events recorded while the
+    // list changes.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sequenceLock (seq->getLock());
 
+    if (! sequenceLock.isLocked())
     {
-        ReadWriteSpinLock::ScopedReadLock sl (seq->getLock());
-        loopStart = seq->signature.normalisedLoopStart;
-        loopEnd = seq->signature.normalisedLoopEnd;
-        lengthInQuarters = seq->getLengthInQuartersWhileLocked();
+        postponeBlock (numSamples);
+        return;
     }
+
+    const auto loopStart = seq->signature.normalisedLoopStart;
+    const auto loopEnd = seq->signature.normalisedLoopEnd;
+    const auto lengthInQuarters = seq->getLengthInQuartersWhileLocked();
 
     lengthInQuartersForRecording.store (lengthInQuarters);
     const auto state = playState.load();
@@ -250,7 +348,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
             }
             else
             {
-                stopNotification.due = stopWhileListLocked (seq, 0);
+                stopNotification.due = stopPlayback (true, seq, 0);
             }
 
             return;
@@ -260,18 +358,25 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     if (state == Stop)
     {
         seq->resetPlayback();
+        playbackResetPending.store (false);
         commandOffset.store (0);
         currentPosition.store (-1.0);
+        numPostponedSamples.store (0);
         return;
     }
+
+    // A play or record that met the list changed.
+    if (playbackResetPending.exchange (false))
+        seq->resetPlayback();
 
     // A sequence that had another track selected goes on from the player's place, not from
     // the time of the last event of its old track (see setInternalAttribute()).
     const auto trackBefore = seq->getCurrentTrackIndex();
-    seq->setCurrentTrackIndex (currentTrackIndex.load());
+    seq->setCurrentTrackIndexWhileLocked (currentTrackIndex.load());
+    const auto positionWaits = positionUpdatePending.exchange (false);
 
-    if (seq->getCurrentTrackIndex() != trackBefore || currentPosition.load() < loopStart || currentPosition.load() > loopEnd)
-        updatePositionWhileListLocked (seq);
+    if (positionWaits || seq->getCurrentTrackIndex() != trackBefore || currentPosition.load() < loopStart || currentPosition.load() > loopEnd)
+        updatePositionWhileLocked (*seq);
 
     const auto ratio = getSpeedRatio();
     const auto samplesPerQuarter = getSamplesPerQuarter();
@@ -280,7 +385,9 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     const auto channel = currentTrackIndex.load() + 1;
     auto* mc = getMainController();
 
-    ReadWriteSpinLock::ScopedReadLock sequenceLock (seq->getLock());
+    // The stretch of the blocks that met a change comes first; their events come at the start
+    // of this block.
+    const auto postponed = numPostponedSamples.exchange (0);
 
     const auto length = seq->getLengthInTicksWhileLocked();
 
@@ -289,7 +396,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     if (! (length > 0.0) || ! std::isfinite (length))
         return;
 
-    const auto ticksThisBlock = ratio * ticksPerSample.load() * (double) (numSamples - offset);
+    const auto ticksThisBlock = ratio * ticksPerSample.load() * (double) (postponed + numSamples - offset);
     const auto rangeStart = MidiPlayerHelpers::fractionalPart (currentPosition.load()) * length;
     auto rangeEnd = rangeStart + ticksThisBlock;
 
@@ -307,8 +414,8 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         if (delta < 0.0)
             delta += wrapLength;
 
-        return juce::jmin (MidiPlayerHelpers::toTimestampValue (samplesPerQuarter * (delta / ratio) / KobuMidiSequence::ticksPerQuarter) + offset,
-                           KobuEvent::maxTimestampValue);
+        return juce::jlimit (0, KobuEvent::maxTimestampValue,
+                             MidiPlayerHelpers::toTimestampValue (samplesPerQuarter * (delta / ratio) / KobuMidiSequence::ticksPerQuarter) + offset - postponed);
     };
 
     const auto makeEvent = [&] (const juce::MidiMessage& m, int timestamp)
@@ -346,18 +453,35 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
                 continue;
 
             auto on = makeEvent (m, timestamp);
+            auto* offHolder = holder->noteOffObject;
+            KobuEvent off;
+            bool offInThisBlock = false;
+
+            if (offHolder != nullptr)
+            {
+                off = makeEvent (offHolder->message, toTimestamp (offHolder->message.getTimeStamp()));
+                offInThisBlock = off.getTimestamp() < numSamples;
+            }
+
+            // A note starts only where its end finds room too (in this block's buffer, or in
+            // the chain's buffer of later events): a note-off lost to a full buffer would
+            // leave its voice sounding. A note that finds no room is left out whole.
+            const auto roomNeeded = offHolder != nullptr && offInThisBlock ? 2 : 1;
+
+            if (buffer.getNumUsed() + roomNeeded > KobuEventBuffer::bufferSize
+                || (offHolder != nullptr && ! offInThisBlock && ownerChain != nullptr && ownerChain->getFutureEventBuffer().isFull()))
+                continue;
 
             if (mc != nullptr)
                 mc->getEventIdHandler().registerArtificialNoteOn (on);
 
             buffer.addEvent (on);
 
-            if (auto* offHolder = holder->noteOffObject)
+            if (offHolder != nullptr)
             {
-                auto off = makeEvent (offHolder->message, toTimestamp (offHolder->message.getTimeStamp()));
                 off.setEventId (on.getEventId());
 
-                if (off.getTimestamp() < numSamples)
+                if (offInThisBlock)
                     buffer.addEvent (off);
                 else if (ownerChain != nullptr)
                     ownerChain->addEventToBuffer (off);

@@ -4,6 +4,8 @@
 // updaters merge on the message thread between the blocks. A recording player never waits for
 // the locks that the message thread holds (a merge of the recording lists, a change of the
 // sequence list or of the record processors), and no note that it records meanwhile is lost.
+// Nor does a playing player wait for a change of the sequence list, of its sequence or of its
+// playback listeners: it keeps time, plays every note and leaves none hanging.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
@@ -347,6 +349,131 @@ TEST_F (MidiPlayerRecordingRealtimeTest, ANoteThatMeetsAMergeInTheLastRecordingB
     EXPECT_EQ (events[0].getTimestamp(), 20);
     EXPECT_TRUE (events[1].isNoteOff());
     EXPECT_EQ (events[1].getTimestamp(), 30);
+}
+
+//==============================================================================
+class MidiPlayerPlaybackRealtimeTest : public MidiPlayerRecordingRealtimeTest
+{
+protected:
+    /** A note event that the generator saw, at its sample counted from the first block. */
+    struct Heard
+    {
+        KobuEvent event;
+        int sample;
+    };
+
+    /** Notes the transport changes it is told of, without allocating. */
+    struct StateListener : public MidiPlayer::PlaybackListener
+    {
+        void playbackChanged (int, MidiPlayer::PlayState newState) override
+        {
+            if (numStates < (int) std::size (states))
+                states[numStates++] = newState;
+        }
+
+        MidiPlayer::PlayState states[8] {};
+        std::atomic<int> numStates { 0 };
+    };
+
+    /** Renders a block and keeps its note events. */
+    void renderAndListen()
+    {
+        synth->numRecorded = 0;
+        renderHostBlock();
+
+        for (int i = 0; i < synth->numRecorded; ++i)
+        {
+            const auto& e = synth->recorded[i].event;
+
+            if ((e.isNoteOn() || e.isNoteOff()) && numHeard < (int) std::size (heard))
+                heard[numHeard++] = { e, samplesRendered + (int) e.getTimestamp() };
+        }
+
+        samplesRendered += buffer.getNumSamples();
+    }
+
+    Heard heard[64] {};
+    int numHeard = 0, samplesRendered = 0;
+};
+
+TEST_F (MidiPlayerPlaybackRealtimeTest, PlayingNeverWaitsForTheMessageThreadAndNoNoteIsLostOrHangs)
+{
+    struct Case
+    {
+        const char* held;
+        ReadWriteSpinLock& (*lock) (MidiPlayer&);
+        int firstNoteSample;    // the first note, struck while the lock was held
+    };
+
+    // Four blocks of 512 samples are rendered while the lock is held. A block that meets the
+    // sequence list or the sequence being changed plays its notes in the next block, late.
+    const Case cases[] = {
+        { "the sequence list, by a change of the list", &MidiPlayerTestAccess::getSequenceListLock, 2048 },
+        { "the sequence, by an edit or a flush of the recording", &MidiPlayerTestAccess::getCurrentSequenceLock, 2048 },
+        { "the playback listeners, by a change of the list", &MidiPlayerTestAccess::getPlaybackListenerLock, 0 },
+    };
+
+    // At 48 kHz and 120 bpm a tick lasts 25 samples.
+    const TestNote notes[] = { { 0.0, 60, 200.0 }, { 480.0, 62, 680.0 }, { 960.0, 64, 1160.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.held);
+
+        player->clearSequences (false);
+        addFourBars ({ { std::begin (notes), std::end (notes) } });
+        StateListener listener;
+        player->addPlaybackListener (&listener);
+        numHeard = 0;
+        samplesRendered = 0;
+
+        ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, c.lock (*player), [&]
+        {
+            player->play (0);
+
+            for (int block = 0; block < 4; ++block)
+                renderAndListen();
+        }));
+
+        while (player->getPlaybackPositionInTicks() < 1400.0)
+            renderAndListen();
+
+        ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, c.lock (*player), [&]
+        {
+            player->stop (0);
+            renderAndListen();
+        }));
+
+        const auto stoppedAt = samplesRendered;
+        renderAndListen();
+
+        // Each note once, on time but the first, and each with its own note-off at its time.
+        std::vector<Heard> ons, offs;
+
+        for (int i = 0; i < numHeard; ++i)
+            (heard[i].event.isNoteOn() ? ons : offs).push_back (heard[i]);
+
+        ASSERT_EQ (ons.size(), std::size (notes));
+        ASSERT_EQ (offs.size(), std::size (notes)) << "a note hangs";
+
+        for (size_t i = 0; i < std::size (notes); ++i)
+        {
+            EXPECT_EQ (ons[i].event.getNoteNumber(), notes[i].number);
+            EXPECT_EQ (ons[i].sample, i == 0 ? c.firstNoteSample : (int) notes[i].on * 25);
+            EXPECT_EQ (offs[i].event.getNoteNumber(), notes[i].number);
+            EXPECT_EQ (offs[i].event.getEventId(), ons[i].event.getEventId());
+            EXPECT_EQ (offs[i].sample, (int) notes[i].off * 25);
+            EXPECT_LT (ons[i].sample, stoppedAt);
+        }
+
+        // Told of both changes, in order, once the list was free.
+        ASSERT_EQ (listener.numStates.load(), 2);
+        EXPECT_EQ (listener.states[0], MidiPlayer::Play);
+        EXPECT_EQ (listener.states[1], MidiPlayer::Stop);
+        EXPECT_EQ (player->getPlayState(), MidiPlayer::Stop);
+
+        player->removePlaybackListener (&listener);
+    }
 }
 
 } // namespace kobu::test

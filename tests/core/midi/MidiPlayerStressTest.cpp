@@ -5,7 +5,9 @@
 // frees a sequence. It records without waiting for the merges of the message thread or for
 // changes of the record processors, and no note it records is lost to them, each passing the
 // record processors once; nor does an event recorded before a clear of the recording come back
-// after it.
+// after it. Playing and recording go on, without waiting, while the message thread edits the
+// sequences (new event lists, another track, merges of the recording, locks held across
+// blocks), and every note played ends.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
@@ -337,6 +339,152 @@ TEST_F (MidiPlayerStressTest, NothingRecordedBeforeAClearArrivesAfterIt)
     audio.join();
 
     EXPECT_EQ (numStale, 0) << "events recorded before a clear came back after it, first in round " << firstStaleRound;
+}
+
+TEST_F (MidiPlayerStressTest, PlaybackGoesOnWhileTheMessageThreadEditsTheSequences)
+{
+    // Two tracks of short notes in a loop of one bar.
+    const auto makeNotes = [] (int first, int numNotes)
+    {
+        std::vector<TestNote> notes;
+
+        for (int n = 0; n < numNotes; ++n)
+            notes.push_back ({ n * 120.0, first + n % 24, n * 120.0 + 60.0 });
+
+        return notes;
+    };
+
+    auto seq = addFourBars ({ makeNotes (40, 32), makeNotes (64, 32) });
+    seq->signature.normalisedLoopEnd = 0.25;
+    player->play (0);
+
+    std::atomic<bool> running { true }, quit { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> numStarted { 0 }, numSounding { 0 };
+
+    // The audio thread plays, records what the host sends and, now and then, stops and starts
+    // again, following the notes the player sends by their event ids (the host's notes carry no
+    // artificial flag). A note-off whose note-on found the block's buffer full (a dense
+    // recording played late) has nothing to end.
+    std::vector<int> soundingById (65536, 0);
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
+
+        for (int block = 0; ! quit.load(); ++block)
+        {
+            midi.clear();
+
+            if (running.load())
+            {
+                switch (block % 96)
+                {
+                    case 0:     player->play (0); break;
+                    case 32:    player->record (block % 7); break;
+                    case 80:    player->stop (block % 5); break;
+                    default:    break;
+                }
+
+                midi.addEvent (juce::MidiMessage::noteOn (1, 90 + block % 8, (juce::uint8) 90), 0);
+                midi.addEvent (juce::MidiMessage::noteOff (1, 90 + block % 8), 128);
+            }
+            else if (player->getPlayState() != MidiPlayer::Stop)
+            {
+                player->stop (0);
+            }
+
+            synth->numRecorded = 0;
+            mc.processAudioBlock (buffer, midi);
+
+            for (int i = 0; i < synth->numRecorded; ++i)
+            {
+                const auto& e = synth->recorded[i].event;
+
+                if (! e.isArtificial())
+                    continue;
+
+                auto& sounding = soundingById[e.getEventId()];
+
+                if (e.isNoteOn())
+                {
+                    ++sounding;
+                    numStarted.fetch_add (1);
+                    numSounding.fetch_add (1);
+                }
+                else if (e.isNoteOff() && sounding > 0)
+                {
+                    --sounding;
+                    numSounding.fetch_sub (1);
+                }
+            }
+
+            blocks.fetch_add (1);
+        }
+    });
+
+    const auto waitForBlocks = [&] (int numBlocks, const std::string& what)
+    {
+        const auto target = blocks.load() + numBlocks;
+        return waitUntil ("the audio thread to render " + std::to_string (numBlocks) + " blocks " + what,
+                          [&] { return blocks.load() >= target; });
+    };
+
+    // A failure ends the edits; the audio thread is stopped before it is reported.
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+
+    for (int i = 0; i < 300 && result; ++i)
+    {
+        // A new event list for the selected track, as a script sets it.
+        juce::Array<KobuEvent> events;
+
+        for (int n = 0; n < 16; ++n)
+        {
+            KobuEvent on (KobuEvent::Type::NoteOn, 1, 48 + (n + i) % 24, 100), off (KobuEvent::Type::NoteOff, 1, 48 + (n + i) % 24, 0);
+            on.setTimestamp (n * 240 + i % 7);
+            off.setTimestamp (n * 240 + 100);
+            on.setEventId ((uint16_t) n);
+            off.setEventId ((uint16_t) n);
+            events.add (on);
+            events.add (off);
+        }
+
+        player->applyEventListEdit (events, KobuMidiSequence::Ticks, -1);
+        player->setAttribute (MidiPlayer::CurrentTrack, (float) (1 + i % 2), dispatch::dontDispatch);
+        player->getOverdubUpdater().timerCallback();
+
+        if (i % 50 == 25)
+            player->addSequence (makeSequence ({ makeNotes (30, 16) }, 15360.0), false);
+
+        result = waitForBlocks (2, "between the edits");
+
+        // An edit that holds the sequence, or a change of the list, while blocks go by.
+        auto current = player->getCurrentSequence();
+        auto& held = i % 2 == 0 ? current->getLock() : MidiPlayerTestAccess::getSequenceListLock (*player);
+
+        if (result)
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (held);
+            result = waitForBlocks (3, i % 2 == 0 ? "while the sequence is held" : "while the list is held");
+        }
+    }
+
+    // Stopped, the player sends no note-on; the note-offs of the notes sounding follow.
+    running.store (false);
+
+    if (result)
+        result = waitUntil ("the player to stop", [&] { return player->getPlayState() == MidiPlayer::Stop; });
+
+    if (result)
+        result = waitUntil ("every note played to end", [&] { return numSounding.load() == 0; });
+
+    quit.store (true);
+    audio.join();
+
+    ASSERT_TRUE (result) << numSounding.load() << " of " << numStarted.load() << " notes hang";
+    EXPECT_GT (numStarted.load(), 0);
 }
 
 } // namespace kobu::test

@@ -6,6 +6,7 @@
 #include "modules/effects/MidiMetronome.h"
 
 #include <functional>
+#include <map>
 
 namespace kobu::test
 {
@@ -152,6 +153,45 @@ TEST_F (PlayerTest, NoteOffLaterThanTheBlockComesThroughTheFutureBuffer)
     EXPECT_EQ (offAt, 12000);
 }
 
+TEST_F (PlayerTest, ANoteThatFindsTheBlocksBufferFullIsLeftOutWithItsEnd)
+{
+    // A controller and 200 short notes at the start: the block's 256 places hold the controller
+    // and 127 whole notes; the 128th note-on would take the last place and leave its note-off
+    // (and its voice sounding) out.
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 0.0);
+
+    for (int i = 0; i < 200; ++i)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1 + i / 100, 20 + i % 100, (juce::uint8) 100), 0.0);
+        track.addEvent (juce::MidiMessage::noteOff (1 + i / 100, 20 + i % 100), 1.0);
+    }
+
+    addFourBarTrack (track);
+    ASSERT_TRUE (player->play (0));
+
+    std::map<int, int> sounding;
+    int numOn = 0;
+
+    for (const auto& e : renderBlock())
+    {
+        if (e.isNoteOn())
+        {
+            ++numOn;
+            ++sounding[e.getEventId()];
+        }
+        else if (e.isNoteOff())
+        {
+            --sounding[e.getEventId()];
+        }
+    }
+
+    EXPECT_EQ (numOn, 127);
+
+    for (const auto& [id, count] : sounding)
+        EXPECT_EQ (count, 0) << "the note of event id " << id << " hangs";
+}
+
 TEST_F (PlayerTest, APlayerAddedWithoutAnOwnerGetsTheChainsGeneratorAndKeepsItsLateNoteOffs)
 {
     // Made directly, not by the chain's factory: the chain gives it its generator.
@@ -207,21 +247,12 @@ TEST_F (PlayerTest, LoopShorterThanABlockPlaysEachEventOncePerBlock)
 
 TEST_F (PlayerTest, BypassedPlayerAdvancesAndPlaysControllersButNoNotes)
 {
-    juce::MidiFile file;
     juce::MidiMessageSequence track;
     track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
     track.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 2.0);
     track.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 4.0);
     track.addEvent (juce::MidiMessage::noteOff (1, 60), 6.0);
-    track.updateMatchedPairs();
-    file.setTicksPerQuarterNote (960);
-    file.addTrack (track);
-
-    KobuMidiSequence::Ptr seq = new KobuMidiSequence();
-    seq->loadFromMidiFile (file);
-    seq->signature.numBars = 4.0;
-    seq->fixLengthToTimeSignature();
-    player->addSequence (seq, true);
+    addFourBarTrack (track);
 
     player->setBypassed (true, dispatch::dontDispatch);
     ASSERT_TRUE (player->play (0));

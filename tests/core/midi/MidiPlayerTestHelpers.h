@@ -12,13 +12,18 @@ namespace kobu
 {
 
 /** The locks of a player that the message thread takes (a merge of the recording, a change of
-    the sequence list or of the record processors), for a test that holds them meanwhile.
+    the sequence list, of the current sequence or of a listener list), for a test that holds
+    them meanwhile.
 */
 struct MidiPlayerTestAccess
 {
     static ReadWriteSpinLock& getOverdubLock (MidiPlayer& p) noexcept              { return p.overdubLock; }
     static ReadWriteSpinLock& getSequenceListLock (MidiPlayer& p) noexcept         { return p.sequenceListLock; }
     static ReadWriteSpinLock& getRecordProcessorLock (MidiPlayer& p) noexcept      { return p.recordProcessorLock; }
+    static ReadWriteSpinLock& getPlaybackListenerLock (MidiPlayer& p) noexcept     { return p.playbackListenerLock; }
+
+    /** The lock of the player's current sequence (the player must have one). */
+    static ReadWriteSpinLock& getCurrentSequenceLock (MidiPlayer& p) noexcept      { return p.getCurrentSequence()->getLock(); }
 };
 
 } // namespace kobu
@@ -85,6 +90,22 @@ protected:
     KobuMidiSequence::Ptr addFourBars (const std::vector<std::vector<TestNote>>& tracks)
     {
         auto seq = makeSequence (tracks, 15360.0);
+        player->addSequence (seq, true);
+        return seq;
+    }
+
+    /** A 4-bar 4/4 sequence of the track (tick times), made current. */
+    KobuMidiSequence::Ptr addFourBarTrack (juce::MidiMessageSequence track)
+    {
+        track.updateMatchedPairs();
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (track);
+
+        KobuMidiSequence::Ptr seq = new KobuMidiSequence();
+        seq->loadFromMidiFile (file);
+        seq->signature.numBars = 4.0;
+        seq->fixLengthToTimeSignature();
         player->addSequence (seq, true);
         return seq;
     }
