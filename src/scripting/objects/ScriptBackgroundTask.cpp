@@ -231,12 +231,12 @@ ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* proce
     registerMethod3 ("runProcess", [] (ApiClass* o, V program, V args, V log) { static_cast<ScriptBackgroundTask*> (o)->runProcess (program, args, log); return juce::var(); });
     registerMethod1 ("setFinishCallback", [] (ApiClass* o, V f) { static_cast<ScriptBackgroundTask*> (o)->setFinishCallback (f); return juce::var(); });
     registerMethod1 ("callOnBackgroundThread", [] (ApiClass* o, V f) { static_cast<ScriptBackgroundTask*> (o)->callOnBackgroundThread (f); return juce::var(); });
+    registerMethod1 ("killVoicesAndCall", [] (ApiClass* o, V f) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->killVoicesAndCall (f)); });
     registerMethod0 ("getProgress", [] (ApiClass* o) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->getProgress()); });
     registerMethod1 ("setProgress", [] (ApiClass* o, V p) { static_cast<ScriptBackgroundTask*> (o)->setProgress ((double) p); return juce::var(); });
     registerMethod1 ("setTimeOut", [] (ApiClass* o, V ms) { static_cast<ScriptBackgroundTask*> (o)->setTimeOut ((int) ms); return juce::var(); });
     registerMethod1 ("setStatusMessage", [] (ApiClass* o, V m) { static_cast<ScriptBackgroundTask*> (o)->setStatusMessage (m.toString()); return juce::var(); });
     registerMethod0 ("getStatusMessage", [] (ApiClass* o) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->getStatusMessage()); });
-    registerMethod1 ("killVoicesAndCall", [] (ApiClass* o, V f) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->killVoicesAndCall (f)); });
     registerMethod1 ("setForwardStatusToLoadingThread", [] (ApiClass* o, V b)
     {
         static_cast<ScriptBackgroundTask*> (o)->setForwardStatusToLoadingThread ((bool) b);

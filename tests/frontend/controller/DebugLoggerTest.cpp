@@ -15,6 +15,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kobu::test
 {
 
@@ -261,6 +264,70 @@ TEST_F (DebugLoggerTest, SamplesBeyond32AreClicksOrBursts)
     const auto text = readRecords();
     EXPECT_TRUE (text.contains ("### ClickLeft\n"));
     EXPECT_TRUE (text.contains ("- AdditionalInfo: **40.000**  \n"));
+}
+
+TEST_F (DebugLoggerTest, InjectedGlitchesAreTheFaultsThatTheSampleCheckFinds)
+{
+    // The glitch creator of the script modules damages its channels with this injector.
+    enum Kind { unchanged, allHuge, firstHuge, firstInfinite, firstNaN, numKinds };
+    int counts[numKinds] = {};
+    int numFound[numKinds] = {};
+
+    const auto isHuge = [] (float v) { return std::isfinite (v) && std::abs (v) > 32.0f; };
+    const float input[] = { 0.1f, 0.2f, 0.3f, 0.4f };
+    int numPending = 0;
+
+    logger.startLogging();
+
+    for (int n = 0; n < 20000; ++n)
+    {
+        float block[4];
+        std::copy (std::begin (input), std::end (input), block);
+        DebugLogger::fillWithGlitches (block, 4);
+
+        const bool restKept = std::equal (block + 1, block + 4, input + 1);
+        Kind kind = unchanged;
+
+        if (restKept && block[0] == input[0])
+            kind = unchanged;
+        else if (restKept && std::isnan (block[0]))
+            kind = firstNaN;
+        else if (restKept && std::isinf (block[0]) && block[0] > 0.0f)
+            kind = firstInfinite;
+        else if (restKept && isHuge (block[0]))
+            kind = firstHuge;
+        else if (std::all_of (std::begin (block), std::end (block), isHuge))
+            kind = allHuge;
+        else
+            FAIL() << "call " << n << " damaged the block in another way: " << block[0] << ", " << block[1];
+
+        ++counts[kind];
+
+        // Nothing is flushed, so that the cap of written errors does not end the checks.
+        logger.checkSampleRange (synth.get(), (int) DebugLogger::Location::ScriptFXRendering, true, block, 4, {});
+
+        if (kind != unchanged)
+        {
+            const auto nowPending = logger.getPendingFailures().size();
+            numFound[kind] += nowPending - numPending;
+            numPending = nowPending;
+        }
+    }
+
+    EXPECT_EQ (logger.getPendingFailures().size(), numPending) << "an undamaged block was reported";
+
+    // Each fault at about 0.8 % of the calls (160 of 20000): far outside these bounds only
+    // when the chances differ.
+    for (int k = allHuge; k < numKinds; ++k)
+    {
+        EXPECT_GT (counts[k], 60) << "kind " << k;
+        EXPECT_LT (counts[k], 300) << "kind " << k;
+    }
+
+    EXPECT_EQ (numFound[allHuge], counts[allHuge]) << "a burst each";
+    EXPECT_EQ (numFound[firstHuge], counts[firstHuge]) << "a click each";
+    EXPECT_EQ (numFound[firstInfinite], counts[firstInfinite]);
+    EXPECT_EQ (numFound[firstNaN], 0) << "a NaN compares with nothing";
 }
 
 TEST_F (DebugLoggerTest, TheAudioCallbackLogsSettingsEventsAndLockedBlocks)

@@ -585,6 +585,62 @@ TEST_F (ScriptGlobalRoutingTest, TheEngineMakesNewObjectsForEveryCall)
 }
 
 
+TEST_F (ScriptGlobalRoutingTest, TheEnginesObjectsRegisterTheirMethodsInTableOrder)
+{
+    // Each method by its number of arguments, in the order of registration: the n-th method of
+    // a number of arguments sits in slot n of that table.
+    struct Case { const char* expression; std::vector<std::pair<const char*, int>> methods; };
+
+    const Case cases[] = {
+        { "Engine.createMidiList()",
+          { { "fill", 1 }, { "clear", 0 }, { "getValue", 1 }, { "getValueAmount", 1 }, { "getIndex", 1 },
+            { "isEmpty", 0 }, { "setRange", 3 }, { "getNumSetValues", 0 }, { "setValue", 2 },
+            { "restoreFromBase64String", 1 }, { "getBase64String", 0 } } },
+        { "Engine.createUnorderedStack()",
+          { { "isEmpty", 0 }, { "size", 0 }, { "asBuffer", 1 }, { "insert", 1 }, { "remove", 1 },
+            { "removeElement", 1 }, { "contains", 1 }, { "clear", 0 }, { "setIsEventStack", 2 },
+            { "storeEvent", 2 }, { "removeIfEqual", 1 }, { "copyTo", 1 } } },
+        { "Engine.createBackgroundTask(\"table\")",
+          { { "sendAbortSignal", 1 }, { "shouldAbort", 0 }, { "setProperty", 2 }, { "getProperty", 1 },
+            { "runProcess", 3 }, { "setFinishCallback", 1 }, { "callOnBackgroundThread", 1 },
+            { "killVoicesAndCall", 1 }, { "getProgress", 0 }, { "setProgress", 1 }, { "setTimeOut", 1 },
+            { "setStatusMessage", 1 }, { "getStatusMessage", 0 }, { "setForwardStatusToLoadingThread", 1 } } },
+        { "Engine.createFFT()",
+          { { "setWindowType", 1 }, { "prepare", 2 }, { "setOverlap", 1 }, { "process", 1 },
+            { "setMagnitudeFunction", 2 }, { "setPhaseFunction", 1 }, { "setEnableSpectrum2D", 1 },
+            { "setEnableInverseFFT", 1 }, { "setSpectrum2DParameters", 1 }, { "getSpectrum2DParameters", 0 },
+            { "dumpSpectrum", 4 }, { "setUseFallbackEngine", 1 }, { "setUseSpectrumList", 1 } } },
+        { "Engine.createNeuralNetwork(\"table\")",
+          { { "process", 1 }, { "clearModel", 0 }, { "build", 1 }, { "reset", 0 }, { "loadWeights", 1 },
+            { "createModelJSONFromTextFile", 1 }, { "loadTensorFlowModel", 1 }, { "loadPytorchModel", 1 },
+            { "loadNAMModel", 1 }, { "getModelJSON", 0 }, { "loadOnnxModel", 2 }, { "processFFTSpectrum", 3 } } },
+        { "Engine.getGlobalRoutingManager()",
+          { { "getCable", 1 }, { "connectToOSC", 2 }, { "sendOSCMessage", 2 }, { "addOSCCallback", 2 },
+            { "removeOSCCallback", 1 }, { "setEventData", 3 }, { "getEventData", 2 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expression);
+        const auto object = eval (c.expression);
+        auto* api = dynamic_cast<ApiClass*> (object.getObject());
+        ASSERT_NE (api, nullptr);
+
+        juce::Array<juce::Identifier> names;
+        api->addMethodNames (names);
+        EXPECT_EQ (names.size(), (int) c.methods.size()) << "no other methods";
+
+        int nextSlot[6] = {};
+
+        for (const auto& [name, numArguments] : c.methods)
+        {
+            const auto slot = api->findMethod (name);
+            EXPECT_EQ (slot.numArguments, numArguments) << name;
+            EXPECT_EQ (slot.index, nextSlot[numArguments]++) << name;
+        }
+    }
+}
+
 TEST_F (ScriptGlobalRoutingTest, TheErrorFunctionHearsTheManagersErrorsAndARecompileDropsThePatterns)
 {
     run ("var errors = [];\n"

@@ -109,12 +109,6 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (ThisForCall)
     };
 
-    /** A report of a method's bad argument: silent in this product (formed, then dropped). */
-    void reportScriptedLafSilently (const juce::String& text)
-    {
-        juce::ignoreUnused (text);
-    }
-
     /** The error of a registered function goes to the console, once (see callError). */
     void reportFunctionError (ScriptedLookAndFeel& o, const juce::String& text)
     {
@@ -304,7 +298,7 @@ void ScriptedLookAndFeel::loadImage (const juce::String& imageReference, const j
 
     if (! image)
     {
-        reportScriptedLafSilently ("Image " + imageReference + " not found. ");
+        reportSilently ("Image " + imageReference + " not found. ");
         return;
     }
 
@@ -358,7 +352,7 @@ void ScriptedLookAndFeel::setStyleSheet (const juce::String& fileName)
     styleSheetName = fileName;
 
     if (! fileName.endsWith (".css"))
-        reportScriptedLafSilently ("the file must have the .css extension.");
+        reportSilently ("the file must have the .css extension.");
 
     auto* mc = getMainController();
     setStyleSheetCode (mc != nullptr ? mc->getEmbeddedScriptContent (fileName) : juce::String());

@@ -1,7 +1,8 @@
 #include "scripting/dsp/modules/GlitchCreator.h"
 
+#include "frontend/controller/DebugLogger.h"
+
 #include <cmath>
-#include <limits>
 
 namespace kobu::ScriptingDsp
 {
@@ -16,43 +17,16 @@ GlitchCreator::GlitchCreator()
 {
 }
 
-void GlitchCreator::injectGlitches (float* samples, int numSamples, juce::int64 seed) noexcept
-{
-    if (numSamples < 1)
-        return;
-
-    juce::Random r (seed);
-    const auto hugeRandomValue = [&r] { return (r.nextFloat() * 2.0f - 1.0f) * hugeValue; };
-    const auto chance = r.nextFloat();
-
-    if (chance < glitchChance)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = hugeRandomValue();
-    }
-    else if (chance < 2.0f * glitchChance)
-    {
-        samples[0] = hugeRandomValue();
-    }
-    else if (chance < 3.0f * glitchChance)
-    {
-        samples[0] = std::numeric_limits<float>::infinity();
-    }
-    else if (chance < 4.0f * glitchChance)
-    {
-        samples[0] = std::numeric_limits<float>::quiet_NaN();
-    }
-}
-
 void GlitchCreator::processBlock (float** channels, int numChannels, int numSamples)
 {
     if (! enabled || numChannels < 1)
         return;
 
-    injectGlitches (channels[0], numSamples, random.nextInt64());
+    // The logger's own injector makes exactly the faults that its sample check looks for.
+    DebugLogger::fillWithGlitches (channels[0], numSamples);
 
     if (numChannels == 2)
-        injectGlitches (channels[1], numSamples, random.nextInt64());
+        DebugLogger::fillWithGlitches (channels[1], numSamples);
 }
 
 void GlitchCreator::setParameter (int index, float value)

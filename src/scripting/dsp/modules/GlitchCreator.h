@@ -13,16 +13,15 @@ namespace kobu::ScriptingDsp
     Parameters: 0 "EnableGlitches" (on when above 0.5; on when the module is made: a script
     makes it to get damaged audio) and 1 "SlowParameter" (setting it runs a slow
     computation, to test what a slow parameter change does). While on, each channel of a block
-    is, at a chance of 0.8 % each, filled with huge random values, or given a huge value, an
-    infinity or a NaN as its first sample.
+    goes through DebugLogger::fillWithGlitches(): at a chance of 0.8 % it is filled with huge
+    random values, else, at further chances of 0.8 %, its first sample becomes a huge value,
+    an infinity or a NaN.
 */
 class GlitchCreator : public NamedParameterModule
 {
 public:
     enum Parameter { EnableGlitches = 0, SlowParameter, numParameters };
 
-    static constexpr float glitchChance = 0.008f;
-    static constexpr float hugeValue = 3.4028235e38f;
     static constexpr int tableSize = 8192;
 
     GlitchCreator();
@@ -34,9 +33,6 @@ public:
     void setParameter (int index, float value) override;
 
     bool isEnabled() const noexcept                                 { return enabled; }
-
-    /** Damages one channel with a generator seeded by the seed (see the class comment). */
-    static void injectGlitches (float* samples, int numSamples, juce::int64 seed) noexcept;
 
 private:
     void runSlowComputation() noexcept;

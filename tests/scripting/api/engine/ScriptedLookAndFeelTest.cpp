@@ -158,6 +158,14 @@ TEST_F (ScriptedLookAndFeelTest, InlineStyleSheetNamesAreTheHashOfTheCode)
     ASSERT_TRUE (run ("laf.setStyleSheet(\"missing.css\");").wasOk());
     EXPECT_EQ (o->getStyleSheetName(), "missing.css");
     EXPECT_TRUE (o->getStyleSheetCode().isEmpty());
+    EXPECT_EQ (o->getLastSilentReport(), "");
+
+    // Another extension is reported silently, and the name is still looked up.
+    takeConsole();
+    ASSERT_TRUE (run ("laf.setStyleSheet(\"sheet.txt\");").wasOk());
+    EXPECT_EQ (o->getLastSilentReport(), "the file must have the .css extension.");
+    EXPECT_EQ (o->getStyleSheetName(), "sheet.txt");
+    EXPECT_EQ (takeConsole(), "");
 }
 
 TEST_F (ScriptedLookAndFeelTest, StyleSheetPropertiesAreConvertedByType)
@@ -197,6 +205,7 @@ TEST_F (ScriptedLookAndFeelTest, UnknownImagesAreNotLoaded)
 
     auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
+    EXPECT_EQ (o->getLastSilentReport(), "Image {PROJECT_FOLDER}nothing_here.png not found. ");
     EXPECT_FALSE ((bool) eval ("laf.isImageLoaded(\"knob\")"));
     EXPECT_FALSE (o->getLoadedImage ("knob").isValid());
 
