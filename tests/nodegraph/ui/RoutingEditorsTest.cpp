@@ -265,6 +265,37 @@ TEST (GlobalRoutingNodeEditors, ChoosersListFittingSlotsAndNewSlotsReachEveryEdi
     EXPECT_TRUE (kobu::test::paintsSomething (sendEditor));
 }
 
+TEST (GlobalRoutingNodeEditors, AChooserIsRebuiltWhenItsNodeMovesToAnotherParent)
+{
+    EditorNetworks n;
+    auto* send = n.a.add ("routing.global_send", "s");
+    n.manager().getSlotBase ("bus", SlotType::Signal);
+
+    auto sendComponent = n.show (send);
+    auto& sendEditor = EditorNetworks::editorOf<routing::GlobalRoutingNodeBase::Editor> (*sendComponent);
+    kobu::test::dispatchPendingMessages();
+    ASSERT_EQ (itemsOf (sendEditor.getSlotSelector()), juce::StringArray ({ "bus" }));
+
+    // Only the move can refill the emptied chooser: the manager announces nothing meanwhile.
+    sendEditor.getSlotSelector().clear (juce::dontSendNotification);
+    auto tree = send->getValueTree();
+    auto parent = tree.getParent();
+    ASSERT_TRUE (parent.isValid());
+
+    juce::ValueTree otherParent ("Nodes");
+    parent.removeChild (tree, nullptr);
+    otherParent.appendChild (tree, nullptr);
+    EXPECT_EQ (sendEditor.getSlotSelector().getNumItems(), 0) << "rebuilt on the message thread, not inside the move";
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the rebuilt chooser", [&]
+    {
+        return itemsOf (sendEditor.getSlotSelector()) == juce::StringArray ({ "bus" });
+    }));
+
+    otherParent.removeChild (tree, nullptr);
+    parent.appendChild (tree, nullptr);
+}
+
 //==============================================================================
 const char* lfoNetwork = R"(
 <Network ID="net">

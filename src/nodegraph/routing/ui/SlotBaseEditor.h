@@ -9,6 +9,7 @@
 #include "nodegraph/routing/ui/RoutingEditorPathFactory.h"
 #include "ui/laf/KobuShapeButton.h"
 #include "ui/laf/VantraComboBoxLookAndFeel.h"
+#include "update/ValueTreeParentListener.h"
 
 namespace vantra::routing
 {
@@ -29,8 +30,7 @@ namespace vantra::routing
 template <class T>
 class SlotBaseEditor : public VantraExtraComponent<NodeBase>,
                        public juce::Value::Listener,
-                       public juce::AsyncUpdater,
-                       private juce::ValueTree::Listener
+                       public juce::AsyncUpdater
 {
 public:
     using SlotType = GlobalRoutingManager::SlotType;
@@ -69,8 +69,7 @@ public:
         if (node != nullptr)
         {
             connectionValue.referTo (getNodePropertyAsValue (*node, "Connection"));
-            watchedTree = node->getValueTree();
-            watchedTree.addListener (this);
+            parentListener.setCallback (node->getValueTree(), kobu::valuetree::Asynchronously, [this] { refreshSlotList(); });
         }
 
         connectionValue.addListener (this);
@@ -85,7 +84,7 @@ public:
 
     ~SlotBaseEditor() override
     {
-        watchedTree.removeListener (this);
+        parentListener.cancel();
         connectionValue.removeListener (this);
 
         if (manager != nullptr)
@@ -178,9 +177,7 @@ protected:
     kobu::VuMeter meter;
 
 private:
-    void valueTreeParentChanged (juce::ValueTree&) override { triggerAsyncUpdate(); }
-
-    juce::ValueTree watchedTree;
+    kobu::valuetree::ParentListener parentListener;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SlotBaseEditor)
     JUCE_DECLARE_NON_COPYABLE (SlotBaseEditor)
