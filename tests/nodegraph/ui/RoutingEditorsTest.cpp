@@ -21,7 +21,9 @@
 #include "nodegraph/ui/NodeComponent.h"
 #include "nodegraph/ui/TextQuestion.h"
 #include "support/ComponentImage.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
+#include "support/PointerWindow.h"
 #include "support/RecordingGraphics.h"
 
 #include <algorithm>
@@ -282,6 +284,37 @@ TEST (GlobalRoutingNodeEditors, ChoosersListFittingSlotsAndNewSlotsReachEveryEdi
     }
 
     EXPECT_TRUE (kobu::test::paintsSomething (sendEditor));
+}
+
+TEST (GlobalRoutingNodeEditors, AChooserIsRebuiltWhenItsNodeMovesToAnotherParent)
+{
+    EditorNetworks n;
+    auto* send = n.a.add ("routing.global_send", "s");
+    n.manager().getSlotBase ("bus", SlotType::Signal);
+
+    auto sendComponent = n.show (send);
+    auto& sendEditor = EditorNetworks::editorOf<routing::GlobalRoutingNodeBase::Editor> (*sendComponent);
+    kobu::test::dispatchPendingMessages();
+    ASSERT_EQ (itemsOf (sendEditor.getSlotSelector()), juce::StringArray ({ "bus" }));
+
+    // Only the move can refill the emptied chooser: the manager announces nothing meanwhile.
+    sendEditor.getSlotSelector().clear (juce::dontSendNotification);
+    auto tree = send->getValueTree();
+    auto parent = tree.getParent();
+    ASSERT_TRUE (parent.isValid());
+
+    juce::ValueTree otherParent ("Nodes");
+    parent.removeChild (tree, nullptr);
+    otherParent.appendChild (tree, nullptr);
+    EXPECT_EQ (sendEditor.getSlotSelector().getNumItems(), 0) << "rebuilt on the message thread, not inside the move";
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the rebuilt chooser", [&]
+    {
+        return itemsOf (sendEditor.getSlotSelector()) == juce::StringArray ({ "bus" });
+    }));
+
+    otherParent.removeChild (tree, nullptr);
+    parent.appendChild (tree, nullptr);
 }
 
 //==============================================================================
@@ -588,6 +621,55 @@ TEST (CableEditor, DraggingHighlightsTheOtherKindAndARightClickDisconnectsARecei
 }
 
 //==============================================================================
+TEST (CableEditor, AConnectedReceiveIsTintedOnlyWhileTheMouseIsOverIt)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    EditorNetworks n;
+    auto* send = n.a.add ("routing.send", "s1");
+    auto* receive = n.a.add ("routing.receive", "r1");
+
+    DragRoot root;
+    auto sendComponent = n.show (send);
+    auto receiveComponent = n.show (receive);
+    root.add (*sendComponent);
+    root.add (*receiveComponent);
+    receiveComponent->setTopLeftPosition (0, sendComponent->getBottom() + 20);
+
+    auto& sendEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*sendComponent);
+    auto& receiveEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*receiveComponent);
+    receiveEditor.itemDropped (juce::DragAndDropTarget::SourceDetails ({}, &sendEditor, {}));
+    ASSERT_TRUE (receiveEditor.isConnected());
+
+    const auto size = juce::Point<int> (juce::jmax (sendComponent->getRight(), receiveComponent->getRight()) + 40,
+                                        receiveComponent->getBottom() + 40);
+    kobu::test::PointerWindow mouse (root, size);
+    ASSERT_TRUE (mouse.isShown());
+
+    // The meter's grey background shows through the middle of the editor: the red tint lifts
+    // its red above its green.
+    const auto isTinted = [&]
+    {
+        const auto c = kobu::test::paintIntoImage (receiveEditor).getPixelAt (50, 9);
+        return (int) c.getRed() > (int) c.getGreen() + 0x10;
+    };
+
+    const auto centre = root.getLocalPoint (&receiveEditor, receiveEditor.getLocalBounds().getCentre());
+    const auto outside = juce::Point<int> (size.x - 10, size.y - 10);
+
+    struct Step { const char* what; juce::Point<int> at; bool buttonDown, tinted; };
+
+    for (const auto& step : { Step { "the mouse over the editor", centre, false, true },
+                              Step { "the mouse elsewhere", outside, false, false },
+                              Step { "a button pressed on the editor", centre, true, true },
+                              Step { "the mouse dragged off the editor", outside, true, false },
+                              Step { "the button released elsewhere", outside, false, false } })
+    {
+        mouse.move (step.at, step.buttonDown);
+        EXPECT_EQ (isTinted(), step.tinted) << step.what;
+    }
+}
+
 TEST (LocalCableEditor, TheNewButtonAsksForAnIdAndGivesWayToTheShowButton)
 {
     EditorNetworks n;

@@ -227,7 +227,7 @@ void dynamic::editor::paintOverChildren (juce::Graphics& g)
 
     auto* r = getReceive();
 
-    if (isMouseOverOrDragging (true) && r != nullptr && r->isConnected())
+    if (isMouseOver (true) && r != nullptr && r->isConnected())
     {
         g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x33));
         g.fillRoundedRectangle (area, corner);
