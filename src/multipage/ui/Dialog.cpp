@@ -642,6 +642,14 @@ bool Dialog::keyPressed (const juce::KeyPress& key)
     if (currentModal != nullptr && currentModal->isVisible())
         return currentModal->keyPressed (key);
 
+    // A closed popup is kept (hidden) until the next page: Escape still ends it, with the
+    // marking of its failed check. Return does not reach it (its OK would act unseen).
+    if (currentModal != nullptr && key == juce::KeyPress::escapeKey)
+    {
+        currentModal->dismiss();
+        return true;
+    }
+
     if (key == juce::KeyPress::returnKey)
     {
         for (juce::Component* c = &nextButton; c != nullptr; c = c->getParentComponent())

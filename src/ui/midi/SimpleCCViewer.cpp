@@ -120,6 +120,10 @@ void SimpleCCViewer::toggleLane (int tableIndex)
 
 void SimpleCCViewer::mouseDown (const juce::MouseEvent&)
 {
+    // Without a player there are no controllers to choose from.
+    if (getPlayer() == nullptr)
+        return;
+
     juce::PopupMenu m;
     m.addSectionHeader ("Add MIDI CC lane");
     m.addSeparator();

@@ -46,6 +46,10 @@ void SimpleMidiViewer::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (bgColourId));
 
+    // A player that is gone leaves the strip empty: its notes and playhead went with it.
+    if (getPlayer() == nullptr)
+        return;
+
     for (const auto& r : noteRectangles)
     {
         g.setColour (findColour (itemColour1Id));
@@ -69,25 +73,30 @@ double SimpleMidiViewer::positionOf (const juce::MouseEvent& e) const
 
 void SimpleMidiViewer::mouseDown (const juce::MouseEvent& e)
 {
-    if (auto* p = getPlayer())
-    {
-        wasPlayingOnPress = p->getPlayState() == MidiPlayer::Play;
-        p->stop (0);
-    }
+    auto* p = getPlayer();
 
+    if (p == nullptr)
+        return;
+
+    wasPlayingOnPress = p->getPlayState() == MidiPlayer::Play;
+    p->stop (0);
     dragPosition = positionOf (e);
     repaint();
 }
 
 void SimpleMidiViewer::mouseDrag (const juce::MouseEvent& e)
 {
+    if (getPlayer() == nullptr)
+        return;
+
     dragPosition = positionOf (e);
     repaint();
 }
 
 void SimpleMidiViewer::mouseUp (const juce::MouseEvent& e)
 {
-    dragPosition = positionOf (e);
+    // Without a player there is no press to end (or it went during the press).
+    dragPosition = getPlayer() != nullptr ? positionOf (e) : -1.0;
     repaint();
 
     if (auto* p = getPlayer(); p != nullptr && wasPlayingOnPress)

@@ -97,7 +97,17 @@ TEST (MultipageModalPopup, AnEmptyPopupClosesOnlyWithoutOk)
         kobu::test::dispatchPendingMessages();
         EXPECT_FALSE (popup.isVisible()) << w.how;
         EXPECT_EQ (f.dialog->getCurrentModal(), &popup) << "a closed popup is kept until the next page";
+
+        // The kept popup still takes Escape: the marking goes and the key goes no further.
+        f.dialog->setCurrentErrorPage (f.dialog->currentPage.get());
+        ASSERT_EQ (f.dialog->getCurrentErrorPage(), f.dialog->currentPage.get());
+        EXPECT_TRUE (f.dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << w.how;
+        EXPECT_EQ (f.dialog->getCurrentErrorPage(), nullptr) << w.how;
+        EXPECT_FALSE (popup.isVisible());
     }
+
+    f.dialog->currentModal.reset();
+    EXPECT_FALSE (f.dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << "without a popup Escape is not handled";
 
     f.dialog->navigate (true);
     EXPECT_EQ (f.dialog->getCurrentModal(), nullptr);

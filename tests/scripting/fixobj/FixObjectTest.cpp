@@ -789,6 +789,45 @@ TEST_F (FixObjectTest, ComparatorsOrderMembersByTheirValues)
     EXPECT_EQ (f->compareFunction (ra, rb), 0);
 }
 
+TEST_F (FixObjectTest, CompareFunctionsNameMembersWhoseKeysAreNoIdentifiers)
+{
+    // A JSON prototype may have keys with blanks; a comma list is not trimmed, so "a, b" names
+    // the members "a" and " b".
+    auto* f = factoryOfJSON ("{\"a\": 0, \" b\": 0, \"my key\": 0}");
+    ASSERT_NE (f, nullptr);
+
+    const auto makeRecord = [f] (int a, int b, int key)
+    {
+        auto r = f->create();
+        auto* o = dynamic_cast<ObjectReference*> (r.getObject());
+        o->getMember ("a")->setValue (a);
+        o->getMember (" b")->setValue (b);
+        o->getMember ("my key")->setValue (key);
+        return r;
+    };
+
+    const auto r1 = makeRecord (1, 2, 5), r2 = makeRecord (1, 2, 3), r3 = makeRecord (4, 9, 5);
+    auto* p1 = dynamic_cast<ObjectReference*> (r1.getObject());
+    auto* p2 = dynamic_cast<ObjectReference*> (r2.getObject());
+    auto* p3 = dynamic_cast<ObjectReference*> (r3.getObject());
+    ASSERT_TRUE (p1 != nullptr && p2 != nullptr && p3 != nullptr);
+
+    struct Case { const char* compare; int firstSecond; int firstThird; };
+
+    const Case cases[] = {
+        { "a, b",   0, -1 },    // both keys tie for the first two records
+        { "my key", 1,  0 },    // 5 after 3; equal to the third record's 5
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.compare);
+        f->setCompareFunction (c.compare);
+        EXPECT_EQ (f->compareFunction (p1, p2), c.firstSecond);
+        EXPECT_EQ (f->compareFunction (p1, p3), c.firstThird);
+    }
+}
+
 TEST_F (FixObjectTest, SortingReordersRecordsButNotTheirBytes)
 {
     run ("var f = Engine.createFixObjectFactory({v: 0, w: 0.0});"

@@ -141,6 +141,12 @@ int Factory::compareRecords (ObjectReference* a, ObjectReference* b)
     return compare (a, b);
 }
 
+LayoutBase::MemoryLayoutItem* Factory::findMemberNamed (const juce::String& name) const
+{
+    // A prototype's keys are any texts ("my key", " b"), not only identifiers.
+    return name.isNotEmpty() ? findItem (juce::Identifier (name)) : nullptr;
+}
+
 void Factory::setCompareFunction (const juce::var& f)
 {
     if (f.isString())
@@ -149,7 +155,7 @@ void Factory::setCompareFunction (const juce::var& f)
 
         if (! text.containsChar (','))
         {
-            auto* item = findItem (juce::Identifier::isValidIdentifier (text) ? juce::Identifier (text) : juce::Identifier());
+            auto* item = findMemberNamed (text);
 
             if (item == nullptr || item->type == Invalid)
                 return;
@@ -174,7 +180,7 @@ void Factory::setCompareFunction (const juce::var& f)
 
             for (const auto& piece : juce::StringArray::fromTokens (text, ",", ""))
             {
-                auto* item = juce::Identifier::isValidIdentifier (piece) ? findItem (juce::Identifier (piece)) : nullptr;
+                auto* item = findMemberNamed (piece);
 
                 // A member that a key word cannot describe is skipped like an unknown one.
                 if (item == nullptr || item->type == Invalid || item->offset > 0xffff || item->numElements > 0xff)

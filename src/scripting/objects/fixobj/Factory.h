@@ -82,6 +82,9 @@ public:
 private:
     void buildLayout (const juce::var& prototype);
 
+    /** The member of that name, whatever text the name is; none for an empty name. */
+    MemoryLayoutItem* findMemberNamed (const juce::String& name) const;
+
     /** The default compare function, holding the factory weakly (an array may outlive it). */
     Array::CompareFunction makeDefaultCompareFunction();
 

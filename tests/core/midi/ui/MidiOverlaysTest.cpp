@@ -378,4 +378,31 @@ TEST_F (MidiViewerTest, APressSeeksAPlayingPlayerOnReleaseAndOnlyShowsThePlayhea
     }
 }
 
+TEST_F (MidiViewerTest, AViewerWhosePlayerIsGoneShowsOnlyItsBackgroundAndIgnoresTheMouse)
+{
+    addFourBars ({ { { 0.0, 60, 7680.0 } } });
+
+    SimpleMidiViewer viewer (player);
+    viewer.setColour (MidiPlayerBaseType::bgColourId, juce::Colour (0xff204060));
+    viewer.setSize (400, 80);
+    ASSERT_EQ (viewer.getNoteRectangles().getNumRectangles(), 1);
+
+    // The player goes while the viewer shows its notes.
+    synth->getMidiProcessorChain()->getHandler()->remove (player, true);
+    player = nullptr;
+
+    EditorMouse mouse (viewer);
+    mouse.down ({ 200.0f, 40.0f });
+    EXPECT_EQ (viewer.getPlayheadPosition(), 0.0) << "a press without a player shows no playhead";
+
+    const auto image = test::paintIntoImage (viewer);
+
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            ASSERT_EQ (image.getPixelAt (x, y), juce::Colour (0xff204060)) << "at " << x << ", " << y;
+
+    mouse.up();
+    EXPECT_EQ (viewer.getPlayheadPosition(), 0.0);
+}
+
 } // namespace kobu::test
