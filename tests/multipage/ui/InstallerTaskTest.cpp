@@ -487,6 +487,41 @@ TEST (MultipageCopyAsset, OnlyTheAssetsFileNameChoosesTheDestination)
                    juce::String (c.message));
 }
 
+TEST (MultipageCopyAsset, EachFailureNamesWhatStoppedIt)
+{
+    JobFixture f;
+    Asset::Ptr logo (new Asset (Asset::Type::File));
+    logo->id = "logo";
+    logo->filename = "logo.png";
+    logo->data = juce::MemoryBlock (20480, true);
+    f.state->assets.add (logo);
+
+    // A folder where the file would go: the file can't be opened for writing.
+    const auto blocked = f.folder.getFile().getChildFile ("blocked");
+    blocked.getChildFile ("logo.png").getChildFile ("inside").create();
+
+    const auto aFile = f.folder.getFile().getChildFile ("aFile");
+    aFile.replaceWithText ("x");
+    const auto belowAFile = aFile.getChildFile ("sub");
+
+    struct Case { juce::String target, message; bool wholeMessage; };
+
+    for (const auto& c : { Case { blocked.getFullPathName(), "Error at writing file: ", false },
+                           Case { {}, "No target directory specified", true },
+                           Case { belowAFile.getFullPathName(), "Can't create directory " + belowAFile.getFullPathName(), true } })
+    {
+        const auto r = f.run (factory::CopyAsset::performTaskStatic, makeObject ({ { "Source", "${logo}" }, { "Target", c.target } }));
+        ASSERT_TRUE (r.failed()) << c.target;
+
+        if (c.wholeMessage)
+            EXPECT_EQ (r.getErrorMessage(), c.message) << c.target;
+        else
+            EXPECT_TRUE (r.getErrorMessage().startsWith (c.message)) << c.target << ": " << r.getErrorMessage();
+    }
+
+    EXPECT_TRUE (blocked.getChildFile ("logo.png/inside").existsAsFile()) << "what stood in the way is left alone";
+}
+
 //==============================================================================================
 TEST (MultipageCommandLineTask, TheExitCodeIsReadAfterTheProgramEnds)
 {
