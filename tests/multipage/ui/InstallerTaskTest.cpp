@@ -85,6 +85,17 @@ namespace
         State::Ptr state;
     };
 
+    /** A file asset of that many zero bytes, for the systems of targetOS (0: every one). */
+    void addFileAsset (State& state, const juce::String& id, const juce::String& filename, size_t numBytes, int targetOS = 0)
+    {
+        Asset::Ptr a (new Asset (Asset::Type::File));
+        a->id = id;
+        a->filename = filename;
+        a->data = juce::MemoryBlock (numBytes, true);
+        a->targetOS = targetOS;
+        state.assets.add (a);
+    }
+
     juce::StringArray listFiles (const juce::File& root)
     {
         juce::StringArray names;
@@ -459,17 +470,8 @@ TEST (MultipageCopySiblingFile, AFolderIsCopiedFileByFileAndAStopEndsItBetweenFi
 TEST (MultipageCopyAsset, OnlyTheAssetsFileNameChoosesTheDestination)
 {
     JobFixture f;
-    Asset::Ptr logo (new Asset (Asset::Type::File));
-    logo->id = "logo";
-    logo->filename = "/somewhere/else/../logo.png";
-    logo->data = juce::MemoryBlock (20000, true);
-    f.state->assets.add (logo);
-
-    Asset::Ptr other (new Asset (Asset::Type::File));
-    other->id = "other";
-    other->filename = "other.bin";
-    other->targetOS = 1;
-    f.state->assets.add (other);
+    addFileAsset (*f.state, "logo", "/somewhere/else/../logo.png", 20000);
+    addFileAsset (*f.state, "other", "other.bin", 0, 1);
 
     const auto target = f.folder.getFile().getChildFile ("assets");
     const auto written = f.run (factory::CopyAsset::performTaskStatic,
@@ -490,11 +492,7 @@ TEST (MultipageCopyAsset, OnlyTheAssetsFileNameChoosesTheDestination)
 TEST (MultipageCopyAsset, EachFailureNamesWhatStoppedIt)
 {
     JobFixture f;
-    Asset::Ptr logo (new Asset (Asset::Type::File));
-    logo->id = "logo";
-    logo->filename = "logo.png";
-    logo->data = juce::MemoryBlock (20480, true);
-    f.state->assets.add (logo);
+    addFileAsset (*f.state, "logo", "logo.png", 20480);
 
     // A folder where the file would go: the file can't be opened for writing.
     const auto blocked = f.folder.getFile().getChildFile ("blocked");
