@@ -85,6 +85,17 @@ namespace
         State::Ptr state;
     };
 
+    /** A file asset of that many zero bytes, for the systems of targetOS (0: every one). */
+    void addFileAsset (State& state, const juce::String& id, const juce::String& filename, size_t numBytes, int targetOS = 0)
+    {
+        Asset::Ptr a (new Asset (Asset::Type::File));
+        a->id = id;
+        a->filename = filename;
+        a->data = juce::MemoryBlock (numBytes, true);
+        a->targetOS = targetOS;
+        state.assets.add (a);
+    }
+
     juce::StringArray listFiles (const juce::File& root)
     {
         juce::StringArray names;
@@ -459,17 +470,8 @@ TEST (MultipageCopySiblingFile, AFolderIsCopiedFileByFileAndAStopEndsItBetweenFi
 TEST (MultipageCopyAsset, OnlyTheAssetsFileNameChoosesTheDestination)
 {
     JobFixture f;
-    Asset::Ptr logo (new Asset (Asset::Type::File));
-    logo->id = "logo";
-    logo->filename = "/somewhere/else/../logo.png";
-    logo->data = juce::MemoryBlock (20000, true);
-    f.state->assets.add (logo);
-
-    Asset::Ptr other (new Asset (Asset::Type::File));
-    other->id = "other";
-    other->filename = "other.bin";
-    other->targetOS = 1;
-    f.state->assets.add (other);
+    addFileAsset (*f.state, "logo", "/somewhere/else/../logo.png", 20000);
+    addFileAsset (*f.state, "other", "other.bin", 0, 1);
 
     const auto target = f.folder.getFile().getChildFile ("assets");
     const auto written = f.run (factory::CopyAsset::performTaskStatic,
@@ -485,6 +487,37 @@ TEST (MultipageCopyAsset, OnlyTheAssetsFileNameChoosesTheDestination)
         EXPECT_EQ (f.run (factory::CopyAsset::performTaskStatic, makeObject ({ { "Source", c.source }, { "Target", target.getFullPathName() } }))
                        .getErrorMessage(),
                    juce::String (c.message));
+}
+
+TEST (MultipageCopyAsset, EachFailureNamesWhatStoppedIt)
+{
+    JobFixture f;
+    addFileAsset (*f.state, "logo", "logo.png", 20480);
+
+    // A folder where the file would go: the file can't be opened for writing.
+    const auto blocked = f.folder.getFile().getChildFile ("blocked");
+    blocked.getChildFile ("logo.png").getChildFile ("inside").create();
+
+    const auto aFile = f.folder.getFile().getChildFile ("aFile");
+    aFile.replaceWithText ("x");
+    const auto belowAFile = aFile.getChildFile ("sub");
+
+    struct Case { juce::String target, message; bool wholeMessage; };
+
+    for (const auto& c : { Case { blocked.getFullPathName(), "Error at writing file: ", false },
+                           Case { {}, "No target directory specified", true },
+                           Case { belowAFile.getFullPathName(), "Can't create directory " + belowAFile.getFullPathName(), true } })
+    {
+        const auto r = f.run (factory::CopyAsset::performTaskStatic, makeObject ({ { "Source", "${logo}" }, { "Target", c.target } }));
+        ASSERT_TRUE (r.failed()) << c.target;
+
+        if (c.wholeMessage)
+            EXPECT_EQ (r.getErrorMessage(), c.message) << c.target;
+        else
+            EXPECT_TRUE (r.getErrorMessage().startsWith (c.message)) << c.target << ": " << r.getErrorMessage();
+    }
+
+    EXPECT_TRUE (blocked.getChildFile ("logo.png/inside").existsAsFile()) << "what stood in the way is left alone";
 }
 
 //==============================================================================================

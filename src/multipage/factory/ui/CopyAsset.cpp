@@ -68,10 +68,12 @@ juce::Result CopyAsset::performTaskStatic (WaitJob& job)
     if (! asset->isIncludedInCurrentOS())
         return juce::Result::fail ("Trying to access an asset that isn't included in the current OS");
 
+    // The new contents go to a file beside the destination and replace it only once they are
+    // whole: a write that fails keeps the old file.
     FileReplacement temp (destination, FileReplacement::productOptions());
 
     if (auto r = temp.begin(); r.failed())
-        return r;
+        return juce::Result::fail ("Error at writing file: " + r.getErrorMessage());
 
     {
         juce::FileOutputStream out (temp.getTemporary(), 16384);
