@@ -10,7 +10,7 @@
 #include "scripting/components/ScriptComponentAsyncControlCallbackSender.h"
 #include "scripting/components/ScriptComponentAsyncValueUpdater.h"
 #include "scripting/components/ScriptComponentHelpers.h"
-#include "scripting/components/UndoableControlEvent.h"
+#include "core/modules/UndoableControlEvent.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/VariantBuffer.h"
 

@@ -5,7 +5,7 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/engine/ColourValueFromVar.h"
-#include "scripting/components/UndoableControlEvent.h"
+#include "core/modules/UndoableControlEvent.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptRectangle.h"
 #include "scripting/graphics/ScriptedDrawActions.h"

@@ -357,7 +357,7 @@ void FilterDragOverlay::setBandParameter (int kind, int band, float value)
         return;
 
     if (undoManager != nullptr)
-        undoManager->perform (new MacroControlledObject::UndoableControlEvent (p, index, p->getAttribute (index), value));
+        undoManager->perform (new MacroControlledObject::UndoableControlEvent (p, index, value, p->getAttribute (index)));
     else
         filterDragOverlayHelpers::setModuleAttribute (*p, index, value);
 }

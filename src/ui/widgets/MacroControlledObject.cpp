@@ -43,31 +43,6 @@ MacroControlledObject::ModulationPopupData::Ptr MacroControlledObject::Modulatio
 }
 
 //==============================================================================
-MacroControlledObject::UndoableControlEvent::UndoableControlEvent (Processor* p, int index, float oldV, float newV)
-    : processor (p), parameterIndex (index), oldValue (oldV), newValue (newV)
-{
-}
-
-bool MacroControlledObject::UndoableControlEvent::apply (Processor* p, int index, float value)
-{
-    if (p == nullptr || index < 0)
-        return false;
-
-    p->setAttribute (index, value, dispatch::dispatchAsync);
-    return true;
-}
-
-bool MacroControlledObject::UndoableControlEvent::perform()
-{
-    return apply (processor.get(), parameterIndex, newValue);
-}
-
-bool MacroControlledObject::UndoableControlEvent::undo()
-{
-    return apply (processor.get(), parameterIndex, oldValue);
-}
-
-//==============================================================================
 MacroControlledObject::MacroControlledObject()
     : numberTag (std::make_unique<NumberTag>())
 {
@@ -423,7 +398,7 @@ void MacroControlledObject::setAttributeWithUndo (float newValue, bool useGivenO
             // Every change is a step of its own: the undo manager would otherwise add it to
             // the transaction that is still open.
             um->beginNewTransaction();
-            um->perform (new UndoableControlEvent (p, parameterIndex, oldValue, newValue));
+            um->perform (new UndoableControlEvent (p, parameterIndex, newValue, oldValue));
             return;
         }
     }

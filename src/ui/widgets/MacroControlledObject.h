@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/modules/Processor.h"
+#include "core/modules/UndoableControlEvent.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "complexdata/ValueToTextConverter.h"
 #include "ui/laf/ExplicitColours.h"
@@ -91,28 +92,8 @@ public:
     };
 
     //==============================================================================
-    /** One change of a module attribute on the control undo manager. Steps never merge. */
-    class UndoableControlEvent : public juce::UndoableAction
-    {
-    public:
-        UndoableControlEvent (Processor* p, int parameterIndex, float oldValue, float newValue);
-
-        /** Both return false when the module is gone (the undo manager then drops the step). */
-        bool perform() override;
-        bool undo() override;
-
-        juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
-
-        /** Sets the attribute and announces it asynchronously (unless the module suppresses
-            attribute messages).
-        */
-        static bool apply (Processor* p, int index, float value);
-
-    private:
-        juce::WeakReference<Processor> processor;
-        const int parameterIndex;
-        const float oldValue, newValue;
-    };
+    /** One change of a module attribute on the control undo manager (new value, then old). */
+    using UndoableControlEvent = kobu::UndoableControlEvent;
 
     //==============================================================================
     MacroControlledObject();

@@ -63,7 +63,7 @@ TEST (MacroControlledObjectUndo, AStepOfAModuleThatIsGoneFails)
 {
     MainController mc;
     auto module = std::make_unique<TestModule> (&mc, "Gone");
-    MacroControlledObject::UndoableControlEvent step (module.get(), 0, 0.0f, 1.0f);
+    MacroControlledObject::UndoableControlEvent step (module.get(), 0, 1.0f, 0.0f);
 
     EXPECT_TRUE (step.perform());
     EXPECT_FLOAT_EQ (module->getAttribute (0), 1.0f);
