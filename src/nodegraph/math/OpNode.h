@@ -3,17 +3,20 @@
 #include "nodegraph/core/PolyData.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/core/polyphonic_base.h"
+#include "nodegraph/mothernode.h"
 #include "nodegraph/math/Operations.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
 namespace vantra::math
 {
 
-/** The part of every operator node that does not depend on the voice count: constructing it
-    enters the operation's id under "IsPolyphonic".
+/** The part of every operator node that does not depend on the voice count: a node object
+    (editors and compiled networks refer to it weakly as a mothernode) whose construction enters
+    the operation's id under "IsPolyphonic".
 */
 template <typename Op>
-class OpNodeBase : public polyphonic_base
+class OpNodeBase : public mothernode,
+                   public polyphonic_base
 {
 public:
     OpNodeBase() : polyphonic_base (Op::id) {}

@@ -471,21 +471,15 @@ void DspNetworkGraph::collectShowingNodeComponents (juce::Array<NodeComponent*>&
     if (parent == nullptr)
         return;
 
+    // A hidden child hides everything inside it, a box or any other component that holds
+    // boxes: the walk does not enter it.
     for (auto* c : parent->getChildren())
     {
+        if (! c->isVisible())
+            continue;
+
         if (auto* nc = dynamic_cast<NodeComponent*> (c))
-        {
-            if (! nc->isVisible())
-                continue;
-
-            bool visible = true;
-
-            for (auto* p = nc->getParentComponent(); p != nullptr && p != parent; p = p->getParentComponent())
-                visible = visible && p->isVisible();
-
-            if (visible)
-                list.add (nc);
-        }
+            list.add (nc);
 
         collectShowingNodeComponents (list, c);
     }

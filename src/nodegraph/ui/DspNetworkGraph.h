@@ -174,7 +174,7 @@ public:
     static bool forEachNodeComponent (juce::Component* c, const std::function<bool (NodeComponent&)>& f);
 
     /** Appends the node components below the parent, in child order, that show: a hidden
-        one is left out together with everything inside it.
+        component, a box or any other, is left out together with everything inside it.
     */
     static void collectShowingNodeComponents (juce::Array<NodeComponent*>& list, juce::Component* parent);
 

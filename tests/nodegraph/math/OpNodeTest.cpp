@@ -5,6 +5,7 @@
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/math/OpNode.h"
 #include "nodegraph/math/OperatorForms.h"
+#include "nodegraph/mothernode.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,30 @@ TEST (OpNode, OpaqueNodeHoldsTheOneVoiceFormInlineWithItsValueParameter)
     OpaqueNode pi;
     pi.create<OpNode<ops::pi, 1>>();
     EXPECT_EQ (pi.getParameterList()[0].descriptor.defaultValue, 2.0f);
+}
+
+TEST (OpNode, TheObjectIsANodeObjectThatWeakReferencesLoseWithIt)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    juce::WeakReference<mothernode> oneVoice, manyVoices;
+
+    {
+        OpaqueNode mono, poly;
+        mono.create<OpNode<ops::mul, 1>>();
+        poly.create<OpNode<ops::clip, 256>>();
+        oneVoice = static_cast<OpNode<ops::mul, 1>*> (mono.getObjectPtr());
+        manyVoices = static_cast<OpNode<ops::clip, 256>*> (poly.getObjectPtr());
+        ASSERT_NE (oneVoice.get(), nullptr);
+        ASSERT_NE (manyVoices.get(), nullptr);
+        EXPECT_TRUE (mono.isInline());
+
+        // Another object in the same storage: the old one is gone.
+        mono.create<OpNode<ops::add, 1>>();
+        EXPECT_EQ (oneVoice.get(), nullptr);
+        EXPECT_NE (manyVoices.get(), nullptr);
+    }
+
+    EXPECT_EQ (manyVoices.get(), nullptr);
 }
 
 TEST (OpNode, EveryFormBecomesAnOpaqueNodeOfItsOperation)

@@ -222,6 +222,28 @@ TEST (DspNetworkGraphActions, ZoomAreasFollowTheShowingBoxes)
     EXPECT_EQ (DspNetworkGraph::Actions::getSelectionZoomArea (*f.graph), f.graph->getLocalArea (&editing, editing.getLocalBounds()).expanded (10));
     rc->removeChildComponent (&editing);
 
+    // A box inside a hidden component that is no box shows as little as a hidden box.
+    side1->setVisible (true);
+    juce::Component holder;
+    holder.setBounds (rc->getLocalBounds());
+    rc->addChildComponent (holder);
+    holder.addAndMakeVisible (side1);
+
+    auto showing = [&]
+    {
+        juce::Array<NodeComponent*> list;
+        DspNetworkGraph::collectShowingNodeComponents (list, f.graph);
+        return list;
+    };
+
+    EXPECT_FALSE (showing().contains (side1));
+    EXPECT_EQ (DspNetworkGraph::Actions::getSelectionZoomArea (*f.graph), juce::Rectangle<int> (-10, -10, 20, 20));
+
+    holder.setVisible (true);
+    EXPECT_TRUE (showing().contains (side1));
+    rc->addAndMakeVisible (side1);
+    rc->removeChildComponent (&holder);
+
     // A container shown as the root: the whole graph.
     f.graph->setCurrentRootNode (f.network.getNodeWithId ("outer"), false, false);
     EXPECT_EQ (DspNetworkGraph::Actions::getFitZoomArea (*f.graph), f.graph->getLocalBounds().expanded (20));
