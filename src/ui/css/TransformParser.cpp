@@ -77,6 +77,11 @@ juce::String TransformParser::TransformData::toString (const std::vector<Transfo
 
     for (const auto& d : list)
     {
+        // A space between the functions: "none" has no parentheses, and the name of the
+        // function after it must not run into it.
+        if (text.isNotEmpty())
+            text << " ";
+
         if (isTranslation (d.type))      text << "translate";
         else if (isScale (d.type))       text << "scale";
         else if (isRotation (d.type))    text << "rotate";
@@ -116,9 +121,11 @@ std::vector<TransformParser::TransformData> TransformParser::parse (const juce::
         if (current.isEmpty())
             break;
 
+        // A name ends at its "(", or at a blank: a function without values ("none", as the
+        // text form writes it) stands apart from the next one.
         juce::String name;
 
-        while (! current.isEmpty() && *current != '(')
+        while (! current.isEmpty() && *current != '(' && ! current.isWhitespace())
         {
             const auto c = current.getAndAdvance();
 
@@ -126,7 +133,9 @@ std::vector<TransformParser::TransformData> TransformParser::parse (const juce::
                 name += juce::String::charToString (c);
         }
 
-        if (! current.isEmpty())
+        const auto hasValues = ! current.isEmpty() && *current == '(';
+
+        if (hasValues)
             ++current;
 
         const auto typeIndex = names.indexOf (name);
@@ -135,7 +144,7 @@ std::vector<TransformParser::TransformData> TransformParser::parse (const juce::
         auto d = TransformData::withDefaults (type);
         int numRead = 0;
 
-        while (! current.isEmpty())
+        while (hasValues && ! current.isEmpty())
         {
             juce::String value;
 

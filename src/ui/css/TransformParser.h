@@ -48,8 +48,9 @@ public:
         */
         static juce::AffineTransform toTransform (const std::vector<TransformData>& list, juce::Point<float> centre);
 
-        /** The text form that parse() reads back to the same list: the functions back to
-            back, their values as plain numbers ("rotate(0.785398)scale(2)").
+        /** The text form that parse() reads back to the same list: the functions apart by
+            a space, their values as plain numbers ("rotate(0.785398) scale(2)"; a function
+            that changes nothing is "none").
         */
         static juce::String toString (const std::vector<TransformData>& list);
 
@@ -59,7 +60,8 @@ public:
     };
 
     /** The functions of a text; area is the box that percentages of translations refer to.
-        White space between functions is skipped; names and values longer than 20 characters
+        White space between functions is skipped and ends a name (a name without "(" has
+        no values); names and values longer than 20 characters
         are cut; an expression that does not parse gives 16 and one that is not a normal
         number 0; values after the second are ignored.
     */

@@ -567,6 +567,41 @@ TEST (MultipageDialog, TextInputArraysAndLabels)
     EXPECT_TRUE ((bool) f.find<factory::TextInput> ("tags")->infoObject["Enabled"]) << "a missing \"Enabled\" is written as true";
 }
 
+TEST (MultipageDialog, AMultiLineTextInputIsAsHighAsItsHeightAndAtLeast80Pixels)
+{
+    const auto description = juce::JSON::parse (R"({"Children": [{"Type": "List", "Children": [
+        {"Type": "TextInput", "ID": "name", "Text": "Name"},
+        {"Type": "TextInput", "ID": "short", "Text": "Short", "Multiline": true, "Height": 50},
+        {"Type": "TextInput", "ID": "plain", "Text": "Plain", "Multiline": true},
+        {"Type": "TextInput", "ID": "tall", "Text": "Tall", "Multiline": true, "Height": 200}]}]})");
+
+    State::Ptr state (new State (description));
+    juce::Component window;
+    window.setSize (900, 700);
+    auto dialog = std::make_unique<Dialog> (description, *state);
+    window.addAndMakeVisible (*dialog);
+    dialog->setBounds (window.getLocalBounds());
+    ASSERT_TRUE (dialog->loadStyleFromLayoutData().wasOk());
+    dialog->refreshCurrentPage();
+    kobu::test::dispatchPendingMessages();
+
+    const struct { const char* id; int height; } cases[] = { { "short", 80 }, { "plain", 80 }, { "tall", 200 } };
+
+    for (const auto& c : cases)
+    {
+        auto* input = dynamic_cast<factory::TextInput*> (dialog->findPageBaseForID (c.id));
+        ASSERT_NE (input, nullptr) << c.id;
+        EXPECT_EQ (input->getHeight(), c.height) << c.id;
+    }
+
+    // The editor keeps the height it was made with in its own style.
+    auto* shortInput = dynamic_cast<factory::TextInput*> (dialog->findPageBaseForID ("short"));
+    EXPECT_TRUE (shortInput->getEditor().getProperties()[simple_css::ComponentPropertyIds::style].toString().contains ("height:50px;"));
+
+    dialog.reset();
+    state->shutDown();
+}
+
 TEST (MultipageFactory, TypesAndDescriptions)
 {
     Factory factory;

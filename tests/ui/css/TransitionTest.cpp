@@ -108,29 +108,49 @@ TEST (CssTransition, TwoTargetsOfOneSheetAnimateApart)
 
 TEST (CssTransition, AnInterruptedTransformKeepsEveryFunction)
 {
-    transitionTests::Scene scene ("#Box { transform: none; transition: transform 1s linear; }"
-                                  "#Box:hover { transform: rotate(45deg) scale(2); }");
-    scene.setState (transitionTests::hover);
-    scene.advanceTo (500.0);
-    scene.setState (0);
-
-    auto transformNow = [&scene]
+    struct Case
     {
-        Renderer r (&scene.child, &scene.root.stateWatcher);
-        return scene.sheet->getTransform ({ 0, 0, 200, 100 }, PseudoState (0));
+        const char* plain;
+        const char* hover;
+        float scaleHalfway, degreesHalfway;
     };
 
-    // The first evaluation after the retarget collapses the snapshot; the second reads the
-    // stored text again: both must give the same box.
-    const auto first = transformNow();
-    const auto second = transformNow();
-    EXPECT_NEAR (first.mat00, second.mat00, 1e-4f);
-    EXPECT_NEAR (first.mat01, second.mat01, 1e-4f);
-    EXPECT_NEAR (first.mat02, second.mat02, 1e-3f);
+    const Case cases[] = {
+        { "none", "rotate(45deg) scale(2)", 1.5f, 22.5f },
+        // A function that changes nothing (a matrix) before the others: they stay after it.
+        { "matrix(1, 0, 0, 1, 0, 0) rotate(0deg)", "matrix(1, 0, 0, 1, 0, 0) rotate(90deg)", 1.0f, 45.0f },
+        { "translate(0px) rotate(0deg) scale(1)", "translate(0px) rotate(90deg) scale(3)", 2.0f, 45.0f },
+    };
 
-    // Halfway: rotated by 22.5 degrees and scaled by 1.5.
-    const auto scale = std::sqrt (first.mat00 * first.mat00 + first.mat10 * first.mat10);
-    EXPECT_NEAR (scale, 1.5f, 1e-3f);
+    for (const auto& c : cases)
+    {
+        transitionTests::Scene scene (juce::String ("#Box { transform: ") + c.plain + "; transition: transform 1s linear; }"
+                                      + "#Box:hover { transform: " + c.hover + "; }");
+        scene.setState (transitionTests::hover);
+        scene.advanceTo (500.0);
+        scene.setState (0);
+
+        auto transformNow = [&scene]
+        {
+            Renderer r (&scene.child, &scene.root.stateWatcher);
+            return scene.sheet->getTransform ({ 0, 0, 200, 100 }, PseudoState (0));
+        };
+
+        // The first evaluation after the retarget collapses the snapshot; the second reads the
+        // stored text again: both must give the same box.
+        const auto first = transformNow();
+        const auto second = transformNow();
+        EXPECT_NEAR (first.mat00, second.mat00, 1e-4f) << c.hover;
+        EXPECT_NEAR (first.mat01, second.mat01, 1e-4f) << c.hover;
+        EXPECT_NEAR (first.mat10, second.mat10, 1e-4f) << c.hover;
+        EXPECT_NEAR (first.mat02, second.mat02, 1e-3f) << c.hover;
+
+        // Halfway: rotated and scaled halfway.
+        const auto scale = std::sqrt (second.mat00 * second.mat00 + second.mat10 * second.mat10);
+        const auto degrees = juce::radiansToDegrees (std::atan2 (second.mat10, second.mat00));
+        EXPECT_NEAR (scale, c.scaleHalfway, 1e-3f) << c.hover;
+        EXPECT_NEAR (degrees, c.degreesHalfway, 1e-2f) << c.hover;
+    }
 }
 
 TEST (CssTransition, ShadowListsOfDifferentLengthDrawNoShadowUntilTheTransitionEnds)
