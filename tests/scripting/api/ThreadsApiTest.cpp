@@ -53,7 +53,8 @@ TEST_F (ThreadsApiTest, TheCallingThreadIsClassifiedByTheEngine)
     // The evaluation holds the script lock on this thread, nothing else.
     EXPECT_TRUE ((bool) eval ("Threads.isLockedByCurrentThread(Threads.Scripting)"));
 
-    for (auto* lock : { "Threads.Audio", "Threads.Loading", "3", "7", "-1", "100" })
+    // The message thread holds no MessageLock: that lock is never taken through the records.
+    for (auto* lock : { "Threads.UI", "Threads.Audio", "Threads.Loading", "3", "7", "-1", "100" })
         EXPECT_FALSE ((bool) eval ("Threads.isLockedByCurrentThread(" + juce::String (lock) + ")")) << lock;
 
     EXPECT_FALSE ((bool) eval ("Threads.isCurrentlyExporting()"));
