@@ -223,7 +223,24 @@ void DebugLogger::recordAudioLockStackTrace()
     if (! isLogging() || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
-    auto trace = juce::SystemStats::getStackBacktrace();
+    juce::String trace;
+
+    if (mc != nullptr)
+    {
+        // Only an ask that gets the lock at once leaves its stack: while another thread holds
+        // the lock, the trace of the last message-thread holder stays.
+        auto& audioLock = mc->getEngineLocks().getAudioLock();
+
+        if (! audioLock.tryEnter())
+            return;
+
+        trace = juce::SystemStats::getStackBacktrace();
+        audioLock.exit();
+    }
+    else
+    {
+        trace = juce::SystemStats::getStackBacktrace();
+    }
 
     const juce::ScopedLock sl (stackTraceLock);
     audioLockStackTrace = std::move (trace);

@@ -410,6 +410,11 @@ TargetThread KillStateHandler::getCurrentThread() const noexcept
 
 bool KillStateHandler::currentThreadHoldsLock (LockHelpers::Type type) const noexcept
 {
+    // The holder records: nothing ever takes the MessageLock through them, so its record
+    // stays free, also for the message thread itself.
+    if (type == LockHelpers::Type::MessageLock)
+        return false;
+
     return owner.getEngineLocks().currentThreadHoldsLock (type);
 }
 

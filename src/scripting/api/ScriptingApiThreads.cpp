@@ -95,7 +95,14 @@ juce::String Threads::getCurrentThreadName() const
 bool Threads::isAudioRunning() const
 {
     auto* mc = getMainController();
-    return mc != nullptr && mc->getKillStateHandler().isAudioRunning();
+
+    if (mc == nullptr)
+        return false;
+
+    // The callbacks may still come while the voices are killed or the engine shuts down: that
+    // is no audio for a script.
+    const auto& killState = mc->getKillStateHandler();
+    return killState.isAudioRunning() && killState.getState() < KillStateHandler::VoicesKilled;
 }
 
 bool Threads::isCurrentlyExporting() const

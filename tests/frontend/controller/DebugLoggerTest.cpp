@@ -398,6 +398,60 @@ TEST_F (DebugLoggerTest, TheAudioCallbackLogsSettingsEventsAndLockedBlocks)
     EXPECT_TRUE (logger.getPendingEvents().isEmpty());
 }
 
+TEST_F (DebugLoggerTest, OnlyAMessageThreadThatGetsTheAudioLockAtOnceLeavesItsTrace)
+{
+    logger.startLogging();
+    renderBlock();
+
+    auto& audioLock = mc.getEngineLocks().getAudioLock();
+
+    auto renderWhileTheLockIsTaken = [&]
+    {
+        const RecursivePriorityMutex::ScopedLockType sl (audioLock);
+        std::thread audio ([this] { renderBlock(); });
+        audio.join();
+    };
+
+    // The message thread asks for the lock while another thread holds it: that ask leaves no
+    // trace for the block that later finds the lock taken.
+    {
+        std::atomic<bool> held { false }, release { false };
+
+        std::thread holder ([&]
+        {
+            audioLock.enter();
+            held = true;
+
+            while (! release)
+                juce::Thread::yield();
+
+            audioLock.exit();
+        });
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! held && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::yield();
+
+        EXPECT_TRUE (held.load()) << "the other thread never took the lock";
+        mc.getAudioLock();
+        release = true;
+        holder.join();
+    }
+
+    renderWhileTheLockIsTaken();
+    logger.flush();
+    EXPECT_EQ (countOccurrences (readRecords(), "### PriorityInversion\n"), 1);
+    EXPECT_EQ (countOccurrences (readRecords(), "#### Stack back trace"), 0);
+
+    // An ask that gets the lock leaves its trace, which the next such block carries.
+    mc.getAudioLock();
+    renderWhileTheLockIsTaken();
+    logger.flush();
+    EXPECT_EQ (countOccurrences (readRecords(), "### PriorityInversion\n"), 2);
+    EXPECT_EQ (countOccurrences (readRecords(), "#### Stack back trace"), 1);
+}
+
 TEST_F (DebugLoggerTest, SlowBlocksWarnAtTheThresholdOfTheirLevel)
 {
     // 512 samples at 44.1 kHz last 11.61 ms: High warns above 8.13 ms, Low above 24.4 ms.

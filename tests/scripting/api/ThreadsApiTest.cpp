@@ -17,7 +17,9 @@ protected:
         setCallback (Callback::onInit, "var scriptThread = -1;\n"
                                        "var scriptThreadName = \"\";\n"
                                        "var ranOn = -1;\n"
-                                       "function note() { ranOn = Threads.getCurrentThread(); }\n");
+                                       "var audioWhileRunning = -1;\n"
+                                       "function note() { audioWhileRunning = Threads.isAudioRunning() ? 1 : 0;\n"
+                                       "                  ranOn = Threads.getCurrentThread(); }\n");
         ASSERT_TRUE (compile().r.wasOk());
     }
 
@@ -51,7 +53,8 @@ TEST_F (ThreadsApiTest, TheCallingThreadIsClassifiedByTheEngine)
     // The evaluation holds the script lock on this thread, nothing else.
     EXPECT_TRUE ((bool) eval ("Threads.isLockedByCurrentThread(Threads.Scripting)"));
 
-    for (auto* lock : { "Threads.Audio", "Threads.Loading", "3", "7", "-1", "100" })
+    // The message thread holds no MessageLock: that lock is never taken through the records.
+    for (auto* lock : { "Threads.UI", "Threads.Audio", "Threads.Loading", "3", "7", "-1", "100" })
         EXPECT_FALSE ((bool) eval ("Threads.isLockedByCurrentThread(" + juce::String (lock) + ")")) << lock;
 
     EXPECT_FALSE ((bool) eval ("Threads.isCurrentlyExporting()"));
@@ -116,6 +119,11 @@ TEST_F (ThreadsApiTest, KillVoicesAndCallRunsAtOnceWithoutAudioAndOnTheLoadingTh
 
     EXPECT_EQ ((int) eval ("ranOn"), 2);
     EXPECT_FALSE ((bool) eval ("handedOver")) << "the call handed the function over";
+
+    // The function runs while the voices are killed: for the script, audio does not run then,
+    // and it runs again once the voices are back.
+    EXPECT_EQ ((int) eval ("audioWhileRunning"), 0);
+    ASSERT_TRUE (runMessageLoopUntil ("the voices to come back", [this] { return (bool) eval ("Threads.isAudioRunning()"); }));
 }
 
 } // namespace kobu::test
