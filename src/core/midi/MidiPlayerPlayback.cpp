@@ -469,7 +469,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
             const auto roomNeeded = offHolder != nullptr && offInThisBlock ? 2 : 1;
 
             if (buffer.getNumUsed() + roomNeeded > KobuEventBuffer::bufferSize
-                || (offHolder != nullptr && ! offInThisBlock && ownerChain != nullptr && ownerChain->getFutureEventBuffer().isFull()))
+                || (offHolder != nullptr && ! offInThisBlock && ownerChain != nullptr && ! ownerChain->canScheduleNoteOff()))
                 continue;
 
             if (mc != nullptr)

@@ -103,23 +103,35 @@ void MidiProcessorChain::addEventToBuffer (const KobuEvent& e) noexcept
         return;
 
     // Full: the note-off must not be lost, or its voice would keep sounding.
-    const auto takeSlot = [this, &e] (auto canGo)
+    const auto index = findPlaceForNoteOffInFullBuffer();
+
+    if (index >= 0)
+    {
+        futureEvents.getEvent (index) = e;
+        futureEvents.sortTimestamps();
+    }
+}
+
+int MidiProcessorChain::findPlaceForNoteOffInFullBuffer() const noexcept
+{
+    const auto findLast = [this] (auto canGo)
     {
         for (int i = futureEvents.getNumUsed(); --i >= 0;)
-        {
             if (canGo (futureEvents.getEvent (i)))
-            {
-                futureEvents.getEvent (i) = e;
-                futureEvents.sortTimestamps();
-                return true;
-            }
-        }
+                return i;
 
-        return false;
+        return -1;
     };
 
-    if (! takeSlot ([] (const KobuEvent& stored) { return stored.isIgnored(); }))
-        takeSlot ([] (const KobuEvent& stored) { return stored.isController() || stored.isPitchBend() || stored.isAftertouch(); });
+    const auto index = findLast ([] (const KobuEvent& stored) { return stored.isIgnored(); });
+
+    return index >= 0 ? index
+                      : findLast ([] (const KobuEvent& stored) { return stored.isController() || stored.isPitchBend() || stored.isAftertouch(); });
+}
+
+bool MidiProcessorChain::canScheduleNoteOff() const noexcept
+{
+    return ! futureEvents.isFull() || findPlaceForNoteOffInFullBuffer() >= 0;
 }
 
 namespace

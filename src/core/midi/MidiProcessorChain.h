@@ -122,6 +122,11 @@ public:
 
     const KobuEventBuffer& getFutureEventBuffer() const noexcept { return futureEvents; }
 
+    /** True when addEventToBuffer() would keep a note-off now: the buffer has room, or holds
+        an event that the note-off may take the place of.
+    */
+    bool canScheduleNoteOff() const noexcept;
+
     /** Moves the first scheduled note-off of the id to the timestamp (clamped as by
         KobuEvent::setTimestamp(), its flags kept), though never before a scheduled note-on of
         the same id, which stays ahead of it; false when no note-off has the id. A note-on of
@@ -216,6 +221,11 @@ public:
     int getNumWholeBufferProcessors() const noexcept            { return wholeBufferProcessors.size(); }
 
 private:
+    /** In a full future-event buffer, the event a note-off takes the place of: the last ignored
+        one, else the last controller, pitch bend or aftertouch (-1 for none).
+    */
+    int findPlaceForNoteOffInFullBuffer() const noexcept;
+
     struct AttachedNoteTable
     {
         struct Row

@@ -357,7 +357,6 @@ void JavascriptThreadPool::publishFailure (const juce::Result& r, Processor* p)
         auto& b = target->errorBroadcaster;
         b.sendMessage (b.getNumListeners() > 0 ? juce::sendNotificationAsync : juce::dontSendNotification, r.getErrorMessage());
     }
-
 }
 
 //==============================================================================
@@ -422,9 +421,7 @@ bool JavascriptThreadPool::addTaskInternal (Task&& t)
 
             // Whatever failure a task that the loading thread runs at once meets also goes to
             // the console, also one of a module that has gone meanwhile.
-            Task::Run run;
-
-            if (const auto r = t.callWithResult (*this, run); r.failed())
+            if (const auto r = runAtOnce (t); r.failed())
                 reportFailure (r, t.processor.get());
 
             return true;
@@ -626,10 +623,10 @@ juce::Result JavascriptThreadPool::runQueuedTask (Task& t, ProcessorList* compil
     return result;
 }
 
-void JavascriptThreadPool::runAtOnce (Task& t)
+juce::Result JavascriptThreadPool::runAtOnce (Task& t)
 {
     Task::Run run;
-    t.callWithResult (*this, run);
+    return t.callWithResult (*this, run);
 }
 
 juce::Result JavascriptThreadPool::runCompilations (ProcessorList& compiledProcessors)

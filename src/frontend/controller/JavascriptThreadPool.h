@@ -448,8 +448,8 @@ private:
     /** Runs a task that was queued: "Invalid function call" without a function. */
     juce::Result runQueuedTask (Task& t, ProcessorList* compiledProcessors = nullptr, bool* lostItsProcessor = nullptr);
 
-    /** Runs a task on the calling thread, which addTask() chose for it. */
-    void runAtOnce (Task& t);
+    /** Runs a task on the calling thread, which addTask() chose for it, and gives its result. */
+    juce::Result runAtOnce (Task& t);
 
     /** True on the worker once it has been asked to exit: its pass then stops and keeps what it
         has not run.

@@ -192,6 +192,71 @@ TEST_F (PlayerTest, ANoteThatFindsTheBlocksBufferFullIsLeftOutWithItsEnd)
         EXPECT_EQ (count, 0) << "the note of event id " << id << " hangs";
 }
 
+TEST_F (PlayerTest, ANoteEndingAfterTheBlockStartsWhereTheChainCanScheduleItsEnd)
+{
+    struct Case
+    {
+        const char* filler;
+        KobuEvent event;
+        bool played;    // a note-off takes the place of a controller, never of a note
+    };
+
+    const Case cases[] = {
+        { "controllers", KobuEvent (Type::Controller, 1, 1, 64), true },
+        { "note-ons", KobuEvent (Type::NoteOn, 1, 100, 100), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.filler);
+
+        // The chain's buffer of later events is filled with events due after the note's end
+        // (12,000 samples), which have left it by the end of the case.
+        auto* chain = synth->getMidiProcessorChain();
+        ASSERT_EQ (chain->getFutureEventBuffer().getNumUsed(), 0);
+
+        for (int i = 0; i < KobuEventBuffer::bufferSize; ++i)
+        {
+            auto e = c.event;
+            e.setTimestamp (13000 + i);
+            chain->addEventToBuffer (e);
+        }
+
+        ASSERT_TRUE (chain->getFutureEventBuffer().isFull());
+
+        player->clearSequences (false);
+        addFourBars ({ { { 0.0, 60, 960.0 } } });
+        player->setAttribute (MidiPlayer::PlaybackSpeed, 2.0f, dispatch::dontDispatch);
+        ASSERT_TRUE (player->play (0));
+
+        int onAt = -1, offAt = -1;
+        uint16_t onId = 0, offId = 1;
+
+        for (int block = 0; block < 30; ++block)
+        {
+            for (const auto& e : renderBlock())
+            {
+                if (e.isNoteOn() && e.getNoteNumber() == 60)  { onAt = block * 512 + e.getTimestamp(); onId = e.getEventId(); }
+                if (e.isNoteOff() && e.getNoteNumber() == 60) { offAt = block * 512 + e.getTimestamp(); offId = e.getEventId(); }
+            }
+        }
+
+        player->stop (0);
+
+        if (c.played)
+        {
+            EXPECT_EQ (onAt, 0);
+            EXPECT_EQ (offAt, 12000);
+            EXPECT_EQ (onId, offId);
+        }
+        else
+        {
+            EXPECT_EQ (onAt, -1) << "a note whose end found no room";
+            EXPECT_EQ (offAt, -1);
+        }
+    }
+}
+
 TEST_F (PlayerTest, APlayerAddedWithoutAnOwnerGetsTheChainsGeneratorAndKeepsItsLateNoteOffs)
 {
     // Made directly, not by the chain's factory: the chain gives it its generator.
