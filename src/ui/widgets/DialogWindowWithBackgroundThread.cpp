@@ -170,7 +170,16 @@ void DialogWindowWithBackgroundThread::buttonClicked (juce::Button* b)
 
         if (synchronous)
         {
+            keepOpen = false;
             runTask();
+
+            // A task that failed (requestReset) leaves the dialog open here too.
+            if (keepOpen.exchange (false))
+            {
+                displayedProgress = progress.load();
+                return;
+            }
+
             taskFinished();
 
             if (finishCallback)

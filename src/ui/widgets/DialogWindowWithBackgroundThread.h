@@ -120,8 +120,8 @@ public:
     void setStopTimeout (int milliseconds) noexcept                 { stopTimeoutMs = milliseconds; }
     int getStopTimeout() const noexcept                             { return stopTimeoutMs; }
 
-    /** For the task: when its thread ends, the dialog stays open (without taskFinished()) and
-        the next "OK" starts a new worker.
+    /** For the task: when it ends (its thread, or runTask() in synchronous mode), the dialog
+        stays open (without taskFinished()) and the next "OK" starts the task again.
     */
     void setKeepOpen (bool shouldKeepOpen) noexcept                 { keepOpen = shouldKeepOpen; }
 

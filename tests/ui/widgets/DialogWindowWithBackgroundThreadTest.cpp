@@ -397,17 +397,35 @@ TEST (DialogWithBackgroundThread, SynchronousModeRunsEverythingInTheClick)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
 
-    TaskWindow window;
-    std::atomic<int> finished { 0 };
-    std::atomic<bool> deleted { false };
-    auto* d = new TaskDialog (finished, deleted);
-    d->showOnModalBaseWindow (&window);
-    d->setSynchronous (true);
-    d->release = true;
+    // A task that fails (requestReset) neither finishes nor closes the dialog, as with a
+    // worker: the next OK runs it again.
+    for (const bool failsFirst : { false, true })
+    {
+        SCOPED_TRACE (failsFirst ? "failing first" : "succeeding");
 
-    d->buttonClicked (d->button ("OK"));
-    EXPECT_TRUE (deleted.load());
-    EXPECT_EQ (finished.load(), 1);
+        TaskWindow window;
+        std::atomic<int> finished { 0 };
+        std::atomic<bool> deleted { false };
+        auto* d = new TaskDialog (finished, deleted);
+        d->showOnModalBaseWindow (&window);
+        d->setSynchronous (true);
+        d->release = true;
+        d->failOnce = failsFirst;
+
+        if (failsFirst)
+        {
+            d->buttonClicked (d->button ("OK"));
+            dispatchPendingMessages();
+            ASSERT_FALSE (deleted.load()) << "a failed task closed the dialog";
+            EXPECT_EQ (finished.load(), 0);
+            EXPECT_EQ (d->getProgress(), 0.0);
+            EXPECT_NE (window.getModalComponent(), nullptr) << "still shown";
+        }
+
+        d->buttonClicked (d->button ("OK"));
+        EXPECT_TRUE (deleted.load());
+        EXPECT_EQ (finished.load(), 1);
+    }
 }
 
 TEST (DialogWithBackgroundThread, StaysOpenWhenToldAndKeepsItsControlsStyled)
