@@ -8,7 +8,6 @@
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/engine/ColourValueFromVar.h"
-#include "core/modules/UndoableControlEvent.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptRectangle.h"
 #include "scripting/graphics/ScriptedDrawActions.h"
