@@ -181,12 +181,9 @@ VantraVoiceKiller* JavascriptSynthesiser::findVoiceKiller() const
 }
 
 //==============================================================================
-ModulationDisplayValue::QueryFunction::Ptr JavascriptSynthesiser::getModulationQueryFunction (int parameterIndex) const
+ModulationDisplayValue::QueryFunction::Ptr JavascriptSynthesiser::getModulationQueryFunction (int attributeIndex) const
 {
-    if (auto f = createNetworkModulationQueryFunction (parameterIndex))
-        return f;
-
-    return ProcessorWithScriptingContent::getModulationQueryFunction (parameterIndex);
+    return createAttributeModulationQueryFunction (attributeIndex, numModulatorSynthParameters);
 }
 
 float JavascriptSynthesiser::getAttribute (int index) const

@@ -44,12 +44,12 @@ class JavascriptSynthesiser : public JavascriptProcessor,
                               public brel::Types::VoiceResetter
 {
 public:
-    /** Asked for a root parameter of the active network by its position (the graph editor's
-        knob of a parameter with external modulation): the query function of the extra chain
-        (Extra1 or Extra2) that drives it; for a parameter that no extra chain drives, the
-        query function that the script registered for the control at that index.
+    /** For an attribute that stands for a root parameter of the active network (attribute
+        4 + k for parameter k), the query function of the extra chain (Extra1 or Extra2) that
+        drives the parameter; none for the generator's own attributes, for an interface control
+        and for a parameter that no extra chain drives.
     */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int parameterIndex) const override;
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override;
 
     // The network holder's look-up, not the data holder's (which is private there).
     using ScriptNetworkHolder::getOrCreate;

@@ -14,6 +14,8 @@
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/ui/DragHelpers.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/DspNetworkHolder.h"
+#include "core/modulation/NetworkModulationDisplaySource.h"
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
@@ -364,10 +366,11 @@ void MacroParameterSlider::onExternalModulationChange (const juce::ValueTree& ch
             auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
             host = network != nullptr ? dynamic_cast<kobu::Processor*> (network->getHolder()) : nullptr;
 
-            // Whichever module hosts the network answers for the parameter's position (a
-            // script module through the control at that index).
-            if (host != nullptr)
-                query = host->getModulationQueryFunction (parameterTree.getParent().indexOf (parameterTree));
+            // The module's chain of the slot, asked by the parameter's position (which the
+            // module's attribute numbers need not follow).
+            if (auto* source = dynamic_cast<kobu::NetworkModulationDisplaySource*> (host);
+                source != nullptr && network->getHolder()->getActiveNetwork() == network)
+                query = source->createNetworkModulationQueryFunction (parameterTree.getParent().indexOf (parameterTree));
         }
 
         slider.setExternalModulation (slot, query, host);

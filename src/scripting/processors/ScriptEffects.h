@@ -47,10 +47,14 @@ class JavascriptMasterEffect : public JavascriptProcessor,
                                public ProcessorWithCustomFilterStatistics
 {
 public:
-    /** The query function that the script registered for the control with this index. */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
+    /** For an attribute that stands for a root parameter of the active network, the query
+        function of the chain that drives the parameter (the effect has none of its own); none
+        for an interface control (the display that its script gave the control is the
+        interface's, by the control's index).
+    */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override
     {
-        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
+        return createAttributeModulationQueryFunction (attributeIndex, 0);
     }
 
     // The network holder's look-up, not the data holder's (which is private there).
@@ -195,10 +199,14 @@ class JavascriptPolyphonicEffect : public JavascriptProcessor,
                                    public brel::Types::VoiceResetter
 {
 public:
-    /** The query function that the script registered for the control with this index. */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
+    /** For an attribute that stands for a root parameter of the active network, the query
+        function of the chain that drives the parameter (the effect has none of its own); none
+        for an interface control (the display that its script gave the control is the
+        interface's, by the control's index).
+    */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override
     {
-        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
+        return createAttributeModulationQueryFunction (attributeIndex, 0);
     }
 
     // The network holder's look-up, not the data holder's (which is private there).

@@ -102,6 +102,25 @@ ModulationDisplayValue::QueryFunction::Ptr ScriptNetworkHolder::createNetworkMod
                         : nullptr;
 }
 
+ModulationDisplayValue::QueryFunction::Ptr ScriptNetworkHolder::createAttributeModulationQueryFunction (int attributeIndex,
+                                                                                                   int firstParameterAttribute) const
+{
+    if (attributeIndex < firstParameterAttribute)
+        return nullptr;
+
+    {
+        // Without forwarding the attribute is an interface control, whatever the network's
+        // parameter at the same position takes.
+        ReadWriteSpinLock::ScopedReadLock sl (const_cast<ScriptNetworkHolder*> (this)->getNetworkLock());
+        auto* n = getActiveNetwork();
+
+        if (n == nullptr || ! n->isForwardingControlsToParameters())
+            return nullptr;
+    }
+
+    return createNetworkModulationQueryFunction (attributeIndex - firstParameterAttribute);
+}
+
 juce::StringArray ScriptNetworkHolder::getNodeCallbackNames()
 {
     auto* script = dynamic_cast<JavascriptProcessor*> (this);

@@ -2,6 +2,7 @@
 
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/ModulationQuery.h"
+#include "core/modulation/NetworkModulationDisplaySource.h"
 #include "core/modules/Processor.h"
 #include "core/modules/RuntimeTargetHolder.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -26,7 +27,8 @@ namespace kobu
     ScriptNetworkHolder::getOrCreate;`.
 */
 class ScriptNetworkHolder : public vantra::DspNetwork::Holder,
-                            public RuntimeTargetHolder
+                            public RuntimeTargetHolder,
+                            public NetworkModulationDisplaySource
 {
 public:
     ScriptNetworkHolder() = default;
@@ -86,7 +88,15 @@ public:
         (ExtraModulatorRuntimeTargetSource::createQueryFunction()); null without an active
         network or an extra-modulator source.
     */
-    ModulationDisplayValue::QueryFunction::Ptr createNetworkModulationQueryFunction (int parameterIndex) const;
+    ModulationDisplayValue::QueryFunction::Ptr createNetworkModulationQueryFunction (int parameterIndex) const override;
+
+    /** The query function of the module's attribute: for an attribute that stands for a root
+        parameter of the active network (one that forwards its controls to its parameters, with
+        parameter k at attribute firstParameterAttribute + k), that of the parameter's extra
+        chain; none for the module's other attributes, whose numbers say nothing of a root
+        parameter's position.
+    */
+    ModulationDisplayValue::QueryFunction::Ptr createAttributeModulationQueryFunction (int attributeIndex, int firstParameterAttribute) const;
 
     /** The extra chain of the slot starts from the parameter's new value. */
     void setModulationStartValue (int slot, const juce::NormalisableRange<double>& range, double value) override

@@ -1,6 +1,6 @@
 // The graph editor's parameter widgets on a network that a script module built: a container
-// knob of a root parameter with external modulation asks the effect (or the synthesiser, for
-// the extra chain of the parameter's slot) for the modulation it shows, and the "Callback" row
+// knob of a root parameter with external modulation shows the module's chain of the
+// parameter's slot (the synthesiser's Extra1 or Extra2; the effect has none), and the "Callback" row
 // of a node's properties offers the script's one-argument inline functions.
 
 #include "ScriptAudioModuleTestHelpers.h"
@@ -39,10 +39,11 @@ protected:
     JavascriptMasterEffect* fx = nullptr;
 };
 
-TEST_F (ScriptNetworkEditors, AContainerKnobAsksTheScriptEffectForItsModulation)
+TEST_F (ScriptNetworkEditors, AContainerKnobOfTheScriptEffectShowsNoControlOfItsInterface)
 {
-    // The knob at index 0 of the interface shows the gain modulation of the effect: it answers
-    // for the root parameter at position 0.
+    // The effect has no chain for the slot: the knob of the root parameter at position 0 goes
+    // into external-modulation mode with nothing to show, not with the gain modulation that the
+    // interface's knob at index 0 shows.
     auto* network = compileNetworkScript (R"(
 const var n = Engine.createDspNetwork("n");
 n.get("n").getOrCreateParameter({ "ID": "Depth" });
@@ -53,7 +54,7 @@ k.connectToModulatedParameter("Script FX", "GainModulation");
     auto* root = network->getRootNode();
     ASSERT_NE (root, nullptr);
     ASSERT_EQ (root->getNumParameters(), 1);
-    ASSERT_NE (fx->getModulationQueryFunction (0), nullptr);
+    ASSERT_NE (fx->ProcessorWithScriptingContent::getModulationQueryFunction (0), nullptr) << "the interface's knob";
 
     root->getParameterTree (0).setProperty ("ExternalModulation", "Gain", nullptr);
     ASSERT_TRUE (runMessageLoopUntil ("the slot of the parameter",
@@ -63,7 +64,7 @@ k.connectToModulatedParameter("Script FX", "GainModulation");
     auto& slider = knob.getSlider();
 
     EXPECT_EQ (slider.getExternalModulationIndex(), 0);
-    EXPECT_NE (slider.getModulationQueryFunction(), nullptr) << "the script effect answers, though it is no modulator";
+    EXPECT_EQ (slider.getModulationQueryFunction(), nullptr) << "the interface's knob at the same index is another control";
     EXPECT_TRUE (slider.isExternallyModulated());
 
     // Without modulation the query goes again.
@@ -104,7 +105,8 @@ n.get("n").getOrCreateParameter({ "ID": "Tone" });
     ASSERT_NE (query, nullptr) << "the knob asks the synthesiser for the chain that drives Tone";
     EXPECT_EQ (query->chain, synth->getChildProcessor (4)) << "Extra1";
 
-    EXPECT_EQ (synth->getModulationQueryFunction (0), nullptr) << "no chain drives Depth";
+    vantra::MacroParameterSlider depthKnob (networkRoot, 0);
+    EXPECT_EQ (depthKnob.getSlider().getModulationQueryFunction(), nullptr) << "no chain drives Depth";
 }
 
 TEST_F (ScriptNetworkEditors, TheCallbackRowListsTheScriptsOneArgumentInlineFunctions)
