@@ -569,11 +569,15 @@ TEST (MultipageDialog, TextInputArraysAndLabels)
 
 TEST (MultipageDialog, AMultiLineTextInputIsAsHighAsItsHeightAndAtLeast80Pixels)
 {
+    // The built-in sheet gives every input a fixed height; a multi-line editor fills its row
+    // all the same, and without a label it keeps the element's own "Style" beside its height.
     const auto description = juce::JSON::parse (R"({"Children": [{"Type": "List", "Children": [
         {"Type": "TextInput", "ID": "name", "Text": "Name"},
         {"Type": "TextInput", "ID": "short", "Text": "Short", "Multiline": true, "Height": 50},
         {"Type": "TextInput", "ID": "plain", "Text": "Plain", "Multiline": true},
-        {"Type": "TextInput", "ID": "tall", "Text": "Tall", "Multiline": true, "Height": 200}]}]})");
+        {"Type": "TextInput", "ID": "tall", "Text": "Tall", "Multiline": true, "Height": 200},
+        {"Type": "TextInput", "ID": "bare", "NoLabel": true, "Multiline": true, "Height": 50},
+        {"Type": "TextInput", "ID": "styled", "NoLabel": true, "Multiline": true, "Height": 120, "Style": "width: 300px"}]}]})");
 
     State::Ptr state (new State (description));
     juce::Component window;
@@ -585,14 +589,32 @@ TEST (MultipageDialog, AMultiLineTextInputIsAsHighAsItsHeightAndAtLeast80Pixels)
     dialog->refreshCurrentPage();
     kobu::test::dispatchPendingMessages();
 
-    const struct { const char* id; int height; } cases[] = { { "short", 80 }, { "plain", 80 }, { "tall", 200 } };
+    const struct { const char* id; int rowHeight; int editorHeight; } cases[] =
+    {
+        { "name",   -1,  28 },     // a single-line input keeps the sheet's height
+        { "short",  80,  80 },
+        { "plain",  80,  80 },
+        { "tall",   200, 200 },
+        { "bare",   -1,  80 },
+        { "styled", -1,  120 },
+    };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.id);
         auto* input = dynamic_cast<factory::TextInput*> (dialog->findPageBaseForID (c.id));
-        ASSERT_NE (input, nullptr) << c.id;
-        EXPECT_EQ (input->getHeight(), c.height) << c.id;
+        ASSERT_NE (input, nullptr);
+
+        if (c.rowHeight > 0)
+        {
+            EXPECT_EQ (input->getHeight(), c.rowHeight);
+        }
+
+        EXPECT_EQ (input->getEditor().getHeight(), c.editorHeight);
     }
+
+    auto* styled = dynamic_cast<factory::TextInput*> (dialog->findPageBaseForID ("styled"));
+    EXPECT_EQ (styled->getEditor().getWidth(), 300) << "the element's \"Style\" still reaches the editor";
 
     // The editor keeps the height it was made with in its own style.
     auto* shortInput = dynamic_cast<factory::TextInput*> (dialog->findPageBaseForID ("short"));

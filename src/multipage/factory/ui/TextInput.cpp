@@ -94,8 +94,18 @@ void TextInput::postInit()
         const auto h = juce::jlimit (80, 16384, readInt (infoObject["Height"]));
         getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, "height:" + juce::String (h) + "px;");
         simple_css::refreshComponentStyle (this);   // the sheet cached before takes the height
-        simple_css::addInlineStyle (&editor, "vertical-align:top;" + (showLabel ? juce::String ("height:100%;")
-                                                                                 : "height:" + juce::String (h) + "px;"));
+
+        // The editor fills the row. Its height goes into the inline style, which the sheets'
+        // input rules (a fixed height for single-line inputs) do not outrank; without a label
+        // that style already holds the element's "Style", which the height follows.
+        auto editorStyle = editor.getProperties()[simple_css::ComponentPropertyIds::inlineStyle].toString().trimEnd();
+
+        if (editorStyle.isNotEmpty() && ! editorStyle.endsWithChar (';'))
+            editorStyle << ";";
+
+        editorStyle << "vertical-align:top;" << (showLabel ? juce::String ("height:100%;") : "height:" + juce::String (h) + "px;");
+        editor.getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, editorStyle);
+        simple_css::refreshComponentStyle (&editor);
     }
     else
     {
