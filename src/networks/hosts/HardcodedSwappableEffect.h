@@ -326,7 +326,9 @@ public:
         enter the network when they start). While a network change holds the network the event
         does not reach it: a voice's end (a NoteOff of a stored or kept voice, an all-notes-off)
         and a controller, pitch bend or aftertouch are kept and reach it first thing at the next
-        call that holds the network. A network that cannot run hears nothing.
+        call that holds the network. A network that cannot run hears nothing; the voices that an
+        end concerns leave the stack then, so that they do not outlast their note once the
+        network runs again.
     */
     void forwardToVoices (brel::Types::VoiceEventStack& stack, const KobuEvent& e) noexcept KOBU_NONBLOCKING;
 

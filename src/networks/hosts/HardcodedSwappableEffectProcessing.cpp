@@ -144,7 +144,13 @@ void HardcodedSwappableEffect::forwardToVoices (brel::Types::VoiceEventStack& st
     }
 
     if (! isNetworkRunnable())
+    {
+        // The network hears nothing now, and a preparation resets it before it runs again: the
+        // voices that this end concerns are over for it.
+        stack.removeVoicesEndedBy (e);
+        deferredEvents.forgetStartsEndedBy (e);
         return;
+    }
 
     forwardDeferredEvents (stack);
     stack.forwardEvent (*node, polyHandler, e);

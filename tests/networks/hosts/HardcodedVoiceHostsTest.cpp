@@ -505,6 +505,39 @@ TEST_F (HardcodedVoiceModuleTest, ControllerValuesThatMeetANetworkChangeReachThe
     }
 }
 
+TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkThatCannotRunEndsTheVoice)
+{
+    // A generator with a release of 50 ms whose effect chain holds the polyphonic effect on a
+    // network that keeps its voices' tails until it ends them at their NoteOff.
+    auto synth = makeDcSynth (8);
+    setDefaultEnvelope (*synth, 0.0f, 50.0f);
+    auto* fx = new LockablePolyFX (&mc, "Poly", 8);
+    synth->getEffectChain()->getHandler()->add (fx, nullptr);
+    fx->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    prepare (*synth);
+    ASSERT_TRUE (fx->setEffect ("Ending", false));
+
+    render (*synth, { noteOn (60, 0, 1) });
+    ASSERT_EQ (fx->getNumActiveVoices(), 1);
+
+    // The routing leaves the two-channel network one channel: it cannot run when the note ends.
+    fx->getMatrix().removeConnection (1, 1);
+    ASSERT_FALSE (fx->isNetworkRunnable());
+
+    render (*synth, { noteOff (60, 0, 1) });
+    EXPECT_EQ (fx->getNumActiveVoices(), 0) << "the voice outlasts its note in the network's stack";
+
+    // The network runs again while the voice releases; the voice ends with its release.
+    fx->getMatrix().addConnection (1, 1);
+    ASSERT_TRUE (fx->isNetworkRunnable());
+
+    for (int block = 0; block < 40 && synth->getNumActiveVoices() > 0; ++block)
+        render (*synth);
+
+    EXPECT_EQ (synth->getNumActiveVoices(), 0) << "the voice hangs on the network's tail";
+    EXPECT_FALSE (fx->isTailActive());
+}
+
 TEST_F (HardcodedVoiceModuleTest, ASynthesiserNetworkHearsANoteOffThatMetANetworkChange)
 {
     struct LockableSynth : public HardcodedSynthesiser
