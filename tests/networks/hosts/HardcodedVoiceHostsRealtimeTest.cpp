@@ -103,6 +103,7 @@ TEST_F (HardcodedVoiceHostsRealtime, PolyphonicEffectKeepsWhatMeetsANetworkChang
         fx.startVoice (v, note (KobuEvent::Type::NoteOn, 60 + v, v + 1));
 
     juce::AudioBuffer<float> buffer (2, 512);
+    voiceprobe::log.clear();
 
     // Starts, ends and more controller values than are kept meet the change; the block after
     // it hands them over.
@@ -122,6 +123,17 @@ TEST_F (HardcodedVoiceHostsRealtime, PolyphonicEffectKeepsWhatMeetsANetworkChang
     [&] { renderVoiceBlock (fx, 0, buffer); })) << "the audio thread waited for the network change, or used the heap";
 
     EXPECT_EQ (fx.getNumActiveVoices(), 0) << "the network ended every voice, the kept ones too";
+
+    int numStarts = 0, numControllers = 0;
+
+    for (int i = 0; i < voiceprobe::log.numDeliveries; ++i)
+    {
+        numStarts += voiceprobe::log.deliveries[(size_t) i].event.isNoteOn() ? 1 : 0;
+        numControllers += voiceprobe::log.deliveries[(size_t) i].event.isController() ? 1 : 0;
+    }
+
+    EXPECT_EQ (numStarts, 8) << "the voices started during the change never reached the network";
+    EXPECT_GT (numControllers, 0) << "the controller values never reached the network";
 }
 
 TEST_F (HardcodedVoiceHostsRealtime, ModulatorsComputeWithoutTheHeap)
