@@ -8,6 +8,7 @@
 
 #include "VoiceHostTest.h"
 
+#include "support/MessageLoop.h"
 #include "support/ReadersBeside.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,13 @@ TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectControllerValuesBesideNetwork
         }
     });
 
+    if (const auto started = waitUntil ("the first change", [&] { return numChanges.load() > 0; }); ! started)
+    {
+        done = true;
+        changes.join();
+        FAIL() << started.message();
+    }
+
     std::thread audio ([&]
     {
         for (int r = 0; r < numRounds; ++r)
@@ -184,11 +192,9 @@ TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectControllerValuesBesideNetwork
     // The block after the changes hands over what the last ones kept.
     renderVoiceBlock (fx, 0, buffer);
 
-    EXPECT_GT (numChanges.load(), 0);
-
     // Every value the network heard was sent, in the order sent (a value kept during a change
     // may be superseded by a later one), and the last value sent is the last one heard.
-    int next = 0, last = -1;
+    int next = 0, lastValue = -1;
 
     for (int i = 0; i < voiceprobe::log.numDeliveries; ++i)
     {
@@ -201,10 +207,11 @@ TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectControllerValuesBesideNetwork
             ++next;
 
         ASSERT_LT (next, numRounds) << "a value out of order, or never sent, at delivery " << i;
-        last = next++;
+        lastValue = e.getControllerValue();
+        ++next;
     }
 
-    EXPECT_EQ (last, numRounds - 1) << "the last value sent did not reach the network";
+    EXPECT_EQ (lastValue, (numRounds - 1) % 128) << "the last value sent did not reach the network";
 }
 
 //==============================================================================

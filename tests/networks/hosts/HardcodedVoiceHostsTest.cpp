@@ -59,6 +59,13 @@ struct LockablePolyFX : public HardcodedPolyphonicFX
     using HardcodedSwappableEffect::getNetworkLock;
 };
 
+/** A synthesiser that lets the test take its network lock. */
+struct LockableSynth : public HardcodedSynthesiser
+{
+    using HardcodedSynthesiser::HardcodedSynthesiser;
+    using HardcodedSwappableEffect::getNetworkLock;
+};
+
 /** A polyphonic effect with 256 voices on the probe networks, prepared at 44100 Hz / 256. */
 class HardcodedPolyFXTest : public EffectTest
 {
@@ -334,6 +341,40 @@ protected:
         prepare (synth);
         setDefaultEnvelope (synth, 0.0f, release);
     }
+
+    /** Puts a polyphonic effect with the probe networks into the generator's effect chain,
+        prepares the generator and loads the network; nullptr when the network does not load.
+    */
+    LockablePolyFX* addPolyFX (ModulatorSynth& synth, const char* network)
+    {
+        auto* fx = new LockablePolyFX (&mc, "Poly", 8);
+        synth.getEffectChain()->getHandler()->add (fx, nullptr);
+        fx->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+        prepare (synth);
+        return fx->setEffect (network, false) ? fx : nullptr;
+    }
+
+    /** Renders a block of the generator with the events on an audio thread while a network
+        change holds the lock (see runOnAudioThreadWhileHeld()); the clock moves on as after a
+        block.
+    */
+    ::testing::AssertionResult renderDuringChange (ModulatorSynth& synth, ReadWriteSpinLock& lock, const std::vector<KobuEvent>& list)
+    {
+        juce::AudioBuffer<float> out (2, blockSize);
+        KobuEventBuffer events;
+
+        for (const auto& e : list)
+            events.addEvent (e);
+
+        auto result = runOnAudioThreadWhileHeld (mc, lock, [&]
+        {
+            out.clear();
+            synth.renderWithModulators (out, events);
+        });
+
+        mc.advanceUptime ((double) blockSize / sampleRate);
+        return result;
+    }
 };
 
 TEST_F (HardcodedVoiceModuleTest, PreparationErrorsOfTheOtherHostsStayInside)
@@ -372,11 +413,8 @@ TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkChangeStillEndsTheVo
         // A generator whose effect chain holds the polyphonic effect on a network that ends its
         // voices at their NoteOff and keeps their tail until then.
         auto synth = makeDcSynth (8);
-        auto* fx = new LockablePolyFX (&mc, "Poly", 8);
-        synth->getEffectChain()->getHandler()->add (fx, nullptr);
-        fx->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-        prepare (*synth);
-        ASSERT_TRUE (fx->setEffect ("Ending", false));
+        auto* fx = addPolyFX (*synth, "Ending");
+        ASSERT_NE (fx, nullptr);
 
         render (*synth, { noteOn (60, 0, 1) });
         ASSERT_EQ (synth->getNumActiveVoices(), 1);
@@ -384,17 +422,7 @@ TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkChangeStillEndsTheVo
 
         // The block of the voice's end runs on the audio thread while a network change holds
         // the network.
-        juce::AudioBuffer<float> out (2, blockSize);
-        KobuEventBuffer events;
-        events.addEvent (c.end);
-
-        ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, fx->getNetworkLock(), [&]
-        {
-            out.clear();
-            synth->renderWithModulators (out, events);
-        })) << "the audio thread waited for the network change";
-
-        mc.advanceUptime ((double) blockSize / sampleRate);
+        ASSERT_TRUE (renderDuringChange (*synth, fx->getNetworkLock(), { c.end }));
 
         // The network hears of the end once the change is over, and ends the voice.
         for (int block = 0; block < 8 && synth->getNumActiveVoices() > 0; ++block)
@@ -460,32 +488,16 @@ TEST_F (HardcodedVoiceModuleTest, ControllerValuesThatMeetANetworkChangeReachThe
 
         // A generator whose effect chain holds the polyphonic effect, with one voice playing.
         auto synth = makeDcSynth (8);
-        auto* fx = new LockablePolyFX (&mc, "Poly", 8);
-        synth->getEffectChain()->getHandler()->add (fx, nullptr);
-        fx->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-        prepare (*synth);
-        ASSERT_TRUE (fx->setEffect ("Stereo", false));
+        auto* fx = addPolyFX (*synth, "Stereo");
+        ASSERT_NE (fx, nullptr);
 
         render (*synth, { noteOn (60, 0, 1) });
         ASSERT_EQ (fx->getNumActiveVoices(), 1);
 
         // The block of the values runs on the audio thread while a network change holds the
         // network.
-        juce::AudioBuffer<float> out (2, blockSize);
-        KobuEventBuffer events;
-
-        for (const auto& e : c.duringChange)
-            events.addEvent (e);
-
         voiceprobe::log.clear();
-
-        ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, fx->getNetworkLock(), [&]
-        {
-            out.clear();
-            synth->renderWithModulators (out, events);
-        })) << "the audio thread waited for the network change";
-
-        mc.advanceUptime ((double) blockSize / sampleRate);
+        ASSERT_TRUE (renderDuringChange (*synth, fx->getNetworkLock(), c.duringChange));
         EXPECT_EQ (voiceprobe::log.numDeliveries, 0) << "the network was reached during the change";
 
         // The next block's own controller comes after what met the change.
@@ -511,11 +523,8 @@ TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkThatCannotRunEndsThe
     // network that keeps its voices' tails until it ends them at their NoteOff.
     auto synth = makeDcSynth (8);
     setDefaultEnvelope (*synth, 0.0f, 50.0f);
-    auto* fx = new LockablePolyFX (&mc, "Poly", 8);
-    synth->getEffectChain()->getHandler()->add (fx, nullptr);
-    fx->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-    prepare (*synth);
-    ASSERT_TRUE (fx->setEffect ("Ending", false));
+    auto* fx = addPolyFX (*synth, "Ending");
+    ASSERT_NE (fx, nullptr);
 
     render (*synth, { noteOn (60, 0, 1) });
     ASSERT_EQ (fx->getNumActiveVoices(), 1);
@@ -540,12 +549,6 @@ TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkThatCannotRunEndsThe
 
 TEST_F (HardcodedVoiceModuleTest, ASynthesiserNetworkHearsANoteOffThatMetANetworkChange)
 {
-    struct LockableSynth : public HardcodedSynthesiser
-    {
-        using HardcodedSynthesiser::HardcodedSynthesiser;
-        using HardcodedSwappableEffect::getNetworkLock;
-    };
-
     // A release of a second: the network's end of the voice ends it at once.
     LockableSynth synth (&mc, "Synth", 8);
     prepareProbeSynth (synth, 1000.0f);
@@ -554,18 +557,8 @@ TEST_F (HardcodedVoiceModuleTest, ASynthesiserNetworkHearsANoteOffThatMetANetwor
     render (synth, { noteOn (64, 0, 2) });
     ASSERT_EQ (synth.getNumActiveVoices(), 1);
 
-    juce::AudioBuffer<float> out (2, blockSize);
-    KobuEventBuffer events;
-    events.addEvent (noteOff (64, 0, 2));
     voiceprobe::log.clear();
-
-    ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, synth.getNetworkLock(), [&]
-    {
-        out.clear();
-        synth.renderWithModulators (out, events);
-    })) << "the audio thread waited for the network change";
-
-    mc.advanceUptime ((double) blockSize / sampleRate);
+    ASSERT_TRUE (renderDuringChange (synth, synth.getNetworkLock(), { noteOff (64, 0, 2) }));
 
     for (int block = 0; block < 8 && synth.getNumActiveVoices() > 0; ++block)
         render (synth);
@@ -584,28 +577,12 @@ TEST_F (HardcodedVoiceModuleTest, ASynthesiserNetworkHearsANoteOffThatMetANetwor
 
 TEST_F (HardcodedVoiceModuleTest, ASynthesiserVoiceThatStartsDuringANetworkChangeStartsInTheNetworkAfterIt)
 {
-    struct LockableSynth : public HardcodedSynthesiser
-    {
-        using HardcodedSynthesiser::HardcodedSynthesiser;
-        using HardcodedSwappableEffect::getNetworkLock;
-    };
-
     LockableSynth synth (&mc, "Synth", 8);
     prepareProbeSynth (synth, 0.0f);
     ASSERT_TRUE (synth.setEffect ("Stereo", false));
 
-    juce::AudioBuffer<float> out (2, blockSize);
-    KobuEventBuffer events;
-    events.addEvent (noteOn (64, 0, 5));
     voiceprobe::log.clear();
-
-    ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, synth.getNetworkLock(), [&]
-    {
-        out.clear();
-        synth.renderWithModulators (out, events);
-    })) << "the audio thread waited for the network change";
-
-    mc.advanceUptime ((double) blockSize / sampleRate);
+    ASSERT_TRUE (renderDuringChange (synth, synth.getNetworkLock(), { noteOn (64, 0, 5) }));
     EXPECT_EQ (voiceprobe::log.numDeliveries, 0);
 
     // The voice's first block after the change resets the network for it and hands it the
