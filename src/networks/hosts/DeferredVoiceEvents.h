@@ -27,9 +27,10 @@ namespace brel::Types
 
     A NoteOff that concerns no voice of the stack and no kept start is not kept (it reaches
     nobody), nor an all-notes-off without voices; a kept all-notes-off stands for every NoteOff
-    before it. The table is fixed: the starts (one per voice) and the ends always find room;
-    at most maxNumControllers controller values are kept, and a further value of a controller
-    that is kept already replaces the latest one. Only a new controller beyond them is not kept.
+    before it. The table is fixed: it holds a start per voice and an end per stored or kept
+    voice beside maxNumControllers controller values; a further value of a controller that is
+    kept already then replaces the latest one, and only a new controller beyond them is not
+    kept.
 
     Threads: the audio thread only, like the stack.
 
