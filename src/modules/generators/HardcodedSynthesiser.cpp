@@ -51,7 +51,7 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
         return;
 
     // A note's end that met a network change reaches the network now; it may end this voice.
-    synth.forwardDeferredVoiceEnds (synth.voiceStack);
+    synth.forwardDeferredEvents (synth.voiceStack);
 
     if (! isActive())
         return;
@@ -165,7 +165,9 @@ void HardcodedSynthesiser::prepareVoiceStart (int voiceIndex, const KobuEvent& e
 
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
-    if (sl.isLocked() && hasLoadedNetwork())
+    // A voice that starts while a network change holds the network starts in it at its first
+    // block that holds it, as every other voice does.
+    if (! sl.isLocked() || hasLoadedNetwork())
         if (auto* v = dynamic_cast<Voice*> (getVoiceAt (voiceIndex)))
             v->setPendingStart (true);
 }

@@ -113,7 +113,7 @@ float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
 
     // The voice starts from the values set until now.
     takeHandedValues();
-    forwardDeferredVoiceEnds (voiceStack);
+    forwardDeferredEvents (voiceStack);
 
     if (! voiceStack.startVoice (node, getPolyHandler(), voiceIndex, lastEvent))
         return 0.0f;
@@ -132,7 +132,7 @@ void HardcodedEnvelopeModulator::calculateBlock (int startIndex, int numValues)
     if (! sl.isLocked() || ! isNetworkRunnable())
         return;
 
-    forwardDeferredVoiceEnds (voiceStack);
+    forwardDeferredEvents (voiceStack);
 
     if (auto* values = getComputedValues())
     {

@@ -315,11 +315,19 @@ void HardcodedPolyphonicFX::startVoice (int voiceIndex, const KobuEvent& e)
 
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
-    if (sl.isLocked() && isNetworkRunnable())
+    // A voice that starts during a network change enters the network at the next call that
+    // holds it, after what came before it.
+    if (! sl.isLocked())
+    {
+        keepVoiceStart (voiceIndex, e);
+        return;
+    }
+
+    if (isNetworkRunnable())
     {
         // The voice starts from the values set until now.
         takeHandedValues();
-        forwardDeferredVoiceEnds (voiceStack);
+        forwardDeferredEvents (voiceStack);
         voiceStack.startVoice (*getNode(), getPolyHandler(), voiceIndex, e);
     }
 }
@@ -327,6 +335,7 @@ void HardcodedPolyphonicFX::startVoice (int voiceIndex, const KobuEvent& e)
 void HardcodedPolyphonicFX::resetVoice (int voiceIndex)
 {
     VoiceEffectProcessor::resetVoice (voiceIndex);
+    forgetVoiceStart (voiceIndex);
     voiceStack.removeVoice (voiceIndex);
 }
 
@@ -370,7 +379,7 @@ void HardcodedPolyphonicFX::applyEffect (int voiceIndex, juce::AudioBuffer<float
     }
 
     // The ends of voices that met a network change reach it before it renders.
-    forwardDeferredVoiceEnds (voiceStack);
+    forwardDeferredEvents (voiceStack);
 
     if (numSamples <= 0)
         return;

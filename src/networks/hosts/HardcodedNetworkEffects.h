@@ -139,9 +139,9 @@ private:
 
     Threads: the voice and event calls run on the audio thread. Each takes the read side of the
     network lock unless another thread writes it (state saves and attribute changes read beside
-    it) and leaves the network alone while a network change holds the write side (a voice start
-    is then not stored, a block passes unprocessed, an event is dropped; a voice's end waits
-    for the next call that holds the network).
+    it) and leaves the network alone while a network change holds the write side: a block
+    passes unprocessed, and a voice start, a voice's end and a controller, pitch bend or
+    aftertouch wait for the next call that holds the network (other events are dropped).
 */
 class HardcodedPolyphonicFX : public VoiceEffectProcessor,
                               public HardcodedSwappableEffect,

@@ -9,7 +9,7 @@
 #include "nodegraph/core/HandedParameterValues.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/PolyHandler.h"
-#include "networks/hosts/DeferredVoiceEnds.h"
+#include "networks/hosts/DeferredVoiceEvents.h"
 #include "networks/hosts/NetworkCrossfade.h"
 #include "networks/hosts/SlotKnobTexts.h"
 #include "networks/hosts/SlotAttributeIds.h"
@@ -324,15 +324,28 @@ public:
 
     /** Hands an event to the voices of the stack that it concerns (NoteOns go nowhere: voices
         enter the network when they start). While a network change holds the network the event
-        does not reach it; a voice's end (a NoteOff of a stored voice, an all-notes-off) is kept
-        and reaches it first thing at the next call that holds the network.
+        does not reach it: a voice's end (a NoteOff of a stored or kept voice, an all-notes-off)
+        and a controller, pitch bend or aftertouch are kept and reach it first thing at the next
+        call that holds the network. A network that cannot run hears nothing; the voices that an
+        end concerns leave the stack then, so that they do not outlast their note once the
+        network runs again.
     */
     void forwardToVoices (brel::Types::VoiceEventStack& stack, const KobuEvent& e) noexcept KOBU_NONBLOCKING;
 
-    /** The voice ends that met a network change, to the stack's voices. The hosts call it from
-        their voice starts and renders, holding the read side with a runnable network.
+    /** The events that met a network change, to the network and the stack's voices, in the
+        order they came. The hosts call it from their voice starts and renders, holding the read
+        side with a runnable network.
     */
-    void forwardDeferredVoiceEnds (brel::Types::VoiceEventStack& stack) noexcept KOBU_NONBLOCKING;
+    void forwardDeferredEvents (brel::Types::VoiceEventStack& stack) noexcept KOBU_NONBLOCKING;
+
+    /** Keeps the start of a voice that met a network change (the host could not store it): the
+        voice enters the stack, and the network hears its note-on, at the next call that holds
+        the network.
+    */
+    void keepVoiceStart (int voiceIndex, const KobuEvent& noteOn) noexcept KOBU_NONBLOCKING  { deferredEvents.keepStart (voiceIndex, noteOn); }
+
+    /** Drops the kept start of a voice that the host reset. */
+    void forgetVoiceStart (int voiceIndex) noexcept KOBU_NONBLOCKING                         { deferredEvents.forgetStart (voiceIndex); }
 
     /** Prepares the loaded network again (a host's prepareToPlay). A network error never
         leaves: its text goes to the error broadcaster and the network does not run until a
@@ -629,9 +642,10 @@ private:
     // Rarely touched, and large: kept behind the members that every block reads.
     // - parkedValues: values that a thread which must not wait set while a network change held
     //   the network; they read back at once and go to the host's network after the change.
-    // - deferredVoiceEnds: the voice ends that met a network change (audio thread only).
+    // - deferredEvents: the voice ends, starts and controller values that met a network change
+    //   (audio thread only).
     vantra::HandedParameterValues parkedValues;
-    brel::Types::DeferredVoiceEnds deferredVoiceEnds;
+    brel::Types::DeferredVoiceEvents deferredEvents;
 
     JUCE_DECLARE_NON_COPYABLE (HardcodedSwappableEffect)
 };

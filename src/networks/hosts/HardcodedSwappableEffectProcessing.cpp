@@ -134,26 +134,38 @@ void HardcodedSwappableEffect::forwardToVoices (brel::Types::VoiceEventStack& st
 
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (networkLock);
 
-    // The audio thread never waits for a change. Most events that meet one may go, but a voice
-    // whose network never hears its end would keep its tail, and its generator the voice: the
-    // end waits for the next call that holds the network.
+    // The audio thread never waits for a change: what the event carries waits for the next
+    // call that holds the network (a voice whose network never hears its end would keep its
+    // tail, and its generator the voice; a released pedal would stay down).
     if (! sl.isLocked())
     {
-        deferredVoiceEnds.keep (stack, e);
+        deferredEvents.keep (stack, e);
         return;
     }
 
     if (! isNetworkRunnable())
+    {
+        // The network hears nothing now, and a preparation resets it before it runs again: the
+        // voices that this end concerns are over for it.
+        stack.removeVoicesEndedBy (e);
+        deferredEvents.forgetStartsEndedBy (e);
         return;
+    }
 
-    deferredVoiceEnds.forward (stack, *node, polyHandler);
+    forwardDeferredEvents (stack);
     stack.forwardEvent (*node, polyHandler, e);
 }
 
-void HardcodedSwappableEffect::forwardDeferredVoiceEnds (brel::Types::VoiceEventStack& stack) noexcept
+void HardcodedSwappableEffect::forwardDeferredEvents (brel::Types::VoiceEventStack& stack) noexcept
 {
-    if (! deferredVoiceEnds.isEmpty() && node != nullptr)
-        deferredVoiceEnds.forward (stack, *node, polyHandler);
+    if (deferredEvents.isEmpty() || node == nullptr)
+        return;
+
+    // A kept voice starts from the values set until now.
+    if (deferredEvents.hasStarts())
+        takeHandedValues();
+
+    deferredEvents.forward (stack, *node, polyHandler);
 }
 
 void HardcodedSwappableEffect::prepareLoadedNetwork()

@@ -115,6 +115,22 @@ void VoiceEventStack::removeVoice (int voiceIndex) noexcept
     }
 }
 
+void VoiceEventStack::removeVoicesEndedBy (const kobu::KobuEvent& e) noexcept
+{
+    if (e.isAllNotesOff())
+    {
+        clear();
+        return;
+    }
+
+    if (! e.isNoteOff())
+        return;
+
+    for (int i = count.load (std::memory_order_relaxed); --i >= 0;)
+        if (entries[(size_t) i].startEvent.getEventId() == e.getEventId())
+            removeVoice (entries[(size_t) i].voiceIndex);
+}
+
 bool VoiceEventStack::containsVoice (int voiceIndex) const noexcept
 {
     const int n = count.load (std::memory_order_relaxed);

@@ -62,6 +62,12 @@ public:
     */
     void removeVoice (int voiceIndex) noexcept;
 
+    /** Removes the voices that an end concerns without the network hearing of it: those
+        started by a NoteOff's event id, or every voice for an all-notes-off. Other events
+        remove nothing.
+    */
+    void removeVoicesEndedBy (const kobu::KobuEvent& e) noexcept;
+
     bool containsVoice (int voiceIndex) const noexcept;
 
     /** Forgets every voice (the refusal count stays). */

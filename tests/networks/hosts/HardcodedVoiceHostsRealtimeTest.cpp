@@ -94,6 +94,48 @@ TEST_F (HardcodedVoiceHostsRealtime, PolyphonicEffectAnswersItsTailDuringANetwor
     }
 }
 
+TEST_F (HardcodedVoiceHostsRealtime, PolyphonicEffectKeepsWhatMeetsANetworkChangeWithoutTheHeap)
+{
+    HeldPolyphonicFX fx (&mc, "Poly", 256);
+    ASSERT_TRUE (loadProbe (fx, 48000.0, 512, "Ending"));
+
+    for (int v = 0; v < 8; ++v)
+        fx.startVoice (v, note (KobuEvent::Type::NoteOn, 60 + v, v + 1));
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    voiceprobe::log.clear();
+
+    // Starts, ends and more controller values than are kept meet the change; the block after
+    // it hands them over.
+    ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, fx.getNetworkLock(), [&]
+    {
+        for (int v = 8; v < 16; ++v)
+            fx.startVoice (v, note (KobuEvent::Type::NoteOn, 60 + v, v + 1));
+
+        for (int i = 0; i < 3000; ++i)
+        {
+            fx.handleKobuEvent (KobuEvent (KobuEvent::Type::Controller, (uint8_t) (1 + i % 16), (uint8_t) (i % 128), (uint8_t) (i % 100)));
+            fx.handleKobuEvent (note (KobuEvent::Type::NoteOff, 60 + i % 16, 1 + i % 16));
+        }
+
+        fx.handleKobuEvent (KobuEvent (KobuEvent::Type::AllNotesOff, 1, 0, 0));
+    },
+    [&] { renderVoiceBlock (fx, 0, buffer); })) << "the audio thread waited for the network change, or used the heap";
+
+    EXPECT_EQ (fx.getNumActiveVoices(), 0) << "the network ended every voice, the kept ones too";
+
+    int numStarts = 0, numControllers = 0;
+
+    for (int i = 0; i < voiceprobe::log.numDeliveries; ++i)
+    {
+        numStarts += voiceprobe::log.deliveries[(size_t) i].event.isNoteOn() ? 1 : 0;
+        numControllers += voiceprobe::log.deliveries[(size_t) i].event.isController() ? 1 : 0;
+    }
+
+    EXPECT_EQ (numStarts, 8) << "the voices started during the change never reached the network";
+    EXPECT_GT (numControllers, 0) << "the controller values never reached the network";
+}
+
 TEST_F (HardcodedVoiceHostsRealtime, ModulatorsComputeWithoutTheHeap)
 {
     HardcodedTimeVariantModulator lfo (&mc, "Lfo", Modulation::Gain);

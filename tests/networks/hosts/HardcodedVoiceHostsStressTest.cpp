@@ -8,6 +8,7 @@
 
 #include "VoiceHostTest.h"
 
+#include "support/MessageLoop.h"
 #include "support/ReadersBeside.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,86 @@ TEST_F (HardcodedVoiceHostsStress, SynthesiserRendersNotesWhileItsNetworkIsExcha
     {
         synth.setEffect (networkForExchange (i, "Ending", "Stereo"), false);
     });
+}
+
+TEST_F (HardcodedVoiceHostsStress, PolyphonicEffectControllerValuesBesideNetworkChangesArriveInOrderAndTheLastOneStays)
+{
+    struct HeldPolyphonicFX : public HardcodedPolyphonicFX
+    {
+        using HardcodedPolyphonicFX::HardcodedPolyphonicFX;
+        using HardcodedSwappableEffect::getNetworkLock;
+    };
+
+    HeldPolyphonicFX fx (&mc, "Poly", 16);
+    ASSERT_TRUE (loadProbe (fx, 44100.0, 64, "Stereo"));
+    fx.startVoice (0, voiceprobe::makeNote (KobuEvent::Type::NoteOn, 1, 60, 1));
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    voiceprobe::log.clear();
+
+    // Another thread takes the network for a change again and again while the audio thread
+    // sends one controller value a round and renders the voice.
+    constexpr int numRounds = 3000;
+    std::atomic<bool> done { false };
+    std::atomic<int> numChanges { 0 };
+
+    std::thread changes ([&]
+    {
+        while (! done.load())
+        {
+            {
+                ReadWriteSpinLock::ScopedWriteLock sl (fx.getNetworkLock());
+                std::this_thread::yield();
+            }
+
+            numChanges.fetch_add (1);
+            std::this_thread::yield();
+        }
+    });
+
+    if (const auto started = waitUntil ("the first change", [&] { return numChanges.load() > 0; }); ! started)
+    {
+        done = true;
+        changes.join();
+        FAIL() << started.message();
+    }
+
+    std::thread audio ([&]
+    {
+        for (int r = 0; r < numRounds; ++r)
+        {
+            fx.handleKobuEvent (KobuEvent (KobuEvent::Type::Controller, 1, 7, (uint8_t) (r % 128)));
+            renderVoiceBlock (fx, 0, buffer);
+        }
+    });
+
+    audio.join();
+    done = true;
+    changes.join();
+
+    // The block after the changes hands over what the last ones kept.
+    renderVoiceBlock (fx, 0, buffer);
+
+    // Every value the network heard was sent, in the order sent (a value kept during a change
+    // may be superseded by a later one), and the last value sent is the last one heard.
+    int next = 0, lastValue = -1;
+
+    for (int i = 0; i < voiceprobe::log.numDeliveries; ++i)
+    {
+        const auto& e = voiceprobe::log.deliveries[(size_t) i].event;
+
+        if (! e.isController())
+            continue;
+
+        while (next < numRounds && next % 128 != e.getControllerValue())
+            ++next;
+
+        ASSERT_LT (next, numRounds) << "a value out of order, or never sent, at delivery " << i;
+        lastValue = e.getControllerValue();
+        ++next;
+    }
+
+    EXPECT_EQ (lastValue, (numRounds - 1) % 128) << "the last value sent did not reach the network";
 }
 
 //==============================================================================

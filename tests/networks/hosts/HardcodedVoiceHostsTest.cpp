@@ -59,6 +59,13 @@ struct LockablePolyFX : public HardcodedPolyphonicFX
     using HardcodedSwappableEffect::getNetworkLock;
 };
 
+/** A synthesiser that lets the test take its network lock. */
+struct LockableSynth : public HardcodedSynthesiser
+{
+    using HardcodedSynthesiser::HardcodedSynthesiser;
+    using HardcodedSwappableEffect::getNetworkLock;
+};
+
 /** A polyphonic effect with 256 voices on the probe networks, prepared at 44100 Hz / 256. */
 class HardcodedPolyFXTest : public EffectTest
 {
@@ -235,7 +242,7 @@ TEST_F (HardcodedPolyFXTest, WithoutANetworkTheAudioPasses)
     EXPECT_TRUE (fx->isSuspendedOnSilence());
 }
 
-TEST_F (HardcodedPolyFXTest, AWriterOnTheNetworkKeepsVoicesAndEventsAway)
+TEST_F (HardcodedPolyFXTest, WhatMeetsAWriterOnTheNetworkReachesItAfterwardsInOrder)
 {
     ASSERT_TRUE (fx->setEffect ("Stereo", false));
     fx->startVoice (1, makeNote (Type::NoteOn, 1, 60, 1));
@@ -250,16 +257,34 @@ TEST_F (HardcodedPolyFXTest, AWriterOnTheNetworkKeepsVoicesAndEventsAway)
 
         fx->startVoice (2, makeNote (Type::NoteOn, 1, 62, 2));
         fx->handleKobuEvent (makeNote (Type::NoteOff, 1, 60, 1));
+
+        // A voice that the generator resets before the change is over never reaches the network.
+        fx->startVoice (3, makeNote (Type::NoteOn, 1, 64, 3));
+        fx->resetVoice (3);
+
         fx->renderVoice (1, buffer, 0, 64);
 
-        EXPECT_FALSE (fx->getVoiceEventStack().containsVoice (2)) << "a start during the change is not stored";
+        EXPECT_FALSE (fx->getVoiceEventStack().containsVoice (2)) << "the network is not touched during the change";
         EXPECT_EQ (voiceprobe::log.numDeliveries, 0);
         EXPECT_EQ (voiceprobe::log.numBlocks.load(), 0);
         EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 0.0f);
     }
 
+    // The next call that holds the network hands it the start and the end first, as they came.
     fx->renderVoice (1, buffer, 0, 64);
     EXPECT_EQ (voiceprobe::log.numBlocks.load(), 1);
+    ASSERT_EQ (voiceprobe::log.numDeliveries, 2);
+    EXPECT_EQ (voiceprobe::log.deliveries[0].voice, 2);
+    EXPECT_TRUE (voiceprobe::log.deliveries[0].event.isNoteOn());
+    EXPECT_EQ (voiceprobe::log.deliveries[1].voice, 1);
+    EXPECT_TRUE (voiceprobe::log.deliveries[1].event.isNoteOff());
+    EXPECT_TRUE (fx->getVoiceEventStack().containsVoice (2));
+    EXPECT_FALSE (fx->getVoiceEventStack().containsVoice (3));
+
+    // The kept voice renders with the state of its own note-on.
+    buffer.clear();
+    fx->renderVoice (2, buffer, 0, 64);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 62.0f / 128.0f + 0.25f);
 }
 
 TEST_F (HardcodedPolyFXTest, StateKeepsTheNetworkItsValuesAndTheRouting)
@@ -316,6 +341,40 @@ protected:
         prepare (synth);
         setDefaultEnvelope (synth, 0.0f, release);
     }
+
+    /** Puts a polyphonic effect with the probe networks into the generator's effect chain,
+        prepares the generator and loads the network; nullptr when the network does not load.
+    */
+    LockablePolyFX* addPolyFX (ModulatorSynth& synth, const char* network)
+    {
+        auto* fx = new LockablePolyFX (&mc, "Poly", 8);
+        synth.getEffectChain()->getHandler()->add (fx, nullptr);
+        fx->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+        prepare (synth);
+        return fx->setEffect (network, false) ? fx : nullptr;
+    }
+
+    /** Renders a block of the generator with the events on an audio thread while a network
+        change holds the lock (see runOnAudioThreadWhileHeld()); the clock moves on as after a
+        block.
+    */
+    ::testing::AssertionResult renderDuringChange (ModulatorSynth& synth, ReadWriteSpinLock& lock, const std::vector<KobuEvent>& list)
+    {
+        juce::AudioBuffer<float> out (2, blockSize);
+        KobuEventBuffer events;
+
+        for (const auto& e : list)
+            events.addEvent (e);
+
+        auto result = runOnAudioThreadWhileHeld (mc, lock, [&]
+        {
+            out.clear();
+            synth.renderWithModulators (out, events);
+        });
+
+        mc.advanceUptime ((double) blockSize / sampleRate);
+        return result;
+    }
 };
 
 TEST_F (HardcodedVoiceModuleTest, PreparationErrorsOfTheOtherHostsStayInside)
@@ -354,11 +413,8 @@ TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkChangeStillEndsTheVo
         // A generator whose effect chain holds the polyphonic effect on a network that ends its
         // voices at their NoteOff and keeps their tail until then.
         auto synth = makeDcSynth (8);
-        auto* fx = new LockablePolyFX (&mc, "Poly", 8);
-        synth->getEffectChain()->getHandler()->add (fx, nullptr);
-        fx->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
-        prepare (*synth);
-        ASSERT_TRUE (fx->setEffect ("Ending", false));
+        auto* fx = addPolyFX (*synth, "Ending");
+        ASSERT_NE (fx, nullptr);
 
         render (*synth, { noteOn (60, 0, 1) });
         ASSERT_EQ (synth->getNumActiveVoices(), 1);
@@ -366,17 +422,7 @@ TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkChangeStillEndsTheVo
 
         // The block of the voice's end runs on the audio thread while a network change holds
         // the network.
-        juce::AudioBuffer<float> out (2, blockSize);
-        KobuEventBuffer events;
-        events.addEvent (c.end);
-
-        ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, fx->getNetworkLock(), [&]
-        {
-            out.clear();
-            synth->renderWithModulators (out, events);
-        })) << "the audio thread waited for the network change";
-
-        mc.advanceUptime ((double) blockSize / sampleRate);
+        ASSERT_TRUE (renderDuringChange (*synth, fx->getNetworkLock(), { c.end }));
 
         // The network hears of the end once the change is over, and ends the voice.
         for (int block = 0; block < 8 && synth->getNumActiveVoices() > 0; ++block)
@@ -388,14 +434,121 @@ TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkChangeStillEndsTheVo
     }
 }
 
-TEST_F (HardcodedVoiceModuleTest, ASynthesiserNetworkHearsANoteOffThatMetANetworkChange)
+TEST_F (HardcodedVoiceModuleTest, ControllerValuesThatMeetANetworkChangeReachTheNetworkAfterIt)
 {
-    struct LockableSynth : public HardcodedSynthesiser
+    auto controller = [] (int number, int value, int timestamp)
     {
-        using HardcodedSynthesiser::HardcodedSynthesiser;
-        using HardcodedSwappableEffect::getNetworkLock;
+        KobuEvent e (Type::Controller, 1, (uint8_t) number, (uint8_t) value);
+        e.setTimestamp (timestamp);
+        return e;
     };
 
+    auto bend = [] (int position, int timestamp)
+    {
+        KobuEvent e (Type::PitchBend, 1, 0, 0);
+        e.setPitchBendValue (position);
+        e.setTimestamp (timestamp);
+        return e;
+    };
+
+    auto pressure = [] (int value, int timestamp)
+    {
+        KobuEvent e (Type::Aftertouch, 1, (uint8_t) value, (uint8_t) value);
+        e.setTimestamp (timestamp);
+        return e;
+    };
+
+    // (type, number, value) of what the network heard, in order; a pitch bend as its position.
+    using Heard = std::vector<std::tuple<Type, int, int>>;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<KobuEvent> duringChange;
+        Heard expected;
+    };
+
+    const Case cases[] = {
+        { "a sustain pedal released", { controller (64, 127, 0), controller (64, 0, 10) },
+          { { Type::Controller, 64, 0 } } },
+        { "the latest of each controller", { controller (1, 10, 0), controller (7, 90, 5), controller (1, 20, 10) },
+          { { Type::Controller, 7, 90 }, { Type::Controller, 1, 20 } } },
+        { "a pitch bend", { bend (1000, 0), bend (12000, 20) },
+          { { Type::PitchBend, 0, 12000 } } },
+        { "an aftertouch", { pressure (40, 0), pressure (70, 30) },
+          { { Type::Aftertouch, 40, 40 }, { Type::Aftertouch, 70, 70 } } },
+        { "a pedal pressed before the note's release", { controller (64, 127, 0), noteOff (60, 10, 1) },
+          { { Type::Controller, 64, 127 }, { Type::NoteOff, 60, 64 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        voiceprobe::log.clear();
+
+        // A generator whose effect chain holds the polyphonic effect, with one voice playing.
+        auto synth = makeDcSynth (8);
+        auto* fx = addPolyFX (*synth, "Stereo");
+        ASSERT_NE (fx, nullptr);
+
+        render (*synth, { noteOn (60, 0, 1) });
+        ASSERT_EQ (fx->getNumActiveVoices(), 1);
+
+        // The block of the values runs on the audio thread while a network change holds the
+        // network.
+        voiceprobe::log.clear();
+        ASSERT_TRUE (renderDuringChange (*synth, fx->getNetworkLock(), c.duringChange));
+        EXPECT_EQ (voiceprobe::log.numDeliveries, 0) << "the network was reached during the change";
+
+        // The next block's own controller comes after what met the change.
+        render (*synth, { controller (2, 33, 0) });
+
+        Heard heard;
+
+        for (int i = 0; i < voiceprobe::log.numDeliveries; ++i)
+        {
+            const auto& e = voiceprobe::log.deliveries[(size_t) i].event;
+            heard.emplace_back (e.getType(), e.isPitchBend() ? 0 : e.getNumber(), e.isPitchBend() ? e.getPitchBendValue() : e.getValue());
+        }
+
+        auto expected = c.expected;
+        expected.emplace_back (Type::Controller, 2, 33);
+        EXPECT_EQ (heard, expected);
+    }
+}
+
+TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkThatCannotRunEndsTheVoice)
+{
+    // A generator with a release of 50 ms whose effect chain holds the polyphonic effect on a
+    // network that keeps its voices' tails until it ends them at their NoteOff.
+    auto synth = makeDcSynth (8);
+    setDefaultEnvelope (*synth, 0.0f, 50.0f);
+    auto* fx = addPolyFX (*synth, "Ending");
+    ASSERT_NE (fx, nullptr);
+
+    render (*synth, { noteOn (60, 0, 1) });
+    ASSERT_EQ (fx->getNumActiveVoices(), 1);
+
+    // The routing leaves the two-channel network one channel: it cannot run when the note ends.
+    fx->getMatrix().removeConnection (1, 1);
+    ASSERT_FALSE (fx->isNetworkRunnable());
+
+    render (*synth, { noteOff (60, 0, 1) });
+    EXPECT_EQ (fx->getNumActiveVoices(), 0) << "the voice outlasts its note in the network's stack";
+
+    // The network runs again while the voice releases; the voice ends with its release.
+    fx->getMatrix().addConnection (1, 1);
+    ASSERT_TRUE (fx->isNetworkRunnable());
+
+    for (int block = 0; block < 40 && synth->getNumActiveVoices() > 0; ++block)
+        render (*synth);
+
+    EXPECT_EQ (synth->getNumActiveVoices(), 0) << "the voice hangs on the network's tail";
+    EXPECT_FALSE (fx->isTailActive());
+}
+
+TEST_F (HardcodedVoiceModuleTest, ASynthesiserNetworkHearsANoteOffThatMetANetworkChange)
+{
     // A release of a second: the network's end of the voice ends it at once.
     LockableSynth synth (&mc, "Synth", 8);
     prepareProbeSynth (synth, 1000.0f);
@@ -404,18 +557,8 @@ TEST_F (HardcodedVoiceModuleTest, ASynthesiserNetworkHearsANoteOffThatMetANetwor
     render (synth, { noteOn (64, 0, 2) });
     ASSERT_EQ (synth.getNumActiveVoices(), 1);
 
-    juce::AudioBuffer<float> out (2, blockSize);
-    KobuEventBuffer events;
-    events.addEvent (noteOff (64, 0, 2));
     voiceprobe::log.clear();
-
-    ASSERT_TRUE (runOnAudioThreadWhileHeld (mc, synth.getNetworkLock(), [&]
-    {
-        out.clear();
-        synth.renderWithModulators (out, events);
-    })) << "the audio thread waited for the network change";
-
-    mc.advanceUptime ((double) blockSize / sampleRate);
+    ASSERT_TRUE (renderDuringChange (synth, synth.getNetworkLock(), { noteOff (64, 0, 2) }));
 
     for (int block = 0; block < 8 && synth.getNumActiveVoices() > 0; ++block)
         render (synth);
@@ -430,6 +573,24 @@ TEST_F (HardcodedVoiceModuleTest, ASynthesiserNetworkHearsANoteOffThatMetANetwor
     auto next = render (synth, { noteOn (60, 0, 3) });
     EXPECT_EQ (synth.getNumActiveVoices(), 1);
     EXPECT_NEAR (next.getSample (0, 300), 60.0f / 128.0f + 0.25f, 1.0e-4f);
+}
+
+TEST_F (HardcodedVoiceModuleTest, ASynthesiserVoiceThatStartsDuringANetworkChangeStartsInTheNetworkAfterIt)
+{
+    LockableSynth synth (&mc, "Synth", 8);
+    prepareProbeSynth (synth, 0.0f);
+    ASSERT_TRUE (synth.setEffect ("Stereo", false));
+
+    voiceprobe::log.clear();
+    ASSERT_TRUE (renderDuringChange (synth, synth.getNetworkLock(), { noteOn (64, 0, 5) }));
+    EXPECT_EQ (voiceprobe::log.numDeliveries, 0);
+
+    // The voice's first block after the change resets the network for it and hands it the
+    // note-on: the voice plays its own note.
+    auto next = render (synth);
+    ASSERT_GT (voiceprobe::log.numDeliveries, 0) << "the network never heard the voice's note-on";
+    EXPECT_TRUE (voiceprobe::log.deliveries[0].event.isNoteOn());
+    EXPECT_NEAR (next.getSample (0, 300), 64.0f / 128.0f + 0.25f, 1.0e-4f);
 }
 
 //==============================================================================

@@ -1,0 +1,187 @@
+#include "networks/hosts/DeferredVoiceEvents.h"
+
+namespace brel::Types
+{
+
+bool DeferredVoiceEvents::isControllerValue (const kobu::KobuEvent& e) noexcept
+{
+    return e.isController() || e.isPitchBend() || e.isAftertouch();
+}
+
+bool DeferredVoiceEvents::isSameController (const kobu::KobuEvent& a, const kobu::KobuEvent& b) noexcept
+{
+    // A pitch bend's number field is half of its value: one bend per channel.
+    return a.getType() == b.getType() && a.getChannel() == b.getChannel()
+        && (a.isPitchBend() || a.getNumber() == b.getNumber());
+}
+
+bool DeferredVoiceEvents::concernsAVoice (const VoiceEventStack& stack, int eventId) const noexcept
+{
+    for (int i = 0; i < stack.getNumActiveVoices(); ++i)
+        if (stack.getEntry (i).startEvent.getEventId() == eventId)
+            return true;
+
+    for (int i = 0; i < numKept; ++i)
+        if (kept[(size_t) i].voiceIndex >= 0 && kept[(size_t) i].event.getEventId() == eventId)
+            return true;
+
+    return false;
+}
+
+void DeferredVoiceEvents::append (const Kept& k) noexcept
+{
+    jassert (numKept < capacity);
+    kept[(size_t) numKept++] = k;
+
+    if (k.voiceIndex >= 0)
+        ++numStarts;
+    else if (isControllerValue (k.event))
+        ++numControllers;
+}
+
+void DeferredVoiceEvents::removeAt (int index) noexcept
+{
+    const auto& k = kept[(size_t) index];
+
+    if (k.voiceIndex >= 0)
+        --numStarts;
+    else if (isControllerValue (k.event))
+        --numControllers;
+
+    for (int i = index + 1; i < numKept; ++i)
+        kept[(size_t) (i - 1)] = kept[(size_t) i];
+
+    kept[(size_t) --numKept] = {};
+}
+
+bool DeferredVoiceEvents::keep (const VoiceEventStack& stack, const kobu::KobuEvent& e) noexcept
+{
+    if (isControllerValue (e))
+        return keepControllerValue (e);
+
+    if (e.isNoteOff() || e.isAllNotesOff())
+        return keepEnd (stack, e);
+
+    return false;
+}
+
+bool DeferredVoiceEvents::keepEnd (const VoiceEventStack& stack, const kobu::KobuEvent& e) noexcept
+{
+    if (e.isAllNotesOff())
+    {
+        if (stack.getNumActiveVoices() == 0 && numStarts == 0)
+            return false;
+
+        // It ends every voice: the ends kept before it add nothing.
+        for (int i = numKept; --i >= 0;)
+            if (kept[(size_t) i].voiceIndex < 0 && ! isControllerValue (kept[(size_t) i].event))
+                removeAt (i);
+
+        append ({ e, -1 });
+        return true;
+    }
+
+    if (! concernsAVoice (stack, e.getEventId()))
+        return false;
+
+    for (int i = 0; i < numKept; ++i)
+    {
+        const auto& k = kept[(size_t) i];
+
+        if (k.voiceIndex < 0 && (k.event.isAllNotesOff() || (k.event.isNoteOff() && k.event.getEventId() == e.getEventId())))
+        {
+            // An end kept before a start of the same note does not end that start.
+            bool startedSince = false;
+
+            for (int j = i + 1; j < numKept && ! startedSince; ++j)
+                startedSince = kept[(size_t) j].voiceIndex >= 0 && (k.event.isAllNotesOff() || kept[(size_t) j].event.getEventId() == e.getEventId());
+
+            if (! startedSince)
+                return true;
+        }
+    }
+
+    if (numKept == capacity)
+        return false;
+
+    append ({ e, -1 });
+    return true;
+}
+
+bool DeferredVoiceEvents::keepControllerValue (const kobu::KobuEvent& e) noexcept
+{
+    // The latest value of the controller replaces the one before when no voice ended or
+    // started in between; it takes its place in the order at the end.
+    int latest = -1;
+    bool endOrStartSince = false;
+
+    for (int i = numKept; --i >= 0 && latest < 0;)
+    {
+        const auto& k = kept[(size_t) i];
+
+        if (k.voiceIndex < 0 && isControllerValue (k.event))
+        {
+            if (isSameController (k.event, e))
+                latest = i;
+        }
+        else
+        {
+            endOrStartSince = true;
+        }
+    }
+
+    const bool full = numControllers >= maxNumControllers || numKept == capacity;
+
+    if (latest >= 0 && (! endOrStartSince || full))
+        removeAt (latest);
+    else if (full)
+        return false;
+
+    append ({ e, -1 });
+    return true;
+}
+
+void DeferredVoiceEvents::keepStart (int voiceIndex, const kobu::KobuEvent& noteOn) noexcept
+{
+    forgetStart (voiceIndex);
+
+    if (numStarts < VoiceEventStack::numEntries && numKept < capacity)
+        append ({ noteOn, voiceIndex });
+}
+
+void DeferredVoiceEvents::forgetStart (int voiceIndex) noexcept
+{
+    for (int i = numKept; --i >= 0;)
+        if (kept[(size_t) i].voiceIndex == voiceIndex)
+            removeAt (i);
+}
+
+void DeferredVoiceEvents::forgetStartsEndedBy (const kobu::KobuEvent& e) noexcept
+{
+    if (! e.isNoteOff() && ! e.isAllNotesOff())
+        return;
+
+    for (int i = numKept; --i >= 0;)
+        if (kept[(size_t) i].voiceIndex >= 0 && (e.isAllNotesOff() || kept[(size_t) i].event.getEventId() == e.getEventId()))
+            removeAt (i);
+}
+
+void DeferredVoiceEvents::forward (VoiceEventStack& stack, vantra::OpaqueNode& node, PolyHandler& handler) noexcept
+{
+    for (int i = 0; i < numKept; ++i)
+    {
+        const auto& k = kept[(size_t) i];
+
+        if (k.voiceIndex >= 0)
+            stack.startVoice (node, handler, k.voiceIndex, k.event);
+        else
+            stack.forwardEvent (node, handler, k.event);
+    }
+
+    for (int i = 0; i < numKept; ++i)
+        kept[(size_t) i] = {};
+
+    numKept = numStarts = numControllers = 0;
+}
+
+} // namespace brel::Types
