@@ -132,6 +132,35 @@ TEST_F (ScriptCallbackTest, ADefinitionWithTheWrongNumberOfParametersIsRefused)
     }
 }
 
+TEST_F (ScriptCallbackTest, ABreakpointKeepsTheArgumentsAndLocalsApartFromTheGlobals)
+{
+    root()->setProperty ("stopHere", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) -> juce::var
+    {
+        KobuJavascriptEngine::Breakpoint b;
+        b.index = 0;
+        throw b;
+    }));
+
+    run ("var a = 'global a'; var x = 'global x';"
+         "function onNoteOn(a, b) { local x = a + b; stopHere(); }");
+
+    const auto result = runNoteOn (3, 4);
+    EXPECT_TRUE (result.getErrorMessage().contains ("Breakpoint 1 was hit")) << result.getErrorMessage();
+
+    EXPECT_EQ (get ("a").toString(), "global a") << "a parameter name must not overwrite a global";
+    EXPECT_EQ (get ("x").toString(), "global x") << "a local name must not overwrite a global";
+
+    const auto args = get ("args"), locals = get ("locals");
+    ASSERT_TRUE (args.isObject() && locals.isObject()) << describe (args) << ", " << describe (locals);
+    EXPECT_EQ ((int) args["a"], 3);
+    EXPECT_EQ ((int) args["b"], 4);
+    EXPECT_EQ ((int) locals["x"], 7);
+    EXPECT_EQ (args.getDynamicObject()->getProperties().size(), 2);
+    EXPECT_EQ (locals.getDynamicObject()->getProperties().size(), 1);
+
+    EXPECT_TRUE (noteOn().parameterValues[0].isVoid()) << "the run's values are let go after the stop";
+}
+
 TEST_F (ScriptCallbackTest, TheScopeOfACallbackListsParametersThenLocals)
 {
     run ("function onNoteOn(a, b) { local x = 1; }");

@@ -143,17 +143,18 @@ TEST_F (ScriptErrorTextTest, AHitBreakpointIsReportedCopiedAndTold)
     EXPECT_EQ (live.hits, std::vector<int> { 2 });
     EXPECT_EQ (second.hits, std::vector<int> { 2 }) << "a listener that is gone is skipped, the others are told";
 
-    // What the callback saw now lives in the root, and the watch list shows it.
-    EXPECT_EQ ((int) get ("note"), 60);
-    EXPECT_EQ ((int) get ("velocity"), 100);
-    EXPECT_EQ ((int) get ("doubled"), 120);
+    // What the callback saw now lives in the root, under "args" and "locals", and the watch
+    // list shows it.
+    EXPECT_EQ ((int) get ("args")["note"], 60);
+    EXPECT_EQ ((int) get ("args")["velocity"], 100);
+    EXPECT_EQ ((int) get ("locals")["doubled"], 120);
 
     juce::StringArray listed;
 
     for (auto* entry : root()->getSpecialData().debugInformation)
         listed.add (entry->getTextForName());
 
-    EXPECT_TRUE (listed.contains ("doubled")) << listed.joinIntoString (", ");
+    EXPECT_TRUE (listed.contains ("args") && listed.contains ("locals")) << listed.joinIntoString (", ");
 }
 
 TEST_F (ScriptErrorTextTest, CopyingBreakpointLocalsSkipsThisAndAlwaysRebuildsTheWatchList)

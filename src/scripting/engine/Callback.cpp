@@ -44,7 +44,7 @@ void RootObject::Callback::perform (RootObject* root, juce::var* returnValue)
         // The watch table shows what the callback saw where it stopped, taken before the
         // values are cleaned.
         if (b.localScope == nullptr)
-            b.localScope = createScope();
+            b.localScope = createBreakpointSnapshot().getDynamicObject();
 
         cleanLocalProperties();
         throw;
@@ -78,6 +78,26 @@ juce::DynamicObject::Ptr RootObject::Callback::createScope()
         scope->setProperty (local.name, local.value);
 
     return scope;
+}
+
+juce::var RootObject::Callback::createBreakpointSnapshot() const
+{
+    static const juce::Identifier argsId ("args"), localsId ("locals");
+
+    juce::DynamicObject::Ptr args (new juce::DynamicObject());
+
+    for (int i = 0; i < numArgs; ++i)
+        args->setProperty (parameters[i], parameterValues[i]);
+
+    juce::DynamicObject::Ptr locals (new juce::DynamicObject());
+
+    for (const auto& local : localProperties)
+        locals->setProperty (local.name, local.value);
+
+    juce::DynamicObject::Ptr snapshot (new juce::DynamicObject());
+    snapshot->setProperty (argsId, juce::var (args.get()));
+    snapshot->setProperty (localsId, juce::var (locals.get()));
+    return juce::var (snapshot.get());
 }
 
 juce::var* RootObject::Callback::getParameterSlot (int index) noexcept

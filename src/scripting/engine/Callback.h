@@ -37,7 +37,7 @@ public:
 
     /** Performs the body in a scope of the root, then sets the locals and parameters to void,
         also when the body raises an error, which is passed on. A breakpoint that stops the
-        body without variables of its own takes the callback's parameters and locals along.
+        body without variables of its own takes createBreakpointSnapshot() along.
         A `return` of the body writes its value into returnValue when one is given.
     */
     void perform (RootObject* root, juce::var* returnValue = nullptr);
@@ -46,6 +46,13 @@ public:
     void cleanLocalProperties();
 
     juce::DynamicObject::Ptr createScope() override;
+
+    /** What a breakpoint keeps of the current run: an object with "args" (parameter name to
+        value, for the first getNumArgs() parameters) and "locals" (local name to value).
+        Copied into the root when the debugger stops, so the names of the callback's values
+        never overwrite the script's own globals.
+    */
+    juce::var createBreakpointSnapshot() const;
 
     //==============================================================================
     juce::Identifier getObjectName() const override     { return name; }

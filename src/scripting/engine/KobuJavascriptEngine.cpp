@@ -273,7 +273,7 @@ juce::var KobuJavascriptEngine::runRootCallback (int callbackIndex, const juce::
     catch (Breakpoint& b)
     {
         if (b.localScope == nullptr)
-            b.localScope = callback->createScope();
+            b.localScope = callback->createBreakpointSnapshot().getDynamicObject();
 
         Breakpoint::copyBreakpointLocals (b, root.get());
         sendBreakpointMessage (b.index);
