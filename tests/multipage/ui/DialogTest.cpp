@@ -573,7 +573,8 @@ TEST (MultipageDialog, AMultiLineTextInputIsAsHighAsItsHeightAndAtLeast80Pixels)
         {"Type": "TextInput", "ID": "name", "Text": "Name"},
         {"Type": "TextInput", "ID": "short", "Text": "Short", "Multiline": true, "Height": 50},
         {"Type": "TextInput", "ID": "plain", "Text": "Plain", "Multiline": true},
-        {"Type": "TextInput", "ID": "tall", "Text": "Tall", "Multiline": true, "Height": 200}]}]})");
+        {"Type": "TextInput", "ID": "tall", "Text": "Tall", "Multiline": true, "Height": 200},
+        {"Type": "TextInput", "ID": "bare", "NoLabel": true, "Multiline": true, "Height": 120}]}]})");
 
     State::Ptr state (new State (description));
     juce::Component window;
@@ -585,13 +586,16 @@ TEST (MultipageDialog, AMultiLineTextInputIsAsHighAsItsHeightAndAtLeast80Pixels)
     dialog->refreshCurrentPage();
     kobu::test::dispatchPendingMessages();
 
-    const struct { const char* id; int height; } cases[] = { { "short", 80 }, { "plain", 80 }, { "tall", 200 } };
+    // The editor fills the row beside its label, and is the input itself without one: the
+    // dialog sheet's height for inputs gives way to the editor's inline style.
+    const struct { const char* id; int height; } cases[] = { { "short", 80 }, { "plain", 80 }, { "tall", 200 }, { "bare", 120 } };
 
     for (const auto& c : cases)
     {
         auto* input = dynamic_cast<factory::TextInput*> (dialog->findPageBaseForID (c.id));
         ASSERT_NE (input, nullptr) << c.id;
         EXPECT_EQ (input->getHeight(), c.height) << c.id;
+        EXPECT_EQ (input->getEditor().getHeight(), c.height) << c.id;
     }
 
     // The editor keeps the height it was made with in its own style.

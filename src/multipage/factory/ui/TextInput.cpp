@@ -94,8 +94,11 @@ void TextInput::postInit()
         const auto h = juce::jlimit (80, 16384, readInt (infoObject["Height"]));
         getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, "height:" + juce::String (h) + "px;");
         simple_css::refreshComponentStyle (this);   // the sheet cached before takes the height
-        simple_css::addInlineStyle (&editor, "vertical-align:top;" + (showLabel ? juce::String ("height:100%;")
-                                                                                 : "height:" + juce::String (h) + "px;"));
+        // The editor's inline style ranks above the dialog sheet's height for inputs.
+        editor.getProperties().set (simple_css::ComponentPropertyIds::inlineStyle,
+                                    simple_css::getInlineStyleText (&editor) + "vertical-align:top;"
+                                        + (showLabel ? juce::String ("height:100%;") : "height:" + juce::String (h) + "px;"));
+        simple_css::refreshComponentStyle (&editor);
     }
     else
     {
