@@ -112,7 +112,7 @@ juce::String ScriptTableListModel::getEventTypeName (EventType t)
 int ScriptTableListModel::getColumnWidth (const juce::var& column)
 {
     const auto width = (int) column.getProperty ("Width", 0);
-    const auto minimum = (int) column.getProperty ("MinWidth", 1);
+    const auto minimum = juce::jmax (1, (int) column.getProperty ("MinWidth", 1));
     const auto maximum = (int) column.getProperty ("MaxWidth", -1);
 
     const auto limited = maximum >= 0 ? juce::jmin (width, maximum) : width;

@@ -79,6 +79,8 @@ TEST_F (ScriptTableListModelTest, ColumnsGetTheirKindsAndWidths)
         { R"({"Width": 200, "MinWidth": 10, "MaxWidth": 100})", 100 },
         { R"({"Width": 5, "MinWidth": 10})",                  10 },
         { R"({})",                                            1 },
+        { R"({"Width": 0, "MinWidth": 0})",                   1 },   // the minimum is at least 1
+        { R"({"Width": -20, "MinWidth": -5})",                1 },
     };
 
     for (const auto& c : widths)
