@@ -117,10 +117,14 @@ class JavascriptTimeVariantModulator : public JavascriptProcessor,
                                        public ScriptNetworkHolder
 {
 public:
-    /** The query function that the script registered for the control with this index. */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
+    /** For an attribute that stands for a root parameter of the active network, the query
+        function of the chain that drives the parameter (the modulator has none of its own);
+        none for an interface control (the display that its script gave the control is the
+        interface's, by the control's index).
+    */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override
     {
-        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
+        return createAttributeModulationQueryFunction (attributeIndex, 0);
     }
 
     // The network holder's look-up, not the data holder's (which is private there).
@@ -202,10 +206,15 @@ class JavascriptEnvelopeModulator : public JavascriptProcessor,
                                     public brel::Types::VoiceResetter
 {
 public:
-    /** The query function that the script registered for the control with this index. */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
+    /** For an attribute that stands for a root parameter of the active network (attribute
+        2 + k for parameter k), the query function of the chain that drives the parameter (the
+        envelope has none of its own); none for "Monophonic", "Retrigger" and an interface
+        control (the display that its script gave the control is the interface's, by the
+        control's index).
+    */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override
     {
-        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
+        return createAttributeModulationQueryFunction (attributeIndex, numEnvelopeAttributes);
     }
 
     // The network holder's look-up, not the data holder's (which is private there).

@@ -17,17 +17,22 @@ namespace kobu::test
 class InterfaceSliderModulationRing : public ScriptAudioModuleTest
 {
 protected:
-    /** The module's "onInit": its own knob "Own" shows the sine's gain modulation, and its
-        network has the root parameters Depth and Tone, of which the listed ones take external
-        modulation (a slot each, in parameter order).
+    /** The module's "onInit": its own knob "Own" (after ownIndex plain knobs) shows the sine's
+        gain modulation, and its network has the root parameters Depth and Tone, of which the
+        listed ones take external modulation (a slot each, in parameter order).
     */
     template <typename ModuleType>
-    static void buildModule (ModuleType& module, bool forwardControls, const juce::StringArray& modulated)
+    static void buildModule (ModuleType& module, bool forwardControls, const juce::StringArray& modulated, int ownIndex = 0)
     {
-        setCallback (module, 0, juce::String ("const var own = Content.addKnob(\"Own\", 0, 0);\n"
-                                              "own.connectToModulatedParameter(\"Sine\", \"GainModulation\");\n"
-                                              "const var n = Engine.createDspNetwork(\"n\");\n"
-                                              "n.setForwardControlsToParameters(")
+        juce::String code;
+
+        for (int i = 0; i < ownIndex; ++i)
+            code << "Content.addKnob(\"Plain" << i << "\", 0, 0);\n";
+
+        setCallback (module, 0, code + "const var own = Content.addKnob(\"Own\", 0, 0);\n"
+                                       "own.connectToModulatedParameter(\"Sine\", \"GainModulation\");\n"
+                                       "const var n = Engine.createDspNetwork(\"n\");\n"
+                                       "n.setForwardControlsToParameters("
                                     + (forwardControls ? "true" : "false") + ");\n"
                                     "n.get(\"n\").getOrCreateParameter({ \"ID\": \"Depth\" });\n"
                                     "n.get(\"n\").getOrCreateParameter({ \"ID\": \"Tone\" });\n");
@@ -127,15 +132,74 @@ TEST_F (InterfaceSliderModulationRing, AKnobOfTheScriptSynthesiserShowsTheExtraC
     }
 }
 
-TEST_F (InterfaceSliderModulationRing, AKnobOfTheScriptEffectShowsNoControlOfTheEffectsOwnInterface)
+TEST_F (InterfaceSliderModulationRing, AKnobOfAScriptModuleWithoutChainsShowsNoControlOfTheModulesOwnInterface)
 {
-    // The effect has no chains: a root parameter that takes external modulation has nothing to
-    // show, and the effect's own knob at the same index (showing the sine's gain) is not it.
-    auto* fx = addScriptFX();
-    buildModule (*fx, true, { "Depth" });
-    ASSERT_NE (fx->ProcessorWithScriptingContent::getModulationQueryFunction (0), nullptr) << "the effect's own knob";
+    // These modules have no chains: a root parameter of their network has nothing to show, and
+    // the module's own knob at the parameter's attribute number (showing the sine's gain) is
+    // not it. The time-variant modulator's attributes are the parameters from 0 on, the
+    // envelope's from 2 on, whether or not the network forwards its controls.
+    enum class Kind { effect, timeVariant, envelope };
 
-    EXPECT_EQ (ringOfInterfaceKnob ("Script FX", "Depth"), nullptr);
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        bool forwardControls;
+        int ownIndex;    // the attribute number of Depth, where the module's own knob sits
+    };
+
+    const Case cases[] = {
+        { "the script effect",                               Kind::effect,      true,  0 },
+        { "the time-variant modulator",                      Kind::timeVariant, true,  0 },
+        { "the time-variant modulator, without forwarding",  Kind::timeVariant, false, 0 },
+        { "the envelope modulator",                          Kind::envelope,    true,  2 },
+        { "the envelope modulator, without forwarding",      Kind::envelope,    false, 2 },
+    };
+
+    int number = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // A module of its own for each case, which the knob finds by its id.
+        const auto id = "Script Module " + juce::String (++number);
+        Processor* module = nullptr;
+
+        switch (c.kind)
+        {
+            case Kind::effect:
+            {
+                auto* fx = new JavascriptMasterEffect (&mc, id);
+                root->getEffectChain()->getHandler()->add (fx, nullptr);
+                buildModule (*fx, c.forwardControls, { "Depth" }, c.ownIndex);
+                module = fx;
+                break;
+            }
+            case Kind::timeVariant:
+            {
+                auto* tv = addToGainChain (new JavascriptTimeVariantModulator (&mc, id, Modulation::Gain));
+                buildModule (*tv, c.forwardControls, { "Depth" }, c.ownIndex);
+                module = tv;
+                break;
+            }
+            case Kind::envelope:
+            {
+                auto* env = addToGainChain (new JavascriptEnvelopeModulator (&mc, id, 8, Modulation::Gain));
+                buildModule (*env, c.forwardControls, { "Depth" }, c.ownIndex);
+                module = env;
+                break;
+            }
+        }
+
+        ASSERT_EQ (module->getAttributeIndex ("Depth"), c.ownIndex) << "Depth's attribute number";
+
+        auto* content = dynamic_cast<ProcessorWithScriptingContent*> (module);
+        ASSERT_NE (content, nullptr);
+        ASSERT_NE (content->ProcessorWithScriptingContent::getModulationQueryFunction (c.ownIndex), nullptr) << "the module's own knob";
+
+        EXPECT_EQ (ringOfInterfaceKnob (id, "Depth"), nullptr);
+    }
 }
 
 } // namespace kobu::test
