@@ -584,7 +584,13 @@ int ScriptTransportHandler::getGridPosition (int timestamp) const
         return 0;
 
     const double samplesPerQuarter = clock->sampleRate * TempoSyncer::getSecondsPerQuarter (clock->bpm);
-    return (int) ((double) (clock->position - timestamp) / samplesPerQuarter);
+    const double quarters = (double) (clock->position - timestamp) / samplesPerQuarter;
+
+    // Without a rate or a tempo there is no grid (and an infinite count has no int value).
+    if (! std::isfinite (quarters))
+        return 0;
+
+    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), quarters);
 }
 
 bool ScriptTransportHandler::isPlaying() const

@@ -231,6 +231,22 @@ TEST_F (ScriptTransportHandlerTest, ClockSettingsReachTheMasterClock)
     EXPECT_EQ ((int) eval ("th.getGridPosition(0)"), 0);
 }
 
+TEST_F (ScriptTransportHandlerTest, AGridPositionWithoutASampleRateIsZero)
+{
+    auto& clock = mc.getMasterClock();
+    run ("th.setSyncMode(th.InternalOnly);");
+
+    const auto oldRate = clock.sampleRate;
+    clock.sampleRate = 0.0;
+    clock.position = 4410;
+
+    EXPECT_EQ ((int) eval ("th.getGridPosition(0)"), 0);
+    EXPECT_EQ ((int) eval ("th.getGridPosition(8820)"), 0);
+
+    clock.sampleRate = oldRate;
+    clock.position = 0;
+}
+
 TEST_F (ScriptTransportHandlerTest, AClockStartAskedByANoteReachesTheCallbacksWithinItsBlock)
 {
     constexpr int blockSize = 512;
