@@ -717,6 +717,25 @@ TEST_F (RecordingTest, NoteHeldAcrossTheLoopEndEndsBeforeIt)
     EXPECT_EQ (player->getPlayState(), MidiPlayer::Record);
 }
 
+TEST_F (RecordingTest, ANoteHeldWhileTheTrackChangesEndsOnItsOwnChannel)
+{
+    addFourBars ({ {}, {} });
+    player->record (0);
+
+    recordBlock (noteOn (64));
+    player->setAttribute (MidiPlayer::CurrentTrack, 2.0f, dispatch::dontDispatch);
+    recordBlock (noteOff (64));
+    ASSERT_EQ (player->getNumPendingNotes(), 0);
+
+    // Without its end on the same channel the track would keep a note-on that never ends
+    // (and list neither of them).
+    const auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[0].isNoteOn());
+    EXPECT_TRUE (events[1].isNoteOff());
+    EXPECT_EQ (events[1].getChannel(), events[0].getChannel());
+}
+
 TEST_F (RecordingTest, RecordingWithTheLoopOffWraps)
 {
     auto seq = addFourBars ({ {} });
