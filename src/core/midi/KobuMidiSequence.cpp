@@ -514,8 +514,11 @@ juce::Array<KobuEvent> KobuMidiSequence::getEventList (int format, double sample
         }
     }
 
+    // Stable: a short note whose ends round to the same tick keeps its note-off after its
+    // note-on. Swapped, the list read back (an edit, the merge of a recording) would give the
+    // note-on no end of its own, and it would sound on.
     if (list.size() > 1)
-        std::sort (list.begin(), list.end(), [] (const KobuEvent& a, const KobuEvent& b) { return a.getTimestamp() < b.getTimestamp(); });
+        std::stable_sort (list.begin(), list.end(), [] (const KobuEvent& a, const KobuEvent& b) { return a.getTimestamp() < b.getTimestamp(); });
 
     return list;
 }

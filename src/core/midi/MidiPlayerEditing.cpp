@@ -233,7 +233,11 @@ void MidiPlayer::addRecordedEventWhileLocked (const KobuEvent& r) noexcept
         {
             if (pendingNotes[i].noteOn.getEventId() == r.getEventId())
             {
+                // A note held while another track is selected ends on the channel it started
+                // on: the track pairs a note-off with a note-on of its own channel, and a
+                // note-on left without one would sound on whenever it is played.
                 pendingNotes[i].noteOff = r;
+                pendingNotes[i].noteOff.setChannel (pendingNotes[i].noteOn.getChannel());
                 break;
             }
         }

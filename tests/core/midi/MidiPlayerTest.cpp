@@ -782,6 +782,77 @@ TEST_F (RecordingTest, NoteHeldAcrossTheLoopEndEndsBeforeIt)
     EXPECT_EQ (player->getPlayState(), MidiPlayer::Record);
 }
 
+TEST_F (RecordingTest, ANoteHeldWhileTheTrackChangesEndsOnItsOwnChannel)
+{
+    addFourBars ({ {}, {} });
+    player->record (0);
+
+    recordBlock (noteOn (64));
+    player->setAttribute (MidiPlayer::CurrentTrack, 2.0f, dispatch::dontDispatch);
+    recordBlock (noteOff (64));
+    ASSERT_EQ (player->getNumPendingNotes(), 0);
+
+    // Without its end on the same channel the track would keep a note-on that never ends
+    // (and list neither of them).
+    const auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[0].isNoteOn());
+    EXPECT_TRUE (events[1].isNoteOff());
+    EXPECT_EQ (events[1].getChannel(), events[0].getChannel());
+}
+
+TEST_F (RecordingTest, AMergeKeepsTheEndsOfNotesShorterThanATick)
+{
+    // The merge reads the track back at whole ticks: each of the short notes then starts and
+    // ends at the same tick, and must still end. The long notes, held across them, end in the
+    // opposite order.
+    std::vector<TestNote> notes;
+
+    for (int n = 0; n < 64; ++n)
+        notes.push_back ({ n * 60.0 + 0.2, 40 + n % 24, n * 60.0 + 0.7 });
+
+    for (int n = 0; n < 16; ++n)
+        notes.push_back ({ n * 240.0 + 1.0, 70 + n, 3830.0 - n * 10.0 });
+
+    addFourBars ({ notes });
+    player->record (0);
+    recordBlock (noteOn (100));
+    recordBlock (noteOff (100));
+    ASSERT_EQ (player->getNumPendingNotes(), 0);
+
+    player->stop (0);
+    renderBlock();
+    player->play (0);
+
+    // One bar (3,840 ticks) lasts 188 blocks of 512 samples.
+    std::map<int, int> soundingById;
+    int numOn = 0;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        for (const auto& e : renderBlock())
+        {
+            if (! e.isArtificial())
+                continue;
+
+            if (e.isNoteOn())
+            {
+                ++numOn;
+                ++soundingById[e.getEventId()];
+            }
+            else if (e.isNoteOff() && soundingById[e.getEventId()] > 0)
+            {
+                --soundingById[e.getEventId()];
+            }
+        }
+    }
+
+    EXPECT_EQ (numOn, 81);
+
+    for (const auto& [id, sounding] : soundingById)
+        EXPECT_EQ (sounding, 0) << "the note of event id " << id << " hangs";
+}
+
 TEST_F (RecordingTest, RecordingWithTheLoopOffWraps)
 {
     auto seq = addFourBars ({ {} });
