@@ -31,6 +31,9 @@ void MidiPlayer::sendPlaybackChange (int timestamp, PlayState newState) noexcept
         pendingPlaybackChanges.pop (oldest);
     }
 
+    // Pairs with the fence after a teller lets go: of the two, one sees the other (this
+    // thread the teller gone, or the teller this change), so no change waits untold.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
     tellPendingPlaybackChanges();
 }
 
@@ -62,6 +65,7 @@ void MidiPlayer::tellPendingPlaybackChanges() noexcept
         }
 
         tellingPlaybackListeners.store (false);
+        std::atomic_thread_fence (std::memory_order_seq_cst);
     }
 }
 
