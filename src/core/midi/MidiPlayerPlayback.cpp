@@ -401,7 +401,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         return;
 
     const auto ticksThisBlock = ratio * ticksPerSample.load() * (double) (postponed + numSamples - offset);
-    const auto rangeStart = MidiPlayerHelpers::fractionalPart (currentPosition.load()) * length;
+    const auto rangeStart = MidiPlayerHelpers::fractionalPart (startPosition) * length;
     auto rangeEnd = rangeStart + ticksThisBlock;
 
     if (! loopEnabled.load())
