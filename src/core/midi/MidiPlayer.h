@@ -479,8 +479,11 @@ private:
     // The samples of the blocks, since the last one played, that met the sequence list or the
     // sequence being changed: the next block plays their stretch too, up to the bound (about
     // 85 ms at 48 kHz) beyond which the oldest is skipped.
+    // A play, record or stop asks the next block to drop them (only the audio thread changes
+    // the count).
     static constexpr int maxPostponedSamples = 4096;
     std::atomic<int> numPostponedSamples { 0 };
+    std::atomic<bool> postponedSamplesDropPending { false };
 
     mutable ReadWriteSpinLock overdubLock;
     PendingNote pendingNotes[recordListSize];
