@@ -1,6 +1,8 @@
-// The MIDI player's transport against a running audio thread. A restart that the message
-// thread makes while the blocks wait for a held sequence list starts the playback afresh: the
-// waiting stretch from before it never plays after it, so no note comes early.
+// The MIDI player's transport and its readers against a running audio thread. A restart that
+// the message thread makes while the blocks wait for a held sequence list starts the playback
+// afresh: the waiting stretch from before it never plays after it, so no note comes early.
+// The current sequence's numbers, read from several threads while the current sequence
+// changes and the list is held, are always those of one sequence.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
@@ -146,6 +148,78 @@ TEST_F (MidiPlayerTransportStressTest, ARestartWhileTheBlocksWaitPlaysNothingOfT
 
     ASSERT_TRUE (result);
     EXPECT_GT (numChecked, 0);
+}
+
+TEST_F (MidiPlayerTransportStressTest, TheSequenceInfoIsOneSequencesWhileTheCurrentSequenceChanges)
+{
+    using Info = MidiPlaybackSource::SequenceInfo;
+
+    addFourBars ({ { { 0.0, 60, 480.0 } } });
+
+    auto other = makeSequence ({ { { 0.0, 62, 480.0 } } }, 0.0);
+    other->signature.nominator = 3.0;
+    other->signature.denominator = 8.0;
+    other->signature.numBars = 2.0;
+    player->addSequence (other, false);
+
+    const Info expected[] = { { true, 4.0, 4.0, 16.0 }, { true, 3.0, 8.0, 3.0 } };
+
+    const auto isOneSequences = [&] (const Info& info)
+    {
+        for (const auto& e : expected)
+            if (info.hasSequence == e.hasSequence && info.numerator == e.numerator
+                && info.denominator == e.denominator && info.lengthInQuarters == e.lengthInQuarters)
+                return true;
+
+        return false;
+    };
+
+    std::atomic<bool> quit { false };
+    std::atomic<int> numReads { 0 }, numMixed { 0 };
+    Info firstMixed;
+
+    // The metronome reads on the audio thread; a second reader (another metronome on another
+    // thread) makes the cached reading meet a writer.
+    const auto read = [&]
+    {
+        while (! quit.load())
+        {
+            const auto info = player->getPlaybackSource().getCurrentSequenceInfo();
+
+            if (! isOneSequences (info) && numMixed.fetch_add (1) == 0)
+                firstMixed = info;
+
+            numReads.fetch_add (1);
+        }
+    };
+
+    std::thread first (read), second (read);
+    auto& listLock = MidiPlayerTestAccess::getSequenceListLock (*player);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+
+    for (int i = 0; i < 2000 && result && numMixed.load() == 0; ++i)
+    {
+        player->setAttribute (MidiPlayer::CurrentSequence, (float) (1 + i % 2), dispatch::dontDispatch);
+
+        const auto target = numReads.load() + 200;
+        result = waitUntil ("the readers to read 200 times", [&] { return numReads.load() >= target; });
+
+        if (result && i % 4 == 3)
+        {
+            // Held, the readers get what the last reading found.
+            ReadWriteSpinLock::ScopedWriteLock sl (listLock);
+            const auto heldTarget = numReads.load() + 200;
+            result = waitUntil ("the readers to read 200 times while the list is held", [&] { return numReads.load() >= heldTarget; });
+        }
+    }
+
+    quit.store (true);
+    first.join();
+    second.join();
+
+    ASSERT_TRUE (result);
+    EXPECT_EQ (numMixed.load(), 0) << "a reading mixed two sequences: numerator " << firstMixed.numerator << ", denominator "
+                                   << firstMixed.denominator << ", " << firstMixed.lengthInQuarters << " quarters";
 }
 
 } // namespace kobu::test
