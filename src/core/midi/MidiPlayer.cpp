@@ -312,25 +312,66 @@ double MidiPlayer::PlaybackSource::getPlaybackPosition() const noexcept
 
 MidiPlaybackSource::SequenceInfo MidiPlayer::PlaybackSource::getCurrentSequenceInfo() const noexcept
 {
-    // Read on the audio thread: while the list is being changed, what the last call found.
+    // Read on the audio thread: while the list is being changed, or the sequence (an edit
+    // replaces its signature in place), what the last call found.
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (player.sequenceListLock);
 
     if (! sl.isLocked())
-        return { lastHasSequence.load(), lastNumerator.load(), lastDenominator.load(), lastLengthInQuarters.load() };
+        return lastReading.read();
 
     SequenceInfo info;
 
     if (auto* seq = player.getCurrentSequenceWhileLocked())
     {
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sequenceLock (seq->getLock());
+
+        if (! sequenceLock.isLocked())
+            return lastReading.read();
+
         const auto& signature = seq->signature;
         info = { true, signature.nominator, signature.denominator, signature.getNumQuarters() };
     }
 
-    lastHasSequence.store (info.hasSequence);
-    lastNumerator.store (info.numerator);
-    lastDenominator.store (info.denominator);
-    lastLengthInQuarters.store (info.lengthInQuarters);
+    lastReading.write (info);
     return info;
+}
+
+void MidiPlayer::PlaybackSource::LastReading::write (const SequenceInfo& info) noexcept
+{
+    if (writing.exchange (true))
+        return;
+
+    const auto index = 1 - latest.load();
+    auto& copy = copies[index];
+    const auto version = copy.version.load();
+
+    copy.version.store (version + 1);
+    copy.hasSequence.store (info.hasSequence);
+    copy.numerator.store (info.numerator);
+    copy.denominator.store (info.denominator);
+    copy.lengthInQuarters.store (info.lengthInQuarters);
+    copy.version.store (version + 2);
+
+    latest.store (index);
+    writing.store (false);
+}
+
+MidiPlaybackSource::SequenceInfo MidiPlayer::PlaybackSource::LastReading::read() const noexcept
+{
+    // Read again only when a writer rewrote the copy meanwhile, having finished another.
+    for (;;)
+    {
+        const auto& copy = copies[latest.load()];
+        const auto version = copy.version.load();
+
+        if ((version & 1) != 0)
+            continue;
+
+        const SequenceInfo info { copy.hasSequence.load(), copy.numerator.load(), copy.denominator.load(), copy.lengthInQuarters.load() };
+
+        if (copy.version.load() == version)
+            return info;
+    }
 }
 
 KobuMidiSequence::Ptr MidiPlayer::getCurrentSequence() const

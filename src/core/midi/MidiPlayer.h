@@ -294,11 +294,36 @@ public:
         MidiPlayer& getPlayer() const noexcept                  { return player; }
 
     private:
-        MidiPlayer& player;
+        /** What the last call found, for a call that meets the sequence list or the sequence
+            being changed, read and written whole from any thread without waiting.
 
-        // What the last call found, for a call that meets the sequence list being changed.
-        mutable std::atomic<bool> lastHasSequence { false };
-        mutable std::atomic<double> lastNumerator { 4.0 }, lastDenominator { 4.0 }, lastLengthInQuarters { 0.0 };
+            Two copies: a writer fills the one that is not the latest and then makes it the
+            latest, so a reader never meets a copy half-written unless a whole other writing
+            went by while it read, and then it reads the new latest. One thread writes at a
+            time; another that finds it writing leaves its own reading out (the next call
+            that finds the list free writes again).
+        */
+        class LastReading
+        {
+        public:
+            void write (const SequenceInfo& info) noexcept;
+            SequenceInfo read() const noexcept;
+
+        private:
+            struct Copy
+            {
+                std::atomic<juce::uint32> version { 0 };    // odd while it is being written
+                std::atomic<bool> hasSequence { false };
+                std::atomic<double> numerator { 4.0 }, denominator { 4.0 }, lengthInQuarters { 0.0 };
+            };
+
+            Copy copies[2];
+            std::atomic<int> latest { 0 };
+            std::atomic<bool> writing { false };
+        };
+
+        MidiPlayer& player;
+        mutable LastReading lastReading;
     };
 
     PlaybackSource& getPlaybackSource() noexcept                { return playbackSource; }
@@ -479,8 +504,11 @@ private:
     // The samples of the blocks, since the last one played, that met the sequence list or the
     // sequence being changed: the next block plays their stretch too, up to the bound (about
     // 85 ms at 48 kHz) beyond which the oldest is skipped.
+    // A play, record or stop asks the next block to drop them (only the audio thread changes
+    // the count).
     static constexpr int maxPostponedSamples = 4096;
     std::atomic<int> numPostponedSamples { 0 };
+    std::atomic<bool> postponedSamplesDropPending { false };
 
     mutable ReadWriteSpinLock overdubLock;
     PendingNote pendingNotes[recordListSize];

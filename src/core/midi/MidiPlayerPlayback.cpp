@@ -31,6 +31,9 @@ void MidiPlayer::sendPlaybackChange (int timestamp, PlayState newState) noexcept
         pendingPlaybackChanges.pop (oldest);
     }
 
+    // Pairs with the fence after a teller lets go: of the two, one sees the other (this
+    // thread the teller gone, or the teller this change), so no change waits untold.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
     tellPendingPlaybackChanges();
 }
 
@@ -62,6 +65,7 @@ void MidiPlayer::tellPendingPlaybackChanges() noexcept
         }
 
         tellingPlaybackListeners.store (false);
+        std::atomic_thread_fence (std::memory_order_seq_cst);
     }
 }
 
@@ -85,8 +89,9 @@ bool MidiPlayer::play (int timestamp)
 
         if (restarts)
         {
+            // Asked before the place is set: a block that finds the new place drops them.
+            postponedSamplesDropPending.store (true);
             currentPosition.store (0.0);
-            numPostponedSamples.store (0);
 
             if (seq != nullptr)
                 seq->resetPlayback();
@@ -118,9 +123,9 @@ void MidiPlayer::record (int timestamp)
 
         if (playState.load() == Stop)
         {
+            postponedSamplesDropPending.store (true);
             currentPosition.store (0.0);
             ticksSinceStart.store (0.0);
-            numPostponedSamples.store (0);
 
             if (! sl.isLocked())
                 playbackResetPending.store (true);
@@ -188,14 +193,15 @@ bool MidiPlayer::stopPlayback (bool hasSequence, KobuMidiSequence* seq, int time
 
     playState.store (Stop);
     commandOffset.store (timestamp);
+    postponedSamplesDropPending.store (true);
     currentPosition.store (-1.0);
-    numPostponedSamples.store (0);
     return true;
 }
 
 void MidiPlayer::postponeBlock (int numSamples) noexcept
 {
-    const auto postponed = numPostponedSamples.load() + numSamples;
+    // Only this thread changes the count; a play, record or stop asks for it to be dropped.
+    const auto postponed = (postponedSamplesDropPending.exchange (false) ? 0 : numPostponedSamples.load()) + numSamples;
 
     if (postponed <= maxPostponedSamples)
     {
@@ -205,9 +211,10 @@ void MidiPlayer::postponeBlock (int numSamples) noexcept
 
     // Held for longer: the oldest stretch is let go unplayed, so that the late notes stay
     // close to their time and one block never takes more than the buffers hold. The place
-    // moves on by it and is found again by the next block.
+    // moves on by it (unless a command set it meanwhile) and is found again by the next block.
     numPostponedSamples.store (maxPostponedSamples);
-    ticksSinceStart.store (ticksSinceStart.load() + getSpeedRatio() * ticksPerSample.load() * (double) (postponed - maxPostponedSamples));
+    auto ticks = ticksSinceStart.load();
+    ticksSinceStart.compare_exchange_strong (ticks, ticks + getSpeedRatio() * ticksPerSample.load() * (double) (postponed - maxPostponedSamples));
     positionUpdatePending.store (true);
 }
 
@@ -312,6 +319,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     if (seq == nullptr)
     {
         lengthInQuartersForRecording.store (-1.0);
+        numPostponedSamples.store (0);
         return;
     }
 
@@ -386,8 +394,12 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     auto* mc = getMainController();
 
     // The stretch of the blocks that met a change comes first; their events come at the start
-    // of this block.
-    const auto postponed = numPostponedSamples.exchange (0);
+    // of this block. A play, record or stop since they waited drops them: it asks for that
+    // before it sets the place, so a block that read the new place finds it asked.
+    const auto startPosition = currentPosition.load();
+    const auto startTicks = ticksSinceStart.load();
+    const auto postponed = postponedSamplesDropPending.exchange (false) ? 0 : numPostponedSamples.load();
+    numPostponedSamples.store (0);
 
     const auto length = seq->getLengthInTicksWhileLocked();
 
@@ -397,7 +409,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         return;
 
     const auto ticksThisBlock = ratio * ticksPerSample.load() * (double) (postponed + numSamples - offset);
-    const auto rangeStart = MidiPlayerHelpers::fractionalPart (currentPosition.load()) * length;
+    const auto rangeStart = MidiPlayerHelpers::fractionalPart (startPosition) * length;
     auto rangeEnd = rangeStart + ticksThisBlock;
 
     if (! loopEnabled.load())
@@ -514,13 +526,21 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         }
     }
 
-    commandOffset.store (0);
     // The next block starts where this block's range ended: the place is worked out from the
     // range's own end, so that a range that just crossed the loop end is not followed by one
-    // that (by rounding) crosses it again and plays the events at the loop start twice.
-    const auto position = currentPosition.load();
-    currentPosition.store (std::floor (position) + (rangeStart + ticksThisBlock) / length);
-    ticksSinceStart.store (ticksSinceStart.load() + ticksThisBlock);
+    // that (by rounding) crosses it again and plays the events at the loop start twice. A
+    // command of another thread that set the place or the offset during the block (a play, a
+    // stop, a new position) holds: the block moves on only from the values it started from.
+    auto expectedOffset = offset;
+    commandOffset.compare_exchange_strong (expectedOffset, 0);
+
+    auto expectedPosition = startPosition;
+
+    if (currentPosition.compare_exchange_strong (expectedPosition, std::floor (startPosition) + (rangeStart + ticksThisBlock) / length))
+    {
+        auto expectedTicks = startTicks;
+        ticksSinceStart.compare_exchange_strong (expectedTicks, startTicks + ticksThisBlock);
+    }
 
     if (state == Record)
         overdubUpdater.dirty.store (true);

@@ -1,0 +1,225 @@
+// The MIDI player's transport and its readers against a running audio thread. A restart that
+// the message thread makes while the blocks wait for a held sequence list starts the playback
+// afresh: the waiting stretch from before it never plays after it, so no note comes early.
+// The current sequence's numbers, read from several threads while the current sequence
+// changes and the list is held, are always those of one sequence.
+
+#include "core/midi/MidiPlayerTestHelpers.h"
+
+#include <thread>
+
+namespace kobu::test
+{
+
+class MidiPlayerTransportStressTest : public PlayerTest
+{
+protected:
+    static constexpr int blockSize = 256;
+
+    /** Renders blocks on its own thread until it is stopped, and logs the player's note-ons
+        with the block they came in.
+    */
+    struct AudioThread
+    {
+        struct NoteOn
+        {
+            int block, timestamp, number;
+        };
+
+        explicit AudioThread (MidiPlayerTransportStressTest& t) : test (t)
+        {
+            log.resize (1 << 20);
+            thread = std::thread ([this] { run(); });
+        }
+
+        ~AudioThread()
+        {
+            quit.store (true);
+            thread.join();
+        }
+
+        void run()
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
+
+            for (int block = 0; ! quit.load(); ++block)
+            {
+                midi.clear();
+                test.synth->numRecorded = 0;
+                test.mc.processAudioBlock (buffer, midi);
+
+                auto numLogged = numInLog.load (std::memory_order_relaxed);
+
+                for (int i = 0; i < test.synth->numRecorded; ++i)
+                {
+                    const auto& e = test.synth->recorded[i].event;
+
+                    if (e.isArtificial() && e.isNoteOn() && numLogged < (int) log.size())
+                        log[(size_t) numLogged++] = { block, e.getTimestamp(), e.getNoteNumber() };
+                }
+
+                numInLog.store (numLogged, std::memory_order_release);
+                blocks.store (block + 1);
+            }
+        }
+
+        ::testing::AssertionResult waitForBlocks (int numBlocks, const std::string& what)
+        {
+            const auto target = blocks.load() + numBlocks;
+            return waitUntil ("the audio thread to render " + std::to_string (numBlocks) + " blocks " + what,
+                              [&] { return blocks.load() >= target; });
+        }
+
+        MidiPlayerTransportStressTest& test;
+        std::vector<NoteOn> log;
+        std::atomic<int> numInLog { 0 }, blocks { 0 };
+        std::atomic<bool> quit { false };
+        std::thread thread;
+    };
+};
+
+TEST_F (MidiPlayerTransportStressTest, ARestartWhileTheBlocksWaitPlaysNothingOfTheStretchBeforeIt)
+{
+    // At 48 kHz and 120 bpm a tick lasts 25 samples: note k (number 40 + k) starts 3,000
+    // samples after the sequence start plus 6,000 samples a note.
+    std::vector<TestNote> notes;
+
+    for (int k = 0; k < 32; ++k)
+        notes.push_back ({ 120.0 + 240.0 * k, 40 + k, 180.0 + 240.0 * k });
+
+    addFourBars ({ notes });
+    player->play (0);
+
+    AudioThread audio (*this);
+    auto& listLock = MidiPlayerTestAccess::getSequenceListLock (*player);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    int numChecked = 0, numSeen = 0;
+
+    for (int i = 0; i < 300 && result; ++i)
+    {
+        int firstBlockHeld = 0, blockOfRestart = 0;
+
+        {
+            // While the list is held the blocks wait (past the bound, the oldest of them is
+            // skipped); the restart meets them waiting.
+            ReadWriteSpinLock::ScopedWriteLock sl (listLock);
+            firstBlockHeld = audio.blocks.load() + 1;
+            result = audio.waitForBlocks (20 + i % 5, "while the list is held");
+            blockOfRestart = audio.blocks.load();
+
+            if (i % 3 == 2)
+                player->stop (0);
+
+            player->play (0);
+        }
+
+        if (result)
+            result = audio.waitForBlocks (40, "after the restart");
+
+        if (! result)
+            break;
+
+        // Every note of a block that began after the list was taken was played after the
+        // restart, from the sequence start: none may come before its time from there.
+        const auto numLogged = audio.numInLog.load (std::memory_order_acquire);
+
+        for (; numSeen < numLogged; ++numSeen)
+        {
+            const auto& on = audio.log[(size_t) numSeen];
+
+            if (on.block < firstBlockHeld)
+                continue;
+
+            const auto earliest = blockOfRestart * blockSize + 3000 + 6000 * (on.number - 40);
+            const auto at = on.block * blockSize + on.timestamp;
+
+            if (at < earliest)
+            {
+                result = ::testing::AssertionFailure() << "restart " << i << ": note " << on.number << " came at sample "
+                                                       << at << ", " << earliest - at << " samples before its time after the restart";
+                break;
+            }
+
+            ++numChecked;
+        }
+    }
+
+    ASSERT_TRUE (result);
+    EXPECT_GT (numChecked, 0);
+}
+
+TEST_F (MidiPlayerTransportStressTest, TheSequenceInfoIsOneSequencesWhileTheCurrentSequenceChanges)
+{
+    using Info = MidiPlaybackSource::SequenceInfo;
+
+    addFourBars ({ { { 0.0, 60, 480.0 } } });
+
+    auto other = makeSequence ({ { { 0.0, 62, 480.0 } } }, 0.0);
+    other->signature.nominator = 3.0;
+    other->signature.denominator = 8.0;
+    other->signature.numBars = 2.0;
+    player->addSequence (other, false);
+
+    const Info expected[] = { { true, 4.0, 4.0, 16.0 }, { true, 3.0, 8.0, 3.0 } };
+
+    const auto isOneSequences = [&] (const Info& info)
+    {
+        for (const auto& e : expected)
+            if (info.hasSequence == e.hasSequence && info.numerator == e.numerator
+                && info.denominator == e.denominator && info.lengthInQuarters == e.lengthInQuarters)
+                return true;
+
+        return false;
+    };
+
+    std::atomic<bool> quit { false };
+    std::atomic<int> numReads { 0 }, numMixed { 0 };
+    Info firstMixed;
+
+    // The metronome reads on the audio thread; a second reader (another metronome on another
+    // thread) makes the cached reading meet a writer.
+    const auto read = [&]
+    {
+        while (! quit.load())
+        {
+            const auto info = player->getPlaybackSource().getCurrentSequenceInfo();
+
+            if (! isOneSequences (info) && numMixed.fetch_add (1) == 0)
+                firstMixed = info;
+
+            numReads.fetch_add (1);
+        }
+    };
+
+    std::thread first (read), second (read);
+    auto& listLock = MidiPlayerTestAccess::getSequenceListLock (*player);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+
+    for (int i = 0; i < 2000 && result && numMixed.load() == 0; ++i)
+    {
+        player->setAttribute (MidiPlayer::CurrentSequence, (float) (1 + i % 2), dispatch::dontDispatch);
+
+        const auto target = numReads.load() + 200;
+        result = waitUntil ("the readers to read 200 times", [&] { return numReads.load() >= target; });
+
+        if (result && i % 4 == 3)
+        {
+            // Held, the readers get what the last reading found.
+            ReadWriteSpinLock::ScopedWriteLock sl (listLock);
+            const auto heldTarget = numReads.load() + 200;
+            result = waitUntil ("the readers to read 200 times while the list is held", [&] { return numReads.load() >= heldTarget; });
+        }
+    }
+
+    quit.store (true);
+    first.join();
+    second.join();
+
+    ASSERT_TRUE (result);
+    EXPECT_EQ (numMixed.load(), 0) << "a reading mixed two sequences: numerator " << firstMixed.numerator << ", denominator "
+                                   << firstMixed.denominator << ", " << firstMixed.lengthInQuarters << " quarters";
+}
+
+} // namespace kobu::test
