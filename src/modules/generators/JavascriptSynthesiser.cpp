@@ -29,6 +29,19 @@ void JavascriptSynthesiser::Voice::resetVoice()
     synth.voices.removeVoice (getVoiceIndex());
 }
 
+void JavascriptSynthesiser::Voice::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    ModulatorSynthVoice::prepareToPlay (sampleRate, samplesPerBlock);
+
+    const int numChannels = synth.getMatrix().getNumSourceChannels();
+
+    if (numChannels != voiceBuffer.getNumChannels())
+    {
+        voiceBuffer.setSize (numChannels, juce::jmax (samplesPerBlock, voiceBuffer.getNumSamples()));
+        voiceBuffer.clear();
+    }
+}
+
 void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSamples)
 {
     // Whatever stops the network below, the span is silent, never what the buffer held.
@@ -265,6 +278,14 @@ void JavascriptSynthesiser::prepareToPlay (double sampleRate, int samplesPerBloc
     n->setNumChannels (juce::jlimit (1, (int) vantra::ProcessData::maxChannels, getMatrix().getNumSourceChannels()));
     n->prepareToPlay (sampleRate, samplesPerBlock);
     reportNetworkErrors (n);
+}
+
+void JavascriptSynthesiser::numSourceChannelsChanged()
+{
+    ModulatorSynth::numSourceChannelsChanged();
+
+    if (getSampleRate() > 0.0)
+        prepareToPlay (getSampleRate(), getLargestBlockSize());
 }
 
 void JavascriptSynthesiser::preKobuEventCallback (const KobuEvent& e)

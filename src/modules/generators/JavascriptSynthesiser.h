@@ -67,6 +67,11 @@ public:
         /** The base's reset; then the voice leaves the network's voices. */
         void resetVoice() override;
 
+        /** The base's preparation; the buffer takes as many channels as the routing gives
+            the synthesiser (its content is not kept then).
+        */
+        void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
         /** Set by the voice start: the voice's next block starts it in the network. */
         void setNetworkStartPending() noexcept                  { networkStartPending = true; }
         bool isNetworkStartPending() const noexcept             { return networkStartPending; }
@@ -117,6 +122,11 @@ public:
     //==============================================================================
     /** The generator's preparation, then the network's with the routed channel count. */
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    /** The base's reaction to another channel count; once prepared, the voices and the
+        network are prepared again for it.
+    */
+    void numSourceChannelsChanged() override;
 
     /** The generator's event handling, then every event but NoteOns to the network's voices. */
     void preKobuEventCallback (const KobuEvent& e) override;

@@ -229,6 +229,53 @@ TEST_F (EnvelopeDisplay, AhdsrShapeSectionsAndRebuilds)
     }
 }
 
+TEST_F (EnvelopeDisplay, AhdsrGraphRepaintsOnlyForARingOfItsNineValues)
+{
+    // The graph's repaints reach its parent, whose cache counts them.
+    struct CountingCache : public juce::CachedComponentImage
+    {
+        explicit CountingCache (int& c) : count (c) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override                         { ++count; return true; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+        void releaseResources() override {}
+        int& count;
+    };
+
+    int numRepaints = 0;
+    juce::Component parent;
+    parent.setCachedComponentImage (new CountingCache (numRepaints));
+    parent.setSize (200, 100);
+    parent.setVisible (true);
+
+    kobu::AhdsrGraph graph;
+    graph.setSize (120, 80);
+    parent.addAndMakeVisible (graph);
+
+    kobu::SimpleRingBuffer::Ptr plain (new kobu::SimpleRingBuffer());
+    ASSERT_NE (plain->getReadBuffer().getNumSamples(), 9);
+    numRepaints = 0;
+    graph.setComplexDataUIBase (plain.get());
+    graph.refresh();
+    EXPECT_EQ (numRepaints, 0) << "a ring without the nine values leaves the graph untouched";
+    EXPECT_TRUE (graph.getEnvelopePath().isEmpty());
+
+    using Node = envelope::ahdsr<1, RecordingOutputs>;
+    Node node;
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    brel::ExternalData block (ring.get());
+    node.setExternalData (block, 0);
+
+    graph.setComplexDataUIBase (ring.get());
+    EXPECT_GT (numRepaints, 0);
+    EXPECT_FALSE (graph.getEnvelopePath().isEmpty());
+
+    numRepaints = 0;
+    graph.refresh();
+    EXPECT_GT (numRepaints, 0) << "the same values repaint without a rebuild";
+    parent.removeChildComponent (&graph);
+}
+
 TEST_F (EnvelopeDisplay, AhdsrGraphPutsTheBallAcrossTheAreaWhereItMeetsTheOutline)
 {
     using Node = envelope::ahdsr<1, RecordingOutputs>;

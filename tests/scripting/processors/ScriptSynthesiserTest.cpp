@@ -189,6 +189,30 @@ TEST_F (ScriptSynthesiser, AVoiceRendersSilenceWhenTheNetworkCannotRun)
     EXPECT_TRUE (probeLog.processedVoices.empty());
 }
 
+TEST_F (ScriptSynthesiser, TheVoicesAndTheNetworkTakeTheChannelsOfTheRouting)
+{
+    ASSERT_NE (synth->addNetwork (makeProbeNetwork()), nullptr);
+    synth->prepareToPlay (48000.0, blockSize);
+    auto* n = synth->getActiveNetwork();
+    ASSERT_EQ (n->getCurrentSpecs().numChannels, 2);
+
+    for (const int numChannels : { 4, 1, 2 })
+    {
+        SCOPED_TRACE (numChannels);
+        synth->getMatrix().setNumSourceChannels (numChannels);
+
+        EXPECT_EQ (n->getCurrentSpecs().numChannels, numChannels) << "the network plays what the routing gives the generator";
+        EXPECT_TRUE (n->isPrepared());
+
+        for (int i = 0; i < synth->getNumVoices(); ++i)
+        {
+            const auto& b = synth->getVoiceAt (i)->getVoiceBuffer();
+            EXPECT_EQ (b.getNumChannels(), numChannels) << "voice " << i;
+            EXPECT_GE (b.getNumSamples(), blockSize) << "voice " << i;
+        }
+    }
+}
+
 //==============================================================================
 /** The synthesiser as a sound generator plays it: prepared, fed with notes and rendered. */
 class ScriptSynthesiserModulation : public SynthTest

@@ -44,14 +44,15 @@ void AhdsrGraph::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, j
 
 void AhdsrGraph::refresh()
 {
-    readRing();
-    repaint();
+    // Without the nine values of an envelope the graph stays as it is, unpainted.
+    if (readRing())
+        repaint();
 }
 
-void AhdsrGraph::readRing()
+bool AhdsrGraph::readRing()
 {
     if (! copyRingBuffer() || shownValues.getNumChannels() < 1 || shownValues.getNumSamples() != numValues)
-        return;
+        return false;
 
     const float* v = shownValues.getReadPointer (0);
 
@@ -73,6 +74,8 @@ void AhdsrGraph::readRing()
 
         rebuildPaths();
     }
+
+    return true;
 }
 
 void AhdsrGraph::resized()

@@ -65,7 +65,9 @@ public:
 
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
 
-    /** Reads the ring and rebuilds the paths when the shape changed; repaints. */
+    /** Reads the ring and rebuilds the paths when the shape changed; repaints, unless no
+        ring of the nine values is connected.
+    */
     void refresh() override;
 
     void paint (juce::Graphics& g) override;
@@ -100,7 +102,8 @@ public:
     bool isUsingFlatDesign() const noexcept                { return useFlatDesign; }
 
 private:
-    void readRing();
+    /** False when no ring of the nine values is connected (nothing is read then). */
+    bool readRing();
     void rebuildPaths();
 
     float values[9] {};
