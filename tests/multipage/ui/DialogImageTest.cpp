@@ -52,6 +52,17 @@ TEST (MultipageDialogImage, PageWithInputsAndAFailedCheck)
     EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-failed-check");
 }
 
+TEST (MultipageDialogImage, AMultiLineInputFillsItsRow)
+{
+    // The notes editor is as high as its "Height" (at least 80 px), the name field one line.
+    PaintedDialog p (R"({"Properties": {"Header": "Preset", "Subtitle": "Describe the sound"},
+                         "GlobalState": {"name": "Warm Pad", "notes": "Slow attack\nLong release"},
+                         "Children": [{"Type": "List", "Children": [
+                             {"Type": "TextInput", "ID": "name", "Text": "Name"},
+                             {"Type": "TextInput", "ID": "notes", "Text": "Notes", "Multiline": true, "Height": 120}]}]})");
+    EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-multiline-input");
+}
+
 TEST (MultipageDialogImage, FontAndImageAssets)
 {
     juce::MemoryBlock font;
