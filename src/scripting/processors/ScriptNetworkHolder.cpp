@@ -9,6 +9,7 @@
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptModuleParameters.h"
 #include "update/threading/LockHelpers.h"
 #include "update/threading/ScopedEngineLock.h"
 
@@ -112,9 +113,8 @@ ModulationDisplayValue::QueryFunction::Ptr ScriptNetworkHolder::createAttributeM
         // Without forwarding the attribute is an interface control, whatever the network's
         // parameter at the same position takes.
         ReadWriteSpinLock::ScopedReadLock sl (const_cast<ScriptNetworkHolder*> (this)->getNetworkLock());
-        auto* n = getActiveNetwork();
 
-        if (n == nullptr || ! n->isForwardingControlsToParameters())
+        if (ScriptModuleParameters::getForwardingNetwork (getActiveNetwork()) == nullptr)
             return nullptr;
     }
 
