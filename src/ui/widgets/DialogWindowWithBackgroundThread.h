@@ -161,6 +161,11 @@ private:
     void timerCallback() override;
     void deleteFinishedWorker();
 
+    /** runTask() has returned (and its worker is gone): the dialog stays open after a reset,
+        else it runs taskFinished() and the finish callback and closes.
+    */
+    void endTask();
+
     /** The instance shuts down: ends the task of a dialog that outlived its window, waiting
         without limit, and deletes the dialog.
     */
