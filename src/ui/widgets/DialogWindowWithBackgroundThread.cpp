@@ -224,7 +224,7 @@ void DialogWindowWithBackgroundThread::stopWorker()
 
 void DialogWindowWithBackgroundThread::requestReset()
 {
-    setKeepOpen (true);
+    keepOpen = true;
 
     if (auto* w = worker.get())
         w->signalThreadShouldExit();
