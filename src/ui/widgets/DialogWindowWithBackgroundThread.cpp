@@ -172,20 +172,7 @@ void DialogWindowWithBackgroundThread::buttonClicked (juce::Button* b)
         {
             keepOpen = false;
             runTask();
-
-            // A task that failed (requestReset) leaves the dialog open here too.
-            if (keepOpen.exchange (false))
-            {
-                displayedProgress = progress.load();
-                return;
-            }
-
-            taskFinished();
-
-            if (finishCallback)
-                finishCallback();
-
-            destroy();
+            endTask();
             return;
         }
 
@@ -237,7 +224,7 @@ void DialogWindowWithBackgroundThread::stopWorker()
 
 void DialogWindowWithBackgroundThread::requestReset()
 {
-    setKeepOpen (true);
+    keepOpen = true;
 
     if (auto* w = worker.get())
         w->signalThreadShouldExit();
@@ -315,14 +302,19 @@ void DialogWindowWithBackgroundThread::handleAsyncUpdate()
         return;
     }
 
+    deleteFinishedWorker();
+    endTask();
+}
+
+void DialogWindowWithBackgroundThread::endTask()
+{
+    // A task that failed (requestReset) leaves the dialog open for another try.
     if (keepOpen.exchange (false))
     {
-        deleteFinishedWorker();
         displayedProgress = progress.load();
         return;
     }
 
-    deleteFinishedWorker();
     taskFinished();
 
     if (finishCallback)

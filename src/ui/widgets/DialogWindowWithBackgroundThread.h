@@ -120,13 +120,10 @@ public:
     void setStopTimeout (int milliseconds) noexcept                 { stopTimeoutMs = milliseconds; }
     int getStopTimeout() const noexcept                             { return stopTimeoutMs; }
 
-    /** For the task: when it ends (its thread, or runTask() in synchronous mode), the dialog
-        stays open (without taskFinished()) and the next "OK" starts the task again.
-    */
-    void setKeepOpen (bool shouldKeepOpen) noexcept                 { keepOpen = shouldKeepOpen; }
-
     /** For the task: it failed and the dialog stays open for another try. Keeps the dialog
-        open, asks the worker to exit and sets the progress to 0.
+        open when the task ends (its thread, or runTask() in synchronous mode: without
+        taskFinished(), and the next "OK" starts the task again), asks the worker to exit and
+        sets the progress to 0.
     */
     void requestReset();
 
@@ -160,6 +157,11 @@ private:
 
     void timerCallback() override;
     void deleteFinishedWorker();
+
+    /** runTask() has returned (and its worker is gone): the dialog stays open after a reset,
+        else it runs taskFinished() and the finish callback and closes.
+    */
+    void endTask();
 
     /** The instance shuts down: ends the task of a dialog that outlived its window, waiting
         without limit, and deletes the dialog.

@@ -611,6 +611,12 @@ TEST (MultipageDialog, AMultiLineTextInputIsAsHighAsItsHeightAndAtLeast80Pixels)
         }
 
         EXPECT_EQ (input->getEditor().getHeight(), c.editorHeight);
+
+        // A script's update sets the element up again: the editor's style stays as it was.
+        const auto editorStyle = simple_css::getInlineStyleText (&input->getEditor());
+        input->postInit();
+        input->postInit();
+        EXPECT_EQ (simple_css::getInlineStyleText (&input->getEditor()), editorStyle);
     }
 
     auto* styled = dynamic_cast<factory::TextInput*> (dialog->findPageBaseForID ("styled"));

@@ -97,15 +97,22 @@ void TextInput::postInit()
 
         // The editor fills the row. Its height goes into the inline style, which the sheets'
         // input rules (a fixed height for single-line inputs) do not outrank; without a label
-        // that style already holds the element's "Style", which the height follows.
-        auto editorStyle = editor.getProperties()[simple_css::ComponentPropertyIds::inlineStyle].toString().trimEnd();
+        // that style already holds the element's "Style", which the height follows. The
+        // element is set up again whenever a script changes it: a style that ends with the
+        // same height already is kept as it is, so that it does not grow with every update.
+        const juce::String heightStyle = "vertical-align:top;" + (showLabel ? juce::String ("height:100%;")
+                                                                           : "height:" + juce::String (h) + "px;");
+        auto editorStyle = simple_css::getInlineStyleText (&editor);
 
-        if (editorStyle.isNotEmpty() && ! editorStyle.endsWithChar (';'))
-            editorStyle << ";";
+        if (! editorStyle.endsWith (heightStyle))
+        {
+            if (editorStyle.isNotEmpty() && ! editorStyle.endsWithChar (';'))
+                editorStyle << ";";
 
-        editorStyle << "vertical-align:top;" << (showLabel ? juce::String ("height:100%;") : "height:" + juce::String (h) + "px;");
-        editor.getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, editorStyle);
-        simple_css::refreshComponentStyle (&editor);
+            editorStyle << heightStyle;
+            editor.getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, editorStyle);
+            simple_css::refreshComponentStyle (&editor);
+        }
     }
     else
     {
