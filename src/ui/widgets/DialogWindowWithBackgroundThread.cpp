@@ -224,7 +224,7 @@ void DialogWindowWithBackgroundThread::stopWorker()
 
 void DialogWindowWithBackgroundThread::requestReset()
 {
-    keepOpen = true;
+    setKeepOpen (true);
 
     if (auto* w = worker.get())
         w->signalThreadShouldExit();

@@ -120,10 +120,13 @@ public:
     void setStopTimeout (int milliseconds) noexcept                 { stopTimeoutMs = milliseconds; }
     int getStopTimeout() const noexcept                             { return stopTimeoutMs; }
 
+    /** For the task: when it ends (its thread, or runTask() in synchronous mode), the dialog
+        stays open (without taskFinished()) and the next "OK" starts the task again.
+    */
+    void setKeepOpen (bool shouldKeepOpen) noexcept                 { keepOpen = shouldKeepOpen; }
+
     /** For the task: it failed and the dialog stays open for another try. Keeps the dialog
-        open when the task ends (its thread, or runTask() in synchronous mode: without
-        taskFinished(), and the next "OK" starts the task again), asks the worker to exit and
-        sets the progress to 0.
+        open, asks the worker to exit and sets the progress to 0.
     */
     void requestReset();
 
