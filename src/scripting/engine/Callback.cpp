@@ -44,7 +44,7 @@ void RootObject::Callback::perform (RootObject* root, juce::var* returnValue)
         // The watch table shows what the callback saw where it stopped, taken before the
         // values are cleaned.
         if (b.localScope == nullptr)
-            b.localScope = createBreakpointSnapshot().getDynamicObject();
+            b.localScope = createBreakpointSnapshot();
 
         cleanLocalProperties();
         throw;
@@ -67,37 +67,33 @@ void RootObject::Callback::cleanLocalProperties()
         parameterValues[i] = juce::var();
 }
 
+void RootObject::Callback::copyValues (juce::DynamicObject& argsTarget, juce::DynamicObject& localsTarget) const
+{
+    for (int i = 0; i < numArgs; ++i)
+        argsTarget.setProperty (parameters[i], parameterValues[i]);
+
+    for (const auto& local : localProperties)
+        localsTarget.setProperty (local.name, local.value);
+}
+
 juce::DynamicObject::Ptr RootObject::Callback::createScope()
 {
     juce::DynamicObject::Ptr scope (new juce::DynamicObject());
-
-    for (int i = 0; i < numArgs; ++i)
-        scope->setProperty (parameters[i], parameterValues[i]);
-
-    for (const auto& local : localProperties)
-        scope->setProperty (local.name, local.value);
-
+    copyValues (*scope, *scope);
     return scope;
 }
 
-juce::var RootObject::Callback::createBreakpointSnapshot() const
+juce::DynamicObject::Ptr RootObject::Callback::createBreakpointSnapshot() const
 {
     static const juce::Identifier argsId ("args"), localsId ("locals");
 
-    juce::DynamicObject::Ptr args (new juce::DynamicObject());
-
-    for (int i = 0; i < numArgs; ++i)
-        args->setProperty (parameters[i], parameterValues[i]);
-
-    juce::DynamicObject::Ptr locals (new juce::DynamicObject());
-
-    for (const auto& local : localProperties)
-        locals->setProperty (local.name, local.value);
+    juce::DynamicObject::Ptr args (new juce::DynamicObject()), locals (new juce::DynamicObject());
+    copyValues (*args, *locals);
 
     juce::DynamicObject::Ptr snapshot (new juce::DynamicObject());
     snapshot->setProperty (argsId, juce::var (args.get()));
     snapshot->setProperty (localsId, juce::var (locals.get()));
-    return juce::var (snapshot.get());
+    return snapshot;
 }
 
 juce::var* RootObject::Callback::getParameterSlot (int index) noexcept

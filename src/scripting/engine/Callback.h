@@ -52,7 +52,7 @@ public:
         Copied into the root when the debugger stops, so the names of the callback's values
         never overwrite the script's own globals.
     */
-    juce::var createBreakpointSnapshot() const;
+    juce::DynamicObject::Ptr createBreakpointSnapshot() const;
 
     //==============================================================================
     juce::Identifier getObjectName() const override     { return name; }
@@ -86,6 +86,11 @@ public:
     double bufferTime = 0.0;
 
 private:
+    /** Copies the first getNumArgs() parameters into one object and the locals into the other
+        (which may be the same), by name.
+    */
+    void copyValues (juce::DynamicObject& argsTarget, juce::DynamicObject& localsTarget) const;
+
     juce::Identifier name;
     int numArgs = 0;
     bool defined = false;

@@ -273,7 +273,7 @@ juce::var KobuJavascriptEngine::runRootCallback (int callbackIndex, const juce::
     catch (Breakpoint& b)
     {
         if (b.localScope == nullptr)
-            b.localScope = callback->createBreakpointSnapshot().getDynamicObject();
+            b.localScope = callback->createBreakpointSnapshot();
 
         Breakpoint::copyBreakpointLocals (b, root.get());
         sendBreakpointMessage (b.index);

@@ -90,17 +90,25 @@ void ScriptNetworkHolder::updateModulationProperties (const vantra::modulation::
         extraModulationTargets->updateModulationProperties (properties, getInitData);
 }
 
+namespace
+{
+    /** The query function of the chain that drives the network's root parameter; called under
+        the network's read side (its modulation settings change under the write side).
+    */
+    ModulationDisplayValue::QueryFunction::Ptr createChainQueryFunction (ModulatorChain::ExtraModulatorRuntimeTargetSource* targets,
+                                                                         ModulatorChainList* chains, vantra::DspNetwork* n, int parameterIndex)
+    {
+        if (targets == nullptr || chains == nullptr || n == nullptr)
+            return nullptr;
+
+        return targets->createQueryFunction (n->getModulationProperties().getProperties(), parameterIndex, *chains);
+    }
+}
+
 ModulationDisplayValue::QueryFunction::Ptr ScriptNetworkHolder::createNetworkModulationQueryFunction (int parameterIndex) const
 {
-    if (extraModulationTargets == nullptr || chains == nullptr)
-        return nullptr;
-
-    // The network's modulation settings change under the write side.
     ReadWriteSpinLock::ScopedReadLock sl (const_cast<ScriptNetworkHolder*> (this)->getNetworkLock());
-    auto* n = getActiveNetwork();
-
-    return n != nullptr ? extraModulationTargets->createQueryFunction (n->getModulationProperties().getProperties(), parameterIndex, *chains)
-                        : nullptr;
+    return createChainQueryFunction (extraModulationTargets, chains, getActiveNetwork(), parameterIndex);
 }
 
 ModulationDisplayValue::QueryFunction::Ptr ScriptNetworkHolder::createAttributeModulationQueryFunction (int attributeIndex,
@@ -109,16 +117,17 @@ ModulationDisplayValue::QueryFunction::Ptr ScriptNetworkHolder::createAttributeM
     if (attributeIndex < firstParameterAttribute)
         return nullptr;
 
-    {
-        // Without forwarding the attribute is an interface control, whatever the network's
-        // parameter at the same position takes.
-        ReadWriteSpinLock::ScopedReadLock sl (const_cast<ScriptNetworkHolder*> (this)->getNetworkLock());
+    // One read side for the check and the query, so that both see the same network (the read
+    // side cannot be taken twice: a writer waiting between would hold both threads). Without
+    // forwarding the attribute is an interface control, whatever the network's parameter at
+    // the same position takes.
+    ReadWriteSpinLock::ScopedReadLock sl (const_cast<ScriptNetworkHolder*> (this)->getNetworkLock());
+    auto* n = ScriptModuleParameters::getForwardingNetwork (getActiveNetwork());
 
-        if (ScriptModuleParameters::getForwardingNetwork (getActiveNetwork()) == nullptr)
-            return nullptr;
-    }
+    if (n == nullptr)
+        return nullptr;
 
-    return createNetworkModulationQueryFunction (attributeIndex - firstParameterAttribute);
+    return createChainQueryFunction (extraModulationTargets, chains, n, attributeIndex - firstParameterAttribute);
 }
 
 juce::StringArray ScriptNetworkHolder::getNodeCallbackNames()
