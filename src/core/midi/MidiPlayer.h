@@ -510,6 +510,25 @@ private:
     std::atomic<int> numPostponedSamples { 0 };
     std::atomic<bool> postponedSamplesDropPending { false };
 
+    // The play, record and stop calls under way, and how many have begun: a block of the
+    // stopped player takes its place back only when none came between its reading of the
+    // state and its store (they set the place before the state).
+    std::atomic<int> transportCommandsUnderWay { 0 };
+    std::atomic<juce::uint32> transportCommandCount { 0 };
+
+    struct TransportCommandScope
+    {
+        explicit TransportCommandScope (MidiPlayer& p) noexcept : player (p)
+        {
+            player.transportCommandsUnderWay.fetch_add (1);
+            player.transportCommandCount.fetch_add (1);
+        }
+
+        ~TransportCommandScope()    { player.transportCommandsUnderWay.fetch_sub (1); }
+
+        MidiPlayer& player;
+    };
+
     mutable ReadWriteSpinLock overdubLock;
     PendingNote pendingNotes[recordListSize];
     int numPendingNotes = 0;

@@ -76,6 +76,8 @@ bool MidiPlayer::play (int timestamp)
     bool restarts;
 
     {
+        const TransportCommandScope command (*this);
+
         // While another thread changes the list, the current sequence is known by its index,
         // and the next block resets its place.
         ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (sequenceListLock);
@@ -115,6 +117,7 @@ bool MidiPlayer::play (int timestamp)
 
 void MidiPlayer::record (int timestamp)
 {
+    const TransportCommandScope command (*this);
     sendOtherChange();
     overdubUpdater.active.store (true);
 
@@ -167,6 +170,7 @@ bool MidiPlayer::stop (int timestamp)
 
 bool MidiPlayer::stopPlayback (bool hasSequence, KobuMidiSequence* seq, int timestamp) noexcept
 {
+    const TransportCommandScope command (*this);
     sendOtherChange();
     overdubUpdater.active.store (false);
 
@@ -339,6 +343,8 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     const auto lengthInQuarters = seq->getLengthInQuartersWhileLocked();
 
     lengthInQuartersForRecording.store (lengthInQuarters);
+    const auto commandsBefore = transportCommandCount.load();
+    const auto commandUnderWay = transportCommandsUnderWay.load() != 0;
     const auto state = playState.load();
 
     if (currentPosition.load() > loopEnd)
@@ -365,11 +371,28 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
 
     if (state == Stop)
     {
+        numPostponedSamples.store (0);
+
+        // The stopped player's place (set by a position change) goes back to none. A play or
+        // record sets the place before the state: one under way, or one that came since the
+        // state was read, keeps what it set, and a later block takes the place back if the
+        // player is still stopped then.
+        const auto commandCame = [&] { return transportCommandsUnderWay.load() != 0 || transportCommandCount.load() != commandsBefore; };
+
+        if (commandUnderWay || commandCame())
+            return;
+
         seq->resetPlayback();
         playbackResetPending.store (false);
         commandOffset.store (0);
-        currentPosition.store (-1.0);
-        numPostponedSamples.store (0);
+        const auto positionBefore = currentPosition.exchange (-1.0);
+
+        if (commandCame())
+        {
+            auto none = -1.0;
+            currentPosition.compare_exchange_strong (none, positionBefore);
+        }
+
         return;
     }
 

@@ -24,6 +24,9 @@ struct MidiPlayerTestAccess
 
     /** The lock of the player's current sequence (the player must have one). */
     static ReadWriteSpinLock& getCurrentSequenceLock (MidiPlayer& p) noexcept      { return p.getCurrentSequence()->getLock(); }
+
+    /** The player's place in its current sequence (-1 while it is stopped). */
+    static double getPosition (MidiPlayer& p) noexcept                             { return p.currentPosition.load(); }
 };
 
 } // namespace kobu

@@ -2,7 +2,8 @@
 // the message thread makes while the blocks wait for a held sequence list starts the playback
 // afresh: the waiting stretch from before it never plays after it, so no note comes early.
 // The current sequence's numbers, read from several threads while the current sequence
-// changes and the list is held, are always those of one sequence.
+// changes and the list is held, are always those of one sequence. A play that meets a block
+// of the stopped player taking its place back is never undone.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
@@ -220,6 +221,42 @@ TEST_F (MidiPlayerTransportStressTest, TheSequenceInfoIsOneSequencesWhileTheCurr
     ASSERT_TRUE (result);
     EXPECT_EQ (numMixed.load(), 0) << "a reading mixed two sequences: numerator " << firstMixed.numerator << ", denominator "
                                    << firstMixed.denominator << ", " << firstMixed.lengthInQuarters << " quarters";
+}
+
+TEST_F (MidiPlayerTransportStressTest, APlayThatMeetsABlockOfTheStoppedPlayerPlays)
+{
+    // A place set while the player is stopped is taken back by the next block; a play that
+    // comes while that block runs must still start the playback.
+    addFourBars ({ { { 0.0, 60, 480.0 } } });
+
+    AudioThread audio (*this);
+    juce::Random random (4711);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    int numSilent = 0, firstSilent = -1;
+
+    for (int i = 0; i < 3000 && result && numSilent == 0; ++i)
+    {
+        player->stop (0);
+        player->setAttribute (MidiPlayer::CurrentPosition, 0.25f, dispatch::dontDispatch);
+
+        // Somewhere in the block that finds the place set.
+        std::atomic<int> spin { random.nextInt (400) };
+
+        while (spin.load (std::memory_order_relaxed) > 0)
+            spin.store (spin.load (std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+
+        player->play (0);
+        result = audio.waitForBlocks (2, "after the play");
+
+        if (result && player->getPlayState() == MidiPlayer::Play && MidiPlayerTestAccess::getPosition (*player) == -1.0)
+        {
+            ++numSilent;
+            firstSilent = i;
+        }
+    }
+
+    ASSERT_TRUE (result);
+    EXPECT_EQ (numSilent, 0) << "play " << firstSilent << " was undone: the player plays with no place";
 }
 
 } // namespace kobu::test
