@@ -94,6 +94,7 @@ bool MidiPlayer::play (int timestamp)
             // Asked before the place is set: a block that finds the new place drops them.
             postponedSamplesDropPending.store (true);
             currentPosition.store (0.0);
+            ticksSinceStart.store (0.0);
 
             if (seq != nullptr)
                 seq->resetPlayback();
@@ -107,11 +108,8 @@ bool MidiPlayer::play (int timestamp)
             commandOffset.store (timestamp);
     }
 
+    // The listeners are told once the place is the new one.
     sendPlaybackChange (timestamp, Play);
-
-    if (restarts)
-        ticksSinceStart.store (0.0);
-
     return true;
 }
 

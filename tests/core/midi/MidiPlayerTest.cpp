@@ -623,24 +623,43 @@ TEST_F (PlayerTest, AHostsAllNotesOffIsAControllerThatLeavesRecordingArmed)
 
 TEST_F (PlayerTest, PlaybackListenersHearEveryTransportChange)
 {
+    // A listener told of a restart reads the new place, not that of the playback before.
     struct Listener : public MidiPlayer::PlaybackListener
     {
-        void playbackChanged (int timestamp, MidiPlayer::PlayState s) override    { changes.push_back ({ timestamp, s }); }
+        explicit Listener (MidiPlayer& p) : player (p) {}
+
+        void playbackChanged (int timestamp, MidiPlayer::PlayState s) override
+        {
+            changes.push_back ({ timestamp, s });
+            ticks.push_back (player.getPlaybackPositionInTicks());
+        }
+
+        MidiPlayer& player;
         std::vector<std::pair<int, MidiPlayer::PlayState>> changes;
-    } listener;
+        std::vector<double> ticks;
+    } listener (*player);
 
     addFourBars ({ { { 0.0, 60, 960.0 } } });
     player->addPlaybackListener (&listener);
     player->play (3);
+
+    for (int i = 0; i < 4; ++i)
+        renderBlock();
+
     player->record (5);
     player->play (7);
+    renderBlock();
     player->stop (9);
+    player->play (11);
     player->removePlaybackListener (&listener);
     player->play (0);
 
     const std::vector<std::pair<int, MidiPlayer::PlayState>> expected
-        { { 3, MidiPlayer::Play }, { 5, MidiPlayer::Record }, { 7, MidiPlayer::Play }, { 9, MidiPlayer::Stop } };
+        { { 3, MidiPlayer::Play }, { 5, MidiPlayer::Record }, { 7, MidiPlayer::Play }, { 9, MidiPlayer::Stop }, { 11, MidiPlayer::Play } };
     EXPECT_EQ (listener.changes, expected);
+    ASSERT_EQ (listener.ticks.size(), expected.size());
+    EXPECT_GT (listener.ticks[2], 0.0) << "a play from recording goes on from the place";
+    EXPECT_EQ (listener.ticks[4], 0.0) << "a play after a stop starts again";
 }
 
 TEST_F (PlayerTest, SequenceListenersAreToldOnTheMessageThread)
