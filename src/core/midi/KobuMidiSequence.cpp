@@ -456,7 +456,7 @@ double KobuMidiSequence::getArtificialLengthInQuarters() const noexcept
 }
 
 //==============================================================================
-juce::Array<KobuEvent> KobuMidiSequence::getEventList (int format, double sampleRate, double bpm) const
+juce::Array<KobuEvent> KobuMidiSequence::getEventList (int format, double sampleRate, double bpm, int trackIndex) const
 {
     using namespace MidiSequenceHelpers;
 
@@ -473,7 +473,7 @@ juce::Array<KobuEvent> KobuMidiSequence::getEventList (int format, double sample
     {
         ReadWriteSpinLock::ScopedReadLock sl (lock);
 
-        auto* track = getCurrentTrackWhileLocked();
+        auto* track = trackIndex < 0 ? getCurrentTrackWhileLocked() : getTrack (tracks, trackIndex);
 
         if (track == nullptr)
             return list;
@@ -523,7 +523,7 @@ juce::Array<KobuEvent> KobuMidiSequence::getEventList (int format, double sample
     return list;
 }
 
-void KobuMidiSequence::loadFromEventList (juce::Array<KobuEvent>& events, int format, double bpm, double sampleRate)
+void KobuMidiSequence::loadFromEventList (juce::Array<KobuEvent>& events, int format, double bpm, double sampleRate, int trackIndex)
 {
     const double samplesPerQuarter = getSamplesPerQuarter (sampleRate, bpm);
     const double length = getLengthInTicks();
@@ -569,7 +569,7 @@ void KobuMidiSequence::loadFromEventList (juce::Array<KobuEvent>& events, int fo
     // A new track is appended to a copy of the list that is made before the lock, so that
     // the lock is held only to swap the track or the list in.
     TrackList newList;
-    const int index = currentTrackIndex.load (std::memory_order_relaxed);
+    const int index = trackIndex < 0 ? currentTrackIndex.load (std::memory_order_relaxed) : trackIndex;
     const bool replaces = juce::isPositiveAndBelow (index, (int) tracks.size());
 
     if (! replaces)

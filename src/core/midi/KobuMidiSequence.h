@@ -132,16 +132,17 @@ public:
         event id, counted from 0), the controllers and the pitch bends, each clamped to the
         last tick of the length; a note that ends up without length is left out. Times are in
         the format (samples at the rate and tempo, or ticks), sorted, the order of equal
-        times undefined.
+        times undefined. With a track index (from 0) that track instead of the selected one.
     */
-    juce::Array<KobuEvent> getEventList (int format, double sampleRate, double bpm) const;
+    juce::Array<KobuEvent> getEventList (int format, double sampleRate, double bpm, int trackIndex = -1) const;
 
     /** Replaces the selected track with the events (the tempo comes before the sample rate
         here). Empty events are skipped; an event without channel is given channel 1, and a
         note-on's transposition is copied into its note-off, both in the caller's list. Times
-        are limited to the length the sequence had before.
+        are limited to the length the sequence had before. With a track index (from 0) that
+        track instead of the selected one; an index past the last track appends a track.
     */
-    void loadFromEventList (juce::Array<KobuEvent>& events, int format, double bpm, double sampleRate);
+    void loadFromEventList (juce::Array<KobuEvent>& events, int format, double bpm, double sampleRate, int trackIndex = -1);
 
     /** Replaces every track with the tracks of the file, without system-exclusive and meta
         events, their times scaled to 960 ticks per quarter (an SMPTE division keeps them), and

@@ -146,6 +146,9 @@ public:
         double sampleRate, bpm;
         int sequenceIndex;
         KobuMidiSequence::TimestampFormat timestampFormat;
+
+        // The track of the sequence the edit changes (from 0), taken when it is made.
+        int trackIndex = -1;
     };
 
     //==============================================================================
@@ -224,8 +227,12 @@ public:
     void sendSequenceUpdateMessage();
 
     //==============================================================================
-    /** Replaces the selected track of a sequence (-1: the current one) through an EditAction. */
-    void applyEventListEdit (const juce::Array<KobuEvent>& events, KobuMidiSequence::TimestampFormat format, int sequenceIndex);
+    /** Replaces the selected track of a sequence (-1: the current one) through an EditAction.
+        The edit keeps to that track: its undo and redo change it whatever track is selected
+        by then. A track index (from 0) names the track instead of the selection.
+    */
+    void applyEventListEdit (const juce::Array<KobuEvent>& events, KobuMidiSequence::TimestampFormat format, int sequenceIndex,
+                             int trackIndex = -1);
 
     /** Makes that undo manager (or none) the active one, which performs the edits. A player
         starts with an undo manager of its own; choosing another one, or none, deletes it and

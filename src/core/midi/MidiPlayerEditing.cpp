@@ -34,7 +34,7 @@ bool MidiPlayer::EditAction::apply (const juce::Array<KobuEvent>& events)
         return false;
 
     auto copy = events;
-    seq->loadFromEventList (copy, timestampFormat, bpm, sampleRate);
+    seq->loadFromEventList (copy, timestampFormat, bpm, sampleRate, trackIndex);
     seq->setSignatureWithFixedLength (oldSignature);
 
     if (sequenceIndex == p->currentSequenceIndex.load() + 1)
@@ -341,7 +341,10 @@ void MidiPlayer::mergeRecordedEvents()
     overdubUpdater.dirty.store (false);
     const auto lastTick = overdubUpdater.lastTick.exchange (-1.0);
 
-    auto seq = getCurrentSequence();
+    // The sequence and its track are read once: the merge changes the track it read, even
+    // when another is selected meanwhile.
+    const auto sequenceIndex = (int) getAttribute (CurrentSequence);
+    auto seq = getSequence (sequenceIndex);
 
     if (seq == nullptr)
     {
@@ -421,16 +424,18 @@ void MidiPlayer::mergeRecordedEvents()
     if (newEvents.empty())
         return;
 
-    auto list = seq->getEventList (KobuMidiSequence::Ticks, 44100.0, 120.0);
+    const auto trackIndex = seq->getCurrentTrackIndex();
+    auto list = seq->getEventList (KobuMidiSequence::Ticks, 44100.0, 120.0, trackIndex);
 
     for (const auto& e : newEvents)
         list.add (e);
 
     seq = nullptr;
-    applyEventListEdit (list, KobuMidiSequence::Ticks, -1);
+    applyEventListEdit (list, KobuMidiSequence::Ticks, sequenceIndex, trackIndex);
 }
 
-void MidiPlayer::applyEventListEdit (const juce::Array<KobuEvent>& events, KobuMidiSequence::TimestampFormat format, int sequenceIndex)
+void MidiPlayer::applyEventListEdit (const juce::Array<KobuEvent>& events, KobuMidiSequence::TimestampFormat format, int sequenceIndex,
+                                     int trackIndex)
 {
     // Before the first preparation there is no rate; times in samples are then read at 44.1 kHz.
     const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
@@ -441,7 +446,8 @@ void MidiPlayer::applyEventListEdit (const juce::Array<KobuEvent>& events, KobuM
 
     if (auto seq = getSequence (action->sequenceIndex))
     {
-        action->oldEvents = seq->getEventList (format, action->sampleRate, action->bpm);
+        action->trackIndex = trackIndex < 0 ? seq->getCurrentTrackIndex() : trackIndex;
+        action->oldEvents = seq->getEventList (format, action->sampleRate, action->bpm, action->trackIndex);
         action->oldSignature = seq->signature;
     }
 

@@ -948,6 +948,45 @@ TEST_F (RecordingTest, EditsAreUndoable)
     player->setUndoManager (nullptr);
 }
 
+TEST_F (RecordingTest, AnUndoAfterATrackChangeTakesBackTheTrackThatWasEdited)
+{
+    // An edit belongs to the track it changed: undone or redone after another track was
+    // selected, it neither overwrites the selected track nor leaves its own as it was.
+    addFourBars ({ { { 0.0, 48, 480.0 } }, { { 0.0, 50, 480.0 } } });
+    juce::UndoManager um;
+    player->setUndoManager (&um);
+    player->record (0);
+
+    recordBlock (noteOn (64));
+    recordBlock (noteOff (64));
+    ASSERT_EQ (trackEvents().size(), 4u);
+    player->stop (0);
+
+    const auto notesOfTrack = [this] (int track)
+    {
+        player->setAttribute (MidiPlayer::CurrentTrack, (float) track, dispatch::dontDispatch);
+        std::vector<int> notes;
+
+        for (const auto& e : trackEvents())
+            if (e.isNoteOn())
+                notes.push_back (e.getNoteNumber());
+
+        return notes;
+    };
+
+    player->setAttribute (MidiPlayer::CurrentTrack, 2.0f, dispatch::dontDispatch);
+    um.beginNewTransaction();
+    ASSERT_TRUE (um.undo());
+    EXPECT_EQ (notesOfTrack (2), (std::vector<int> { 50 })) << "the undo overwrote the selected track";
+    EXPECT_EQ (notesOfTrack (1), (std::vector<int> { 48 }));
+
+    player->setAttribute (MidiPlayer::CurrentTrack, 2.0f, dispatch::dontDispatch);
+    ASSERT_TRUE (um.redo());
+    EXPECT_EQ (notesOfTrack (2), (std::vector<int> { 50 })) << "the redo overwrote the selected track";
+    EXPECT_EQ (notesOfTrack (1), (std::vector<int> { 48, 64 }));
+    player->setUndoManager (nullptr);
+}
+
 TEST_F (RecordingTest, WithoutASequenceTheUpdaterDropsItsListsAndTheConsoleHearsOfIt)
 {
     // A note still held and a controller, recorded while a sequence was current; the sequence
