@@ -674,6 +674,8 @@ void MidiPlayer::setLoopPoint (bool isStart, float value) noexcept
 
         if (auto* seq = getCurrentSequenceWhileLocked())
         {
+            // The block reads the loop range under the sequence's read side.
+            ReadWriteSpinLock::ScopedWriteLock sequenceLock (seq->getLock());
             auto& s = seq->signature;
             const auto minimum = MidiPlayerHelpers::getMinimumLoopLength (*seq);
 

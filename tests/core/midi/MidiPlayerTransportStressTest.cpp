@@ -3,7 +3,8 @@
 // afresh: the waiting stretch from before it never plays after it, so no note comes early.
 // The current sequence's numbers, read from several threads while the current sequence
 // changes and the list is held, are always those of one sequence. A play that meets a block
-// of the stopped player taking its place back is never undone.
+// of the stopped player taking its place back is never undone, and the loop range can be
+// moved while the blocks play it.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
@@ -257,6 +258,36 @@ TEST_F (MidiPlayerTransportStressTest, APlayThatMeetsABlockOfTheStoppedPlayerPla
 
     ASSERT_TRUE (result);
     EXPECT_EQ (numSilent, 0) << "play " << firstSilent << " was undone: the player plays with no place";
+}
+
+TEST_F (MidiPlayerTransportStressTest, TheLoopRangeMovesWhileTheBlocksPlayIt)
+{
+    // The message thread moves the loop range while the blocks read it (under the thread
+    // checker a read that is not ordered with the writes shows); the playback goes on.
+    std::vector<TestNote> notes;
+
+    for (int k = 0; k < 16; ++k)
+        notes.push_back ({ 960.0 * k, 40 + k, 960.0 * k + 480.0 });
+
+    addFourBars ({ notes });
+    player->play (0);
+
+    AudioThread audio (*this);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+
+    for (int i = 0; i < 400 && result; ++i)
+    {
+        const auto start = (float) (i % 4) / 16.0f;
+        player->setAttribute (MidiPlayer::LoopStart, start, dispatch::dontDispatch);
+        player->setAttribute (MidiPlayer::LoopEnd, start + 0.5f, dispatch::dontDispatch);
+        result = audio.waitForBlocks (2, "after the loop range moved");
+    }
+
+    ASSERT_TRUE (result);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Play);
+    EXPECT_GT (audio.numInLog.load(), 0);
+    EXPECT_GE (player->getLoopStart(), 0.0);
+    EXPECT_GT (player->getLoopEnd(), player->getLoopStart());
 }
 
 } // namespace kobu::test
