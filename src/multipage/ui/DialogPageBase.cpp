@@ -144,17 +144,25 @@ juce::StringArray Dialog::PageBase::parseClassList (const juce::String& classTex
     return result;
 }
 
+juce::Component* Dialog::PageBase::getStyleTarget()
+{
+    if (! isInvisibleWrapper)
+        return this;
+
+    return getNumChildComponents() > 0 ? getChildComponent (0) : nullptr;
+}
+
+juce::String Dialog::PageBase::getOwnInlineStyle (const juce::Component&) const
+{
+    return {};
+}
+
 void Dialog::PageBase::updateStyleSheetInfo (bool forceUpdate)
 {
-    juce::Component* target = this;
+    auto* target = getStyleTarget();
 
-    if (isInvisibleWrapper)
-    {
-        if (getNumChildComponents() == 0)
-            return;
-
-        target = getChildComponent (0);
-    }
+    if (target == nullptr)
+        return;
 
     const bool appliedBefore = lastClassHash != 0 || lastStyleHash != 0;
     bool changed = false;
@@ -189,7 +197,17 @@ void Dialog::PageBase::updateStyleSheetInfo (bool forceUpdate)
         changed = true;
     }
 
-    const auto styleText = infoObject["Style"].toString();
+    auto styleText = infoObject["Style"].toString();
+    const auto ownStyle = getOwnInlineStyle (*target);
+
+    if (ownStyle.isNotEmpty())
+    {
+        if (styleText.trimEnd().isNotEmpty() && ! styleText.trimEnd().endsWithChar (';'))
+            styleText << ";";
+
+        styleText << ownStyle;
+    }
+
     const auto styleHash = pageBaseHelpers::hashText (styleText);
 
     if (styleHash != lastStyleHash || forceUpdate)

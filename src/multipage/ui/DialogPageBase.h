@@ -56,8 +56,21 @@ public:
     */
     void init();
 
-    /** Applies "Class" and "Style" (again, when forced or changed). */
+    /** Applies "Class" and "Style" (again, when forced or changed), the style followed by
+        what getOwnInlineStyle() gives for the component that takes it.
+    */
     void updateStyleSheetInfo (bool forceUpdate);
+
+    /** The component that takes "Class" and "Style": the element, or the content of an
+        invisible wrapper (none while a wrapper has no content yet).
+    */
+    juce::Component* getStyleTarget();
+
+    /** Style that the element itself needs on the component (a size of its own), added after
+        its "Style" when the component takes it; whatever the script sets as "Style" then
+        leaves it in place.
+    */
+    virtual juce::String getOwnInlineStyle (const juce::Component& component) const;
 
     /** Makes the element an invisible wrapper of its content (its first child other than the
         help button), which then takes the element's ID, classes and whole area.

@@ -630,6 +630,55 @@ TEST (MultipageDialog, AMultiLineTextInputIsAsHighAsItsHeightAndAtLeast80Pixels)
     state->shutDown();
 }
 
+TEST (MultipageDialog, AMultiLineTextInputKeepsItsHeightAndItsStyleWhenTheStyleChanges)
+{
+    // The element's "Style" and the multi-line height go to the same component's inline
+    // style (the row with a label, the editor without): each keeps the other, when the
+    // element is set up and when a script changes the style afterwards.
+    const auto description = juce::JSON::parse (R"({"Children": [{"Type": "List", "Children": [
+        {"Type": "TextInput", "ID": "notes", "Text": "Notes", "Multiline": true, "Height": 150, "Style": "width: 400px"},
+        {"Type": "TextInput", "ID": "bare", "NoLabel": true, "Multiline": true, "Height": 120, "Style": "width: 300px"}]}]})");
+
+    State::Ptr state (new State (description));
+    juce::Component window;
+    window.setSize (900, 700);
+    auto dialog = std::make_unique<Dialog> (description, *state);
+    window.addAndMakeVisible (*dialog);
+    dialog->setBounds (window.getLocalBounds());
+    ASSERT_TRUE (dialog->loadStyleFromLayoutData().wasOk());
+    dialog->refreshCurrentPage();
+    kobu::test::dispatchPendingMessages();
+
+    const struct { const char* id; bool wrapped; int height; int width; int newWidth; } cases[] =
+    {
+        { "notes", false, 150, 400, 450 },
+        { "bare",  true,  120, 300, 350 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* input = dynamic_cast<factory::TextInput*> (dialog->findPageBaseForID (c.id));
+        ASSERT_NE (input, nullptr);
+        juce::Component* styled = c.wrapped ? static_cast<juce::Component*> (&input->getEditor()) : input;
+
+        EXPECT_EQ (input->getEditor().getHeight(), c.height);
+        EXPECT_EQ (styled->getWidth(), c.width) << "the element's \"Style\" reaches the component it styles";
+
+        // A script's change of the style object writes "Style" and applies it again.
+        input->infoObject.getDynamicObject()->setProperty ("Style", "width: " + juce::String (c.newWidth) + "px");
+        input->updateStyleSheetInfo (true);
+        kobu::test::dispatchPendingMessages();
+        dialog->resized();
+
+        EXPECT_EQ (input->getEditor().getHeight(), c.height) << "the new style dropped the height";
+        EXPECT_EQ (styled->getWidth(), c.newWidth);
+    }
+
+    dialog.reset();
+    state->shutDown();
+}
+
 TEST (MultipageFactory, TypesAndDescriptions)
 {
     Factory factory;

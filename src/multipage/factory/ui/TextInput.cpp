@@ -49,6 +49,22 @@ TextInput::~TextInput()
     getEditor().removeListener (this);
 }
 
+juce::String TextInput::getOwnInlineStyle (const juce::Component& target) const
+{
+    if (multilineHeight == 0)
+        return {};
+
+    const auto height = "height:" + juce::String (multilineHeight) + "px;";
+
+    if (&target == static_cast<const juce::Component*> (this))
+        return height;
+
+    if (&target == component.get())
+        return "vertical-align:top;" + (showLabel ? juce::String ("height:100%;") : height);
+
+    return {};
+}
+
 juce::NamedValueSet TextInput::getDefaultProperties() const
 {
     return { { "Text", "Label" }, { "ID", "textId" }, { "Help", "" }, { "Required", false }, { "Multiline", false },
@@ -91,28 +107,24 @@ void TextInput::postInit()
 
     if ((bool) infoObject["Multiline"])
     {
-        const auto h = juce::jlimit (80, 16384, readInt (infoObject["Height"]));
-        getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, "height:" + juce::String (h) + "px;");
-        simple_css::refreshComponentStyle (this);   // the sheet cached before takes the height
-
         // The editor fills the row. Its height goes into the inline style, which the sheets'
-        // input rules (a fixed height for single-line inputs) do not outrank; without a label
-        // that style already holds the element's "Style", which the height follows. The
-        // element is set up again whenever a script changes it: a style that ends with the
-        // same height already is kept as it is, so that it does not grow with every update.
-        const juce::String heightStyle = "vertical-align:top;" + (showLabel ? juce::String ("height:100%;")
-                                                                           : "height:" + juce::String (h) + "px;");
-        auto editorStyle = simple_css::getInlineStyleText (&editor);
+        // input rules (a fixed height for single-line inputs) do not outrank; the component
+        // that takes the element's "Style" (the row with a label, the editor without) gets
+        // it after the style, so that a script's new style keeps it. The element is set up
+        // again whenever a script changes it: the styles are made afresh, never appended to.
+        multilineHeight = juce::jlimit (80, 16384, readInt (infoObject["Height"]));
+        auto* styleTarget = getStyleTarget();
 
-        if (! editorStyle.endsWith (heightStyle))
+        for (auto* c : { static_cast<juce::Component*> (this), static_cast<juce::Component*> (&editor) })
         {
-            if (editorStyle.isNotEmpty() && ! editorStyle.endsWithChar (';'))
-                editorStyle << ";";
-
-            editorStyle << heightStyle;
-            editor.getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, editorStyle);
-            simple_css::refreshComponentStyle (&editor);
+            if (c != styleTarget)
+            {
+                c->getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, getOwnInlineStyle (*c));
+                simple_css::refreshComponentStyle (c);   // the sheet cached before takes the height
+            }
         }
+
+        updateStyleSheetInfo (false);
     }
     else
     {

@@ -41,8 +41,14 @@ public:
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void timerCallback() override;
 
+    /** A multi-line input's height: on the row (with a label) and on the editor. */
+    juce::String getOwnInlineStyle (const juce::Component& component) const override;
+
 private:
     void writeValueFromText();
+
+    // The height of a multi-line input once it is set up (0 for a single-line one).
+    int multilineHeight = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextInput)
 };
