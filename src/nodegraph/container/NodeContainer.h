@@ -273,8 +273,8 @@ public:
     }
 
     /** Raised by the graph editor on the container it shows as its root while it builds and
-        lays out its boxes: the root's header then offers the parameter button even when the
-        container is locked.
+        lays out its boxes: the root's box then shows its children and its header offers the
+        parameter button even when the container is locked.
     */
     void setLayoutFlag (bool shouldBeRaised) noexcept       { layoutFlag = shouldBeRaised; }
     bool isLayoutFlagRaised() const noexcept                { return layoutFlag; }

@@ -183,12 +183,30 @@ juce::Rectangle<int> NodeBoxLayout::getGraphBounds (NodeBase& node, juce::Point<
     return { topLeft.x, topLeft.y, size.x, size.y };
 }
 
+namespace
+{
+    bool isSerialOrParallel (const NodeBase& node)
+    {
+        return dynamic_cast<const SerialNode*> (&node) != nullptr || dynamic_cast<const ParallelNode*> (&node) != nullptr;
+    }
+
+    /** True while "Locked" hides the container's children: not while the graph shows the
+        container as its root (its layout flag is raised then), so that a locked container
+        opened as root shows what it holds.
+    */
+    bool hidesItsChildren (const NodeBase& node)
+    {
+        if (! (bool) node.getValueTree().getProperty ("Locked"))
+            return false;
+
+        auto* container = dynamic_cast<const NodeContainer*> (&node);
+        return container == nullptr || ! container->isLayoutFlagRaised();
+    }
+} // namespace
+
 bool NodeBoxLayout::isLockedContainer (const NodeBase& node)
 {
-    if (! (bool) node.getValueTree().getProperty ("Locked"))
-        return false;
-
-    return dynamic_cast<const SerialNode*> (&node) != nullptr || dynamic_cast<const ParallelNode*> (&node) != nullptr;
+    return hidesItsChildren (node) && isSerialOrParallel (node);
 }
 
 juce::Rectangle<int> NodeBoxLayout::getLockedContainerExtraBounds (NodeBase& node)
@@ -206,10 +224,7 @@ juce::Rectangle<int> NodeBoxLayout::getLockedContainerExtraBounds (NodeBase& nod
 
 bool NodeBoxLayout::showsChildBoxes (const NodeBase& node)
 {
-    if ((bool) node.getValueTree().getProperty ("Locked"))
-        return false;
-
-    return dynamic_cast<const SerialNode*> (&node) != nullptr || dynamic_cast<const ParallelNode*> (&node) != nullptr;
+    return ! hidesItsChildren (node) && isSerialOrParallel (node);
 }
 
 bool NodeBoxLayout::isVerticalContainer (const NodeBase& node)

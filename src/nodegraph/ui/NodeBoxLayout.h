@@ -55,11 +55,14 @@ struct NodeBoxLayout
                                                     kobu::PooledUIUpdater* updater);
 
     /** True for the containers whose box holds their children: serial and parallel ones that
-        are not locked.
+        are not locked, or whose layout flag is raised (the graph's root while it builds its
+        boxes: a locked container opened as root shows its children).
     */
     static bool showsChildBoxes (const NodeBase& node);
 
-    /** True for a serial or parallel container whose "Locked" property is set. */
+    /** True for a serial or parallel container whose "Locked" property is set, unless its
+        layout flag is raised.
+    */
     static bool isLockedContainer (const NodeBase& node);
 
     /** The room of a locked container's editor in its box: 128 x 32, or 256 x 70 when a child

@@ -221,6 +221,55 @@ TEST (ContainerComponent, ALockedContainerIsShownAsAParameterBoxHoldingItsLocked
     }
 }
 
+TEST (ContainerComponent, ALockedContainerOpenedAsRootShowsItsChildren)
+{
+    GraphFixture f (R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="locked" FactoryPath="container.chain" Locked="1">
+        <Nodes>
+          <Node ID="g" FactoryPath="core.gain"/>
+          <Node ID="drag" FactoryPath="control.locked_mod"/>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)");
+
+    auto* locked = f.network.getNodeWithId ("locked");
+    auto lockedEditor = [&f]
+    {
+        auto* box = dynamic_cast<DefaultParameterNodeComponent*> (f.root().getChildComponent (0));
+        return box != nullptr ? dynamic_cast<LockedContainerExtraComponent*> (box->getExtraComponentOfBox()) : nullptr;
+    };
+
+    auto* editor = lockedEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->getGotoButton().triggerClick();
+    kobu::test::dispatchPendingMessages();
+
+    // Opened as the graph's root, the container holds the boxes of its children.
+    ASSERT_EQ (f.graph->getDisplayedRoot(), locked);
+    auto* shown = dynamic_cast<SerialNodeComponent*> (f.graph->getRootComponent());
+    ASSERT_NE (shown, nullptr) << "the container's own box, not its locked parameter box";
+
+    juce::StringArray shownIds;
+
+    for (auto* child : shown->getChildren())
+        if (auto* nc = dynamic_cast<NodeComponent*> (child); nc != nullptr && nc->getNode() != nullptr)
+            shownIds.add (nc->getNode()->getId());
+
+    EXPECT_EQ (shownIds, juce::StringArray ({ "g", "drag" }));
+    EXPECT_FALSE (dynamic_cast<NodeContainer*> (locked)->isLayoutFlagRaised());
+
+    // Back in the network's root it is the locked box again.
+    EXPECT_TRUE (f.graph->getRootUndoManager().undo());
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (f.graph->getDisplayedRoot(), f.network.getRootNode());
+    EXPECT_NE (lockedEditor(), nullptr);
+}
+
 TEST (ContainerComponent, DropIndicesAndMarkersFollowTheChildren)
 {
     GraphFixture f (threeNodeChain);

@@ -61,14 +61,16 @@ TEST (NodeBoxLayout, ALockedContainerIsAParameterBoxWithRoomForItsLockedEditor)
 {
     // Locked, a container is the box of its own parameters (none here: the grid of 276 x 44)
     // with its locked editor below them: 128 x 22, or 256 x 60 with the drag handle of a
-    // locked modulation source, each with 10 pixels more.
-    struct Case { bool locked, withModulationSource; juce::Rectangle<int> extra, box; };
+    // locked modulation source, each with 10 pixels more. While its layout flag is raised (the
+    // graph shows it as its root) it holds the boxes of its children, as an open one does.
+    struct Case { bool locked, withModulationSource, flagRaised; juce::Rectangle<int> extra, box; };
 
     const Case cases[] =
     {
-        { false, false, {}, {} },
-        { true, false, { 0, 0, 128, 32 }, { 5, 7, 276, 76 } },
-        { true, true, { 0, 0, 256, 70 }, { 5, 7, 276, 114 } },
+        { false, false, false, {}, {} },
+        { true, false, false, { 0, 0, 128, 32 }, { 5, 7, 276, 76 } },
+        { true, true, false, { 0, 0, 256, 70 }, { 5, 7, 276, 114 } },
+        { true, true, true, {}, {} },
     };
 
     for (const auto& c : cases)
@@ -84,14 +86,21 @@ TEST (NodeBoxLayout, ALockedContainerIsAParameterBoxWithRoomForItsLockedEditor)
         auto* node = net.network.getNodeWithId ("inner");
         ASSERT_NE (node, nullptr);
 
-        SCOPED_TRACE (juce::String (c.locked ? "locked" : "open") + (c.withModulationSource ? " with a modulation source" : ""));
-        EXPECT_EQ (NodeBoxLayout::getLockedContainerExtraBounds (*node), c.extra);
+        SCOPED_TRACE (juce::String (c.locked ? "locked" : "open") + (c.withModulationSource ? " with a modulation source" : "")
+                      + (c.flagRaised ? ", shown as root" : ""));
 
-        if (c.locked)
+        auto* container = dynamic_cast<NodeContainer*> (node);
+        container->setLayoutFlag (c.flagRaised);
+        EXPECT_EQ (NodeBoxLayout::getLockedContainerExtraBounds (*node), c.extra);
+        EXPECT_EQ (NodeBoxLayout::showsChildBoxes (*node), c.extra.isEmpty());
+
+        if (! c.extra.isEmpty())
             EXPECT_EQ (NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, nullptr), c.box);
         else
             EXPECT_EQ (NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, nullptr),
-                       NodeBoxLayout::getContainerBounds (*dynamic_cast<NodeContainer*> (node), true, { 5, 7 }, nullptr));
+                       NodeBoxLayout::getContainerBounds (*container, true, { 5, 7 }, nullptr));
+
+        container->setLayoutFlag (false);
     }
 }
 
