@@ -1,7 +1,7 @@
 // The include statement: embedded scripts read into the script, their declarations known to
-// the whole script, their parse errors located in them and kept on their records, and includes
-// that would never end (a file including itself, directly or through others, or too deep a
-// chain) refused with an error at the include.
+// the whole script, their parse errors located in them and kept on their records, a file that
+// includes itself (directly or through others) read once, and too deep a chain of includes
+// refused with an error at the include.
 
 #include "ScriptTestHelpers.h"
 
@@ -80,24 +80,24 @@ TEST_F (ScriptIncludeTest, AParseErrorIsLocatedInTheIncludedFileAndKeptOnItsReco
     EXPECT_TRUE (records()[0]->error.getErrorMessage().contains (e.message)) << records()[0]->error.getErrorMessage();
 }
 
-TEST_F (ScriptIncludeTest, IncludesThatWouldNeverEndAreRefusedAtTheInclude)
+TEST_F (ScriptIncludeTest, AFileThatIncludesItselfIsReadOnceAndTheIncludeThatMeetsItAgainReadsNothing)
 {
     struct Case
     {
         const char* name;
         std::vector<std::pair<const char*, const char*>> files;
         const char* main;
-        const char* file;
-        const char* message;
+        int numRecords;
     };
 
     const Case cases[] = {
-        { "self", { { "self.js", "var a = 1;\ninclude(\"self.js\");" } },
-          "include(\"self.js\");", "self.js", "The included file self.js includes itself" },
-        { "pair", { { "a.js", "include(\"b.js\");" }, { "b.js", "var b = 1;\ninclude(\"a.js\");" } },
-          "include(\"a.js\");", "b.js", "The included file a.js includes itself" },
-        { "quoted", { { "q.js", "include(\"'q'.js\");" } },
-          "include(\"q.js\");", "q.js", "The included file q.js includes itself" },
+        { "self",   { { "self.js", "count = count + 1;\ninclude(\"self.js\");\nvar selfEnd = 1;" } },
+          "include(\"self.js\");", 1 },
+        { "pair",   { { "a.js", "include(\"b.js\");\nvar aEnd = 1;" },
+                      { "b.js", "count = count + 1;\ninclude(\"a.js\");\nvar bEnd = 1;" } },
+          "include(\"a.js\");", 2 },
+        { "quoted", { { "q.js", "count = count + 1;\ninclude(\"'q'.js\");\nvar qEnd = 1;" } },
+          "include(\"q.js\");", 1 },
     };
 
     for (const auto& c : cases)
@@ -117,19 +117,29 @@ TEST_F (ScriptIncludeTest, IncludesThatWouldNeverEndAreRefusedAtTheInclude)
         }
 
         source.setExternalScriptData (tree);
-        other.getRootObject()->getSpecialData().setEmbeddedScriptSource (&source);
+        auto* otherRoot = other.getRootObject();
+        otherRoot->getSpecialData().setEmbeddedScriptSource (&source);
 
         try
         {
-            other.getRootObject()->runScriptText (c.main);
-            ADD_FAILURE() << "no error";
+            otherRoot->runScriptText (juce::String ("var count = 0;\n") + c.main + "\nvar mainEnd = 1;");
         }
         catch (const RootObject::Error& e)
         {
-            EXPECT_EQ (e.message, c.message);
-            EXPECT_EQ (e.file, c.file);
-            EXPECT_GT (e.line, 0);
+            ADD_FAILURE() << e.message;
+            continue;
         }
+
+        EXPECT_EQ ((int) otherRoot->getProperty ("count"), 1) << "every file is read once";
+        EXPECT_EQ ((int) otherRoot->getProperty ("mainEnd"), 1);
+
+        for (const auto& [name, content] : c.files)
+        {
+            const auto endName = juce::String (name).upToFirstOccurrenceOf (".", false, false) + "End";
+            EXPECT_EQ ((int) otherRoot->getProperty (juce::Identifier (endName)), 1) << endName << ": the file is read to its end";
+        }
+
+        EXPECT_EQ (otherRoot->getSpecialData().includedFiles.size(), c.numRecords);
     }
 }
 

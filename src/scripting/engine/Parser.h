@@ -228,10 +228,11 @@ private:
     void preparseRegister (Parser& reader, JavascriptNamespace& ns);
     void preparseInclude (Parser& reader);
 
-    /** Checks that an include of the resolved reference may start here: it is not being read
-        already and the includes are not nested too deep.
+    /** Checks that one more include may start here: the includes being read are not nested
+        too deep already. (A file that is being read and is included again is no error: the
+        include that meets it reads nothing, as for any file included before.)
     */
-    void checkIncludeEntry (const juce::String& resolvedReference) const;
+    void checkIncludeDepth() const;
     Statement::Ptr expectEndOfStatement (Statement::Ptr);
 
     const char* readPosition = nullptr;

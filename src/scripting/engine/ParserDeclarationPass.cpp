@@ -223,8 +223,10 @@ void Parser::preparseInclude (Parser& reader)
     const auto reference = reader.getCurrentValue().toString();
     const auto resolved = resolveIncludeReference (reference);
 
-    reader.checkIncludeEntry (resolved);
+    reader.checkIncludeDepth();
 
+    // A file read by the pass once is not read again: neither a second include of it nor one
+    // from inside itself (which would never end) registers its names twice.
     if (preparsedIncludes.contains (resolved))
         return;
 

@@ -57,13 +57,10 @@ juce::String Parser::fetchIncludedFile (const juce::String& reference, juce::Str
 }
 
 //==============================================================================
-void Parser::checkIncludeEntry (const juce::String& resolvedReference) const
+void Parser::checkIncludeDepth() const
 {
     if (rootNamespace == nullptr)
         return;
-
-    if (rootNamespace->includeStack.contains (resolvedReference))
-        location.raiseError ("The included file " + resolvedReference + " includes itself");
 
     if (rootNamespace->includeStack.size() >= KobuSpecialData::maxIncludeDepth)
         location.raiseError ("Includes nested deeper than " + juce::String (KobuSpecialData::maxIncludeDepth) + " levels");
@@ -82,8 +79,10 @@ RootObject::Statement::Ptr Parser::readInclude()
     const auto reference = currentValue.toString();
     const auto resolved = resolveIncludeReference (reference);
 
-    // A file that is being read must not be read again from inside itself: it would never end.
-    checkIncludeEntry (resolved);
+    // A file that includes itself, directly or through others, ends: its record is made before
+    // it is read, so the include that meets it again finds it included already and reads
+    // nothing. Only the depth of the includes is bounded here.
+    checkIncludeDepth();
 
     juce::String resolvedReference;
     auto content = fetchIncludedFile (reference, resolvedReference, false);
