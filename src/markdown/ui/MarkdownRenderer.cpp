@@ -274,6 +274,19 @@ MarkdownLink MarkdownRenderer::getLinkForPosition (juce::Point<float> position, 
     return getHyperLink (position, area).url;
 }
 
+MarkdownLink MarkdownRenderer::getLinkForMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area)
+{
+    return getLinkForPosition (e.position, area);
+}
+
+void MarkdownRenderer::navigateFromMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area, const juce::File& root)
+{
+    const auto link = getLinkForMouseEvent (e, area);
+
+    if (link.getType() != MarkdownLink::Invalid)
+        gotoLink (link.withRoot (root));
+}
+
 int MarkdownRenderer::getLineNumberForY (float y) const
 {
     float sum = 0.0f;

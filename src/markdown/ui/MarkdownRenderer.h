@@ -89,6 +89,12 @@ public:
     */
     HyperLink getHyperLink (juce::Point<float> position, juce::Rectangle<float> area);
     MarkdownLink getLinkForPosition (juce::Point<float> position, juce::Rectangle<float> area);
+    MarkdownLink getLinkForMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area);
+
+    /** Follows the link under the mouse, made again against the root folder (one step of the
+        history); nothing happens where there is no link.
+    */
+    void navigateFromMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area, const juce::File& root);
 
     float getYForLineNumber (int line) const;
     int getLineNumberForY (float y) const;

@@ -125,6 +125,45 @@ TEST (MarkdownRenderer, LinkUnderThePosition)
     EXPECT_FALSE (r.getLinkForPosition ({ 590.0f, centre.y }, area).isValid());
 }
 
+TEST (MarkdownRenderer, AClickFollowsTheLinkUnderItAgainstTheRootFolder)
+{
+    MarkdownRenderer r ({});
+    r.setText ("[Target page](/docs/target)\n");
+    const juce::Rectangle<float> area (0.0f, 0.0f, 600.0f, 400.0f);
+    r.getHeightForWidth (600.0f);
+
+    auto* text = dynamic_cast<MarkdownParser::TextBlock*> (r.getElement (0));
+    ASSERT_TRUE (text != nullptr && text->hyperLinks.size() == 1);
+
+    juce::Component surface;
+    surface.setSize (600, 400);
+
+    const auto click = [&surface] (juce::Point<float> p)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &surface, &surface, now, p, now, 1, false);
+    };
+
+    const auto root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("docs-root");
+
+    // Beside the link nothing is followed: no step of the history.
+    r.navigateFromMouseEvent (click ({ 590.0f, text->hyperLinks[0].area.getCentreY() }), area, root);
+    EXPECT_FALSE (r.getUndoManager().canUndo());
+
+    const auto onLink = click (text->hyperLinks[0].area.getCentre());
+    EXPECT_EQ (r.getLinkForMouseEvent (onLink, area).toString (MarkdownLink::UrlWithAnchor), "/docs/target");
+
+    r.navigateFromMouseEvent (onLink, area, root);
+    EXPECT_EQ (r.getLastLink().toString (MarkdownLink::UrlWithAnchor), "/docs/target");
+    EXPECT_EQ (r.getLastLink().getRoot(), root);
+    EXPECT_TRUE (r.getUndoManager().canUndo());
+    EXPECT_EQ (r.getUndoManager().getUndoDescription(), "New Link");
+}
+
 TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
 {
     // The link is drawn in pure red over white text (a headline's text is all link): wherever
