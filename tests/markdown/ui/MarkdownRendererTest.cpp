@@ -109,7 +109,7 @@ TEST (MarkdownRenderer, HeightsAreCachedPerWidthAndStackMargins)
     EXPECT_FLOAT_EQ (r.getHeightForWidth (0.0f), 64.0f);
 }
 
-TEST (MarkdownRenderer, LinkUnderThePosition)
+TEST (MarkdownRenderer, LinkUnderThePositionAndAClickOnIt)
 {
     MarkdownRenderer r ({});
     r.setText ("[Target page](/docs/target)\n");
@@ -123,18 +123,9 @@ TEST (MarkdownRenderer, LinkUnderThePosition)
 
     EXPECT_EQ (r.getLinkForPosition (centre, area).toString (MarkdownLink::UrlWithAnchor), "/docs/target");
     EXPECT_FALSE (r.getLinkForPosition ({ 590.0f, centre.y }, area).isValid());
-}
 
-TEST (MarkdownRenderer, AClickFollowsTheLinkUnderItAgainstTheRootFolder)
-{
-    MarkdownRenderer r ({});
-    r.setText ("[Target page](/docs/target)\n");
-    const juce::Rectangle<float> area (0.0f, 0.0f, 600.0f, 400.0f);
-    r.getHeightForWidth (600.0f);
-
-    auto* text = dynamic_cast<MarkdownParser::TextBlock*> (r.getElement (0));
-    ASSERT_TRUE (text != nullptr && text->hyperLinks.size() == 1);
-
+    // A click follows the link made again against the root folder, as one step of the
+    // history; a click beside it follows nothing.
     juce::Component surface;
     surface.setSize (600, 400);
 
@@ -150,17 +141,13 @@ TEST (MarkdownRenderer, AClickFollowsTheLinkUnderItAgainstTheRootFolder)
 
     const auto root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("docs-root");
 
-    // Beside the link nothing is followed: no step of the history.
-    r.navigateFromMouseEvent (click ({ 590.0f, text->hyperLinks[0].area.getCentreY() }), area, root);
+    r.navigateFromMouseEvent (click ({ 590.0f, centre.y }), area, root);
     EXPECT_FALSE (r.getUndoManager().canUndo());
+    EXPECT_EQ (r.getLinkForMouseEvent (click (centre), area).toString (MarkdownLink::UrlWithAnchor), "/docs/target");
 
-    const auto onLink = click (text->hyperLinks[0].area.getCentre());
-    EXPECT_EQ (r.getLinkForMouseEvent (onLink, area).toString (MarkdownLink::UrlWithAnchor), "/docs/target");
-
-    r.navigateFromMouseEvent (onLink, area, root);
+    r.navigateFromMouseEvent (click (centre), area, root);
     EXPECT_EQ (r.getLastLink().toString (MarkdownLink::UrlWithAnchor), "/docs/target");
     EXPECT_EQ (r.getLastLink().getRoot(), root);
-    EXPECT_TRUE (r.getUndoManager().canUndo());
     EXPECT_EQ (r.getUndoManager().getUndoDescription(), "New Link");
 }
 
