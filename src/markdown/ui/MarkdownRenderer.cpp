@@ -34,8 +34,10 @@ bool MarkdownRenderer::NavigationAction::undo()
 }
 
 //==============================================================================
-MarkdownRenderer::MarkdownRenderer (const juce::String& text, const MarkdownLayout::StringWidthFunction& f)
-    : MarkdownParser (text, f)
+MarkdownRenderer::MarkdownRenderer (const juce::String& text, const MarkdownLayout::StringWidthFunction& f,
+                                    LayoutCache* cacheToCarry)
+    : MarkdownParser (text, f),
+      layoutCache (cacheToCarry)
 {
 }
 

@@ -342,6 +342,21 @@ TEST (MarkdownRenderer, WhereLinkAreasOverlapTheSmallerOneIsHit)
     EXPECT_EQ (r.getLinkForPosition (outerText.getCentre(), area).toString (MarkdownLink::UrlWithAnchor), "/docs/outer");
 }
 
+TEST (MarkdownRenderer, CarriesItsOwnersLayoutCacheWeakly)
+{
+    auto cache = std::make_unique<MarkdownRenderer::LayoutCache>();
+    MarkdownRenderer r ("# Title\n", {}, cache.get());
+    EXPECT_EQ (r.getLayoutCache(), cache.get());
+
+    // A cache that goes first leaves nothing behind to reach.
+    cache.reset();
+    EXPECT_EQ (r.getLayoutCache(), nullptr);
+    r.parse();
+    EXPECT_GT (r.getHeightForWidth (300.0f), 0.0f);
+
+    EXPECT_EQ (MarkdownRenderer ({}).getLayoutCache(), nullptr);
+}
+
 TEST (MarkdownRenderer, BackReturnsToThePreviousPage)
 {
     struct Pages : public MarkdownParser::LinkResolver
