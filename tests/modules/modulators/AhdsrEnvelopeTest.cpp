@@ -303,7 +303,7 @@ TEST_F (AhdsrEnvelopeTest, DisplayValuesAreTheValuesAsSet)
     EXPECT_EQ (envelope->getDisplayBuffer()->getPendingEvent(), ComplexDataUIUpdaterBase::EventType::ContentChange);
 }
 
-TEST_F (AhdsrEnvelopeTest, TheEngineAnswersToTheNamesOfBothItsUsers)
+TEST_F (AhdsrEnvelopeTest, TheEngineAnswersToTheNamesOfEachOfItsUsers)
 {
     using Engine = vantra::envelope::pimpl::ahdsr_base;
 
