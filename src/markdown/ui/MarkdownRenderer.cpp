@@ -34,8 +34,10 @@ bool MarkdownRenderer::NavigationAction::undo()
 }
 
 //==============================================================================
-MarkdownRenderer::MarkdownRenderer (const juce::String& text, const MarkdownLayout::StringWidthFunction& f)
-    : MarkdownParser (text, f)
+MarkdownRenderer::MarkdownRenderer (const juce::String& text, const MarkdownLayout::StringWidthFunction& f,
+                                    LayoutCache* cacheToCarry)
+    : MarkdownParser (text, f),
+      layoutCache (cacheToCarry)
 {
 }
 
@@ -272,6 +274,19 @@ MarkdownParser::HyperLink MarkdownRenderer::getHyperLink (juce::Point<float> pos
 MarkdownLink MarkdownRenderer::getLinkForPosition (juce::Point<float> position, juce::Rectangle<float> area)
 {
     return getHyperLink (position, area).url;
+}
+
+MarkdownLink MarkdownRenderer::getLinkForMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area)
+{
+    return getLinkForPosition (e.position, area);
+}
+
+void MarkdownRenderer::navigateFromMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area, const juce::File& root)
+{
+    const auto link = getLinkForMouseEvent (e, area);
+
+    if (link.getType() != MarkdownLink::Invalid)
+        gotoLink (link.withRoot (root));
 }
 
 int MarkdownRenderer::getLineNumberForY (float y) const

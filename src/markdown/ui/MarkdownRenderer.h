@@ -38,6 +38,18 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
+    /** Layout data that the owner of a renderer keeps beside it (the preview does); the
+        renderer only carries it, by a weak reference, and never reads it.
+    */
+    class LayoutCache
+    {
+    public:
+        virtual ~LayoutCache()                              { masterReference.clear(); }
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (LayoutCache)
+    };
+
     /** One followed link of the history. */
     struct NavigationAction : public juce::UndoableAction
     {
@@ -51,7 +63,8 @@ public:
         juce::WeakReference<MarkdownRenderer> renderer;
     };
 
-    explicit MarkdownRenderer (const juce::String& text, const MarkdownLayout::StringWidthFunction& f = {});
+    explicit MarkdownRenderer (const juce::String& text, const MarkdownLayout::StringWidthFunction& f = {},
+                               LayoutCache* cacheToCarry = nullptr);
     ~MarkdownRenderer() override;
 
     void parse() override;
@@ -89,6 +102,12 @@ public:
     */
     HyperLink getHyperLink (juce::Point<float> position, juce::Rectangle<float> area);
     MarkdownLink getLinkForPosition (juce::Point<float> position, juce::Rectangle<float> area);
+    MarkdownLink getLinkForMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area);
+
+    /** Follows the link under the mouse, made again against the root folder (one step of the
+        history); nothing happens where there is no link.
+    */
+    void navigateFromMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area, const juce::File& root);
 
     float getYForLineNumber (int line) const;
     int getLineNumberForY (float y) const;
@@ -97,6 +116,9 @@ public:
 
     juce::UndoManager& getUndoManager() noexcept        { return undoManager; }
 
+    /** The layout cache given to the constructor; null without one, or once it is gone. */
+    LayoutCache* getLayoutCache() const noexcept        { return layoutCache.get(); }
+
     bool ignoreScrollRequests = false;
     float currentScrollY = 0.0f;
 
@@ -104,6 +126,7 @@ private:
     float heightOf (Element& e, float width, bool force);
 
     juce::UndoManager undoManager;
+    juce::WeakReference<LayoutCache> layoutCache;
     juce::WeakReference<juce::Component> targetComponent;
     juce::Array<juce::WeakReference<Listener>> listeners;
     bool firstDraw = true;

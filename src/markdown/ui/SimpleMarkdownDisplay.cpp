@@ -90,7 +90,7 @@ void SimpleMarkdownDisplay::InternalComp::paint (juce::Graphics& g)
 
 void SimpleMarkdownDisplay::InternalComp::mouseMove (const juce::MouseEvent& e)
 {
-    const auto link = display.renderer.getLinkForPosition (e.position, getLocalBounds().toFloat());
+    const auto link = display.renderer.getLinkForMouseEvent (e, getLocalBounds().toFloat());
     setMouseCursor (link.isValid() ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
@@ -99,10 +99,7 @@ void SimpleMarkdownDisplay::InternalComp::mouseDown (const juce::MouseEvent& e)
     if (! e.mods.isLeftButtonDown())
         return;
 
-    const auto link = display.renderer.getLinkForPosition (e.position, getLocalBounds().toFloat());
-
-    if (link.isValid())
-        display.renderer.gotoLink (link.withRoot ({}));
+    display.renderer.navigateFromMouseEvent (e, getLocalBounds().toFloat(), {});
 }
 
 } // namespace kobu

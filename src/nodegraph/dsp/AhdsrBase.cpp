@@ -150,15 +150,15 @@ void ahdsr_base::state_base::setScaledLevelAndTime (float ms) noexcept
     }
 
     decayTime = sanitise (d == 1.0f ? settings->decayTime : d * ms);
-    setDecayRate (d == 1.0f ? ms : decayTime);
+    makeDecayRate (d == 1.0f ? ms : decayTime);
 }
 
 void ahdsr_base::state_base::updateDecay() noexcept
 {
-    setDecayRate (decayTime);
+    makeDecayRate (decayTime);
 }
 
-void ahdsr_base::state_base::setDecayRate (float timeMs) noexcept
+void ahdsr_base::state_base::makeDecayRate (float timeMs) noexcept
 {
     const float c = settings->getExponentialCoefficient (timeMs);
     decayCoefficient = c;

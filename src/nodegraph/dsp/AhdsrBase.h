@@ -103,11 +103,16 @@ public:
         /** One step of the stage machine; returns the new level. */
         float advance() noexcept;
 
-        /** The same operations under the names the envelope modulator's side uses. */
+        /** The same operations under the names the envelope modulator's side and the
+            envelope nodes use.
+        */
         void refreshAttackTime (float attackTimeMs) noexcept    { setScaledStageTime (attackTimeMs); }
         void refreshDecayTime (float decayTimeMs) noexcept      { setScaledLevelAndTime (decayTimeMs); }
         void refreshReleaseTime (float releaseTimeMs) noexcept  { setExponentialStageTime (releaseTimeMs); }
         float tick() noexcept                                   { return advance(); }
+        void setAttackRate (float attackTimeMs) noexcept        { setScaledStageTime (attackTimeMs); }
+        void setDecayRate (float decayTimeMs) noexcept          { setScaledLevelAndTime (decayTimeMs); }
+        void setReleaseRate (float releaseTimeMs) noexcept      { setExponentialStageTime (releaseTimeMs); }
 
         /** The voice's sustain level: the shared level times the sustain factor. */
         float getSustainLevel() const noexcept;
@@ -137,7 +142,7 @@ public:
         void runAttack() noexcept;
         void runHoldTest() noexcept;
         void runDecay() noexcept;
-        void setDecayRate (float timeMs) noexcept;
+        void makeDecayRate (float timeMs) noexcept;
     };
 
     /** The coefficient of an exponential approach over timeMs with this engine's ratio. */

@@ -60,7 +60,7 @@ std::shared_ptr<CSSImageLoader::Load> CSSImageLoader::start (Reader reader, std:
 
     auto body = [load, s = signal]
     {
-        juce::Thread::setCurrentThreadName ("CSS image load");
+        juce::Thread::setCurrentThreadName (threadName);
         auto picture = load->reader (load->abandoned);
 
         if (! load->abandoned)

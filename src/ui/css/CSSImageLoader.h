@@ -65,6 +65,9 @@ public:
     /** How many loads are running (abandoned ones included). */
     int getNumRunningLoads() const;
 
+    /** The name every load's thread runs under. */
+    static constexpr const char* threadName = "Load image";
+
     /** The longest the loader waits, when JUCE shuts down, for abandoned loads to end (as long
         as one load may take). A thread still running after it is left to the process.
     */

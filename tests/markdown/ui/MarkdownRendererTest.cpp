@@ -109,7 +109,7 @@ TEST (MarkdownRenderer, HeightsAreCachedPerWidthAndStackMargins)
     EXPECT_FLOAT_EQ (r.getHeightForWidth (0.0f), 64.0f);
 }
 
-TEST (MarkdownRenderer, LinkUnderThePosition)
+TEST (MarkdownRenderer, LinkUnderThePositionAndAClickOnIt)
 {
     MarkdownRenderer r ({});
     r.setText ("[Target page](/docs/target)\n");
@@ -123,6 +123,32 @@ TEST (MarkdownRenderer, LinkUnderThePosition)
 
     EXPECT_EQ (r.getLinkForPosition (centre, area).toString (MarkdownLink::UrlWithAnchor), "/docs/target");
     EXPECT_FALSE (r.getLinkForPosition ({ 590.0f, centre.y }, area).isValid());
+
+    // A click follows the link made again against the root folder, as one step of the
+    // history; a click beside it follows nothing.
+    juce::Component surface;
+    surface.setSize (600, 400);
+
+    const auto click = [&surface] (juce::Point<float> p)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &surface, &surface, now, p, now, 1, false);
+    };
+
+    const auto root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("docs-root");
+
+    r.navigateFromMouseEvent (click ({ 590.0f, centre.y }), area, root);
+    EXPECT_FALSE (r.getUndoManager().canUndo());
+    EXPECT_EQ (r.getLinkForMouseEvent (click (centre), area).toString (MarkdownLink::UrlWithAnchor), "/docs/target");
+
+    r.navigateFromMouseEvent (click (centre), area, root);
+    EXPECT_EQ (r.getLastLink().toString (MarkdownLink::UrlWithAnchor), "/docs/target");
+    EXPECT_EQ (r.getLastLink().getRoot(), root);
+    EXPECT_EQ (r.getUndoManager().getUndoDescription(), "New Link");
 }
 
 TEST (MarkdownRenderer, EveryPixelOfALinksInkFollowsAClick)
@@ -314,6 +340,21 @@ TEST (MarkdownRenderer, WhereLinkAreasOverlapTheSmallerOneIsHit)
 
     EXPECT_EQ (r.getLinkForPosition (inner.getCentre(), area).toString (MarkdownLink::UrlWithAnchor), "/docs/inner");
     EXPECT_EQ (r.getLinkForPosition (outerText.getCentre(), area).toString (MarkdownLink::UrlWithAnchor), "/docs/outer");
+}
+
+TEST (MarkdownRenderer, CarriesItsOwnersLayoutCacheWeakly)
+{
+    auto cache = std::make_unique<MarkdownRenderer::LayoutCache>();
+    MarkdownRenderer r ("# Title\n", {}, cache.get());
+    EXPECT_EQ (r.getLayoutCache(), cache.get());
+
+    // A cache that goes first leaves nothing behind to reach.
+    cache.reset();
+    EXPECT_EQ (r.getLayoutCache(), nullptr);
+    r.parse();
+    EXPECT_GT (r.getHeightForWidth (300.0f), 0.0f);
+
+    EXPECT_EQ (MarkdownRenderer ({}).getLayoutCache(), nullptr);
 }
 
 TEST (MarkdownRenderer, BackReturnsToThePreviousPage)

@@ -303,7 +303,7 @@ TEST_F (AhdsrEnvelopeTest, DisplayValuesAreTheValuesAsSet)
     EXPECT_EQ (envelope->getDisplayBuffer()->getPendingEvent(), ComplexDataUIUpdaterBase::EventType::ContentChange);
 }
 
-TEST_F (AhdsrEnvelopeTest, TheEngineAnswersToTheNamesOfBothItsUsers)
+TEST_F (AhdsrEnvelopeTest, TheEngineAnswersToTheNamesOfEachOfItsUsers)
 {
     using Engine = vantra::envelope::pimpl::ahdsr_base;
 
@@ -312,9 +312,9 @@ TEST_F (AhdsrEnvelopeTest, TheEngineAnswersToTheNamesOfBothItsUsers)
     engine.setDecayCurve (0.5f);
     EXPECT_FLOAT_EQ (engine.targetRatio, 0.5e-4f);
 
-    Engine::state_base a (&engine), b (&engine);
+    Engine::state_base a (&engine), b (&engine), c (&engine);
 
-    for (auto* s : { &a, &b })
+    for (auto* s : { &a, &b, &c })
     {
         s->attackTimeFactor = 0.5f;
         s->decayTimeFactor = 0.5f;
@@ -329,16 +329,28 @@ TEST_F (AhdsrEnvelopeTest, TheEngineAnswersToTheNamesOfBothItsUsers)
     b.setScaledStageTime (100.0f);
     b.setScaledLevelAndTime (200.0f);
     b.setExponentialStageTime (400.0f);
+    c.setAttackRate (100.0f);
+    c.setDecayRate (200.0f);
+    c.setReleaseRate (400.0f);
 
     EXPECT_EQ (a.attackCoefficient, b.attackCoefficient);
     EXPECT_EQ (a.decayOffset, b.decayOffset);
     EXPECT_EQ (a.releaseTime, 100.0f);
     EXPECT_EQ (a.releaseCoefficient, b.releaseCoefficient);
 
+    EXPECT_EQ (c.attackCoefficient, b.attackCoefficient);
+    EXPECT_EQ (c.decayOffset, b.decayOffset);
+    EXPECT_EQ (c.releaseCoefficient, b.releaseCoefficient);
+
     for (int i = 0; i < 400; ++i)
-        ASSERT_EQ (a.tick(), b.advance()) << i;
+    {
+        const auto expected = b.advance();
+        ASSERT_EQ (a.tick(), expected) << i;
+        ASSERT_EQ (c.tick(), expected) << i;
+    }
 
     EXPECT_EQ (a.stage, b.stage);
+    EXPECT_EQ (c.stage, b.stage);
 }
 
 } // namespace kobu::test

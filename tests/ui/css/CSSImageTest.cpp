@@ -7,10 +7,12 @@
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 #include "ui/css/CSSImage.h"
+#include "ui/css/CSSImageLoader.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Renderer.h"
 
 #include <filesystem>
+#include <pthread.h>
 
 namespace kobu::simple_css::test
 {
@@ -169,6 +171,26 @@ TEST (CssImage, DeletingALoadingComponentDoesNotWait)
     other.setImage (server->getURL ("/b.png"));
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the other picture", [&] { return ! other.isLoading(); }));
     EXPECT_TRUE (other.getImage().isValid());
+}
+
+TEST (CssImage, ALoadRunsOnAThreadNamedLoadImage)
+{
+    // The name the thread shows in a debugger or a profiler, read by the load itself.
+    auto name = std::make_shared<std::string>();
+    bool delivered = false;
+
+    auto load = CSSImageLoader::getInstance()->start ([name] (const std::atomic<bool>&)
+    {
+        char buffer[32] = {};
+        pthread_getname_np (pthread_self(), buffer, sizeof (buffer));
+        *name = buffer;
+        return juce::Image();
+    },
+    [&delivered] (const juce::Image&) { delivered = true; });
+
+    ASSERT_NE (load, nullptr);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the load to end", [&] { return delivered; }));
+    EXPECT_EQ (*name, "Load image");
 }
 
 } // namespace kobu::simple_css::test

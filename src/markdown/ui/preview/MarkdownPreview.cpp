@@ -9,7 +9,7 @@ namespace kobu
 
 MarkdownPreview::MarkdownPreview (MarkdownDatabaseHolder& holderToUse)
     : MarkdownContentProcessor (holderToUse),
-      renderer ({}),
+      renderer ({}, {}, &layoutCache),
       toc (*this),
       viewport (*this),
       internalComponent (*this),

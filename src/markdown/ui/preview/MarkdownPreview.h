@@ -109,6 +109,7 @@ public:
 
     juce::LookAndFeel_V3 laf;
     bool editingEnabled = false;
+    MarkdownRenderer::LayoutCache layoutCache;
     MarkdownRenderer renderer;
     MarkdownDatabaseTreeview toc;
     CustomViewport viewport;

@@ -284,12 +284,7 @@ void PreviewContentComponent::mouseUp (const juce::MouseEvent& e)
     selectionArea = {};
 
     if (e.mods.isLeftButtonDown())
-    {
-        const auto link = renderer->getLinkForPosition (e.position, getLocalBounds().toFloat());
-
-        if (link.getType() != MarkdownLink::Invalid)
-            renderer->gotoLink (link.withRoot (preview->rootDirectory));
-    }
+        renderer->navigateFromMouseEvent (e, getLocalBounds().toFloat(), preview->rootDirectory);
 
     repaint();
 }

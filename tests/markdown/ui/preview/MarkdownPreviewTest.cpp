@@ -70,6 +70,7 @@ TEST_F (PreviewFixture, LayoutOfBarTreeAndColumn)
     EXPECT_EQ (preview->topbar.getBounds(), juce::Rectangle<int> (0, 0, 1400, 46));
     EXPECT_EQ (preview->toc.getWidth(), 300);
     EXPECT_EQ (preview->internalComponent.getWidth(), 800) << "the column never exceeds 800 px";
+    EXPECT_EQ (preview->renderer.getLayoutCache(), &preview->layoutCache) << "the renderer carries the preview's cache";
 
     preview->toc.fixedWidth = 120;
     preview->resized();
