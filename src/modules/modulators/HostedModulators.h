@@ -107,6 +107,12 @@ private:
     values) until a good compile or another callback run clears the module's last result. A
     network that holds errors or is being changed on another thread gives a span of zeros.
 
+    The chain lends every time-variant modulator the same memory for its values, so the module
+    keeps its signal of its own (zeros at first, made by the preparation): "processBlock" sees
+    the values that the module gave the span before, and a span that neither the script nor a
+    network writes (no "processBlock", a failed one, a compile under way) repeats them, never
+    the values that another modulator of the chain left in the lent memory.
+
     The module's attributes are the parameters of its network when it has one, else its
     interface controls.
 */
@@ -174,9 +180,16 @@ public:
     vantra::DspNetwork* getAttributeNetwork() const;
 
 private:
+    /** The network's or the script's values for the span, which holds the module's signal. */
+    void calculateSpan (float* span, int numValues) KOBU_NONBLOCKING;
+
     ScriptModulatorObjects scriptObjects;
     juce::VariantBuffer::Ptr buffer;
     juce::var bufferValue;
+
+    /** The module's own signal, by control-rate index; grown (never shrunk) by prepareToPlay(). */
+    juce::HeapBlock<float> signal;
+    int signalSize = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptTimeVariantModulator)
     JUCE_DECLARE_NON_COPYABLE (JavascriptTimeVariantModulator)

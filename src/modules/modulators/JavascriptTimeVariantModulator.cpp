@@ -129,6 +129,14 @@ void JavascriptTimeVariantModulator::prepareToPlay (double sampleRate, int sampl
 {
     TimeVariantModulator::prepareToPlay (sampleRate, samplesPerBlock);
 
+    // One value per sample of the block is more than the control rate needs; a preparation
+    // with the same or a smaller block (a compile prepares again) keeps the signal as it is.
+    if (samplesPerBlock > signalSize)
+    {
+        signal.calloc ((size_t) samplesPerBlock);
+        signalSize = samplesPerBlock;
+    }
+
     if (auto* n = getActiveNetwork())
     {
         ScriptModulatorObjects::prepareAtControlRate (*n, getControlRate(), samplesPerBlock);
@@ -151,6 +159,21 @@ void JavascriptTimeVariantModulator::calculateBlock (int startIndex, int numValu
 
     auto* span = values + startIndex;
 
+    // The lent memory holds what another modulator of the chain wrote: the span starts as the
+    // module's own signal, and whatever the span ends as becomes the signal.
+    auto* own = startIndex >= 0 && startIndex + numValues <= signalSize ? signal.get() + startIndex : nullptr;
+
+    if (own != nullptr)
+        juce::FloatVectorOperations::copy (span, own, numValues);
+
+    calculateSpan (span, numValues);
+
+    if (own != nullptr)
+        juce::FloatVectorOperations::copy (own, span, numValues);
+}
+
+void JavascriptTimeVariantModulator::calculateSpan (float* span, int numValues)
+{
     // Another thread makes, switches or prepares a network: the span is 0.
     ReadWriteSpinLock::ScopedReadUnlessWritingLock networkRead (getNetworkLock());
 

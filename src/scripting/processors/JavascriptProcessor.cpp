@@ -351,10 +351,7 @@ juce::String JavascriptProcessor::mergeCallbacksToScript (const juce::String& se
         for (auto& f : textProcessors)
             f (callbacks[i]->getCallbackName(), text);
 
-        if (i > 0)
-            merged << separator;
-
-        merged << text;
+        merged << text << separator;
     }
 
     return merged;

@@ -254,7 +254,7 @@ public:
     */
     void rebuildInterfaceFromDescription();
 
-    /** Every callback's current text (after the text processors), joined by the separator. */
+    /** Every callback's current text (after the text processors), each followed by the separator. */
     juce::String mergeCallbacksToScript (const juce::String& separator = {}) const;
 
     /** Splits a merged script at the callback heads, from the last callback backwards, into

@@ -1,6 +1,7 @@
 // The script modulators: the voice value that "onVoiceStart" returns, the time-variant signal
-// from "processBlock" (unclipped) or from a network (clipped to 0 ... 1), and the "Modulator"
-// object with which their scripts set their own intensity and bypass.
+// from "processBlock" (unclipped) or from a network (clipped to 0 ... 1), which is the
+// modulator's own beside the chain's other modulators, and the "Modulator" object with which
+// their scripts set their own intensity and bypass.
 
 #include "ScriptAudioModuleTestHelpers.h"
 
@@ -84,7 +85,18 @@ namespace
         int crossings = 0;
     };
 
-    NoteMeasure renderNoteWithVoiceStartScript (const juce::String& onVoiceStartBody)
+    /** Compiles a script module of the tree, waiting for the outcome on the message thread. */
+    void compileInTree (JavascriptProcessor& p)
+    {
+        bool compiled = false;
+        p.compileScript ([&compiled] (const JavascriptProcessor::SnippetResult& r) { compiled = r.r.wasOk(); });
+        EXPECT_TRUE (runMessageLoopUntil ("the compile to end", [&compiled] { return compiled; }));
+    }
+
+    /** What a note of the root chain's sine generator sounds like once it plays steadily, with
+        the modulators that the function adds to the generator's gain chain.
+    */
+    NoteMeasure renderNote (const std::function<void (ControllerWithSettings&, ModulatorChain&)>& addModulators)
     {
         ControllerWithSettings mc;
         auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
@@ -92,14 +104,7 @@ namespace
         auto* sine = new SineSynth (&mc, "Sine", 8);
         root->getHandler()->add (sine, nullptr);
 
-        auto* m = new JavascriptVoiceStartModulator (&mc, "VS", 8, Modulation::Gain);
-        sine->getGainChain()->getHandler()->add (m, nullptr);
-        m->getSnippet (JavascriptVoiceStartModulator::onVoiceStart)
-         ->replaceContentWithoutUndo ("function onVoiceStart(voiceIndex)\n{\n\t" + onVoiceStartBody + "\n\treturn 1;\n}\n");
-
-        bool compiled = false;
-        m->compileScript ([&compiled] (const JavascriptProcessor::SnippetResult& r) { compiled = r.r.wasOk(); });
-        EXPECT_TRUE (runMessageLoopUntil ("the compile to end", [&compiled] { return compiled; }));
+        addModulators (mc, *sine->getGainChain());
 
         constexpr int blockSize = 512;
         mc.prepareToPlay (48000.0, blockSize);
@@ -140,6 +145,38 @@ namespace
         mc.setMainSynthChain (nullptr);
         root.reset();
         return result;
+    }
+
+    NoteMeasure renderNoteWithVoiceStartScript (const juce::String& onVoiceStartBody)
+    {
+        return renderNote ([&onVoiceStartBody] (ControllerWithSettings& mc, ModulatorChain& gainChain)
+        {
+            auto* m = new JavascriptVoiceStartModulator (&mc, "VS", 8, Modulation::Gain);
+            gainChain.getHandler()->add (m, nullptr);
+            m->getSnippet (JavascriptVoiceStartModulator::onVoiceStart)
+             ->replaceContentWithoutUndo ("function onVoiceStart(voiceIndex)\n{\n\t" + onVoiceStartBody + "\n\treturn 1;\n}\n");
+            compileInTree (*m);
+        });
+    }
+
+    /** The note with one script time-variant modulator per "processBlock" body, in that order
+        (each script counts its runs in "runs").
+    */
+    NoteMeasure renderNoteWithTimeVariantScripts (const juce::StringArray& processBlockBodies)
+    {
+        return renderNote ([&processBlockBodies] (ControllerWithSettings& mc, ModulatorChain& gainChain)
+        {
+            for (const auto& body : processBlockBodies)
+            {
+                auto* m = new JavascriptTimeVariantModulator (&mc, "TV" + juce::String (gainChain.getHandler()->getNumProcessors()),
+                                                              Modulation::Gain);
+                gainChain.getHandler()->add (m, nullptr);
+                m->getSnippet (JavascriptTimeVariantModulator::onInit)->replaceContentWithoutUndo ("var runs = 0;");
+                m->getSnippet (JavascriptTimeVariantModulator::processBlock)
+                 ->replaceContentWithoutUndo ("function processBlock(buffer)\n{\n\t" + body + "\n}\n");
+                compileInTree (*m);
+            }
+        });
     }
 } // namespace
 
@@ -236,6 +273,34 @@ TEST_F (ScriptModulator, TheTimeVariantSignalIsTheScriptsOrTheNetworksClipped)
 
     EXPECT_EQ ((int) get (*m, "numRuns"), runs);
     EXPECT_EQ (m->getNumParameters(), 0);
+}
+
+TEST (ScriptTimeVariantSignal, ASpanThatTheScriptDoesNotWriteKeepsTheModulatorsOwnValues)
+{
+    const auto reference = renderNoteWithTimeVariantScripts ({});
+    ASSERT_GT (reference.peak, 0.1f) << "the note plays";
+
+    const juce::String half = "for (i = 0; i < buffer.length; i++) buffer[i] = 0.5;";
+    const juce::String quarter = "for (i = 0; i < buffer.length; i++) buffer[i] = 0.25;";
+    const juce::String quarterThenNothing = "if (runs++ < 4) { for (i = 0; i < buffer.length; i++) buffer[i] = 0.25; }";
+    const juce::String quarterThenAnError = "if (runs++ >= 4) notAFunction();\n\tfor (i = 0; i < buffer.length; i++) buffer[i] = 0.25;";
+    const juce::String scaleWhatItHad = "for (i = 0; i < buffer.length; i++) buffer[i] = runs < 4 ? 0.5 : buffer[i] * 1.0;\n\truns++;";
+
+    struct Case { const char* name; juce::StringArray scripts; float gain; };
+
+    const Case cases[] = {
+        { "a script that writes every span",                     { half },                      0.5f },
+        { "a script that stops writing keeps its last values",   { quarterThenNothing },        0.25f },
+        { "beside another modulator, its own values stay",       { half, quarterThenNothing },  0.125f },
+        { "a script that failed keeps its last values",          { half, quarterThenAnError },  0.125f },
+        { "the script reads the values it wrote before",         { scaleWhatItHad, quarter },   0.125f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_NEAR (renderNoteWithTimeVariantScripts (c.scripts).peak, reference.peak * c.gain, 1.0e-3f);
+    }
 }
 
 TEST_F (ScriptModulator, TheModulatorObjectSetsBypassAndIntensity)

@@ -70,6 +70,12 @@ TEST_F (ScriptProcessorTest, AMergedScriptSplitsBackIntoItsCallbacks)
     EXPECT_TRUE (merged.contains ("function onTimer()\n{\n\t\n}\n "));
     ASSERT_TRUE (script->parseSnippetsFromString (merged).wasOk());
     EXPECT_EQ (script->mergeCallbacksToScript(), merged);
+
+    // A separator follows the text of every callback, the last one's too.
+    const juce::String separator ("\n// --\n");
+    const auto separated = script->mergeCallbacksToScript (separator);
+    EXPECT_TRUE (separated.endsWith (separator));
+    EXPECT_EQ (separated.length() - merged.length(), script->getNumSnippets() * separator.length());
 }
 
 TEST_F (ScriptProcessorTest, EachCallbackGetsItsTextUpToTheNextOnesHeadWhateverTheCharacters)
