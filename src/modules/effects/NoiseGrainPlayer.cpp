@@ -21,7 +21,9 @@ namespace noiseGrainHelpers
 
     int limitGrainSize (float value) noexcept
     {
-        const int size = std::isfinite (value) && std::abs (value) < 2.0e9f ? (int) value : std::numeric_limits<int>::min();
+        // Truncated towards 0; a value that no int holds (or no number) is the smallest int.
+        const bool fitsAnInt = value >= -2147483648.0f && value < 2147483648.0f;
+        const int size = fitsAnInt ? (int) value : std::numeric_limits<int>::min();
         const int limited = juce::jmin (6, size);
         return limited < 2 ? 1 : limited;
     }

@@ -492,7 +492,7 @@ void Handler::flushNothing()
     flush();
 }
 
-void Handler::addListener (Listener* l)
+void Handler::addDrawActionListener (Listener* l)
 {
     for (auto& existing : listeners)
         if (existing.get() == l)
@@ -501,7 +501,7 @@ void Handler::addListener (Listener* l)
     listeners.add (l);
 }
 
-void Handler::removeListener (Listener* l)
+void Handler::removeDrawActionListener (Listener* l)
 {
     // Entries of listeners that have gone are dropped on the way.
     for (int i = listeners.size(); --i >= 0;)

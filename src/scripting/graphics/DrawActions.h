@@ -321,8 +321,8 @@ public:
     void flushNothing();
 
     /** Adds a listener unless it is there already (message thread). */
-    void addListener (Listener* l);
-    void removeListener (Listener* l);
+    void addDrawActionListener (Listener* l);
+    void removeDrawActionListener (Listener* l);
     int getNumListeners() const noexcept                { return listeners.size(); }
 
     /** The noise maps shared by every handler of the process. */

@@ -29,11 +29,11 @@ enum class PseudoElementType : int
     Before,     ///< "::before"
     After,      ///< "::after"
     Before2,    ///< "::before2"
-    After2,     ///< "::after2"
-    numPseudoElements
+    After2      ///< "::after2"
 };
 
-constexpr int numPseudoElementTypes = (int) PseudoElementType::numPseudoElements;
+/** The number of pseudo-elements (the size of a style sheet's per-element lists). */
+constexpr int numPseudoElementTypes = (int) PseudoElementType::After2 + 1;
 
 /** A pseudo-class mask together with a pseudo-element: the state for which a value is wanted. */
 struct PseudoState

@@ -260,8 +260,10 @@ TEST_F (NoiseGrainPlayerTest, StatesStoreTheTableIndexAndOlderOnesRestoreThePosi
         EXPECT_EQ (player->getDefaultValue (i), 0.0f) << player->getAttributeId (i).toString();
 
     struct Case { float value; float expected; };
-    // Values outside the 32-bit range read as its smallest integer, so they give 1 too.
-    const Case sizes[] = { { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 3.7f, 3.0f }, { 7.0f, 6.0f }, { 1.0e12f, 1.0f }, { -1.0e12f, 1.0f } };
+    // Values outside the 32-bit range read as its smallest integer, so they give 1 too; a
+    // large value that an int holds is limited to 6.
+    const Case sizes[] = { { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 3.7f, 3.0f }, { 7.0f, 6.0f }, { 2.1e9f, 6.0f },
+                           { 1.0e12f, 1.0f }, { -1.0e12f, 1.0f }, { -2.1e9f, 1.0f } };
 
     for (const auto& c : sizes)
     {

@@ -27,7 +27,7 @@ TEST (DrawActionsStress, RecordingOnAThreadWhileTheMessageThreadPaints)
 
     DrawActions::Handler handler;
     Listener listener;
-    handler.addListener (&listener);
+    handler.addDrawActionListener (&listener);
 
     std::atomic<int> runsDone { 0 }, paints { 0 };
 

@@ -25,8 +25,8 @@ TEST (DrawActionsHandler, OnlyAFlushPublishesTheRecordedActions)
 {
     DrawActions::Handler h;
     CountingListener l;
-    h.addListener (&l);
-    h.addListener (&l);
+    h.addDrawActionListener (&l);
+    h.addDrawActionListener (&l);
     EXPECT_EQ (h.getNumListeners(), 1);
 
     h.addDrawAction (fill (0xff000001));
@@ -54,11 +54,11 @@ TEST (DrawActionsHandler, OnlyAFlushPublishesTheRecordedActions)
     // Removing a listener also drops the entries of listeners that have gone.
     {
         CountingListener gone;
-        h.addListener (&gone);
+        h.addDrawActionListener (&gone);
     }
 
     EXPECT_EQ (h.getNumListeners(), 2);
-    h.removeListener (&l);
+    h.removeDrawActionListener (&l);
     EXPECT_EQ (h.getNumListeners(), 0);
 }
 
@@ -101,8 +101,8 @@ TEST (DrawActionsHandler, AListenerThatIsGoneIsSkipped)
     DrawActions::Handler h;
     CountingListener kept;
     auto gone = std::make_unique<CountingListener>();
-    h.addListener (gone.get());
-    h.addListener (&kept);
+    h.addDrawActionListener (gone.get());
+    h.addDrawActionListener (&kept);
     gone = nullptr;
 
     h.flush();

@@ -21,7 +21,7 @@ BorderPanel::BorderPanel (DrawActions::Handler* handler)
     if (handler != nullptr)
     {
         drawHandler = handler;
-        handler->addListener (this);
+        handler->addDrawActionListener (this);
     }
 
     closeButton.addListener (this);
@@ -32,7 +32,7 @@ BorderPanel::~BorderPanel()
     closeButton.removeListener (this);
 
     if (auto* h = drawHandler.get())
-        h->removeListener (this);
+        h->removeDrawActionListener (this);
 }
 
 juce::Image BorderPanel::createCloseButtonImage()

@@ -86,14 +86,14 @@ ScriptContentComponent::ComponentDragInfo::ComponentDragInfo (ScriptContentCompo
         paintRoutine.registerAsCallbackSource (&s, "paintRoutine");
         dragCallback.registerAsCallbackSource (&s, "dragCallback");
 
-        g->drawActionHandler.addListener (this);
+        g->drawActionHandler.addDrawActionListener (this);
     }
 }
 
 ScriptContentComponent::ComponentDragInfo::~ComponentDragInfo()
 {
     if (auto* g = dynamic_cast<ScriptingObjects::GraphicsObject*> (graphics.getObject()))
-        g->drawActionHandler.removeListener (this);
+        g->drawActionHandler.removeDrawActionListener (this);
 
     areaView.reset();
     graphics = juce::var();
