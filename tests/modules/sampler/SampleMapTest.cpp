@@ -349,6 +349,31 @@ TEST_F (SampleMapTest, AMonolithFileInNoFolderIsNamedInTheFailure)
     EXPECT_EQ (getMap().getMonolith(), nullptr);
 }
 
+TEST_F (SampleMapTest, AMonolithMapCountsItsMicrophonesOnItsFirstSample)
+{
+    const auto bytes = mavo::test::encode (mavo::test::makeSignal ("noise", 1, 4000));
+    const auto monolithFile = sampleFolder.getChildFile ("Layered.ch1");
+    ASSERT_TRUE (monolithFile.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    auto sample = makeSample ("m.wav");
+    sample.setProperty ("MonolithOffset", 0, nullptr);
+    sample.setProperty ("MonolithLength", 4000, nullptr);
+    auto map = makeMap ("Layered", { sample });
+    map.setProperty ("SaveMode", 2, nullptr);
+
+    // A layer tree ahead of the samples: its two layers are no microphone positions.
+    juce::ValueTree layers ("Layers");
+    layers.appendChild (juce::ValueTree ("Layer").setProperty ("type", "RR", nullptr).setProperty ("tokens", "1,2", nullptr), nullptr);
+    layers.appendChild (juce::ValueTree ("Layer").setProperty ("type", "RR", nullptr).setProperty ("tokens", "3,4", nullptr), nullptr);
+    map.addChild (layers, 0, nullptr);
+
+    getMap().loadFromTree (map);
+
+    ASSERT_NE (getMap().getMonolith(), nullptr) << mc.getCurrentOverlayMessage();
+    EXPECT_EQ (getMap().getMonolith()->getChannelFiles(), juce::Array<juce::File> ({ monolithFile }));
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 1);
+}
+
 //==============================================================================
 TEST_F (SampleMapTest, EditsOfTheTreeReachTheSounds)
 {
