@@ -23,6 +23,22 @@ using namespace sampler;
 
 class SampleMapTest : public SamplerModuleFixture
 {
+protected:
+    /** A monolith map of one sample of 4000 frames, whose channel file (id + ".ch1") is
+        written into the folder.
+    */
+    static juce::ValueTree makeMonolithMap (const juce::String& id, const juce::File& folder, const juce::String& fileName)
+    {
+        const auto bytes = mavo::test::encode (mavo::test::makeSignal ("noise", 1, 4000));
+        EXPECT_TRUE (folder.getChildFile (id + ".ch1").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        auto sample = makeSample (fileName);
+        sample.setProperty ("MonolithOffset", 0, nullptr);
+        sample.setProperty ("MonolithLength", 4000, nullptr);
+        auto map = makeMap (id, { sample });
+        map.setProperty ("SaveMode", 2, nullptr);
+        return map;
+    }
 };
 
 /** A sampler in a module tree of its own, which is the controller's tree while it lives. */
@@ -351,15 +367,8 @@ TEST_F (SampleMapTest, AMonolithFileInNoFolderIsNamedInTheFailure)
 
 TEST_F (SampleMapTest, AMonolithMapCountsItsMicrophonesOnItsFirstSample)
 {
-    const auto bytes = mavo::test::encode (mavo::test::makeSignal ("noise", 1, 4000));
+    auto map = makeMonolithMap ("Layered", sampleFolder, "m.wav");
     const auto monolithFile = sampleFolder.getChildFile ("Layered.ch1");
-    ASSERT_TRUE (monolithFile.replaceWithData (bytes.getData(), bytes.getSize()));
-
-    auto sample = makeSample ("m.wav");
-    sample.setProperty ("MonolithOffset", 0, nullptr);
-    sample.setProperty ("MonolithLength", 4000, nullptr);
-    auto map = makeMap ("Layered", { sample });
-    map.setProperty ("SaveMode", 2, nullptr);
 
     // A layer tree ahead of the samples: its two layers are no microphone positions.
     juce::ValueTree layers ("Layers");
@@ -575,16 +584,9 @@ TEST_F (SampleMapTest, AFullInstrumentExpansionLoadsItsOwnMapsAndMonoliths)
     }
 
     // A monolith map finds its files in the current expansion's sample folder.
-    const auto bytes = mavo::test::encode (mavo::test::makeSignal ("noise", 1, 4000));
-    const auto monolithFile = alpha->getSubDirectory (FileHandlerBase::Samples).getChildFile ("Mono.ch1");
-    ASSERT_TRUE (monolithFile.replaceWithData (bytes.getData(), bytes.getSize()));
-
-    auto sample = makeSample ("{PROJECT_FOLDER}m.wav");
-    sample.setProperty ("MonolithOffset", 0, nullptr);
-    sample.setProperty ("MonolithLength", 4000, nullptr);
-    auto mono = makeMap ("Mono", { sample });
-    mono.setProperty ("SaveMode", 2, nullptr);
-    getMap().loadFromTree (mono);
+    const auto expansionSamples = alpha->getSubDirectory (FileHandlerBase::Samples);
+    const auto monolithFile = expansionSamples.getChildFile ("Mono.ch1");
+    getMap().loadFromTree (makeMonolithMap ("Mono", expansionSamples, "{PROJECT_FOLDER}m.wav"));
 
     ASSERT_NE (getMap().getMonolith(), nullptr) << mc.getCurrentOverlayMessage();
     EXPECT_EQ (getMap().getMonolith()->getChannelFiles(), juce::Array<juce::File> ({ monolithFile }));
