@@ -301,7 +301,7 @@ TEST (FrontendProcessor, ClosingTheLastEditorSuspendsTheInterfacePanelsTimers)
     auto* content = jmp->getScriptingContent();
     ASSERT_NE (content, nullptr);
     content->setAllowedToAddComponents (true);
-    ScriptingApi::Content::ScriptPanel::Ptr panel (content->addComponent<ScriptingApi::Content::ScriptPanel> ("TimedPanel", 0, 0));
+    ScriptingApi::Content::ScriptPanel::Ptr panel (content->addComponentOfType<ScriptingApi::Content::ScriptPanel> ("TimedPanel", 0, 0));
     content->setAllowedToAddComponents (false);
     ASSERT_NE (panel, nullptr);
 

@@ -191,6 +191,38 @@ TEST_F (SampleCheckTest, OneCompleteMapIsEnough)
     EXPECT_EQ (mc->getCurrentOverlayState(), OverlayMessageBroadcaster::AppDataDirectoryNotFound);
 }
 
+TEST_F (SampleCheckTest, ALayerTreeInAMapIsNoSample)
+{
+    createSamples ({ "a.wav", "close.wav", "room.wav" });
+
+    // The group manager's layers, which a map may carry beside its samples: no file names.
+    auto withLayers = [] (juce::ValueTree map)
+    {
+        juce::ValueTree layers ("Layers");
+        layers.appendChild (juce::ValueTree ("Layer").setProperty ("type", "RR", nullptr).setProperty ("tokens", "1,2", nullptr), nullptr);
+        map.addChild (layers, 0, nullptr);
+        return map;
+    };
+
+    auto twoMics = createSampleMap ("TwoMics", {}, 0, "Close;Room;");
+    juce::ValueTree sample ("sample");
+
+    for (auto* name : { "{PROJECT_FOLDER}close.wav", "{PROJECT_FOLDER}room.wav" })
+        sample.appendChild (juce::ValueTree ("file").setProperty ("FileName", name, nullptr), nullptr);
+
+    twoMics.appendChild (sample, nullptr);
+
+    for (const auto& map : { createSampleMap ("Single", { "{PROJECT_FOLDER}a.wav" }), twoMics })
+    {
+        SCOPED_TRACE (map["ID"].toString());
+        mc = std::make_unique<PoolTestController>();
+        embedSampleMaps ({ withLayers (map) });
+
+        check();
+        EXPECT_TRUE (mc->getProject().areSamplesFound()) << mc->getCurrentOverlayMessage();
+    }
+}
+
 TEST_F (SampleCheckTest, WhenNoMapIsCompleteTheOverlayNamesTheLastMissingSample)
 {
     RecordingDialogs dialogs;

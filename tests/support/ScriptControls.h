@@ -25,9 +25,9 @@ inline ScriptingApi::Content::ScriptComponent* addControl (ScriptingApi::Content
     Content::ScriptComponent* c = nullptr;
 
     if (type == Content::ScriptButton::getStaticObjectName())
-        c = content.addComponent<Content::ScriptButton> (name, 0, 0);
+        c = content.addComponentOfType<Content::ScriptButton> (name, 0, 0);
     else
-        c = content.addComponent<Content::ScriptSlider> (name, 0, 0);
+        c = content.addComponentOfType<Content::ScriptSlider> (name, 0, 0);
 
     content.setAllowedToAddComponents (wasAllowed);
 

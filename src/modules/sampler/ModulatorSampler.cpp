@@ -120,6 +120,8 @@ ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, 
 
     sampleStartChain = modChains.getChain (2);
     crossFadeChain = modChains.getChain (3);
+    sampleStartChain->setColour (juce::Colour (0xff5e8127));
+    crossFadeChain->setColour (juce::Colour (0xff884b29));
 
     setInternalAttribute (Gain, 1.0f);
 

@@ -290,7 +290,16 @@ namespace SampleCheck
 
         void check (const juce::ValueTree& map)
         {
-            if (map.getNumChildren() == 0)
+            // Only "sample" children are samples: a "Layers" child beside them holds the
+            // group manager's layers, which name no file.
+            static const juce::Identifier sampleType ("sample");
+            juce::Array<juce::ValueTree> samples;
+
+            for (const auto& child : map)
+                if (child.hasType (sampleType))
+                    samples.add (child);
+
+            if (samples.isEmpty())
                 return;
 
             if (! folder.isDirectory())
@@ -318,13 +327,13 @@ namespace SampleCheck
             }
             else if (numMics == 1)
             {
-                for (const auto& sample : map)
+                for (const auto& sample : samples)
                     if (! checkFileName (sample.getProperty (SamplePropertyIds::FileName).toString(), false))
                         return;
             }
             else
             {
-                for (const auto& sample : map)
+                for (const auto& sample : samples)
                     for (const auto& mic : sample)
                         if (! checkFileName (mic.getProperty (SamplePropertyIds::FileName).toString(), true))
                             return;

@@ -666,7 +666,7 @@ private:
 
 //==============================================================================
 template <typename T>
-T* Content::addComponent (const juce::Identifier& componentName, int x, int y)
+T* Content::addComponentOfType (const juce::Identifier& componentName, int x, int y)
 {
     if (! isAllowedToAddComponents() || componentName.isNull())
         return nullptr;

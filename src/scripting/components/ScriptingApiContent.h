@@ -224,7 +224,7 @@ public:
         another class holds (which is moved all the same).
     */
     template <typename T>
-    T* addComponent (const juce::Identifier& name, int x, int y);
+    T* addComponentOfType (const juce::Identifier& name, int x, int y);
 
     /** Makes a component of the class whose "type" string this is ("ScriptSlider",
         "ScriptButton", "ScriptWebView", ... every class of the add methods), without touching

@@ -57,7 +57,7 @@ T* Content::addComponentFromScript (const juce::var::NativeFunctionArgs& a, bool
         py = (int) argument (a, 2);
     }
 
-    return addComponent<T> (juce::Identifier (text), px, py);
+    return addComponentOfType<T> (juce::Identifier (text), px, py);
 }
 
 //==============================================================================

@@ -68,22 +68,37 @@ void RectangleDynamicObject::setProperty (const juce::Identifier& name, const ju
     juce::DynamicObject::setProperty (name, *field);
 }
 
-RectangleDynamicObject::FunctionMap& RectangleDynamicObject::getFunctionMap()
+std::shared_ptr<RectangleDynamicObject::FunctionMap> RectangleDynamicObject::useFunctionMap()
 {
-    static FunctionMap functions;
-    return functions;
+    // The count of the table's users is the shared pointer's own. The table is made and
+    // deleted under the lock, so that a rectangle made while the last one goes gets a new,
+    // whole table.
+    static juce::SpinLock lock;
+    static std::weak_ptr<FunctionMap> current;
+
+    const juce::SpinLock::ScopedLockType sl (lock);
+
+    if (auto table = current.lock())
+        return table;
+
+    std::shared_ptr<FunctionMap> table (new FunctionMap(), [] (FunctionMap* t)
+    {
+        const juce::SpinLock::ScopedLockType dl (lock);
+        delete t;
+    });
+
+    current = table;
+    return table;
 }
 
 bool RectangleDynamicObject::hasMethod (const juce::Identifier& name) const
 {
-    return getFunctionMap().count (name) != 0;
+    return functions->count (name) != 0;
 }
 
 juce::var RectangleDynamicObject::invokeMethod (juce::Identifier name, const juce::var::NativeFunctionArgs& args)
 {
-    const auto& functions = getFunctionMap();
-
-    if (auto f = functions.find (name); f != functions.end() && f->second)
+    if (auto f = functions->find (name); f != functions->end() && f->second)
         return f->second (args);
 
     return {};

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace kobu
 {
@@ -17,7 +18,8 @@ namespace kobu
 
     It has exactly these four properties: writing another name creates nothing, and none of
     them can be removed. Its methods ("withX", "reduced", ...) come from one method table that
-    every rectangle shares (getFunctionMap()).
+    every living rectangle shares (getFunctionMap()): the first rectangle makes it, the last
+    one deletes it.
 
     As JSON it is an array of four numbers, [x, y, width, height], which readRectangle() and
     any JSON parser read back.
@@ -31,7 +33,14 @@ public:
         rectangle).
     */
     using Function = std::function<juce::var (const juce::var::NativeFunctionArgs&)>;
-    using FunctionMap = std::map<juce::Identifier, Function>;
+
+    /** The method table of the rectangles. Its constructor fills it with the methods of the
+        script rectangles (ScriptingObjects::ScriptRectangle, where it is defined).
+    */
+    struct FunctionMap : public std::map<juce::Identifier, Function>
+    {
+        FunctionMap();
+    };
 
     RectangleDynamicObject();
     RectangleDynamicObject (double x, double y, double width, double height);
@@ -61,10 +70,10 @@ public:
     /** Writes [x, y, width, height] (for juce::JSON and for kobu::JSONWriter). */
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
 
-    /** The method table that every rectangle shares. The script layer fills it once, before
-        the first script runs; afterwards it is only read.
+    /** The method table that this rectangle shares with every other one that lives now. It
+        is filled when it is made and afterwards only read.
     */
-    static FunctionMap& getFunctionMap();
+    FunctionMap& getFunctionMap() const noexcept            { return *functions; }
 
     /** A rectangle of single-precision floats read from a 4-element array of numbers or from
         a rectangle object; anything else gives an empty rectangle and, with an error sink,
@@ -92,7 +101,12 @@ public:
     double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
 
 private:
+    /** The table of the living rectangles, or a new one when none lives. */
+    static std::shared_ptr<FunctionMap> useFunctionMap();
+
     void updateProperties();
+
+    const std::shared_ptr<FunctionMap> functions { useFunctionMap() };
 
     JUCE_DECLARE_NON_COPYABLE (RectangleDynamicObject)
 };

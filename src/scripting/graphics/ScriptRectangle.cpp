@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace kobu
 {
@@ -79,12 +78,11 @@ juce::Rectangle<int> getIntRectangleFromVar (const juce::var& value, juce::Resul
 namespace ScriptingObjects
 {
 
-ScriptRectangle::ScriptRectangle()                             { registerMethods(); }
+ScriptRectangle::ScriptRectangle() = default;
 
 ScriptRectangle::ScriptRectangle (double newX, double newY, double newWidth, double newHeight)
     : RectangleDynamicObject (newX, newY, newWidth, newHeight)
 {
-    registerMethods();
 }
 
 ScriptRectangle::ScriptRectangle (juce::Rectangle<double> r)
@@ -454,27 +452,23 @@ namespace
     };
 }
 
-void ScriptRectangle::registerMethods()
+} // namespace ScriptingObjects
+
+//==============================================================================
+// The rectangles' method table is filled here, beside the methods.
+RectangleDynamicObject::FunctionMap::FunctionMap()
 {
-    static std::once_flag once;
-
-    std::call_once (once, []
+    for (const auto& [name, method] : ScriptingObjects::methodTable)
     {
-        auto& map = getFunctionMap();
-
-        for (const auto& [name, method] : methodTable)
+        const auto m = method;
+        (*this)[juce::Identifier (name)] = [m] (const ScriptingObjects::Args& a) -> juce::var
         {
-            const auto m = method;
-            map[juce::Identifier (name)] = [m] (const Args& a) -> juce::var
-            {
-                if (auto* s = self (a))
-                    return m (*s, a);
+            if (auto* s = ScriptingObjects::self (a))
+                return m (*s, a);
 
-                return {};
-            };
-        }
-    });
+            return {};
+        };
+    }
 }
 
-} // namespace ScriptingObjects
 } // namespace kobu

@@ -54,8 +54,6 @@ public:
     static const juce::StringArray& getMethodNames();
 
 private:
-    static void registerMethods();
-
     JUCE_DECLARE_NON_COPYABLE (ScriptRectangle)
 };
 

@@ -62,7 +62,7 @@ void Arpeggiator::addCaptionLabel (const juce::String& labelName, const juce::St
         return;
 
     const auto b = target->getBoundsFromProperties();
-    auto* label = getContent().addComponent<Content::ScriptLabel> (labelName, b.getX(), b.getY() - 20);
+    auto* label = getContent().addComponentOfType<Content::ScriptLabel> (labelName, b.getX(), b.getY() - 20);
 
     setProperty (label, "text", text);
     setProperty (label, "alignment", "left");
@@ -90,18 +90,18 @@ void Arpeggiator::onInit()
     using Slider = Content::ScriptSlider;
     using ComboBox = Content::ScriptComboBox;
 
-    bypassButton = content.addComponent<Button> ("BypassButton", 0, 10);
+    bypassButton = content.addComponentOfType<Button> ("BypassButton", 0, 10);
     setProperty (bypassButton, "width", 74);
     setProperty (bypassButton, "text", "Bypass");
     addParameterId ("Bypass");
 
-    resetButton = content.addComponent<Button> ("ResetButton", 74, 10);
+    resetButton = content.addComponentOfType<Button> ("ResetButton", 74, 10);
     setProperty (resetButton, "isMomentary", true);
     setProperty (resetButton, "width", 64);
     setProperty (resetButton, "text", "Reset");
     addParameterId ("Reset");
 
-    numStepSlider = content.addComponent<Slider> ("NumStepSlider", 10, 110);
+    numStepSlider = content.addComponentOfType<Slider> ("NumStepSlider", 10, 110);
     setProperty (numStepSlider, "text", "Num Steps");
     setProperty (numStepSlider, "min", 1);
     setProperty (numStepSlider, "max", 128);
@@ -109,13 +109,13 @@ void Arpeggiator::onInit()
     setProperty (numStepSlider, "defaultValue", "4");
     addParameterId ("NumSteps");
 
-    stepReset = content.addComponent<Slider> ("StepReset", 10, 170);
+    stepReset = content.addComponentOfType<Slider> ("StepReset", 10, 170);
     setProperty (stepReset, "text", "Step Reset");
     setProperty (stepReset, "max", 128);
     setProperty (stepReset, "stepSize", "1");
     addParameterId ("StepReset");
 
-    stepSkipSlider = content.addComponent<Slider> ("StepSkipSlider", 10, 230);
+    stepSkipSlider = content.addComponentOfType<Slider> ("StepSkipSlider", 10, 230);
     setProperty (stepSkipSlider, "text", "Stride");
     setProperty (stepSkipSlider, "min", -12);
     setProperty (stepSkipSlider, "max", 12);
@@ -123,31 +123,31 @@ void Arpeggiator::onInit()
     setProperty (stepSkipSlider, "middlePosition", 0);
     addParameterId ("Stride");
 
-    sortKeysButton = content.addComponent<Button> ("SortKeysButton", 10, 300);
+    sortKeysButton = content.addComponentOfType<Button> ("SortKeysButton", 10, 300);
     setProperty (sortKeysButton, "text", "Sort Keys");
     addParameterId ("SortKeys");
 
-    speedKnob = content.addComponent<Slider> ("SpeedKnob", 10, 340);
+    speedKnob = content.addComponentOfType<Slider> ("SpeedKnob", 10, 340);
     setProperty (speedKnob, "mode", "TempoSync");
     setProperty (speedKnob, "text", "Speed");
     addParameterId ("Tempo");
 
-    sequenceComboBox = content.addComponent<ComboBox> ("SequenceComboBox", 10, 410);
+    sequenceComboBox = content.addComponentOfType<ComboBox> ("SequenceComboBox", 10, 410);
     setProperty (sequenceComboBox, "text", "Direction");
     setProperty (sequenceComboBox, "items", "Up\nDown\nUp-Down\nDown-Up\nRandom\nChords");
     addParameterId ("Direction");
 
-    octaveRange = content.addComponent<Slider> ("OctaveRange", 10, 445);
+    octaveRange = content.addComponentOfType<Slider> ("OctaveRange", 10, 445);
     setProperty (octaveRange, "min", -2);
     setProperty (octaveRange, "max", 4);
     setProperty (octaveRange, "stepSize", "1");
     addParameterId ("OctaveRange");
 
-    shuffle = content.addComponent<Slider> ("Shuffle", 150, 445);
+    shuffle = content.addComponentOfType<Slider> ("Shuffle", 150, 445);
     setProperty (shuffle, "mode", "NormalizedPercentage");
     addParameterId ("Shuffle");
 
-    currentValue = content.addComponent<Slider> ("CurrentValue", 160, 400);
+    currentValue = content.addComponentOfType<Slider> ("CurrentValue", 160, 400);
     setProperty (currentValue, "width", 512);
     setProperty (currentValue, "height", 16);
     setProperty (currentValue, "max", 4);
@@ -160,17 +160,17 @@ void Arpeggiator::onInit()
     setProperty (currentValue, "stepSize", "1");
     addParameterId ("CurrentStep");
 
-    enableTie = content.addComponent<Button> ("EnableTie", 0, 70);
+    enableTie = content.addComponentOfType<Button> ("EnableTie", 0, 70);
     setProperty (enableTie, "text", "Tie 100%");
     addParameterId ("EnableTieNotes");
 
-    auto* packBg = content.addComponent<Content::ScriptPanel> ("packBg", 150, 5);
+    auto* packBg = content.addComponentOfType<Content::ScriptPanel> ("packBg", 150, 5);
     setProperty (packBg, "width", 532);
     setProperty (packBg, "height", 422);
 
     const auto makePack = [&] (const char* packName, int y, int dataIndex, float defaultValue, double minimum, double maximum)
     {
-        auto* pack = content.addComponent<Content::ScriptSliderPack> (packName, 160, y);
+        auto* pack = content.addComponentOfType<Content::ScriptSliderPack> (packName, 160, y);
 
         if (pack == nullptr)
             return pack;
@@ -194,7 +194,7 @@ void Arpeggiator::onInit()
 
     const auto makeChannelBox = [&] (const char* boxName, int x, int y, const char* firstItem, int firstChannel)
     {
-        auto* box = content.addComponent<ComboBox> (boxName, x, y);
+        auto* box = content.addComponentOfType<ComboBox> (boxName, x, y);
 
         if (box != nullptr)
         {
@@ -217,7 +217,7 @@ void Arpeggiator::onInit()
     mpeEndChannelSelector = makeChannelBox ("MPEEndChannel", 450, 515, "Inactive", 2);
     setProperty (mpeEndChannelSelector, "text", "MPE End Channel");
 
-    hold = content.addComponent<Button> ("Hold", 85, 70);
+    hold = content.addComponentOfType<Button> ("Hold", 85, 70);
     setProperty (hold, "width", 60);
     addParameterId ("Hold");
     setProperty (enableTie, "width", 85);

@@ -18,8 +18,8 @@ void CCSwapper::onInit()
 
     getContent().setHeight (50);
 
-    auto* first = getContent().addComponent<Slider> ("FirstCC", 0, 0);
-    auto* second = getContent().addComponent<Slider> ("SecondCC", 140, 0);
+    auto* first = getContent().addComponentOfType<Slider> ("FirstCC", 0, 0);
+    auto* second = getContent().addComponentOfType<Slider> ("SecondCC", 140, 0);
 
     for (auto* s : { first, second })
         if (s != nullptr)

@@ -30,10 +30,10 @@ void CCToNoteProcessor::onInit()
     random.setSeedRandomly();
 
     getContent().setHeight (80);
-    bypass = getContent().addComponent<Content::ScriptButton> ("Bypass", 0, 0);
+    bypass = getContent().addComponentOfType<Content::ScriptButton> ("Bypass", 0, 0);
 
     // The items are made once: a restore runs onInit() again and finds them.
-    if (auto* selector = getContent().addComponent<Content::ScriptComboBox> ("ccSelector", 309, 15))
+    if (auto* selector = getContent().addComponentOfType<Content::ScriptComboBox> ("ccSelector", 309, 15))
         if (selector->getItemList().joinIntoString ("").isEmpty())
             for (int i = 0; i < 128; ++i)
                 selector->addItem ("CC " + juce::String (i));

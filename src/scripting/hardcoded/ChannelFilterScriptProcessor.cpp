@@ -25,20 +25,20 @@ void ChannelFilterScriptProcessor::onInit()
     mpeChannels = 0xfffeu;
     getContent().setHeight (50);
 
-    if (auto* s = getContent().addComponent<Slider> ("channelNumber", 0, 0))
+    if (auto* s = getContent().addComponentOfType<Slider> ("channelNumber", 0, 0))
     {
         setProperty (s, "text", "MIDI Channel");
         s->setRange (1.0, 16.0, 1.0);
     }
 
-    if (auto* s = getContent().addComponent<Slider> ("mpeStart", 150, 0))
+    if (auto* s = getContent().addComponentOfType<Slider> ("mpeStart", 150, 0))
     {
         setProperty (s, "width", 170);
         setProperty (s, "text", "MPE Start Channel");
         s->setRange (2.0, 16.0, 1.0);
     }
 
-    if (auto* s = getContent().addComponent<Slider> ("mpeEnd", 340, 0))
+    if (auto* s = getContent().addComponentOfType<Slider> ("mpeEnd", 340, 0))
     {
         setProperty (s, "width", 170);
         setProperty (s, "text", "MPE End Channel");

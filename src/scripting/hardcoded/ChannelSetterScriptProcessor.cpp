@@ -17,7 +17,7 @@ void ChannelSetterScriptProcessor::onInit()
     channel = 1;
     getContent().setHeight (50);
 
-    if (auto* s = getContent().addComponent<ScriptingApi::Content::ScriptSlider> ("channelNumber", 0, 0))
+    if (auto* s = getContent().addComponentOfType<ScriptingApi::Content::ScriptSlider> ("channelNumber", 0, 0))
     {
         setProperty (s, "text", "MIDI Channel");
         s->setRange (1.0, 16.0, 1.0);

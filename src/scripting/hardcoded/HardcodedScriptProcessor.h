@@ -19,7 +19,7 @@ namespace kobu
     Seen from outside it is a script MIDI processor: it owns a content of interface components,
     its attributes are the values of those components (attribute i is component i, in creation
     order), and its state carries their values as a "Content" child. It has no script engine:
-    a subclass builds its interface in onInit() with Content::addComponent() and overrides
+    a subclass builds its interface in onInit() with Content::addComponentOfType() and overrides
     the event callbacks, calling the embedded Message and Synth objects as a script would
     (Synth::internalAddNoteOn() to make a note, Synth::noteOffDelayedByEventId() to end it,
     Synth::startTimer() for a clock, Message::ignoreEvent() to swallow the event).

@@ -19,8 +19,8 @@ void MuteAllScriptProcessor::onInit()
     pressedNotes.reset();
 
     using Button = ScriptingApi::Content::ScriptButton;
-    setProperty (getContent().addComponent<Button> ("ignoreButton", 10, 0), "text", "Ignore all events");
-    setProperty (getContent().addComponent<Button> ("fixStuckNotes", 140, 0), "text", "Fix stuck notes");
+    setProperty (getContent().addComponentOfType<Button> ("ignoreButton", 10, 0), "text", "Ignore all events");
+    setProperty (getContent().addComponentOfType<Button> ("fixStuckNotes", 140, 0), "text", "Fix stuck notes");
 }
 
 void MuteAllScriptProcessor::onNoteOn() noexcept

@@ -50,15 +50,15 @@ void ReleaseTriggerScriptProcessor::onInit()
 
     getContent().setHeight (100);
 
-    timeAttenuate = getContent().addComponent<Content::ScriptButton> ("TimeAttenuate", 0, 0);
+    timeAttenuate = getContent().addComponentOfType<Content::ScriptButton> ("TimeAttenuate", 0, 0);
 
-    auto* timeSlider = getContent().addComponent<Content::ScriptSlider> ("Time", 0, 50);
+    auto* timeSlider = getContent().addComponentOfType<Content::ScriptSlider> ("Time", 0, 50);
 
     if (timeSlider != nullptr)
         timeSlider->setRange (0.0, 20.0, 0.1);
 
     time = timeSlider;
-    timeTable = getContent().addComponent<Content::ScriptTable> ("TimeTable", 140, 0);
+    timeTable = getContent().addComponentOfType<Content::ScriptTable> ("TimeTable", 140, 0);
 
     if (timeTable != nullptr)
     {

@@ -10,7 +10,8 @@ MonolithFileLocator::MonolithFileLocator (const juce::ValueTree& sampleMap)
     referenceId = sampleMap.hasProperty ("MonolithReference") ? sampleMap.getProperty ("MonolithReference").toString()
                                                                : sampleMap.getProperty ("ID").toString();
     numParts = (int) sampleMap.getProperty ("MonolithSplitAmount", 0);
-    numMicPositions = juce::jmax (1, sampleMap.getChild (0).getNumChildren());
+    // The first sample tells the microphones: a "Layers" child before it is no sample.
+    numMicPositions = juce::jmax (1, sampleMap.getChildWithName ("sample").getNumChildren());
     monolithSaveMode = (int) sampleMap.getProperty ("SaveMode", 0) == 2;
 }
 

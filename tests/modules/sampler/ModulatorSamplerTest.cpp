@@ -52,9 +52,18 @@ TEST_F (ModulatorSamplerTest, TheFactoryCreatesTheSampler)
     EXPECT_EQ (created->getName(), "Sampler");
     EXPECT_EQ (created->getNumChildProcessors(), 6);
     EXPECT_EQ (created->getNumAttributes(), 17);
-    EXPECT_NE (created->getChildProcessor (4), nullptr);
-    EXPECT_NE (created->getChildProcessor (5), nullptr);
     EXPECT_EQ (created->getChildProcessor (6), nullptr);
+
+    // Its two chains of its own, with the colours its editor shows them in.
+    struct Chain { int index; const char* id; juce::uint32 colour; };
+
+    for (const auto& c : { Chain { 4, "Sample Start", 0xff5e8127 }, Chain { 5, "Group Fade", 0xff884b29 } })
+    {
+        auto* chain = created->getChildProcessor (c.index);
+        ASSERT_NE (chain, nullptr) << c.id;
+        EXPECT_EQ (chain->getId(), c.id);
+        EXPECT_EQ (chain->getColour(), juce::Colour (c.colour)) << c.id;
+    }
 }
 
 TEST_F (ModulatorSamplerTest, ASamplerMadeForAStateStartsWithItsVoicesAndRestoresAsOneMadeWithTheChainsCount)

@@ -23,6 +23,22 @@ using namespace sampler;
 
 class SampleMapTest : public SamplerModuleFixture
 {
+protected:
+    /** A monolith map of one sample of 4000 frames, whose channel file (id + ".ch1") is
+        written into the folder.
+    */
+    static juce::ValueTree makeMonolithMap (const juce::String& id, const juce::File& folder, const juce::String& fileName)
+    {
+        const auto bytes = mavo::test::encode (mavo::test::makeSignal ("noise", 1, 4000));
+        EXPECT_TRUE (folder.getChildFile (id + ".ch1").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        auto sample = makeSample (fileName);
+        sample.setProperty ("MonolithOffset", 0, nullptr);
+        sample.setProperty ("MonolithLength", 4000, nullptr);
+        auto map = makeMap (id, { sample });
+        map.setProperty ("SaveMode", 2, nullptr);
+        return map;
+    }
 };
 
 /** A sampler in a module tree of its own, which is the controller's tree while it lives. */
@@ -349,6 +365,24 @@ TEST_F (SampleMapTest, AMonolithFileInNoFolderIsNamedInTheFailure)
     EXPECT_EQ (getMap().getMonolith(), nullptr);
 }
 
+TEST_F (SampleMapTest, AMonolithMapCountsItsMicrophonesOnItsFirstSample)
+{
+    auto map = makeMonolithMap ("Layered", sampleFolder, "m.wav");
+    const auto monolithFile = sampleFolder.getChildFile ("Layered.ch1");
+
+    // A layer tree ahead of the samples: its two layers are no microphone positions.
+    juce::ValueTree layers ("Layers");
+    layers.appendChild (juce::ValueTree ("Layer").setProperty ("type", "RR", nullptr).setProperty ("tokens", "1,2", nullptr), nullptr);
+    layers.appendChild (juce::ValueTree ("Layer").setProperty ("type", "RR", nullptr).setProperty ("tokens", "3,4", nullptr), nullptr);
+    map.addChild (layers, 0, nullptr);
+
+    getMap().loadFromTree (map);
+
+    ASSERT_NE (getMap().getMonolith(), nullptr) << mc.getCurrentOverlayMessage();
+    EXPECT_EQ (getMap().getMonolith()->getChannelFiles(), juce::Array<juce::File> ({ monolithFile }));
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 1);
+}
+
 //==============================================================================
 TEST_F (SampleMapTest, EditsOfTheTreeReachTheSounds)
 {
@@ -550,16 +584,9 @@ TEST_F (SampleMapTest, AFullInstrumentExpansionLoadsItsOwnMapsAndMonoliths)
     }
 
     // A monolith map finds its files in the current expansion's sample folder.
-    const auto bytes = mavo::test::encode (mavo::test::makeSignal ("noise", 1, 4000));
-    const auto monolithFile = alpha->getSubDirectory (FileHandlerBase::Samples).getChildFile ("Mono.ch1");
-    ASSERT_TRUE (monolithFile.replaceWithData (bytes.getData(), bytes.getSize()));
-
-    auto sample = makeSample ("{PROJECT_FOLDER}m.wav");
-    sample.setProperty ("MonolithOffset", 0, nullptr);
-    sample.setProperty ("MonolithLength", 4000, nullptr);
-    auto mono = makeMap ("Mono", { sample });
-    mono.setProperty ("SaveMode", 2, nullptr);
-    getMap().loadFromTree (mono);
+    const auto expansionSamples = alpha->getSubDirectory (FileHandlerBase::Samples);
+    const auto monolithFile = expansionSamples.getChildFile ("Mono.ch1");
+    getMap().loadFromTree (makeMonolithMap ("Mono", expansionSamples, "{PROJECT_FOLDER}m.wav"));
 
     ASSERT_NE (getMap().getMonolith(), nullptr) << mc.getCurrentOverlayMessage();
     EXPECT_EQ (getMap().getMonolith()->getChannelFiles(), juce::Array<juce::File> ({ monolithFile }));

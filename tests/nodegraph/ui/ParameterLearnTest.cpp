@@ -76,7 +76,7 @@ protected:
     {
         auto* content = fx->getScriptingContent();
         content->setAllowedToAddComponents (true);
-        auto* c = content->addComponent<T> (name, 0, 0);
+        auto* c = content->addComponentOfType<T> (name, 0, 0);
         content->setAllowedToAddComponents (false);
         return c;
     }

@@ -144,7 +144,7 @@ protected:
     T* make (const char* name, int x = 0, int y = 0)
     {
         content().setAllowedToAddComponents (true);
-        return content().addComponent<T> (name, x, y);
+        return content().addComponentOfType<T> (name, x, y);
     }
 };
 

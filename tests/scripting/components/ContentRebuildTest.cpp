@@ -312,7 +312,7 @@ TEST_F (ContentTest, AComponentKeptBeyondItsContentStillAnswers)
     {
         auto p = std::make_unique<JavascriptMidiProcessor> (&mc, "Temporary");
         p->getScriptingContent()->setAllowedToAddComponents (true);
-        kept = p->getScriptingContent()->addComponent<ScriptSlider> ("Knob", 3, 4);
+        kept = p->getScriptingContent()->addComponentOfType<ScriptSlider> ("Knob", 3, 4);
         ASSERT_NE (kept, nullptr);
     }
 
@@ -333,7 +333,7 @@ TEST_F (ContentTest, AScriptMidiProcessorsWeakReferencesAreEmptyBeforeItsCompone
     {
         auto p = std::make_unique<JavascriptMidiProcessor> (&mc, "Temporary");
         p->getScriptingContent()->setAllowedToAddComponents (true);
-        ASSERT_NE (p->getScriptingContent()->addComponent<WatchingSlider> ("Watcher", 0, 0), nullptr);
+        ASSERT_NE (p->getScriptingContent()->addComponentOfType<WatchingSlider> ("Watcher", 0, 0), nullptr);
     }
 
     EXPECT_TRUE (WatchingSlider::emptyWhenGone);

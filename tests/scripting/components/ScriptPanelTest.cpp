@@ -251,7 +251,7 @@ TEST_F (ScriptPanelTest, APanelOutsideItsContentsListIsNotPainted)
           {
               auto p = std::make_unique<JavascriptMidiProcessor> (&mc, "Temporary");
               p->getScriptingContent()->setAllowedToAddComponents (true);
-              return ScriptPanel::Ptr (p->getScriptingContent()->addComponent<ScriptPanel> ("Gone", 0, 0));
+              return ScriptPanel::Ptr (p->getScriptingContent()->addComponentOfType<ScriptPanel> ("Gone", 0, 0));
           } },
     };
 

@@ -52,7 +52,8 @@ TEST (RectangleDynamicObject, WrittenAsJsonItReadsBackEqual)
 
 TEST (RectangleDynamicObject, MethodsComeFromOneSharedTable)
 {
-    auto& table = RectangleDynamicObject::getFunctionMap();
+    ScriptingObjects::ScriptRectangle a (0, 0, 10, 10);
+    auto& table = a.getFunctionMap();
     const juce::Identifier name ("testWidthPlus");
     table[name] = [] (const juce::var::NativeFunctionArgs& a)
     {
@@ -60,7 +61,6 @@ TEST (RectangleDynamicObject, MethodsComeFromOneSharedTable)
         return self != nullptr ? juce::var (self->width + (double) a.arguments[0]) : juce::var();
     };
 
-    ScriptingObjects::ScriptRectangle a (0, 0, 10, 10);
     const juce::var bObject (new ScriptingObjects::ScriptRectangle (0, 0, 20, 20));
     auto& b = *bObject.getDynamicObject();
     EXPECT_TRUE (a.hasMethod (name));
@@ -80,6 +80,29 @@ TEST (RectangleDynamicObject, MethodsComeFromOneSharedTable)
     auto* r = dynamic_cast<ScriptingObjects::ScriptRectangle*> (copy.get());
     ASSERT_NE (r, nullptr);
     EXPECT_EQ (r->getRectangle(), a.getRectangle());
+}
+
+TEST (RectangleDynamicObject, TheMethodTableLivesAsLongAsARectangle)
+{
+    const juce::Identifier added ("testAddedWhileTheTableLives");
+    const RectangleDynamicObject::FunctionMap* first = nullptr;
+
+    {
+        ScriptingObjects::ScriptRectangle a;
+        const juce::var b (new ScriptingObjects::ScriptRectangle (1, 2, 3, 4));
+        first = &a.getFunctionMap();
+        EXPECT_EQ (&dynamic_cast<RectangleDynamicObject*> (b.getObject())->getFunctionMap(), first);
+        EXPECT_EQ (first->size(), (size_t) ScriptingObjects::ScriptRectangle::getMethodNames().size());
+
+        a.getFunctionMap()[added] = [] (const juce::var::NativeFunctionArgs&) { return juce::var (1); };
+        EXPECT_TRUE (b.getDynamicObject()->hasMethod (added));
+    }
+
+    // The last rectangle took the table with it: the next one gets a new table, filled again.
+    ScriptingObjects::ScriptRectangle next;
+    EXPECT_FALSE (next.hasMethod (added));
+    EXPECT_TRUE (next.hasMethod ("withSizeKeepingCentre"));
+    EXPECT_EQ (next.getFunctionMap().size(), (size_t) ScriptingObjects::ScriptRectangle::getMethodNames().size());
 }
 
 } // namespace kobu::test

@@ -123,16 +123,16 @@ TEST (HardcodedScriptFactory, AddingAComponentTwiceMovesItAndAnotherKindGivesNul
     ASSERT_NE (contentPtr, nullptr);
     auto& content = *contentPtr;
 
-    auto* first = content.addComponent<Content::ScriptSlider> ("Knob1", 10, 20);
-    auto* second = content.addComponent<Content::ScriptSlider> ("Knob1", 30, 40);
+    auto* first = content.addComponentOfType<Content::ScriptSlider> ("Knob1", 10, 20);
+    auto* second = content.addComponentOfType<Content::ScriptSlider> ("Knob1", 30, 40);
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first, second);
     EXPECT_EQ (content.getNumComponents(), 1);
     EXPECT_EQ ((int) first->getPropertyValue ("x"), 30);
     EXPECT_EQ ((int) first->getPropertyValue ("y"), 40);
 
-    auto* bypassSlider = content.addComponent<Content::ScriptSlider> ("Bypass", 0, 0);
-    EXPECT_EQ (content.addComponent<Content::ScriptButton> ("Bypass", 5, 6), nullptr);
+    auto* bypassSlider = content.addComponentOfType<Content::ScriptSlider> ("Bypass", 0, 0);
+    EXPECT_EQ (content.addComponentOfType<Content::ScriptButton> ("Bypass", 5, 6), nullptr);
     EXPECT_EQ ((int) bypassSlider->getPropertyValue ("x"), 5) << "the slider is moved all the same";
     EXPECT_EQ (content.getNumComponents(), 2);
 }

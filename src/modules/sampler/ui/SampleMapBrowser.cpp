@@ -2,6 +2,7 @@
 
 #include "core/modules/Processor.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
+#include "scripting/processors/JavascriptProcessor.h"
 
 namespace kobu
 {
@@ -22,12 +23,14 @@ SampleMapBrowser::~SampleMapBrowser()
 Processor* SampleMapBrowser::findScriptProcessor (FloatingTile* parentTile)
 {
     // A panel inside a script interface refers to the interface's script processor: the
-    // content component that shows the interface holds the tile.
+    // content component that shows the interface holds the tile. The interface of a built-in
+    // MIDI processor is shown the same way, but is no script.
     if (parentTile == nullptr)
         return nullptr;
 
     if (auto* content = parentTile->findParentComponentOfClass<ScriptContentComponent>())
-        return content->getScriptProcessor();
+        if (auto* p = content->getScriptProcessor(); dynamic_cast<JavascriptProcessor*> (p) != nullptr)
+            return p;
 
     return nullptr;
 }

@@ -4,6 +4,8 @@
 
 #include "WrapperTestHelpers.h"
 
+#include "../../hardcoded/HardcodedProcessorTestHelpers.h"
+
 #include "identifiers/StaticTypefaces.h"
 #include "modules/sampler/ui/SampleMapBrowser.h"
 #include "resources/handlers/FrontendHandler.h"
@@ -115,6 +117,22 @@ TEST_F (FloatingTileWrapperTest, ASampleMapBrowserInATileFindsTheInterfacesProce
     auto* browser = dynamic_cast<SampleMapBrowser*> (t->getCurrentContent());
     ASSERT_NE (browser, nullptr);
     EXPECT_EQ (browser->getScriptProcessor(), dynamic_cast<Processor*> (script));
+
+    // The interface of a built-in MIDI processor is shown the same way, but it is no script:
+    // a panel in it refers to no processor.
+    HardcodedInstance builtIn ("MidiMuter");
+    ASSERT_NE (builtIn.processor, nullptr);
+    ScriptContentComponent builtInInterface (builtIn.processor);
+    FloatingTile builtInTile (&builtIn.mc);
+    builtInInterface.addAndMakeVisible (builtInTile);
+
+    auto* description = new juce::DynamicObject();
+    description->setProperty ("Type", "SampleMapBrowser");
+    builtInTile.setContent (juce::var (description));
+
+    auto* builtInBrowser = dynamic_cast<SampleMapBrowser*> (builtInTile.getCurrentContent());
+    ASSERT_NE (builtInBrowser, nullptr);
+    EXPECT_EQ (builtInBrowser->getScriptProcessor(), nullptr);
 }
 
 TEST_F (FloatingTileWrapperTest, TheTileIsMarkedAsAnInterfacesAndItsFontChoicesNameEveryFont)
