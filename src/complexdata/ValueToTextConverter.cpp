@@ -211,7 +211,7 @@ ValueToTextConverter ValueToTextConverter::createForParameter (const juce::Strin
     {
         ValueToTextConverter c;
         c.active = true;
-        c.itemList = valueNames;
+        c.items = valueNames;
         return c;
     }
 
@@ -277,12 +277,12 @@ juce::String ValueToTextConverter::operator() (double value) const
         return juce::String (value);
 
     if (customConverter != nullptr)
-        return customConverter->getText (value);
+        return customConverter->valueToText (value);
 
-    if (! itemList.isEmpty())
+    if (! items.isEmpty())
     {
-        const int index = juce::jlimit (0, itemList.size(), juce::roundToInt (value));
-        return index < itemList.size() ? itemList[index] : juce::String();
+        const int index = juce::jlimit (0, items.size(), juce::roundToInt (value));
+        return index < items.size() ? items[index] : juce::String();
     }
 
     if (valueToTextFunction)
@@ -301,10 +301,10 @@ double ValueToTextConverter::textToValue (const juce::String& text) const
         return parseNumber (text);
 
     if (customConverter != nullptr)
-        return customConverter->getValue (text);
+        return customConverter->textToValue (text);
 
-    if (! itemList.isEmpty())
-        return (double) itemList.indexOf (text);
+    if (! items.isEmpty())
+        return (double) items.indexOf (text);
 
     if (textToValueFunction)
         return textToValueFunction (text);

@@ -42,8 +42,8 @@ struct ValueToTextConverter
 
         ~CustomConverter() override;
 
-        virtual juce::String getText (double value) = 0;
-        virtual double getValue (const juce::String& text) = 0;
+        virtual juce::String valueToText (double value) = 0;
+        virtual double textToValue (const juce::String& text) = 0;
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (CustomConverter)
@@ -89,7 +89,7 @@ struct ValueToTextConverter
     juce::String modeName;
     juce::String suffix;
     double stepSize = 0.01;
-    juce::StringArray itemList;
+    juce::StringArray items;
     ValueToTextFunction valueToTextFunction = nullptr;
     TextToValueFunction textToValueFunction = nullptr;
     CustomConverter::Ptr customConverter;

@@ -459,7 +459,7 @@ juce::String ScriptedControlAudioParameter::getText (float normalisedValue, int)
     const auto v = juce::jlimit (0.0f, 1.0f, std::isfinite (normalisedValue) ? normalisedValue : 0.0f);
 
     if (auto given = textSource != nullptr ? textSource->getConverter() : nullptr)
-        return given->getText ((double) range.convertFrom0to1 (v));
+        return given->valueToText ((double) range.convertFrom0to1 (v));
 
     if (converter.active)
     {
@@ -494,7 +494,7 @@ float ScriptedControlAudioParameter::getValueForText (const juce::String& text) 
     // The wrappers (VST3's text-to-value among them) take the answer as a normalised value.
     if (auto given = textSource != nullptr ? textSource->getConverter() : nullptr)
     {
-        const auto x = given->getValue (text);
+        const auto x = given->textToValue (text);
         return std::isfinite (x) ? normalise ((float) x) : getValue();
     }
 

@@ -44,7 +44,7 @@ namespace
 
         ValueToTextConverter items;
         items.active = true;
-        items.itemList = { "One", "Two" };
+        items.items = { "One", "Two" };
         items.suffix = "!";
 
         return { table.toBase64String(), pack.toBase64String(), ConverterTextForm::toText (items) };

@@ -65,7 +65,7 @@ TEST (ValueToTextConverter, ItemsPlainNumbersAndInactiveConverters)
 {
     ValueToTextConverter items;
     items.active = true;
-    items.itemList = { "A", "B", "C" };
+    items.items = { "A", "B", "C" };
 
     for (auto [value, text] : std::vector<std::pair<double, const char*>> { { 1.0, "B" }, { 2.4, "C" }, { 2.6, "" }, { 3.0, "" }, { -1.0, "A" } })
         EXPECT_EQ (items (value), juce::String (text)) << value;
@@ -90,8 +90,8 @@ TEST (ValueToTextConverter, ACustomObjectConvertsBothWaysAndWithoutOneTheConvert
 {
     struct Doubling : public ValueToTextConverter::CustomConverter
     {
-        juce::String getText (double value) override            { return juce::String (value * 2.0) + " x"; }
-        double getValue (const juce::String& text) override     { return text.getDoubleValue() / 2.0; }
+        juce::String valueToText (double value) override          { return juce::String (value * 2.0) + " x"; }
+        double textToValue (const juce::String& text) override    { return text.getDoubleValue() / 2.0; }
     };
 
     const auto custom = ValueToTextConverter::createForCustomConverter (new Doubling());
@@ -133,13 +133,13 @@ TEST (ConverterTextForm, StoredConvertersComeBack)
 
     ValueToTextConverter items;
     items.active = true;
-    items.itemList = { "Off", "On" };
+    items.items = { "Off", "On" };
     items.suffix = " x";
 
     const auto itemText = ConverterTextForm::toText (items);
     const auto back = ConverterTextForm::fromText (itemText);
     EXPECT_TRUE (back.active);
-    EXPECT_EQ (back.itemList, items.itemList);
+    EXPECT_EQ (back.items, items.items);
     EXPECT_TRUE (back.suffix.isEmpty());
 
     // The compressed form names only five mode functions: a decibel converter comes back
@@ -163,7 +163,7 @@ TEST (ConverterTextForm, StoredConvertersComeBack)
     // The JSON form of earlier versions.
     const auto json = ConverterTextForm::fromText (R"({"active": true, "items": ["x", "y"], "stepSize": 0.1, "suffix": " dB"})");
     EXPECT_TRUE (json.active);
-    EXPECT_EQ (json.itemList, juce::StringArray ("x", "y"));
+    EXPECT_EQ (json.items, juce::StringArray ("x", "y"));
     EXPECT_EQ (json.suffix, " dB");
 }
 

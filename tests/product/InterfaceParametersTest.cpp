@@ -200,7 +200,7 @@ TEST_F (InterfaceParameters, AChosenNetworkLoadsAndItsKnobsFollowItsParameters)
         ASSERT_NE (knob, nullptr);
         auto converter = knob->getValueTextSource()->getConverter();
         ASSERT_NE (converter, nullptr);
-        EXPECT_EQ (converter->getText (t.value), t.text);
+        EXPECT_EQ (converter->valueToText (t.value), t.text);
         EXPECT_EQ (parameter (t.parameter).getText ((float) t.value, 100), t.text);
     }
 

@@ -26,7 +26,7 @@ namespace converterTextIds
 juce::String ConverterTextForm::toText (const ValueToTextConverter& converter)
 {
     const bool plainMode = converter.active && converter.customConverter == nullptr
-                        && converter.itemList.isEmpty() && converter.suffix.isEmpty()
+                        && converter.items.isEmpty() && converter.suffix.isEmpty()
                         && ValueToTextConverter::getModeNames().contains (converter.modeName);
 
     // The mode name alone keeps the modes that the compressed form cannot name (decibels,
@@ -43,8 +43,8 @@ juce::String ConverterTextForm::toCompressedText (const ValueToTextConverter& co
 
     juce::ValueTree tree (ValueConverter);
 
-    if (! converter.itemList.isEmpty())
-        tree.setProperty (items, converter.itemList.joinIntoString ("\n"), nullptr);
+    if (! converter.items.isEmpty())
+        tree.setProperty (items, converter.items.joinIntoString ("\n"), nullptr);
 
     tree.setProperty (active, converter.active, nullptr);
 
@@ -127,7 +127,7 @@ ValueToTextConverter ConverterTextForm::fromCompressedText (const juce::String& 
     juce::StringArray lines;
     lines.addLines (tree.getProperty (items).toString().trim());
     lines.removeEmptyStrings (true);
-    c.itemList = lines;
+    c.items = lines;
 
     return c;
 }
@@ -151,7 +151,7 @@ ValueToTextConverter ConverterTextForm::fromJson (const juce::String& text)
 
     if (auto* list = object->getProperty (items).getArray())
         for (const auto& item : *list)
-            c.itemList.add (item.toString());
+            c.items.add (item.toString());
 
     if (object->hasProperty (stepSize))
     {

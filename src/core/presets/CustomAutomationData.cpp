@@ -186,7 +186,7 @@ CustomAutomationData::CustomAutomationData (const List& slotsBuiltBefore, MainCo
         converter.stepSize = 0.01;
 
         for (const auto& item : *items)
-            converter.itemList.add (item.toString());
+            converter.items.add (item.toString());
     }
     else
     {

@@ -13,7 +13,7 @@ namespace
     public:
         KnobConverter (SlotKnobTexts::Ptr t, int i) : texts (std::move (t)), index (i) {}
 
-        juce::String getText (double knobValue) override
+        juce::String valueToText (double knobValue) override
         {
             if (auto k = texts->getKnobs())
                 return k->getText (index, knobValue);
@@ -21,7 +21,7 @@ namespace
             return {};
         }
 
-        double getValue (const juce::String& text) override
+        double textToValue (const juce::String& text) override
         {
             if (auto k = texts->getKnobs())
                 if (const auto v = k->getKnobValueForText (index, text))

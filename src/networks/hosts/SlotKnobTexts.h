@@ -16,7 +16,7 @@ namespace kobu
     @code
     auto texts = slot.getKnobTexts();
     auto converter = texts->createKnobConverter (0);
-    converter->getText (0.5);            // the first knob at its middle, for the current network
+    converter->valueToText (0.5);            // the first knob at its middle, for the current network
     @endcode
 */
 class SlotKnobTexts : public juce::ReferenceCountedObject

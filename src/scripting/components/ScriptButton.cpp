@@ -115,7 +115,7 @@ ValueToTextConverter ScriptButton::getValueToTextConverter() const
 {
     ValueToTextConverter c;
     c.active = true;
-    c.itemList = { "Off", "On" };
+    c.items = { "Off", "On" };
     c.stepSize = 0.01;
     return c;
 }

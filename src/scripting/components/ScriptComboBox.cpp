@@ -180,7 +180,7 @@ ValueToTextConverter ScriptComboBox::getValueToTextConverter() const
 {
     ValueToTextConverter c;
     c.active = true;
-    c.itemList = getItemList();
+    c.items = getItemList();
     c.stepSize = 0.01;
     return c;
 }

@@ -131,7 +131,7 @@ ValueToTextConverter ScriptedViewport::getValueToTextConverter() const
     ValueToTextConverter c;
     c.active = true;
     c.stepSize = 0.01;
-    c.itemList = items;
+    c.items = items;
     return c;
 }
 

@@ -67,10 +67,10 @@ ValueToTextConverter KoComboBox::getValueToTextConverter() const
 {
     ValueToTextConverter c;
     c.active = true;
-    c.itemList.add ("Nothing");
+    c.items.add ("Nothing");
 
     for (int i = 0; i < getNumItems(); ++i)
-        c.itemList.add (getItemText (i));
+        c.items.add (getItemText (i));
 
     return c;
 }

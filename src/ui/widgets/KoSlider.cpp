@@ -204,7 +204,7 @@ void KoSlider::setModeAndRange (int newMode, juce::NormalisableRange<double> new
 juce::String KoSlider::getTextFromValue (double value)
 {
     if (auto converter = valueTextSource != nullptr ? valueTextSource->getConverter() : nullptr)
-        return converter->getText (value);
+        return converter->valueToText (value);
 
     switch (mode)
     {
@@ -229,7 +229,7 @@ double KoSlider::getValueFromText (const juce::String& text)
 {
     if (auto converter = valueTextSource != nullptr ? valueTextSource->getConverter() : nullptr)
     {
-        const auto v = converter->getValue (text);
+        const auto v = converter->textToValue (text);
         return std::isfinite (v) ? v : getValue();
     }
 

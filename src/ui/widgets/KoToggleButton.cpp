@@ -53,7 +53,7 @@ ValueToTextConverter KoToggleButton::getValueToTextConverter() const
 {
     ValueToTextConverter c;
     c.active = true;
-    c.itemList = { "Off", "On" };
+    c.items = { "Off", "On" };
     return c;
 }
 

@@ -36,16 +36,16 @@ TEST_F (ModulationTest, PercentageTextsRoundHalvesToEven)
     };
 
     for (const auto& [value, text] : cases)
-        EXPECT_EQ (c->getText (value), text) << value;
+        EXPECT_EQ (c->valueToText (value), text) << value;
 
-    EXPECT_DOUBLE_EQ (c->getValue ("50"), 0.5);
-    EXPECT_DOUBLE_EQ (c->getValue ("  -12.5%"), -0.125);
-    EXPECT_DOUBLE_EQ (c->getValue ("abc"), 0.0);
+    EXPECT_DOUBLE_EQ (c->textToValue ("50"), 0.5);
+    EXPECT_DOUBLE_EQ (c->textToValue ("  -12.5%"), -0.125);
+    EXPECT_DOUBLE_EQ (c->textToValue ("abc"), 0.0);
 
     auto* converter = static_cast<IntensityTextConverter*> (c.get());
     converter->setZeroMeansInactive (true);
-    EXPECT_EQ (c->getText (0.0), "Inactive");
-    EXPECT_EQ (c->getText (0.001), "0%");
+    EXPECT_EQ (c->valueToText (0.0), "Inactive");
+    EXPECT_EQ (c->valueToText (0.001), "0%");
 }
 
 TEST_F (ModulationTest, TargetUnitTextsOnLinearRanges)
@@ -55,12 +55,12 @@ TEST_F (ModulationTest, TargetUnitTextsOnLinearRanges)
     IntensityTextConverter::Ptr range (new IntensityTextConverter (makeData (&target, 2, "Decibel", { -100.0, 0.0 })));
 
     // On a linear range the intensity is read from the middle of the range.
-    EXPECT_EQ (plain->getText (0.5), "-25.0 dB");
-    EXPECT_EQ (plain->getText (-1.0), "-100.0 dB");
-    EXPECT_EQ (range->getText (0.5), "+-25.0 dB");
+    EXPECT_EQ (plain->valueToText (0.5), "-25.0 dB");
+    EXPECT_EQ (plain->valueToText (-1.0), "-100.0 dB");
+    EXPECT_EQ (range->valueToText (0.5), "+-25.0 dB");
 
-    EXPECT_NEAR (plain->getValue ("-25 dB"), 0.5, 1.0e-9);
-    EXPECT_NEAR (plain->getValue ("-100 dB"), -1.0, 1.0e-9);
+    EXPECT_NEAR (plain->textToValue ("-25 dB"), 0.5, 1.0e-9);
+    EXPECT_NEAR (plain->textToValue ("-100 dB"), -1.0, 1.0e-9);
 }
 
 TEST_F (ModulationTest, TargetUnitTextsFollowTheTargetOnSkewedRanges)
@@ -72,16 +72,16 @@ TEST_F (ModulationTest, TargetUnitTextsFollowTheTargetOnSkewedRanges)
     IntensityTextConverter::Ptr c (new IntensityTextConverter (makeData (&target, 1, "Frequency", frequencyRange)));
 
     target.setAttribute (0, 1000.0f, dispatch::dontDispatch);
-    const auto atCentre = c->getText (0.25);
+    const auto atCentre = c->valueToText (0.25);
 
     target.setAttribute (0, 100.0f, dispatch::dontDispatch);
-    const auto lower = c->getText (0.25);
+    const auto lower = c->valueToText (0.25);
 
     EXPECT_NE (atCentre, lower);
     EXPECT_TRUE (atCentre.endsWith ("Hz"));
 
     // Reading back does not use the current target value.
-    EXPECT_NEAR (c->getValue ("1 kHz"), 0.0, 1.0e-9);
+    EXPECT_NEAR (c->textToValue ("1 kHz"), 0.0, 1.0e-9);
 }
 
 TEST_F (ModulationTest, VanishedTargetsReadAsDisconnected)
@@ -92,9 +92,9 @@ TEST_F (ModulationTest, VanishedTargetsReadAsDisconnected)
 
     target.reset();
 
-    EXPECT_EQ (unit->getText (0.5), "disconnected");
-    EXPECT_EQ (unit->getValue ("-25 dB"), 0.0);
-    EXPECT_EQ (percent->getText (0.5), "50%");
+    EXPECT_EQ (unit->valueToText (0.5), "disconnected");
+    EXPECT_EQ (unit->textToValue ("-25 dB"), 0.0);
+    EXPECT_EQ (percent->valueToText (0.5), "50%");
 }
 
 TEST_F (ModulationTest, SlidersShowingTheIntensityFollowTheTarget)

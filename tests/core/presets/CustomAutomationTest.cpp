@@ -72,7 +72,7 @@ TEST_F (CustomAutomationTest, DescriptionSetsRangeSkewDefaultAndTexts)
     EXPECT_FLOAT_EQ (missing->defaultValue, 2.0f);
 
     auto items = makeSlot (R"({ "ID": "E", "options": [ "Off", "On" ], "allowHostAutomation": false, "connections": [] })");
-    EXPECT_EQ (items->converter.itemList, juce::StringArray ("Off", "On"));
+    EXPECT_EQ (items->converter.items, juce::StringArray ("Off", "On"));
     EXPECT_FALSE (items->allowHostAutomation);
     EXPECT_TRUE (items->allowMidiAutomation);
 

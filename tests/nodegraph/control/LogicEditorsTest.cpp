@@ -412,7 +412,7 @@ TEST_F (LogicEditors, TheMinMaxRangeTextUsesTheStoredConverterOfTheMinimum)
 
     kobu::ValueToTextConverter switches;
     switches.active = true;
-    switches.itemList = { "Off", "On" };
+    switches.items = { "Off", "On" };
 
     // The converter text of a parameter: a mode name, the stored form or the JSON object of
     // earlier versions; anything else shows plain numbers.

@@ -96,7 +96,7 @@ TEST_F (ContentTest, TheEntriesSkipBlankLinesAndNameTheChosenOne)
     // The converter names the values by their entries.
     const auto converter = box->getValueToTextConverter();
     EXPECT_TRUE (converter.active);
-    EXPECT_EQ (converter.itemList.joinIntoString ("|"), "One|Two");
+    EXPECT_EQ (converter.items.joinIntoString ("|"), "One|Two");
     EXPECT_DOUBLE_EQ (converter.stepSize, 0.01);
 }
 

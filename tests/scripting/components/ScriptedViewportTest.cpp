@@ -327,7 +327,7 @@ TEST_F (ContentTest, AViewportNamesItsItemsAndFontsAndItsLinkTakesTheItemsAndThe
     // The value names the lines of "items"; blank lines are no items.
     const auto converter = a->getValueToTextConverter();
     EXPECT_TRUE (converter.active);
-    EXPECT_EQ (converter.itemList, juce::StringArray ({ "A", "B" }));
+    EXPECT_EQ (converter.items, juce::StringArray ({ "A", "B" }));
     EXPECT_DOUBLE_EQ (converter.stepSize, 0.01);
     EXPECT_TRUE (converter.suffix.isEmpty());
 

@@ -51,7 +51,7 @@ TEST_F (BoundButtonsAndComboBoxTest, TheToggleButtonIsOnFromHalfAndWritesOneUndo
     ASSERT_TRUE (undo().undo());
     EXPECT_FLOAT_EQ (attribute(), 0.0f);
 
-    EXPECT_EQ (b.getValueToTextConverter().itemList, juce::StringArray ({ "Off", "On" }));
+    EXPECT_EQ (b.getValueToTextConverter().items, juce::StringArray ({ "Off", "On" }));
 }
 
 TEST_F (BoundButtonsAndComboBoxTest, AClickOfAMacroConnectedButtonMovesTheMacroToItsEndAndTheMacrosTellIt)
@@ -265,7 +265,7 @@ TEST_F (BoundButtonsAndComboBoxTest, TheComboBoxShowsAndWritesTheItemId)
     const auto range = box.getRange();
     EXPECT_DOUBLE_EQ (range.start, 1.0);
     EXPECT_DOUBLE_EQ (range.end, 3.0);
-    EXPECT_EQ (box.getValueToTextConverter().itemList, juce::StringArray ({ "Nothing", "One", "Two", "Three" }));
+    EXPECT_EQ (box.getValueToTextConverter().items, juce::StringArray ({ "Nothing", "One", "Two", "Three" }));
 
     // No selection is ignored.
     undo().clearUndoHistory();

@@ -44,7 +44,7 @@ void IntensityTextConverter::targetAttributeChanged (int changedIndex)
     }
 }
 
-juce::String IntensityTextConverter::getText (double value)
+juce::String IntensityTextConverter::valueToText (double value)
 {
     if (value == 0.0 && zeroMeansInactive)
         return "Inactive";
@@ -78,7 +78,7 @@ juce::String IntensityTextConverter::getText (double value)
     return text;
 }
 
-double IntensityTextConverter::getValue (const juce::String& text)
+double IntensityTextConverter::textToValue (const juce::String& text)
 {
     if (intensityMode == Percentage)
         return text.trimStart().getDoubleValue() * 0.01;

@@ -56,8 +56,8 @@ public:
     explicit IntensityTextConverter (const ConstructData& data);
     ~IntensityTextConverter() override;
 
-    juce::String getText (double value) override;
-    double getValue (const juce::String& text) override;
+    juce::String valueToText (double value) override;
+    double textToValue (const juce::String& text) override;
 
     /** When set, an intensity of exactly 0 reads "Inactive". */
     void setZeroMeansInactive (bool shouldShowInactive) noexcept { zeroMeansInactive = shouldShowInactive; }
