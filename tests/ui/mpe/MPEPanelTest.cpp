@@ -312,11 +312,19 @@ TEST_F (MPEPanelTest, CopiedValuesPasteOntoAnotherModulatorUnderItsOwnId)
     EXPECT_EQ (target->getAttribute (MPEModulator::SmoothedIntensity), 0.25f);
     EXPECT_EQ (target->getTable (0)->exportData(), source->getTable (0)->exportData());
 
-    // The curve alone.
+    // The curve alone: the paste takes the text the menu was opened with, though another curve
+    // reached the clipboard while the menu was open.
     auto* other = addModulator ("OtherMPE");
     model.performMenuItem (*source, MPEPanelModel::CopyCurve, {});
     EXPECT_TRUE (MPEPanelModel::isCurveData (clipboard.text)) << clipboard.text;
-    model.performMenuItem (*other, MPEPanelModel::PasteCurve, MPEPanelModel::readClipboardText (clipboard.text));
+    const auto curveContent = MPEPanelModel::readClipboardText (clipboard.text);
+
+    auto* third = addModulator ("ThirdMPE");
+    third->getTable (0)->addTablePoint (0.25f, 0.1f);
+    model.performMenuItem (*third, MPEPanelModel::CopyCurve, {});
+    ASSERT_NE (clipboard.text, source->getTable (0)->exportData());
+
+    model.performMenuItem (*other, MPEPanelModel::PasteCurve, curveContent);
     EXPECT_EQ (other->getTable (0)->exportData(), source->getTable (0)->exportData());
 }
 

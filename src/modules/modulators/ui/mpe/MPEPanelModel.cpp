@@ -165,10 +165,11 @@ void MPEPanelModel::performMenuItem (MPEModulator& m, int menuResult, const Clip
             break;
 
         case PasteCurve:
-            // The table takes what it can read and refuses the rest.
+            // The text the menu was made for (the clipboard may hold another one by now); the
+            // table takes what it can read and refuses the rest.
             if (auto* t = m.getTable (0); t != nullptr && content.isCurve)
             {
-                t->restoreData (clipboard.getText());
+                t->restoreData (content.text);
                 m.getDispatcher().getOtherSender().sendChangeMessage (Processor::CustomContentChanged, dispatch::dispatchAsync);
             }
             break;
@@ -238,6 +239,7 @@ bool MPEPanelModel::isValidValues (const juce::XmlElement* xml)
 MPEPanelModel::ClipboardContent MPEPanelModel::readClipboardText (const juce::String& text)
 {
     ClipboardContent content;
+    content.text = text;
     content.isCurve = isCurveData (text);
 
     if (text.isEmpty() || mpeModelHelpers::nestsTooDeeply (text))

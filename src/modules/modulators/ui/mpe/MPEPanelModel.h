@@ -23,8 +23,9 @@ class MPEPanel;
     - MPE values: the modulator's state as an XML document (UTF-8 header, "\n" line breaks),
       accepted for pasting only when its root is a "Processor" element with an "ID".
 
-    Pasting values and resetting change the modulator's voices, so both run through the
-    kill-state handler, as connecting and disconnecting do. Message thread.
+    The clipboard is read once, when the row menu opens: its items act on the text the menu
+    was made for. Pasting values and resetting change the modulator at once, on the message
+    thread; connecting and disconnecting run through the kill-state handler.
 */
 class MPEPanelModel : public juce::ListBoxModel
 {
@@ -35,6 +36,7 @@ public:
     /** What the clipboard text holds, read when the row menu opens. */
     struct ClipboardContent
     {
+        juce::String text;
         bool isCurve = false;
         std::unique_ptr<juce::XmlElement> xml;
     };
