@@ -517,6 +517,10 @@ private:
     std::atomic<int> numPostponedSamples { 0 };
     std::atomic<bool> postponedSamplesDropPending { false };
 
+    // The ticks moved on by a stretch let go unplayed: without the loop, the next block stops
+    // where they lead past the loop end, rather than finding the place again inside the loop.
+    std::atomic<bool> postponedStretchSkipped { false };
+
     // The play, record and stop calls under way, and how many have begun: a block of the
     // stopped player takes its place back only when none came between its reading of the
     // state and its store (they set the place before the state).

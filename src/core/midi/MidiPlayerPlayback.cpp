@@ -216,7 +216,10 @@ void MidiPlayer::postponeBlock (int numSamples) noexcept
     // moves on by it (unless a command set it meanwhile) and is found again by the next block.
     numPostponedSamples.store (maxPostponedSamples);
     auto ticks = ticksSinceStart.load();
-    ticksSinceStart.compare_exchange_strong (ticks, ticks + getSpeedRatio() * ticksPerSample.load() * (double) (postponed - maxPostponedSamples));
+
+    if (ticksSinceStart.compare_exchange_strong (ticks, ticks + getSpeedRatio() * ticksPerSample.load() * (double) (postponed - maxPostponedSamples)))
+        postponedStretchSkipped.store (true);
+
     positionUpdatePending.store (true);
 }
 
@@ -345,6 +348,16 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     const auto commandUnderWay = transportCommandsUnderWay.load() != 0;
     const auto state = playState.load();
 
+    // Without the loop the player stops past the loop end (with the host's clock it stays
+    // there, silent, until the host stops).
+    const auto endPastTheLoop = [&]
+    {
+        if (syncToMasterClock.load())
+            recordOnNextPlaybackStart.store (false);
+        else
+            stopNotification.due = stopPlayback (true, seq, 0);
+    };
+
     if (currentPosition.load() > loopEnd)
     {
         if (state == Record)
@@ -354,15 +367,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         }
         else if (! loopEnabled.load())
         {
-            if (syncToMasterClock.load())
-            {
-                recordOnNextPlaybackStart.store (false);
-            }
-            else
-            {
-                stopNotification.due = stopPlayback (true, seq, 0);
-            }
-
+            endPastTheLoop();
             return;
         }
     }
@@ -403,6 +408,21 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     const auto trackBefore = seq->getCurrentTrackIndex();
     seq->setCurrentTrackIndexWhileLocked (currentTrackIndex.load());
     const auto positionWaits = positionUpdatePending.exchange (false);
+
+    // A stretch let go unplayed while the sequence was held may have carried the ticks past
+    // the loop end: without the loop that is the end, not a wrap to the loop start.
+    if (postponedStretchSkipped.exchange (false) && ! loopEnabled.load() && state != Record)
+    {
+        const auto lengthInTicks = seq->getLengthInTicksWhileLocked();
+        const auto unwrapped = lengthInTicks > 0.0 ? loopStart + ticksSinceStart.load() / lengthInTicks : 0.0;
+
+        if (unwrapped > loopEnd)
+        {
+            currentPosition.store (unwrapped);
+            endPastTheLoop();
+            return;
+        }
+    }
 
     if (positionWaits || seq->getCurrentTrackIndex() != trackBefore || currentPosition.load() < loopStart || currentPosition.load() > loopEnd)
         updatePositionWhileLocked (*seq);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace kobu::test
 {
@@ -500,6 +501,42 @@ TEST_F (PlayerTest, WithoutLoopThePlayerStopsPastTheEnd)
 
     EXPECT_EQ (player->getPlayState(), MidiPlayer::Stop);
     EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentPosition), 0.0f);
+}
+
+TEST_F (PlayerTest, WithoutLoopASequenceHeldOverTheEndStopsThereInsteadOfWrapping)
+{
+    // 16 ticks before the end, another thread holds the sequence for longer than the late
+    // stretch the blocks keep (4096 samples): the oldest blocks are let go unplayed, and
+    // their ticks lead past the end.
+    addFourBars ({ { { 100.0, 60, 200.0 } } });
+    player->setAttribute (MidiPlayer::LoopEnabled, 0.0f, dispatch::dontDispatch);
+    ASSERT_TRUE (player->play (0));
+    player->setAttribute (MidiPlayer::CurrentPosition, 0.999f, dispatch::dontDispatch);
+
+    juce::WaitableEvent taken, release;
+
+    std::thread holder ([&]
+    {
+        ReadWriteSpinLock::ScopedWriteLock held (MidiPlayerTestAccess::getCurrentSequenceLock (*player));
+        taken.signal();
+        release.wait (10000);
+    });
+
+    ASSERT_TRUE (taken.wait (10000)) << "the other thread never took the sequence";
+
+    for (int block = 0; block < 10; ++block)
+        renderBlock();
+
+    release.signal();
+    holder.join();
+
+    int numNotes = 0;
+
+    for (int block = 0; block < 4; ++block)
+        numNotes += count (renderBlock(), Type::NoteOn);
+
+    EXPECT_EQ (numNotes, 0) << "the player came back to the start of the sequence";
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Stop);
 }
 
 TEST_F (PlayerTest, StopReleasesTheSustainPedalOfTheChannelsThatHoldIt)
