@@ -521,6 +521,12 @@ private:
     // where they lead past the loop end, rather than finding the place again inside the loop.
     std::atomic<bool> postponedStretchSkipped { false };
 
+    // The sequence the last block played and its count of track changes: a block that finds
+    // the count moved (an edit, a merge of the recording, a load) finds its place in the new
+    // track. The audio thread only.
+    const KobuMidiSequence* lastPlayedSequence = nullptr;
+    juce::uint32 lastPlayedTrackChanges = 0;
+
     // The play, record and stop calls under way, and how many have begun: a block of the
     // stopped player takes its place back only when none came between its reading of the
     // state and its store (they set the place before the state).

@@ -39,7 +39,12 @@ bool MidiPlayer::EditAction::apply (const juce::Array<KobuEvent>& events)
 
     if (sequenceIndex == p->currentSequenceIndex.load() + 1)
     {
-        p->updatePositionInCurrentSequence();
+        // While it plays, the next block finds its place in the new track itself: from here
+        // the place would change under the block that plays it, which then repeats or drops
+        // its notes.
+        if (p->getPlayState() == Stop)
+            p->updatePositionInCurrentSequence();
+
         p->sendSequenceUpdateMessage();
     }
 

@@ -424,7 +424,14 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         }
     }
 
-    if (positionWaits || seq->getCurrentTrackIndex() != trackBefore || currentPosition.load() < loopStart || currentPosition.load() > loopEnd)
+    // The place the sequence kept points into a track that was replaced meanwhile.
+    const auto trackChanges = seq->getNumTrackChanges();
+    const auto tracksChanged = seq == lastPlayedSequence && trackChanges != lastPlayedTrackChanges;
+    lastPlayedSequence = seq;
+    lastPlayedTrackChanges = trackChanges;
+
+    if (positionWaits || tracksChanged || seq->getCurrentTrackIndex() != trackBefore
+        || currentPosition.load() < loopStart || currentPosition.load() > loopEnd)
         updatePositionWhileLocked (*seq);
 
     const auto ratio = getSpeedRatio();

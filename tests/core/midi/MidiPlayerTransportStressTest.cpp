@@ -3,8 +3,8 @@
 // afresh: the waiting stretch from before it never plays after it, so no note comes early.
 // The current sequence's numbers, read from several threads while the current sequence
 // changes and the list is held, are always those of one sequence. A play that meets a block
-// of the stopped player taking its place back is never undone, and the loop range can be
-// moved while the blocks play it.
+// of the stopped player taking its place back is never undone, the loop range can be moved
+// while the blocks play it, and edits of the track that plays leave its notes in order.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
@@ -48,6 +48,12 @@ protected:
 
             for (int block = 0; ! quit.load(); ++block)
             {
+                // Rendered far faster than in real time, the blocks held up by one writer
+                // would soon pass the late stretch they keep, and let notes go by design.
+                if (auto* held = waitForWriterOf.load())
+                    while (! ReadWriteSpinLock::ScopedReadUnlessWritingLock (*held).isLocked())
+                        std::this_thread::yield();
+
                 midi.clear();
                 test.synth->numRecorded = 0;
                 test.mc.processAudioBlock (buffer, midi);
@@ -78,6 +84,9 @@ protected:
         std::vector<NoteOn> log;
         std::atomic<int> numInLog { 0 }, blocks { 0 };
         std::atomic<bool> quit { false };
+
+        // A lock whose writer each block waits for before it starts (null: none).
+        std::atomic<ReadWriteSpinLock*> waitForWriterOf { nullptr };
         std::thread thread;
     };
 };
@@ -288,6 +297,51 @@ TEST_F (MidiPlayerTransportStressTest, TheLoopRangeMovesWhileTheBlocksPlayIt)
     EXPECT_GT (audio.numInLog.load(), 0);
     EXPECT_GE (player->getLoopStart(), 0.0);
     EXPECT_GT (player->getLoopEnd(), player->getLoopStart());
+}
+
+TEST_F (MidiPlayerTransportStressTest, EditsOfThePlayingTrackNeitherRepeatNorDropItsNotes)
+{
+    // Note k (number 40 + k) every 240 ticks round the whole loop: each note played is the
+    // one after the note before it.
+    std::vector<TestNote> notes;
+
+    for (int k = 0; k < 64; ++k)
+        notes.push_back ({ 120.0 + 240.0 * k, 40 + k, 180.0 + 240.0 * k });
+
+    auto seq = addFourBars ({ notes });
+    player->setUndoManager (nullptr);
+    player->play (0);
+
+    AudioThread audio (*this);
+    audio.waitForWriterOf.store (&seq->getLock());
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+
+    // The message thread writes the track back unchanged while the blocks play it, as a merge
+    // of the recording or a script's edit does.
+    for (int i = 0; i < 4000 && result; ++i)
+    {
+        player->applyEventListEdit (seq->getEventList (KobuMidiSequence::Ticks, 44100.0, 120.0), KobuMidiSequence::Ticks, -1);
+
+        if (i % 4 == 0)
+            result = audio.waitForBlocks (1, "between the edits");
+    }
+
+    ASSERT_TRUE (result);
+    audio.quit.store (true);
+    audio.thread.join();
+    audio.thread = std::thread ([] {});
+
+    const auto numLogged = audio.numInLog.load();
+    ASSERT_GT (numLogged, 64) << "the notes did not come round the loop";
+
+    for (int i = 1; i < numLogged; ++i)
+    {
+        const auto& before = audio.log[(size_t) i - 1];
+        const auto& e = audio.log[(size_t) i];
+        ASSERT_EQ (e.number, 40 + (before.number - 40 + 1) % 64)
+            << "note " << before.number << " (block " << before.block << ") was followed by note " << e.number
+            << " (block " << e.block << ")";
+    }
 }
 
 } // namespace kobu::test
