@@ -533,6 +533,32 @@ private:
     std::atomic<int> transportCommandsUnderWay { 0 };
     std::atomic<juce::uint32> transportCommandCount { 0 };
 
+    // The play, record and stop calls that set the place (a restart, a start from the stop, a
+    // stop) under way, and how many have begun: a block moves the place on only when none
+    // came while it ran, since one may set the very values the block started from.
+    std::atomic<int> placeChangesUnderWay { 0 };
+    std::atomic<juce::uint32> placeChangeCount { 0 };
+
+    struct PlaceChangeScope
+    {
+        PlaceChangeScope (MidiPlayer& p, bool changesPlace) noexcept : player (changesPlace ? &p : nullptr)
+        {
+            if (player != nullptr)
+            {
+                player->placeChangesUnderWay.fetch_add (1);
+                player->placeChangeCount.fetch_add (1);
+            }
+        }
+
+        ~PlaceChangeScope()
+        {
+            if (player != nullptr)
+                player->placeChangesUnderWay.fetch_sub (1);
+        }
+
+        MidiPlayer* player;
+    };
+
     struct TransportCommandScope
     {
         explicit TransportCommandScope (MidiPlayer& p) noexcept : player (p)

@@ -88,6 +88,7 @@ bool MidiPlayer::play (int timestamp)
 
         // From recording the place runs on; otherwise playback starts again at the loop start.
         restarts = playState.load() != Record;
+        const PlaceChangeScope placeChange (*this, restarts);
 
         if (restarts)
         {
@@ -116,6 +117,7 @@ bool MidiPlayer::play (int timestamp)
 void MidiPlayer::record (int timestamp)
 {
     const TransportCommandScope command (*this);
+    const PlaceChangeScope placeChange (*this, playState.load() == Stop);
     sendOtherChange();
     overdubUpdater.active.store (true);
 
@@ -169,6 +171,7 @@ bool MidiPlayer::stop (int timestamp)
 bool MidiPlayer::stopPlayback (bool hasSequence, KobuMidiSequence* seq, int timestamp) noexcept
 {
     const TransportCommandScope command (*this);
+    const PlaceChangeScope placeChange (*this, hasSequence);
     sendOtherChange();
     overdubUpdater.active.store (false);
 
@@ -436,6 +439,10 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
 
     const auto ratio = getSpeedRatio();
     const auto samplesPerQuarter = getSamplesPerQuarter();
+
+    // A command that sets the place while the block reads it, or after, holds (see the end).
+    const auto placeChangesBefore = placeChangeCount.load();
+    const auto placeChangeUnderWay = placeChangesUnderWay.load() != 0;
     const auto offset = commandOffset.load();
     const auto bypassed = isBypassed();
     const auto channel = currentTrackIndex.load() + 1;
@@ -579,15 +586,47 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     // that (by rounding) crosses it again and plays the events at the loop start twice. A
     // command of another thread that set the place or the offset during the block (a play, a
     // stop, a new position) holds: the block moves on only from the values it started from.
-    auto expectedOffset = offset;
-    commandOffset.compare_exchange_strong (expectedOffset, 0);
-
-    auto expectedPosition = startPosition;
-
-    if (currentPosition.compare_exchange_strong (expectedPosition, std::floor (startPosition) + (rangeStart + ticksThisBlock) / length))
+    // A play, record or stop that set the place meanwhile may have set the very values the
+    // block started from, which the exchanges cannot tell from the block's own: then the
+    // block does not move on (or takes its move back), and the next block finds the
+    // sequence's place from the command's.
+    const auto placeChanged = [&]
     {
+        return placeChangeUnderWay || placeChangesUnderWay.load() != 0 || placeChangeCount.load() != placeChangesBefore;
+    };
+
+    if (! placeChanged())
+    {
+        const auto endPosition = std::floor (startPosition) + (rangeStart + ticksThisBlock) / length;
+        const auto endTicks = startTicks + ticksThisBlock;
+
+        auto expectedOffset = offset;
+        commandOffset.compare_exchange_strong (expectedOffset, 0);
+
+        auto expectedPosition = startPosition;
+        const auto positionMoved = currentPosition.compare_exchange_strong (expectedPosition, endPosition);
+
         auto expectedTicks = startTicks;
-        ticksSinceStart.compare_exchange_strong (expectedTicks, startTicks + ticksThisBlock);
+        const auto ticksMoved = positionMoved && ticksSinceStart.compare_exchange_strong (expectedTicks, endTicks);
+
+        if (placeChanged())
+        {
+            auto position = endPosition;
+
+            if (positionMoved)
+                currentPosition.compare_exchange_strong (position, startPosition);
+
+            auto ticks = endTicks;
+
+            if (ticksMoved)
+                ticksSinceStart.compare_exchange_strong (ticks, startTicks);
+
+            positionUpdatePending.store (true);
+        }
+    }
+    else
+    {
+        positionUpdatePending.store (true);
     }
 
     if (state == Record)

@@ -4,7 +4,8 @@
 // The current sequence's numbers, read from several threads while the current sequence
 // changes and the list is held, are always those of one sequence. A play that meets a block
 // of the stopped player taking its place back is never undone, the loop range can be moved
-// while the blocks play it, and edits of the track that plays leave its notes in order.
+// while the blocks play it, edits of the track that plays leave its notes in order, and a
+// restart made while the block of the restart before it runs is never lost.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
@@ -342,6 +343,47 @@ TEST_F (MidiPlayerTransportStressTest, EditsOfThePlayingTrackNeitherRepeatNorDro
             << "note " << before.number << " (block " << before.block << ") was followed by note " << e.number
             << " (block " << e.block << ")";
     }
+}
+
+TEST_F (MidiPlayerTransportStressTest, ARestartInTheBlockOfTheRestartBeforeItHolds)
+{
+    // Restarts come one after the other, so that the blocks keep starting from the place a
+    // restart sets; the last one, at another offset, comes while such a block runs. The note
+    // at the start must sound again at the last restart's offset (the offsets lie on the
+    // chain's raster of 8 samples, where the events of a block fall).
+    addFourBars ({ { { 0.0, 60, 480.0 } } });
+
+    AudioThread audio (*this);
+    juce::Random random (1234);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    int numLost = 0, firstLost = -1;
+
+    for (int i = 0; i < 1000 && result; ++i)
+    {
+        player->stop (0);
+        result = audio.waitForBlocks (1, "after the stop");
+        const auto firstInRound = audio.numInLog.load();
+
+        for (int k = random.nextInt ({ 1, 40 }); --k >= 0;)
+            player->play (8);
+
+        player->play (200);
+
+        if (result)
+            result = audio.waitForBlocks (4, "after the last restart");
+
+        const auto numLogged = audio.numInLog.load (std::memory_order_acquire);
+        bool struck = false;
+
+        for (int k = firstInRound; k < numLogged && ! struck; ++k)
+            struck = audio.log[(size_t) k].number == 60 && audio.log[(size_t) k].timestamp == 200;
+
+        if (result && ! struck && numLost++ == 0)
+            firstLost = i;
+    }
+
+    ASSERT_TRUE (result);
+    EXPECT_EQ (numLost, 0) << numLost << " last restarts were lost, the first in round " << firstLost;
 }
 
 } // namespace kobu::test
