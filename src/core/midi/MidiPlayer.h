@@ -590,8 +590,10 @@ private:
     // that the message thread held at the loop end (-1: none waits).
     std::atomic<double> heldNotesLoopEndTick { -1.0 };
 
-    // Whether a note-on waited in the backlog at that loop end (it is held across it too).
+    // Whether a note-on waited in the backlog at that loop end (it is held across it too), and
+    // whether anything did (the tick waits until all of it has met the record processors).
     bool loopEndMetBackloggedNoteOn = false;
+    bool loopEndMetBacklog = false;
 
     // The current sequence's length in quarters as the last block or recorded event read it
     // (-1: no current sequence), for an event recorded while the sequence list is changed.

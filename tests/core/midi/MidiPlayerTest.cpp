@@ -838,6 +838,47 @@ TEST_F (RecordingTest, NoteHeldAcrossTheLoopEndEndsBeforeIt)
     EXPECT_EQ (player->getPlayState(), MidiPlayer::Record);
 }
 
+TEST_F (RecordingTest, ANoteReleasedBeforeTheLoopEndKeepsItsEndWhileTheReleaseWaits)
+{
+    // The release meets the record processors' list being changed by another thread, and
+    // waits for it until after the loop end: the note still ends where it was released.
+    auto seq = addFourBars ({ {} });
+    seq->signature.normalisedLoopEnd = 0.1;     // loop end at tick 1536
+    player->record (0);
+
+    recordBlock (noteOn (64));
+
+    for (int block = 0; block < 40; ++block)
+        recordBlock();
+
+    juce::WaitableEvent taken, release;
+
+    std::thread holder ([&]
+    {
+        ReadWriteSpinLock::ScopedWriteLock held (MidiPlayerTestAccess::getRecordProcessorLock (*player));
+        taken.signal();
+        release.wait (10000);
+    });
+
+    ASSERT_TRUE (taken.wait (10000)) << "the other thread never took the record processors' list";
+    recordBlock (noteOff (64));
+
+    for (int block = 0; block < 40; ++block)
+        recordBlock();
+
+    release.signal();
+    holder.join();
+
+    for (int block = 0; block < 4; ++block)
+        recordBlock();
+
+    const auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].getTimestamp(), 20);
+    EXPECT_TRUE (events[1].isNoteOff());
+    EXPECT_EQ (events[1].getTimestamp(), 860) << "the note was ended at the loop end, not where it was released";
+}
+
 TEST_F (RecordingTest, ANoteHeldWhileTheTrackChangesEndsOnItsOwnChannel)
 {
     addFourBars ({ {}, {} });
