@@ -14,6 +14,37 @@ namespace kobu::test
 
 using Type = KobuEvent::Type;
 
+/** The write side of a lock, held by another thread for its lifetime (the thread that holds
+    the write side may read through it, so the test's own thread cannot stand for a writer).
+*/
+class HeldByAnotherThread
+{
+public:
+    explicit HeldByAnotherThread (ReadWriteSpinLock& lock)
+        : holder ([this, &lock]
+                  {
+                      ReadWriteSpinLock::ScopedWriteLock sl (lock);
+                      taken.signal();
+                      release.wait (10000);
+                  })
+    {
+        held = taken.wait (10000);
+    }
+
+    ~HeldByAnotherThread()
+    {
+        release.signal();
+        holder.join();
+    }
+
+    bool isHeld() const noexcept    { return held; }
+
+private:
+    juce::WaitableEvent taken, release;
+    std::thread holder;
+    bool held = false;
+};
+
 TEST_F (PlayerTest, FactoryCreatesThePlayerWithItsSevenAttributes)
 {
     EXPECT_EQ (player->getType().toString(), "MidiPlayer");
@@ -513,22 +544,13 @@ TEST_F (PlayerTest, WithoutLoopASequenceHeldOverTheEndStopsThereInsteadOfWrappin
     ASSERT_TRUE (player->play (0));
     player->setAttribute (MidiPlayer::CurrentPosition, 0.999f, dispatch::dontDispatch);
 
-    juce::WaitableEvent taken, release;
-
-    std::thread holder ([&]
     {
-        ReadWriteSpinLock::ScopedWriteLock held (MidiPlayerTestAccess::getCurrentSequenceLock (*player));
-        taken.signal();
-        release.wait (10000);
-    });
+        const HeldByAnotherThread held (MidiPlayerTestAccess::getCurrentSequenceLock (*player));
+        ASSERT_TRUE (held.isHeld()) << "the other thread never took the sequence";
 
-    ASSERT_TRUE (taken.wait (10000)) << "the other thread never took the sequence";
-
-    for (int block = 0; block < 10; ++block)
-        renderBlock();
-
-    release.signal();
-    holder.join();
+        for (int block = 0; block < 10; ++block)
+            renderBlock();
+    }
 
     int numNotes = 0;
 
@@ -851,23 +873,14 @@ TEST_F (RecordingTest, ANoteReleasedBeforeTheLoopEndKeepsItsEndWhileTheReleaseWa
     for (int block = 0; block < 40; ++block)
         recordBlock();
 
-    juce::WaitableEvent taken, release;
-
-    std::thread holder ([&]
     {
-        ReadWriteSpinLock::ScopedWriteLock held (MidiPlayerTestAccess::getRecordProcessorLock (*player));
-        taken.signal();
-        release.wait (10000);
-    });
+        const HeldByAnotherThread held (MidiPlayerTestAccess::getRecordProcessorLock (*player));
+        ASSERT_TRUE (held.isHeld()) << "the other thread never took the record processors' list";
+        recordBlock (noteOff (64));
 
-    ASSERT_TRUE (taken.wait (10000)) << "the other thread never took the record processors' list";
-    recordBlock (noteOff (64));
-
-    for (int block = 0; block < 40; ++block)
-        recordBlock();
-
-    release.signal();
-    holder.join();
+        for (int block = 0; block < 40; ++block)
+            recordBlock();
+    }
 
     for (int block = 0; block < 4; ++block)
         recordBlock();
