@@ -280,6 +280,7 @@ void KobuMidiSequence::fixLengthToTimeSignature() noexcept
 
     artificialLengthInQuarters = signature.getNumQuarters();
     signature.numBars = artificialLengthInQuarters * signature.denominator * 0.25 / signature.nominator;
+    numTrackChanges.fetch_add (1);
 }
 
 void KobuMidiSequence::setSignatureWithFixedLength (const TimeSignature& newSignature) noexcept
@@ -289,6 +290,7 @@ void KobuMidiSequence::setSignatureWithFixedLength (const TimeSignature& newSign
     signature = newSignature;
     artificialLengthInQuarters = signature.getNumQuarters();
     signature.numBars = artificialLengthInQuarters * signature.denominator * 0.25 / signature.nominator;
+    numTrackChanges.fetch_add (1);
 }
 
 void KobuMidiSequence::setFixedLengthInQuarters (double numQuarters) noexcept
@@ -296,6 +298,7 @@ void KobuMidiSequence::setFixedLengthInQuarters (double numQuarters) noexcept
     ReadWriteSpinLock::ScopedWriteLock sl (lock);
     artificialLengthInQuarters = numQuarters;
     signature.numBars = numQuarters * signature.denominator * 0.25 / signature.nominator;
+    numTrackChanges.fetch_add (1);
 }
 
 void KobuMidiSequence::appendEmptyTrack()
@@ -319,6 +322,7 @@ void KobuMidiSequence::appendEmptyTrack()
         tracks.swap (newList);
         currentTrackIndex.store ((int) tracks.size() - 1, std::memory_order_relaxed);
         lastPlayedIndex.store (-1, std::memory_order_relaxed);
+        numTrackChanges.fetch_add (1);
     }
 }
 
@@ -344,6 +348,7 @@ void KobuMidiSequence::removeAllTracksButCurrent()
 
         currentTrackIndex.store (0, std::memory_order_relaxed);
         lastPlayedIndex.store (-1, std::memory_order_relaxed);
+        numTrackChanges.fetch_add (1);
     }
 }
 
@@ -447,6 +452,7 @@ void KobuMidiSequence::setArtificialLengthInQuarters (double numQuarters) noexce
 {
     ReadWriteSpinLock::ScopedWriteLock sl (lock);
     artificialLengthInQuarters = numQuarters;
+    numTrackChanges.fetch_add (1);
 }
 
 double KobuMidiSequence::getArtificialLengthInQuarters() const noexcept
@@ -590,6 +596,8 @@ void KobuMidiSequence::loadFromEventList (juce::Array<KobuEvent>& events, int fo
             newList.push_back (std::move (newTrack));
             tracks.swap (newList);
         }
+
+        numTrackChanges.fetch_add (1);
     }
 
     // The old track goes here, after the lock is released, on the writer's thread.
@@ -720,6 +728,7 @@ void KobuMidiSequence::loadFromMidiFile (const juce::MidiFile& file)
     {
         ReadWriteSpinLock::ScopedWriteLock sl (lock);
         tracks.swap (newTracks);
+        numTrackChanges.fetch_add (1);
     }
 
     // The old tracks (now in newTracks) go here, after the lock is released.

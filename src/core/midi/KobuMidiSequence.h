@@ -192,6 +192,12 @@ public:
     /** The index, in the selected track, of the last event played; -1 for none. */
     int getLastPlayedIndex() const noexcept                     { return lastPlayedIndex.load (std::memory_order_relaxed); }
 
+    /** Counts the changes of the tracks and of the length (each made under the write side of
+        getLock()): a reader that finds the count moved knows that the playback place it kept
+        may point into a track that was replaced.
+    */
+    juce::uint32 getNumTrackChanges() const noexcept            { return numTrackChanges.load(); }
+
     /** The lock of the tracks, the selected track, the playback place and the fixed length.
         Never take its read side twice on one thread: a writer waiting in between would wait
         for ever.
@@ -289,6 +295,7 @@ private:
     TrackList tracks;
     std::atomic<int> currentTrackIndex { 0 };
     std::atomic<int> lastPlayedIndex { -1 };
+    std::atomic<juce::uint32> numTrackChanges { 0 };
     double artificialLengthInQuarters = -1.0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KobuMidiSequence)

@@ -517,11 +517,47 @@ private:
     std::atomic<int> numPostponedSamples { 0 };
     std::atomic<bool> postponedSamplesDropPending { false };
 
+    // The ticks moved on by a stretch let go unplayed: without the loop, the next block stops
+    // where they lead past the loop end, rather than finding the place again inside the loop.
+    std::atomic<bool> postponedStretchSkipped { false };
+
+    // The sequence the last block played and its count of track changes: a block that finds
+    // the count moved (an edit, a merge of the recording, a load) finds its place in the new
+    // track. The audio thread only.
+    const KobuMidiSequence* lastPlayedSequence = nullptr;
+    juce::uint32 lastPlayedTrackChanges = 0;
+
     // The play, record and stop calls under way, and how many have begun: a block of the
     // stopped player takes its place back only when none came between its reading of the
     // state and its store (they set the place before the state).
     std::atomic<int> transportCommandsUnderWay { 0 };
     std::atomic<juce::uint32> transportCommandCount { 0 };
+
+    // The play, record and stop calls that set the place (a restart, a start from the stop, a
+    // stop) under way, and how many have begun: a block moves the place on only when none
+    // came while it ran, since one may set the very values the block started from.
+    std::atomic<int> placeChangesUnderWay { 0 };
+    std::atomic<juce::uint32> placeChangeCount { 0 };
+
+    struct PlaceChangeScope
+    {
+        PlaceChangeScope (MidiPlayer& p, bool changesPlace) noexcept : player (changesPlace ? &p : nullptr)
+        {
+            if (player != nullptr)
+            {
+                player->placeChangesUnderWay.fetch_add (1);
+                player->placeChangeCount.fetch_add (1);
+            }
+        }
+
+        ~PlaceChangeScope()
+        {
+            if (player != nullptr)
+                player->placeChangesUnderWay.fetch_sub (1);
+        }
+
+        MidiPlayer* player;
+    };
 
     struct TransportCommandScope
     {
@@ -554,8 +590,10 @@ private:
     // that the message thread held at the loop end (-1: none waits).
     std::atomic<double> heldNotesLoopEndTick { -1.0 };
 
-    // Whether a note-on waited in the backlog at that loop end (it is held across it too).
+    // Whether a note-on waited in the backlog at that loop end (it is held across it too), and
+    // whether anything did (the tick waits until all of it has met the record processors).
     bool loopEndMetBackloggedNoteOn = false;
+    bool loopEndMetBacklog = false;
 
     // The current sequence's length in quarters as the last block or recorded event read it
     // (-1: no current sequence), for an event recorded while the sequence list is changed.

@@ -39,7 +39,12 @@ bool MidiPlayer::EditAction::apply (const juce::Array<KobuEvent>& events)
 
     if (sequenceIndex == p->currentSequenceIndex.load() + 1)
     {
-        p->updatePositionInCurrentSequence();
+        // While it plays, the next block finds its place in the new track itself: from here
+        // the place would change under the block that plays it, which then repeats or drops
+        // its notes.
+        if (p->getPlayState() == Stop)
+            p->updatePositionInCurrentSequence();
+
         p->sendSequenceUpdateMessage();
     }
 
@@ -112,6 +117,7 @@ void MidiPlayer::dropRecordBacklogIfCleared() noexcept
         numProcessedInRecordBacklog = 0;
         heldNotesLoopEndTick.store (-1.0);
         loopEndMetBackloggedNoteOn = false;
+        loopEndMetBacklog = false;
     }
 }
 
@@ -171,7 +177,7 @@ void MidiPlayer::flushRecordBacklog() noexcept
     // recorded since has reached them. One that met a note-on in the backlog waits until that
     // note goes to the lists with this flush (everything in the backlog has met the record
     // processors).
-    if (loopEndTick != -1.0 && (! loopEndMetBackloggedNoteOn || numProcessedInRecordBacklog == numInRecordBacklog))
+    if (loopEndTick != -1.0 && (! loopEndMetBacklog || numProcessedInRecordBacklog == numInRecordBacklog))
         endNotesHeldAcrossLoopEndWhileLocked (loopEndTick, loopEndMetBackloggedNoteOn);
 
     // Only what has met the record processors goes; what waits for them keeps its order.
@@ -192,13 +198,14 @@ void MidiPlayer::endNotesHeldAcrossLoopEnd (double loopEndTick) noexcept
 {
     // A note struck before the loop end may still wait in the backlog (it met the lists held,
     // or the record processors' list being changed): it is held across the loop end as well.
-    // Only what came before the loop end is in the backlog now. Its mark waits for the flush
+    // So may the release of a note that is in the lists: that note ends where it was released.
+    // Only what came before the loop end is in the backlog now. The mark waits for the flush
     // that moves it to the lists, under the same lock, so that no merge takes the mark before
-    // the note is there to end.
+    // the note is there to end, or ends a note whose release is still on the way.
     const auto backlogHoldsNoteOn = std::any_of (recordBacklog, recordBacklog + numInRecordBacklog,
                                                  [] (const KobuEvent& e) { return e.isNoteOn(); });
 
-    if (! backlogHoldsNoteOn)
+    if (numInRecordBacklog == 0)
     {
         ReadWriteSpinLock::ScopedReadUnlessWritingLock ol (overdubLock);
 
@@ -210,6 +217,7 @@ void MidiPlayer::endNotesHeldAcrossLoopEnd (double loopEndTick) noexcept
     }
 
     loopEndMetBackloggedNoteOn = backlogHoldsNoteOn;
+    loopEndMetBacklog = numInRecordBacklog > 0;
     heldNotesLoopEndTick.store (loopEndTick);
 }
 
@@ -217,6 +225,7 @@ void MidiPlayer::endNotesHeldAcrossLoopEndWhileLocked (double loopEndTick, bool 
 {
     heldNotesLoopEndTick.store (-1.0);
     loopEndMetBackloggedNoteOn = false;
+    loopEndMetBacklog = false;
 
     if (numPendingNotes > 0 || backlogHoldsNoteOn)
     {

@@ -88,6 +88,7 @@ bool MidiPlayer::play (int timestamp)
 
         // From recording the place runs on; otherwise playback starts again at the loop start.
         restarts = playState.load() != Record;
+        const PlaceChangeScope placeChange (*this, restarts);
 
         if (restarts)
         {
@@ -116,6 +117,7 @@ bool MidiPlayer::play (int timestamp)
 void MidiPlayer::record (int timestamp)
 {
     const TransportCommandScope command (*this);
+    const PlaceChangeScope placeChange (*this, playState.load() == Stop);
     sendOtherChange();
     overdubUpdater.active.store (true);
 
@@ -169,6 +171,7 @@ bool MidiPlayer::stop (int timestamp)
 bool MidiPlayer::stopPlayback (bool hasSequence, KobuMidiSequence* seq, int timestamp) noexcept
 {
     const TransportCommandScope command (*this);
+    const PlaceChangeScope placeChange (*this, hasSequence);
     sendOtherChange();
     overdubUpdater.active.store (false);
 
@@ -216,7 +219,10 @@ void MidiPlayer::postponeBlock (int numSamples) noexcept
     // moves on by it (unless a command set it meanwhile) and is found again by the next block.
     numPostponedSamples.store (maxPostponedSamples);
     auto ticks = ticksSinceStart.load();
-    ticksSinceStart.compare_exchange_strong (ticks, ticks + getSpeedRatio() * ticksPerSample.load() * (double) (postponed - maxPostponedSamples));
+
+    if (ticksSinceStart.compare_exchange_strong (ticks, ticks + getSpeedRatio() * ticksPerSample.load() * (double) (postponed - maxPostponedSamples)))
+        postponedStretchSkipped.store (true);
+
     positionUpdatePending.store (true);
 }
 
@@ -345,6 +351,16 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     const auto commandUnderWay = transportCommandsUnderWay.load() != 0;
     const auto state = playState.load();
 
+    // Without the loop the player stops past the loop end (with the host's clock it stays
+    // there, silent, until the host stops).
+    const auto endPastTheLoop = [&]
+    {
+        if (syncToMasterClock.load())
+            recordOnNextPlaybackStart.store (false);
+        else
+            stopNotification.due = stopPlayback (true, seq, 0);
+    };
+
     if (currentPosition.load() > loopEnd)
     {
         if (state == Record)
@@ -354,15 +370,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         }
         else if (! loopEnabled.load())
         {
-            if (syncToMasterClock.load())
-            {
-                recordOnNextPlaybackStart.store (false);
-            }
-            else
-            {
-                stopNotification.due = stopPlayback (true, seq, 0);
-            }
-
+            endPastTheLoop();
             return;
         }
     }
@@ -404,11 +412,37 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     seq->setCurrentTrackIndexWhileLocked (currentTrackIndex.load());
     const auto positionWaits = positionUpdatePending.exchange (false);
 
-    if (positionWaits || seq->getCurrentTrackIndex() != trackBefore || currentPosition.load() < loopStart || currentPosition.load() > loopEnd)
+    // A stretch let go unplayed while the sequence was held may have carried the ticks past
+    // the loop end: without the loop that is the end, not a wrap to the loop start.
+    if (postponedStretchSkipped.exchange (false) && ! loopEnabled.load() && state != Record)
+    {
+        const auto lengthInTicks = seq->getLengthInTicksWhileLocked();
+        const auto unwrapped = lengthInTicks > 0.0 ? loopStart + ticksSinceStart.load() / lengthInTicks : 0.0;
+
+        if (unwrapped > loopEnd)
+        {
+            currentPosition.store (unwrapped);
+            endPastTheLoop();
+            return;
+        }
+    }
+
+    // The place the sequence kept points into a track that was replaced meanwhile.
+    const auto trackChanges = seq->getNumTrackChanges();
+    const auto tracksChanged = seq == lastPlayedSequence && trackChanges != lastPlayedTrackChanges;
+    lastPlayedSequence = seq;
+    lastPlayedTrackChanges = trackChanges;
+
+    if (positionWaits || tracksChanged || seq->getCurrentTrackIndex() != trackBefore
+        || currentPosition.load() < loopStart || currentPosition.load() > loopEnd)
         updatePositionWhileLocked (*seq);
 
     const auto ratio = getSpeedRatio();
     const auto samplesPerQuarter = getSamplesPerQuarter();
+
+    // A command that sets the place while the block reads it, or after, holds (see the end).
+    const auto placeChangesBefore = placeChangeCount.load();
+    const auto placeChangeUnderWay = placeChangesUnderWay.load() != 0;
     const auto offset = commandOffset.load();
     const auto bypassed = isBypassed();
     const auto channel = currentTrackIndex.load() + 1;
@@ -552,15 +586,47 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     // that (by rounding) crosses it again and plays the events at the loop start twice. A
     // command of another thread that set the place or the offset during the block (a play, a
     // stop, a new position) holds: the block moves on only from the values it started from.
-    auto expectedOffset = offset;
-    commandOffset.compare_exchange_strong (expectedOffset, 0);
-
-    auto expectedPosition = startPosition;
-
-    if (currentPosition.compare_exchange_strong (expectedPosition, std::floor (startPosition) + (rangeStart + ticksThisBlock) / length))
+    // A play, record or stop that set the place meanwhile may have set the very values the
+    // block started from, which the exchanges cannot tell from the block's own: then the
+    // block does not move on (or takes its move back), and the next block finds the
+    // sequence's place from the command's.
+    const auto placeChanged = [&]
     {
+        return placeChangeUnderWay || placeChangesUnderWay.load() != 0 || placeChangeCount.load() != placeChangesBefore;
+    };
+
+    if (! placeChanged())
+    {
+        const auto endPosition = std::floor (startPosition) + (rangeStart + ticksThisBlock) / length;
+        const auto endTicks = startTicks + ticksThisBlock;
+
+        auto expectedOffset = offset;
+        commandOffset.compare_exchange_strong (expectedOffset, 0);
+
+        auto expectedPosition = startPosition;
+        const auto positionMoved = currentPosition.compare_exchange_strong (expectedPosition, endPosition);
+
         auto expectedTicks = startTicks;
-        ticksSinceStart.compare_exchange_strong (expectedTicks, startTicks + ticksThisBlock);
+        const auto ticksMoved = positionMoved && ticksSinceStart.compare_exchange_strong (expectedTicks, endTicks);
+
+        if (placeChanged())
+        {
+            auto position = endPosition;
+
+            if (positionMoved)
+                currentPosition.compare_exchange_strong (position, startPosition);
+
+            auto ticks = endTicks;
+
+            if (ticksMoved)
+                ticksSinceStart.compare_exchange_strong (ticks, startTicks);
+
+            positionUpdatePending.store (true);
+        }
+    }
+    else
+    {
+        positionUpdatePending.store (true);
     }
 
     if (state == Record)

@@ -7,11 +7,43 @@
 
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace kobu::test
 {
 
 using Type = KobuEvent::Type;
+
+/** The write side of a lock, held by another thread for its lifetime (the thread that holds
+    the write side may read through it, so the test's own thread cannot stand for a writer).
+*/
+class HeldByAnotherThread
+{
+public:
+    explicit HeldByAnotherThread (ReadWriteSpinLock& lock)
+        : holder ([this, &lock]
+                  {
+                      ReadWriteSpinLock::ScopedWriteLock sl (lock);
+                      taken.signal();
+                      release.wait (10000);
+                  })
+    {
+        held = taken.wait (10000);
+    }
+
+    ~HeldByAnotherThread()
+    {
+        release.signal();
+        holder.join();
+    }
+
+    bool isHeld() const noexcept    { return held; }
+
+private:
+    juce::WaitableEvent taken, release;
+    std::thread holder;
+    bool held = false;
+};
 
 TEST_F (PlayerTest, FactoryCreatesThePlayerWithItsSevenAttributes)
 {
@@ -502,6 +534,33 @@ TEST_F (PlayerTest, WithoutLoopThePlayerStopsPastTheEnd)
     EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentPosition), 0.0f);
 }
 
+TEST_F (PlayerTest, WithoutLoopASequenceHeldOverTheEndStopsThereInsteadOfWrapping)
+{
+    // 16 ticks before the end, another thread holds the sequence for longer than the late
+    // stretch the blocks keep (4096 samples): the oldest blocks are let go unplayed, and
+    // their ticks lead past the end.
+    addFourBars ({ { { 100.0, 60, 200.0 } } });
+    player->setAttribute (MidiPlayer::LoopEnabled, 0.0f, dispatch::dontDispatch);
+    ASSERT_TRUE (player->play (0));
+    player->setAttribute (MidiPlayer::CurrentPosition, 0.999f, dispatch::dontDispatch);
+
+    {
+        const HeldByAnotherThread held (MidiPlayerTestAccess::getCurrentSequenceLock (*player));
+        ASSERT_TRUE (held.isHeld()) << "the other thread never took the sequence";
+
+        for (int block = 0; block < 10; ++block)
+            renderBlock();
+    }
+
+    int numNotes = 0;
+
+    for (int block = 0; block < 4; ++block)
+        numNotes += count (renderBlock(), Type::NoteOn);
+
+    EXPECT_EQ (numNotes, 0) << "the player came back to the start of the sequence";
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::Stop);
+}
+
 TEST_F (PlayerTest, StopReleasesTheSustainPedalOfTheChannelsThatHoldIt)
 {
     std::vector<std::vector<TestNote>> tracks (16);
@@ -799,6 +858,38 @@ TEST_F (RecordingTest, NoteHeldAcrossTheLoopEndEndsBeforeIt)
     recordBlock();
     EXPECT_EQ (trackEvents().size(), 2u);
     EXPECT_EQ (player->getPlayState(), MidiPlayer::Record);
+}
+
+TEST_F (RecordingTest, ANoteReleasedBeforeTheLoopEndKeepsItsEndWhileTheReleaseWaits)
+{
+    // The release meets the record processors' list being changed by another thread, and
+    // waits for it until after the loop end: the note still ends where it was released.
+    auto seq = addFourBars ({ {} });
+    seq->signature.normalisedLoopEnd = 0.1;     // loop end at tick 1536
+    player->record (0);
+
+    recordBlock (noteOn (64));
+
+    for (int block = 0; block < 40; ++block)
+        recordBlock();
+
+    {
+        const HeldByAnotherThread held (MidiPlayerTestAccess::getRecordProcessorLock (*player));
+        ASSERT_TRUE (held.isHeld()) << "the other thread never took the record processors' list";
+        recordBlock (noteOff (64));
+
+        for (int block = 0; block < 40; ++block)
+            recordBlock();
+    }
+
+    for (int block = 0; block < 4; ++block)
+        recordBlock();
+
+    const auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].getTimestamp(), 20);
+    EXPECT_TRUE (events[1].isNoteOff());
+    EXPECT_EQ (events[1].getTimestamp(), 860) << "the note was ended at the loop end, not where it was released";
 }
 
 TEST_F (RecordingTest, ANoteHeldWhileTheTrackChangesEndsOnItsOwnChannel)

@@ -3,8 +3,9 @@
 // afresh: the waiting stretch from before it never plays after it, so no note comes early.
 // The current sequence's numbers, read from several threads while the current sequence
 // changes and the list is held, are always those of one sequence. A play that meets a block
-// of the stopped player taking its place back is never undone, and the loop range can be
-// moved while the blocks play it.
+// of the stopped player taking its place back is never undone, the loop range can be moved
+// while the blocks play it, edits of the track that plays leave its notes in order, and a
+// restart made while the block of the restart before it runs is never lost.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
@@ -48,6 +49,12 @@ protected:
 
             for (int block = 0; ! quit.load(); ++block)
             {
+                // Rendered far faster than in real time, the blocks held up by one writer
+                // would soon pass the late stretch they keep, and let notes go by design.
+                if (auto* held = waitForWriterOf.load())
+                    while (! ReadWriteSpinLock::ScopedReadUnlessWritingLock (*held).isLocked())
+                        std::this_thread::yield();
+
                 midi.clear();
                 test.synth->numRecorded = 0;
                 test.mc.processAudioBlock (buffer, midi);
@@ -78,6 +85,9 @@ protected:
         std::vector<NoteOn> log;
         std::atomic<int> numInLog { 0 }, blocks { 0 };
         std::atomic<bool> quit { false };
+
+        // A lock whose writer each block waits for before it starts (null: none).
+        std::atomic<ReadWriteSpinLock*> waitForWriterOf { nullptr };
         std::thread thread;
     };
 };
@@ -288,6 +298,92 @@ TEST_F (MidiPlayerTransportStressTest, TheLoopRangeMovesWhileTheBlocksPlayIt)
     EXPECT_GT (audio.numInLog.load(), 0);
     EXPECT_GE (player->getLoopStart(), 0.0);
     EXPECT_GT (player->getLoopEnd(), player->getLoopStart());
+}
+
+TEST_F (MidiPlayerTransportStressTest, EditsOfThePlayingTrackNeitherRepeatNorDropItsNotes)
+{
+    // Note k (number 40 + k) every 240 ticks round the whole loop: each note played is the
+    // one after the note before it.
+    std::vector<TestNote> notes;
+
+    for (int k = 0; k < 64; ++k)
+        notes.push_back ({ 120.0 + 240.0 * k, 40 + k, 180.0 + 240.0 * k });
+
+    auto seq = addFourBars ({ notes });
+    player->setUndoManager (nullptr);
+    player->play (0);
+
+    AudioThread audio (*this);
+    audio.waitForWriterOf.store (&seq->getLock());
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+
+    // The message thread writes the track back unchanged while the blocks play it, as a merge
+    // of the recording or a script's edit does.
+    for (int i = 0; i < 4000 && result; ++i)
+    {
+        player->applyEventListEdit (seq->getEventList (KobuMidiSequence::Ticks, 44100.0, 120.0), KobuMidiSequence::Ticks, -1);
+
+        if (i % 4 == 0)
+            result = audio.waitForBlocks (1, "between the edits");
+    }
+
+    ASSERT_TRUE (result);
+    audio.quit.store (true);
+    audio.thread.join();
+    audio.thread = std::thread ([] {});
+
+    const auto numLogged = audio.numInLog.load();
+    ASSERT_GT (numLogged, 64) << "the notes did not come round the loop";
+
+    for (int i = 1; i < numLogged; ++i)
+    {
+        const auto& before = audio.log[(size_t) i - 1];
+        const auto& e = audio.log[(size_t) i];
+        ASSERT_EQ (e.number, 40 + (before.number - 40 + 1) % 64)
+            << "note " << before.number << " (block " << before.block << ") was followed by note " << e.number
+            << " (block " << e.block << ")";
+    }
+}
+
+TEST_F (MidiPlayerTransportStressTest, ARestartInTheBlockOfTheRestartBeforeItHolds)
+{
+    // Restarts come one after the other, so that the blocks keep starting from the place a
+    // restart sets; the last one, at another offset, comes while such a block runs. The note
+    // at the start must sound again at the last restart's offset (the offsets lie on the
+    // chain's raster of 8 samples, where the events of a block fall).
+    addFourBars ({ { { 0.0, 60, 480.0 } } });
+
+    AudioThread audio (*this);
+    juce::Random random (1234);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    int numLost = 0, firstLost = -1;
+
+    for (int i = 0; i < 1000 && result; ++i)
+    {
+        player->stop (0);
+        result = audio.waitForBlocks (1, "after the stop");
+        const auto firstInRound = audio.numInLog.load();
+
+        for (int k = random.nextInt ({ 1, 40 }); --k >= 0;)
+            player->play (8);
+
+        player->play (200);
+
+        if (result)
+            result = audio.waitForBlocks (4, "after the last restart");
+
+        const auto numLogged = audio.numInLog.load (std::memory_order_acquire);
+        bool struck = false;
+
+        for (int k = firstInRound; k < numLogged && ! struck; ++k)
+            struck = audio.log[(size_t) k].number == 60 && audio.log[(size_t) k].timestamp == 200;
+
+        if (result && ! struck && numLost++ == 0)
+            firstLost = i;
+    }
+
+    ASSERT_TRUE (result);
+    EXPECT_EQ (numLost, 0) << numLost << " last restarts were lost, the first in round " << firstLost;
 }
 
 } // namespace kobu::test
