@@ -527,50 +527,65 @@ private:
     const KobuMidiSequence* lastPlayedSequence = nullptr;
     juce::uint32 lastPlayedTrackChanges = 0;
 
-    // The play, record and stop calls under way, and how many have begun: a block of the
-    // stopped player takes its place back only when none came between its reading of the
-    // state and its store (they set the place before the state).
-    std::atomic<int> transportCommandsUnderWay { 0 };
-    std::atomic<juce::uint32> transportCommandCount { 0 };
-
-    // The play, record and stop calls that set the place (a restart, a start from the stop, a
-    // stop) under way, and how many have begun: a block moves the place on only when none
-    // came while it ran, since one may set the very values the block started from.
-    std::atomic<int> placeChangesUnderWay { 0 };
-    std::atomic<juce::uint32> placeChangeCount { 0 };
-
-    struct PlaceChangeScope
+    /** Counts the calls of one kind that other threads make: how many are under way and how
+        many have begun, so that the audio thread can tell whether one came between its
+        reading and a later check (a call counts itself in before it stores anything).
+    */
+    struct CallCounter
     {
-        PlaceChangeScope (MidiPlayer& p, bool changesPlace) noexcept : player (changesPlace ? &p : nullptr)
+        struct Reading
         {
-            if (player != nullptr)
+            juce::uint32 numBegun;
+            bool anyUnderWay;
+        };
+
+        /** Counts a call in for its lifetime (or does nothing, without a counter). */
+        struct Scope
+        {
+            explicit Scope (CallCounter* c) noexcept : counter (c)
             {
-                player->placeChangesUnderWay.fetch_add (1);
-                player->placeChangeCount.fetch_add (1);
+                if (counter != nullptr)
+                {
+                    counter->numUnderWay.fetch_add (1);
+                    counter->numBegun.fetch_add (1);
+                }
             }
-        }
 
-        ~PlaceChangeScope()
+            ~Scope()
+            {
+                if (counter != nullptr)
+                    counter->numUnderWay.fetch_sub (1);
+            }
+
+            CallCounter* counter;
+            JUCE_DECLARE_NON_COPYABLE (Scope)
+        };
+
+        Reading read() const noexcept
         {
-            if (player != nullptr)
-                player->placeChangesUnderWay.fetch_sub (1);
+            const auto begun = numBegun.load();
+            return { begun, numUnderWay.load() != 0 };
         }
 
-        MidiPlayer* player;
+        /** True when a call was under way at the reading, is now, or began since. */
+        bool cameSince (const Reading& r) const noexcept
+        {
+            return r.anyUnderWay || numUnderWay.load() != 0 || numBegun.load() != r.numBegun;
+        }
+
+        std::atomic<int> numUnderWay { 0 };
+        std::atomic<juce::uint32> numBegun { 0 };
     };
 
-    struct TransportCommandScope
-    {
-        explicit TransportCommandScope (MidiPlayer& p) noexcept : player (p)
-        {
-            player.transportCommandsUnderWay.fetch_add (1);
-            player.transportCommandCount.fetch_add (1);
-        }
+    // The play, record and stop calls: a block of the stopped player takes its place back only
+    // when none came between its reading of the state and its store (they set the place
+    // before the state).
+    CallCounter transportCommands;
 
-        ~TransportCommandScope()    { player.transportCommandsUnderWay.fetch_sub (1); }
-
-        MidiPlayer& player;
-    };
+    // Those of them that set the place (a restart, a start from the stop, a stop): a block
+    // moves the place on only when none came while it ran, since one may set the very values
+    // the block started from.
+    CallCounter placeChanges;
 
     mutable ReadWriteSpinLock overdubLock;
     PendingNote pendingNotes[recordListSize];

@@ -76,7 +76,7 @@ bool MidiPlayer::play (int timestamp)
     bool restarts;
 
     {
-        const TransportCommandScope command (*this);
+        const CallCounter::Scope command (&transportCommands);
 
         // While another thread changes the list, the current sequence is known by its index,
         // and the next block resets its place.
@@ -88,7 +88,7 @@ bool MidiPlayer::play (int timestamp)
 
         // From recording the place runs on; otherwise playback starts again at the loop start.
         restarts = playState.load() != Record;
-        const PlaceChangeScope placeChange (*this, restarts);
+        const CallCounter::Scope placeChange (restarts ? &placeChanges : nullptr);
 
         if (restarts)
         {
@@ -116,8 +116,8 @@ bool MidiPlayer::play (int timestamp)
 
 void MidiPlayer::record (int timestamp)
 {
-    const TransportCommandScope command (*this);
-    const PlaceChangeScope placeChange (*this, playState.load() == Stop);
+    const CallCounter::Scope command (&transportCommands);
+    const CallCounter::Scope placeChange (playState.load() == Stop ? &placeChanges : nullptr);
     sendOtherChange();
     overdubUpdater.active.store (true);
 
@@ -170,8 +170,8 @@ bool MidiPlayer::stop (int timestamp)
 
 bool MidiPlayer::stopPlayback (bool hasSequence, KobuMidiSequence* seq, int timestamp) noexcept
 {
-    const TransportCommandScope command (*this);
-    const PlaceChangeScope placeChange (*this, hasSequence);
+    const CallCounter::Scope command (&transportCommands);
+    const CallCounter::Scope placeChange (hasSequence ? &placeChanges : nullptr);
     sendOtherChange();
     overdubUpdater.active.store (false);
 
@@ -347,8 +347,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     const auto lengthInQuarters = seq->getLengthInQuartersWhileLocked();
 
     lengthInQuartersForRecording.store (lengthInQuarters);
-    const auto commandsBefore = transportCommandCount.load();
-    const auto commandUnderWay = transportCommandsUnderWay.load() != 0;
+    const auto commandsBefore = transportCommands.read();
     const auto state = playState.load();
 
     // Without the loop the player stops past the loop end (with the host's clock it stays
@@ -383,9 +382,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         // record sets the place before the state: one under way, or one that came since the
         // state was read, keeps what it set, and a later block takes the place back if the
         // player is still stopped then.
-        const auto commandCame = [&] { return transportCommandsUnderWay.load() != 0 || transportCommandCount.load() != commandsBefore; };
-
-        if (commandUnderWay || commandCame())
+        if (transportCommands.cameSince (commandsBefore))
             return;
 
         seq->resetPlayback();
@@ -393,7 +390,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         commandOffset.store (0);
         const auto positionBefore = currentPosition.exchange (-1.0);
 
-        if (commandCame())
+        if (transportCommands.cameSince (commandsBefore))
         {
             auto none = -1.0;
             currentPosition.compare_exchange_strong (none, positionBefore);
@@ -441,8 +438,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     const auto samplesPerQuarter = getSamplesPerQuarter();
 
     // A command that sets the place while the block reads it, or after, holds (see the end).
-    const auto placeChangesBefore = placeChangeCount.load();
-    const auto placeChangeUnderWay = placeChangesUnderWay.load() != 0;
+    const auto placeChangesBefore = placeChanges.read();
     const auto offset = commandOffset.load();
     const auto bypassed = isBypassed();
     const auto channel = currentTrackIndex.load() + 1;
@@ -590,10 +586,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     // block started from, which the exchanges cannot tell from the block's own: then the
     // block does not move on (or takes its move back), and the next block finds the
     // sequence's place from the command's.
-    const auto placeChanged = [&]
-    {
-        return placeChangeUnderWay || placeChangesUnderWay.load() != 0 || placeChangeCount.load() != placeChangesBefore;
-    };
+    const auto placeChanged = [&] { return placeChanges.cameSince (placeChangesBefore); };
 
     if (! placeChanged())
     {
