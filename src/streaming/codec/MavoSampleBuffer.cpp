@@ -229,6 +229,14 @@ void MavoSampleBuffer::copyFrom (const MavoSampleBuffer& source, int destStart, 
     if (numChannels == 2)
         copyChannel (right, source.numChannels > 1 ? source.right : source.left);
 
+    takeRangesFrom (source, destStart, sourceStart, count);
+}
+
+void MavoSampleBuffer::takeRangesFrom (const MavoSampleBuffer& source, int destStart, int sourceStart, int count)
+{
+    if (count <= 0 || isFloat || source.isFloat)
+        return;
+
     cutInterval (destStart, destStart + count, true);
     ranges.ensureCapacity (ranges.size() + source.ranges.size());
 
