@@ -630,15 +630,14 @@ void ModulatorSynthGroupVoice::calculateBlock (int startSample, int numSamples)
         }
     }
 
-    // A group voice ends when every child voice that holds it open has ended.
-    if (aliveMask.none())
-    {
-        resetVoice();
-        return;
-    }
-
+    // The span in which the last child voice ends still holds its last samples: they take the
+    // group's gain and effects as every span before did, and only then does the voice end.
     applyGainModulation (startSample, numSamples, 2);
     renderPolyphonicEffects (startSample, numSamples);
+
+    // A group voice ends when every child voice that holds it open has ended.
+    if (aliveMask.none())
+        resetVoice();
 }
 
 } // namespace kobu

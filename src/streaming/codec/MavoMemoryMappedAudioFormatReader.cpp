@@ -138,6 +138,26 @@ bool MavoMemoryMappedAudioFormatReader::readSamples (int* const* destChannels, i
     return true;
 }
 
+bool MavoMemoryMappedAudioFormatReader::readIntoBuffer (MavoSampleBuffer& dest, int destStart, juce::int64 startSampleInFile, int numSamples)
+{
+    if (dest.isFloatingPoint() || core.floatOutput)
+        return false;
+
+    if (legacy)
+    {
+        // The old format stores no normalisation: its values are all there is.
+        int* channels[2] = { reinterpret_cast<int*> (dest.getChannel (0).getData()),
+                             dest.getNumChannels() > 1 ? reinterpret_cast<int*> (dest.getChannel (1).getData()) : nullptr };
+        return readLegacy (channels, channels[1] != nullptr ? 2 : 1, destStart, startSampleInFile, numSamples);
+    }
+
+    if (blockStream == nullptr)
+        return false;
+
+    core.read (dest, destStart, startSampleInFile, numSamples);
+    return true;
+}
+
 bool MavoMemoryMappedAudioFormatReader::readLegacy (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                                      juce::int64 startSampleInFile, int numSamples)
 {

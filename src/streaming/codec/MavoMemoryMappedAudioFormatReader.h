@@ -36,6 +36,11 @@ public:
 
     bool mapSectionOfFile (juce::Range<juce::int64> samplesToMap) override;
 
+    /** With 16-bit output: reads into the buffer's channels from destStart, together with the
+        normalisation ranges of what it read (readSamples() delivers the stored values alone).
+    */
+    bool readIntoBuffer (MavoSampleBuffer& dest, int destStart, juce::int64 startSampleInFile, int numSamples);
+
     /** Mapped mavo data cannot answer single samples without decoding: writes zeros. */
     void getSample (juce::int64 sampleIndex, float* result) const noexcept override;
 

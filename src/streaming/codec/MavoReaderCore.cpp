@@ -52,6 +52,28 @@ void MavoReaderCore::clearDestination (void* const* destChannels, int numDestCha
 bool MavoReaderCore::read (void* const* destChannels, int numDestChannels, int destOffset,
                            juce::int64 startSample, int numSamples)
 {
+    return read (destChannels, numDestChannels, destOffset, startSample, numSamples, nullptr, 0);
+}
+
+bool MavoReaderCore::read (MavoSampleBuffer& dest, int destStart, juce::int64 startSample, int numSamples)
+{
+    if (dest.isFloatingPoint() || floatOutput || destStart < 0)
+        return false;
+
+    numSamples = std::min (numSamples, dest.getWritableSize() - destStart);
+
+    if (numSamples <= 0)
+        return true;
+
+    void* channels[2] = { dest.getChannel (0).getData(),
+                          dest.getNumChannels() > 1 ? dest.getChannel (1).getData() : nullptr };
+
+    return read (channels, channels[1] != nullptr ? 2 : 1, destStart, startSample, numSamples, &dest, destStart);
+}
+
+bool MavoReaderCore::read (void* const* destChannels, int numDestChannels, int destOffset,
+                           juce::int64 startSample, int numSamples, MavoSampleBuffer* rangeTarget, int rangeTargetStart)
+{
     if (destChannels == nullptr || numDestChannels <= 0 || numSamples <= 0 || destOffset < 0)
         return true;
 
@@ -130,6 +152,9 @@ bool MavoReaderCore::read (void* const* destChannels, int numDestChannels, int d
 
         MavoSampleBuffer buffer (left, right, numSamples);
         ok = decoder.decode (buffer, stereo, *input, startSample, numSamples);
+
+        if (rangeTarget != nullptr)
+            rangeTarget->takeRangesFrom (buffer, rangeTargetStart, 0, numSamples);
     }
 
     if (! ok)

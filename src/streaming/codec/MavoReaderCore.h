@@ -31,6 +31,12 @@ public:
     */
     bool read (void* const* destChannels, int numDestChannels, int destOffset, juce::int64 startSample, int numSamples);
 
+    /** Decodes 16-bit samples (floatOutput off) into the buffer's channels from destStart, and
+        gives the buffer the normalisation ranges of what it decoded, so that a conversion to
+        float scales the normalised stretches back. A mono stream fills channel 0 only.
+    */
+    bool read (MavoSampleBuffer& dest, int destStart, juce::int64 startSample, int numSamples);
+
     /** The first error of the last read, naming the source and the block; empty when it went well. */
     const juce::String& getLastError() const noexcept   { return lastError; }
 
@@ -51,6 +57,8 @@ public:
     juce::String sourceName;
 
 private:
+    bool read (void* const* destChannels, int numDestChannels, int destOffset, juce::int64 startSample, int numSamples,
+               MavoSampleBuffer* rangeTarget, int rangeTargetStart);
     void clearDestination (void* const* destChannels, int numDestChannels, int destOffset, int numSamples) const;
     void setError (const juce::String& what, juce::int64 block);
 

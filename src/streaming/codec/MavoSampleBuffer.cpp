@@ -229,11 +229,26 @@ void MavoSampleBuffer::copyFrom (const MavoSampleBuffer& source, int destStart, 
     if (numChannels == 2)
         copyChannel (right, source.numChannels > 1 ? source.right : source.left);
 
+    takeRangesFrom (source, destStart, sourceStart, count);
+}
+
+void MavoSampleBuffer::takeRangesFrom (const MavoSampleBuffer& source, int destStart, int sourceStart, int count)
+{
+    if (count <= 0 || isFloat || source.isFloat)
+        return;
+
     cutInterval (destStart, destStart + count, true);
     ranges.ensureCapacity (ranges.size() + source.ranges.size());
 
+    // Channel 1 of a mono source's copy holds channel 0's samples, so it takes channel 0's
+    // shift as well (a mono range carries no right amount).
+    const bool rightFromLeft = numChannels == 2 && source.numChannels < 2;
+
     for (auto r : source.ranges)
     {
+        if (rightFromLeft)
+            r.rightShift = r.leftShift;
+
         if (! r.hasAmounts())
             continue;
 

@@ -74,6 +74,13 @@ public:
     void clear (int start, int count);
 
     void copyFrom (const MavoSampleBuffer& source, int destStart, int sourceStart, int count);
+
+    /** The ranges part of a 16-bit copyFrom(): the ranges over [destStart, destStart + count)
+        are replaced by the source's over [sourceStart, sourceStart + count), moved to this
+        buffer's positions. For a source whose samples were already written here (a decode
+        into this buffer's memory).
+    */
+    void takeRangesFrom (const MavoSampleBuffer& source, int destStart, int sourceStart, int count);
     void addFrom (const MavoSampleBuffer& source, int sourceStart, int count);
 
     /** Writes float versions of [start, start + count) of a 16-bit buffer to the channels. */

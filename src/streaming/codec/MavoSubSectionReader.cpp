@@ -73,6 +73,20 @@ bool MavoSubSectionReader::readSamples (int* const* destChannels, int numDestCha
                                 startSampleInFile + startInSource, numSamples);
 }
 
+bool MavoSubSectionReader::readIntoBuffer (MavoSampleBuffer& dest, int destStart, juce::int64 startSampleInFile, int numSamples)
+{
+    if (mappedSource == nullptr || mappedSource->getCore().floatOutput || dest.isFloatingPoint())
+        return false;
+
+    // Past the section's end stays as the caller left it (silence).
+    numSamples = (int) juce::jmin ((juce::int64) numSamples, length - startSampleInFile);
+
+    if (numSamples <= 0 || startSampleInFile < 0)
+        return true;
+
+    return mappedSource->readIntoBuffer (dest, destStart, startSampleInFile + startInSource, numSamples);
+}
+
 void MavoSubSectionReader::readMaxLevels (juce::int64 startSample, juce::int64 numSamples,
                                           juce::Range<float>* results, int numChannelsToRead)
 {

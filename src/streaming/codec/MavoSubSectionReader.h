@@ -6,6 +6,7 @@ namespace mavo
 {
 
 class MavoMemoryMappedAudioFormatReader;
+class MavoSampleBuffer;
 
 /** Presents the stretch [startInSource, startInSource + length) of another reader (one sample of
     a monolith channel file) as a reader of its own. The source is not owned and must outlive
@@ -24,6 +25,12 @@ public:
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
+
+    /** A 16-bit read of a memory-mapped mavo section into the buffer's channels from destStart,
+        with the normalisation ranges of what it read; false when the source cannot (another
+        reader, float output), and the caller then reads through readSamples().
+    */
+    bool readIntoBuffer (MavoSampleBuffer& dest, int destStart, juce::int64 startSampleInFile, int numSamples);
 
     void readMaxLevels (juce::int64 startSample, juce::int64 numSamples,
                         juce::Range<float>* results, int numChannelsToRead) override;

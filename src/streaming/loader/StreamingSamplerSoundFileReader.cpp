@@ -235,11 +235,17 @@ void StreamingSamplerSound::FileReader::readNormal (mavo::MavoSampleBuffer& dst,
     }
 
     // Monolith samples: the mapped mavo source delivers 16-bit values into the callers'
-    // memory.
+    // memory, with the ranges of its normalised stretches (without them a quiet stretch plays
+    // as loud as it was stored).
+    auto* section = dynamic_cast<mavo::MavoSubSectionReader*> (normalReader.get());
+    const bool withRanges = section != nullptr && section->readIntoBuffer (dst, dstStart, pos, n);
+
     int* channels[2] = { reinterpret_cast<int*> (dst.getChannel (0).getData()),
                          dst.getNumChannels() > 1 ? reinterpret_cast<int*> (dst.getChannel (1).getData()) : nullptr };
     const int numChannels = std::min ((int) normalReader->numChannels, dst.getNumChannels());
-    normalReader->readSamples (channels, std::max (1, numChannels), dstStart, pos, n);
+
+    if (! withRanges)
+        normalReader->readSamples (channels, std::max (1, numChannels), dstStart, pos, n);
 
     if (dst.getNumChannels() > 1 && normalReader->numChannels == 1)
         std::copy (dst.getChannel (0).getData() + dstStart, dst.getChannel (0).getData() + dstStart + n,

@@ -13,6 +13,7 @@
 #include "modules/effects/PolyFilterEffect.h"
 #include "modules/effects/SimpleReverbEffect.h"
 #include "modules/generators/SineSynth.h"
+#include "modules/modulators/ConstantModulator.h"
 #include "modules/modulators/ControlModulator.h"
 #include "support/MessageLoop.h"
 #include "update/PresetHandler.h"
@@ -70,6 +71,47 @@ namespace synthGroupTests
         juce::String getDescription() const override                { return "a two-value test generator"; }
 
         StereoDcVoice* voice (int index) const                      { return static_cast<StereoDcVoice*> (getVoiceAt (index)); }
+    };
+
+    /** A voice that plays 1.0 until it has rendered a given number of samples, and then ends
+        by itself inside its span, as a sample that reaches its end does.
+    */
+    class OneShotDcVoice : public TestDcVoice
+    {
+    public:
+        using TestDcVoice::TestDcVoice;
+
+        void calculateBlock (int startSample, int numSamples) override
+        {
+            TestDcVoice::calculateBlock (startSample, numSamples);
+
+            if (voiceUptime >= length)
+                resetVoice();
+        }
+
+        double length = 0.0;
+    };
+
+    class OneShotDcSynth : public ModulatorSynth
+    {
+    public:
+        OneShotDcSynth (MainController* mc, const juce::String& id, int numVoices, double length)
+            : ModulatorSynth (mc, id, numVoices)
+        {
+            finaliseModChains();
+
+            for (int i = 0; i < numVoices; ++i)
+            {
+                auto* v = new OneShotDcVoice (this, 2);
+                v->length = length;
+                addModulatorSynthVoice (v);
+            }
+
+            addModulatorSynthSound (new SimpleSound());
+        }
+
+        juce::Identifier getType() const override                   { return "OneShotDcSynth"; }
+        juce::String getDescription() const override                { return "a test generator that ends by itself"; }
     };
 
     /** Answers at once and counts the messages shown. */
@@ -620,6 +662,35 @@ TEST_F (ModulatorSynthGroupTest, AGroupVoiceWhoseChildrenStartNothingEndsAfterOn
 
     EXPECT_FALSE (group->getVoiceAt (0)->isActive());
     EXPECT_EQ (group->getNumActiveVoices(), 0);
+}
+
+TEST_F (ModulatorSynthGroupTest, TheSpanInWhichTheLastChildVoiceEndsStillTakesTheGroupsGain)
+{
+    // The group's voices at half gain (a constant at intensity 0.5 in its gain chain), and a
+    // child whose voice ends by itself in the middle of a block. That block still carries the
+    // child's last samples: they go out at the group's gain too, not at full level.
+    const int numBlocks = 4;
+    addChild (new OneShotDcSynth (&mc, "OneShot", 64, (numBlocks + 0.5) * blockSize));
+
+    auto* constant = new ConstantModulator (&mc, "Half", 64, Modulation::Gain);
+    constant->setIntensity (0.5f);
+    group->getGainChain()->getHandler()->add (constant, nullptr);
+    prepare (*group, sampleRate, blockSize);
+
+    render (*group, { noteOn (69, 0, 1) });
+
+    for (int b = 1; b < numBlocks; ++b)
+    {
+        const auto out = render (*group);
+        ASSERT_EQ (group->getNumActiveVoices(), 1) << "block " << b;
+        ASSERT_NEAR (out.getSample (0, 100), 0.5f, 1.0e-5f) << "block " << b;
+    }
+
+    const auto ending = render (*group);
+    EXPECT_EQ (group->getNumActiveVoices(), 0) << "the group voice ends with its child voice";
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_NEAR (ending.getMagnitude (c, 0, blockSize), 0.5f, 1.0e-5f) << "channel " << c;
 }
 
 TEST_F (ModulatorSynthGroupTest, ClearingLeavesNoVoiceHoldingAChild)

@@ -97,6 +97,32 @@ TEST (MavoSampleBufferTest, CopiesMoveRangesAndRefuseMixedKinds)
     EXPECT_EQ (dest.getChannel (0).getData()[600], 1600);
 }
 
+TEST (MavoSampleBufferTest, AMonoSourceCopiedIntoTwoChannelsScalesBothAlike)
+{
+    // A quiet mono stretch stored 3 bits up, copied into the two-channel buffer a voice reads
+    // from: both channels hold the stored values and must come out at the same level.
+    MavoSampleBuffer source (false, 1, 2048);
+    source.addRange (range (0, 1024, 3));
+    source.getChannel (0).getData()[10] = 32767;
+
+    for (const bool destHasRanges : { false, true })
+    {
+        MavoSampleBuffer dest (false, 2, 2048);
+
+        if (destHasRanges)
+            dest.addRange (range (0, 2048, 1, 1));
+
+        dest.copyFrom (source, 0, 0, 1024);
+
+        float left[2048], right[2048];
+        float* channels[2] = { left, right };
+        dest.convertToFloat (channels, 2, 0, 2048);
+
+        EXPECT_FLOAT_EQ (left[10], 0.125f) << destHasRanges;
+        EXPECT_FLOAT_EQ (right[10], 0.125f) << destHasRanges;
+    }
+}
+
 TEST (MavoSampleBufferTest, ClearingTheWholeFloatBufferMarksItClear)
 {
     MavoSampleBuffer buffer (true, 2, 100);

@@ -201,6 +201,81 @@ TEST_F (SampleLoaderTest, AMonolithSampleStreamsBitExact)
     }
 }
 
+TEST_F (SampleLoaderTest, ANormalisedMonolithSampleStreamsAtItsOwnLevelOnBothChannels)
+{
+    // A quiet sample stored with normalisation (its values shifted up): the 16-bit buffers a
+    // voice reads must carry the shifts, so that it plays as quiet as it was recorded, on both
+    // channels, also where a mono sample is copied into the two-channel streaming buffers.
+    constexpr int length = 60000, block = 512;
+
+    for (const int numChannels : { 1, 2 })
+    {
+        SCOPED_TRACE (std::to_string (numChannels) + " channel(s)");
+
+        mavo::test::Channels signal ((size_t) numChannels, std::vector<float> ((size_t) length));
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < length; ++i)
+                signal[(size_t) ch][(size_t) i] = 0.001f * (float) (ch + 1) * std::sin ((float) i * 0.01f);
+
+        const auto bytes = mavo::test::encode (signal, 48000.0, 2);
+        const auto file = folder.getChildFile ("Quiet" + juce::String (numChannels) + ".ch1");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        MavoMonolithInfo::Ptr info (new MavoMonolithInfo());
+        info->addChannelFile (file);
+        info->addSample ({ 48000.0, length, 0, 0 });
+        ASSERT_TRUE (info->openReaders().wasOk());
+
+        StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (info, 0, 0, &soundPool));
+        sound->setPreloadSize (4096);
+        ASSERT_FALSE (sound->isEntireSampleLoaded());
+
+        if (! pool.isThreadRunning())
+            pool.startThread();
+
+        SampleLoader loader (&pool);
+        loader.setStreamingBufferDataType (false);
+        loader.setMinimumBufferSize (8 * 1024);
+        mavo::MavoSampleBuffer temp (false, 2, 2 * block + 8);
+        loader.startNote (sound.get(), 0);
+
+        float left[block], right[block];
+        float* channels[2] = { left, right };
+        double worst = 0.0;
+        int worstAt = -1;
+
+        for (int uptime = 0; uptime + block <= length; uptime += block)
+        {
+            ASSERT_TRUE (waitForFill (loader));
+            ASSERT_TRUE (loader.advanceReadIndex (uptime)) << "at " << uptime;
+
+            const auto where = loader.getBufferForRead (temp, block);
+            ASSERT_FALSE (where.buffer->isFloatingPoint());
+            where.buffer->convertToFloat (channels, 2, where.offset, block);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto& expected = signal[(size_t) juce::jmin (ch, numChannels - 1)];
+
+                for (int j = 0; j < block; ++j)
+                {
+                    const double error = std::abs ((double) channels[ch][j] - (double) expected[(size_t) (uptime + j)]);
+
+                    if (error > worst)
+                    {
+                        worst = error;
+                        worstAt = uptime + j;
+                    }
+                }
+            }
+        }
+
+        EXPECT_LT (worst, 2.0e-5) << "worst at sample " << worstAt;
+        loader.reset();
+    }
+}
+
 TEST_F (SampleLoaderTest, AThreadThatIsTooLateFailsTheReadAndClearsTheWriteBuffer)
 {
     StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "late.wav", 200000), &soundPool));
