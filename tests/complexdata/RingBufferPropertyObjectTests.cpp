@@ -36,6 +36,19 @@ namespace
         }
     }
 
+    /** The end points of the path's lines, in order. */
+    std::vector<juce::Point<float>> lineEnds (const juce::Path& p)
+    {
+        std::vector<juce::Point<float>> points;
+        juce::Path::Iterator it (p);
+
+        while (it.next())
+            if (it.elementType == juce::Path::Iterator::lineTo)
+                points.push_back ({ it.x1, it.y1 });
+
+        return points;
+    }
+
     /** Accepts every shape, an empty one included. */
     struct AcceptingProperties : public SimpleRingBuffer::PropertyObject
     {
@@ -377,12 +390,7 @@ TEST (RingBufferPropertyObject, ThePathSpansTheValueRangeWithAboutOnePointAPixel
         EXPECT_NEAR (b.getRight(), 100.0f, 0.001f);
         EXPECT_NEAR (b.getBottom(), 50.0f, 0.001f);
 
-        std::vector<juce::Point<float>> points;
-        juce::Path::Iterator it (p);
-
-        while (it.next())
-            if (it.elementType == juce::Path::Iterator::lineTo)
-                points.push_back ({ it.x1, it.y1 });
+        const auto points = lineEnds (p);
 
         // One point a step, then the line back to the start value at the right edge.
         ASSERT_EQ (points.size(), 104u);
@@ -429,12 +437,7 @@ TEST (RingBufferPropertyObject, ThePathDrawsALongRingInTimeOrder)
 
         const auto p = ring->getPropertyObject()->createPath ({ 0, c.length }, { 0.0f, 1.0f }, { 0.0f, 0.0f, 100.0f, 50.0f }, 0.0);
 
-        std::vector<juce::Point<float>> points;
-        juce::Path::Iterator it (p);
-
-        while (it.next())
-            if (it.elementType == juce::Path::Iterator::lineTo)
-                points.push_back ({ it.x1, it.y1 });
+        const auto points = lineEnds (p);
 
         // The steps, then the line back to the start value at the right edge.
         ASSERT_GT (points.size(), 3u);
