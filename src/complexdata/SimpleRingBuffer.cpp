@@ -113,12 +113,26 @@ juce::Path SimpleRingBuffer::PropertyObject::createPath (juce::Range<int> sample
     path.startNewSubPath (0.0f, yOf (high));
     path.startNewSubPath (0.0f, startY);
 
+    // Sample i of the range is the i-th oldest, as a display's copy of the ring holds it.
+    const int size = source.getNumSamples();
+    const int oldest = ring->getOldestIndex();
+
+    const auto furthestFromZero = [data, size, oldest] (int first, int count)
+    {
+        const int start = (first + oldest) % size;
+        const int beforeWrap = juce::jmin (count, size - start);
+        auto r = juce::FloatVectorOperations::findMinAndMax (data + start, beforeWrap);
+
+        if (count > beforeWrap)
+            r = r.getUnionWith (juce::FloatVectorOperations::findMinAndMax (data, count - beforeWrap));
+
+        return std::abs (r.getStart()) > std::abs (r.getEnd()) ? r.getStart() : r.getEnd();
+    };
+
     for (int i = firstSample; i < endSample; i += step)
     {
         const auto count = juce::jmin (step, endSample - i);
-        const auto r = juce::FloatVectorOperations::findMinAndMax (data + i, count);
-        const auto value = std::abs (r.getStart()) > std::abs (r.getEnd()) ? r.getStart() : r.getEnd();
-        path.lineTo ((float) (i - firstSample), yOf (value));
+        path.lineTo ((float) (i - firstSample), yOf (furthestFromZero (i, count)));
     }
 
     path.lineTo ((float) numSamples, startY);
@@ -331,6 +345,16 @@ double SimpleRingBuffer::getEffectiveSyncPeriod (int ringSize) const noexcept
     return juce::jlimit (1.0, (double) ringSize, period);
 }
 
+int SimpleRingBuffer::getOldestIndex() const noexcept
+{
+    const int size = buffer.getNumSamples();
+
+    if (size < timeOrderedLength || getEffectiveSyncPeriod (size) > 0.0)
+        return 0;
+
+    return juce::jlimit (0, size - 1, writeIndex.load());
+}
+
 double SimpleRingBuffer::getReadSize() const noexcept
 {
     const auto period = getEffectiveSyncPeriod (buffer.getNumSamples());
@@ -486,7 +510,7 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
     {
         for (int c = 0; c < numChannels; ++c)
         {
-            if (size >= 4096)
+            if (size >= timeOrderedLength)
             {
                 destination.copyFrom (c, 0, buffer, c, index, size - index);
                 destination.copyFrom (c, size - index, buffer, c, 0, index);

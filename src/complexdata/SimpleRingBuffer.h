@@ -287,6 +287,15 @@ public:
     */
     juce::ReferenceCountedObject* getSampleOwner() const noexcept { return storage.get(); }
     int getWriteIndex() const noexcept                      { return writeIndex.load(); }
+
+    /** Where the oldest sample lies, as read() orders the ring: the write index for a ring of
+        timeOrderedLength samples and more that runs free, else 0 (shorter rings keep their
+        values in place, a synchronised ring its cycle from the start).
+    */
+    int getOldestIndex() const noexcept;
+
+    /** The length from which read() puts the ring into time order. */
+    static constexpr int timeOrderedLength = 4096;
     int getNumAvailable() const noexcept                    { return numAvailable.load(); }
 
     /** Zeroes the ring (unless it is cleared already) and resets the write index and count;

@@ -36,6 +36,19 @@ namespace
         }
     }
 
+    /** The end points of the path's lines, in order. */
+    std::vector<juce::Point<float>> lineEnds (const juce::Path& p)
+    {
+        std::vector<juce::Point<float>> points;
+        juce::Path::Iterator it (p);
+
+        while (it.next())
+            if (it.elementType == juce::Path::Iterator::lineTo)
+                points.push_back ({ it.x1, it.y1 });
+
+        return points;
+    }
+
     /** Accepts every shape, an empty one included. */
     struct AcceptingProperties : public SimpleRingBuffer::PropertyObject
     {
@@ -377,12 +390,7 @@ TEST (RingBufferPropertyObject, ThePathSpansTheValueRangeWithAboutOnePointAPixel
         EXPECT_NEAR (b.getRight(), 100.0f, 0.001f);
         EXPECT_NEAR (b.getBottom(), 50.0f, 0.001f);
 
-        std::vector<juce::Point<float>> points;
-        juce::Path::Iterator it (p);
-
-        while (it.next())
-            if (it.elementType == juce::Path::Iterator::lineTo)
-                points.push_back ({ it.x1, it.y1 });
+        const auto points = lineEnds (p);
 
         // One point a step, then the line back to the start value at the right edge.
         ASSERT_EQ (points.size(), 104u);
@@ -390,6 +398,51 @@ TEST (RingBufferPropertyObject, ThePathSpansTheValueRangeWithAboutOnePointAPixel
 
         for (size_t i = 0; i + 1 < points.size(); ++i)
             EXPECT_NEAR (points[i].y, c.expectedY, 0.001f) << i;
+    }
+}
+
+/** The path draws the data as a display reads it: a ring of 4096 samples and more oldest
+    first from the write position, a shorter one position by position.
+*/
+TEST (RingBufferPropertyObject, ThePathDrawsALongRingInTimeOrder)
+{
+    struct Case
+    {
+        const char* what;
+        int length;
+        float expectedFirst, expectedLast;   // y of the first and of the last step (height 50)
+    };
+
+    // A ring filled with silence, then a quarter of it with full scale: the newest quarter
+    // is the last one in time, but the first in the ring's storage.
+    const Case cases[] = {
+        { "long ring, time order",        8192, 50.0f, 0.0f },
+        { "short ring, position order",   2048, 0.0f,  50.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+        ring->setPropertyObject (new SimpleRingBuffer::PropertyObject (ring.get()));
+        ring->setRingBufferSize (1, c.length);
+        ASSERT_EQ (ring->getRingBufferSize(), c.length);
+
+        std::vector<float> silence ((size_t) c.length, 0.0f), full ((size_t) c.length / 4, 1.0f);
+        const float* silent[] = { silence.data() };
+        const float* loud[] = { full.data() };
+        ring->write (silent, 1, c.length);
+        ring->write (loud, 1, c.length / 4);
+        ASSERT_EQ (ring->getWriteIndex(), c.length / 4);
+
+        const auto p = ring->getPropertyObject()->createPath ({ 0, c.length }, { 0.0f, 1.0f }, { 0.0f, 0.0f, 100.0f, 50.0f }, 0.0);
+
+        const auto points = lineEnds (p);
+
+        // The steps, then the line back to the start value at the right edge.
+        ASSERT_GT (points.size(), 3u);
+        EXPECT_NEAR (points.front().y, c.expectedFirst, 0.001f);
+        EXPECT_NEAR (points[points.size() - 2].y, c.expectedLast, 0.001f);
     }
 }
 
