@@ -385,9 +385,10 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         if (transportCommands.cameSince (commandsBefore))
             return;
 
+        // The command offset stays: a stop set it, and a play or record that comes now sets
+        // its own.
         seq->resetPlayback();
         playbackResetPending.store (false);
-        commandOffset.store (0);
         const auto positionBefore = currentPosition.exchange (-1.0);
 
         if (transportCommands.cameSince (commandsBefore))
