@@ -68,29 +68,6 @@ void RectangleDynamicObject::setProperty (const juce::Identifier& name, const ju
     juce::DynamicObject::setProperty (name, *field);
 }
 
-std::shared_ptr<RectangleDynamicObject::FunctionMap> RectangleDynamicObject::useFunctionMap()
-{
-    // The count of the table's users is the shared pointer's own. The table is made and
-    // deleted under the lock, so that a rectangle made while the last one goes gets a new,
-    // whole table.
-    static juce::SpinLock lock;
-    static std::weak_ptr<FunctionMap> current;
-
-    const juce::SpinLock::ScopedLockType sl (lock);
-
-    if (auto table = current.lock())
-        return table;
-
-    std::shared_ptr<FunctionMap> table (new FunctionMap(), [] (FunctionMap* t)
-    {
-        const juce::SpinLock::ScopedLockType dl (lock);
-        delete t;
-    });
-
-    current = table;
-    return table;
-}
-
 bool RectangleDynamicObject::hasMethod (const juce::Identifier& name) const
 {
     return functions->count (name) != 0;

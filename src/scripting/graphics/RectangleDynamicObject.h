@@ -101,12 +101,10 @@ public:
     double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
 
 private:
-    /** The table of the living rectangles, or a new one when none lives. */
-    static std::shared_ptr<FunctionMap> useFunctionMap();
-
     void updateProperties();
 
-    const std::shared_ptr<FunctionMap> functions { useFunctionMap() };
+    // The table of the living rectangles: made by the first, deleted with the last.
+    const juce::SharedResourcePointer<FunctionMap> functions;
 
     JUCE_DECLARE_NON_COPYABLE (RectangleDynamicObject)
 };
