@@ -103,8 +103,8 @@ public:
         /** One step of the stage machine; returns the new level. */
         float advance() noexcept;
 
-        /** The same operations under the names the envelope modulator's side and the
-            envelope nodes use.
+        /** The same operations under their other names (the modulator and the envelope
+            nodes call the ones above: nothing in the engine calls these yet).
         */
         void refreshAttackTime (float attackTimeMs) noexcept    { setScaledStageTime (attackTimeMs); }
         void refreshDecayTime (float decayTimeMs) noexcept      { setScaledLevelAndTime (decayTimeMs); }
