@@ -39,22 +39,21 @@ void HardcodedTimeVariantModulator::prepareToPlay (double sampleRate, int sample
 
 void HardcodedTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
 {
-    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
-
-    if (sl.isLocked() && isNetworkRunnable())
-    {
-        auto copy = e;
-        getNode()->handleKobuEvent (copy);
-    }
+    forwardToNetwork (e);
 }
 
 void HardcodedTimeVariantModulator::calculateBlock (int startIndex, int numValues)
 {
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
-    if (sl.isLocked() && isNetworkRunnable())
-        if (auto* values = getComputedValues())
-            renderControlValues (values + startIndex, numValues);
+    if (! sl.isLocked() || ! isNetworkRunnable())
+        return;
+
+    // The events that met a network change reach it before it renders.
+    forwardDeferredEventsToNetwork();
+
+    if (auto* values = getComputedValues())
+        renderControlValues (values + startIndex, numValues);
 }
 
 juce::StringArray HardcodedTimeVariantModulator::getReservedParameterIds() const

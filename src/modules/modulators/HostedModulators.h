@@ -295,7 +295,8 @@ private:
     the network's parameters; it passes every event it receives to the network.
 
     A network of other than one channel is never run: the modulator's values are then left as
-    the chain gave them. A block or an event that meets a network change is skipped.
+    the chain gave them. A block that meets a network change is skipped; an event that meets
+    one is kept and reaches the network first thing at the next call that holds it.
 */
 class HardcodedTimeVariantModulator : public BuiltInTimeVariantModulator,
                                       public HardcodedSwappableEffect

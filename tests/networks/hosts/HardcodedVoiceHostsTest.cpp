@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace kobu::test
@@ -87,6 +88,22 @@ namespace
 struct LockablePolyFX : public HardcodedPolyphonicFX
 {
     using HardcodedPolyphonicFX::HardcodedPolyphonicFX;
+    using HardcodedSwappableEffect::getNetworkLock;
+};
+
+/** A master effect that lets the test take its network lock. */
+struct LockableMasterFX : public HardcodedMasterFX
+{
+    using HardcodedMasterFX::HardcodedMasterFX;
+    using HardcodedSwappableEffect::getNetworkLock;
+};
+
+/** A time-variant modulator that lets the test take its network lock. */
+struct LockableTimeVariantModulator : public HardcodedTimeVariantModulator
+{
+    LockableTimeVariantModulator (MainController* mc, const juce::String& id)
+        : Modulation (Modulation::Gain), HardcodedTimeVariantModulator (mc, id, Modulation::Gain) {}
+
     using HardcodedSwappableEffect::getNetworkLock;
 };
 
@@ -559,6 +576,58 @@ TEST_F (HardcodedVoiceModuleTest, EventsThatMeetANetworkChangeReachTheVoicesNetw
 
         auto expected = c.expected;
         expected.emplace_back (Type::Controller, 2, 33);
+        EXPECT_EQ (heardInOrder(), expected);
+    }
+}
+
+TEST_F (HardcodedVoiceModuleTest, EventsThatMeetANetworkChangeReachANetworkWithoutVoicesAfterIt)
+{
+    // A host of the generator that hands its events to a network without voices, and its lock.
+    struct Case
+    {
+        const char* name;
+        std::function<HardcodedSwappableEffect* (ModulatorSynth&, ReadWriteSpinLock*&)> add;
+    };
+
+    const Case cases[] = {
+        { "a time-variant modulator of the gain chain", [this] (ModulatorSynth& synth, ReadWriteSpinLock*& lock) -> HardcodedSwappableEffect*
+          {
+              auto* lfo = new LockableTimeVariantModulator (&mc, "Lfo");
+              synth.getGainChain()->getHandler()->add (lfo, nullptr);
+              lfo->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+              lock = &lfo->getNetworkLock();
+              return lfo->setEffect ("Mono", false) ? lfo : nullptr;
+          } },
+        { "a master effect of the effect chain", [this] (ModulatorSynth& synth, ReadWriteSpinLock*& lock) -> HardcodedSwappableEffect*
+          {
+              auto* slot = new LockableMasterFX (&mc, "Slot");
+              synth.getEffectChain()->getHandler()->add (slot, nullptr);
+              slot->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+              lock = &slot->getNetworkLock();
+              return slot->setEffect ("Stereo", false) ? slot : nullptr;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto synth = makeDcSynth (8);
+        ReadWriteSpinLock* lock = nullptr;
+        auto* host = c.add (*synth, lock);
+        prepare (*synth);
+        ASSERT_NE (host, nullptr);
+        ASSERT_TRUE (host->isNetworkRunnable());
+
+        // The block of a note, a released pedal and a program change runs on the audio thread
+        // while a network change holds the network.
+        voiceprobe::log.clear();
+        ASSERT_TRUE (renderDuringChange (*synth, *lock, { noteOn (60, 0, 1), controller (64, 0, 10), eventAt (Type::ProgramChange, 5, 0, 20) }));
+        EXPECT_EQ (voiceprobe::log.numDeliveries, 0) << "the network was reached during the change";
+
+        // The next block hands the network what met the change, as it came.
+        render (*synth);
+        const Heard expected { { Type::NoteOn, 60, 100 }, { Type::Controller, 64, 0 }, { Type::ProgramChange, 5, 0 } };
         EXPECT_EQ (heardInOrder(), expected);
     }
 }
