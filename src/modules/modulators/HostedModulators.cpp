@@ -105,7 +105,15 @@ float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
 {
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
-    if (! sl.isLocked() || ! isNetworkRunnable())
+    // A voice that starts during a network change plays from 0 and enters the network at the
+    // next call that holds it, after what came before it.
+    if (! sl.isLocked())
+    {
+        keepVoiceStart (voiceIndex, lastEvent);
+        return 0.0f;
+    }
+
+    if (! isNetworkRunnable())
         return 0.0f;
 
     auto& node = *getNode();
@@ -128,8 +136,16 @@ void HardcodedEnvelopeModulator::calculateBlock (int startIndex, int numValues)
 {
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
-    if (! sl.isLocked() || ! isNetworkRunnable())
+    if (! sl.isLocked())
         return;
+
+    // A network that cannot run never hears of a voice whose start met the change: the voice
+    // is over for it (it would otherwise play for good).
+    if (! isNetworkRunnable())
+    {
+        forgetVoiceStart (getCurrentVoice());
+        return;
+    }
 
     forwardDeferredEvents (voiceStack);
 

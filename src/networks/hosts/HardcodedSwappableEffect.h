@@ -346,6 +346,9 @@ public:
     /** Drops the kept start of a voice that the host reset. */
     void forgetVoiceStart (int voiceIndex) noexcept KOBU_NONBLOCKING                         { deferredEvents.forgetStart (voiceIndex); }
 
+    /** True while the start of the voice waits for the network (see keepVoiceStart()). */
+    bool hasKeptVoiceStart (int voiceIndex) const noexcept                                   { return deferredEvents.hasStart (voiceIndex); }
+
     /** Hands an event, NoteOns included, to a network without voices (the time-variant
         modulator's). While a network change holds the network the event is kept, and it
         reaches the network first thing at the next call that holds it.

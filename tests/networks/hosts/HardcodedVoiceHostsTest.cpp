@@ -107,6 +107,15 @@ struct LockableTimeVariantModulator : public HardcodedTimeVariantModulator
     using HardcodedSwappableEffect::getNetworkLock;
 };
 
+/** An envelope modulator that lets the test take its network lock. */
+struct LockableEnvelopeModulator : public HardcodedEnvelopeModulator
+{
+    LockableEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices)
+        : Modulation (Modulation::Gain), HardcodedEnvelopeModulator (mc, id, numVoices, Modulation::Gain) {}
+
+    using HardcodedSwappableEffect::getNetworkLock;
+};
+
 /** A synthesiser that lets the test take its network lock. */
 struct LockableSynth : public HardcodedSynthesiser
 {
@@ -630,6 +639,52 @@ TEST_F (HardcodedVoiceModuleTest, EventsThatMeetANetworkChangeReachANetworkWitho
         const Heard expected { { Type::NoteOn, 60, 100 }, { Type::Controller, 64, 0 }, { Type::ProgramChange, 5, 0 } };
         EXPECT_EQ (heardInOrder(), expected);
     }
+}
+
+TEST_F (HardcodedVoiceModuleTest, AnEnvelopeVoiceThatStartsDuringANetworkChangeStartsInTheNetworkAfterIt)
+{
+    // A generator whose gain chain holds the envelope, beside its own, on a network that ends
+    // its voices at their NoteOff. A voice plays while both envelopes play it.
+    auto synth = makeDcSynth (8);
+    auto* envelope = new LockableEnvelopeModulator (&mc, "Env", 8);
+    synth->getGainChain()->getHandler()->add (envelope, nullptr);
+    envelope->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    prepare (*synth);
+    ASSERT_TRUE (envelope->setEffect ("MonoEnding", false));
+
+    voiceprobe::log.clear();
+    ASSERT_TRUE (renderDuringChange (*synth, envelope->getNetworkLock(), { noteOn (64, 0, 7) }));
+    EXPECT_EQ (voiceprobe::log.numDeliveries, 0);
+    EXPECT_EQ (synth->getNumActiveVoices(), 1) << "the voice ended before its network heard of it";
+
+    // The next block starts the voice in the network with its note-on; it plays until the
+    // network ends it after its NoteOff.
+    render (*synth);
+    const Heard started { { Type::NoteOn, 64, 100 } };
+    EXPECT_EQ (heardInOrder(), started);
+    EXPECT_EQ (envelope->getNumActiveVoices(), 1);
+
+    render (*synth);
+    EXPECT_EQ (synth->getNumActiveVoices(), 1);
+
+    render (*synth, { noteOff (64, 0, 7) });
+
+    for (int block = 0; block < 8 && synth->getNumActiveVoices() > 0; ++block)
+        render (*synth);
+
+    EXPECT_EQ (envelope->getNumActiveVoices(), 0);
+    EXPECT_EQ (synth->getNumActiveVoices(), 0) << "the voice hangs";
+
+    // A voice whose start met a change that brought a network that cannot run (two channels)
+    // never reaches a network; it ends.
+    ASSERT_TRUE (renderDuringChange (*synth, envelope->getNetworkLock(), { noteOn (65, 0, 8) }));
+    ASSERT_TRUE (envelope->setEffect ("Stereo", false));
+    ASSERT_FALSE (envelope->isNetworkRunnable());
+
+    for (int block = 0; block < 4 && synth->getNumActiveVoices() > 0; ++block)
+        render (*synth);
+
+    EXPECT_EQ (synth->getNumActiveVoices(), 0) << "the voice plays on for a network that cannot run";
 }
 
 TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkThatCannotRunEndsTheVoice)
