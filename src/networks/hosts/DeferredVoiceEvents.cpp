@@ -56,6 +56,11 @@ void DeferredVoiceEvents::removeAt (int index) noexcept
         kept[(size_t) (i - 1)] = kept[(size_t) i];
 
     kept[(size_t) --numKept] = {};
+
+    // The network may end a voice while it hears what was kept (its host then forgets the
+    // voice's start): the forwarding goes on with the entry that was next.
+    if (index < forwardPosition)
+        --forwardPosition;
 }
 
 bool DeferredVoiceEvents::keep (const VoiceEventStack& stack, const kobu::KobuEvent& e) noexcept
@@ -211,9 +216,9 @@ void DeferredVoiceEvents::forgetStartsEndedBy (const kobu::KobuEvent& e) noexcep
 
 void DeferredVoiceEvents::forward (VoiceEventStack& stack, vantra::OpaqueNode& node, PolyHandler& handler) noexcept
 {
-    for (int i = 0; i < numKept; ++i)
+    for (forwardPosition = 0; forwardPosition < numKept;)
     {
-        const auto& k = kept[(size_t) i];
+        const auto k = kept[(size_t) forwardPosition++];
 
         if (k.voiceIndex >= 0)
             stack.startVoice (node, handler, k.voiceIndex, k.event);
@@ -221,17 +226,19 @@ void DeferredVoiceEvents::forward (VoiceEventStack& stack, vantra::OpaqueNode& n
             stack.forwardEvent (node, handler, k.event);
     }
 
+    forwardPosition = -1;
     clear();
 }
 
 void DeferredVoiceEvents::forwardToNetwork (vantra::OpaqueNode& node) noexcept
 {
-    for (int i = 0; i < numKept; ++i)
+    for (forwardPosition = 0; forwardPosition < numKept;)
     {
-        auto e = kept[(size_t) i].event;
+        auto e = kept[(size_t) forwardPosition++].event;
         node.handleKobuEvent (e);
     }
 
+    forwardPosition = -1;
     clear();
 }
 
@@ -241,6 +248,10 @@ void DeferredVoiceEvents::clear() noexcept
         kept[(size_t) i] = {};
 
     numKept = numStarts = numControllers = numKinds = numOthers = 0;
+
+    // Emptied while forward() runs (the network reset every voice): it has nothing left.
+    if (forwardPosition > 0)
+        forwardPosition = 0;
 }
 
 } // namespace brel::Types

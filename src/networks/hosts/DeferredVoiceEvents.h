@@ -95,6 +95,9 @@ public:
     /** Hands every kept event to a network without voices, oldest first, and forgets them. */
     void forwardToNetwork (vantra::OpaqueNode& node) noexcept;
 
+    /** Forgets everything kept. */
+    void clear() noexcept;
+
     bool isEmpty() const noexcept                       { return numKept == 0; }
     bool hasStarts() const noexcept                     { return numStarts > 0; }
 
@@ -120,13 +123,15 @@ private:
     bool keepEnd (const VoiceEventStack& stack, const kobu::KobuEvent& e) noexcept;
     bool keepControllerValue (const kobu::KobuEvent& e) noexcept;
     bool keepOtherEvent (const kobu::KobuEvent& e, int numInItsRoom) noexcept;
-    void clear() noexcept;
 
     static constexpr int capacity = numControllerKinds + maxNumRepeats + 3 * VoiceEventStack::numEntries + maxNumOtherEvents;
 
     // numControllers counts the kept values, numKinds the controllers they belong to.
     std::array<Kept, capacity> kept {};
     int numKept = 0, numStarts = 0, numControllers = 0, numKinds = 0, numOthers = 0;
+
+    // The next entry that forward() hands on, -1 when it does not run.
+    int forwardPosition = -1;
 
     JUCE_DECLARE_NON_COPYABLE (DeferredVoiceEvents)
 };
