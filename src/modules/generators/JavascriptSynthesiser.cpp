@@ -293,7 +293,15 @@ void JavascriptSynthesiser::preKobuEventCallback (const KobuEvent& e)
     ModulatorSynth::preKobuEventCallback (e);
 
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
-    auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
+
+    // What an event that meets a network change carries reaches the network afterwards.
+    if (! sl.isLocked())
+    {
+        voices.keepEvent (e);
+        return;
+    }
+
+    auto* n = getActiveNetwork();
 
     if (n != nullptr && n->getRootNode() != nullptr)
         voices.forwardEvent (*n->getRootNode(), e);

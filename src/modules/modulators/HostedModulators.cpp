@@ -39,22 +39,21 @@ void HardcodedTimeVariantModulator::prepareToPlay (double sampleRate, int sample
 
 void HardcodedTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
 {
-    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
-
-    if (sl.isLocked() && isNetworkRunnable())
-    {
-        auto copy = e;
-        getNode()->handleKobuEvent (copy);
-    }
+    forwardToNetwork (e);
 }
 
 void HardcodedTimeVariantModulator::calculateBlock (int startIndex, int numValues)
 {
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
-    if (sl.isLocked() && isNetworkRunnable())
-        if (auto* values = getComputedValues())
-            renderControlValues (values + startIndex, numValues);
+    if (! sl.isLocked() || ! isNetworkRunnable())
+        return;
+
+    // The events that met a network change reach it before it renders.
+    forwardDeferredEventsToNetwork();
+
+    if (auto* values = getComputedValues())
+        renderControlValues (values + startIndex, numValues);
 }
 
 juce::StringArray HardcodedTimeVariantModulator::getReservedParameterIds() const
@@ -106,7 +105,15 @@ float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
 {
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
-    if (! sl.isLocked() || ! isNetworkRunnable())
+    // A voice that starts during a network change plays from 0 and enters the network at the
+    // next call that holds it, after what came before it.
+    if (! sl.isLocked())
+    {
+        keepVoiceStart (voiceIndex, lastEvent);
+        return 0.0f;
+    }
+
+    if (! isNetworkRunnable())
         return 0.0f;
 
     auto& node = *getNode();
@@ -129,8 +136,16 @@ void HardcodedEnvelopeModulator::calculateBlock (int startIndex, int numValues)
 {
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
-    if (! sl.isLocked() || ! isNetworkRunnable())
+    if (! sl.isLocked())
         return;
+
+    // A network that cannot run never hears of a voice whose start met the change: the voice
+    // is over for it (it would otherwise play for good).
+    if (! isNetworkRunnable())
+    {
+        forgetVoiceStart (getCurrentVoice());
+        return;
+    }
 
     forwardDeferredEvents (voiceStack);
 

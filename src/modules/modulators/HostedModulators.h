@@ -308,7 +308,8 @@ private:
     the network's parameters; it passes every event it receives to the network.
 
     A network of other than one channel is never run: the modulator's values are then left as
-    the chain gave them. A block or an event that meets a network change is skipped.
+    the chain gave them. A block that meets a network change is skipped; an event that meets
+    one is kept and reaches the network first thing at the next call that holds it.
 */
 class HardcodedTimeVariantModulator : public BuiltInTimeVariantModulator,
                                       public HardcodedSwappableEffect
@@ -352,8 +353,10 @@ public:
     until the network ends it through the voice-resetter interface. Its attributes are
     "Monophonic", "Retrigger" and then the network's parameters.
 
-    A voice start, block or event that meets a network change leaves the network alone (the
-    voice is then not stored, and its start value is 0).
+    A block that meets a network change leaves the network alone. An event or a voice start
+    that meets one is kept and reaches the network at the next call that holds it; such a voice
+    starts from 0 and plays meanwhile (a network that then cannot run never hears of it, and
+    the voice ends).
 */
 class HardcodedEnvelopeModulator : public HardcodedModuleHost<BuiltInEnvelope>,
                                    public brel::Types::VoiceResetter
@@ -375,8 +378,8 @@ public:
 
     float startVoice (int voiceIndex) override;
     void stopVoice (int) override                           {}
-    void reset (int voiceIndex) override                    { voiceStack.removeVoice (voiceIndex); }
-    bool isPlaying (int voiceIndex) const override          { return voiceStack.containsVoice (voiceIndex); }
+    void reset (int voiceIndex) override                    { forgetVoiceStart (voiceIndex); voiceStack.removeVoice (voiceIndex); }
+    bool isPlaying (int voiceIndex) const override          { return voiceStack.containsVoice (voiceIndex) || hasKeptVoiceStart (voiceIndex); }
 
     juce::StringArray getReservedParameterIds() const override;
     int getNumFixedAttributes() const override              { return numEnvelopeAttributes; }

@@ -172,7 +172,15 @@ void JavascriptEnvelopeModulator::handleKobuEvent (const KobuEvent& e)
         lastNoteOn = e;
 
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
-    auto* n = sl.isLocked() ? getActiveNetwork() : nullptr;
+
+    // What an event that meets a network change carries reaches the network afterwards.
+    if (! sl.isLocked())
+    {
+        voices.keepEvent (e);
+        return;
+    }
+
+    auto* n = getActiveNetwork();
 
     if (n != nullptr && n->getRootNode() != nullptr)
         voices.forwardEvent (*n->getRootNode(), e);

@@ -37,6 +37,8 @@ void DeferredVoiceEvents::append (const Kept& k) noexcept
         ++numStarts;
     else if (isControllerValue (k.event))
         ++numControllers;
+    else if (! isEnd (k.event))
+        ++numOthers;
 }
 
 void DeferredVoiceEvents::removeAt (int index) noexcept
@@ -47,11 +49,18 @@ void DeferredVoiceEvents::removeAt (int index) noexcept
         --numStarts;
     else if (isControllerValue (k.event))
         --numControllers;
+    else if (! isEnd (k.event))
+        --numOthers;
 
     for (int i = index + 1; i < numKept; ++i)
         kept[(size_t) (i - 1)] = kept[(size_t) i];
 
     kept[(size_t) --numKept] = {};
+
+    // The network may end a voice while it hears what was kept (its host then forgets the
+    // voice's start): the forwarding goes on with the entry that was next.
+    if (index < forwardPosition)
+        --forwardPosition;
 }
 
 bool DeferredVoiceEvents::keep (const VoiceEventStack& stack, const kobu::KobuEvent& e) noexcept
@@ -59,10 +68,31 @@ bool DeferredVoiceEvents::keep (const VoiceEventStack& stack, const kobu::KobuEv
     if (isControllerValue (e))
         return keepControllerValue (e);
 
-    if (e.isNoteOff() || e.isAllNotesOff())
+    if (isEnd (e))
         return keepEnd (stack, e);
 
-    return false;
+    if (e.isNoteOn())
+        return false;
+
+    return keepOtherEvent (e, numOthers);
+}
+
+bool DeferredVoiceEvents::keepForNetwork (const kobu::KobuEvent& e) noexcept
+{
+    if (isControllerValue (e))
+        return keepControllerValue (e);
+
+    // Without voices the notes and their ends share the room of the other events.
+    return keepOtherEvent (e, numKept - numControllers - numStarts);
+}
+
+bool DeferredVoiceEvents::keepOtherEvent (const kobu::KobuEvent& e, int numInItsRoom) noexcept
+{
+    if (numInItsRoom >= maxNumOtherEvents || numKept == capacity)
+        return false;
+
+    append ({ e, -1 });
+    return true;
 }
 
 bool DeferredVoiceEvents::keepEnd (const VoiceEventStack& stack, const kobu::KobuEvent& e) noexcept
@@ -74,7 +104,7 @@ bool DeferredVoiceEvents::keepEnd (const VoiceEventStack& stack, const kobu::Kob
 
         // It ends every voice: the ends kept before it add nothing.
         for (int i = numKept; --i >= 0;)
-            if (kept[(size_t) i].voiceIndex < 0 && ! isControllerValue (kept[(size_t) i].event))
+            if (kept[(size_t) i].voiceIndex < 0 && isEnd (kept[(size_t) i].event))
                 removeAt (i);
 
         append ({ e, -1 });
@@ -110,10 +140,10 @@ bool DeferredVoiceEvents::keepEnd (const VoiceEventStack& stack, const kobu::Kob
 
 bool DeferredVoiceEvents::keepControllerValue (const kobu::KobuEvent& e) noexcept
 {
-    // The latest value of the controller replaces the one before when no voice ended or
-    // started in between; it takes its place in the order at the end.
+    // The latest value of the controller replaces the one before when no other event came in
+    // between; it takes its place in the order at the end.
     int latest = -1;
-    bool endOrStartSince = false;
+    bool otherEventSince = false;
 
     for (int i = numKept; --i >= 0 && latest < 0;)
     {
@@ -126,18 +156,27 @@ bool DeferredVoiceEvents::keepControllerValue (const kobu::KobuEvent& e) noexcep
         }
         else
         {
-            endOrStartSince = true;
+            otherEventSince = true;
         }
     }
 
-    const bool full = numControllers >= maxNumControllers || numKept == capacity;
+    if (latest >= 0)
+    {
+        // An older value stays ahead of what came after it while there is room for it.
+        if (! otherEventSince || numControllers - numKinds >= maxNumRepeats || numKept == capacity)
+            removeAt (latest);
 
-    if (latest >= 0 && (! endOrStartSince || full))
-        removeAt (latest);
-    else if (full)
+        append ({ e, -1 });
+        return true;
+    }
+
+    // A controller without a kept value has its room: every MIDI controller has one; a value
+    // beyond them (a channel past 16) is not kept once they are taken.
+    if (numKinds >= numControllerKinds || numKept == capacity)
         return false;
 
     append ({ e, -1 });
+    ++numKinds;
     return true;
 }
 
@@ -147,6 +186,15 @@ void DeferredVoiceEvents::keepStart (int voiceIndex, const kobu::KobuEvent& note
 
     if (numStarts < VoiceEventStack::numEntries && numKept < capacity)
         append ({ noteOn, voiceIndex });
+}
+
+bool DeferredVoiceEvents::hasStart (int voiceIndex) const noexcept
+{
+    for (int i = 0; i < numKept; ++i)
+        if (kept[(size_t) i].voiceIndex == voiceIndex)
+            return true;
+
+    return false;
 }
 
 void DeferredVoiceEvents::forgetStart (int voiceIndex) noexcept
@@ -168,9 +216,9 @@ void DeferredVoiceEvents::forgetStartsEndedBy (const kobu::KobuEvent& e) noexcep
 
 void DeferredVoiceEvents::forward (VoiceEventStack& stack, vantra::OpaqueNode& node, PolyHandler& handler) noexcept
 {
-    for (int i = 0; i < numKept; ++i)
+    for (forwardPosition = 0; forwardPosition < numKept;)
     {
-        const auto& k = kept[(size_t) i];
+        const auto k = kept[(size_t) forwardPosition++];
 
         if (k.voiceIndex >= 0)
             stack.startVoice (node, handler, k.voiceIndex, k.event);
@@ -178,10 +226,32 @@ void DeferredVoiceEvents::forward (VoiceEventStack& stack, vantra::OpaqueNode& n
             stack.forwardEvent (node, handler, k.event);
     }
 
+    forwardPosition = -1;
+    clear();
+}
+
+void DeferredVoiceEvents::forwardToNetwork (vantra::OpaqueNode& node) noexcept
+{
+    for (forwardPosition = 0; forwardPosition < numKept;)
+    {
+        auto e = kept[(size_t) forwardPosition++].event;
+        node.handleKobuEvent (e);
+    }
+
+    forwardPosition = -1;
+    clear();
+}
+
+void DeferredVoiceEvents::clear() noexcept
+{
     for (int i = 0; i < numKept; ++i)
         kept[(size_t) i] = {};
 
-    numKept = numStarts = numControllers = 0;
+    numKept = numStarts = numControllers = numKinds = numOthers = 0;
+
+    // Emptied while forward() runs (the network reset every voice): it has nothing left.
+    if (forwardPosition > 0)
+        forwardPosition = 0;
 }
 
 } // namespace brel::Types

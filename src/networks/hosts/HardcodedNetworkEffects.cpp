@@ -152,13 +152,23 @@ bool HardcodedMasterFX::canBeSuspended() const
 //==============================================================================
 void HardcodedMasterFX::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    // A block that meets a network exchange passes unprocessed rather than wait.
+    // A block that meets a network exchange passes unprocessed rather than wait; what its
+    // events carried (a released pedal) reaches the network before the next block that holds it.
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
-    if (! sl.isLocked() || ! isNetworkRunnable())
+    if (! sl.isLocked())
+    {
+        if (auto* events = getEventBuffer())
+            keepEventsForNetwork (events->begin(), events->getNumUsed());
+
+        return;
+    }
+
+    if (! isNetworkRunnable())
         return;
 
     takePendingResetLocked();
+    forwardDeferredEventsToNetwork();
 
     if (numSamples <= 0)
         return;

@@ -324,9 +324,8 @@ public:
 
     /** Hands an event to the voices of the stack that it concerns (NoteOns go nowhere: voices
         enter the network when they start). While a network change holds the network the event
-        does not reach it: a voice's end (a NoteOff of a stored or kept voice, an all-notes-off)
-        and a controller, pitch bend or aftertouch are kept and reach it first thing at the next
-        call that holds the network. A network that cannot run hears nothing; the voices that an
+        does not reach it: it is kept (a NoteOff only when it ends a stored or kept voice) and
+        reaches it first thing at the next call that holds the network. A network that cannot run hears nothing; the voices that an
         end concerns leave the stack then, so that they do not outlast their note once the
         network runs again.
     */
@@ -346,6 +345,25 @@ public:
 
     /** Drops the kept start of a voice that the host reset. */
     void forgetVoiceStart (int voiceIndex) noexcept KOBU_NONBLOCKING                         { deferredEvents.forgetStart (voiceIndex); }
+
+    /** True while the start of the voice waits for the network (see keepVoiceStart()). */
+    bool hasKeptVoiceStart (int voiceIndex) const noexcept                                   { return deferredEvents.hasStart (voiceIndex); }
+
+    /** Hands an event, NoteOns included, to a network without voices (the time-variant
+        modulator's). While a network change holds the network the event is kept, and it
+        reaches the network first thing at the next call that holds it.
+    */
+    void forwardToNetwork (const KobuEvent& e) noexcept KOBU_NONBLOCKING;
+
+    /** Keeps the events of a block that met a network change for a network without voices (a
+        master effect's block events); they reach it before the next block that holds it.
+    */
+    void keepEventsForNetwork (const KobuEvent* events, int numEvents) noexcept KOBU_NONBLOCKING;
+
+    /** The events that met a network change, to a network without voices, in the order they
+        came. The caller holds the read side with a runnable network.
+    */
+    void forwardDeferredEventsToNetwork() noexcept KOBU_NONBLOCKING;
 
     /** Prepares the loaded network again (a host's prepareToPlay). A network error never
         leaves: its text goes to the error broadcaster and the network does not run until a
@@ -642,8 +660,8 @@ private:
     // Rarely touched, and large: kept behind the members that every block reads.
     // - parkedValues: values that a thread which must not wait set while a network change held
     //   the network; they read back at once and go to the host's network after the change.
-    // - deferredEvents: the voice ends, starts and controller values that met a network change
-    //   (audio thread only).
+    // - deferredEvents: the events (and the voice starts) that met a network change (audio
+    //   thread only).
     vantra::HandedParameterValues parkedValues;
     brel::Types::DeferredVoiceEvents deferredEvents;
 

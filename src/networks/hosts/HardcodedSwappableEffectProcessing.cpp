@@ -168,6 +168,37 @@ void HardcodedSwappableEffect::forwardDeferredEvents (brel::Types::VoiceEventSta
     deferredEvents.forward (stack, *node, polyHandler);
 }
 
+void HardcodedSwappableEffect::forwardToNetwork (const KobuEvent& e) noexcept
+{
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (networkLock);
+
+    if (! sl.isLocked())
+    {
+        deferredEvents.keepForNetwork (e);
+        return;
+    }
+
+    if (! isNetworkRunnable())
+        return;
+
+    forwardDeferredEventsToNetwork();
+
+    auto copy = e;
+    node->handleKobuEvent (copy);
+}
+
+void HardcodedSwappableEffect::keepEventsForNetwork (const KobuEvent* events, int numEvents) noexcept
+{
+    for (int i = 0; i < numEvents; ++i)
+        deferredEvents.keepForNetwork (events[i]);
+}
+
+void HardcodedSwappableEffect::forwardDeferredEventsToNetwork() noexcept
+{
+    if (! deferredEvents.isEmpty() && node != nullptr)
+        deferredEvents.forwardToNetwork (*node);
+}
+
 void HardcodedSwappableEffect::prepareLoadedNetwork()
 {
     // The host prepares while no block runs: a network that waits for the audio thread is put

@@ -16,8 +16,11 @@ namespace
 
 //==============================================================================
 ScriptNetworkVoices::ScriptNetworkVoices (int numVoices)
-    : pendingStarts ((size_t) juce::jmax (1, numVoices))
 {
+    // The waiting starts have a place for each voice of a stack.
+    jassert (numVoices <= brel::Types::VoiceEventStack::numEntries);
+    juce::ignoreUnused (numVoices);
+
     // The adapter holds only the root's address (inside the node, no heap), which each call
     // points at the root of the network that plays now.
     auto* slot = static_cast<vantra::NodeBase**> (rootAdapter.allocateObjectSize (sizeof (vantra::NodeBase*)));
@@ -55,12 +58,11 @@ bool ScriptNetworkVoices::startVoice (ReadWriteSpinLock& networkLock, vantra::No
 
     if (state == ReadWriteSpinLock::WriteState::failed)
     {
-        if (juce::isPositiveAndBelow (voiceIndex, (int) pendingStarts.size()))
-            pendingStarts[(size_t) voiceIndex] = { true, noteOn };
-
+        deferred.keepStart (voiceIndex, noteOn);
         return true;
     }
 
+    forwardDeferred (root);
     const bool started = stack.startVoice (pointAt (root), polyHandler, voiceIndex, noteOn);
 
     if (state == ReadWriteSpinLock::WriteState::entered)
@@ -71,17 +73,20 @@ bool ScriptNetworkVoices::startVoice (ReadWriteSpinLock& networkLock, vantra::No
 
 void ScriptNetworkVoices::startPendingVoice (vantra::NodeBase& root, int voiceIndex) noexcept
 {
-    if (! isStartPending (voiceIndex))
-        return;
-
-    auto& p = pendingStarts[(size_t) voiceIndex];
-    p.pending = false;
-    stack.startVoice (pointAt (root), polyHandler, voiceIndex, p.noteOn);
+    // Every waiting start goes with the events around it, this voice's among them.
+    juce::ignoreUnused (voiceIndex);
+    forwardDeferred (root);
 }
 
 bool ScriptNetworkVoices::isStartPending (int voiceIndex) const noexcept
 {
-    return juce::isPositiveAndBelow (voiceIndex, (int) pendingStarts.size()) && pendingStarts[(size_t) voiceIndex].pending;
+    return deferred.hasStart (voiceIndex);
+}
+
+void ScriptNetworkVoices::forwardDeferred (vantra::NodeBase& root) noexcept
+{
+    if (! deferred.isEmpty())
+        deferred.forward (stack, pointAt (root), polyHandler);
 }
 
 void ScriptNetworkVoices::renderVoice (ModulatorChain::ExtraModulatorRuntimeTargetSource& source, vantra::DspNetwork& network,
@@ -114,22 +119,19 @@ void ScriptNetworkVoices::renderVoice (ModulatorChain::ExtraModulatorRuntimeTarg
 
 void ScriptNetworkVoices::forwardEvent (vantra::NodeBase& root, const KobuEvent& e) noexcept
 {
+    forwardDeferred (root);
     stack.forwardEvent (pointAt (root), polyHandler, e);
 }
 
 void ScriptNetworkVoices::removeVoice (int voiceIndex) noexcept
 {
-    if (juce::isPositiveAndBelow (voiceIndex, (int) pendingStarts.size()))
-        pendingStarts[(size_t) voiceIndex].pending = false;
-
+    deferred.forgetStart (voiceIndex);
     stack.removeVoice (voiceIndex);
 }
 
 void ScriptNetworkVoices::clear() noexcept
 {
-    for (auto& p : pendingStarts)
-        p.pending = false;
-
+    deferred.clear();
     stack.clear();
 }
 

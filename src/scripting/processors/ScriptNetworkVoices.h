@@ -2,6 +2,7 @@
 
 #include "core/modulation/ModulationQuery.h"
 #include "update/ReadWriteSpinLock.h"
+#include "networks/hosts/DeferredVoiceEvents.h"
 #include "networks/hosts/VoiceEventStack.h"
 #include "networks/hosts/VoiceRefusalReporter.h"
 #include "nodegraph/NodeBase.h"
@@ -9,7 +10,6 @@
 #include "update/PooledUIUpdater.h"
 
 #include <functional>
-#include <vector>
 
 namespace kobu
 {
@@ -23,8 +23,10 @@ namespace kobu
     that lock: when another thread holds it (a network being prepared or switched), the start
     waits, and the voice's first block calls startPendingVoice() under the read side, which
     excludes writers just as well. forwardEvent() routes the later events to the voices they
-    concern; removeVoice() forgets a voice, whether the network ended it or its sound generator
-    killed it, so that no voice outlives its generator.
+    concern; an event that meets a writer is kept (keepEvent()) and reaches the network, in the
+    order it came among the waiting starts, at the next call that holds the lock.
+    removeVoice() forgets a voice, whether the network ended it or its sound generator killed
+    it, so that no voice outlives its generator.
 
     The stack keeps 255 voices: a start beyond them is refused and counted, nothing stored is
     overwritten. The refusal is reported once, on the message thread, through the function
@@ -37,7 +39,7 @@ namespace kobu
     voices.startVoice (holder.getNetworkLock(), *root, voiceIndex, noteOn);
     ...
     voices.startPendingVoice (*root, voiceIndex);     // under the read lock, per block
-    voices.forwardEvent (*root, e);
+    voices.forwardEvent (*root, e);                   // under the read lock; else voices.keepEvent (e)
     voices.removeVoice (voiceIndex);
     @endcode
 */
@@ -54,7 +56,9 @@ public:
     */
     bool startVoice (ReadWriteSpinLock& networkLock, vantra::NodeBase& root, int voiceIndex, const KobuEvent& noteOn) noexcept;
 
-    /** Starts a voice whose start waited; the caller holds the read side of the lock. */
+    /** Starts a voice whose start waited, after the events and starts that waited before it;
+        the caller holds the read side of the lock.
+    */
     void startPendingVoice (vantra::NodeBase& root, int voiceIndex) noexcept;
 
     bool isStartPending (int voiceIndex) const noexcept;
@@ -66,8 +70,15 @@ public:
     void renderVoice (ModulatorChain::ExtraModulatorRuntimeTargetSource& source, vantra::DspNetwork& network,
                       juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, int voiceIndex) noexcept;
 
-    /** Routes an event to the stored voices it concerns (see VoiceEventStack). */
+    /** Routes an event to the stored voices it concerns (see VoiceEventStack), after what
+        waited for the network; the caller holds the read side of the lock.
+    */
     void forwardEvent (vantra::NodeBase& root, const KobuEvent& e) noexcept;
+
+    /** Keeps an event that met another thread's hold on the network for the next call that
+        holds the lock (see brel::Types::DeferredVoiceEvents).
+    */
+    void keepEvent (const KobuEvent& e) noexcept                 { deferred.keep (stack, e); }
 
     /** Forgets the voice (and a start it waits for). */
     void removeVoice (int voiceIndex) noexcept;
@@ -97,16 +108,15 @@ private:
     /** The root node behind the stack's node interface (reset and events). */
     vantra::OpaqueNode& pointAt (vantra::NodeBase& root) noexcept;
 
-    struct PendingStart
-    {
-        bool pending = false;
-        KobuEvent noteOn;
-    };
+    /** Hands the root what waited for the network: events and starts, in the order they came. */
+    void forwardDeferred (vantra::NodeBase& root) noexcept;
 
     brel::Types::VoiceEventStack stack;
     brel::Types::PolyHandler polyHandler { true };
     vantra::OpaqueNode rootAdapter;
-    std::vector<PendingStart> pendingStarts;
+
+    // The starts and events that met a writer on the network (audio thread only).
+    brel::Types::DeferredVoiceEvents deferred;
     std::unique_ptr<VoiceRefusalReporter> refusalWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptNetworkVoices)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace kobu::test
@@ -44,6 +45,37 @@ namespace
         return result;
     }
 
+    /** An event of a type on MIDI channel 1 (a controller, a program change, a fade) at a time stamp. */
+    KobuEvent eventAt (Type type, int number, int value, int timestamp)
+    {
+        KobuEvent e (type, 1, (uint8_t) number, (uint8_t) value);
+        e.setTimestamp (timestamp);
+        return e;
+    }
+
+    KobuEvent controller (int number, int value, int timestamp)
+    {
+        return eventAt (Type::Controller, number, value, timestamp);
+    }
+
+    /** (type, number, value) of what the probe network heard, in order; a pitch bend as its
+        position.
+    */
+    using Heard = std::vector<std::tuple<Type, int, int>>;
+
+    Heard heardInOrder()
+    {
+        Heard heard;
+
+        for (int i = 0; i < voiceprobe::log.numDeliveries; ++i)
+        {
+            const auto& e = voiceprobe::log.deliveries[(size_t) i].event;
+            heard.emplace_back (e.getType(), e.isPitchBend() ? 0 : e.getNumber(), e.isPitchBend() ? e.getPitchBendValue() : e.getValue());
+        }
+
+        return heard;
+    }
+
     /** The texts a broadcaster sent. */
     struct Reports
     {
@@ -56,6 +88,31 @@ namespace
 struct LockablePolyFX : public HardcodedPolyphonicFX
 {
     using HardcodedPolyphonicFX::HardcodedPolyphonicFX;
+    using HardcodedSwappableEffect::getNetworkLock;
+};
+
+/** A master effect that lets the test take its network lock. */
+struct LockableMasterFX : public HardcodedMasterFX
+{
+    using HardcodedMasterFX::HardcodedMasterFX;
+    using HardcodedSwappableEffect::getNetworkLock;
+};
+
+/** A time-variant modulator that lets the test take its network lock. */
+struct LockableTimeVariantModulator : public HardcodedTimeVariantModulator
+{
+    LockableTimeVariantModulator (MainController* mc, const juce::String& id)
+        : Modulation (Modulation::Gain), HardcodedTimeVariantModulator (mc, id, Modulation::Gain) {}
+
+    using HardcodedSwappableEffect::getNetworkLock;
+};
+
+/** An envelope modulator that lets the test take its network lock. */
+struct LockableEnvelopeModulator : public HardcodedEnvelopeModulator
+{
+    LockableEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices)
+        : Modulation (Modulation::Gain), HardcodedEnvelopeModulator (mc, id, numVoices, Modulation::Gain) {}
+
     using HardcodedSwappableEffect::getNetworkLock;
 };
 
@@ -434,15 +491,8 @@ TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkChangeStillEndsTheVo
     }
 }
 
-TEST_F (HardcodedVoiceModuleTest, ControllerValuesThatMeetANetworkChangeReachTheNetworkAfterIt)
+TEST_F (HardcodedVoiceModuleTest, EventsThatMeetANetworkChangeReachTheVoicesNetworkAfterIt)
 {
-    auto controller = [] (int number, int value, int timestamp)
-    {
-        KobuEvent e (Type::Controller, 1, (uint8_t) number, (uint8_t) value);
-        e.setTimestamp (timestamp);
-        return e;
-    };
-
     auto bend = [] (int position, int timestamp)
     {
         KobuEvent e (Type::PitchBend, 1, 0, 0);
@@ -453,32 +503,56 @@ TEST_F (HardcodedVoiceModuleTest, ControllerValuesThatMeetANetworkChangeReachThe
 
     auto pressure = [] (int value, int timestamp)
     {
-        KobuEvent e (Type::Aftertouch, 1, (uint8_t) value, (uint8_t) value);
-        e.setTimestamp (timestamp);
+        return eventAt (Type::Aftertouch, value, value, timestamp);
+    };
+
+    auto fade = [] (Type type, int timestamp)
+    {
+        auto e = eventAt (type, 0, 0, timestamp);
+        e.setEventId (1);
+        e.setFadeTime (100);
         return e;
     };
 
-    // (type, number, value) of what the network heard, in order; a pitch bend as its position.
-    using Heard = std::vector<std::tuple<Type, int, int>>;
+    // Every controller of five channels, in blocks of events that a block holds.
+    std::vector<std::vector<KobuEvent>> everyController (4);
+    Heard everyControllerHeard;
+
+    for (int channel = 1; channel <= 5; ++channel)
+    {
+        for (int number = 0; number < 128; ++number)
+        {
+            auto& block = everyController[(size_t) ((channel - 1) * 128 + number) / 160];
+            auto e = controller (number, 1 + (number % 100), (int) block.size());
+            e.setChannel (channel);
+            block.push_back (e);
+            everyControllerHeard.emplace_back (Type::Controller, number, 1 + (number % 100));
+        }
+    }
 
     struct Case
     {
         const char* name;
-        std::vector<KobuEvent> duringChange;
+        std::vector<std::vector<KobuEvent>> blocksDuringChange;
         Heard expected;
+        bool withVoice = true;      ///< a voice on channel 1 plays; without, the network hears the values once, as no voice's
     };
 
     const Case cases[] = {
-        { "a sustain pedal released", { controller (64, 127, 0), controller (64, 0, 10) },
+        { "a sustain pedal released", { { controller (64, 127, 0), controller (64, 0, 10) } },
           { { Type::Controller, 64, 0 } } },
-        { "the latest of each controller", { controller (1, 10, 0), controller (7, 90, 5), controller (1, 20, 10) },
+        { "the latest of each controller", { { controller (1, 10, 0), controller (7, 90, 5), controller (1, 20, 10) } },
           { { Type::Controller, 7, 90 }, { Type::Controller, 1, 20 } } },
-        { "a pitch bend", { bend (1000, 0), bend (12000, 20) },
+        { "a pitch bend", { { bend (1000, 0), bend (12000, 20) } },
           { { Type::PitchBend, 0, 12000 } } },
-        { "an aftertouch", { pressure (40, 0), pressure (70, 30) },
+        { "an aftertouch", { { pressure (40, 0), pressure (70, 30) } },
           { { Type::Aftertouch, 40, 40 }, { Type::Aftertouch, 70, 70 } } },
-        { "a pedal pressed before the note's release", { controller (64, 127, 0), noteOff (60, 10, 1) },
+        { "a pedal pressed before the note's release", { { controller (64, 127, 0), noteOff (60, 10, 1) } },
           { { Type::Controller, 64, 127 }, { Type::NoteOff, 60, 64 } } },
+        { "a program change, the fades and a value between them",
+          { { eventAt (Type::ProgramChange, 5, 0, 0), fade (Type::VolumeFade, 5), controller (64, 127, 8), fade (Type::PitchFade, 10), controller (64, 0, 12) } },
+          { { Type::ProgramChange, 5, 0 }, { Type::VolumeFade, 100, 0 }, { Type::Controller, 64, 127 }, { Type::PitchFade, 100, 0 }, { Type::Controller, 64, 0 } } },
+        { "every controller of five channels, over four blocks", everyController, everyControllerHeard, false },
     };
 
     for (const auto& c : cases)
@@ -486,35 +560,131 @@ TEST_F (HardcodedVoiceModuleTest, ControllerValuesThatMeetANetworkChangeReachThe
         SCOPED_TRACE (c.name);
         voiceprobe::log.clear();
 
-        // A generator whose effect chain holds the polyphonic effect, with one voice playing.
+        // A generator whose effect chain holds the polyphonic effect.
         auto synth = makeDcSynth (8);
         auto* fx = addPolyFX (*synth, "Stereo");
         ASSERT_NE (fx, nullptr);
 
-        render (*synth, { noteOn (60, 0, 1) });
-        ASSERT_EQ (fx->getNumActiveVoices(), 1);
+        if (c.withVoice)
+        {
+            render (*synth, { noteOn (60, 0, 1) });
+            ASSERT_EQ (fx->getNumActiveVoices(), 1);
+        }
 
-        // The block of the values runs on the audio thread while a network change holds the
+        // The blocks of the events run on the audio thread while a network change holds the
         // network.
         voiceprobe::log.clear();
-        ASSERT_TRUE (renderDuringChange (*synth, fx->getNetworkLock(), c.duringChange));
+
+        for (const auto& block : c.blocksDuringChange)
+            ASSERT_TRUE (renderDuringChange (*synth, fx->getNetworkLock(), block));
+
         EXPECT_EQ (voiceprobe::log.numDeliveries, 0) << "the network was reached during the change";
 
         // The next block's own controller comes after what met the change.
         render (*synth, { controller (2, 33, 0) });
 
-        Heard heard;
-
-        for (int i = 0; i < voiceprobe::log.numDeliveries; ++i)
-        {
-            const auto& e = voiceprobe::log.deliveries[(size_t) i].event;
-            heard.emplace_back (e.getType(), e.isPitchBend() ? 0 : e.getNumber(), e.isPitchBend() ? e.getPitchBendValue() : e.getValue());
-        }
-
         auto expected = c.expected;
         expected.emplace_back (Type::Controller, 2, 33);
-        EXPECT_EQ (heard, expected);
+        EXPECT_EQ (heardInOrder(), expected);
     }
+}
+
+TEST_F (HardcodedVoiceModuleTest, EventsThatMeetANetworkChangeReachANetworkWithoutVoicesAfterIt)
+{
+    // A host of the generator that hands its events to a network without voices, and its lock.
+    struct Case
+    {
+        const char* name;
+        std::function<HardcodedSwappableEffect* (ModulatorSynth&, ReadWriteSpinLock*&)> add;
+    };
+
+    const Case cases[] = {
+        { "a time-variant modulator of the gain chain", [this] (ModulatorSynth& synth, ReadWriteSpinLock*& lock) -> HardcodedSwappableEffect*
+          {
+              auto* lfo = new LockableTimeVariantModulator (&mc, "Lfo");
+              synth.getGainChain()->getHandler()->add (lfo, nullptr);
+              lfo->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+              lock = &lfo->getNetworkLock();
+              return lfo->setEffect ("Mono", false) ? lfo : nullptr;
+          } },
+        { "a master effect of the effect chain", [this] (ModulatorSynth& synth, ReadWriteSpinLock*& lock) -> HardcodedSwappableEffect*
+          {
+              auto* slot = new LockableMasterFX (&mc, "Slot");
+              synth.getEffectChain()->getHandler()->add (slot, nullptr);
+              slot->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+              lock = &slot->getNetworkLock();
+              return slot->setEffect ("Stereo", false) ? slot : nullptr;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto synth = makeDcSynth (8);
+        ReadWriteSpinLock* lock = nullptr;
+        auto* host = c.add (*synth, lock);
+        prepare (*synth);
+        ASSERT_NE (host, nullptr);
+        ASSERT_TRUE (host->isNetworkRunnable());
+
+        // The block of a note, a released pedal and a program change runs on the audio thread
+        // while a network change holds the network.
+        voiceprobe::log.clear();
+        ASSERT_TRUE (renderDuringChange (*synth, *lock, { noteOn (60, 0, 1), controller (64, 0, 10), eventAt (Type::ProgramChange, 5, 0, 20) }));
+        EXPECT_EQ (voiceprobe::log.numDeliveries, 0) << "the network was reached during the change";
+
+        // The next block hands the network what met the change, as it came.
+        render (*synth);
+        const Heard expected { { Type::NoteOn, 60, 100 }, { Type::Controller, 64, 0 }, { Type::ProgramChange, 5, 0 } };
+        EXPECT_EQ (heardInOrder(), expected);
+    }
+}
+
+TEST_F (HardcodedVoiceModuleTest, AnEnvelopeVoiceThatStartsDuringANetworkChangeStartsInTheNetworkAfterIt)
+{
+    // A generator whose gain chain holds the envelope, beside its own, on a network that ends
+    // its voices at their NoteOff. A voice plays while both envelopes play it.
+    auto synth = makeDcSynth (8);
+    auto* envelope = new LockableEnvelopeModulator (&mc, "Env", 8);
+    synth->getGainChain()->getHandler()->add (envelope, nullptr);
+    envelope->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
+    prepare (*synth);
+    ASSERT_TRUE (envelope->setEffect ("MonoEnding", false));
+
+    voiceprobe::log.clear();
+    ASSERT_TRUE (renderDuringChange (*synth, envelope->getNetworkLock(), { noteOn (64, 0, 7) }));
+    EXPECT_EQ (voiceprobe::log.numDeliveries, 0);
+    EXPECT_EQ (synth->getNumActiveVoices(), 1) << "the voice ended before its network heard of it";
+
+    // The next block starts the voice in the network with its note-on; it plays until the
+    // network ends it after its NoteOff.
+    render (*synth);
+    const Heard started { { Type::NoteOn, 64, 100 } };
+    EXPECT_EQ (heardInOrder(), started);
+    EXPECT_EQ (envelope->getNumActiveVoices(), 1);
+
+    render (*synth);
+    EXPECT_EQ (synth->getNumActiveVoices(), 1);
+
+    render (*synth, { noteOff (64, 0, 7) });
+
+    for (int block = 0; block < 8 && synth->getNumActiveVoices() > 0; ++block)
+        render (*synth);
+
+    EXPECT_EQ (envelope->getNumActiveVoices(), 0);
+    EXPECT_EQ (synth->getNumActiveVoices(), 0) << "the voice hangs";
+
+    // A voice whose start met a change that brought a network that cannot run (two channels)
+    // never reaches a network; it ends.
+    ASSERT_TRUE (renderDuringChange (*synth, envelope->getNetworkLock(), { noteOn (65, 0, 8) }));
+    ASSERT_TRUE (envelope->setEffect ("Stereo", false));
+    ASSERT_FALSE (envelope->isNetworkRunnable());
+
+    for (int block = 0; block < 4 && synth->getNumActiveVoices() > 0; ++block)
+        render (*synth);
+
+    EXPECT_EQ (synth->getNumActiveVoices(), 0) << "the voice plays on for a network that cannot run";
 }
 
 TEST_F (HardcodedVoiceModuleTest, AVoiceEndThatMeetsANetworkThatCannotRunEndsTheVoice)

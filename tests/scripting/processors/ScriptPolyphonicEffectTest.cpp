@@ -175,6 +175,36 @@ TEST_F (ScriptPolyphonicEffect, AStartThatMeetsANetworkChangeRunsAtTheVoicesFirs
     EXPECT_FALSE (fx->getNetworkVoices().isStartPending (3));
 }
 
+TEST_F (ScriptPolyphonicEffect, EventsThatMeetANetworkChangeReachTheVoicesAfterItInOrder)
+{
+    addProbeNetwork();
+    fx->startVoice (1, makeNote (Type::NoteOn, 1, 60, 5));
+    probeLog.events.clear();
+
+    KobuEvent pedal (Type::Controller, 1, 64, 0);
+    pedal.setEventId (40);
+
+    {
+        WriterThread writer (fx->getNetworkLock());
+
+        while (! writer.holding.load())
+            std::this_thread::yield();
+
+        // A released pedal, a voice that starts and the ends of both voices.
+        fx->handleKobuEvent (pedal);
+        fx->startVoice (3, makeNote (Type::NoteOn, 1, 62, 7));
+        fx->handleKobuEvent (makeNote (Type::NoteOff, 1, 62, 7));
+        fx->handleKobuEvent (makeNote (Type::NoteOff, 1, 60, 5));
+
+        EXPECT_TRUE (probeLog.events.empty()) << "the audio thread does not wait for the writer";
+    }
+
+    // The next call that holds the network hands it what met the change, as it came.
+    renderVoice (1);
+    EXPECT_EQ (probeLog.events, (std::vector<Delivery> { { 1, Type::Controller, 40, 0 }, { 3, Type::NoteOn, 7, 100 },
+                                                         { 3, Type::NoteOff, 7, 100 }, { 1, Type::NoteOff, 5, 100 } }));
+}
+
 TEST_F (ScriptPolyphonicEffect, AVoiceEndsWithTheNetworkOrWithItsGenerator)
 {
     addProbeNetwork();

@@ -164,6 +164,37 @@ TEST_F (ScriptSynthesiser, VoicesPlayThroughTheNetwork)
     EXPECT_EQ (synth->getNetworkVoices().getNumActiveVoices(), 1);
 }
 
+TEST_F (ScriptSynthesiser, EventsThatMeetANetworkChangeReachTheVoiceAfterIt)
+{
+    ASSERT_NE (synth->addNetwork (makeProbeNetwork()), nullptr);
+    synth->prepareToPlay (48000.0, blockSize);
+
+    const auto note = makeNote (Type::NoteOn, 1, 60, 21);
+    synth->getVoiceAt (0)->setCurrentEvent (note);
+    synth->prepareVoiceStart (0, note);
+    synth->getVoiceAt (0)->calculateBlock (0, blockSize);
+    ASSERT_EQ (synth->getNetworkVoices().getNumActiveVoices(), 1);
+    probeLog.events.clear();
+
+    KobuEvent pedal (Type::Controller, 1, 64, 0);
+    pedal.setEventId (40);
+
+    {
+        WriterThread writer (synth->getNetworkLock());
+
+        while (! writer.holding.load())
+            std::this_thread::yield();
+
+        synth->preKobuEventCallback (pedal);
+        synth->preKobuEventCallback (makeNote (Type::NoteOff, 1, 60, 21));
+        EXPECT_TRUE (probeLog.events.empty()) << "the audio thread does not wait for the writer";
+    }
+
+    // The voice's next block hands the network the released pedal, then the note's end.
+    synth->getVoiceAt (0)->calculateBlock (0, blockSize);
+    EXPECT_EQ (probeLog.events, (std::vector<Delivery> { { 0, Type::Controller, 40, 0 }, { 0, Type::NoteOff, 21, 100 } }));
+}
+
 TEST_F (ScriptSynthesiser, AVoiceRendersSilenceWhenTheNetworkCannotRun)
 {
     EXPECT_TRUE (rendersSilence()) << "without a network";
