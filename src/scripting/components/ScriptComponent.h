@@ -526,6 +526,11 @@ public:
     */
     PooledImage loadFilmstripImage (const juce::String& reference) const;
 
+    /** The reference texts of every picture that the project's image pool holds now, loaded
+        or embedded, for the choices of an image property.
+    */
+    juce::StringArray getImagePoolReferences() const;
+
     /** The converter of the value's text (an inactive one in the base). */
     virtual ValueToTextConverter getValueToTextConverter() const   { return {}; }
 

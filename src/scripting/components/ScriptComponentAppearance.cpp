@@ -4,6 +4,9 @@
 #include "scripting/components/ScriptComponent.h"
 
 #include "resources/expansions/ExpansionHandler.h"
+#include "frontend/controller/SampleManager.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/pools/PoolCollection.h"
 #include "resources/pools/PoolReference.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/ScriptComponentHelpers.h"
@@ -168,6 +171,20 @@ PooledImage ScriptComponent::loadFilmstripImage (const juce::String& reference) 
         return {};
 
     return mc->getExpansionHandler()->loadImageReference (PoolHelpers::Reference (mc, reference, FileHandlerBase::Images));
+}
+
+juce::StringArray ScriptComponent::getImagePoolReferences() const
+{
+    juce::StringArray references;
+
+    if (auto* mc = getMainControllerOfComponent())
+        if (auto* project = mc->getSampleManager().getProjectHandler())
+            if (auto* pools = project->getPoolCollection(); pools != nullptr && pools->getPool<juce::Image>() != nullptr)
+                for (const auto& r : pools->getImagePool().collectAllReferences())
+                    if (r.isValid())
+                        references.addIfNotAlreadyThere (r.getReferenceString());
+
+    return references;
 }
 
 juce::var ScriptComponent::getColourValue (const juce::var& colour)

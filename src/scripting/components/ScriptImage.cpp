@@ -166,7 +166,12 @@ juce::StringArray ScriptImage::getOptionsForProperty (const juce::Identifier& id
         return { "No Callbacks", "Context Menu", "Clicks Only", "Clicks & Hover", "Clicks, Hover & Dragging", "All Callbacks" };
 
     if (id == imageLiterals::fileName)
-        return { "Load new File" };
+    {
+        // The fixed choice, then every picture of the pool.
+        juce::StringArray options { "Load new File" };
+        options.addArray (getImagePoolReferences());
+        return options;
+    }
 
     return ScriptComponent::getOptionsForProperty (id);
 }

@@ -598,15 +598,8 @@ juce::StringArray ScriptSlider::getOptionsForProperty (const juce::Identifier& i
     if (id == sliderId (filmstripImage))
     {
         juce::StringArray options { "Load new File", "Use default skin" };
-
-        // Then every image that the project's pool holds now, loaded or embedded.
-        if (auto* mc = getMainControllerOfComponent())
-            if (auto* project = mc->getSampleManager().getProjectHandler())
-                if (auto* pools = project->getPoolCollection(); pools != nullptr && pools->getPool<juce::Image>() != nullptr)
-                    for (const auto& r : pools->getImagePool().collectAllReferences())
-                        if (r.isValid())
-                            options.addIfNotAlreadyThere (r.getReferenceString());
-
+        options.addArray (getImagePoolReferences());
+        options.removeDuplicates (false);
         return options;
     }
 

@@ -3,6 +3,9 @@
 
 #include "ComponentTestHelpers.h"
 
+#include "../../resources/PoolTestHelpers.h"
+#include "resources/handlers/FrontendHandler.h"
+
 #include "scripting/components/ScriptImage.h"
 #include "resources/pools/PoolHelpers.h"
 #include "support/TemporaryFolder.h"
@@ -66,6 +69,28 @@ TEST_F (ContentTest, ANewImageIsFiftyByFiftyAndShowsThePlaceholder)
     EXPECT_EQ (shown.getHeight(), 50);
     EXPECT_TRUE (samePixels (shown, PoolHelpers::createMissingImage (50, 50)));
     EXPECT_EQ (image->getOptionsForProperty ("fileName")[0], "Load new File");
+}
+
+TEST_F (ContentTest, TheImageFileChoicesListThePicturesOfTheProjectPool)
+{
+    juce::Image picture (juce::Image::ARGB, 8, 16, true);
+    picture.setPixelAt (1, 1, juce::Colours::red);
+    auto& pool = mc.getSampleManager().getProjectHandler()->getPoolCollection()->getImagePool();
+    const auto embedded = embedImagesInPool (pool, { { "{PROJECT_FOLDER}back.png", picture } });
+    ASSERT_TRUE (embedded.wasOk()) << embedded.getErrorMessage();
+
+    runInit ("const var Img = Content.addImage(\"Img\", 0, 0);\nImg.setImageFile(\"{PROJECT_FOLDER}back.png\", false);\n");
+
+    auto* image = dynamic_cast<ScriptImage*> (component ("Img"));
+    ASSERT_NE (image, nullptr);
+
+    if (image == nullptr)
+        return;
+
+    ASSERT_EQ (image->getCurrentImage().getHeight(), 16) << "the image shows the pool's picture";
+
+    // The fixed choice first, then every picture of the pool, each one a reference the image takes.
+    EXPECT_EQ (image->getOptionsForProperty ("fileName").joinIntoString (" | "), "Load new File | {PROJECT_FOLDER}back.png");
 }
 
 TEST_F (ContentTest, APoolPictureBlendedAndBackToNormalIsUnchanged)

@@ -19,6 +19,14 @@ namespace
         juce::String componentUnderMouse, tooltip;
         juce::Rectangle<int> total, user;
     };
+
+    std::shared_ptr<DesktopSnapshot> displayOnly (juce::Rectangle<int> total, juce::Rectangle<int> user)
+    {
+        auto snapshot = std::make_shared<DesktopSnapshot>();
+        snapshot->total = total;
+        snapshot->user = user;
+        return snapshot;
+    }
 } // namespace
 
 ContentDesktopQueries::ContentDesktopQueries()
@@ -30,7 +38,10 @@ ContentDesktopQueries::ContentDesktopQueries()
 ContentDesktopQueries::~ContentDesktopQueries()
 {
     stopTimer();
-    Content::setInterfaceQueries (nullptr);
+
+    // The display stays where it was; the desktop is not asked again here (the last editor may
+    // go while JUCE shuts down).
+    Content::setInterfaceQueries (displayOnly (lastTotalArea, lastUserArea));
 }
 
 void ContentDesktopQueries::refresh()
@@ -58,6 +69,9 @@ void ContentDesktopQueries::refresh()
         snapshot->total = display->totalArea;
         snapshot->user = display->userArea;
     }
+
+    lastTotalArea = snapshot->total;
+    lastUserArea = snapshot->user;
 
     Content::setInterfaceQueries (std::move (snapshot));
 }

@@ -1,5 +1,5 @@
 // The desktop answers of the interface: installed while an editor holds them, read on the
-// message thread, and empty again once the last holder went.
+// message thread; once the last holder went, the display's area as last read stays.
 
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/ui/ContentDesktopQueries.h"
@@ -29,7 +29,13 @@ TEST (ContentDesktopQueries, TheContentsReadTheDesktopWhileAnInterfaceHoldsTheQu
         EXPECT_EQ (answers->getMouseButtonState(), 0);
     }
 
-    EXPECT_TRUE (Content::getInterfaceQueries()->getMainDisplayArea (true).isEmpty()) << "no interface, no answers";
+    // Without an interface the mouse and the keys are not followed any more, but the display
+    // is still there: a script compiled again after the editor closed still reads its area.
+    const auto after = Content::getInterfaceQueries();
+    EXPECT_EQ (after->getMainDisplayArea (true), display->totalArea);
+    EXPECT_EQ (after->getMainDisplayArea (false), display->userArea);
+    EXPECT_EQ (after->getMouseButtonState(), 0);
+    EXPECT_TRUE (after->getComponentUnderMouse().isEmpty());
 }
 
 } // namespace kobu::test
