@@ -82,6 +82,11 @@ struct ValueToTextConverter
     */
     double textToValue (const juce::String& text) const;
 
+    /** The same as textToValue(), so that the converter serves as a text-to-value function as
+        it serves as a value-to-text one (a slider's valueFromTextFunction, for one).
+    */
+    double operator() (const juce::String& text) const      { return textToValue (text); }
+
     /** The text read as a plain decimal number (0 when it is none). */
     static double parseNumber (const juce::String& text);
 

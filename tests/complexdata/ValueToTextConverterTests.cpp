@@ -49,6 +49,32 @@ TEST (ValueToTextConverter, ModesWriteAndReadTheirTexts)
     EXPECT_FALSE (ValueToTextConverter::createForMode ("frequency").active);
 }
 
+TEST (ValueToTextConverter, ASliderTakesItAsBothOfItsTextFunctions)
+{
+    // Handed over as it is, the converter writes the slider's text and reads what is typed.
+    ValueToTextConverter items;
+    items.active = true;
+    items.items = { "Sine", "Saw", "Square" };
+
+    const struct { ValueToTextConverter converter; double value; const char* shown; const char* typed; double read; } cases[] =
+    {
+        { ValueToTextConverter::createForMode ("Frequency"), 1500.0, "1.5 kHz", "2.2 kHz", 2200.0 },
+        { ValueToTextConverter::createForMode ("Pan"), -30.0, "30L", "20R", 20.0 },
+        { items, 1.0, "Saw", "Square", 2.0 },
+        { ValueToTextConverter(), 0.5, "0.5", "3 apples", 3.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Slider slider;
+        slider.textFromValueFunction = c.converter;
+        slider.valueFromTextFunction = c.converter;
+
+        EXPECT_EQ (slider.getTextFromValue (c.value), juce::String (c.shown));
+        EXPECT_DOUBLE_EQ (slider.getValueFromText (c.typed), c.read) << c.typed;
+    }
+}
+
 TEST (ValueToTextHelpers, FrequencyAndBalanceTexts)
 {
     for (auto [hertz, text] : std::vector<std::pair<double, const char*>> { { 12.34, "12.3 Hz" }, { 29.99, "30.0 Hz" },

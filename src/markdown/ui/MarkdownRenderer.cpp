@@ -271,6 +271,11 @@ MarkdownParser::HyperLink MarkdownRenderer::getHyperLink (juce::Point<float> pos
     return {};
 }
 
+MarkdownParser::HyperLink MarkdownRenderer::getHyperLink (const juce::MouseEvent& e, juce::Rectangle<float> area)
+{
+    return getHyperLink (e.position, area);
+}
+
 MarkdownLink MarkdownRenderer::getLinkForPosition (juce::Point<float> position, juce::Rectangle<float> area)
 {
     return getHyperLink (position, area).url;
@@ -278,7 +283,7 @@ MarkdownLink MarkdownRenderer::getLinkForPosition (juce::Point<float> position, 
 
 MarkdownLink MarkdownRenderer::getLinkForMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area)
 {
-    return getLinkForPosition (e.position, area);
+    return getHyperLink (e, area).url;
 }
 
 void MarkdownRenderer::navigateFromMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area, const juce::File& root)

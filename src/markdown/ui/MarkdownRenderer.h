@@ -100,6 +100,7 @@ public:
     /** The link under the mouse (area: the drawing component's bounds at 0, 0); of links whose
         areas overlap there, the smallest.
     */
+    HyperLink getHyperLink (const juce::MouseEvent& e, juce::Rectangle<float> area);
     HyperLink getHyperLink (juce::Point<float> position, juce::Rectangle<float> area);
     MarkdownLink getLinkForPosition (juce::Point<float> position, juce::Rectangle<float> area);
     MarkdownLink getLinkForMouseEvent (const juce::MouseEvent& e, juce::Rectangle<float> area);

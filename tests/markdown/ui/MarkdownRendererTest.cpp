@@ -139,6 +139,12 @@ TEST (MarkdownRenderer, LinkUnderThePositionAndAClickOnIt)
                                  juce::MouseInputSource::defaultTiltY, &surface, &surface, now, p, now, 1, false);
     };
 
+    // The link under a mouse event, as the preview asks for its tooltip and cursor.
+    const auto hit = r.getHyperLink (click (centre), area);
+    EXPECT_TRUE (hit.valid);
+    EXPECT_EQ (hit.area, text->hyperLinks[0].area);
+    EXPECT_FALSE (r.getHyperLink (click ({ 590.0f, centre.y }), area).valid);
+
     const auto root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("docs-root");
 
     r.navigateFromMouseEvent (click ({ 590.0f, centre.y }), area, root);

@@ -177,7 +177,7 @@ juce::String PreviewContentComponent::getAnchorForY (int y) const
 
 void PreviewContentComponent::mouseMove (const juce::MouseEvent& e)
 {
-    const auto h = renderer->getHyperLink (e.position, getLocalBounds().toFloat());
+    const auto h = renderer->getHyperLink (e, getLocalBounds().toFloat());
 
     if (! h.valid)
     {
