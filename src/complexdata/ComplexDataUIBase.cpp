@@ -184,35 +184,29 @@ void ComplexDataUIUpdaterBase::sendEvent (EventType type, const juce::var& value
         return;
     }
 
-    deliverNow (type, value);
+    // What was pending goes with this delivery; taken before the listeners run, so that an
+    // event sent while they do is kept for the next one.
+    const int heaviest = juce::jmax (pendingEvent.exchange ((int) EventType::Idle), (int) type);
+    deliverNow (type, value, heaviest != (int) EventType::DisplayIndex);
 }
 
-void ComplexDataUIUpdaterBase::deliverNow (EventType type, const juce::var& value)
+void ComplexDataUIUpdaterBase::deliverNow (EventType type, const juce::var& value, bool followWithPosition)
 {
+    const juce::ScopedLock sl (updaterLock);
+    const int count = numListeners;
+
+    for (int i = 0; i < count; ++i)
     {
-        const juce::ScopedLock sl (updaterLock);
+        auto* l = listeners[(size_t) i].get();
 
-        const int heaviest = juce::jmax (pendingEvent.load(), (int) type);
-        pendingEvent.store (heaviest);
+        if (l == nullptr)
+            continue;
 
-        const bool followWithPosition = heaviest != (int) EventType::DisplayIndex;
-        const int count = numListeners;
+        l->onComplexDataEvent (type, value);
 
-        for (int i = 0; i < count; ++i)
-        {
-            auto* l = listeners[(size_t) i].get();
-
-            if (l == nullptr)
-                continue;
-
-            l->onComplexDataEvent (type, value);
-
-            if (followWithPosition && listeners[(size_t) i].get() != nullptr)
-                l->onComplexDataEvent (EventType::DisplayIndex, (double) lastDisplayValue.load());
-        }
+        if (followWithPosition && listeners[(size_t) i].get() != nullptr)
+            l->onComplexDataEvent (EventType::DisplayIndex, (double) lastDisplayValue.load());
     }
-
-    pendingEvent.store ((int) EventType::Idle);
 }
 
 void ComplexDataUIUpdaterBase::handlePooledMessage (PooledUIUpdater::Broadcaster*)
@@ -228,7 +222,7 @@ void ComplexDataUIUpdaterBase::handlePooledMessage (PooledUIUpdater::Broadcaster
     const auto type = pendingEvent.exchange ((int) EventType::Idle);
 
     if (type != (int) EventType::Idle)
-        deliverNow ((EventType) type, value);
+        deliverNow ((EventType) type, value, type != (int) EventType::DisplayIndex);
 }
 
 //==============================================================================

@@ -34,6 +34,9 @@ namespace kobu
     Every delivery of a content event is followed, for each listener, by a DisplayIndex event
     with the last display position, so editors redraw their position marker too.
 
+    A delivery takes the pending event before the listeners run: what they, or other threads,
+    send while it runs stays pending for the next delivery (a collected one in the same tick).
+
     At most maxListeners listeners are told; a further one is kept in a spare entry that is
     never notified.
 */
@@ -138,7 +141,7 @@ private:
     void collect (EventType type, const juce::var& value) noexcept;
     void storePendingValue (ValueKind kind, double number) noexcept;
     juce::var getPendingValue() const;
-    void deliverNow (EventType type, const juce::var& value);
+    void deliverNow (EventType type, const juce::var& value, bool followWithPosition);
     void removeEntry (int index);
 
     juce::CriticalSection updaterLock;

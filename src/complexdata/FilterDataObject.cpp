@@ -105,7 +105,13 @@ void FilterDataObject::Broadcaster::sendCoefficientUpdateMessage (FilterDataObje
         ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (data->getDataLock());
 
         if (! sl.isLocked())
+        {
+            // Another thread holds the list, perhaps refreshing the records from a change this
+            // one comes after: the message thread announces it instead, so it is not lost.
+            data->deferredAnnouncement.store (this);
+            data->requestPooledCall();
             return;
+        }
 
         position = data->indexOf (this);
     }
@@ -158,6 +164,24 @@ void FilterDataObject::setSampleRate (double newSampleRate) noexcept
 {
     if (sampleRate.exchange (newSampleRate) != newSampleRate)
         setDisplayIndex (newSampleRate);
+}
+
+void FilterDataObject::handlePooledRequest()
+{
+    const auto* source = deferredAnnouncement.exchange (nullptr);
+
+    if (source == nullptr)
+        return;
+
+    int position = -1;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
+        position = indexOf (source);
+    }
+
+    if (position >= 0)
+        setDisplayIndex ((double) position);
 }
 
 void FilterDataObject::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)

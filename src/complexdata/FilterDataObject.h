@@ -67,8 +67,10 @@ public:
 
         /** Makes the refresh of the object's records pending, with this source's position as
             the value. Lock-free and allocation-free: the audio thread calls it after a
-            parameter change. Does nothing without an attached object or while another thread
-            changes its source list (readers of the list, the filter graph, do not stop it).
+            parameter change. Does nothing without an attached object. While another thread
+            holds the source list (attaching, detaching or refreshing the records) the position
+            cannot be read without waiting: the announcement is then handed to the message
+            thread, which makes it at the next tick of the pooled updater.
         */
         void sendCoefficientUpdateMessage (FilterDataObject* data) noexcept KOBU_NONBLOCKING;
 
@@ -110,11 +112,16 @@ private:
     };
 
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
+    void handlePooledRequest() override;
     int indexOf (const Broadcaster* b) const noexcept;
 
     std::atomic<double> sampleRate { -1.0 };
     std::array<SourceEntry, (size_t) maxNumFilters + 1> sources;
     int numFilters = 0;
+
+    // The source whose announcement found the list held by another thread (the latest one:
+    // the refresh reads every source anyway). Only compared, never used to reach the source.
+    std::atomic<const Broadcaster*> deferredAnnouncement { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE (FilterDataObject)
 };

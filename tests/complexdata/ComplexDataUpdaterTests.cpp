@@ -5,7 +5,9 @@
 
 #include "complexdata/SliderPackData.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace kobu::complexdata_tests
 {
@@ -99,6 +101,42 @@ TEST_F (UpdaterFixture, SynchronousSendsDeliverAtOnceAndClearWhatWasPending)
     data->sendEvent (EventType::ContentChange, 1, juce::dontSendNotification, true);
     updater.timerCallback();
     EXPECT_TRUE (listener.events.empty());
+}
+
+TEST_F (UpdaterFixture, EventsSentWhileListenersRunAreDeliveredNext)
+{
+    // Sends once, from inside its callback, as an editor that writes back while it redraws.
+    struct SendingListener : public ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (EventType, juce::var) override
+        {
+            if (auto call = std::exchange (sendWhileCalled, nullptr))
+                call();
+        }
+
+        std::function<void()> sendWhileCalled;
+    };
+
+    SendingListener sender;
+    data->addEventListener (&sender);
+
+    for (const auto n : { juce::sendNotificationSync, juce::sendNotificationAsync })
+    {
+        SCOPED_TRACE (n == juce::sendNotificationSync ? "synchronous" : "collected");
+        listener.events.clear();
+        sender.sendWhileCalled = [this] { data->sendEvent (EventType::ContentChange, 4, juce::sendNotificationAsync, true); };
+
+        data->sendEvent (EventType::ContentChange, 1, n, true);
+        updater.timerCallback();
+
+        const auto events = listener.contentEvents();
+        ASSERT_EQ (events.size(), 2u);
+        EXPECT_EQ ((int) events[0].value, 1);
+        EXPECT_EQ ((int) events[1].value, 4);
+        EXPECT_EQ (data->getPendingEvent(), EventType::Idle);
+    }
+
+    data->removeEventListener (&sender);
 }
 
 TEST (ComplexDataUpdater, EventsWaitForTheUpdaterAndAListener)

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kobu
@@ -35,6 +39,47 @@ namespace filterdatatest
 
         float gain;
     };
+
+    /** A gain source that runs a call once, right after the refresh has read its record. */
+    struct SourceWithHook : public GainSource
+    {
+        using GainSource::GainSource;
+
+        bool fillCoefficientData (FilterRecord& d) const override
+        {
+            GainSource::fillCoefficientData (d);
+
+            if (auto call = std::exchange (afterRead, nullptr))
+                call();
+
+            return true;
+        }
+
+        mutable std::function<void()> afterRead;
+    };
+
+    /** A display that runs a call once, while it redraws for an event. */
+    struct DisplayWithHook : public complexdata_tests::RecordingListener
+    {
+        void onComplexDataEvent (FilterEventType type, juce::var value) override
+        {
+            RecordingListener::onComplexDataEvent (type, value);
+
+            if (auto call = std::exchange (whileRedrawing, nullptr))
+                call();
+        }
+
+        std::function<void()> whileRedrawing;
+    };
+
+    /** Runs a call on a thread of its own, as the audio thread makes it, and waits for it. */
+    void runOnAnotherThread (const std::function<void()>& call)
+    {
+        auto done = std::async (std::launch::async, call);
+
+        if (done.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+            ADD_FAILURE() << "the other thread did not finish its call";
+    }
 
     /** Counted, but its record is never refreshed. */
     struct SilentSource : public FilterDataObject::Broadcaster {};
@@ -157,6 +202,87 @@ TEST (FilterDataObject, RefreshSkipsDeadAndSilentSources)
     EXPECT_EQ (display.events.back().type, FilterEventType::DisplayIndex);
 
     data->removeEventListener (&display);
+}
+
+// A filter turned on the audio thread while the graph is being refreshed for another change
+// must still reach the graph: the curve may not stay as it was until the next change.
+TEST (FilterDataObject, ChangesAnnouncedDuringADeliveryReachTheDisplayInTheSameTick)
+{
+    const struct
+    {
+        const char* what;
+        bool duringRefresh;   // else while the display redraws
+        bool newSampleRate;   // else new coefficients of the second source
+    } cases[] = {
+        { "coefficients announced while the object refreshes its records", true, false },
+        { "coefficients announced while the display redraws", false, false },
+        { "a sample rate announced while the object refreshes its records", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        PooledUIUpdater updater;
+        FilterDataObject::Ptr data (new FilterDataObject());
+        data->setGlobalUIUpdater (&updater);
+
+        DisplayWithHook display;
+        data->addEventListener (&display);
+
+        GainSource first (1.0f);
+        SourceWithHook second (2.0f);
+        first.attachToData (data.get());
+        second.attachToData (data.get());
+        data->setSampleRate (44100.0);
+        updater.timerCallback();
+        ASSERT_EQ (b0Of (*data, 1), 2.0f);
+
+        auto change = [&]
+        {
+            runOnAnotherThread ([&]
+            {
+                if (c.newSampleRate)
+                {
+                    data->setSampleRate (96000.0);
+                }
+                else
+                {
+                    second.gain = 3.0f;
+                    second.sendCoefficientUpdateMessage (data.get());
+                }
+            });
+        };
+
+        if (c.duringRefresh)
+            second.afterRead = change;
+        else
+            display.whileRedrawing = change;
+
+        display.events.clear();
+        first.sendCoefficientUpdateMessage (data.get());
+        updater.timerCallback();
+
+        // The tick that delivered the first change also delivers the one made meanwhile.
+        ASSERT_GE (display.events.size(), 2u);
+        EXPECT_EQ (display.events.back().type, FilterEventType::DisplayIndex);
+
+        if (c.newSampleRate)
+        {
+            EXPECT_EQ ((double) display.events.back().value, 96000.0);
+        }
+        else
+        {
+            EXPECT_EQ ((double) display.events.back().value, 1.0);
+            EXPECT_EQ (b0Of (*data, 1), 3.0f);
+        }
+
+        EXPECT_EQ (data->getPendingEvent(), FilterEventType::Idle);
+
+        data->removeEventListener (&display);
+        second.detachFromData (data.get());
+        first.detachFromData (data.get());
+    }
 }
 
 TEST (FilterDataObject, SampleRateIsAnnouncedOnlyWhenItChanges)
