@@ -491,7 +491,6 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
             juce::Thread::yield();
     }
 
-    const int index = writeIndex.load();
     const auto period = getEffectiveSyncPeriod (size);
     int numCopied = size;
     int numWritten = 0;
@@ -508,17 +507,13 @@ int SimpleRingBuffer::read (juce::AudioSampleBuffer& destination)
     }
     else
     {
+        // Oldest first, in the order that createPath() draws too.
+        const int oldest = getOldestIndex();
+
         for (int c = 0; c < numChannels; ++c)
         {
-            if (size >= timeOrderedLength)
-            {
-                destination.copyFrom (c, 0, buffer, c, index, size - index);
-                destination.copyFrom (c, size - index, buffer, c, 0, index);
-            }
-            else
-            {
-                destination.copyFrom (c, 0, buffer, c, 0, size);
-            }
+            destination.copyFrom (c, 0, buffer, c, oldest, size - oldest);
+            destination.copyFrom (c, size - oldest, buffer, c, 0, oldest);
         }
 
         numWritten = numAvailable.exchange (0);

@@ -6,6 +6,7 @@
 #include "complexdata/ModPlotterPropertyObject.h"
 #include "complexdata/RingBufferPropertyObjectRegistry.h"
 #include "complexdata/SimpleRingBuffer.h"
+#include "support/PathLines.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,9 @@ namespace
     std::vector<juce::Point<float>> lineEnds (const juce::Path& p)
     {
         std::vector<juce::Point<float>> points;
-        juce::Path::Iterator it (p);
 
-        while (it.next())
-            if (it.elementType == juce::Path::Iterator::lineTo)
-                points.push_back ({ it.x1, it.y1 });
+        for (const auto& line : test::getLinesOf (p))
+            points.push_back (line.getEnd());
 
         return points;
     }

@@ -1,11 +1,14 @@
 #pragma once
 
-// A thread that holds the write side of a network lock until the object goes, so that a test
-// can show what the audio paths do while a network change is under way.
+// A thread that holds the write side of a lock until the object goes, so that a test can show
+// what the audio paths do while a change (a network's, a sequence's, a list's) is under way.
+// The thread that holds the write side may read through it, so the test's own thread cannot
+// stand for the writer.
 
 #include "update/ReadWriteSpinLock.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace kobu::test
@@ -27,6 +30,22 @@ public:
             while (! release.load())
                 std::this_thread::yield();
         });
+    }
+
+    /** Waits until the thread holds the lock; false when it has not taken it by the time-out. */
+    bool waitUntilHolding (std::chrono::milliseconds timeout = std::chrono::seconds (10)) const
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + timeout;
+
+        while (! holding.load())
+        {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+
+            std::this_thread::yield();
+        }
+
+        return true;
     }
 
     ~WriterThread()

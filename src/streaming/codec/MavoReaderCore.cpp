@@ -52,7 +52,7 @@ void MavoReaderCore::clearDestination (void* const* destChannels, int numDestCha
 bool MavoReaderCore::read (void* const* destChannels, int numDestChannels, int destOffset,
                            juce::int64 startSample, int numSamples)
 {
-    return read (destChannels, numDestChannels, destOffset, startSample, numSamples, nullptr, 0);
+    return read (destChannels, numDestChannels, destOffset, startSample, numSamples, nullptr);
 }
 
 bool MavoReaderCore::read (MavoSampleBuffer& dest, int destStart, juce::int64 startSample, int numSamples)
@@ -68,11 +68,11 @@ bool MavoReaderCore::read (MavoSampleBuffer& dest, int destStart, juce::int64 st
     void* channels[2] = { dest.getChannel (0).getData(),
                           dest.getNumChannels() > 1 ? dest.getChannel (1).getData() : nullptr };
 
-    return read (channels, channels[1] != nullptr ? 2 : 1, destStart, startSample, numSamples, &dest, destStart);
+    return read (channels, channels[1] != nullptr ? 2 : 1, destStart, startSample, numSamples, &dest);
 }
 
 bool MavoReaderCore::read (void* const* destChannels, int numDestChannels, int destOffset,
-                           juce::int64 startSample, int numSamples, MavoSampleBuffer* rangeTarget, int rangeTargetStart)
+                           juce::int64 startSample, int numSamples, MavoSampleBuffer* rangeTarget)
 {
     if (destChannels == nullptr || numDestChannels <= 0 || numSamples <= 0 || destOffset < 0)
         return true;
@@ -154,7 +154,7 @@ bool MavoReaderCore::read (void* const* destChannels, int numDestChannels, int d
         ok = decoder.decode (buffer, stereo, *input, startSample, numSamples);
 
         if (rangeTarget != nullptr)
-            rangeTarget->takeRangesFrom (buffer, rangeTargetStart, 0, numSamples);
+            rangeTarget->takeRangesFrom (buffer, destOffset, 0, numSamples);
     }
 
     if (! ok)

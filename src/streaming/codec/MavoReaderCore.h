@@ -57,8 +57,10 @@ public:
     juce::String sourceName;
 
 private:
+    // rangeTarget (when given) is the buffer whose channels destChannels are: it takes the
+    // decoded ranges at destOffset.
     bool read (void* const* destChannels, int numDestChannels, int destOffset, juce::int64 startSample, int numSamples,
-               MavoSampleBuffer* rangeTarget, int rangeTargetStart);
+               MavoSampleBuffer* rangeTarget);
     void clearDestination (void* const* destChannels, int numDestChannels, int destOffset, int numSamples) const;
     void setError (const juce::String& what, juce::int64 block);
 

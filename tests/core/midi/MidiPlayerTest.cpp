@@ -4,46 +4,15 @@
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 #include "modules/effects/MidiMetronome.h"
+#include "support/WriterThread.h"
 
 #include <functional>
 #include <map>
-#include <thread>
 
 namespace kobu::test
 {
 
 using Type = KobuEvent::Type;
-
-/** The write side of a lock, held by another thread for its lifetime (the thread that holds
-    the write side may read through it, so the test's own thread cannot stand for a writer).
-*/
-class HeldByAnotherThread
-{
-public:
-    explicit HeldByAnotherThread (ReadWriteSpinLock& lock)
-        : holder ([this, &lock]
-                  {
-                      ReadWriteSpinLock::ScopedWriteLock sl (lock);
-                      taken.signal();
-                      release.wait (10000);
-                  })
-    {
-        held = taken.wait (10000);
-    }
-
-    ~HeldByAnotherThread()
-    {
-        release.signal();
-        holder.join();
-    }
-
-    bool isHeld() const noexcept    { return held; }
-
-private:
-    juce::WaitableEvent taken, release;
-    std::thread holder;
-    bool held = false;
-};
 
 TEST_F (PlayerTest, FactoryCreatesThePlayerWithItsSevenAttributes)
 {
@@ -545,8 +514,8 @@ TEST_F (PlayerTest, WithoutLoopASequenceHeldOverTheEndStopsThereInsteadOfWrappin
     player->setAttribute (MidiPlayer::CurrentPosition, 0.999f, dispatch::dontDispatch);
 
     {
-        const HeldByAnotherThread held (MidiPlayerTestAccess::getCurrentSequenceLock (*player));
-        ASSERT_TRUE (held.isHeld()) << "the other thread never took the sequence";
+        const WriterThread held (MidiPlayerTestAccess::getCurrentSequenceLock (*player));
+        ASSERT_TRUE (held.waitUntilHolding()) << "the other thread never took the sequence";
 
         for (int block = 0; block < 10; ++block)
             renderBlock();
@@ -874,8 +843,8 @@ TEST_F (RecordingTest, ANoteReleasedBeforeTheLoopEndKeepsItsEndWhileTheReleaseWa
         recordBlock();
 
     {
-        const HeldByAnotherThread held (MidiPlayerTestAccess::getRecordProcessorLock (*player));
-        ASSERT_TRUE (held.isHeld()) << "the other thread never took the record processors' list";
+        const WriterThread held (MidiPlayerTestAccess::getRecordProcessorLock (*player));
+        ASSERT_TRUE (held.waitUntilHolding()) << "the other thread never took the record processors' list";
         recordBlock (noteOff (64));
 
         for (int block = 0; block < 40; ++block)
