@@ -411,8 +411,10 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     const auto positionWaits = positionUpdatePending.exchange (false);
 
     // A stretch let go unplayed while the sequence was held may have carried the ticks past
-    // the loop end: without the loop that is the end, not a wrap to the loop start.
-    if (postponedStretchSkipped.exchange (false) && ! loopEnabled.load() && state != Record)
+    // the loop end: without the loop that is the end, not a wrap to the loop start. Ticks
+    // that follow the host's clock count from the host's start, not from the play, and find
+    // their place in the loop as every block's do.
+    if (postponedStretchSkipped.exchange (false) && ! loopEnabled.load() && state != Record && ! syncToMasterClock.load())
     {
         const auto lengthInTicks = seq->getLengthInTicksWhileLocked();
         const auto unwrapped = lengthInTicks > 0.0 ? loopStart + ticksSinceStart.load() / lengthInTicks : 0.0;
