@@ -39,9 +39,10 @@ ContentDesktopQueries::~ContentDesktopQueries()
 {
     stopTimer();
 
-    // The display stays where it was; the desktop is not asked again here (the last editor may
-    // go while JUCE shuts down).
-    Content::setInterfaceQueries (displayOnly (lastTotalArea, lastUserArea));
+    // The display stays where the last snapshot saw it; the desktop is not asked again here
+    // (the last editor may go while JUCE shuts down).
+    const auto last = Content::getInterfaceQueries();
+    Content::setInterfaceQueries (displayOnly (last->getMainDisplayArea (true), last->getMainDisplayArea (false)));
 }
 
 void ContentDesktopQueries::refresh()
@@ -69,9 +70,6 @@ void ContentDesktopQueries::refresh()
         snapshot->total = display->totalArea;
         snapshot->user = display->userArea;
     }
-
-    lastTotalArea = snapshot->total;
-    lastUserArea = snapshot->user;
 
     Content::setInterfaceQueries (std::move (snapshot));
 }

@@ -33,8 +33,6 @@ public:
 private:
     void timerCallback() override                   { refresh(); }
 
-    juce::Rectangle<int> lastTotalArea, lastUserArea;
-
     JUCE_DECLARE_NON_COPYABLE (ContentDesktopQueries)
 };
 
