@@ -63,7 +63,7 @@ ScriptedControlAudioParameter::ScriptedControlAudioParameter (ScriptComponent& c
       group (c.getPropertyValueByIndex (ScriptComponent::pluginParameterGroup).toString()),
       converter (c.getValueToTextConverter()),
       attributeListener (scriptProcessor.getMainController()->getRootDispatcher(), *this,
-                         [this] (dispatch::library::Processor*, uint16_t) { attributeChanged(); })
+                         [this] (dispatch::library::Processor* source, uint16_t code) { onConnectedAttributeChange (source, code); })
 {
     isMeta = (bool) c.getPropertyValueByIndex (ScriptComponent::isMetaParameter);
 
@@ -420,7 +420,7 @@ void ScriptedControlAudioParameter::followComponent()
     }
 }
 
-void ScriptedControlAudioParameter::attributeChanged()
+void ScriptedControlAudioParameter::onConnectedAttributeChange (dispatch::library::Processor*, uint16_t)
 {
     if (auto* p = processor.get())
         onValueChange (componentIndex, p->getAttribute (componentIndex));

@@ -177,7 +177,11 @@ private:
     bool markHostValuePending (bool isPending) noexcept;
 
     float normalise (float value) const;
-    void attributeChanged();
+
+    /** Hands the module's attribute at the parameter's own index to the host (nothing once
+        the module is gone). The source and the code of the message are not consulted.
+    */
+    void onConnectedAttributeChange (dispatch::library::Processor* source, uint16_t attributeCode);
 
     /** Listens to the component of the index. */
     void followComponent();
@@ -185,7 +189,7 @@ private:
     struct ComponentFollower : public SafeChangeListener
     {
         explicit ComponentFollower (ScriptedControlAudioParameter& p) : parameter (p) {}
-        void changeListenerCallback (SafeChangeBroadcaster*) override   { parameter.attributeChanged(); }
+        void changeListenerCallback (SafeChangeBroadcaster*) override   { parameter.onConnectedAttributeChange (nullptr, 0); }
         ScriptedControlAudioParameter& parameter;
     };
 

@@ -1,6 +1,7 @@
 #include "ui/panels/ExpansionPopupBase.h"
 
 #include "frontend/controller/MainController.h"
+#include "markdown/ui/ProjectDocDatabaseHolder.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
 
@@ -68,6 +69,12 @@ void ExpansionPopupBase::resized()
 void ExpansionPopupBase::setContent (const juce::String& text, int width, int topHeightToUse)
 {
     markdownText = text;
+
+    // Links in the report (an expansion's name may hold one) resolve against the product's
+    // documentation, as everywhere else in the interface.
+    if (auto* mc = getMainController())
+        renderer.databaseHolder = &ProjectDocDatabaseHolder::getFor (*mc);
+
     renderer.setText (text);
     renderer.setTargetComponent (this);
     renderer.parse();

@@ -5,6 +5,7 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "markdown/ui/MarkdownTableCells.h"
+#include "markdown/ui/ProjectDocDatabaseHolder.h"
 #include "support/ReferenceImage.h"
 
 #include "ui/panels/ExpansionEditBar.h"
@@ -109,6 +110,16 @@ TEST_F (ExpansionPopupTest, TheStatusPopupIs500WideWithItsRefreshButtonAtTheTopR
     EXPECT_EQ (popup.getRefreshButton().getButtonText(), "Refresh expansions");
     EXPECT_EQ (popup.getRefreshButton().getBounds(), juce::Rectangle<int> (330, 10, 160, 30));
     EXPECT_EQ (popup.getMarkdownArea(), juce::Rectangle<int> (10, 60, 480, popup.getHeight() - 70));
+}
+
+TEST_F (ExpansionPopupTest, TheReportsRendererReadsLinksAgainstTheProductsDocumentation)
+{
+    // An expansion's name may hold a link: the report's renderer reads it against the
+    // documentation of the controller, not against no folder at all.
+    ExpansionHandlerPopup popup (mc.get());
+    popup.initialise();
+
+    EXPECT_EQ (popup.getRenderer().databaseHolder, &ProjectDocDatabaseHolder::getFor (*mc));
 }
 
 TEST_F (ExpansionPopupTest, TheEditPopupEditsTheCurrentExpansionsInfoAndCountsItsContent)
