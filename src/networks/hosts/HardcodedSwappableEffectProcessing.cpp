@@ -178,10 +178,10 @@ void HardcodedSwappableEffect::forwardToNetwork (const KobuEvent& e) noexcept
         return;
     }
 
+    forwardDeferredEventsToNetwork();
+
     if (! isNetworkRunnable())
         return;
-
-    forwardDeferredEventsToNetwork();
 
     auto copy = e;
     node->handleKobuEvent (copy);
@@ -195,8 +195,15 @@ void HardcodedSwappableEffect::keepEventsForNetwork (const KobuEvent* events, in
 
 void HardcodedSwappableEffect::forwardDeferredEventsToNetwork() noexcept
 {
-    if (! deferredEvents.isEmpty() && node != nullptr)
+    if (deferredEvents.isEmpty())
+        return;
+
+    // A change that leaves no network that can run drops what met it, as every event is
+    // dropped then: a network loaded later would otherwise hear old notes and values.
+    if (isNetworkRunnable())
         deferredEvents.forwardToNetwork (*node);
+    else
+        deferredEvents.clear();
 }
 
 void HardcodedSwappableEffect::prepareLoadedNetwork()
