@@ -147,8 +147,11 @@ void HardcodedSwappableEffect::forwardToVoices (brel::Types::VoiceEventStack& st
     {
         // The network hears nothing now, and a preparation resets it before it runs again: the
         // voices that this end concerns are over for it.
+        // What was kept before this event is over for the network as well: a network loaded
+        // later would hear it after the events it missed (a pedal held down long after its
+        // release).
         stack.removeVoicesEndedBy (e);
-        deferredEvents.forgetStartsEndedBy (e);
+        deferredEvents.clear();
         return;
     }
 

@@ -657,6 +657,31 @@ TEST_F (HardcodedVoiceModuleTest, EventsThatMeetANetworkChangeReachANetworkWitho
     }
 }
 
+TEST_F (HardcodedVoiceModuleTest, EventsKeptForAChangeThatLeavesANetworkThatCannotRunNeverReachALaterOne)
+{
+    // A generator whose effect chain holds the polyphonic effect, with a voice playing.
+    auto synth = makeDcSynth (8);
+    auto* fx = addPolyFX (*synth, "Stereo");
+    ASSERT_NE (fx, nullptr);
+    render (*synth, { noteOn (60, 0, 1) });
+
+    // The pedal goes down while a change holds the network; the change brings a network that
+    // cannot run (one channel), which misses the pedal's release.
+    ASSERT_TRUE (renderDuringChange (*synth, fx->getNetworkLock(), { controller (64, 127, 0) }));
+    ASSERT_TRUE (fx->setEffect ("Mono", false));
+    ASSERT_FALSE (fx->isNetworkRunnable());
+    render (*synth, { controller (64, 0, 0), noteOff (60, 10, 1) });
+
+    // A network loaded later hears the next note as the first thing, not a pedal held down.
+    ASSERT_TRUE (fx->setEffect ("Stereo", false));
+    ASSERT_TRUE (fx->isNetworkRunnable());
+    voiceprobe::log.clear();
+    render (*synth, { noteOn (62, 0, 2) });
+
+    const Heard expected { { Type::NoteOn, 62, 100 } };
+    EXPECT_EQ (heardInOrder(), expected);
+}
+
 TEST_F (HardcodedVoiceModuleTest, AnEnvelopeVoiceThatStartsDuringANetworkChangeStartsInTheNetworkAfterIt)
 {
     // A generator whose gain chain holds the envelope, beside its own, on a network that ends
