@@ -46,11 +46,14 @@ void HardcodedTimeVariantModulator::calculateBlock (int startIndex, int numValue
 {
     ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getNetworkLock());
 
-    if (! sl.isLocked() || ! isNetworkRunnable())
+    if (! sl.isLocked())
         return;
 
     // The events that met a network change reach it before it renders.
     forwardDeferredEventsToNetwork();
+
+    if (! isNetworkRunnable())
+        return;
 
     if (auto* values = getComputedValues())
         renderControlValues (values + startIndex, numValues);

@@ -204,16 +204,6 @@ void DeferredVoiceEvents::forgetStart (int voiceIndex) noexcept
             removeAt (i);
 }
 
-void DeferredVoiceEvents::forgetStartsEndedBy (const kobu::KobuEvent& e) noexcept
-{
-    if (! e.isNoteOff() && ! e.isAllNotesOff())
-        return;
-
-    for (int i = numKept; --i >= 0;)
-        if (kept[(size_t) i].voiceIndex >= 0 && (e.isAllNotesOff() || kept[(size_t) i].event.getEventId() == e.getEventId()))
-            removeAt (i);
-}
-
 void DeferredVoiceEvents::forward (VoiceEventStack& stack, vantra::OpaqueNode& node, PolyHandler& handler) noexcept
 {
     for (forwardPosition = 0; forwardPosition < numKept;)

@@ -82,11 +82,6 @@ public:
     */
     void forgetStart (int voiceIndex) noexcept;
 
-    /** Drops the kept starts that an end concerns (a NoteOff's event id, or all of them for an
-        all-notes-off), for an end that no network hears.
-    */
-    void forgetStartsEndedBy (const kobu::KobuEvent& e) noexcept;
-
     /** Hands every kept event to the network, oldest first (a start enters the stack), and
         forgets them.
     */

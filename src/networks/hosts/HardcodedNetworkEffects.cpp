@@ -165,7 +165,10 @@ void HardcodedMasterFX::applyEffect (juce::AudioBuffer<float>& buffer, int start
     }
 
     if (! isNetworkRunnable())
+    {
+        forwardDeferredEventsToNetwork();   // drops them: no network hears this block's events
         return;
+    }
 
     takePendingResetLocked();
     forwardDeferredEventsToNetwork();

@@ -361,7 +361,7 @@ public:
     void keepEventsForNetwork (const KobuEvent* events, int numEvents) noexcept KOBU_NONBLOCKING;
 
     /** The events that met a network change, to a network without voices, in the order they
-        came. The caller holds the read side with a runnable network.
+        came; when the network cannot run they are dropped. The caller holds the read side.
     */
     void forwardDeferredEventsToNetwork() noexcept KOBU_NONBLOCKING;
 

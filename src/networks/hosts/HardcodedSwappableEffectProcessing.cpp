@@ -147,8 +147,11 @@ void HardcodedSwappableEffect::forwardToVoices (brel::Types::VoiceEventStack& st
     {
         // The network hears nothing now, and a preparation resets it before it runs again: the
         // voices that this end concerns are over for it.
+        // What was kept before this event is over for the network as well: a network loaded
+        // later would hear it after the events it missed (a pedal held down long after its
+        // release).
         stack.removeVoicesEndedBy (e);
-        deferredEvents.forgetStartsEndedBy (e);
+        deferredEvents.clear();
         return;
     }
 
@@ -178,10 +181,10 @@ void HardcodedSwappableEffect::forwardToNetwork (const KobuEvent& e) noexcept
         return;
     }
 
+    forwardDeferredEventsToNetwork();
+
     if (! isNetworkRunnable())
         return;
-
-    forwardDeferredEventsToNetwork();
 
     auto copy = e;
     node->handleKobuEvent (copy);
@@ -195,8 +198,15 @@ void HardcodedSwappableEffect::keepEventsForNetwork (const KobuEvent* events, in
 
 void HardcodedSwappableEffect::forwardDeferredEventsToNetwork() noexcept
 {
-    if (! deferredEvents.isEmpty() && node != nullptr)
+    if (deferredEvents.isEmpty())
+        return;
+
+    // A change that leaves no network that can run drops what met it, as every event is
+    // dropped then: a network loaded later would otherwise hear old notes and values.
+    if (isNetworkRunnable())
         deferredEvents.forwardToNetwork (*node);
+    else
+        deferredEvents.clear();
 }
 
 void HardcodedSwappableEffect::prepareLoadedNetwork()

@@ -591,11 +591,14 @@ TEST_F (HardcodedVoiceModuleTest, EventsThatMeetANetworkChangeReachTheVoicesNetw
 
 TEST_F (HardcodedVoiceModuleTest, EventsThatMeetANetworkChangeReachANetworkWithoutVoicesAfterIt)
 {
-    // A host of the generator that hands its events to a network without voices, and its lock.
+    // A host of the generator that hands its events to a network without voices, its lock, the
+    // network it runs and one that it cannot run (the channels differ).
     struct Case
     {
         const char* name;
         std::function<HardcodedSwappableEffect* (ModulatorSynth&, ReadWriteSpinLock*&)> add;
+        const char* network;
+        const char* networkThatCannotRun;
     };
 
     const Case cases[] = {
@@ -606,7 +609,7 @@ TEST_F (HardcodedVoiceModuleTest, EventsThatMeetANetworkChangeReachANetworkWitho
               lfo->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
               lock = &lfo->getNetworkLock();
               return lfo->setEffect ("Mono", false) ? lfo : nullptr;
-          } },
+          }, "Mono", "Stereo" },
         { "a master effect of the effect chain", [this] (ModulatorSynth& synth, ReadWriteSpinLock*& lock) -> HardcodedSwappableEffect*
           {
               auto* slot = new LockableMasterFX (&mc, "Slot");
@@ -614,7 +617,7 @@ TEST_F (HardcodedVoiceModuleTest, EventsThatMeetANetworkChangeReachANetworkWitho
               slot->setNetworkFactory (std::make_unique<voiceprobe::Factory>());
               lock = &slot->getNetworkLock();
               return slot->setEffect ("Stereo", false) ? slot : nullptr;
-          } },
+          }, "Stereo", "Mono" },
     };
 
     for (const auto& c : cases)
@@ -638,7 +641,45 @@ TEST_F (HardcodedVoiceModuleTest, EventsThatMeetANetworkChangeReachANetworkWitho
         render (*synth);
         const Heard expected { { Type::NoteOn, 60, 100 }, { Type::Controller, 64, 0 }, { Type::ProgramChange, 5, 0 } };
         EXPECT_EQ (heardInOrder(), expected);
+
+        // What meets a change that leaves a network that cannot run is dropped with the events
+        // after it: the network loaded later never hears those old notes.
+        ASSERT_TRUE (renderDuringChange (*synth, *lock, { noteOn (62, 0, 1), controller (1, 0, 10) }));
+        ASSERT_TRUE (host->setEffect (c.networkThatCannotRun, false));
+        ASSERT_FALSE (host->isNetworkRunnable());
+        render (*synth, { noteOff (62, 0, 1) });
+        ASSERT_TRUE (host->setEffect (c.network, false));
+        ASSERT_TRUE (host->isNetworkRunnable());
+
+        voiceprobe::log.clear();
+        render (*synth);
+        EXPECT_EQ (heardInOrder(), Heard {}) << "the network heard events from before it was loaded";
     }
+}
+
+TEST_F (HardcodedVoiceModuleTest, EventsKeptForAChangeThatLeavesANetworkThatCannotRunNeverReachALaterOne)
+{
+    // A generator whose effect chain holds the polyphonic effect, with a voice playing.
+    auto synth = makeDcSynth (8);
+    auto* fx = addPolyFX (*synth, "Stereo");
+    ASSERT_NE (fx, nullptr);
+    render (*synth, { noteOn (60, 0, 1) });
+
+    // The pedal goes down while a change holds the network; the change brings a network that
+    // cannot run (one channel), which misses the pedal's release.
+    ASSERT_TRUE (renderDuringChange (*synth, fx->getNetworkLock(), { controller (64, 127, 0) }));
+    ASSERT_TRUE (fx->setEffect ("Mono", false));
+    ASSERT_FALSE (fx->isNetworkRunnable());
+    render (*synth, { controller (64, 0, 0), noteOff (60, 10, 1) });
+
+    // A network loaded later hears the next note as the first thing, not a pedal held down.
+    ASSERT_TRUE (fx->setEffect ("Stereo", false));
+    ASSERT_TRUE (fx->isNetworkRunnable());
+    voiceprobe::log.clear();
+    render (*synth, { noteOn (62, 0, 2) });
+
+    const Heard expected { { Type::NoteOn, 62, 100 } };
+    EXPECT_EQ (heardInOrder(), expected);
 }
 
 TEST_F (HardcodedVoiceModuleTest, AnEnvelopeVoiceThatStartsDuringANetworkChangeStartsInTheNetworkAfterIt)
