@@ -3,6 +3,7 @@
 #include "streaming/codec/MavoSampleBuffer.h"
 #include "streaming/loader/MavoMonolithInfo.h"
 #include "streaming/loader/PreloadBufferCache.h"
+#include "streaming/loader/ReleaseStartOptions.h"
 #include "streaming/loader/StreamingSamplerSoundPool.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -47,19 +48,7 @@ public:
         juce::String errorDescription;
     };
 
-    /** The options of a release start, shared between the sounds of a sample map. */
-    struct ReleaseStartOptions : public juce::ReferenceCountedObject
-    {
-        using Ptr = juce::ReferenceCountedObjectPtr<ReleaseStartOptions>;
-
-        enum GainMatchingMode { None = 0, Volume, Offset };
-
-        int releaseFadeTime = 4096;
-        float fadeGamma = 1.0f;
-        bool useAscendingZeroCrossing = false;
-        int gainMatchingMode = None;
-        float peakSmoothing = 0.96f;
-    };
+    using ReleaseStartOptions = StreamingHelpers::ReleaseStartOptions;
 
     /** The buffers of an active release start. */
     struct ReleaseStartData

@@ -325,6 +325,11 @@ TEST_F (SamplerVoiceTest, ThreeMicrophonesRenderSixChannelsAndAPurgedOneStaysSil
     }
 
     EXPECT_NEAR (internal.getSample (4, 10), rampValue (10), 1.0e-6f);
+
+    // The sampler counts a voice once per enabled microphone.
+    render ({ noteOn (62, 1), noteOn (64, 1), noteOn (65, 1) });
+    ASSERT_EQ (countActiveVoices(), 4);
+    EXPECT_EQ (sampler->getNumActiveVoices(), 8);
 }
 
 TEST_F (SamplerVoiceTest, PlayFromPurgeLoadsTheSampleFirstAndThenPlaysFromItsStart)
