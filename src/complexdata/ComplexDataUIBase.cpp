@@ -218,8 +218,10 @@ void ComplexDataUIUpdaterBase::handlePooledMessage (PooledUIUpdater::Broadcaster
     if (getNumEventListeners() == 0)
         return;
 
-    const auto value = getPendingValue();
+    // The event first, then its value: a sender writes the value before the event, so the
+    // value read is the event's own or a newer one (which the next tick delivers again).
     const auto type = pendingEvent.exchange ((int) EventType::Idle);
+    const auto value = getPendingValue();
 
     if (type != (int) EventType::Idle)
         deliverNow ((EventType) type, value, type != (int) EventType::DisplayIndex);
