@@ -1,12 +1,14 @@
 #pragma once
 
 #include "tools/debug/DebugInformationBase.h"
+#include "update/LambdaBroadcaster.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cstddef>
+#include <map>
 #include <memory>
 
 namespace kobu
@@ -148,12 +150,18 @@ public:
 
         int getNumRegisteredComponents() const noexcept                 { return components.size(); }
 
+        /** Carries a debug entry with a map of numbers by index to the views that show it. */
+        using DebugInformationBroadcaster = LambdaBroadcaster<DebugInformationBase::Ptr, const std::map<int, double>*>;
+
+        DebugInformationBroadcaster& getDebugInformationBroadcaster() noexcept { return debugInformationBroadcaster; }
+
     private:
         friend class ApiComponentBase;
 
         juce::ReadWriteLock debugLock;
         juce::Array<juce::WeakReference<ApiComponentBase>> components;
         RepaintUpdater repaintUpdater;
+        DebugInformationBroadcaster debugInformationBroadcaster;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
     };

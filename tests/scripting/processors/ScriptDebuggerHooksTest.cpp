@@ -245,4 +245,50 @@ TEST_F (ScriptDebuggerHooksTest, ACompileLetsTheCallableObjectsGoAndReportsTheOp
     EXPECT_EQ (script->getOptimisationReport(), report);
 }
 
+TEST_F (ScriptDebuggerHooksTest, TheProcessorCarriesADebugEntryWithItsNumbersToTheViewsThatListen)
+{
+    setCallback (Callback::onInit, "var seen = 42;");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    auto* provider = script->getProviderBase();
+    ASSERT_NE (provider, nullptr);
+
+    DebugInformationBase::Ptr entry;
+
+    for (int i = 0; i < provider->getDebugEntryCount(); ++i)
+        if (auto e = provider->getDebugEntry (i); e != nullptr && e->getTextForName() == "seen")
+            entry = e;
+
+    ASSERT_NE (entry, nullptr) << "the watch table lists the script's variable";
+
+    auto& broadcaster = script->getDebugInformationBroadcaster();
+    Recorder view;
+    const auto listenOn = [&broadcaster] (Recorder& r)
+    {
+        broadcaster.addListener (r, [] (Recorder& self, DebugInformationBase::Ptr e, const std::map<int, double>* numbers)
+        {
+            juce::String text = e != nullptr ? e->getTextForName() + "=" + e->getTextForValue() : juce::String ("none");
+
+            if (numbers != nullptr)
+                for (const auto& [index, value] : *numbers)
+                    text << " " << index << ":" << value;
+
+            self.texts.add (text);
+        }, false);
+    };
+
+    listenOn (view);
+
+    {
+        Recorder leaving;     // a view that closes is passed over
+        listenOn (leaving);
+    }
+
+    const std::map<int, double> numbers { { 0, 0.5 }, { 3, 2.0 } };
+    broadcaster.sendMessage (juce::sendNotificationSync, entry, &numbers);
+    broadcaster.sendMessage (juce::sendNotificationSync, DebugInformationBase::Ptr(), nullptr);
+
+    EXPECT_EQ (view.texts, juce::StringArray ({ "seen=42 0:0.5 3:2", "none" }));
+}
+
 } // namespace kobu::test
