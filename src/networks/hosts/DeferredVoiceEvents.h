@@ -2,6 +2,8 @@
 
 #include "networks/hosts/VoiceEventStack.h"
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 
 namespace brel::Types
@@ -121,8 +123,10 @@ private:
 
     static constexpr int capacity = numControllerKinds + maxNumRepeats + 3 * VoiceEventStack::numEntries + maxNumOtherEvents;
 
-    // numControllers counts the kept values, numKinds the controllers they belong to.
-    std::array<Kept, capacity> kept {};
+    // numControllers counts the kept values, numKinds the controllers they belong to. Only
+    // the first numKept entries are ever read, each written before: the 118 KB are taken
+    // without being cleared, so that a host costs nothing for them until it keeps events.
+    juce::HeapBlock<Kept> kept { (size_t) capacity };
     int numKept = 0, numStarts = 0, numControllers = 0, numKinds = 0, numOthers = 0;
 
     // The next entry that forward() hands on, -1 when it does not run.
