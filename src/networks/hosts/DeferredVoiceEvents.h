@@ -4,8 +4,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <array>
-
 namespace brel::Types
 {
 
