@@ -499,12 +499,28 @@ void MidiPlayer::updatePositionInCurrentSequence() noexcept
         if (seq == nullptr)
             return;
 
-        ReadWriteSpinLock::ScopedReadUnlessWritingLock sequenceLock (seq->getLock());
-
-        if (sequenceLock.isLocked())
+        // While the player runs, its block reads and moves the sequence's place under the read
+        // side: another thread sets the place only between two blocks, with the write side
+        // (a block that meets it plays its stretch late), or leaves it to the next block.
+        if (playState.load() != Stop)
         {
-            updatePositionWhileLocked (*seq);
-            return;
+            ReadWriteSpinLock::ScopedTryWriteLock sequenceLock (seq->getLock());
+
+            if (sequenceLock.isLocked())
+            {
+                updatePositionWhileLocked (*seq);
+                return;
+            }
+        }
+        else
+        {
+            ReadWriteSpinLock::ScopedReadUnlessWritingLock sequenceLock (seq->getLock());
+
+            if (sequenceLock.isLocked())
+            {
+                updatePositionWhileLocked (*seq);
+                return;
+            }
         }
     }
 
@@ -636,15 +652,33 @@ void MidiPlayer::setInternalAttribute (int index, float value)
 
             if (auto seq = getCurrentSequence())
             {
-                const auto trackBefore = seq->getCurrentTrackIndex();
-                seq->setCurrentTrackIndex (currentTrackIndex.load());
-
                 // The sequence keeps its place by the time of the last event the old track
                 // handed out: the new track then skips its next note, or (once the old track
                 // had played its last one) stays silent until the loop comes round. The place
                 // follows the player's own position instead, as it does for another sequence.
-                if (seq->getCurrentTrackIndex() != trackBefore)
-                    updatePositionInCurrentSequence();
+                if (playState.load() == Stop)
+                {
+                    const auto trackBefore = seq->getCurrentTrackIndex();
+                    seq->setCurrentTrackIndex (currentTrackIndex.load());
+
+                    if (seq->getCurrentTrackIndex() != trackBefore)
+                        updatePositionInCurrentSequence();
+                }
+                else
+                {
+                    // The block that plays the sequence reads the track and its place: they
+                    // change between two blocks, or the next block changes them itself.
+                    ReadWriteSpinLock::ScopedTryWriteLock sequenceLock (seq->getLock());
+
+                    if (sequenceLock.isLocked())
+                    {
+                        const auto trackBefore = seq->getCurrentTrackIndex();
+                        seq->setCurrentTrackIndexWhileLocked (currentTrackIndex.load());
+
+                        if (seq->getCurrentTrackIndex() != trackBefore)
+                            updatePositionWhileLocked (*seq);
+                    }
+                }
             }
 
             break;

@@ -117,14 +117,18 @@ bool MidiPlayer::play (int timestamp)
 void MidiPlayer::record (int timestamp)
 {
     const CallCounter::Scope command (&transportCommands);
-    const CallCounter::Scope placeChange (playState.load() == Stop ? &placeChanges : nullptr);
+
+    // Read once: the place is reset, and counted as changed, from the same reading, so that a
+    // stop coming between two readings cannot reset a place that no block knows has moved.
+    const bool fromStop = playState.load() == Stop;
+    const CallCounter::Scope placeChange (fromStop ? &placeChanges : nullptr);
     sendOtherChange();
     overdubUpdater.active.store (true);
 
     {
         ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (sequenceListLock);
 
-        if (playState.load() == Stop)
+        if (fromStop)
         {
             postponedSamplesDropPending.store (true);
             currentPosition.store (0.0);

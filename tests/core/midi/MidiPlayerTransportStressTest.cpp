@@ -4,7 +4,7 @@
 // The current sequence's numbers, read from several threads while the current sequence
 // changes and the list is held, are always those of one sequence. A play that meets a block
 // of the stopped player taking its place back is never undone, the loop range can be moved
-// while the blocks play it, edits of the track that plays leave its notes in order, and a
+// while the blocks play it, edits of the track that plays and changes of the track leave its notes in order, and a
 // restart made while the block of the restart before it runs is never lost.
 
 #include "core/midi/MidiPlayerTestHelpers.h"
@@ -325,6 +325,49 @@ TEST_F (MidiPlayerTransportStressTest, EditsOfThePlayingTrackNeitherRepeatNorDro
 
         if (i % 4 == 0)
             result = audio.waitForBlocks (1, "between the edits");
+    }
+
+    ASSERT_TRUE (result);
+    audio.quit.store (true);
+    audio.thread.join();
+    audio.thread = std::thread ([] {});
+
+    const auto numLogged = audio.numInLog.load();
+    ASSERT_GT (numLogged, 64) << "the notes did not come round the loop";
+
+    for (int i = 1; i < numLogged; ++i)
+    {
+        const auto& before = audio.log[(size_t) i - 1];
+        const auto& e = audio.log[(size_t) i];
+        ASSERT_EQ (e.number, 40 + (before.number - 40 + 1) % 64)
+            << "note " << before.number << " (block " << before.block << ") was followed by note " << e.number
+            << " (block " << e.block << ")";
+    }
+}
+
+TEST_F (MidiPlayerTransportStressTest, TrackChangesWhileItPlaysNeitherRepeatNorDropItsNotes)
+{
+    // Two tracks with the same notes (number 40 + k every 240 ticks round the loop): a change
+    // of track while the blocks play finds the same place in the other track, so each note
+    // played is still the one after the note before it.
+    std::vector<TestNote> notes;
+
+    for (int k = 0; k < 64; ++k)
+        notes.push_back ({ 120.0 + 240.0 * k, 40 + k, 180.0 + 240.0 * k });
+
+    auto seq = addFourBars ({ notes, notes });
+    player->play (0);
+
+    AudioThread audio (*this);
+    audio.waitForWriterOf.store (&seq->getLock());
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+
+    for (int i = 0; i < 4000 && result; ++i)
+    {
+        player->setAttribute (MidiPlayer::CurrentTrack, (float) (1 + i % 2), dispatch::dontDispatch);
+
+        if (i % 4 == 0)
+            result = audio.waitForBlocks (1, "between the track changes");
     }
 
     ASSERT_TRUE (result);
