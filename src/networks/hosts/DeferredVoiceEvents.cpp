@@ -8,6 +8,17 @@ bool DeferredVoiceEvents::isControllerValue (const kobu::KobuEvent& e) noexcept
     return e.isController() || e.isPitchBend() || e.isAftertouch();
 }
 
+int DeferredVoiceEvents::getKindIndex (const kobu::KobuEvent& e) noexcept
+{
+    const auto channel = e.getChannel() - 1;
+
+    if (! juce::isPositiveAndBelow (channel, 16))
+        return -1;
+
+    const auto inChannel = e.isPitchBend() ? 256 : (e.isAftertouch() ? 128 : 0) + (e.getNumber() & 127);
+    return channel * (128 + 128 + 1) + inChannel;
+}
+
 bool DeferredVoiceEvents::isSameController (const kobu::KobuEvent& a, const kobu::KobuEvent& b) noexcept
 {
     // A pitch bend's number field is half of its value: one bend per channel.
@@ -142,10 +153,24 @@ bool DeferredVoiceEvents::keepControllerValue (const kobu::KobuEvent& e) noexcep
 {
     // The latest value of the controller replaces the one before when no other event came in
     // between; it takes its place in the order at the end.
+    if (numKept > 0)
+    {
+        auto& last = kept[(size_t) numKept - 1];
+
+        // A controller moving on its own (a wheel turned through the change) replaces its
+        // value in place.
+        if (last.voiceIndex < 0 && isControllerValue (last.event) && isSameController (last.event, e))
+        {
+            last.event = e;
+            return true;
+        }
+    }
+
+    const auto kind = getKindIndex (e);
     int latest = -1;
     bool otherEventSince = false;
 
-    for (int i = numKept; --i >= 0 && latest < 0;)
+    for (int i = kind >= 0 && ! hasValueOfKind (kind) ? 0 : numKept; --i >= 0 && latest < 0;)
     {
         const auto& k = kept[(size_t) i];
 
@@ -177,6 +202,10 @@ bool DeferredVoiceEvents::keepControllerValue (const kobu::KobuEvent& e) noexcep
 
     append ({ e, -1 });
     ++numKinds;
+
+    if (kind >= 0)
+        keptKinds[kind >> 5] |= 1u << (kind & 31);
+
     return true;
 }
 
@@ -236,6 +265,9 @@ void DeferredVoiceEvents::clear() noexcept
 {
     for (int i = 0; i < numKept; ++i)
         kept[(size_t) i] = {};
+
+    if (numKinds > 0)
+        std::fill (std::begin (keptKinds), std::end (keptKinds), 0u);
 
     numKept = numStarts = numControllers = numKinds = numOthers = 0;
 

@@ -108,6 +108,17 @@ private:
     };
 
     static bool isControllerValue (const kobu::KobuEvent& e) noexcept;
+
+    /** The controller's place among the numControllerKinds, or -1 for one outside the MIDI
+        channels.
+    */
+    static int getKindIndex (const kobu::KobuEvent& e) noexcept;
+
+    bool hasValueOfKind (int kindIndex) const noexcept
+    {
+        return (keptKinds[kindIndex >> 5] & (1u << (kindIndex & 31))) != 0;
+    }
+
     static bool isEnd (const kobu::KobuEvent& e) noexcept      { return e.isNoteOff() || e.isAllNotesOff(); }
     static bool isSameController (const kobu::KobuEvent& a, const kobu::KobuEvent& b) noexcept;
 
@@ -126,6 +137,12 @@ private:
     // without being cleared, so that a host costs nothing for them until it keeps events.
     juce::HeapBlock<Kept> kept { (size_t) capacity };
     int numKept = 0, numStarts = 0, numControllers = 0, numKinds = 0, numOthers = 0;
+
+    // A bit per controller with a kept value: the value of a controller without one is kept
+    // without a look through the table, so that a flood of different controllers costs a step
+    // each, not a walk through everything kept before it. A kept value only ever leaves for a
+    // newer one of its controller, or with everything.
+    juce::uint32 keptKinds[(numControllerKinds + 31) / 32] = {};
 
     // The next entry that forward() hands on, -1 when it does not run.
     int forwardPosition = -1;
