@@ -166,6 +166,38 @@ void FilterDataObject::setSampleRate (double newSampleRate) noexcept
         setDisplayIndex (newSampleRate);
 }
 
+void FilterDataObject::removeDeadSources()
+{
+    int numLive = 0;
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+
+        for (int i = 0; i < numFilters; ++i)
+        {
+            auto& entry = sources[(size_t) i];
+
+            if (entry.source.get() == nullptr)
+                continue;
+
+            if (numLive != i)
+                sources[(size_t) numLive] = entry;
+
+            ++numLive;
+        }
+
+        if (numLive == numFilters)
+            return;
+
+        for (int i = numLive; i < numFilters; ++i)
+            sources[(size_t) i] = SourceEntry();
+
+        numFilters = numLive;
+    }
+
+    setDisplayIndex (0.0);
+}
+
 void FilterDataObject::handlePooledRequest()
 {
     const auto* source = deferredAnnouncement.exchange (nullptr);

@@ -104,6 +104,12 @@ public:
     /** Stores a new rate and announces it; an equal rate does nothing. Lock-free. */
     void setSampleRate (double newSampleRate) noexcept KOBU_NONBLOCKING;
 
+    /** Drops the sources that no longer exist (a filter destroyed while it was attached), so
+        that no display draws their last curves; the others keep their order. Announces the
+        change when one went. Takes the write side of the data lock: not for the audio thread.
+    */
+    void removeDeadSources();
+
 private:
     struct SourceEntry
     {

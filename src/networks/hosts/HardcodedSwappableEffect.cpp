@@ -13,6 +13,7 @@
 #include "core/synth/ModulatorSynth.h"
 #include "networks/compiled/Factory.h"
 #include "nodegraph/core/Error.h"
+#include "complexdata/FilterDataObject.h"
 #include "complexdata/ValueToTextConverter.h"
 
 #include <cmath>
@@ -24,6 +25,19 @@ namespace kobu
 /** Looks at a voice event stack at the ticks of the interface updater and sends the host's
     report of refused voice starts on the message thread: the audio thread only counts them.
 */
+namespace
+{
+    /** The filters of networks that are gone leave the host's filter data: their entries would
+        keep drawing the last curves, and a list filled with them shows no new filter.
+    */
+    void removeDeadFilterSources (const juce::ReferenceCountedArray<ComplexDataUIBase>& filterData)
+    {
+        for (auto* object : filterData)
+            if (auto* f = dynamic_cast<FilterDataObject*> (object))
+                f->removeDeadSources();
+    }
+} // namespace
+
 //==============================================================================
 HardcodedSwappableEffect::HardcodedSwappableEffect (MainController* mc, bool isPolyphonic)
     : ProcessorWithExternalData (mc),
@@ -145,6 +159,8 @@ int HardcodedSwappableEffect::provideComplexData (vantra::OpaqueNode& n, DataLis
 {
     int layoutChanged = 0;
 
+    removeDeadFilterSources (dataLists[(int) DataType::FilterCoefficients]);
+
     for (int t = 0; t < (int) DataType::numDataTypes; ++t)
     {
         const int numObjects = juce::jmax (0, n.numDataObjects[t]);
@@ -235,6 +251,7 @@ void HardcodedSwappableEffect::destroyNode (std::unique_ptr<vantra::OpaqueNode> 
 
     n->callDestructor();
     n.reset();
+    removeDeadFilterSources (dataLists[(int) DataType::FilterCoefficients]);
 }
 
 void HardcodedSwappableEffect::unloadNode()

@@ -504,6 +504,13 @@ KoSlider::HoverPopup* KoSlider::openHoverPopup (const juce::ValueTree& matrixDat
     if (laf == nullptr)
         laf = defaultPopupLookAndFeel.get();
 
+    // A layout without a ring (a scripted one that could not be asked, or gave no areas) shows
+    // nothing, and leaves the popups of the other sliders open.
+    const auto positionData = laf->getPositionData (*this, sourceNames);
+
+    if (positionData.rowBounds.isEmpty())
+        return nullptr;
+
     // At most one stays open: the popups of the other sliders under the same window close.
     std::function<void (juce::Component&)> closeOthers = [&closeOthers] (juce::Component& c)
     {
@@ -519,7 +526,7 @@ KoSlider::HoverPopup* KoSlider::openHoverPopup (const juce::ValueTree& matrixDat
     closeOthers (*getTopLevelComponent());
 
     auto popup = std::make_unique<HoverPopup> (*this, matrixData, targetId, sourceIndexes, sourceNames,
-                                               laf->getPositionData (*this, sourceNames));
+                                               positionData);
     auto* p = popup.get();
     currentPopup = std::move (popup);
     return p;

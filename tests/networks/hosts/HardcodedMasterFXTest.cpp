@@ -5,6 +5,7 @@
 
 #include "../../core/effects/EffectTestHelpers.h"
 
+#include "complexdata/FilterDataObject.h"
 #include "networks/compiled/Factory.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "nodegraph/core/Error.h"
@@ -51,7 +52,7 @@ namespace
 
     ProbeLog probeLog;
 
-    enum class Probe { Gain, Refuses, Reserved, Modulated, Quad, Tables, SuspendsOnSilence };
+    enum class Probe { Gain, Refuses, Reserved, Modulated, Quad, Tables, Filters, SuspendsOnSilence };
 
     vantra::parameter::Definition makeParameter (void* object, int index, const char* name, float min, float max,
                                                  float defaultValue, float skew, float step,
@@ -115,6 +116,10 @@ namespace
 
         void setExternalData (const brel::ExternalData& d, int index)
         {
+            // A filter of the network shows its curve in the filter data of its slot.
+            if constexpr (Kind == Probe::Filters)
+                filterSource.attachToData (d.obj);
+
             auto& slot = probeLog.dataSlots[index];
             slot.first = d;
             ++slot.second;
@@ -147,6 +152,7 @@ namespace
 
         float gain = 1.0f, mix = 0.5f;
         double depth = 0.0;
+        FilterDataObject::Broadcaster filterSource;
     };
 
     class ProbeFactory : public vantra::dll::StaticLibraryHostFactory
@@ -162,6 +168,18 @@ namespace
             registerNode<ProbeNetwork<Probe::SuspendsOnSilence>> ("SuspendsOnSilence");
             registerWithTables ("TwoTables", 2);
             registerWithTables ("OneTable", 1);
+            registerWithFilter ("Filter");
+            registerWithFilter ("OtherFilter");
+        }
+
+        /** A network with one filter that shows its curve in filter data slot 0. */
+        void registerWithFilter (const juce::String& id)
+        {
+            Item item;
+            item.id = id;
+            item.monoCreator = [] (vantra::OpaqueNode* n) { n->create<ProbeNetwork<Probe::Filters>>(); };
+            item.numDataObjects[(int) brel::ExternalData::DataType::FilterCoefficients] = 1;
+            addItem (std::move (item));
         }
 
         /** A network with data slots for this number of tables. */
@@ -714,6 +732,27 @@ TEST_F (HardcodedMasterFXTest, DataObjectsOutliveNetworksAndFillTheirSlotsByInde
     ASSERT_NE (appended, nullptr);
     EXPECT_EQ (fresh->getNumDataObjects (brel::ExternalData::DataType::Table), 1);
     EXPECT_EQ (fresh->getTable (0), appended);
+}
+
+TEST_F (HardcodedMasterFXTest, FilterDataShowsOnlyTheFiltersOfTheLoadedNetwork)
+{
+    ASSERT_TRUE (fx->setEffect ("Filter", false));
+    auto* data = fx->getFilterData (0);
+    ASSERT_NE (data, nullptr);
+    ASSERT_EQ (data->getNumFilters(), 1);
+
+    // The filter of a network that is gone leaves the data: a display draws no curve of it.
+    // Each load counts once, however many networks came before.
+    for (const auto* id : { "OtherFilter", "Filter", "OtherFilter" })
+    {
+        ASSERT_TRUE (fx->setEffect (id, false));
+        EXPECT_EQ (fx->getFilterData (0), data);
+        EXPECT_EQ (data->getNumFilters(), 1) << "after loading " << id;
+    }
+
+    // Without a network no filter is left.
+    fx->clearEffect();
+    EXPECT_EQ (data->getNumFilters(), 0);
 }
 
 TEST_F (HardcodedMasterFXTest, TempoSourceMeasuresQuarterNotesFromTheClock)

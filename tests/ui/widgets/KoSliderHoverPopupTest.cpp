@@ -89,6 +89,32 @@ TEST_F (KoSliderHoverPopupTest, ThreeConnectionsGiveA220By50PopupUnderTheSlider)
     EXPECT_FLOAT_EQ (popup->getCurrentValue (1), 0.5f);
 }
 
+TEST_F (KoSliderHoverPopupTest, ALookAndFeelThatLaysOutNoRingShowsNoPopup)
+{
+    // As a scripted look-and-feel answers while its script cannot be asked, or with no areas.
+    struct NoRings : public juce::LookAndFeel_V4,
+                     public KoSlider::HoverPopupLookandFeel
+    {
+        PositionData getPositionData (KoSlider&, const juce::StringArray&) override
+        {
+            PositionData d;
+            d.textBounds = { 10, 70, 100, 30 };
+            return d;
+        }
+    };
+
+    NoRings laf;
+    slider->setLookAndFeel (&laf);
+    const auto numChildren = parent.getNumChildComponents();
+
+    EXPECT_EQ (open(), nullptr);
+    EXPECT_EQ (slider->getHoverPopup(), nullptr);
+    EXPECT_EQ (parent.getNumChildComponents(), numChildren);
+
+    slider->setLookAndFeel (nullptr);
+    EXPECT_NE (open(), nullptr) << "the default layout has a ring per connection";
+}
+
 TEST_F (KoSliderHoverPopupTest, ATypedIntensityIsClampedAndUndoable)
 {
     auto* popup = open();
