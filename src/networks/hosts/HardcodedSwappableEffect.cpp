@@ -21,10 +21,6 @@
 namespace kobu
 {
 
-//==============================================================================
-/** Looks at a voice event stack at the ticks of the interface updater and sends the host's
-    report of refused voice starts on the message thread: the audio thread only counts them.
-*/
 namespace
 {
     /** The filters of networks that are gone leave the host's filter data: their entries would
