@@ -3,7 +3,8 @@
 // registered names are found while it is open (and, without fonts of its own, the typefaces it
 // loaded stay for the next editor), fonts that name no face of their own draw in the embedded
 // faces while it is open, the host's parameter queries; and, under a
-// display, a real window whose screenshot is written as a PNG, and the question it asks
+// display, a real window whose screenshot is written as a PNG, the smaller scale it opens at
+// when it would nearly fill the main display, and the question it asks
 // before a user preset is saved over an existing file.
 
 #include "plugin/FrontendProcessor.h"
@@ -184,6 +185,39 @@ TEST_F (FrontendEditor, IgnoresScalesOfTwoTenthsOrLess)
     EXPECT_EQ (editor->getWidth(), 10);
     editor->setScale (true, 2.0f);
     EXPECT_EQ (editor->getWidth(), 1600);
+}
+
+TEST (FrontendEditorOnTheMainDisplay, OpensAtEightyFivePercentWhenItLeavesLessThanFortyPixels)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to measure the main display";
+
+    auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+    if (display->scale != 1.0 || display->userArea.getHeight() < 200)
+        GTEST_SKIP() << "the rule is for a main display of scale 1 (this one: " << display->scale << ")";
+
+    // The interface script's height against the height of the main display's user area.
+    struct Case { int pixelsLeft; float scale; };
+    const Case cases[] = { { 20, 0.85f }, { 39, 0.85f }, { 40, 1.0f }, { 100, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pixelsLeft);
+        auto fp = makeProcessor (readProductModuleTree());
+        auto* script = JavascriptMidiProcessor::findFirstInModuleTree (fp.get());
+        ASSERT_NE (script, nullptr);
+
+        const int height = display->userArea.getHeight() - c.pixelsLeft;
+        script->getScriptingContent()->makeFrontInterface (900, height);
+        dispatchPendingMessages();
+        fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+
+        auto editor = openEditor (*fp);
+        EXPECT_FLOAT_EQ (editor->getScale(), c.scale);
+        EXPECT_EQ (editor->getHeight(), (int) ((float) height * c.scale));
+        EXPECT_EQ (editor->getHolder()->getBounds(), juce::Rectangle<int> (0, 0, 900, height)) << "in interface units";
+    }
 }
 
 TEST_F (FrontendEditor, KeepsTheProcessorsCountOfOpenEditors)

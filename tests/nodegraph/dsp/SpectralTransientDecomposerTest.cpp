@@ -1,5 +1,6 @@
 // The decomposition into tonal, noise and transient parts: its settings, the window sizes it
-// derives from them, the padding, and the parts adding up to the input.
+// derives from them, the padding, the parts adding up to the input, and parts that follow the
+// input's level.
 
 #include "nodegraph/dsp/SpectralTransientDecomposer.h"
 
@@ -105,6 +106,62 @@ TEST (SpectralTransientDecomposer, ThePartsAddUpToTheInput)
         {
             EXPECT_EQ (d.getGrains().size(), d.getFastStage().numFrames);
         }
+    }
+}
+
+TEST (SpectralTransientDecomposer, EveryPartAndGrainFollowsTheInputsLevel)
+{
+    // Each channel is analysed at a working level of its own: what every pass gives goes back
+    // to the input's level, so a quiet copy of a signal splits into quiet copies of the same
+    // parts (the noise and the transients of a quiet input are no louder than at full level,
+    // and its grains are the noise's).
+    juce::AudioBuffer<float> loud (2, 44100);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-0.4f, 0.4f);
+
+    for (int ch = 0; ch < loud.getNumChannels(); ++ch)
+        for (int i = 0; i < loud.getNumSamples(); ++i)
+            loud.setSample (ch, i, 0.4f * std::sin ((float) i * 0.03f) + noise (random) + (i % 11025 == 3000 ? 0.9f : 0.0f));
+
+    struct Case { const char* name; float level; };
+    const Case cases[] = { { "a hundredth", 0.01f }, { "a tenth", 0.1f }, { "twice", 2.0f } };
+
+    const Decomposer::Settings settings;
+    Decomposer reference (settings, 44100.0);
+    reference.process (loud);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioBuffer<float> input;
+        input.makeCopyOf (loud);
+        input.applyGain (c.level);
+
+        Decomposer d (settings, 44100.0);
+        d.process (input);
+
+        struct Part { const char* name; const juce::AudioBuffer<float>& quiet; const juce::AudioBuffer<float>& full; };
+        const Part parts[] = { { "tonal", d.getTonal(), reference.getTonal() },
+                               { "noise", d.getNoise(), reference.getNoise() },
+                               { "transients", d.getTransients(), reference.getTransients() } };
+
+        for (const auto& p : parts)
+        {
+            ASSERT_GT (p.full.getMagnitude (0, 0, loud.getNumSamples()), 0.1f) << p.name << ": the signal has some of each part";
+
+            for (int ch = 0; ch < loud.getNumChannels(); ++ch)
+                for (int i = 0; i < loud.getNumSamples(); ++i)
+                    ASSERT_NEAR (p.quiet.getSample (ch, i) / c.level, p.full.getSample (ch, i), 2.0e-4f)
+                        << p.name << ", channel " << ch << ", sample " << i;
+        }
+
+        ASSERT_EQ (d.getGrains().size(), reference.getGrains().size());
+
+        for (int g = 0; g < d.getGrains().size(); ++g)
+            for (int ch = 0; ch < loud.getNumChannels(); ++ch)
+                ASSERT_NEAR (d.getGrains()[g]->getMagnitude (ch, 0, d.getGrains()[g]->getNumSamples()) / c.level,
+                             reference.getGrains()[g]->getMagnitude (ch, 0, reference.getGrains()[g]->getNumSamples()), 2.0e-4f)
+                    << "grain " << g << ", channel " << ch;
     }
 }
 
