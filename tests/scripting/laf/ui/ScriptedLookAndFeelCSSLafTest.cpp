@@ -729,6 +729,48 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, FilterHandlesGetTheirBandAsVariablesAndPa
     root->getEffectChain()->getHandler()->remove (eq);
 }
 
+TEST_F (ScriptedLookAndFeelCSSLafTest, AFilterHandlesOwnTextMovesByItsOffsetAsItsPseudoElementsDo)
+{
+    // The handle's own text box, not only a ::before or ::after one, is moved by the rule's
+    // offset and kept inside the overlay.
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".filterHandle { content: var(--index); color: white; background-color: #00ff00; top: -200px; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& host = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    host.setSize (300, 200);
+    auto* laf = dynamic_cast<CSSLaf*> (&host.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    auto* eq = new CurveEq (&mc, "EQ");
+    root->getEffectChain()->getHandler()->add (eq, nullptr);
+
+    {
+        FilterDragOverlay overlay (*eq, eq->getFilterStatistics());
+        overlay.setBounds (0, 0, 300, 200);
+        host.addAndMakeVisible (overlay);
+
+        FilterDragOverlay::HandleState band;
+        band.frequency = 440.0f;
+
+        juce::Image image (juce::Image::ARGB, 300, 200, true);
+        juce::Graphics g (image);
+        laf->drawFilterDragHandle (g, overlay, 3, band, { 140.0f, 90.0f, 20.0f, 20.0f });
+
+        bool atTop = false;
+
+        for (int x = 100; x < 200; ++x)
+            atTop = atTop || image.getPixelAt (x, 1).getARGB() == 0xff00ff00u;
+
+        EXPECT_TRUE (atTop) << "the text box at the top edge";
+        EXPECT_NE (image.getPixelAt (150, 100).getARGB(), 0xff00ff00u) << "nothing left at the handle";
+
+        host.removeChildComponent (&overlay);
+    }
+
+    root->getEffectChain()->getHandler()->remove (eq);
+}
+
 TEST_F (ScriptedLookAndFeelCSSLafTest, RangeEdgesPaintTheirSheetInTheirStateOrRed)
 {
     struct Case
