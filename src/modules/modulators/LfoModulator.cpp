@@ -119,6 +119,10 @@ LfoModulator::LfoModulator (MainController* mc, const juce::String& id, Modulati
     random.setSeedRandomly();
     updateTablePointers();
 
+    // The smoother holds the time from the start (it only smooths once prepared), so that a
+    // module stored before any host prepares it keeps it.
+    smoother.setSmoothingTime (smoothingTime.load());
+
     // Every change of the table, the steps or the display buffer marks the wave for the next
     // display tick, and the display buffer shows the LFO's wave.
     for (auto* data : std::initializer_list<ComplexDataUIBase*> { getTable (0), getSliderPack (0), getDisplayBuffer (0) })

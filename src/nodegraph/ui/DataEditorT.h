@@ -383,7 +383,8 @@ public:
             for (int k = 1; k <= n; ++k)
                 m.addItem (k + 1, "External " + type + " Slot #" + juce::String (k), true, index == k - 1);
 
-            m.addItem (n + 2, "Add new external " + type);
+            // Ticked while the slot asks for the one past the network's slots.
+            m.addItem (n + 2, "Add new external " + type, true, index == n);
         }
 
         if constexpr (isRingBuffer || std::is_same_v<DataObjectType, kobu::FilterDataObject>)

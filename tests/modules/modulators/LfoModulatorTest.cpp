@@ -194,6 +194,25 @@ TEST_F (LfoModulatorTest, FadeInReachesFullDepthAfterItsTime)
     EXPECT_EQ (reached, 2757);
 }
 
+TEST_F (LfoModulatorTest, ANewLfoAnswersAndStoresItsDefaultsBeforeItIsPrepared)
+{
+    // As the modulator chain's factory makes it, before any host prepares it: a preset saved
+    // now must keep the defaults that a restore reads back.
+    auto fresh = build<LfoModulator> ("LFO", Modulation::Gain);
+    ASSERT_NE (fresh, nullptr);
+
+    for (int i = 0; i <= LfoModulator::IgnoreNoteOn; ++i)
+        EXPECT_EQ (fresh->getAttribute (i), fresh->getDefaultValue (i)) << "attribute " << i;
+
+    const auto stored = fresh->storeAsValueTree();
+    EXPECT_EQ ((float) stored.getProperty ("SmoothingTime"), 5.0f);
+
+    auto restored = build<LfoModulator> ("LFO", Modulation::Gain);
+    restored->restoreFromValueTree (stored);
+    restored->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (restored->getAttribute (LfoModulator::SmoothingTime), 5.0f);
+}
+
 TEST_F (LfoModulatorTest, RestoreWithoutFrequencyStandsStillAndKeepsTheLoopFlag)
 {
     set (*lfo, LfoModulator::LoopEnabled, 0.0f);

@@ -191,6 +191,15 @@ TEST (AnalyserEditor, AnExternalSlotIsTickedMarkedAndLabelledAndTheMenuMovesTheS
     {
         editor.performMenuAction (c.id);
         EXPECT_EQ (slot.getIndex(), c.index) << c.id;
+
+        // The menu ticks the item of the slot in use, the last one for the slot it asked for.
+        std::vector<int> ticked;
+
+        for (const auto& item : itemsOf (editor.createMenu()))
+            if (item.ticked)
+                ticked.push_back (item.id);
+
+        EXPECT_EQ (ticked, std::vector<int> { c.id }) << c.id;
     }
 
     kobu::test::runMessageLoopFor (10);

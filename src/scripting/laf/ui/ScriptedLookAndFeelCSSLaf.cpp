@@ -946,11 +946,9 @@ void ScriptedLookAndFeel::CSSLaf::drawFilterDragHandle (juce::Graphics& g, Filte
                                            area.getY() + (area.getHeight() - textHeight) * 0.5f,
                                            textWidth, textHeight);
 
-        if (element != PseudoElementType::None)
-        {
-            const auto moved = sheet->getBounds (box, elementState);
-            box.setPosition (moved.getPosition());
-        }
+        // Each text box, the handle's own as those of its pseudo-elements, goes where the
+        // rule's offsets put it.
+        box.setPosition (sheet->getBounds (box, elementState).getPosition());
 
         const auto keepInside = [] (float pos, float size, float limit)
         {

@@ -83,6 +83,53 @@ protected:
         return paintIntoImage (c).getPixelAt (3, 3).getARGB();
     }
 
+    /** A button whose own look has the style sheet, and a 300 x 200 drag overlay of an
+        equaliser on it, handed to the function with that look.
+    */
+    void withFilterOverlay (const juce::String& css, const std::function<void (CSSLaf&, FilterDragOverlay&)>& f)
+    {
+        build ("const var laf = Content.createLocalLookAndFeel();\n"
+               "laf.setInlineStyleSheet(\"" + css + "\");\n"
+               "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+        auto& host = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+        host.setSize (300, 200);
+        auto* laf = dynamic_cast<CSSLaf*> (&host.getLookAndFeel());
+        ASSERT_NE (laf, nullptr);
+
+        auto* eq = new CurveEq (&mc, "EQ");
+        root->getEffectChain()->getHandler()->add (eq, nullptr);
+
+        {
+            FilterDragOverlay overlay (*eq, eq->getFilterStatistics());
+            overlay.setBounds (0, 0, 300, 200);
+            host.addAndMakeVisible (overlay);
+            f (*laf, overlay);
+            host.removeChildComponent (&overlay);
+        }
+
+        root->getEffectChain()->getHandler()->remove (eq);
+    }
+
+    /** The handle painted at (140, 90, 20, 20) into an image of the overlay's size. */
+    static juce::Image paintHandle (CSSLaf& laf, FilterDragOverlay& overlay, int index, const FilterDragOverlay::HandleState& band)
+    {
+        juce::Image image (juce::Image::ARGB, 300, 200, true);
+        juce::Graphics g (image);
+        laf.drawFilterDragHandle (g, overlay, index, band, { 140.0f, 90.0f, 20.0f, 20.0f });
+        return image;
+    }
+
+    /** Whether a text box in pure green lies along the overlay's top edge, above the handle. */
+    static bool isGreenAtTheTop (const juce::Image& image)
+    {
+        for (int x = 100; x < 200; ++x)
+            if (image.getPixelAt (x, 1).getARGB() == 0xff00ff00u)
+                return true;
+
+        return false;
+    }
+
     /** The sheet that the content's CSS root gives the component. */
     simple_css::StyleSheet::Ptr sheetOf (juce::Component& c)
     {
@@ -665,25 +712,11 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, FilterHandleTextsAreFrequencyQAndDecibelT
 
 TEST_F (ScriptedLookAndFeelCSSLafTest, FilterHandlesGetTheirBandAsVariablesAndPaintTheirPseudoElements)
 {
-    build ("const var laf = Content.createLocalLookAndFeel();\n"
-           "laf.setInlineStyleSheet(\".filterHandle { background-color: #0000ff; } "
-           ".filterHandle:disabled { background-color: #ff0000; } "
-           ".filterHandle::before { content: var(--gain); color: white; background-color: #00ff00; top: -200px; }\");\n"
-           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
-
-    auto& host = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
-    host.setSize (300, 200);
-    auto* laf = dynamic_cast<CSSLaf*> (&host.getLookAndFeel());
-    ASSERT_NE (laf, nullptr);
-
-    auto* eq = new CurveEq (&mc, "EQ");
-    root->getEffectChain()->getHandler()->add (eq, nullptr);
-
+    withFilterOverlay (".filterHandle { background-color: #0000ff; } "
+                       ".filterHandle:disabled { background-color: #ff0000; } "
+                       ".filterHandle::before { content: var(--gain); color: white; background-color: #00ff00; top: -200px; }",
+                       [this] (CSSLaf& laf, FilterDragOverlay& overlay)
     {
-        FilterDragOverlay overlay (*eq, eq->getFilterStatistics());
-        overlay.setBounds (0, 0, 300, 200);
-        host.addAndMakeVisible (overlay);
-
         auto handle = shown->css.getForComponentAndSelector (&overlay, simple_css::Selector (simple_css::SelectorType::Class, "filterHandle"));
         ASSERT_NE (handle, nullptr);
 
@@ -702,9 +735,7 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, FilterHandlesGetTheirBandAsVariablesAndPa
             band.gain = 3.5f;
             band.type = "Peak";
 
-            juce::Image image (juce::Image::ARGB, 300, 200, true);
-            juce::Graphics g (image);
-            laf->drawFilterDragHandle (g, overlay, 2, band, { 140.0f, 90.0f, 20.0f, 20.0f });
+            const auto image = paintHandle (laf, overlay, 2, band);
 
             EXPECT_EQ (handle->getPropertyVariable ("frequency"), "440 Hz");
             EXPECT_EQ (handle->getPropertyVariable ("q"), "0.7");
@@ -715,18 +746,26 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, FilterHandlesGetTheirBandAsVariablesAndPa
             EXPECT_EQ (image.getPixelAt (142, 92).getARGB(), c.box) << c.enabled;
 
             // The gain text sits in a box above the handle, kept inside the overlay at the top.
-            bool labelAtTop = false;
-
-            for (int x = 100; x < 200; ++x)
-                labelAtTop = labelAtTop || image.getPixelAt (x, 1).getARGB() == 0xff00ff00u;
-
-            EXPECT_TRUE (labelAtTop) << c.enabled;
+            EXPECT_TRUE (isGreenAtTheTop (image)) << c.enabled;
         }
+    });
+}
 
-        host.removeChildComponent (&overlay);
-    }
+TEST_F (ScriptedLookAndFeelCSSLafTest, AFilterHandlesOwnTextMovesByItsOffsetAsItsPseudoElementsDo)
+{
+    // The handle's own text box, not only a ::before or ::after one, is moved by the rule's
+    // offset and kept inside the overlay.
+    withFilterOverlay (".filterHandle { content: var(--index); color: white; background-color: #00ff00; top: -200px; }",
+                       [] (CSSLaf& laf, FilterDragOverlay& overlay)
+    {
+        FilterDragOverlay::HandleState band;
+        band.frequency = 440.0f;
 
-    root->getEffectChain()->getHandler()->remove (eq);
+        const auto image = paintHandle (laf, overlay, 3, band);
+
+        EXPECT_TRUE (isGreenAtTheTop (image)) << "the text box at the top edge";
+        EXPECT_NE (image.getPixelAt (150, 100).getARGB(), 0xff00ff00u) << "nothing left at the handle";
+    });
 }
 
 TEST_F (ScriptedLookAndFeelCSSLafTest, RangeEdgesPaintTheirSheetInTheirStateOrRed)
