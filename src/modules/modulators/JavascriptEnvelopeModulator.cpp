@@ -166,7 +166,8 @@ void JavascriptEnvelopeModulator::prepareToPlay (double sampleRate, int samplesP
 //==============================================================================
 void JavascriptEnvelopeModulator::handleKobuEvent (const KobuEvent& e)
 {
-    const ScriptModulatorObjects::ScopedEvent current (scriptObjects, e);
+    // The envelope's synth object keeps no key tracking: its events only reach the network.
+    const ScriptModulatorObjects::ScopedEvent current (scriptObjects, e, ScriptModulatorObjects::KeyTracking::none);
 
     if (e.isNoteOn())
         lastNoteOn = e;

@@ -64,13 +64,14 @@ void ScriptModulatorObjects::registerApiObjects (KobuJavascriptEngine& engine, P
     engine.registerApiObject (synth.get());
 }
 
-ScriptModulatorObjects::ScopedEvent::ScopedEvent (ScriptModulatorObjects& objects, const KobuEvent& e) noexcept
+ScriptModulatorObjects::ScopedEvent::ScopedEvent (ScriptModulatorObjects& objects, const KobuEvent& e,
+                                                   KeyTracking keyTracking) noexcept
     : owner (objects)
 {
     if (auto* m = owner.message.get())
         m->setEvents (nullptr, &e);
 
-    if (owner.synth == nullptr || e.isArtificial())
+    if (keyTracking == KeyTracking::none || owner.synth == nullptr || e.isArtificial())
         return;
 
     if (e.isNoteOn())

@@ -30,9 +30,10 @@ class Synth;
     does), a new "Console", a new "Modulator" for the module and the synth. The previous
     objects are released.
 
-    While a ScopedEvent lives the message object reads the event; an event that is not
-    artificial moves the synth object's key tracking (a note-on presses its key, a note-off
-    releases it, an all-notes-off releases every key).
+    While a ScopedEvent lives the message object reads the event; unless the module keeps no
+    key tracking (the script envelope), an event that is not artificial moves the synth
+    object's key tracking (a note-on presses its key, a note-off releases it, an all-notes-off
+    releases every key).
 
     Audio thread: the event bookkeeping allocates nothing.
 */
@@ -57,9 +58,17 @@ public:
     /** The nearest module above p that is a sound generator, or null. */
     static Processor* findOwnerSynth (Processor& p);
 
+    /** Whether the events a module handles move the synth object's key tracking. */
+    enum class KeyTracking
+    {
+        followEvents,
+        none
+    };
+
     struct ScopedEvent
     {
-        ScopedEvent (ScriptModulatorObjects& objects, const KobuEvent& e) noexcept;
+        ScopedEvent (ScriptModulatorObjects& objects, const KobuEvent& e,
+                     KeyTracking keyTracking = KeyTracking::followEvents) noexcept;
         ~ScopedEvent() noexcept;
 
         ScriptModulatorObjects& owner;

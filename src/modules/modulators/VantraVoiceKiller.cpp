@@ -17,7 +17,7 @@ VantraVoiceKiller::VantraVoiceKiller (MainController* mc, const juce::String& id
     juce::Timer::callAfterDelay (connectDelayMilliseconds, [killer = juce::WeakReference<Processor> (this)]
     {
         if (auto* k = dynamic_cast<VantraVoiceKiller*> (killer.get()))
-            k->attachToNetworkHolder();
+            k->connectToVoiceResetter();
     });
 }
 
@@ -82,7 +82,7 @@ int VantraVoiceKiller::getNumActiveVoices() const
 }
 
 //==============================================================================
-void VantraVoiceKiller::attachToNetworkHolder()
+void VantraVoiceKiller::connectToVoiceResetter()
 {
     auto* parent = connected ? nullptr : ProcessorHelpers::findParentProcessor (this);
 

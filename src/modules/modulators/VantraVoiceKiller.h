@@ -66,7 +66,7 @@ public:
 
     //==============================================================================
     /** The delayed look-up (see the class); nothing once the killer is connected or gave up. */
-    void attachToNetworkHolder();
+    void connectToVoiceResetter();
 
     /** True once the killer is connected, or gave up because it sits in the wrong chain. */
     bool isConnected() const noexcept                       { return connected; }

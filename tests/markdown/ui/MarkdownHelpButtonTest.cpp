@@ -4,6 +4,8 @@
 #include "markdown/ui/MarkdownHelpButton.h"
 
 #include "support/ComponentImage.h"
+#include "support/MessageLoop.h"
+#include "ui/widgets/TopLevelWindowWithOptionalOpenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +116,41 @@ TEST (MarkdownHelpButton, NoPopupOutsideATopLevelWindow)
     auto* button = new MarkdownHelpButton (&owner);
     button->setHelpText ("# Help\n\nText");
     button->triggerClick();
+    dispatchPendingMessages();   // the click itself is posted
     EXPECT_EQ (button->getCurrentPopup(), nullptr);
     parent.removeChildComponent (&owner);
+}
+
+TEST (MarkdownHelpButton, AClickOpensTheHelpInTheWindowAndASecondClickClosesIt)
+{
+    struct Window : public juce::Component, public TopLevelWindowWithOptionalOpenGL {} window;
+    window.setSize (800, 600);
+
+    juce::Component owner;
+    window.addAndMakeVisible (owner);
+    owner.setBounds (300, 300, 60, 30);
+
+    auto* button = new MarkdownHelpButton (&owner);
+    button->setHelpText ("# Help\n\nSome text");
+    button->triggerClick();
+    EXPECT_TRUE (runMessageLoopUntil ("the click", [button] { return button->getCurrentPopup() != nullptr; }));
+
+    auto* box = dynamic_cast<juce::CallOutBox*> (button->getCurrentPopup());
+    ASSERT_NE (box, nullptr) << "a click opens a call-out box";
+    EXPECT_EQ (box->getParentComponent(), &window);
+    EXPECT_TRUE (box->isAlwaysOnTop());
+
+    ASSERT_EQ (box->getNumChildComponents(), 1);
+    auto* help = dynamic_cast<MarkdownHelpButton::MarkdownHelp*> (box->getChildComponent (0));
+    ASSERT_NE (help, nullptr) << "a short help is shown without a viewport";
+    EXPECT_EQ (help->getWidth(), 420);
+
+    // The second click closes the popup instead of opening another one.
+    button->triggerClick();
+    EXPECT_TRUE (runMessageLoopUntil ("the popup to close", [button] { return button->getCurrentPopup() == nullptr; }));
+    EXPECT_EQ (window.getNumChildComponents(), 2) << "the owner and its button";
+
+    window.removeChildComponent (&owner);
 }
 
 TEST (MarkdownHelpButton, TallHelpScrollsInAViewport)

@@ -128,4 +128,19 @@ TEST_F (ScriptEnvelopeModulator, TheNetworkStartsItsVoicesWithTheLastNoteOnAndEn
     EXPECT_EQ (env->getNetworkVoices().getNumActiveVoices(), 0);
 }
 
+TEST_F (ScriptEnvelopeModulator, ItsEventsMoveNoKeysOfItsSynthObject)
+{
+    setCallback (*env, JavascriptEnvelopeModulator::onInit, "var x = 0;");
+    ASSERT_TRUE (compile (*env).r.wasOk());
+
+    // Unlike the voice-start and time-variant modulators, the envelope keeps no key tracking:
+    // its events only reach its network.
+    env->handleKobuEvent (makeNote (Type::NoteOn, 1, 60, 5));
+    env->handleKobuEvent (makeNote (Type::NoteOn, 1, 64, 6));
+
+    EXPECT_EQ ((int) get (*env, "Synth.getNumPressedKeys()"), 0);
+    EXPECT_FALSE ((bool) get (*env, "Synth.isKeyDown(60)"));
+    EXPECT_TRUE ((bool) get (*env, "Synth.isLegatoInterval()")) << "no key down";
+}
+
 } // namespace kobu::test

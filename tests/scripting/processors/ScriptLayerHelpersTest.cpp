@@ -112,7 +112,7 @@ TEST_F (ScriptProcessorTest, AVoiceKillerAttachesOnceFromTheGainChainOnly)
             return killer->isConnected() || ! c.connected;
         }));
 
-        killer->attachToNetworkHolder();
+        killer->connectToVoiceResetter();
         EXPECT_EQ (killer->isConnected(), c.connected) << c.chain;
     }
 
