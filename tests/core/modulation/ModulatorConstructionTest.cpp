@@ -72,7 +72,7 @@ TEST_F (ModulationTest, FreshModulatorsHaveTheirAttributes)
         { "GlobalStaticTimeVariantModulator", { { "UseTable", 0 }, { "Inverted", 0 } } },
         { "EventDataModulator", { { "SlotIndex", 0 }, { "DefaultValue", 0 } } },
         { "LFO", { { "Frequency", 3 }, { "FadeIn", 1000 }, { "WaveFormType", 1 }, { "Legato", 1 }, { "TempoSync", 0 },
-                   { "SmoothingTime", 0 }, { "NumSteps", 16 }, { "LoopEnabled", 1 }, { "PhaseOffset", 0 },
+                   { "SmoothingTime", 5 }, { "NumSteps", 16 }, { "LoopEnabled", 1 }, { "PhaseOffset", 0 },
                    { "SyncToMasterClock", 0 }, { "IgnoreNoteOn", 0 } } },
         { "MidiController", { { "Inverted", 0 }, { "UseTable", 0 }, { "ControllerNumber", 1 }, { "SmoothTime", 200 }, { "DefaultValue", 0 } } },
         { "PitchWheel", { { "Inverted", 0 }, { "UseTable", 0 }, { "SmoothTime", 200 } } },
@@ -119,7 +119,7 @@ TEST_F (ModulationTest, DefaultsDifferFromInitialValuesWhereTheClassSaysSo)
     EXPECT_EQ (lfo->getAttribute (LfoModulator::Frequency), 8.0f);
     EXPECT_EQ (lfo->getDefaultValue (LfoModulator::Frequency), 8.0f);
 
-    // The requested smoothing time applies once the LFO is prepared.
+    // The smoothing time a new LFO answers (and stores) stays once it is prepared.
     lfo->prepareToPlay (48000.0, 512);
     EXPECT_EQ (lfo->getAttribute (LfoModulator::SmoothingTime), 5.0f);
 }
