@@ -24,6 +24,28 @@ void ProcessorHelpers::requestAllNotesOff (MainController* mc) noexcept
         mc->requestAllNotesOff();
 }
 
+void ProcessorHelpers::resetAllVoicesAwayFromTheAudio (Processor* host, const std::function<void (Processor&)>& resetAll)
+{
+    if (host == nullptr || ! resetAll)
+        return;
+
+    auto* mc = host->getMainController();
+
+    if (mc == nullptr || mc->getKillStateHandler().getCurrentThread() == TargetThread::AudioThread)
+    {
+        resetAll (*host);
+        return;
+    }
+
+    mc->getKillStateHandler().deferToThread (host, [resetAll] (Processor* p)
+    {
+        if (p != nullptr)
+            resetAll (*p);
+
+        return SafeFunctionCall::succeeded;
+    }, TargetThread::SampleLoadingThread);
+}
+
 PooledUIUpdater* ProcessorHelpers::getGlobalUIUpdater (MainController* mc) noexcept
 {
     return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;

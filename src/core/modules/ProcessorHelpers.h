@@ -141,6 +141,14 @@ struct ProcessorHelpers
     */
     static void requestAllNotesOff (MainController* mc) noexcept;
 
+    /** Runs a voice host's reset of every voice where the audio thread cannot meet it: at once
+        on the audio thread (a network that ends every voice while it renders) or while no
+        audio runs; from any other thread (an editor's reset button) on the sample-loading
+        thread, with the voices killed. The function gets the host (it is not called once the
+        host is gone).
+    */
+    static void resetAllVoicesAwayFromTheAudio (Processor* host, const std::function<void (Processor&)>& resetAll);
+
     /** The main controller's interface updater, or null without a controller. */
     static PooledUIUpdater* getGlobalUIUpdater (MainController* mc) noexcept;
 

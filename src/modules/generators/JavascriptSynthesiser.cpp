@@ -322,9 +322,16 @@ void JavascriptSynthesiser::onVoiceReset (bool allVoices, int voiceIndex)
 {
     if (allVoices)
     {
-        for (int i = 0; i < getNumVoices(); ++i)
-            if (auto* v = getVoiceAt (i))
-                v->resetVoice();
+        // The editor's reset button asks on the message thread, beside the audio thread's
+        // voices.
+        ProcessorHelpers::resetAllVoicesAwayFromTheAudio (this, [] (Processor& p)
+        {
+            auto& synth = dynamic_cast<JavascriptSynthesiser&> (p);
+
+            for (int i = 0; i < synth.getNumVoices(); ++i)
+                if (auto* v = synth.getVoiceAt (i))
+                    v->resetVoice();
+        });
 
         return;
     }

@@ -220,10 +220,16 @@ void JavascriptEnvelopeModulator::onVoiceReset (bool allVoices, int voiceIndex)
         return;
     }
 
-    for (int i = 0; i < getVoiceAmount(); ++i)
-        reset (i);
+    // The editor's reset button asks on the message thread, beside the audio thread's voices.
+    ProcessorHelpers::resetAllVoicesAwayFromTheAudio (this, [] (Processor& p)
+    {
+        auto& envelope = dynamic_cast<JavascriptEnvelopeModulator&> (p);
 
-    voices.clear();
+        for (int i = 0; i < envelope.getVoiceAmount(); ++i)
+            envelope.reset (i);
+
+        envelope.voices.clear();
+    });
 }
 
 int JavascriptEnvelopeModulator::getNumActiveVoices() const

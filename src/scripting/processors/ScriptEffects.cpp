@@ -521,10 +521,17 @@ void JavascriptPolyphonicEffect::resetVoice (int voiceIndex)
 
 void JavascriptPolyphonicEffect::onVoiceReset (bool allVoices, int voiceIndex)
 {
-    if (allVoices)
-        voices.clear();
-    else
+    if (! allVoices)
+    {
         voices.removeVoice (voiceIndex);
+        return;
+    }
+
+    // The editor's reset button asks on the message thread, beside the audio thread's voices.
+    ProcessorHelpers::resetAllVoicesAwayFromTheAudio (this, [] (Processor& p)
+    {
+        dynamic_cast<JavascriptPolyphonicEffect&> (p).voices.clear();
+    });
 }
 
 //==============================================================================

@@ -9,6 +9,8 @@
 #include "ScriptVoiceProbe.h"
 #include "support/ReadersBeside.h"
 
+#include <thread>
+
 namespace kobu::test
 {
 
@@ -210,6 +212,62 @@ TEST_F (ScriptNetworkHostsStress, ScriptSynthesiserLosesNoBlockOrNoteOffBesideRe
 
     EXPECT_EQ (losses.blocks, 0) << "blocks rendered silent";
     EXPECT_EQ (losses.events, 0) << "note-offs lost";
+}
+
+TEST_F (ScriptNetworkHostsStress, AnEditorsResetOfEveryVoiceWaitsForTheVoicesToBeKilled)
+{
+    // The voice manager's reset button asks the envelope on the message thread to end every
+    // voice while the audio thread plays notes through it: the envelope's voices and the
+    // network's voice stack are emptied only once the voices are killed (the thread checker
+    // saw both threads write the stack).
+    auto* env = new script_hosts_beside::EnvelopeBesideReaders (&mc, "Envelope", 8, Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (env, nullptr);
+    ASSERT_NE (env->addNetwork (makeProbeNetwork()), nullptr);
+    mc.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> out (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+
+        for (int i = 0; running.load(); ++i)
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40 + i % 24, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 40 + (i + 12) % 24), 128);
+            out.clear();
+            mc.processAudioBlock (out, midi);
+            blocks.fetch_add (1);
+        }
+    });
+
+    const auto audioRuns = waitUntil ("the audio to run", [&] { return blocks.load() > 4 && mc.getKillStateHandler().isAudioRunning(); });
+
+    auto goesOn = ::testing::AssertionSuccess();
+
+    for (int round = 0; round < 20 && audioRuns && goesOn; ++round)
+    {
+        env->onVoiceReset (true, -1);
+        const auto target = blocks.load() + 4;
+        goesOn = waitUntil ("the audio to go on", [&] { return blocks.load() > target; });
+    }
+
+    // The resets that went to the sample-loading thread are done before the audio stops.
+    auto done = std::make_shared<std::atomic<bool>> (false);
+    mc.getKillStateHandler().deferToThread (env, [done] (Processor*) { done->store (true); return SafeFunctionCall::succeeded; },
+                                            TargetThread::SampleLoadingThread);
+    const auto resetsDone = waitUntil ("the sample-loading thread", [done] { return done->load(); });
+
+    running.store (false);
+    audioThread.join();
+
+    ASSERT_TRUE (audioRuns);
+    EXPECT_TRUE (goesOn);
+    EXPECT_TRUE (resetsDone);
 }
 
 } // namespace kobu::test
