@@ -560,6 +560,36 @@ TEST_F (WavetableLoadJobTest, FramesLongerThanTheSourceMakeNoCycles)
     }
 }
 
+// An exception on the way (here from a post-processing step, as an allocation that fails would
+// throw) ends the load as a failure does, but tells the error handler nothing.
+TEST_F (WavetableLoadJobTest, AnExceptionOnTheWaySilencesTheModuleWithoutAMessage)
+{
+    juce::AudioBuffer<float> audio (1, 16 * 2048);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+
+    juce::ValueTree good ("wavetableData");
+    good.appendChild (makeWavetableChild (2, 2048, 69, 0, 127), nullptr);
+    ASSERT_TRUE (synth->loadWavetablesFromTree (good).wasOk());
+
+    WavetablePostFXProcessor failing;
+    failing.function = [] (float*, int, double) { throw std::bad_alloc(); };
+    synth->setPostFXProcessors ({ failing });
+
+    loadAudio (audio, 48000.0);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+    EXPECT_EQ (synth->getNumSounds(), 0);
+
+    const auto out = playNote (69, 1024);
+    EXPECT_EQ (peakOf (out, 0, out.size()), 0.0f);
+
+    // The next load plays again.
+    synth->setPostFXProcessors ({});
+    loadAudio (audio, 48000.0);
+    EXPECT_GT (synth->getNumSounds(), 0);
+}
+
 TEST_F (WavetableLoadJobTest, FailuresReachTheErrorHandlerAndSilenceTheModule)
 {
     struct Case

@@ -129,7 +129,26 @@ bool WavetableLoadJob::run (WavetableSynth& synth)
         return true;
     }
 
-    auto r = index == WavetableSynth::resynthesisIndex ? loadFromAudioFile (synth) : loadFromBank (synth, index);
+    auto r = juce::Result::ok();
+
+    if (index == WavetableSynth::resynthesisIndex)
+    {
+        // Anything else that goes wrong on the way (running out of memory above all) ends the
+        // path as a failure does, but with no message for the handler: the module is silent.
+        try
+        {
+            r = loadFromAudioFile (synth);
+        }
+        catch (const std::exception&)
+        {
+            synth.removeAllWavetables();
+            return false;
+        }
+    }
+    else
+    {
+        r = loadFromBank (synth, index);
+    }
 
     if (r.failed())
     {
