@@ -587,7 +587,14 @@ TEST_F (WavetableLoadJobTest, AnExceptionOnTheWaySilencesTheModuleWithoutAMessag
     // The next load plays again.
     synth->setPostFXProcessors ({});
     loadAudio (audio, 48000.0);
-    EXPECT_GT (synth->getNumSounds(), 0);
+    const auto numSounds = synth->getNumSounds();
+    EXPECT_GT (numSounds, 0);
+
+    // Rendering the stored cycles again with the failing step keeps the sounds that play.
+    synth->setPostFXProcessors ({ failing });
+    EXPECT_FALSE (WavetableLoadJob::renderPostFX (*synth));
+    EXPECT_EQ (synth->getNumSounds(), numSounds);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
 }
 
 TEST_F (WavetableLoadJobTest, FailuresReachTheErrorHandlerAndSilenceTheModule)

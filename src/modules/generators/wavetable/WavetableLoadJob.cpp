@@ -94,7 +94,18 @@ bool WavetableLoadJob::renderPostFX (WavetableSynth& synth)
     if (! set.readCycleStore (store.getData(), store.getSize()))
         return false;
 
-    const auto r = finishCycles (synth, set);
+    auto r = juce::Result::ok();
+
+    // As for a load: an exception on the way (an allocation that fails) leaves the sounds that
+    // play as they are, and the loading thread running.
+    try
+    {
+        r = finishCycles (synth, set);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
 
     if (r.failed())
         synth.reportError (r);
