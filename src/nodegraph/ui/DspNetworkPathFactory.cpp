@@ -15,7 +15,7 @@ const juce::StringArray& DspNetworkPathFactory::getIconIds()
     return ids;
 }
 
-juce::Array<kobu::PathFactory::Description> DspNetworkPathFactory::getDescriptionList() const
+juce::Array<kobu::PathFactory::Description> DspNetworkPathFactory::getHelpEntries() const
 {
     juce::Array<Description> list;
 

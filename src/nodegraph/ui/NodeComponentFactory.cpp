@@ -140,7 +140,7 @@ juce::Path NodeComponentFactory::createPath (const juce::String& url) const
     return p;
 }
 
-juce::Array<kobu::PathFactory::Description> NodeComponentFactory::getDescriptionList() const
+juce::Array<kobu::PathFactory::Description> NodeComponentFactory::getHelpEntries() const
 {
     juce::Array<Description> list;
 

@@ -18,7 +18,7 @@ class NodeComponentFactory : public kobu::PathFactory
 public:
     juce::String getId() const override                      { return "Vantra"; }
     juce::Path createPath (const juce::String& url) const override;
-    juce::Array<Description> getDescriptionList() const override;
+    juce::Array<Description> getHelpEntries() const override;
 
     /** The icon names in the order they are tested. */
     static const juce::StringArray& getIconNames();

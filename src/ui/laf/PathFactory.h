@@ -30,7 +30,7 @@ public:
     virtual juce::Path createPath (const juce::String& id) const = 0;
 
     /** The icons described for the documentation; none by default. */
-    virtual juce::Array<Description> getDescriptionList() const          { return {}; }
+    virtual juce::Array<Description> getHelpEntries() const              { return {}; }
 
     /** Fits the path into the area in place: uniformly scaled to the largest size that fits,
         its centre on the area's centre.

@@ -527,6 +527,76 @@ TEST_F (WavetableLoadJobTest, AskedCyclesAreTheNextPowerOfTwoAndAtLeastOne)
     }
 }
 
+// Frames of CycleMultiplier periods longer than the source fit nowhere: no cycle is made, and
+// no analyser of that size either (a multiplier of three million asks for frames of 2^30
+// samples, a root note far below the keyboard for periods beyond the int range).
+TEST_F (WavetableLoadJobTest, FramesLongerThanTheSourceMakeNoCycles)
+{
+    juce::AudioBuffer<float> audio (1, 48000);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * (float) i / 48000.0f));
+
+    struct Case { int rootNote, cycleMultiplier; };
+    const Case cases[] = { { 57, 3000000 }, { -1000, 4 }, { 57, 221 } };   // 221 periods of 218.18 samples: 48218
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rootNote) + " " + juce::String (c.cycleMultiplier));
+        auto options = synth->getResynthesisOptions();
+        options.rootNote = c.rootNote;
+        options.cycleMultiplier = c.cycleMultiplier;
+        synth->setResynthesisOptions (options);
+
+        loadAudio (audio, 48000.0);
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+        EXPECT_EQ (synth->getNumResyntheses(), (int) (&c - cases) + 1);
+
+        // The store of no cycles: the magic number and a count of 0.
+        const auto store = synth->getCycleStore();
+        ASSERT_EQ (store.getSize(), (size_t) 8);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (store.getData()) + 4), 0u);
+        EXPECT_EQ (synth->getNumSounds(), 0);
+    }
+}
+
+// An exception on the way (here from a post-processing step, as an allocation that fails would
+// throw) ends the load as a failure does, but tells the error handler nothing.
+TEST_F (WavetableLoadJobTest, AnExceptionOnTheWaySilencesTheModuleWithoutAMessage)
+{
+    juce::AudioBuffer<float> audio (1, 16 * 2048);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+
+    juce::ValueTree good ("wavetableData");
+    good.appendChild (makeWavetableChild (2, 2048, 69, 0, 127), nullptr);
+    ASSERT_TRUE (synth->loadWavetablesFromTree (good).wasOk());
+
+    WavetablePostFXProcessor failing;
+    failing.function = [] (float*, int, double) { throw std::bad_alloc(); };
+    synth->setPostFXProcessors ({ failing });
+
+    loadAudio (audio, 48000.0);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+    EXPECT_EQ (synth->getNumSounds(), 0);
+
+    const auto out = playNote (69, 1024);
+    EXPECT_EQ (peakOf (out, 0, out.size()), 0.0f);
+
+    // The next load plays again.
+    synth->setPostFXProcessors ({});
+    loadAudio (audio, 48000.0);
+    const auto numSounds = synth->getNumSounds();
+    EXPECT_GT (numSounds, 0);
+
+    // Rendering the stored cycles again with the failing step keeps the sounds that play.
+    synth->setPostFXProcessors ({ failing });
+    EXPECT_FALSE (WavetableLoadJob::renderPostFX (*synth));
+    EXPECT_EQ (synth->getNumSounds(), numSounds);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+}
+
 TEST_F (WavetableLoadJobTest, FailuresReachTheErrorHandlerAndSilenceTheModule)
 {
     struct Case

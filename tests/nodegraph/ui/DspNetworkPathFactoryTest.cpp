@@ -16,7 +16,7 @@ TEST (DspNetworkPathFactory, ListsTheActionIconsAndDrawsNone)
     for (const auto* id : { "probe", "swap-orientation", "zoom-fit", "export", "not-an-icon", "" })
         EXPECT_TRUE (f.createPath (id).isEmpty()) << id;
 
-    const auto list = f.getDescriptionList();
+    const auto list = f.getHelpEntries();
     ASSERT_EQ (list.size(), DspNetworkPathFactory::getIconIds().size());
 
     juce::StringArray names, exports;

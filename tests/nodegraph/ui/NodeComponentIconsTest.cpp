@@ -78,7 +78,7 @@ TEST (NodeComponentIcons, OnlyTheDocumentedIconsAreDescribed)
     NodeComponentFactory f;
     juce::StringArray described;
 
-    for (const auto& d : f.getDescriptionList())
+    for (const auto& d : f.getHelpEntries())
     {
         EXPECT_EQ (d.url, kobu::MarkdownLinkHelpers::toSlug (d.description));
         described.add (d.description);

@@ -94,7 +94,18 @@ bool WavetableLoadJob::renderPostFX (WavetableSynth& synth)
     if (! set.readCycleStore (store.getData(), store.getSize()))
         return false;
 
-    const auto r = finishCycles (synth, set);
+    auto r = juce::Result::ok();
+
+    // As for a load: an exception on the way (an allocation that fails) leaves the sounds that
+    // play as they are, and the loading thread running.
+    try
+    {
+        r = finishCycles (synth, set);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
 
     if (r.failed())
         synth.reportError (r);
@@ -129,7 +140,26 @@ bool WavetableLoadJob::run (WavetableSynth& synth)
         return true;
     }
 
-    auto r = index == WavetableSynth::resynthesisIndex ? loadFromAudioFile (synth) : loadFromBank (synth, index);
+    auto r = juce::Result::ok();
+
+    if (index == WavetableSynth::resynthesisIndex)
+    {
+        // Anything else that goes wrong on the way (running out of memory above all) ends the
+        // path as a failure does, but with no message for the handler: the module is silent.
+        try
+        {
+            r = loadFromAudioFile (synth);
+        }
+        catch (const std::exception&)
+        {
+            synth.removeAllWavetables();
+            return false;
+        }
+    }
+    else
+    {
+        r = loadFromBank (synth, index);
+    }
 
     if (r.failed())
     {
@@ -352,8 +382,9 @@ juce::Result WavetableLoadJob::loadFromAudioFile (WavetableSynth& synth)
         }
     }
 
-    int n = (int) std::exp2 (std::round (std::log2 ((double) S / P)));
-    n = juce::jlimit (1, 512, n);
+    // Limited before it becomes an int: a period far off the source's length gives a power
+    // beyond the int range.
+    int n = (int) juce::jlimit (1.0, 512.0, std::exp2 (std::round (std::log2 ((double) S / P))));
 
     // The smallest power of two at or above the asked number: 1 for any number up to 1, so
     // that no count makes an empty wavetable, which no voice could play.
@@ -361,8 +392,13 @@ juce::Result WavetableLoadJob::loadFromAudioFile (WavetableSynth& synth)
         n = options.numCycles <= 1 ? 1 : (int) juce::nextPowerOfTwo (juce::jmin (options.numCycles, maxNumCycles));
 
     const int m = juce::jmax (1, options.cycleMultiplier);
-    const int N1 = (int) juce::nextPowerOfTwo (juce::jmax (2, (int) P));
-    const int N2 = (int) juce::nextPowerOfTwo (juce::jmax (2, (int) ((double) m * P)));
+
+    // Frames of m periods that are longer than the source fit nowhere: the loop below stops
+    // at its first cycle. No analyser of that size is made (a large multiplier or a very low
+    // root note would ask for frames and transforms far beyond the source, or beyond int).
+    const bool framesFit = (double) m * P <= (double) S;
+    const int N1 = framesFit ? (int) juce::nextPowerOfTwo (juce::jmax (2, (int) P)) : 2;
+    const int N2 = framesFit ? (int) juce::nextPowerOfTwo (juce::jmax (2, (int) ((double) m * P))) : 2;
     const int channels = work.getNumChannels();
 
     ResynthInfo shortInfo (channels, S, n, N1), longInfo (channels, S, n, N2);
@@ -374,6 +410,9 @@ juce::Result WavetableLoadJob::loadFromAudioFile (WavetableSynth& synth)
     for (int k = 0; k < n; ++k)
     {
         sampleManager.setPreloadProgress ((double) k / (double) n);
+
+        if (! framesFit)
+            break;
 
         const auto offset = (int) ((juce::int64) S * k / n);
         const int start = offset + N2 <= S ? offset : S - N2;

@@ -367,26 +367,33 @@ juce::StringArray PanelWrapper::parseFileDropPatterns (const juce::String& wildc
     return patterns;
 }
 
-juce::MouseCursor PanelWrapper::createMouseCursor (const ScriptPanel::MouseCursorInfo& info)
+PanelWrapper::DrawnCursor PanelWrapper::drawCursor (const ScriptPanel::MouseCursorInfo& info)
 {
-    if (info.path.isEmpty())
-        return juce::MouseCursor ((juce::MouseCursor::StandardCursorType) juce::jlimit (0, (int) juce::MouseCursor::NumStandardCursorTypes - 1,
-                                                                                        info.defaultCursorType));
-
-    constexpr int size = 32;
-    juce::Image image (juce::Image::ARGB, size, size, true);
+    constexpr int size = drawnCursorSize;
+    DrawnCursor cursor { juce::Image (juce::Image::ARGB, size, size, true), {} };
 
     {
-        juce::Graphics g (image);
+        juce::Graphics g (cursor.image);
         auto p = info.path;
         p.scaleToFit (0.0f, 0.0f, (float) size, (float) size, true);
         g.setColour (info.colour);
         g.fillPath (p);
     }
 
-    const auto hx = juce::jlimit (0, size - 1, juce::roundToInt (info.hitPoint.x * (float) size));
-    const auto hy = juce::jlimit (0, size - 1, juce::roundToInt (info.hitPoint.y * (float) size));
-    return juce::MouseCursor (image, hx, hy);
+    // X11 takes the hot spot as unsigned coordinates inside the image.
+    cursor.hotSpot = { juce::jlimit (0, size - 1, juce::roundToInt (info.hitPoint.x * (float) size)),
+                       juce::jlimit (0, size - 1, juce::roundToInt (info.hitPoint.y * (float) size)) };
+    return cursor;
+}
+
+juce::MouseCursor PanelWrapper::createMouseCursor (const ScriptPanel::MouseCursorInfo& info)
+{
+    if (info.path.isEmpty())
+        return juce::MouseCursor ((juce::MouseCursor::StandardCursorType) juce::jlimit (0, (int) juce::MouseCursor::NumStandardCursorTypes - 1,
+                                                                                        info.defaultCursorType));
+
+    const auto drawn = drawCursor (info);
+    return juce::MouseCursor (drawn.image, drawn.hotSpot.x, drawn.hotSpot.y);
 }
 
 } // namespace kobu::ScriptCreatedComponentWrappers

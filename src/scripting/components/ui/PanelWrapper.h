@@ -64,6 +64,21 @@ public:
     /** The wildcards of a file-drop list ("*.wav;*.aif" or "*.wav, *.aif"). */
     static juce::StringArray parseFileDropPatterns (const juce::String& wildcards);
 
+    /** The image of a drawn cursor: the description's path fitted into a square of
+        drawnCursorSize pixels (proportions kept) and filled with its colour, and the hot spot
+        at the hit point's share of that size, rounded (kept inside the image).
+    */
+    struct DrawnCursor
+    {
+        juce::Image image;
+        juce::Point<int> hotSpot;
+    };
+
+    static constexpr int drawnCursorSize = 30;
+
+    /** The drawn cursor of a description whose path has a line or curve in it. */
+    static DrawnCursor drawCursor (const ScriptPanel::MouseCursorInfo& info);
+
     /** The standard cursor, or the drawn one, of a cursor description. */
     static juce::MouseCursor createMouseCursor (const ScriptPanel::MouseCursorInfo& info);
 

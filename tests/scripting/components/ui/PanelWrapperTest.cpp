@@ -508,6 +508,34 @@ TEST_F (PanelWrapperTest, AStandardCursorNameAndADrawnCursorBecomeMouseCursors)
     EXPECT_NE (PanelWrapper::createMouseCursor (info), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 }
 
+// A path cursor is a 30 × 30 image of the path, fitted with its proportions and filled with
+// the script's colour; the hot spot is the hit point's share of 30 pixels, rounded.
+TEST_F (PanelWrapperTest, ADrawnCursorIsThirtyPixelsSquareWithItsHotSpotAtTheHitPoint)
+{
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+           "const var path = Content.createPath();\n"
+           "path.startNewSubPath(0, 0); path.lineTo(2, 0); path.lineTo(2, 1); path.lineTo(0, 1); path.closeSubPath();\n");
+
+    struct Case { const char* hitPoint; juce::Point<int> hotSpot; };
+    const Case cases[] = { { "[0.5, 0.25]", { 15, 8 } }, { "[0.1, 0.9]", { 3, 27 } }, { "[0, 0]", { 0, 0 } } };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (run (juce::String ("P.setMouseCursor(path, 0xFF00FF00, ") + c.hitPoint + ");").wasOk()) << c.hitPoint;
+
+        const auto drawn = PanelWrapper::drawCursor (panel ("P")->getMouseCursorInfo());
+        EXPECT_EQ (drawn.image.getWidth(), 30) << c.hitPoint;
+        EXPECT_EQ (drawn.image.getHeight(), 30) << c.hitPoint;
+        EXPECT_EQ (drawn.hotSpot, c.hotSpot) << c.hitPoint;
+
+        // Twice as wide as high: the fill covers the full width and the middle 15 rows.
+        EXPECT_EQ (drawn.image.getPixelAt (1, 15).getARGB(), 0xff00ff00u) << c.hitPoint;
+        EXPECT_EQ (drawn.image.getPixelAt (28, 15).getARGB(), 0xff00ff00u) << c.hitPoint;
+        EXPECT_EQ (drawn.image.getPixelAt (15, 4).getAlpha(), 0) << c.hitPoint;
+        EXPECT_EQ (drawn.image.getPixelAt (15, 26).getAlpha(), 0) << c.hitPoint;
+    }
+}
+
 } // namespace kobu::test
 
 namespace kobu::test
