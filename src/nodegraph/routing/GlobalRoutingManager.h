@@ -413,6 +413,11 @@ public:
     */
     class DebugComponent;
 
+    /** The icons of the viewer's rows: an empty path for every name (an interface class,
+        defined with the routing editors).
+    */
+    class RoutingIcons;
+
 private:
     void sendSlotList (SlotType type);
 

@@ -137,6 +137,8 @@ TEST (GlobalRoutingViewer, ListsSlotsWithCountsAndRebuildsOnTheMessageThread)
 
     auto* row = viewer.getItem (SlotType::Cable, 0);
     EXPECT_NE (dynamic_cast<Manager::DebugComponent::CableItem*> (row), nullptr) << "a cable's row draws its value bar";
+    EXPECT_EQ (row->gotoButton.getBounds(), juce::Rectangle<int> (477, 5, 18, 18));
+    EXPECT_FALSE (kobu::test::paintsSomething (row->gotoButton)) << "the goto button has no action, and no icon";
     EXPECT_EQ (row->getNumConnections(), 3);
     EXPECT_EQ (Manager::DebugComponent::Item::getConnectionText (3), "(3 connections)");
     EXPECT_EQ (Manager::DebugComponent::Item::getConnectionText (1), "(1 connection)");

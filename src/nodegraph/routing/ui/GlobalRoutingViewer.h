@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodegraph/routing/GlobalRoutingManager.h"
-#include "nodegraph/routing/ui/RoutingEditorPathFactory.h"
+#include "nodegraph/routing/ui/RoutingIcons.h"
 #include "ui/laf/KobuShapeButton.h"
 #include "update/PooledUIUpdater.h"
 
@@ -52,7 +52,8 @@ public:
 
         void resized() override;
 
-        kobu::KobuShapeButton gotoButton { "goto", nullptr, RoutingEditorPathFactory() };
+        /** Inert, and drawn without an icon (RoutingIcons). */
+        kobu::KobuShapeButton gotoButton { "goto", nullptr, GlobalRoutingManager::RoutingIcons() };
 
     protected:
         /** The dark pill behind the row. */
