@@ -8,7 +8,8 @@ namespace kobu
 /** `parent.child`: a member of an object, or the length of an array, buffer or text.
 
     A member that a value does not have reads as undefined. Only objects take assignments
-    (native objects through AssignableDotObject, which also answers their reads); assigning a
+    (native objects through AssignableDotObject, which also answers their reads; a member the
+    native object refuses raises "Cannot assign to <name> property"); assigning a
     member of anything else raises "Cannot assign to this expression!". An assignment to a
     native object that is a ConstScriptingObject reports its place to the object first
     (ConstScriptingObject::recordCallLocation).
