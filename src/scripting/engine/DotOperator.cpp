@@ -201,7 +201,7 @@ void RootObject::DotOperator::store (const Scope& s, Value&& newValue) const
         if (auto* api = dynamic_cast<ConstScriptingObject*> (p.getObject()))
             api->recordCallLocation (child, { location.externalFile, location.getByteOffset() });
 
-        if (! dotObject->assignDotProperty (child, newValue))
+        if (! dotObject->setDotProperty (child, newValue))
             location.raiseError ("Cannot assign to " + child.toString() + " property");
 
         return;
