@@ -23,6 +23,12 @@ struct KobuJavascriptEngine::RootObject::DotOperator : public Expression
     [[gnu::hot]] void assign (const Scope&, const juce::var&) const override;
     [[gnu::hot]] void assignMoved (const Scope&, juce::var&&) const override;
 
+    /** True for a constant of a native object that a constant expression gives: the parent is
+        constant and its value (made without a function's or the root's scope) is a
+        ConstScriptingObject that has a constant of the member's name.
+    */
+    bool isConstant() const override;
+
     juce::String getDescription() const override       { return parent->getDescription() + "." + child.toString(); }
     Statement* getChildStatement (int i) override       { return i == 0 ? parent.get() : nullptr; }
 
