@@ -94,7 +94,9 @@ TEST_F (ScriptBroadcasterScriptTest, TheDefaultValuesGiveTheArgumentsAndTheirPro
     takeConsole();
     EXPECT_TRUE (get ("bc.foo").isVoid());
     EXPECT_TRUE (consoleContains ("This broadcaster doesn't have a foo property"));
-    run ("bc.bar = 4;");
+    juce::String error;
+    eval ("bc.bar = 4", &error);
+    EXPECT_TRUE (error.contains ("Cannot assign to bar property")) << error;
     EXPECT_TRUE (consoleContains ("This broadcaster doesn't have a bar property"));
     EXPECT_EQ (broadcaster ("bc").getLastValues(), (juce::Array<juce::var> { 5 }));
 }

@@ -7,6 +7,7 @@
 #include "scripting/engine/Error.h"
 #include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/Parser.h"
+#include "scripting/engine/RegisterVarStatement.h"
 #include "scripting/engine/Scope.h"
 
 namespace kobu::test
@@ -93,6 +94,43 @@ TEST_F (ScriptTest, TheThirtyThirdRegisterOfANamespaceIsRefused)
     KobuJavascriptEngine second;
     const auto result = second.execute (code + "reg r32 = 32;");
     EXPECT_TRUE (result.getErrorMessage().contains ("root.r32: error at definition")) << result.getErrorMessage();
+}
+
+TEST_F (ScriptTest, ATextThrownWhileARegisterIsDeclaredIsAScriptErrorAtTheDeclaration)
+{
+    // A value whose making throws a text, as native code does.
+    struct ThrowingValue : RootObject::Expression
+    {
+        using Expression::Expression;
+        juce::var evaluate (const RootObject::Scope&) const override   { throw juce::String ("no value"); }
+    };
+
+    const juce::String code ("var a = 1;\n  reg r = 2;");
+    RootObject::Parser parser (code, {});
+    parser.setRoot (root());
+    parser.preparse (code, {});
+    const auto program = parser.readProgram();
+
+    auto* declaration = dynamic_cast<RootObject::RegisterVarStatement*> (program->statements.back().get());
+    ASSERT_NE (declaration, nullptr);
+    declaration->initialiser = std::make_unique<ThrowingValue> (declaration->initialiser->location);
+
+    try
+    {
+        root()->startTimeLimit();
+        program->perform (RootObject::Scope (nullptr, root(), root()), nullptr);
+        FAIL() << "the declaration ran";
+    }
+    catch (const RootObject::Error& e)
+    {
+        EXPECT_EQ (e.message, "no value");
+        EXPECT_EQ (e.line, 2);
+        EXPECT_EQ (e.column, 7) << "at the declared name";
+    }
+    catch (const juce::String& s)
+    {
+        FAIL() << "the text passed as it was: " << s;
+    }
 }
 
 namespace resolutionTable

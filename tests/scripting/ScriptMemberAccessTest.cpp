@@ -5,6 +5,12 @@
 
 #include "ScriptTestHelpers.h"
 
+#include "scripting/api/ConstScriptingObject.h"
+#include "scripting/engine/BlockStatement.h"
+#include "scripting/engine/DotOperator.h"
+#include "scripting/engine/LiteralValue.h"
+#include "scripting/engine/Parser.h"
+
 namespace kobu::test
 {
 
@@ -88,5 +94,38 @@ TEST_P (ScriptMemberAccessTest, ReadsAndWritesTheMembersOfEveryKindOfObject)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, ScriptMemberAccessTest, ::testing::ValuesIn (memberTable::memberCases));
+
+TEST_F (ScriptTest, AMemberIsConstantWhenAConstantParentGivesANativeObjectWithThatConstant)
+{
+    struct WithRoot : public ConstScriptingObject
+    {
+        WithRoot() : ConstScriptingObject (nullptr, 1)     { addConstant ("Root", 2); }
+        juce::Identifier getObjectName() const override      { return "WithRoot"; }
+    };
+
+    const juce::String code ("x.Root; x.Other; y.Root;");
+    RootObject::Parser parser (code, {});
+    parser.setRoot (root());
+    parser.preparse (code, {});
+    const auto program = parser.readProgram();
+    ASSERT_EQ (program->statements.size(), 3u);
+
+    std::vector<RootObject::DotOperator*> members;
+
+    for (auto& s : program->statements)
+        members.push_back (dynamic_cast<RootObject::DotOperator*> (s.get()));
+
+    ASSERT_TRUE (std::all_of (members.begin(), members.end(), [] (auto* m) { return m != nullptr; }));
+
+    // The first two read a native object that a constant expression gives; y stays a name.
+    const juce::var object (new WithRoot());
+
+    for (auto* m : { members[0], members[1] })
+        m->parent = std::make_unique<RootObject::LiteralValue> (m->parent->location, object);
+
+    EXPECT_TRUE (members[0]->isConstant()) << "a constant of the object";
+    EXPECT_FALSE (members[1]->isConstant()) << "a name the object has no constant of";
+    EXPECT_FALSE (members[2]->isConstant()) << "a parent that is not constant";
+}
 
 } // namespace kobu::test

@@ -2,6 +2,8 @@
 
 #include "ScriptTestHelpers.h"
 
+#include "scripting/engine/BlockStatement.h"
+#include "scripting/engine/Parser.h"
 #include "scripting/engine/TypeEqualsOp.h"
 
 namespace kobu::test
@@ -128,6 +130,46 @@ TEST_F (ScriptTest, LiteralsMakeNewValuesOnEveryEvaluation)
          "var o = { a: 1, a: 2 };");
     EXPECT_EQ (get ("b").size(), 0);
     EXPECT_EQ ((int) get ("o").getProperty ("a", {}), 2);
+}
+
+TEST_F (ScriptTest, StatementsDescribeThemselvesWithTheirLine)
+{
+    struct Case
+    {
+        const char* code;
+        const char* description;
+    };
+
+    // The first statement of each program.
+    const Case cases[] = {
+        { "var x = 1;",                              "var x = [...] (line 1)" },
+        { "\n\nvar y = 2;",                          "var y = [...] (line 3)" },
+        { "\nif (true) {}",                          "if(...) (line 2)" },
+        { "while (false) {}",                        "loop {}" },
+        { "while (false) z;",                        "loop: z" },
+        { "obj.member;",                             "obj.member" },
+        { "const var k = Math.sin (1);",             "ksin()" },
+        { "const var c = obj.member.sub;",           "cmember.sub" },
+        { "const var n = 4;",                        "n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        try
+        {
+            RootObject::Parser parser (c.code, {});
+            parser.setRoot (root());
+            parser.preparse (c.code, {});
+            const auto program = parser.readProgram();
+
+            ASSERT_FALSE (program->statements.empty()) << c.code;
+            EXPECT_EQ (program->statements.front()->getDescription(), juce::String (c.description)) << c.code;
+        }
+        catch (const RootObject::Error& e)
+        {
+            ADD_FAILURE() << "script error: " << e.toString() << "\nin: " << c.code;
+        }
+    }
 }
 
 } // namespace kobu::test

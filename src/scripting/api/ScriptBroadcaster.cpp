@@ -589,7 +589,7 @@ juce::var ScriptBroadcaster::getDotProperty (const juce::Identifier& argumentId)
     return lastValues[index];
 }
 
-bool ScriptBroadcaster::assignDotProperty (const juce::Identifier& argumentId, const juce::var& newValue)
+bool ScriptBroadcaster::setDotProperty (const juce::Identifier& argumentId, const juce::var& newValue)
 {
     const auto index = argumentIds.indexOf (argumentId);
 

@@ -382,7 +382,7 @@ public:
     juce::var getDotProperty (const juce::Identifier& argumentId) const override;
 
     /** Sets one argument and delivers the values at once (unless unchanged). */
-    bool assignDotProperty (const juce::Identifier& argumentId, const juce::var& newValue) override;
+    bool setDotProperty (const juce::Identifier& argumentId, const juce::var& newValue) override;
 
     int getNumChildElements() const override                        { return getNumArguments(); }
     juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;

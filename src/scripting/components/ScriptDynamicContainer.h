@@ -164,7 +164,7 @@ public:
     static juce::var toJSONObject (const juce::ValueTree& tree);
 
     //==============================================================================
-    bool assignDotProperty (const juce::Identifier& name, const juce::var& newValue) override;
+    bool setDotProperty (const juce::Identifier& name, const juce::var& newValue) override;
     juce::var getDotProperty (const juce::Identifier& name) const override;
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
 

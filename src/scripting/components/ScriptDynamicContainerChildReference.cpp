@@ -616,7 +616,7 @@ juce::var ChildReference::toJSONObject (const juce::ValueTree& tree)
     return result;
 }
 
-bool ChildReference::assignDotProperty (const juce::Identifier& name, const juce::var& newValue)
+bool ChildReference::setDotProperty (const juce::Identifier& name, const juce::var& newValue)
 {
     if (! getKnownPropertyIds().contains (name))
         return false;

@@ -18,6 +18,14 @@ struct KobuJavascriptEngine::RootObject::ConstVarStatement : public Statement
         return ok;
     }
 
+    /** The name and the value's description after its object: "knobaddKnob()" for
+        `const var knob = Content.addKnob (...)`.
+    */
+    juce::String getDescription() const override
+    {
+        return name.toString() + initialiser->getDescription().fromFirstOccurrenceOf (".", false, false);
+    }
+
     Statement* getChildStatement (int i) override       { return i == 0 ? initialiser.get() : nullptr; }
 
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* old) override

@@ -4,6 +4,7 @@
 #include "scripting/api/AssignableDotObject.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/engine/ContainerDepths.h"
+#include "scripting/engine/Error.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/objects/fixobj/ObjectReference.h"
@@ -91,6 +92,24 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
     }
 
     return juce::var::undefined();
+}
+
+bool RootObject::DotOperator::isConstant() const
+{
+    if (! parent->isConstant())
+        return false;
+
+    try
+    {
+        const auto p = parent->evaluate (Scope (nullptr, nullptr, nullptr));
+
+        if (auto* api = dynamic_cast<ConstScriptingObject*> (p.getObject()))
+            return api->findConstant (child) >= 0;
+    }
+    catch (const Error&) {}
+    catch (const juce::String&) {}
+
+    return false;
 }
 
 template <typename Value>
@@ -201,7 +220,9 @@ void RootObject::DotOperator::store (const Scope& s, Value&& newValue) const
         if (auto* api = dynamic_cast<ConstScriptingObject*> (p.getObject()))
             api->recordCallLocation (child, { location.externalFile, location.getByteOffset() });
 
-        dotObject->assignDotProperty (child, newValue);
+        if (! dotObject->setDotProperty (child, newValue))
+            location.raiseError ("Cannot assign to " + child.toString() + " property");
+
         return;
     }
 

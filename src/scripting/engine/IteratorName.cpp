@@ -1,6 +1,7 @@
 #include "scripting/engine/IteratorName.h"
 
 #include "scripting/engine/Scope.h"
+#include "scripting/objects/fixobj/Array.h"
 #include "scripting/processors/VariantBuffer.h"
 
 namespace kobu
@@ -43,6 +44,10 @@ juce::var RootObject::LoopStatement::IteratorName::evaluate (const Scope& s) con
         return juce::isPositiveAndBelow (run->index, properties.size()) ? juce::var (properties.getName (run->index).toString())
                                                                         : juce::var (juce::String());
     }
+
+    // The element record itself (void outside the elements).
+    if (auto* records = dynamic_cast<fixobj::Array*> (v.getObject()))
+        return records->getAssignedValue (run->index);
 
     location.raiseError ("Illegal iterator target");
 }
@@ -88,6 +93,11 @@ void RootObject::LoopStatement::IteratorName::assign (const Scope& s, const juce
             s.root->checkStore (location, v, newValue);
             properties.set (properties.getName (run->index), newValue);
         }
+    }
+    else if (auto* records = dynamic_cast<fixobj::Array*> (v.getObject()))
+    {
+        // The element copies the record that the value holds; anything else changes nothing.
+        records->assign (run->index, newValue);
     }
 }
 

@@ -5,9 +5,9 @@
 namespace kobu
 {
 
-/** The loop variable inside the body of a for-in loop: the element, sample or property name
-    at the position of the innermost run of its loop. Assigning writes into the iterated array,
-    buffer or object at that position.
+/** The loop variable inside the body of a for-in loop: the element, sample, property name or
+    element record at the position of the innermost run of its loop. Assigning writes into the
+    iterated array, buffer or object at that position (a record is copied into the element).
 */
 struct KobuJavascriptEngine::RootObject::LoopStatement::IteratorName : public Expression
 {

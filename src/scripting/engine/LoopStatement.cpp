@@ -2,6 +2,7 @@
 
 #include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/Scope.h"
+#include "scripting/objects/fixobj/Array.h"
 #include "scripting/processors/VariantBuffer.h"
 
 namespace kobu
@@ -56,6 +57,8 @@ RootObject::Statement::PerformResult RootObject::LoopStatement::performForIn (co
         numPasses = buffer->size();
     else if (auto* o = run.currentObject.getDynamicObject())
         numPasses = o->getProperties().size();
+    else if (auto* records = dynamic_cast<fixobj::Array*> (run.currentObject.getObject()))
+        numPasses = records->size(); // a stack: the elements in use
     else
         location.raiseError ("no iterable type");
 

@@ -11,8 +11,9 @@ namespace kobu
     so that a loop that never ends stops with the time-out error at the loop instead of hanging.
     (A single pass is bounded: its own loops and calls check the limit themselves.)
 
-    A for-in loop iterates the elements of an array, the samples of a buffer or the property
-    names of an object. The state of a run (the iterated value and the position) lives in the
+    A for-in loop iterates the elements of an array, the samples of a buffer, the property
+    names of an object or the element records of a fixed-layout array (of a stack, the ones in
+    use). The state of a run (the iterated value and the position) lives in the
     run, not in the node, so a function that recurses through its own loop does not disturb
     the outer pass; the loop's IteratorName reads the innermost run of its loop.
 */

@@ -329,6 +329,24 @@ TEST_F (FixObjectTest, StacksCountTheElementsInUse)
     }
 }
 
+TEST_F (FixObjectTest, ForInLoopsPassOverTheElementsOfArraysAndTheUsedOnesOfStacks)
+{
+    run ("var f = Engine.createFixObjectFactory({x: 0});"
+         "var a = f.createArray(3); var o = f.create();"
+         "var i = 0; for (e in a) { e.x = 10 + i; i++; }"
+         "var xs = []; for (e in a) xs.push(e.x);"
+         "o.x = 7; for (e in a) e = o;"
+         "var copied = [a[0].x, a[1].x, a[2].x];"
+         "var s = f.createStack(4); o.x = 1; s.insert(o); o.x = 2; s.insert(o);"
+         "var used = []; for (e in s) used.push(e.x);"
+         "var empty = f.createStack(2); var passes = 0; for (e in empty) passes++;");
+
+    EXPECT_EQ (get ("xs"), juce::var (juce::Array<juce::var> { 10, 11, 12 })) << "the loop variable is the element record";
+    EXPECT_EQ (get ("copied"), juce::var (juce::Array<juce::var> { 7, 7, 7 })) << "assigning copies the record into the element";
+    EXPECT_EQ (get ("used"), juce::var (juce::Array<juce::var> { 1, 2 })) << "a stack passes over its used elements";
+    EXPECT_EQ ((int) get ("passes"), 0);
+}
+
 TEST_F (FixObjectTest, IndexOfFindsEqualRecords)
 {
     run ("var f = Engine.createFixObjectFactory({x: 0, y: 0.0});"

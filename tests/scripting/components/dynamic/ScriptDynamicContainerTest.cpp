@@ -146,6 +146,12 @@ TEST_F (DynamicContainerTest, PropertiesBoundsAndDotAccess)
 
     EXPECT_TRUE (get ("s.style").isVoid());
 
+    // A name outside the child's property list is refused with an error, and nothing is written.
+    const auto refused = run ("s.myOwn = 3;");
+    ASSERT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains ("Cannot assign to myOwn property")) << refused.getErrorMessage();
+    EXPECT_EQ (get ("s.get('myOwn')"), juce::var (5));
+
     // The local bounds are rectangle objects: (10, 10, 10, 20) and, reduced past the size, 0 wide.
     auto* r10 = dynamic_cast<ScriptingObjects::ScriptRectangle*> (get ("r10").getObject());
     auto* r100 = dynamic_cast<ScriptingObjects::ScriptRectangle*> (get ("r100").getObject());
