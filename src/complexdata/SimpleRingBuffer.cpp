@@ -85,7 +85,7 @@ juce::Path SimpleRingBuffer::PropertyObject::createPath (juce::Range<int> sample
     if (ring == nullptr)
         return path;
 
-    const auto& source = ring->getReadBuffer();
+    const auto& source = ring->getInternalBuffer();
     const auto firstSample = juce::jmax (0, sampleRange.getStart());
     const auto endSample = juce::jmin (sampleRange.getEnd(), source.getNumSamples());
 
@@ -160,13 +160,57 @@ juce::Array<juce::Identifier> SimpleRingBuffer::PropertyObject::getPropertyList(
 //==============================================================================
 SimpleRingBuffer::SimpleRingBuffer()
 {
+    // First among the listeners: displays that read the read buffer find it refreshed.
+    addEventListener (this);
+
     // Empty until its writer (or a property object that stores a shape) sizes it.
     setPropertyObject (new PropertyObject (this));
 }
 
 SimpleRingBuffer::~SimpleRingBuffer()
 {
+    removeEventListener (this);
     properties = nullptr;
+}
+
+void SimpleRingBuffer::onComplexDataEvent (EventType type, juce::var)
+{
+    const juce::ScopedLock sl (readLock);
+
+    refreshReadBuffer();
+
+    if (type != EventType::ContentReplaced)
+        read (readBuffer);
+}
+
+void SimpleRingBuffer::refreshReadBuffer()
+{
+    const juce::ScopedLock sl (readLock);
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    if (readBuffer.getNumChannels() == numChannels && readBuffer.getNumSamples() == numSamples
+         && readBufferValues.size() == numChannels)
+        return;
+
+    juce::Array<juce::var> values;
+    float* channels[16] = {};
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* channel = new SampleStorage (1, numSamples);
+        channels[c] = channel->samples.get();
+        values.add (juce::var (channel));
+    }
+
+    // Views that scripts hold keep the old values alive; they are released last.
+    std::swap (readBufferValues, values);
+    std::copy (std::begin (channels), std::end (channels), std::begin (readBufferChannels));
+
+    if (numChannels > 0 && numSamples > 0)
+        readBuffer.setDataToReferTo (readBufferChannels, numChannels, numSamples);
+    else
+        readBuffer.setSize (0, 0);
 }
 
 void SimpleRingBuffer::setGlobalUIUpdater (PooledUIUpdater* updater)
@@ -223,9 +267,16 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples, bool 
         writeIndex.store (0);
         numAvailable.store (0);
         updateCounter = 0;
+
+        refreshReadBuffer();
     }
 
-    sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+    // A listener that resizes the ring while it hears of a resize gets no second event.
+    if (! isNotifyingResize)
+    {
+        const juce::ScopedValueSetter<bool> notifying (isNotifyingResize, true);
+        sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+    }
 }
 
 void SimpleRingBuffer::updatePropertyObject (int propertyObjectId)

@@ -16,7 +16,8 @@ namespace kobu
     ...) and may force the channel count and length. Resizing reallocates and clears the
     buffer; writing never allocates and is skipped while a resize holds the lock.
 */
-class SimpleRingBuffer : public ComplexDataUIBase
+class SimpleRingBuffer : public ComplexDataUIBase,
+                         public ComplexDataUIUpdaterBase::EventListener
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<SimpleRingBuffer>;
@@ -278,8 +279,35 @@ public:
     */
     int read (juce::AudioSampleBuffer& destination);
 
-    /** The ring itself; read it under the data lock. */
-    const juce::AudioSampleBuffer& getReadBuffer() const noexcept { return buffer; }
+    /** The ring's samples as the audio thread writes them (the write index marks the oldest);
+        read it under the data lock.
+    */
+    const juce::AudioSampleBuffer& getInternalBuffer() const noexcept { return buffer; }
+
+    /** The ring as displays and scripts see it: a copy in time order with only finite, normal
+        values (see read()), of the ring's shape. The ring refreshes it itself, on the message
+        thread, at each of its display events (it is its own first listener). Read it there, or
+        under getReadLock().
+    */
+    const juce::AudioSampleBuffer& getReadBuffer() const noexcept { return readBuffer; }
+
+    /** The counted owner of a channel of the read buffer (null for a channel the ring has not):
+        a view of the channel that holds it stays valid after a resize gave the read buffer new
+        storage, or after the ring itself is gone.
+    */
+    juce::ReferenceCountedObject* getReadBufferOwner (int channel) const noexcept
+    {
+        return juce::isPositiveAndBelow (channel, readBufferValues.size()) ? readBufferValues.getReference (channel).getObject()
+                                                                           : nullptr;
+    }
+
+    /** Guards the read buffer: its refresh and the resize that gives it a new shape hold it. */
+    const juce::CriticalSection& getReadLock() const noexcept { return readLock; }
+
+    /** Reads the ring into the read buffer at a display event; gives the read buffer the ring's
+        shape when the content was replaced. Message thread (or the thread that resizes).
+    */
+    void onComplexDataEvent (EventType type, juce::var data) override;
 
     /** The counted owner of the ring's samples (read it under the data lock): a view of the
         samples that holds it stays valid after a resize gave the ring new storage, or after
@@ -340,6 +368,15 @@ private:
 
         juce::HeapBlock<float> samples;
     };
+
+    /** Gives the read buffer the ring's shape (new storage, zeroed) unless it has it already. */
+    void refreshReadBuffer();
+
+    juce::CriticalSection readLock;
+    bool isNotifyingResize = false;
+    juce::AudioSampleBuffer readBuffer;         // refers to the channels of readBufferValues
+    float* readBufferChannels[16] = {};
+    juce::Array<juce::var> readBufferValues;    // one SampleStorage of one channel each
 
     PropertyObject::Ptr properties;
     juce::ReferenceCountedObjectPtr<SampleStorage> storage;

@@ -302,7 +302,7 @@ TEST (RingBufferPropertyObject, ANewObjectClearsTheRing)
     EXPECT_TRUE (ring->isCleared());
     EXPECT_EQ (ring->getWriteIndex(), 0);
     EXPECT_EQ (ring->getNumAvailable(), 0);
-    EXPECT_EQ (ring->getReadBuffer().getMagnitude (0, 0, 1024), 0.0f);
+    EXPECT_EQ (ring->getInternalBuffer().getMagnitude (0, 0, 1024), 0.0f);
 }
 
 TEST (RingBufferPropertyObject, SingleValuesCountTowardsTheNextAnnouncementUntilTheRingIsReset)
@@ -379,7 +379,7 @@ TEST (RingBufferPropertyObject, ThePathSpansTheValueRangeWithAboutOnePointAPixel
         const float* channels[] = { values.data() };
         ring->write (channels, 1, 1024);
         ring->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationSync, true);
-        ASSERT_EQ (ring->getReadBuffer().getNumSamples(), 1024);
+        ASSERT_EQ (ring->getInternalBuffer().getNumSamples(), 1024);
 
         const juce::Rectangle<float> target (0.0f, 0.0f, 100.0f, 50.0f);
         const auto p = ring->getPropertyObject()->createPath ({ 0, 1024 }, c.range, target, 0.0);

@@ -134,21 +134,21 @@ juce::var ScriptRingBuffer::getReadBuffer() const
     if (ring == nullptr)
         return {};
 
-    const ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
+    const juce::ScopedLock sl (ring->getReadLock());
     return viewOfFirstChannel (*ring);
 }
 
 juce::var ScriptRingBuffer::viewOfFirstChannel (const SimpleRingBuffer& ring)
 {
-    // Not a copy: the buffer shows the ring's samples as they are written, and keeps their
-    // storage alive when the ring is resized or goes.
+    // Not a copy: the buffer shows the ring's read buffer as each display tick refreshes it,
+    // and keeps its values alive when the ring is resized or goes.
     const auto& source = ring.getReadBuffer();
+    auto* owner = ring.getReadBufferOwner (0);
 
-    if (source.getNumChannels() == 0 || source.getNumSamples() == 0 || ring.getSampleOwner() == nullptr)
+    if (source.getNumChannels() == 0 || source.getNumSamples() == 0 || owner == nullptr)
         return juce::var (new juce::VariantBuffer (0));
 
-    return juce::var (new juce::VariantBuffer (const_cast<float*> (source.getReadPointer (0)), source.getNumSamples(),
-                                               ring.getSampleOwner()));
+    return juce::var (new juce::VariantBuffer (const_cast<float*> (source.getReadPointer (0)), source.getNumSamples(), owner));
 }
 
 juce::var ScriptRingBuffer::getResizedBuffer (int numValues) const
@@ -158,7 +158,7 @@ juce::var ScriptRingBuffer::getResizedBuffer (int numValues) const
     if (ring == nullptr || numValues <= 0)
         return juce::var (new juce::VariantBuffer (0));
 
-    const ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
+    const juce::ScopedLock sl (ring->getReadLock());
     const auto& source = ring->getReadBuffer();
     const auto length = source.getNumSamples();
 
@@ -258,7 +258,10 @@ void ScriptRingBuffer::copyReadBuffer (const juce::var& target)
         auto* w = dst.getWritePointer();
 
         if (dst.size() == length && length > 0)
+        {
+            const juce::ScopedLock rl (ring->getReadLock());
             juce::FloatVectorOperations::copy (w, source.getReadPointer (channel), length);
+        }
     };
 
     if (auto* b = juce::VariantBuffer::fromVar (target))

@@ -83,7 +83,16 @@ protected:
                 data.setSample (c, i, (float) (c + 1) * (float) (i + 1) / 100.0f);
 
         ring.write (data, 0, length);
+        displayTick (ring);
         run ("var rb = source.getDisplayBuffer(0);");
+    }
+
+    /** What the pooled timer's tick does for a ring that has written: the rings here have no
+        updater, so the display event is delivered at once.
+    */
+    static void displayTick (SimpleRingBuffer& ring)
+    {
+        ring.sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.0, juce::sendNotificationSync);
     }
 
     void run (const juce::String& code)
@@ -145,7 +154,7 @@ TEST_F (DisplayBufferReferenceTest, TheRingIsReadWholeAndResized)
         EXPECT_EQ (json (c.expression), juce::String (c.expected)) << c.expression;
 }
 
-TEST_F (DisplayBufferReferenceTest, TheReadBufferShowsTheRingAsItIsWrittenAndOutlivesAResize)
+TEST_F (DisplayBufferReferenceTest, TheReadBufferShowsEachDisplayTickAndOutlivesAResize)
 {
     fill (1, 4);
     run ("var view = rb.getReadBuffer(); var same = rb.getResizedBuffer(4, 0);");
@@ -157,8 +166,10 @@ TEST_F (DisplayBufferReferenceTest, TheReadBufferShowsTheRingAsItIsWrittenAndOut
         next.setSample (0, i, 0.5f + (float) i / 10.0f);
 
     ring.write (next, 0, 4);
+    EXPECT_EQ (json ("view"), "[0.01, 0.02, 0.03, 0.04]") << "the audio side's write shows at the next tick";
 
-    EXPECT_EQ (json ("view"), "[0.5, 0.6, 0.7, 0.8]") << "the buffer shows the ring, not a copy";
+    displayTick (ring);
+    EXPECT_EQ (json ("view"), "[0.5, 0.6, 0.7, 0.8]") << "the buffer shows the read buffer, not a copy";
     EXPECT_EQ (json ("same"), "[0.5, 0.6, 0.7, 0.8]");
 
     // A resize gives the ring new storage; the buffers keep the samples they showed.
