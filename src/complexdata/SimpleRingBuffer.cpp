@@ -85,7 +85,9 @@ juce::Path SimpleRingBuffer::PropertyObject::createPath (juce::Range<int> sample
     if (ring == nullptr)
         return path;
 
-    const auto& source = ring->getInternalBuffer();
+    // The read buffer, as the last display tick left it: oldest first, only finite values.
+    const juce::ScopedLock sl (ring->getReadLock());
+    const auto& source = ring->getReadBuffer();
     const auto firstSample = juce::jmax (0, sampleRange.getStart());
     const auto endSample = juce::jmin (sampleRange.getEnd(), source.getNumSamples());
 
@@ -113,19 +115,9 @@ juce::Path SimpleRingBuffer::PropertyObject::createPath (juce::Range<int> sample
     path.startNewSubPath (0.0f, yOf (high));
     path.startNewSubPath (0.0f, startY);
 
-    // Sample i of the range is the i-th oldest, as a display's copy of the ring holds it.
-    const int size = source.getNumSamples();
-    const int oldest = ring->getOldestIndex();
-
-    const auto furthestFromZero = [data, size, oldest] (int first, int count)
+    const auto furthestFromZero = [data] (int first, int count)
     {
-        const int start = (first + oldest) % size;
-        const int beforeWrap = juce::jmin (count, size - start);
-        auto r = juce::FloatVectorOperations::findMinAndMax (data + start, beforeWrap);
-
-        if (count > beforeWrap)
-            r = r.getUnionWith (juce::FloatVectorOperations::findMinAndMax (data, count - beforeWrap));
-
+        const auto r = juce::FloatVectorOperations::findMinAndMax (data + first, count);
         return std::abs (r.getStart()) > std::abs (r.getEnd()) ? r.getStart() : r.getEnd();
     };
 

@@ -86,13 +86,14 @@ public:
         virtual bool transformsOnlyWhileShared() const      { return false; }
 
         /** The data drawn as a path into the target bounds: here the first channel of the
-            ring, samples sampleRange.getStart() ... getEnd() - 1 spread over the width in
-            steps of about one pixel (each step draws its value furthest from 0), values from
-            valueRange's start (bottom) to its end (top) and clamped to them, starting and
-            ending at startValue. The path's bounds are the whole value range over the whole
+            read buffer (the ring as its last display tick read it), samples
+            sampleRange.getStart() ... getEnd() - 1 spread over the width in steps of about one
+            pixel (each step draws its value furthest from 0), values from valueRange's start
+            (bottom) to its end (top) and clamped to them, starting and ending at startValue. The path's bounds are the whole value range over the whole
             width, so fitting it into an area keeps the values in place. Empty without the
-            ring, a channel or samples in the range. Called under the ring's data lock (read
-            side). A display that computes its content draws it here instead.
+            ring, a channel or samples in the range. Takes the ring's read lock; callers hold
+            the read side of its data lock. A display that computes its content draws it here
+            instead.
         */
         virtual juce::Path createPath (juce::Range<int> sampleRange, juce::Range<float> valueRange,
                                        juce::Rectangle<float> targetBounds, double startValue) const;
