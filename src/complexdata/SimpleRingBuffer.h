@@ -107,12 +107,12 @@ public:
         /** The state this kind of data keeps beyond its properties, as text (an envelope's
             parameters); the default, for kinds that keep none, is empty.
         */
-        virtual juce::String toBase64() const               { return {}; }
+        virtual juce::String exportStateAsString() const    { return {}; }
 
-        /** Restores a state from toBase64()'s text; false, changing nothing, for a text that
+        /** Restores a state from exportStateAsString()'s text; false, changing nothing, for a text that
             holds no state of this kind (the default, for kinds that keep none, ignores it).
         */
-        virtual bool fromBase64 (const juce::String&)       { return false; }
+        virtual bool restoreStateFromString (const juce::String&) { return false; }
 
         /** The display flag that the node graph's display editors ask for when they build
             a display (false here; the modulation plot answers true). It changes nothing in

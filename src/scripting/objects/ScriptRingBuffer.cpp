@@ -77,7 +77,7 @@ struct ScriptRingBuffer::B64Action : public juce::UndoableAction
 {
     B64Action (SimpleRingBuffer::PropertyObject* object, const juce::String& newText)
         : properties (object),
-          oldState (object != nullptr ? object->toBase64() : juce::String()),
+          oldState (object != nullptr ? object->exportStateAsString() : juce::String()),
           newState (newText)
     {
     }
@@ -90,7 +90,7 @@ struct ScriptRingBuffer::B64Action : public juce::UndoableAction
         if (properties == nullptr)
             return false;
 
-        properties->fromBase64 (text);
+        properties->restoreStateFromString (text);
         return true;
     }
 
@@ -102,7 +102,7 @@ juce::String ScriptRingBuffer::toBase64() const
 {
     auto* ring = getRingBuffer();
     auto* properties = ring != nullptr ? ring->getPropertyObject() : nullptr;
-    return properties != nullptr ? properties->toBase64() : juce::String();
+    return properties != nullptr ? properties->exportStateAsString() : juce::String();
 }
 
 void ScriptRingBuffer::fromBase64 (const juce::String& text, bool useUndoManager)
@@ -119,7 +119,7 @@ void ScriptRingBuffer::fromBase64 (const juce::String& text, bool useUndoManager
 
     if (undoManager == nullptr)
     {
-        properties->fromBase64 (text);
+        properties->restoreStateFromString (text);
         return;
     }
 
