@@ -167,6 +167,15 @@ SimpleRingBuffer::~SimpleRingBuffer()
 
 void SimpleRingBuffer::onComplexDataEvent (EventType type, juce::var)
 {
+    // The data lock before the read lock, in the order a resize takes them: the ring's shape
+    // holds still while the read buffer takes it. A resize running on another thread refreshes
+    // the read buffer itself and then announces the new ring, so a tick that meets it reads
+    // nothing.
+    const ReadWriteSpinLock::ScopedReadUnlessWritingLock dl (getDataLock());
+
+    if (! dl.isLocked())
+        return;
+
     const juce::ScopedLock sl (readLock);
 
     refreshReadBuffer();
