@@ -283,6 +283,17 @@ TEST_F (MatrixConnectionTest, AKnobDrivenByCablesShowsItsModulationAndItsRowsPlo
         EXPECT_EQ (boxText, juce::String (text)) << "the box of row " << i;
     }
 
+    // The rows' plotters draw their rings' read buffers, which the rings refresh at the next
+    // display tick.
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto ring = connection()->getDisplayBuffer ((int) shown.matrix.getRow (i)->data[MatrixIds::SourceIndex]);
+        ASSERT_NE (ring, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ("the display tick of row " + std::to_string (i),
+                                          [&ring] { return ring->getPendingEvent() == ComplexDataUIUpdaterBase::EventType::Idle; }));
+    }
+
+    dispatchPendingMessages();
     EXPECT_MATCHES_REFERENCE_IMAGES (shown, "cable-knob-modulated");
 }
 
