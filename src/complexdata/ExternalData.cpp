@@ -130,7 +130,7 @@ ExternalData::ExternalData (kobu::ComplexDataUIBase* object)
         case DataType::DisplayBuffer:
         {
             auto* r = static_cast<kobu::SimpleRingBuffer*> (object);
-            const auto& ring = r->getReadBuffer();
+            const auto& ring = r->getInternalBuffer();
             numSamples = ring.getNumSamples();
             numChannels = ring.getNumChannels();
             data = numChannels > 0 ? const_cast<float**> (ring.getArrayOfReadPointers()) : nullptr;
@@ -172,7 +172,7 @@ bool ExternalData::isCurrent() const noexcept
         }
         case DataType::DisplayBuffer:
         {
-            const auto& ring = static_cast<const kobu::SimpleRingBuffer*> (obj)->getReadBuffer();
+            const auto& ring = static_cast<const kobu::SimpleRingBuffer*> (obj)->getInternalBuffer();
             return numSamples == ring.getNumSamples() && numChannels == ring.getNumChannels()
                 && (numChannels == 0 || data == ring.getArrayOfReadPointers());
         }

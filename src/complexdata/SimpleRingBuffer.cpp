@@ -85,6 +85,8 @@ juce::Path SimpleRingBuffer::PropertyObject::createPath (juce::Range<int> sample
     if (ring == nullptr)
         return path;
 
+    // The read buffer, as the last display tick left it: oldest first, only finite values.
+    const juce::ScopedLock sl (ring->getReadLock());
     const auto& source = ring->getReadBuffer();
     const auto firstSample = juce::jmax (0, sampleRange.getStart());
     const auto endSample = juce::jmin (sampleRange.getEnd(), source.getNumSamples());
@@ -113,19 +115,9 @@ juce::Path SimpleRingBuffer::PropertyObject::createPath (juce::Range<int> sample
     path.startNewSubPath (0.0f, yOf (high));
     path.startNewSubPath (0.0f, startY);
 
-    // Sample i of the range is the i-th oldest, as a display's copy of the ring holds it.
-    const int size = source.getNumSamples();
-    const int oldest = ring->getOldestIndex();
-
-    const auto furthestFromZero = [data, size, oldest] (int first, int count)
+    const auto furthestFromZero = [data] (int first, int count)
     {
-        const int start = (first + oldest) % size;
-        const int beforeWrap = juce::jmin (count, size - start);
-        auto r = juce::FloatVectorOperations::findMinAndMax (data + start, beforeWrap);
-
-        if (count > beforeWrap)
-            r = r.getUnionWith (juce::FloatVectorOperations::findMinAndMax (data, count - beforeWrap));
-
+        const auto r = juce::FloatVectorOperations::findMinAndMax (data + first, count);
         return std::abs (r.getStart()) > std::abs (r.getEnd()) ? r.getStart() : r.getEnd();
     };
 
@@ -160,13 +152,66 @@ juce::Array<juce::Identifier> SimpleRingBuffer::PropertyObject::getPropertyList(
 //==============================================================================
 SimpleRingBuffer::SimpleRingBuffer()
 {
+    // First among the listeners: displays that read the read buffer find it refreshed.
+    addEventListener (this);
+
     // Empty until its writer (or a property object that stores a shape) sizes it.
     setPropertyObject (new PropertyObject (this));
 }
 
 SimpleRingBuffer::~SimpleRingBuffer()
 {
+    removeEventListener (this);
     properties = nullptr;
+}
+
+void SimpleRingBuffer::onComplexDataEvent (EventType type, juce::var)
+{
+    // The data lock before the read lock, in the order a resize takes them: the ring's shape
+    // holds still while the read buffer takes it. A resize running on another thread refreshes
+    // the read buffer itself and then announces the new ring, so a tick that meets it reads
+    // nothing.
+    const ReadWriteSpinLock::ScopedReadUnlessWritingLock dl (getDataLock());
+
+    if (! dl.isLocked())
+        return;
+
+    const juce::ScopedLock sl (readLock);
+
+    refreshReadBuffer();
+
+    if (type != EventType::ContentReplaced)
+        read (readBuffer);
+}
+
+void SimpleRingBuffer::refreshReadBuffer()
+{
+    const juce::ScopedLock sl (readLock);
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    if (readBuffer.getNumChannels() == numChannels && readBuffer.getNumSamples() == numSamples
+         && readBufferValues.size() == numChannels)
+        return;
+
+    juce::Array<juce::var> values;
+    float* channels[16] = {};
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* channel = new SampleStorage (1, numSamples);
+        channels[c] = channel->samples.get();
+        values.add (juce::var (channel));
+    }
+
+    // Views that scripts hold keep the old values alive; they are released last.
+    std::swap (readBufferValues, values);
+    std::copy (std::begin (channels), std::end (channels), std::begin (readBufferChannels));
+
+    if (numChannels > 0 && numSamples > 0)
+        readBuffer.setDataToReferTo (readBufferChannels, numChannels, numSamples);
+    else
+        readBuffer.setSize (0, 0);
 }
 
 void SimpleRingBuffer::setGlobalUIUpdater (PooledUIUpdater* updater)
@@ -223,9 +268,16 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples, bool 
         writeIndex.store (0);
         numAvailable.store (0);
         updateCounter = 0;
+
+        refreshReadBuffer();
     }
 
-    sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+    // A listener that resizes the ring while it hears of a resize gets no second event.
+    if (! isNotifyingResize)
+    {
+        const juce::ScopedValueSetter<bool> notifying (isNotifyingResize, true);
+        sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+    }
 }
 
 void SimpleRingBuffer::updatePropertyObject (int propertyObjectId)

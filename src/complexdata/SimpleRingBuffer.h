@@ -16,7 +16,8 @@ namespace kobu
     ...) and may force the channel count and length. Resizing reallocates and clears the
     buffer; writing never allocates and is skipped while a resize holds the lock.
 */
-class SimpleRingBuffer : public ComplexDataUIBase
+class SimpleRingBuffer : public ComplexDataUIBase,
+                         public ComplexDataUIUpdaterBase::EventListener
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<SimpleRingBuffer>;
@@ -85,13 +86,14 @@ public:
         virtual bool transformsOnlyWhileShared() const      { return false; }
 
         /** The data drawn as a path into the target bounds: here the first channel of the
-            ring, samples sampleRange.getStart() ... getEnd() - 1 spread over the width in
-            steps of about one pixel (each step draws its value furthest from 0), values from
-            valueRange's start (bottom) to its end (top) and clamped to them, starting and
-            ending at startValue. The path's bounds are the whole value range over the whole
+            read buffer (the ring as its last display tick read it), samples
+            sampleRange.getStart() ... getEnd() - 1 spread over the width in steps of about one
+            pixel (each step draws its value furthest from 0), values from valueRange's start
+            (bottom) to its end (top) and clamped to them, starting and ending at startValue. The path's bounds are the whole value range over the whole
             width, so fitting it into an area keeps the values in place. Empty without the
-            ring, a channel or samples in the range. Called under the ring's data lock (read
-            side). A display that computes its content draws it here instead.
+            ring, a channel or samples in the range. Takes the ring's read lock; callers hold
+            the read side of its data lock. A display that computes its content draws it here
+            instead.
         */
         virtual juce::Path createPath (juce::Range<int> sampleRange, juce::Range<float> valueRange,
                                        juce::Rectangle<float> targetBounds, double startValue) const;
@@ -105,12 +107,12 @@ public:
         /** The state this kind of data keeps beyond its properties, as text (an envelope's
             parameters); the default, for kinds that keep none, is empty.
         */
-        virtual juce::String toBase64() const               { return {}; }
+        virtual juce::String exportStateAsString() const    { return {}; }
 
-        /** Restores a state from toBase64()'s text; false, changing nothing, for a text that
+        /** Restores a state from exportStateAsString()'s text; false, changing nothing, for a text that
             holds no state of this kind (the default, for kinds that keep none, ignores it).
         */
-        virtual bool fromBase64 (const juce::String&)       { return false; }
+        virtual bool restoreStateFromString (const juce::String&) { return false; }
 
         /** The display flag that the node graph's display editors ask for when they build
             a display (false here; the modulation plot answers true). It changes nothing in
@@ -278,8 +280,35 @@ public:
     */
     int read (juce::AudioSampleBuffer& destination);
 
-    /** The ring itself; read it under the data lock. */
-    const juce::AudioSampleBuffer& getReadBuffer() const noexcept { return buffer; }
+    /** The ring's samples as the audio thread writes them (the write index marks the oldest);
+        read it under the data lock.
+    */
+    const juce::AudioSampleBuffer& getInternalBuffer() const noexcept { return buffer; }
+
+    /** The ring as displays and scripts see it: a copy in time order with only finite, normal
+        values (see read()), of the ring's shape. The ring refreshes it itself, on the message
+        thread, at each of its display events (it is its own first listener). Read it there, or
+        under getReadLock().
+    */
+    const juce::AudioSampleBuffer& getReadBuffer() const noexcept { return readBuffer; }
+
+    /** The counted owner of a channel of the read buffer (null for a channel the ring has not):
+        a view of the channel that holds it stays valid after a resize gave the read buffer new
+        storage, or after the ring itself is gone.
+    */
+    juce::ReferenceCountedObject* getReadBufferOwner (int channel) const noexcept
+    {
+        return juce::isPositiveAndBelow (channel, readBufferValues.size()) ? readBufferValues.getReference (channel).getObject()
+                                                                           : nullptr;
+    }
+
+    /** Guards the read buffer: its refresh and the resize that gives it a new shape hold it. */
+    const juce::CriticalSection& getReadLock() const noexcept { return readLock; }
+
+    /** Reads the ring into the read buffer at a display event; gives the read buffer the ring's
+        shape when the content was replaced. Message thread (or the thread that resizes).
+    */
+    void onComplexDataEvent (EventType type, juce::var data) override;
 
     /** The counted owner of the ring's samples (read it under the data lock): a view of the
         samples that holds it stays valid after a resize gave the ring new storage, or after
@@ -340,6 +369,15 @@ private:
 
         juce::HeapBlock<float> samples;
     };
+
+    /** Gives the read buffer the ring's shape (new storage, zeroed) unless it has it already. */
+    void refreshReadBuffer();
+
+    juce::CriticalSection readLock;
+    bool isNotifyingResize = false;
+    juce::AudioSampleBuffer readBuffer;         // refers to the channels of readBufferValues
+    float* readBufferChannels[16] = {};
+    juce::Array<juce::var> readBufferValues;    // one SampleStorage of one channel each
 
     PropertyObject::Ptr properties;
     juce::ReferenceCountedObjectPtr<SampleStorage> storage;

@@ -302,7 +302,7 @@ TEST (RingBufferPropertyObject, ANewObjectClearsTheRing)
     EXPECT_TRUE (ring->isCleared());
     EXPECT_EQ (ring->getWriteIndex(), 0);
     EXPECT_EQ (ring->getNumAvailable(), 0);
-    EXPECT_EQ (ring->getReadBuffer().getMagnitude (0, 0, 1024), 0.0f);
+    EXPECT_EQ (ring->getInternalBuffer().getMagnitude (0, 0, 1024), 0.0f);
 }
 
 TEST (RingBufferPropertyObject, SingleValuesCountTowardsTheNextAnnouncementUntilTheRingIsReset)
@@ -379,7 +379,7 @@ TEST (RingBufferPropertyObject, ThePathSpansTheValueRangeWithAboutOnePointAPixel
         const float* channels[] = { values.data() };
         ring->write (channels, 1, 1024);
         ring->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationSync, true);
-        ASSERT_EQ (ring->getReadBuffer().getNumSamples(), 1024);
+        ASSERT_EQ (ring->getInternalBuffer().getNumSamples(), 1024);
 
         const juce::Rectangle<float> target (0.0f, 0.0f, 100.0f, 50.0f);
         const auto p = ring->getPropertyObject()->createPath ({ 0, 1024 }, c.range, target, 0.0);
@@ -400,8 +400,8 @@ TEST (RingBufferPropertyObject, ThePathSpansTheValueRangeWithAboutOnePointAPixel
     }
 }
 
-/** The path draws the data as a display reads it: a ring of 4096 samples and more oldest
-    first from the write position, a shorter one position by position.
+/** The path draws the data as the display tick read it: a ring of 4096 samples and more
+    oldest first from the write position, a shorter one position by position.
 */
 TEST (RingBufferPropertyObject, ThePathDrawsALongRingInTimeOrder)
 {
@@ -433,6 +433,7 @@ TEST (RingBufferPropertyObject, ThePathDrawsALongRingInTimeOrder)
         ring->write (silent, 1, c.length);
         ring->write (loud, 1, c.length / 4);
         ASSERT_EQ (ring->getWriteIndex(), c.length / 4);
+        ring->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.0, juce::sendNotificationSync, true);
 
         const auto p = ring->getPropertyObject()->createPath ({ 0, c.length }, { 0.0f, 1.0f }, { 0.0f, 0.0f, 100.0f, 50.0f }, 0.0);
 

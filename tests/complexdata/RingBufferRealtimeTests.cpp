@@ -51,7 +51,7 @@ TEST (RingBufferRealtime, WritesWrapAndKeepTheNewestSamplesInOrder)
         // The sample just before the write index is the newest, and the ring holds the last
         // 512 numbers written.
         const int total = c.firstBlock + c.secondBlock;
-        const auto& ring = b.getReadBuffer();
+        const auto& ring = b.getInternalBuffer();
 
         for (int back = 1; back <= juce::jmin (512, total); ++back)
             EXPECT_EQ (ring.getSample (0, (c.expectedIndex - back + 512) % 512), (float) (total + 1 - back)) << back;
@@ -168,8 +168,8 @@ TEST (RingBufferRealtime, APeriodThatIsNoNumberOfSamplesLeavesTheRingRunningFree
     b.setRingBufferSize (1, 512);
     b.setSyncPeriod (0.25);
     writeRamp (b, 1, 5);
-    EXPECT_EQ (b.getReadBuffer().getSample (0, 0), 5.0f);
-    EXPECT_EQ (b.getReadBuffer().getSample (0, 1), 0.0f);
+    EXPECT_EQ (b.getInternalBuffer().getSample (0, 0), 5.0f);
+    EXPECT_EQ (b.getInternalBuffer().getSample (0, 1), 0.0f);
 }
 
 TEST (RingBufferRealtime, AudioPathsNeverTouchTheHeap)

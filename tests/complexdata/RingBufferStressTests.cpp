@@ -1,6 +1,7 @@
 // A ring buffer written on one thread while another reads, resizes and clears it (and reads
-// that never fail beside the writer alone), and a slider pack read on one thread while another
-// resizes it. Run under ThreadSanitizer in the stress leg.
+// that never fail beside the writer alone), its display ticks beside a resize on another
+// thread, and a slider pack read on one thread while another resizes it. Run under
+// ThreadSanitizer in the stress leg.
 
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/SliderPackData.h"
@@ -62,6 +63,66 @@ TEST (ComplexDataStress, RingBufferWriterAgainstReaderAndResizer)
     writer.join();
 
     EXPECT_TRUE (juce::isPositiveAndBelow (ring->getWriteIndex(), ring->getRingBufferSize()));
+}
+
+/** The ring reads itself into its read buffer at each display tick (the message thread) while
+    a writer fills it and another thread resizes it: every tick sees one shape of the ring, and
+    the read buffer always shows the values the ring hands out for scripts.
+*/
+TEST (ComplexDataStress, DisplayTicksBesideAWriterAndAResizeOnAnotherThread)
+{
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ring->setRingBufferSize (1, 4096);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocksWritten { 0 };
+    std::atomic<bool> resized { false };
+
+    std::thread writer ([&]
+    {
+        juce::AudioSampleBuffer block (2, 256);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (c, i, 0.5f);
+
+        while (! stop.load())
+        {
+            ring->write (block, 0, block.getNumSamples());
+            blocksWritten.fetch_add (1);
+        }
+    });
+
+    std::thread resizer ([&]
+    {
+        for (int round = 0; round < 200; ++round)
+            ring->setRingBufferSize (round % 2 == 0 ? 2 : 1, round % 3 == 0 ? 8192 : 4096);
+
+        resized.store (true);
+    });
+
+    int ticks = 0;
+
+    while (! resized.load() || blocksWritten.load() == 0 || ticks < 200)
+    {
+        ring->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.0, juce::sendNotificationSync, true);
+        ++ticks;
+
+        const juce::ScopedLock sl (ring->getReadLock());
+        const auto& shown = ring->getReadBuffer();
+
+        for (int c = 0; c < shown.getNumChannels(); ++c)
+        {
+            ASSERT_NE (ring->getReadBufferOwner (c), nullptr) << "the read buffer's values are the ones scripts get";
+
+            for (int i = 0; i < shown.getNumSamples(); i += 97)
+                ASSERT_TRUE (shown.getSample (c, i) == 0.0f || shown.getSample (c, i) == 0.5f);
+        }
+    }
+
+    stop.store (true);
+    writer.join();
+    resizer.join();
 }
 
 TEST (ComplexDataStress, ADisplaysReadNeverFailsBesideTheWriter)

@@ -59,7 +59,7 @@ TEST (RingBuffer, IsClearedUntilWrittenAndAgainAfterAClearOrResize)
     }
 
     // Cleared means zeros.
-    EXPECT_EQ (b.getReadBuffer().getMagnitude (0, 0, b.getRingBufferSize()), 0.0f);
+    EXPECT_EQ (b.getInternalBuffer().getMagnitude (0, 0, b.getRingBufferSize()), 0.0f);
 }
 
 TEST (RingBuffer, APropertyObjectThatAsksTransformsAReadOnlyWhileTheRingIsShared)

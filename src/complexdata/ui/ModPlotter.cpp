@@ -52,8 +52,9 @@ void ModPlotter::registerAsDefaultDisplay()
 
 void ModPlotter::refresh()
 {
-    // -1: a resize is running; its own event brings the new ring.
-    if (rb != nullptr && rb->read (shownValues) >= 0 && shownValues.getNumChannels() > 0)
+    // The ring's read buffer as its last display tick left it (a ring without the pooled timer
+    // is read here); a read that meets a resize copies nothing, its own event brings the ring.
+    if (rb != nullptr && copyRingBuffer() && shownValues.getNumChannels() > 0)
         buildCurve (shownValues.getReadPointer (0), shownValues.getNumSamples(), rb->isCleared());
 
     repaint();

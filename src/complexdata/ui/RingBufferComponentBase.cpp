@@ -58,6 +58,17 @@ bool RingBufferComponentBase::copyRingBuffer()
         return false;
     }
 
+    // A ring on the pooled timer reads itself at each tick, before its displays hear of it: a
+    // display copies that read buffer, so that a transform that keeps state (a spectrum's
+    // decay) runs once per tick, not once for the ring and again for each display.
+    if (rb->getPooledUpdater() != nullptr)
+    {
+        const juce::ScopedLock sl (rb->getReadLock());
+        const auto& source = rb->getReadBuffer();
+        shownValues.makeCopyOf (source, true);
+        return true;
+    }
+
     // A read that meets a resize on another thread copies nothing: the display keeps showing
     // its previous copy until the resize's own event brings the new ring.
     return rb->read (shownValues) >= 0;

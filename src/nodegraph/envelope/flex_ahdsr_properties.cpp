@@ -97,7 +97,7 @@ bool flex_ahdsr_properties::decodeState (const juce::String& text, float* stored
     return true;
 }
 
-juce::String flex_ahdsr_properties::toBase64() const
+juce::String flex_ahdsr_properties::exportStateAsString() const
 {
     auto* e = getEnvelope();
 
@@ -109,7 +109,7 @@ juce::String flex_ahdsr_properties::toBase64() const
     return encodeState (values);
 }
 
-bool flex_ahdsr_properties::fromBase64 (const juce::String& text)
+bool flex_ahdsr_properties::restoreStateFromString (const juce::String& text)
 {
     auto* e = getEnvelope();
     float stored[numStoredParameters];

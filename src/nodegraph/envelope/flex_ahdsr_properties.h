@@ -46,12 +46,12 @@ public:
     static constexpr int storedParameterIndices[numStoredParameters] = { 0, 1, 2, 3, 4, 6, 7, 8, 9 };
 
     /** The writer's parameters as text; empty without a writer. */
-    juce::String toBase64() const override;
+    juce::String exportStateAsString() const override;
 
     /** Sets the writer's stored parameters from a text; false, changing nothing, when there is
         no writer or the text does not hold the nine values.
     */
-    bool fromBase64 (const juce::String& text) override;
+    bool restoreStateFromString (const juce::String& text) override;
 
     /** The text of ten display values (the mode is left out). */
     static juce::String encodeState (const float* displayValues);

@@ -77,7 +77,7 @@ struct ScriptRingBuffer::B64Action : public juce::UndoableAction
 {
     B64Action (SimpleRingBuffer::PropertyObject* object, const juce::String& newText)
         : properties (object),
-          oldState (object != nullptr ? object->toBase64() : juce::String()),
+          oldState (object != nullptr ? object->exportStateAsString() : juce::String()),
           newState (newText)
     {
     }
@@ -90,7 +90,7 @@ struct ScriptRingBuffer::B64Action : public juce::UndoableAction
         if (properties == nullptr)
             return false;
 
-        properties->fromBase64 (text);
+        properties->restoreStateFromString (text);
         return true;
     }
 
@@ -102,7 +102,7 @@ juce::String ScriptRingBuffer::toBase64() const
 {
     auto* ring = getRingBuffer();
     auto* properties = ring != nullptr ? ring->getPropertyObject() : nullptr;
-    return properties != nullptr ? properties->toBase64() : juce::String();
+    return properties != nullptr ? properties->exportStateAsString() : juce::String();
 }
 
 void ScriptRingBuffer::fromBase64 (const juce::String& text, bool useUndoManager)
@@ -119,7 +119,7 @@ void ScriptRingBuffer::fromBase64 (const juce::String& text, bool useUndoManager
 
     if (undoManager == nullptr)
     {
-        properties->fromBase64 (text);
+        properties->restoreStateFromString (text);
         return;
     }
 
@@ -134,21 +134,21 @@ juce::var ScriptRingBuffer::getReadBuffer() const
     if (ring == nullptr)
         return {};
 
-    const ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
+    const juce::ScopedLock sl (ring->getReadLock());
     return viewOfFirstChannel (*ring);
 }
 
 juce::var ScriptRingBuffer::viewOfFirstChannel (const SimpleRingBuffer& ring)
 {
-    // Not a copy: the buffer shows the ring's samples as they are written, and keeps their
-    // storage alive when the ring is resized or goes.
+    // Not a copy: the buffer shows the ring's read buffer as each display tick refreshes it,
+    // and keeps its values alive when the ring is resized or goes.
     const auto& source = ring.getReadBuffer();
+    auto* owner = ring.getReadBufferOwner (0);
 
-    if (source.getNumChannels() == 0 || source.getNumSamples() == 0 || ring.getSampleOwner() == nullptr)
+    if (source.getNumChannels() == 0 || source.getNumSamples() == 0 || owner == nullptr)
         return juce::var (new juce::VariantBuffer (0));
 
-    return juce::var (new juce::VariantBuffer (const_cast<float*> (source.getReadPointer (0)), source.getNumSamples(),
-                                               ring.getSampleOwner()));
+    return juce::var (new juce::VariantBuffer (const_cast<float*> (source.getReadPointer (0)), source.getNumSamples(), owner));
 }
 
 juce::var ScriptRingBuffer::getResizedBuffer (int numValues) const
@@ -158,7 +158,7 @@ juce::var ScriptRingBuffer::getResizedBuffer (int numValues) const
     if (ring == nullptr || numValues <= 0)
         return juce::var (new juce::VariantBuffer (0));
 
-    const ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
+    const juce::ScopedLock sl (ring->getReadLock());
     const auto& source = ring->getReadBuffer();
     const auto length = source.getNumSamples();
 
@@ -258,7 +258,10 @@ void ScriptRingBuffer::copyReadBuffer (const juce::var& target)
         auto* w = dst.getWritePointer();
 
         if (dst.size() == length && length > 0)
+        {
+            const juce::ScopedLock rl (ring->getReadLock());
             juce::FloatVectorOperations::copy (w, source.getReadPointer (channel), length);
+        }
     };
 
     if (auto* b = juce::VariantBuffer::fromVar (target))

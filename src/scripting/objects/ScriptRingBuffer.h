@@ -10,9 +10,9 @@ namespace kobu::ScriptingObjects
     holder: reads its data into script buffers, draws it as a path, changes its properties and
     switches it on and off, and stores or restores the state of its property object.
 
-    The buffers it hands out are copies of the ring taken under its data lock: the audio
-    thread writes the ring and a resize reallocates it, so a script buffer never points into
-    its storage. Without its ring (the holder went, or there is none at the index) the methods
+    It reads the ring's read buffer, the copy in time order that the ring refreshes at each of
+    its display ticks, never the samples the audio thread is writing. A buffer that refers to
+    the read buffer keeps its values alive when a resize replaces them or the ring goes. Without its ring (the holder went, or there is none at the index) the methods
     do nothing and answer void, an empty buffer, an empty path or "".
 */
 class ScriptRingBuffer : public ScriptComplexDataReferenceBase
@@ -24,8 +24,8 @@ public:
 
     SimpleRingBuffer* getRingBuffer() const noexcept    { return dynamic_cast<SimpleRingBuffer*> (getDataObject()); }
 
-    /** A buffer over the first channel's samples (not a copy: it changes as the ring is
-        written), or void without a ring.
+    /** A buffer over the read buffer's first channel (not a copy: it changes at each display
+        tick), or void without a ring.
     */
     juce::var getReadBuffer() const;
 
@@ -43,7 +43,7 @@ public:
     /** Passes each property of the object to the ring's property object. */
     void setRingBufferProperties (const juce::var& properties);
 
-    /** Copies the ring into a buffer of its length (the first channel) or into an array of one
+    /** Copies the read buffer into a buffer of its length (the first channel) or into an array of one
         buffer per channel; buffers of another length are skipped.
     */
     void copyReadBuffer (const juce::var& target);
@@ -64,8 +64,8 @@ public:
 private:
     struct B64Action;
 
-    /** A buffer over the ring's first channel (empty for an empty ring); call it under the
-        ring's data lock.
+    /** A buffer over the read buffer's first channel (empty for an empty ring); call it under
+        the ring's read lock.
     */
     static juce::var viewOfFirstChannel (const SimpleRingBuffer& ring);
 };

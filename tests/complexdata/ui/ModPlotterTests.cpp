@@ -6,6 +6,7 @@
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/ui/ModPlotter.h"
 #include "complexdata/ui/RingBufferDisplayFactory.h"
+#include "update/PooledUIUpdater.h"
 
 #include "support/ReferenceImage.h"
 
@@ -138,6 +139,49 @@ TEST (ModPlotter, PlainRingsShowItOnceRegisteredAndFollowTheirWrites)
     EXPECT_FLOAT_EQ (modPlotterYAt (plotter->getCurve(), 130.0f), 40.0f);
 
     plotter->setComplexDataUIBase (nullptr);
+}
+
+/** On the pooled timer the ring reads itself at each display tick: the plotter draws that read
+    buffer, so what the audio side wrote after the tick waits for the next one, and the ring's
+    transform runs once a tick, not again for the plotter.
+*/
+TEST (ModPlotter, OnThePooledTimerItDrawsTheLastDisplayTick)
+{
+    PooledUIUpdater updater;
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ModPlotterPropertyObject::install (*ring);
+    ring->setGlobalUIUpdater (&updater);
+
+    int numTransforms = 0;
+    auto* properties = dynamic_cast<ModPlotterPropertyObject*> (ring->getPropertyObject());
+    ASSERT_NE (properties, nullptr);
+    properties->setTransformFunction ([&numTransforms] (float*, int) { ++numTransforms; });
+
+    ModPlotter plotter;
+    plotter.setSize (260, 80);
+    plotter.setComplexDataUIBase (ring.get());
+
+    const auto tick = [&ring]
+    {
+        ring->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.0, juce::sendNotificationSync, true);
+    };
+
+    ring->writeConstant (0.5, ModPlotterPropertyObject::defaultLength);
+    tick();
+    numTransforms = 0;
+    plotter.refresh();
+    EXPECT_FLOAT_EQ (modPlotterYAt (plotter.getCurve(), 130.0f), 40.0f) << "the tick's 0.5";
+    EXPECT_EQ (numTransforms, 0) << "the plotter copies what the ring's own read transformed";
+
+    ring->writeConstant (0.25, ModPlotterPropertyObject::defaultLength);
+    plotter.refresh();
+    EXPECT_FLOAT_EQ (modPlotterYAt (plotter.getCurve(), 130.0f), 40.0f) << "the audio side's write shows at the next tick";
+
+    tick();
+    plotter.refresh();
+    EXPECT_FLOAT_EQ (modPlotterYAt (plotter.getCurve(), 130.0f), 59.0f) << "the tick's 0.25";
+
+    plotter.setComplexDataUIBase (nullptr);
 }
 
 TEST (ModPlotterLook, ARisingEnvelopeWithItsRelease)

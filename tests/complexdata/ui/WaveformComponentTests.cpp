@@ -251,7 +251,7 @@ TEST (WaveformBroadcaster, AConnectedDataObjectMarksTheTablesDirtyAndADisplayBuf
     SimpleRingBuffer::Ptr display (new SimpleRingBuffer());
     b.connectToComplexData (display.get(), true);
     b.connectToComplexData (display.get(), true);
-    EXPECT_EQ (display->getNumEventListeners(), 1) << "connected once";
+    EXPECT_EQ (display->getNumEventListeners(), 2) << "connected once, beside the ring's own listener";
 
     auto* props = dynamic_cast<WaveformBroadcaster::BroadcasterPropertyObject*> (display->getPropertyObject());
     ASSERT_NE (props, nullptr);
@@ -268,7 +268,7 @@ TEST (WaveformBroadcaster, AConnectedDataObjectMarksTheTablesDirtyAndADisplayBuf
     EXPECT_TRUE (updater.needsUpdate.load());
 
     b.connectToComplexData (display.get(), false);
-    EXPECT_EQ (display->getNumEventListeners(), 0);
+    EXPECT_EQ (display->getNumEventListeners(), 1) << "the ring's own listener stays";
 
     // Any other data object only forwards its events.
     updater.needsUpdate.store (false);

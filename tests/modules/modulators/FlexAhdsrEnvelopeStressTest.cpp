@@ -51,7 +51,7 @@ TEST_F (FlexAhdsrEnvelopeStressTest, AttributesWrittenWhileNotesRenderArriveWhol
 
     std::thread display ([&]
     {
-        juce::AudioSampleBuffer shown (ring->getReadBuffer().getNumChannels(), ring->getReadBuffer().getNumSamples());
+        juce::AudioSampleBuffer shown (ring->getInternalBuffer().getNumChannels(), ring->getInternalBuffer().getNumSamples());
 
         while (! done.load() || numDisplayReads.load() == 0)
         {
@@ -148,7 +148,7 @@ TEST_F (FlexAhdsrEnvelopeStressTest, AttributesWrittenWhileNotesRenderArriveWhol
     EXPECT_NEAR (out.getSample (0, 255), 0.25f, 1.0e-4f);
 
     // The graph shows the last values: no attack, hold, decay or release, a sustain of 0.25.
-    juce::AudioSampleBuffer shown (ring->getReadBuffer().getNumChannels(), ring->getReadBuffer().getNumSamples());
+    juce::AudioSampleBuffer shown (ring->getInternalBuffer().getNumChannels(), ring->getInternalBuffer().getNumSamples());
     ring->read (shown);
     ASSERT_GE (shown.getNumSamples(), 5);
 

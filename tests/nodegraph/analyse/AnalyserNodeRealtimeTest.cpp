@@ -23,7 +23,7 @@ namespace
 
     bool ringIsFinite (const kobu::SimpleRingBuffer& ring)
     {
-        const auto& b = ring.getReadBuffer();
+        const auto& b = ring.getInternalBuffer();
 
         for (int c = 0; c < b.getNumChannels(); ++c)
             for (int i = 0; i < b.getNumSamples(); ++i)

@@ -30,7 +30,7 @@ namespace
         /** The ring as a display would read it, before its property object transforms it. */
         juce::AudioSampleBuffer rawRing() const
         {
-            const auto& b = ring->getReadBuffer();
+            const auto& b = ring->getInternalBuffer();
             juce::AudioSampleBuffer copy (b.getNumChannels(), b.getNumSamples());
 
             for (int c = 0; c < b.getNumChannels(); ++c)
@@ -321,7 +321,7 @@ TEST (AnalyserNodes, InANetworkTheAudioPassesUnchangedAndTheSpectrumSeesTheFirst
     auto* ring = n.ring();
     ASSERT_NE (ring, nullptr);
     EXPECT_EQ (ring->getNumChannels(), 1);
-    EXPECT_EQ (ring->getReadBuffer().getMagnitude (0, 0, ring->getRingBufferSize()), 0.0f);
+    EXPECT_EQ (ring->getInternalBuffer().getMagnitude (0, 0, ring->getRingBufferSize()), 0.0f);
     EXPECT_EQ (ring->getSamplerate(), 44100.0);
 }
 

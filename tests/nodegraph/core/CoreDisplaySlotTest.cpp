@@ -56,7 +56,7 @@ namespace
     float lastWritten (kobu::SimpleRingBuffer& ring)
     {
         const auto size = ring.getRingBufferSize();
-        return ring.getReadBuffer().getSample (0, (ring.getWriteIndex() - 1 + size) % size);
+        return ring.getInternalBuffer().getSample (0, (ring.getWriteIndex() - 1 + size) % size);
     }
 
     /** Processes the channels as one block (all of the first channel's length). */
@@ -182,7 +182,7 @@ void expectTheOscillatorsSlotShowsItsWave()
     auto* object = static_cast<WithDisplay<core::oscillator<NV>>*> (dynamic_cast<WrapperNode*> (node)->getObjectPtr());
     const auto& shown = object->getWrappedObject().getExternalData();
     EXPECT_EQ (shown.obj, ring);
-    EXPECT_EQ (shown.data, static_cast<const void*> (ring->getReadBuffer().getArrayOfReadPointers()));
+    EXPECT_EQ (shown.data, static_cast<const void*> (ring->getInternalBuffer().getArrayOfReadPointers()));
     EXPECT_EQ (shown.numSamples, ring->getRingBufferSize());
     EXPECT_EQ (shown.numChannels, 1);
     EXPECT_TRUE (shown.isCurrent());

@@ -327,7 +327,7 @@ TEST (PitchPickup, PassesRatiosAndDrawsThemOverAnOctaveEachWay)
     display->read (drawn);
     const int last = display->getWriteIndex() - 1;
     ASSERT_GE (last, 0);
-    EXPECT_FLOAT_EQ (display->getReadBuffer().getSample (0, last), 1.0f) << "the ring keeps the ratio";
+    EXPECT_FLOAT_EQ (display->getInternalBuffer().getSample (0, last), 1.0f) << "the ring keeps the ratio";
     ASSERT_EQ (drawn.getNumSamples(), display->getRingBufferSize());
     EXPECT_FLOAT_EQ (drawn.getSample (0, drawn.getNumSamples() - 1), 0.5f) << "a ratio of 1 is drawn in the middle (the copy is in time order)";
     EXPECT_FLOAT_EQ (drawn.getSample (0, 0), 0.0f);

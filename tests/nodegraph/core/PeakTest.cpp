@@ -166,7 +166,7 @@ struct DisplayedPeak
     float lastWritten() const
     {
         const auto size = ring->getRingBufferSize();
-        return ring->getReadBuffer().getSample (0, (ring->getWriteIndex() - 1 + size) % size);
+        return ring->getInternalBuffer().getSample (0, (ring->getWriteIndex() - 1 + size) % size);
     }
 
     kobu::SimpleRingBuffer::Ptr ring { new kobu::SimpleRingBuffer() };
@@ -215,7 +215,7 @@ TEST (PeakNode, BlocksAndFramesAppendTheirValueToTheDisplay)
         EXPECT_EQ (u.advanceSince (uBefore), c.numSamples + 1);
         EXPECT_EQ (p.lastWritten(), c.magnitude);
         EXPECT_EQ (u.lastWritten(), c.signedExtreme);
-        EXPECT_EQ (p.ring->getReadBuffer().getSample (0, (pBefore + 1) % ringSize), c.magnitude) << "one constant run";
+        EXPECT_EQ (p.ring->getInternalBuffer().getSample (0, (pBefore + 1) % ringSize), c.magnitude) << "one constant run";
     }
 
     // A frame stands for one sample.
@@ -300,7 +300,7 @@ TEST (PeakNode, TheHoldersBlockReachesTheDisplayThroughTheOpaqueNode)
 
         const auto size = ring->getRingBufferSize();
         EXPECT_EQ ((ring->getWriteIndex() - before + size) % size, 64);
-        EXPECT_EQ (ring->getReadBuffer().getSample (0, (ring->getWriteIndex() - 1 + size) % size), 0.5f);
+        EXPECT_EQ (ring->getInternalBuffer().getSample (0, (ring->getWriteIndex() - 1 + size) % size), 0.5f);
     }
 }
 

@@ -201,7 +201,7 @@ TEST (UpDownCompNode, BlocksWriteTheDisplayFramesOnlySendTheGain)
     // One value per sample of the block, none from the polls.
     const int size = ring->getRingBufferSize();
     EXPECT_EQ ((ring->getWriteIndex() - before + size) % size, 64);
-    EXPECT_NEAR (ring->getReadBuffer().getSample (0, (ring->getWriteIndex() + size - 1) % size), 0.8333333f, 1.0e-6f);
+    EXPECT_NEAR (ring->getInternalBuffer().getSample (0, (ring->getWriteIndex() + size - 1) % size), 0.8333333f, 1.0e-6f);
 
     std::array<float, 2> frame { 0.5f, 0.5f };
     const int beforeFrame = ring->getWriteIndex();

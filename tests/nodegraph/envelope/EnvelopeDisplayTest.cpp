@@ -253,7 +253,7 @@ TEST_F (EnvelopeDisplay, AhdsrGraphRepaintsOnlyForARingOfItsNineValues)
     parent.addAndMakeVisible (graph);
 
     kobu::SimpleRingBuffer::Ptr plain (new kobu::SimpleRingBuffer());
-    ASSERT_NE (plain->getReadBuffer().getNumSamples(), 9);
+    ASSERT_NE (plain->getInternalBuffer().getNumSamples(), 9);
     numRepaints = 0;
     graph.setComplexDataUIBase (plain.get());
     graph.refresh();
@@ -469,7 +469,7 @@ TEST_F (EnvelopeDisplay, AhdsrGraphOutlineSpansOnlyTheCurve)
     EXPECT_NEAR (outline.getRight(), 200.0f, 0.01f);
 
     // The node's own drawing of the same shape keeps its corner point.
-    const auto shape = envelope::pimpl::ahdsr_base::AhdsrRingBufferProperties::buildPath (r.ring->getReadBuffer(), { 0.0f, 0.0f, 206.0f, 106.0f });
+    const auto shape = envelope::pimpl::ahdsr_base::AhdsrRingBufferProperties::buildPath (r.ring->getInternalBuffer(), { 0.0f, 0.0f, 206.0f, 106.0f });
     EXPECT_NEAR (shape.getBounds().getY(), 3.0f, 0.01f);
 }
 

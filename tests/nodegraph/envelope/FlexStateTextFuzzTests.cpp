@@ -49,12 +49,12 @@ TEST (FlexStateTextFuzz, StoredParametersComeBackAndShortTextsAreRefused)
     Envelope source, target;
     Properties from (ring.get(), &source), to (ring.get(), &target);
 
-    const auto text = from.toBase64();
+    const auto text = from.exportStateAsString();
     EXPECT_TRUE (text.startsWith ("36."));
 
     target.values[3] = 0.25f;
     target.values[5] = 2.0f;
-    ASSERT_TRUE (to.fromBase64 (text));
+    ASSERT_TRUE (to.restoreStateFromString (text));
 
     for (int i = 0; i < flex_ahdsr_base::numDisplayValues; ++i)
         EXPECT_EQ (target.values[i], i == 5 ? 2.0f : source.values[i]) << i;   // the mode is not stored
@@ -67,29 +67,29 @@ TEST (FlexStateTextFuzz, StoredParametersComeBackAndShortTextsAreRefused)
     {
         Envelope kept;
         Properties p (ring.get(), &kept);
-        EXPECT_FALSE (p.fromBase64 (t)) << t;
+        EXPECT_FALSE (p.restoreStateFromString (t)) << t;
         EXPECT_EQ (kept.values[0], 10.0f) << t;
         EXPECT_EQ (kept.values[9], 0.3f) << t;
     }
 
     // Infinity and not-a-number come back as 0.
     float nine[9] = { std::numeric_limits<float>::infinity(), 1, 2, 3, 4, 5, std::numeric_limits<float>::quiet_NaN(), 7, 8 };
-    ASSERT_TRUE (to.fromBase64 (textOfBytes (nine, sizeof (nine))));
+    ASSERT_TRUE (to.restoreStateFromString (textOfBytes (nine, sizeof (nine))));
     EXPECT_EQ (target.values[0], 0.0f);
     EXPECT_EQ (target.values[7], 0.0f);
     EXPECT_EQ (target.values[1], 1.0f);
 
     // Without a writer: nothing to store, nothing restored.
     Properties orphan (ring.get(), nullptr);
-    EXPECT_EQ (orphan.toBase64(), "");
-    EXPECT_FALSE (orphan.fromBase64 (text));
+    EXPECT_EQ (orphan.exportStateAsString(), "");
+    EXPECT_FALSE (orphan.restoreStateFromString (text));
 }
 
 TEST (FlexStateTextFuzz, TheTargetSurvivesACorpusOfDamagedTexts)
 {
     Envelope e;
     SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
-    const auto valid = Properties (ring.get(), &e).toBase64();
+    const auto valid = Properties (ring.get(), &e).exportStateAsString();
 
     juce::StringArray corpus { valid, "", ".", "36.", "36", "-36.abc", "99999999999999999999.a", "36." + juce::String::repeatedString ("z", 100),
                                valid.dropLastCharacters (3), valid + "!!!!", "v.v.v", juce::String::repeatedString ("A", 5000) };

@@ -188,20 +188,20 @@ TEST_F (MatrixConnectionTest, AVoiceStartSourcesRingIsKeptMovingByATimerWithItsL
     // on, at the control rate of the main chain's sample rate.
     renderOnAudioThread (1);
     onAudioThread ([this] { cableOf ("Velocity")->sendValue (nullptr, 0.2); });
-    juce::AudioSampleBuffer shown;
-
+    // What a display shows: the read buffer that the ring refreshes at each display tick.
     ASSERT_TRUE (runMessageLoopUntil ("the timer to plot the note's factor", [&]
     {
-        return ring->read (shown) > 0 && std::abs (shown.getSample (0, shown.getNumSamples() - 1) - 0.6f) < 1.0e-5f;
+        const auto& shown = ring->getReadBuffer();
+        return shown.getNumSamples() > 0 && std::abs (shown.getSample (0, shown.getNumSamples() - 1) - 0.6f) < 1.0e-5f;
     }));
 
     // A source that is not a voice-start one: the timer stops and the ring waits for audio.
     row.setProperty (MatrixIds::SourceIndex, 0, nullptr);
     ASSERT_EQ (c->getDisplayBuffer (0), ring) << "the row keeps its ring";
     runMessageLoopFor (100);
-    ring->read (shown);
+    const auto writeIndex = ring->getWriteIndex();
     runMessageLoopFor (100);
-    EXPECT_EQ (ring->read (shown), 0) << "nothing written without audio";
+    EXPECT_EQ (ring->getWriteIndex(), writeIndex) << "nothing written without audio";
 }
 
 TEST_F (MatrixConnectionTest, AKnobDrivenByCablesShowsItsModulationAndItsRowsPlotItWhileTheSourcesPlay)
@@ -283,6 +283,17 @@ TEST_F (MatrixConnectionTest, AKnobDrivenByCablesShowsItsModulationAndItsRowsPlo
         EXPECT_EQ (boxText, juce::String (text)) << "the box of row " << i;
     }
 
+    // The rows' plotters draw their rings' read buffers, which the rings refresh at the next
+    // display tick.
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto ring = connection()->getDisplayBuffer ((int) shown.matrix.getRow (i)->data[MatrixIds::SourceIndex]);
+        ASSERT_NE (ring, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ("the display tick of row " + std::to_string (i),
+                                          [&ring] { return ring->getPendingEvent() == ComplexDataUIUpdaterBase::EventType::Idle; }));
+    }
+
+    dispatchPendingMessages();
     EXPECT_MATCHES_REFERENCE_IMAGES (shown, "cable-knob-modulated");
 }
 

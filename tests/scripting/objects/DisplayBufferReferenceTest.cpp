@@ -12,6 +12,7 @@
 #include "scripting/processors/VariantBufferFactory.h"
 
 #include <memory>
+#include <vector>
 
 namespace kobu::test
 {
@@ -83,7 +84,16 @@ protected:
                 data.setSample (c, i, (float) (c + 1) * (float) (i + 1) / 100.0f);
 
         ring.write (data, 0, length);
+        displayTick (ring);
         run ("var rb = source.getDisplayBuffer(0);");
+    }
+
+    /** What the pooled timer's tick does for a ring that has written: the rings here have no
+        updater, so the display event is delivered at once.
+    */
+    static void displayTick (SimpleRingBuffer& ring)
+    {
+        ring.sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 0.0, juce::sendNotificationSync);
     }
 
     void run (const juce::String& code)
@@ -145,7 +155,7 @@ TEST_F (DisplayBufferReferenceTest, TheRingIsReadWholeAndResized)
         EXPECT_EQ (json (c.expression), juce::String (c.expected)) << c.expression;
 }
 
-TEST_F (DisplayBufferReferenceTest, TheReadBufferShowsTheRingAsItIsWrittenAndOutlivesAResize)
+TEST_F (DisplayBufferReferenceTest, TheReadBufferShowsEachDisplayTickAndOutlivesAResize)
 {
     fill (1, 4);
     run ("var view = rb.getReadBuffer(); var same = rb.getResizedBuffer(4, 0);");
@@ -157,8 +167,10 @@ TEST_F (DisplayBufferReferenceTest, TheReadBufferShowsTheRingAsItIsWrittenAndOut
         next.setSample (0, i, 0.5f + (float) i / 10.0f);
 
     ring.write (next, 0, 4);
+    EXPECT_EQ (json ("view"), "[0.01, 0.02, 0.03, 0.04]") << "the audio side's write shows at the next tick";
 
-    EXPECT_EQ (json ("view"), "[0.5, 0.6, 0.7, 0.8]") << "the buffer shows the ring, not a copy";
+    displayTick (ring);
+    EXPECT_EQ (json ("view"), "[0.5, 0.6, 0.7, 0.8]") << "the buffer shows the read buffer, not a copy";
     EXPECT_EQ (json ("same"), "[0.5, 0.6, 0.7, 0.8]");
 
     // A resize gives the ring new storage; the buffers keep the samples they showed.
@@ -210,6 +222,47 @@ TEST_F (DisplayBufferReferenceTest, ThePathSpansTheTargetAreaWithinTheValueRange
         EXPECT_NEAR (b.getWidth(), c.bounds.getWidth(), 0.01f);
         EXPECT_NEAR (b.getHeight(), c.bounds.getHeight(), 0.01f);
     }
+}
+
+/** The path draws the read buffer, as the last display tick left it, like the buffers a
+    script reads: a write shows in the path only after the next tick.
+*/
+TEST_F (DisplayBufferReferenceTest, ThePathDrawsTheLastDisplayTick)
+{
+    fill (1, 4);
+
+    // Values 0 ... 1 drawn 100 high: a value v lies at 100 * (1 - v).
+    const auto lastValueDrawn = [this]
+    {
+        const auto v = p.evaluate ("rb.createPath([0, 0, 100, 100], [0, 1, 0, 0], 0.0)");
+        auto* path = dynamic_cast<ScriptingObjects::PathObject*> (v.getObject());
+
+        if (path == nullptr)
+            return -1.0f;
+
+        // The four steps end before the line back to the start value.
+        std::vector<float> ys;
+
+        for (juce::Path::Iterator i (path->getPath()); i.next();)
+            if (i.elementType == juce::Path::Iterator::lineTo)
+                ys.push_back (i.y1);
+
+        return ys.size() == 5 ? ys[3] : -1.0f;
+    };
+
+    EXPECT_NEAR (lastValueDrawn(), 96.0f, 0.01f) << "the tick's 0.04";
+
+    auto& ring = *holder->rings[0];
+    juce::AudioSampleBuffer next (1, 4);
+
+    for (int i = 0; i < 4; ++i)
+        next.setSample (0, i, 0.5f + (float) i / 10.0f);
+
+    ring.write (next, 0, 4);
+    EXPECT_NEAR (lastValueDrawn(), 96.0f, 0.01f) << "the audio side's write shows at the next tick";
+
+    displayTick (ring);
+    EXPECT_NEAR (lastValueDrawn(), 20.0f, 0.01f) << "the tick's 0.8";
 }
 
 TEST_F (DisplayBufferReferenceTest, PropertiesActiveFlagAndAGoneHolder)

@@ -117,7 +117,7 @@ void updown_editor::timerCallback()
     if (ring == nullptr)
         return;
 
-    const auto& b = ring->getReadBuffer();
+    const auto& b = ring->getInternalBuffer();
     float m = 0.0f;
 
     if (b.getNumChannels() > 0 && ! ring->isCleared())

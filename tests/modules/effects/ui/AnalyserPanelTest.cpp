@@ -15,6 +15,7 @@
 #include "modules/effects/ui/Oscilloscope.h"
 #include "modules/modulators/LfoModulator.h"
 #include "support/ComponentImage.h"
+#include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
 namespace kobu::test
@@ -49,6 +50,14 @@ protected:
         }
 
         renderInBlocks (*analyser, b, 512);
+
+        // The display tick: the ring reads what was written into the read buffer its displays
+        // show.
+        auto* ring = analyser->getDisplayBuffer (0);
+        ASSERT_TRUE (runMessageLoopUntil ("the display tick", [ring]
+        {
+            return ring->getPendingEvent() == ComplexDataUIUpdaterBase::EventType::Idle;
+        }));
     }
 
     void setColours (juce::Colour background, juce::Colour item1, juce::Colour item2)

@@ -54,7 +54,7 @@ namespace FlexStateTextFuzzing
         SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
         vantra::envelope::pimpl::flex_ahdsr_properties properties (ring.get(), &envelope);
 
-        const bool restored = properties.fromBase64 (text);
+        const bool restored = properties.restoreStateFromString (text);
 
         // All or nothing: nine values, or none and the parameters as they were.
         if (envelope.numSet != (restored ? 9 : 0))
@@ -67,7 +67,7 @@ namespace FlexStateTextFuzzing
         RecordingEnvelope again;
         vantra::envelope::pimpl::flex_ahdsr_properties second (ring.get(), &again);
 
-        if (! second.fromBase64 (properties.toBase64()) || again.numSet != 9)
+        if (! second.restoreStateFromString (properties.exportStateAsString()) || again.numSet != 9)
             std::abort();
     }
 } // namespace FlexStateTextFuzzing
