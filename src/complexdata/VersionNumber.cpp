@@ -1,5 +1,7 @@
 #include "complexdata/VersionNumber.h"
 
+#include <limits>
+
 namespace kobu
 {
 
@@ -17,10 +19,16 @@ namespace
             t = t.substring (1);
         }
 
-        // At most nine digits: a longer run cannot overflow the number.
-        const auto digits = t.initialSectionContainingOnly ("0123456789").substring (0, 9);
-        const int value = digits.getIntValue();
-        return negative ? -value : value;
+        // Every digit counts while the number fits in 32 bits; a longer run stays at the
+        // largest number (or the smallest, with a minus), so that it still compares as larger.
+        const juce::int64 limit = negative ? -(juce::int64) std::numeric_limits<int>::min()
+                                           : (juce::int64) std::numeric_limits<int>::max();
+        juce::int64 value = 0;
+
+        for (auto p = t.getCharPointer(); *p >= '0' && *p <= '9'; ++p)
+            value = juce::jmin (limit, value * 10 + (juce::int64) (*p - '0'));
+
+        return (int) (negative ? -value : value);
     }
 } // namespace
 

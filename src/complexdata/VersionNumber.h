@@ -10,8 +10,8 @@ namespace kobu
 
     fromText() removes every "v" (either case), splits the rest at ".", and is valid for
     exactly three parts, each read as a whole number by its leading digits (leading spaces
-    and a sign allowed, 0 without digits). Any other text makes the version invalid and leaves
-    its numbers as they were.
+    and a sign allowed, 0 without digits; a number too large for 32 bits stays at the largest
+    one). Any other text makes the version invalid and leaves its numbers as they were.
 */
 struct VersionNumber
 {

@@ -16,7 +16,8 @@ TEST (VersionNumber, ReadsThreeNumbersAndLeavesTheNumbersOfAnInvalidText)
         { "V10.0.3", true, 10, 0, 3 },
         { "1.x.3", true, 1, 0, 3 },
         { " 4.-2.7beta", true, 4, -2, 7 },
-        { "99999999999999.1.1", true, 999999999, 1, 1 },
+        { "1000000000.2147483647.1", true, 1000000000, 2147483647, 1 },
+        { "99999999999999.1.-99999999999", true, 2147483647, 1, -2147483647 - 1 },
         { "1.2", false, 7, 7, 7 },
         { "1.2.3.4", false, 7, 7, 7 },
         { "", false, 7, 7, 7 },
@@ -41,6 +42,8 @@ TEST (VersionNumber, ComparesMajorThenMinorThenPatch)
     EXPECT_TRUE (lower ("2.0.1", "2.1.0"));
     EXPECT_FALSE (lower ("2.1.0", "2.1.0"));
     EXPECT_FALSE (lower ("2.0.0", "1.9.9"));
+    EXPECT_TRUE (lower ("999999999.0.0", "1000000000.0.0"));
+    EXPECT_TRUE (lower ("1000000000.0.0", "99999999999999.0.0"));
     EXPECT_TRUE (VersionNumber::parse ("3.0.0") > VersionNumber::parse ("v2.9.9"));
 }
 
