@@ -16,7 +16,7 @@ namespace
         // Only a slider that shows modulation (its updater has a query function) can take a
         // source: one on an attribute without modulation is left as it is.
         if (auto* slider = dynamic_cast<KoSlider*> (&c); slider != nullptr && slider->getProcessor() != nullptr
-              && slider->getModUpdater() != nullptr && slider->getModUpdater()->getUpdateFunction() != nullptr)
+              && slider->showsModulation())
         {
             slider->getProperties().set ("modulationDragState", state);
             slider->repaint();
