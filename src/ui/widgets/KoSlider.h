@@ -131,6 +131,9 @@ public:
 
     ModUpdater* getModUpdater() const noexcept                      { return modUpdater.get(); }
 
+    /** Whether the updater has a query function: only then is modulation shown and dropped. */
+    bool showsModulation() const;
+
     //==============================================================================
     /** Opens the hover popup with the connections of the container's matrix data that end at
         the slider's target (nothing when there are none); with false, closes it.
@@ -192,8 +195,6 @@ public:
 private:
     enum DropState { noDrop, canDrop, connectedAlready };
 
-    /** Whether the updater has a query function: only then is modulation shown and dropped. */
-    bool showsModulation() const;
     DropState getDropState (const juce::var& dragDescription) const;
     /** The first source of global modulation of the slider's module tree (the global
         modulator container), or null.

@@ -13,7 +13,10 @@ namespace
 {
     void storeDragStateOnSliders (juce::Component& c, DragTargetType state)
     {
-        if (auto* slider = dynamic_cast<KoSlider*> (&c); slider != nullptr && slider->getProcessor() != nullptr)
+        // Only a slider that shows modulation (its updater has a query function) can take a
+        // source: one on an attribute without modulation is left as it is.
+        if (auto* slider = dynamic_cast<KoSlider*> (&c); slider != nullptr && slider->getProcessor() != nullptr
+              && slider->showsModulation())
         {
             slider->getProperties().set ("modulationDragState", state);
             slider->repaint();

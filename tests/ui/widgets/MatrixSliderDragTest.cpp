@@ -1,8 +1,9 @@
-// A modulation drag marks every module-bound slider below a component, however deep, and
-// nothing else; other drags change nothing.
+// A modulation drag marks every slider below a component that shows modulation, however deep,
+// and nothing else; other drags change nothing.
 
 #include "WidgetTestHelpers.h"
 
+#include "modules/effects/GainEffect.h"
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/MatrixSliderDrag.h"
 
@@ -23,16 +24,22 @@ protected:
     static juce::var stateOf (const KoSlider& s)  { return s.getProperties()["modulationDragState"]; }
 };
 
-TEST_F (MatrixSliderDragTest, AModulationDragMarksEveryBoundSliderAndNothingElse)
+TEST_F (MatrixSliderDragTest, AModulationDragMarksTheSlidersThatShowModulationAndNothingElse)
 {
-    // root -> { bound slider, group -> { bound slider, unbound slider } }
+    // The gain effect's gain and width are modulated by its chains, its polarity switch is not.
+    auto* gain = new GainEffect (&mc, "Gain");
+    sine->getEffectChain()->getHandler()->add (gain, nullptr);
+
+    // root -> { modulated slider, group -> { modulated slider, slider without modulation, unbound slider } }
     juce::Component root, group;
-    KoSlider top ("Top"), nested ("Nested"), unbound ("Unbound");
-    top.setup (sine, ModulatorSynth::Balance, "Balance");
-    nested.setup (sine, ModulatorSynth::Gain, "Gain");
+    KoSlider top ("Top"), nested ("Nested"), plain ("Plain"), unbound ("Unbound");
+    top.setup (gain, GainEffect::Gain, "Gain");
+    nested.setup (gain, GainEffect::Width, "Width");
+    plain.setup (gain, GainEffect::InvertPolarity, "InvertPolarity");
     root.addAndMakeVisible (top);
     root.addAndMakeVisible (group);
     group.addAndMakeVisible (nested);
+    group.addAndMakeVisible (plain);
     group.addAndMakeVisible (unbound);
 
     struct Case { const char* type; int source; bool marks; };
@@ -43,6 +50,7 @@ TEST_F (MatrixSliderDragTest, AModulationDragMarksEveryBoundSliderAndNothingElse
 
         EXPECT_EQ (stateOf (top) == juce::var (3), c.marks) << c.type << " " << c.source;
         EXPECT_EQ (stateOf (nested) == juce::var (3), c.marks) << c.type << " " << c.source;
+        EXPECT_EQ (stateOf (plain), juce::var (0)) << "a slider that shows no modulation takes no source";
         EXPECT_EQ (stateOf (unbound), juce::var (0)) << "a slider without a module keeps its idle state";
     }
 

@@ -188,7 +188,9 @@ TEST_F (ComponentDragInfoTest, WithoutIsValidEveryComponentTakesTheDropAndTheCal
 
 TEST_F (ComponentDragInfoTest, AModulationDragMarksTheMatrixSlidersAndEndsWithoutACallback)
 {
-    buildPanels ("const var Knob = Content.addKnob(\"Knob\", 400, 300);\n");
+    // The knob shows the sine generator's gain modulation: only such a slider takes a source.
+    buildPanels ("const var Knob = Content.addKnob(\"Knob\", 400, 300);\n"
+                 "Knob.connectToModulatedParameter(\"Sine\", \"GainModulation\");\n");
     auto* knob = shown->getWidgetFor ("Knob");
     ASSERT_NE (knob, nullptr);
 
