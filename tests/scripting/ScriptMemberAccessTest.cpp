@@ -39,6 +39,9 @@ namespace memberTable
         { "derived.x = derived.x + derived.y;",                                    "derived.x", (juce::int64) 3 },
         { "derived.z = { w: 8 };",                                                 "derived.z.w", (juce::int64) 8 },
         { "",                                                                      "derived.missing", juce::var::undefined() },
+        // a member of a function with a capture list as a key: the function is made in the
+        // script's scope, also where the key is asked whether it is constant
+        { "var a = 1; var o = { x: 3 };",                                          "o[(function[a]() { return a; }).length]", juce::var() },
     };
 }
 

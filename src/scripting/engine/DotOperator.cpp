@@ -4,7 +4,6 @@
 #include "scripting/api/AssignableDotObject.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/engine/ContainerDepths.h"
-#include "scripting/engine/Error.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/objects/fixobj/ObjectReference.h"
@@ -99,15 +98,12 @@ bool RootObject::DotOperator::isConstant() const
     if (! parent->isConstant())
         return false;
 
-    try
-    {
-        const auto p = parent->evaluate (Scope (nullptr, nullptr, nullptr));
-
-        if (auto* api = dynamic_cast<ConstScriptingObject*> (p.getObject()))
+    // The value the parent holds (a literal, an API object's constant), never a run of it:
+    // this is asked while the script runs too (a subscript's key), where a constant that is
+    // made anew each time (a function with a capture list) needs the scope it would not get.
+    if (const auto* p = parent->peek (Scope (nullptr, nullptr, nullptr)))
+        if (auto* api = dynamic_cast<ConstScriptingObject*> (p->getObject()))
             return api->findConstant (child) >= 0;
-    }
-    catch (const Error&) {}
-    catch (const juce::String&) {}
 
     return false;
 }
