@@ -147,14 +147,15 @@ TEST_F (ScriptBufferTest, SubscriptsSanitiseWritesAndCheckTheIndex)
     EXPECT_EQ ((double) get ("v"), 0.25);
     EXPECT_EQ ((int) get ("n"), 8);
 
-    // A read and a write say which they were, after the buffer's own description.
+    // A read and a write outside the buffer raise the element access's error, after the
+    // buffer's own description.
     const auto e = errorOf ("var x = 1;\nvar y = b[8];");
-    EXPECT_TRUE (e.message.endsWith (b->toDebugString() + " Error: Invalid get sample index: 8")) << e.message;
+    EXPECT_TRUE (e.message.endsWith (b->toDebugString() + " Error: Invalid sample index: 8")) << e.message;
     EXPECT_EQ (e.line, 2);
 
     const auto w = errorOf ("b[-1] = 1;");
-    EXPECT_TRUE (w.message.endsWith (b->toDebugString() + " Error: Invalid set sample index: -1")) << w.message;
-    EXPECT_TRUE (errorOf ("b[8] = 1;").message.endsWith ("Error: Invalid set sample index: 8"));
+    EXPECT_TRUE (w.message.endsWith (b->toDebugString() + " Error: Invalid sample index: -1")) << w.message;
+    EXPECT_TRUE (errorOf ("b[8] = 1;").message.endsWith (b->toDebugString() + " Error: Invalid sample index: 8"));
 }
 
 TEST_F (ScriptBufferTest, ForInPassesOverSamples)

@@ -1,6 +1,6 @@
 // Script functions called from native code: results, the texts of every kind of failure
-// (script errors, native texts that a call node raised, breakpoints; formatted under the name
-// "function"),
+// (script errors, native texts that a call node raised, breakpoints; formatted under the inline
+// function's name, or "function" for a script function),
 // the last error of a callable, and the this-value of inline functions on the calling thread.
 
 #include "ScriptTestHelpers.h"
@@ -108,6 +108,51 @@ TEST_F (ScriptNativeCallTest, FailuresBecomeErrorTextsAndAVoidResult)
     // Without an error text the failure is swallowed; only the void result shows it.
     const juce::var one (1);
     EXPECT_TRUE (engine.invokeScriptFunction (get ("bad"), juce::var::NativeFunctionArgs ({}, &one, 1)).isVoid());
+}
+
+TEST_F (ScriptNativeCallTest, TheCallStackNamesTheInlineFunctionThatWasRun)
+{
+    root()->setCallStackEnabled (true);
+    run ("var bad = function(x)\n{\n  return x.noSuchMethod();\n};\n"
+         "inline function badInline(x)\n{\n  return x.noSuchMethod();\n}");
+
+    const struct { const char* how; juce::var function; const char* named; } cases[] = {
+        { "script function", get ("bad"),            "\n:\t\t\tfunction() - Line 3, column " },
+        { "inline function", evaluate ("badInline"), "\n:\t\t\tbadInline() - Line 7, column " },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto error = invoke (c.function, 1).second;
+        EXPECT_TRUE (error.contains (c.named)) << c.how << ": " << error;
+        EXPECT_TRUE (error.endsWith ("\t\n")) << c.how << ": " << error;
+    }
+}
+
+TEST_F (ScriptNativeCallTest, ABreakpointInAnInlineFunctionShowsWhatTheFunctionSaw)
+{
+    root()->setProperty ("stopBare", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) -> juce::var
+    {
+        KobuJavascriptEngine::Breakpoint b;
+        b.index = 1;
+        b.line = 3;
+        b.column = 3;
+        throw b;
+    }));
+
+    run ("inline function stopsInline(note)\n{\n  local doubled = note * 2;\n  stopBare();\n}");
+
+    Listener listener;
+    engine.addBreakpointListener (&listener);
+
+    const auto error = invoke (evaluate ("stopsInline"), 60).second;
+    EXPECT_EQ (error, "Line 3, column 3: Breakpoint 2 was hit ");
+    EXPECT_EQ (listener.hits, std::vector<int> { 1 });
+
+    // The parameter and the local, as the function saw them where it stopped, are root
+    // variables now.
+    EXPECT_EQ ((int) get ("note"), 60);
+    EXPECT_EQ ((int) get ("doubled"), 120);
 }
 
 TEST_F (ScriptNativeCallTest, CallSyncReportsTheLastErrorAndClearsItAfterASuccess)

@@ -324,11 +324,10 @@ float AhdsrEnvelope::startVoice (int voiceIndex)
     }
 
     // With the sustain at or above the attack level, the attack rises to the sustain level and
-    // goes straight into the sustain: its curve aims at the higher of the two (aimed at the
-    // attack level alone, a curve below 0.5 would level off short of the sustain and never
-    // end the attack).
+    // goes straight into the sustain: its curve aims at the higher of the two (see
+    // updateAttack()). An attack of no time jumps to the attack level itself and holds there.
     s->sustainEntryLevel = settings.sustainLevel * s->sustainLevelFactor;
-    s->attackTarget = juce::jmax (settings.attackLevel * s->attackLevelFactor, s->getSustainLevel());
+    s->attackTarget = settings.attackLevel * s->attackLevelFactor;
     s->setScaledStageTime (settings.attackTime);
     s->setScaledLevelAndTime (settings.decayTime);
     s->setExponentialStageTime (settings.releaseTime);

@@ -94,9 +94,10 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
     {
         const auto i = toSampleIndex (index->evaluate (s));
 
+        // The element access checks the index: its error names the buffer and the index.
         try
         {
-            return buffer->getSample (i);
+            return (double) (*buffer)[i];
         }
         catch (const juce::String& message)
         {
@@ -245,6 +246,9 @@ void RootObject::ArraySubscript::store (const Scope& s, Value&& newValue) const
 
         try
         {
+            // The index is checked by the element access, as a read checks it; the store
+            // then sanitises the value.
+            (*buffer)[i];
             buffer->setSample (i, (float) (double) newValue);
         }
         catch (const juce::String& message)

@@ -169,6 +169,16 @@ juce::var RootObject::InlineFunction::FunctionCall::callWithValues (const Scope&
         if (function->body != nullptr)
             ending = function->body->perform (callScope, &result);
     }
+    catch (KobuJavascriptEngine::Breakpoint& b)
+    {
+        // A run from native code is where the stop is caught: the watch table shows what the
+        // function saw there, taken before its locals are cleaned.
+        if (timeLimitJustStarted && b.localScope == nullptr)
+            b.localScope = function->createScope (values);
+
+        restoreLocals();
+        throw;
+    }
     catch (...)
     {
         restoreLocals();

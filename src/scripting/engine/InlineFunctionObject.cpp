@@ -111,15 +111,19 @@ const RootObject::InlineFunction::FunctionCall* RootObject::InlineFunction::Obje
 
 juce::DynamicObject::Ptr RootObject::InlineFunction::Object::createScope()
 {
+    const auto* call = FunctionCall::findRunningCall (*this);
+    return createScope (call != nullptr ? call->parameters : nullptr);
+}
+
+juce::DynamicObject::Ptr RootObject::InlineFunction::Object::createScope (const juce::var* parameterValues)
+{
     juce::DynamicObject::Ptr scope (new juce::DynamicObject());
 
     for (const auto& local : prepareThreadRecord().localProperties)
         scope->setProperty (local.name, local.value);
 
-    const auto* call = FunctionCall::findRunningCall (*this);
-
     for (int i = 0; i < parameterNames.size(); ++i)
-        scope->setProperty (parameterNames.getReference (i), call != nullptr ? call->parameters[i] : juce::var());
+        scope->setProperty (parameterNames.getReference (i), parameterValues != nullptr ? parameterValues[i] : juce::var());
 
     return scope;
 }

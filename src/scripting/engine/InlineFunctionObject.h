@@ -102,6 +102,11 @@ public:
     */
     juce::DynamicObject::Ptr createScope() override;
 
+    /** The calling thread's locals and the given values of the parameters (one per parameter;
+        null gives void ones).
+    */
+    juce::DynamicObject::Ptr createScope (const juce::var* parameterValues);
+
     /** Sets every local of the calling thread to void; the names stay. */
     void cleanLocalProperties();
 

@@ -359,7 +359,14 @@ namespace
 juce::var KobuJavascriptEngine::invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
                                                       juce::String* errorText)
 {
-    const auto& functionId = invokedFunctionId;
+    // The name the error text gives the run: an inline function's own, "function" for the rest.
+    const auto getFunctionId = [&function]() -> juce::Identifier
+    {
+        if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
+            return f->name;
+
+        return invokedFunctionId;
+    };
 
     if (errorText != nullptr)
         *errorText = juce::String();
@@ -376,7 +383,7 @@ juce::var KobuJavascriptEngine::invokeScriptFunction (const juce::var& function,
     catch (RootObject::Error& e)
     {
         if (errorText != nullptr && root != nullptr)
-            *errorText = root->formatErrorWithCallstack (e, functionId);
+            *errorText = root->formatErrorWithCallstack (e, getFunctionId());
     }
     catch (Breakpoint& b)
     {
@@ -388,7 +395,7 @@ juce::var KobuJavascriptEngine::invokeScriptFunction (const juce::var& function,
         if (errorText != nullptr && root != nullptr)
         {
             auto e = RootObject::Error::makeBreakpointHitError (b);
-            *errorText = root->formatErrorWithCallstack (e, functionId);
+            *errorText = root->formatErrorWithCallstack (e, getFunctionId());
         }
     }
 

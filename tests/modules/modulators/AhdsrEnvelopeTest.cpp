@@ -55,30 +55,37 @@ TEST_F (AhdsrEnvelopeTest, HoldLastsItsTimeInControlSteps)
 
 TEST_F (AhdsrEnvelopeTest, AttackStartsAtTheAttackLevelWhenItsTimeIsZero)
 {
-    struct Case { float attackMs, attackLevelDb, holdMs; float firstValue; AhdsrEnvelope::Stage stage; };
+    struct Case { float attackMs, attackLevelDb, sustainDb, holdMs; float firstValue; AhdsrEnvelope::Stage stage; };
 
     // An attack below 1 ms completes in one step; with hold 0 the decay starts in the same
-    // step.
-    const Case cases[] = { { 0.0f, -6.0f, 10.0f, 0.5011872f, AhdsrEnvelope::Stage::Hold },
-                           { 0.5f, 0.0f, 10.0f, 1.0f, AhdsrEnvelope::Stage::Hold },
-                           { 0.0f, 0.0f, 0.0f, -1.0f, AhdsrEnvelope::Stage::Decay } };
-
-    set (*envelope, AhdsrEnvelope::Sustain, -12.0f);
+    // step. Without an attack the hold stays at the attack level, also below the sustain (the
+    // decay then rises to it).
+    const Case cases[] = { { 0.0f, -6.0f, -12.0f, 10.0f, 0.5011872f, AhdsrEnvelope::Stage::Hold },
+                           { 0.0f, -6.0f, 0.0f, 10.0f, 0.5011872f, AhdsrEnvelope::Stage::Hold },
+                           { 0.5f, 0.0f, -12.0f, 10.0f, 1.0f, AhdsrEnvelope::Stage::Hold },
+                           { 0.0f, 0.0f, -12.0f, 0.0f, -1.0f, AhdsrEnvelope::Stage::Decay } };
 
     for (const auto& c : cases)
     {
         set (*envelope, AhdsrEnvelope::Attack, c.attackMs);
         set (*envelope, AhdsrEnvelope::AttackLevel, c.attackLevelDb);
+        set (*envelope, AhdsrEnvelope::Sustain, c.sustainDb);
         set (*envelope, AhdsrEnvelope::Hold, c.holdMs);
 
         const float first = envelope->startVoice (1);
 
         if (c.firstValue >= 0.0f)
-            EXPECT_NEAR (first, c.firstValue, 1.0e-5f) << c.attackMs;
+            EXPECT_NEAR (first, c.firstValue, 1.0e-5f) << c.attackMs << " ms, sustain " << c.sustainDb;
         else
             EXPECT_LT (first, 1.0f) << c.attackMs;
 
-        EXPECT_EQ (stageOf (1), c.stage) << c.attackMs;
+        EXPECT_EQ (stageOf (1), c.stage) << c.attackMs << " ms, sustain " << c.sustainDb;
+
+        if (c.stage == AhdsrEnvelope::Stage::Hold)
+        {
+            for (auto v : steps (*envelope, 1, 20))
+                EXPECT_NEAR (v, c.firstValue, 1.0e-5f) << "the hold keeps the level, sustain " << c.sustainDb;
+        }
     }
 }
 
