@@ -567,6 +567,46 @@ TEST (ContainerComponent, AClickOpensTheNodeBrowserInTheGraphsViewportAtTheInser
     // (The viewport, with the browser and the graph, goes before the network.)
 }
 
+TEST (ContainerComponent, TheNodeBrowserIsShownOnlyWhereItFitsTheViewport)
+{
+    auto network = std::make_unique<DspNetwork> (parseNetwork (threeNodeChain), nullptr);
+    kobu::PooledUIUpdater updater;
+
+    juce::Point<int> popupSize;
+    {
+        KeyboardPopup measure (network->getRootNode(), 0, &updater);
+        popupSize = { measure.getWidth(), measure.getHeight() };
+    }
+
+    // How much smaller than the browser the viewport is, on each side.
+    struct Case { const char* name; int narrower, lower; bool shown; };
+    const Case cases[] = {
+        { "as large as the browser", 0, 0, true },
+        { "three pixels smaller each way", 3, 3, true },
+        { "four pixels narrower", 4, 0, false },
+        { "four pixels lower", 0, 4, false },
+    };
+
+    // The browser inserts after the selected node.
+    network->addToSelection (network->getNodeWithId ("b"), {});
+
+    for (const auto& c : cases)
+    {
+        kobu::ZoomableViewport viewport;
+        viewport.setSize (popupSize.x - c.narrower, popupSize.y - c.lower);
+        viewport.setContent (std::make_unique<DspNetworkGraph> (*network, &updater));
+        auto* graph = dynamic_cast<DspNetworkGraph*> (viewport.getContentComponent());
+        ASSERT_NE (graph, nullptr);
+        graph->resizeNodes();
+
+        auto* root = dynamic_cast<ContainerComponent*> (graph->getRootComponent());
+        ASSERT_NE (root, nullptr);
+
+        root->mouseDown (gesturetest::mouseEventOn (*root, {}));
+        EXPECT_EQ (viewport.getCurrentModalWindow() != nullptr, c.shown) << c.name;
+    }
+}
+
 //==============================================================================
 TEST (ContainerDragAndDrop, MovingTheSecondBelowTheThirdPutsItLastAndUndoes)
 {
