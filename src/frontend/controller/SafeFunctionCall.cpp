@@ -14,18 +14,16 @@ SafeFunctionCall::SafeFunctionCall (Processor* p, Function f)
 
 SafeFunctionCall::Status SafeFunctionCall::call() const
 {
+    // Deferred work is always work on a module: a call made without one has nothing to run on.
+    if (! madeWithProcessor)
+        return skipped;
+
     auto* p = processor.get();
 
-    if (madeWithProcessor)
-    {
-        if (p == nullptr)
-            return targetGone;
+    if (p == nullptr)
+        return targetGone;
 
-        if (p->isPendingDeletion())
-            return skipped;
-    }
-
-    if (! function)
+    if (p->isPendingDeletion() || ! function)
         return skipped;
 
     try

@@ -22,20 +22,20 @@ struct SafeFunctionCall
         succeeded = 0,   ///< the function ran and reported success
         aborted = 1,     ///< the function reported failure
         targetGone = 2,  ///< the module was deleted before the call ran; nothing was called
-        skipped = 3      ///< the module is pending deletion; nothing was called
+        skipped = 3      ///< no module was given, or it is pending deletion; nothing was called
     };
 
     using Function = std::function<Status (Processor*)>;
 
     SafeFunctionCall() = default;
 
-    /** A call of the function for the module. A call made without a module runs the function
-        with null.
+    /** A call of the function for the module. A call made without a module never runs the
+        function (it is skipped).
     */
     SafeFunctionCall (Processor* p, Function f);
 
-    /** Runs the function when its module still exists and is not pending deletion. A function
-        that throws an error text counts as aborted.
+    /** Runs the function when it was made for a module that still exists and is not pending
+        deletion. A function that throws an error text counts as aborted.
     */
     Status call() const;
 

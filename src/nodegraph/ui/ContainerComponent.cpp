@@ -689,9 +689,16 @@ void ContainerComponent::openInsertPopup()
         return;
     }
 
-    // Without a handler of its own the graph's viewport shows the node browser there.
+    // Without a handler of its own the graph's viewport shows the node browser there, if the
+    // browser fits into it (a few pixels of slack); one that would stick out is not shown.
     if (auto* viewport = target->findParentComponentOfClass<kobu::ZoomableViewport>())
-        viewport->showModalComponent (new KeyboardPopup (target->getNode(), index, target->pooledUpdater), shown);
+    {
+        auto popup = std::make_unique<KeyboardPopup> (target->getNode(), index, target->pooledUpdater);
+        constexpr int slack = 3;
+
+        if (popup->getWidth() - viewport->getWidth() <= slack && popup->getHeight() - viewport->getHeight() <= slack)
+            viewport->showModalComponent (popup.release(), shown);
+    }
 }
 
 //==============================================================================

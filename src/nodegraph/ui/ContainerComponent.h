@@ -28,8 +28,9 @@ class NodeContainer;
     Node boxes dragged onto it are moved into the container, or copied with Alt (the
     NodeDropTarget operations); a shift drag over it selects the nodes inside with a lasso.
     A click opens the node browser (KeyboardPopup) at the insert position under the mouse (or
-    right after the selected node) in the graph's zoomable viewport, or calls the insert
-    handler installed with setInsertHandler() instead.
+    right after the selected node) in the graph's zoomable viewport, when it fits there (no
+    more than 3 pixels wider or higher than the viewport), or calls the insert handler
+    installed with setInsertHandler() instead.
 
     Structural changes of the tree (children added, removed or moved, "IsVertical" of a
     chain, which makes it the other kind of box) post a rebuild of the whole graph; "Folded"

@@ -66,6 +66,12 @@ TEST_F (KillState, WithoutAudioNothingIsRegisteredAndWorkRunsAtOnce)
     EXPECT_TRUE (ks.deferToThread (synth.get(), [&ran] (Processor*) { ran = true; return SafeFunctionCall::succeeded; },
                                    TargetThread::SampleLoadingThread));
     EXPECT_TRUE (ran);
+
+    // Work made without a module has nothing to run on: it is dealt with by not running.
+    bool ranWithoutModule = false;
+    EXPECT_TRUE (ks.deferToThread (nullptr, [&ranWithoutModule] (Processor*) { ranWithoutModule = true; return SafeFunctionCall::succeeded; },
+                                   TargetThread::SampleLoadingThread));
+    EXPECT_FALSE (ranWithoutModule);
 }
 
 TEST_F (KillState, TicketEndsItsTaskAlsoWhenDestroyedDuringAStateRestore)
@@ -199,7 +205,7 @@ TEST_F (KillState, DeferredWorkRunsOnTheLoadingThreadWithTheVoicesKilled)
     audio.stop();
 }
 
-TEST_F (KillState, CallsForDeletedOrFailingModulesDoNotStrandTheOthers)
+TEST_F (KillState, CallsForDeletedMissingOrFailingModulesDoNotStrandTheOthers)
 {
     auto& ks = mc.getKillStateHandler();
     auto doomed = std::make_unique<RampSynth> (&mc);
@@ -227,13 +233,14 @@ TEST_F (KillState, CallsForDeletedOrFailingModulesDoNotStrandTheOthers)
     EXPECT_FALSE (ks.deferToThread (doomed.get(), record (0, SafeFunctionCall::succeeded), TargetThread::SampleLoadingThread));
     EXPECT_FALSE (ks.deferToThread (synth.get(), record (1, SafeFunctionCall::aborted), TargetThread::SampleLoadingThread));
     EXPECT_FALSE (ks.deferToThread (synth.get(), record (2, SafeFunctionCall::succeeded), TargetThread::SampleLoadingThread));
+    EXPECT_FALSE (ks.deferToThread (nullptr, record (3, SafeFunctionCall::succeeded), TargetThread::SampleLoadingThread));
 
     EXPECT_TRUE (mc.getSampleManager().hasPendingFunction (doomed.get()));
     doomed.reset();
     gate.open();
 
-    // The call for the deleted module is dropped; the one behind the failing call still runs,
-    // and the audio comes back.
+    // The call for the deleted module and the one made without a module are dropped; the one
+    // behind the failing call still runs, and the audio comes back.
     ASSERT_TRUE (waitUntil ("the audio to run again", [&] { return ks.getNumPendingTasks() == 0 && ks.getState() == KillStateHandler::Running; }));
     audio.stop();
 

@@ -544,27 +544,53 @@ TEST (ContainerComponent, AClickInsertsAfterTheSelectedNode)
     EXPECT_EQ (index, -1);
 }
 
-TEST (ContainerComponent, AClickOpensTheNodeBrowserInTheGraphsViewportAtTheInsertPosition)
+TEST (ContainerComponent, AClickOpensTheNodeBrowserInTheGraphsViewportWhereItFits)
 {
     auto network = std::make_unique<DspNetwork> (parseNetwork (threeNodeChain), nullptr);
     kobu::PooledUIUpdater updater;
-    kobu::ZoomableViewport viewport;
-    viewport.setSize (900, 700);
-    viewport.setContent (std::make_unique<DspNetworkGraph> (*network, &updater));
-    auto* graph = dynamic_cast<DspNetworkGraph*> (viewport.getContentComponent());
-    ASSERT_NE (graph, nullptr);
-    graph->resizeNodes();
 
-    auto* root = dynamic_cast<ContainerComponent*> (graph->getRootComponent());
-    ASSERT_NE (root, nullptr);
+    juce::Point<int> popupSize;
+    {
+        KeyboardPopup measure (network->getRootNode(), 0, &updater);
+        popupSize = { measure.getWidth(), measure.getHeight() };
+    }
+
+    // How much larger than the browser the viewport is, each way.
+    struct Case { const char* name; int wider, higher; bool shown; };
+    const Case cases[] = {
+        { "a roomy viewport", 400, 300, true },
+        { "as large as the browser", 0, 0, true },
+        { "three pixels smaller each way", -3, -3, true },
+        { "four pixels narrower", -4, 0, false },
+        { "four pixels lower", 0, -4, false },
+    };
+
+    // The browser inserts after the selected node.
     network->addToSelection (network->getNodeWithId ("b"), {});
 
-    root->mouseDown (gesturetest::mouseEventOn (*root, {}));
-    auto* window = viewport.getCurrentModalWindow();
-    ASSERT_NE (window, nullptr);
-    auto* popup = dynamic_cast<KeyboardPopup*> (window->getContent());
-    ASSERT_NE (popup, nullptr) << "the browser, inserting after the selected node";
-    // (The viewport, with the browser and the graph, goes before the network.)
+    for (const auto& c : cases)
+    {
+        kobu::ZoomableViewport viewport;
+        viewport.setSize (popupSize.x + c.wider, popupSize.y + c.higher);
+        viewport.setContent (std::make_unique<DspNetworkGraph> (*network, &updater));
+        auto* graph = dynamic_cast<DspNetworkGraph*> (viewport.getContentComponent());
+        ASSERT_NE (graph, nullptr);
+        graph->resizeNodes();
+
+        auto* root = dynamic_cast<ContainerComponent*> (graph->getRootComponent());
+        ASSERT_NE (root, nullptr);
+
+        root->mouseDown (gesturetest::mouseEventOn (*root, {}));
+        auto* window = viewport.getCurrentModalWindow();
+        ASSERT_EQ (window != nullptr, c.shown) << c.name;
+
+        if (window != nullptr)
+        {
+            EXPECT_NE (dynamic_cast<KeyboardPopup*> (window->getContent()), nullptr) << c.name;
+        }
+
+        // (The viewport, with the browser and the graph, goes before the network.)
+    }
 }
 
 //==============================================================================
