@@ -180,7 +180,9 @@ void SimpleRingBuffer::onComplexDataEvent (EventType type, juce::var)
 
     refreshReadBuffer();
 
-    if (type != EventType::ContentReplaced)
+    // Every other event reaches a listener followed by the display position: the read waits
+    // for that, so that one read (one run of a transform that keeps state) serves both.
+    if (type == EventType::DisplayIndex)
         read (readBuffer);
 }
 

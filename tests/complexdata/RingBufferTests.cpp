@@ -99,6 +99,29 @@ TEST (RingBuffer, APropertyObjectThatAsksTransformsAReadOnlyWhileTheRingIsShared
     EXPECT_EQ (copy.getSample (0, 0), 7.0f);
 }
 
+TEST (RingBuffer, EachDeliveryReadsTheRingOnceWhateverItsEvent)
+{
+    // The ring reads itself for its displays as each delivery reaches it: a change of content
+    // is followed by the display position, and one read (one run of a transform that keeps
+    // state, a spectrum's decay) serves both.
+    using EventType = ComplexDataUIUpdaterBase::EventType;
+
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    auto* computing = new CountingProperties (ring.get(), false);
+    ring->setPropertyObject (computing);
+    ring->setRingBufferSize (1, 512);
+
+    const EventType events[] = { EventType::DisplayIndex, EventType::ContentChange };
+
+    for (auto type : events)
+    {
+        computing->numTransforms = 0;
+        ring->sendEvent (type, type == EventType::DisplayIndex ? juce::var (0.0) : juce::var (-1), juce::sendNotificationSync, true);
+        EXPECT_EQ (computing->numTransforms, 1) << (int) type;
+        EXPECT_EQ (ring->getReadBuffer().getSample (0, 0), 7.0f) << (int) type;
+    }
+}
+
 TEST (RingBuffer, TheLabelOfItsUpdatesIsSetOnlyWhenItDiffers)
 {
     SimpleRingBuffer b;
