@@ -194,26 +194,23 @@ bool GlobalModulatorContainer::RuntimeSource::addTarget (runtime_target::target_
     if (t == nullptr)
         return false;
 
-    bool present = false;
-
+    // A target listed already keeps its place and its table.
     for (int i = 0; i < numTargets; ++i)
-        present = present || targets[(size_t) i] == t;
-
-    if (! present)
-    {
-        if (numTargets >= maxNumTargets)
-        {
-            // A further target would take the place of a connected one: it is refused.
-            if (numRefused.fetch_add (1) == 0)
-                container.getMainController()->getConsoleHandler().addConsoleMessage (
-                    container.getId() + ": a modulation target was refused, " + juce::String (maxNumTargets)
-                        + " targets are connected already", MainController::CodeHandler::Error, &container);
-
+        if (targets[(size_t) i] == t)
             return false;
-        }
 
-        targets[(size_t) numTargets++] = t;
+    if (numTargets >= maxNumTargets)
+    {
+        // A further target would take the place of a connected one: it is refused.
+        if (numRefused.fetch_add (1) == 0)
+            container.getMainController()->getConsoleHandler().addConsoleMessage (
+                container.getId() + ": a modulation target was refused, " + juce::String (maxNumTargets)
+                    + " targets are connected already", MainController::CodeHandler::Error, &container);
+
+        return false;
     }
+
+    targets[(size_t) numTargets++] = t;
 
     if (auto* st = dynamic_cast<vantra::modulation::signal_target*> (t))
         st->onValue (signalSource);
@@ -229,14 +226,17 @@ bool GlobalModulatorContainer::RuntimeSource::removeTarget (runtime_target::targ
         {
             targets[(size_t) i] = targets[(size_t) numTargets - 1];
             targets[(size_t) --numTargets] = nullptr;
-            break;
+
+            // The table points into this container's data, which may go before the target.
+            if (auto* st = dynamic_cast<vantra::modulation::signal_target*> (t))
+                st->onValue ({});
+
+            return true;
         }
     }
 
-    if (auto* st = dynamic_cast<vantra::modulation::signal_target*> (t))
-        st->onValue ({});
-
-    return true;
+    // Not ours: the target may follow another container, whose table it keeps.
+    return false;
 }
 
 void GlobalModulatorContainer::RuntimeSource::connectTarget (runtime_target::target_base& target, bool shouldConnect)

@@ -613,6 +613,45 @@ TEST_F (GlobalModulatorContainerTest, NetworkNodesFollowTheTableAndATargetBeyond
     EXPECT_EQ (source.getNumConnectedTargets(), 255);
 }
 
+TEST_F (GlobalModulatorContainerTest, AConnectionOnlyChangesTheTargetsThatItsSourceLists)
+{
+    vantra::NodePropertyRegistry::ScopedReference registry;
+    auto* first = addContainer();
+    auto* second = addContainer();
+    root->prepareToPlay (48000.0, numSamples);
+    auto& source = first->getRuntimeSource();
+    auto& other = second->getRuntimeSource();
+
+    vantra::core::global_mod<1> node;
+    source.connectTarget (node, true);
+    ASSERT_TRUE (node.isConnected());
+    ASSERT_EQ (node.getSignalSource().sampleRate, 6000.0);
+
+    // The record's own functions: a target listed already is neither listed again nor sent the
+    // table again; one that is not listed is not removed.
+    const auto c = source.createConnection();
+    node.onValue ({});
+    EXPECT_FALSE (c.connectFunction (c.source, &node));
+    EXPECT_NE (node.getSignalSource().sampleRate, 6000.0) << "nothing was sent";
+    EXPECT_EQ (source.getNumConnectedTargets(), 1);
+    source.connectTarget (node, false);
+    source.connectTarget (node, true);
+    ASSERT_EQ (node.getSignalSource().sampleRate, 6000.0);
+
+    const auto o = other.createConnection();
+    EXPECT_FALSE (o.disconnectFunction (o.source, &node));
+    EXPECT_EQ (node.getSignalSource().sampleRate, 6000.0) << "the table of its own source stays";
+
+    // A disconnection from another container leaves the node with the one it follows.
+    other.connectTarget (node, false);
+    EXPECT_TRUE (node.isConnected());
+    EXPECT_EQ (source.getNumConnectedTargets(), 1);
+    EXPECT_EQ (node.getSignalSource().sampleRate, 6000.0);
+
+    EXPECT_TRUE (c.disconnectFunction (c.source, &node));
+    EXPECT_EQ (source.getNumConnectedTargets(), 0);
+}
+
 } // namespace kobu::test
 
 //==============================================================================

@@ -247,6 +247,37 @@ TEST_F (ModulatorSamplerTest, PreloadSizesFollowTheAttributeTheDiskModeAndPlayFr
     EXPECT_EQ (mic.getPreloadSize(), 6000);
 }
 
+TEST_F (ModulatorSamplerTest, AWholeSamplePreloadGivesTheFileBackAndAPartialOneKeepsItForStreaming)
+{
+    // A sound that holds its entire sample never reads its file again: a library preloaded
+    // whole must not keep a file open per sample. A partial preload streams the rest.
+    getMap().loadFromTree (makeMap ("Whole", { makeGroupSample ("a.wav", 1, 60, 72), makeGroupSample ("b.wav", 1, 73, 84) }));
+    ASSERT_EQ (sampler->getNumSounds(), 2);
+    auto* pool = getMap().getSoundPool();
+    ASSERT_NE (pool, nullptr);
+
+    struct Case { const char* name; float preload; int openFiles; };
+
+    const Case cases[] = { { "the whole samples", -1.0f, 0 },
+                           { "a part of each", 4096.0f, 2 },
+                           { "the whole samples again", -1.0f, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        sampler->setAttribute (ModulatorSampler::PreloadSize, c.preload, dispatch::dontDispatch);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            auto& mic = micOf (sampler->getSamplerSound (i));
+            EXPECT_EQ (mic.getPreloadSize(), (int) c.preload);
+            EXPECT_GT (mic.getPreloadBuffer().getNumSamples(), 0) << "the preload was read";
+        }
+
+        EXPECT_EQ (pool->getNumOpenFileHandles(), c.openFiles);
+    }
+}
+
 TEST_F (ModulatorSamplerTest, AMapsSoundsHoldThePreloadOfTheSamplersSize)
 {
     // Each case: the sampler's "Purged" attribute, the sample's highest key (root 60), and the
