@@ -305,8 +305,9 @@ public:
     /** Guards the read buffer: its refresh and the resize that gives it a new shape hold it. */
     const juce::CriticalSection& getReadLock() const noexcept { return readLock; }
 
-    /** Reads the ring into the read buffer at the display position that ends each delivery; gives the read buffer the ring's
-        shape when the content was replaced. Message thread (or the thread that resizes).
+    /** Reads the ring into the read buffer at the display position that ends each delivery;
+        gives the read buffer the ring's shape when the content was replaced. Message thread
+        (or the thread that resizes).
     */
     void onComplexDataEvent (EventType type, juce::var data) override;
 
