@@ -142,23 +142,16 @@ bool WavetableLoadJob::run (WavetableSynth& synth)
 
     auto r = juce::Result::ok();
 
-    if (index == WavetableSynth::resynthesisIndex)
+    // Anything else that goes wrong on the way (running out of memory above all) ends the load
+    // as a failure does, but with no message for the handler: the module is silent.
+    try
     {
-        // Anything else that goes wrong on the way (running out of memory above all) ends the
-        // path as a failure does, but with no message for the handler: the module is silent.
-        try
-        {
-            r = loadFromAudioFile (synth);
-        }
-        catch (const std::exception&)
-        {
-            synth.removeAllWavetables();
-            return false;
-        }
+        r = index == WavetableSynth::resynthesisIndex ? loadFromAudioFile (synth) : loadFromBank (synth, index);
     }
-    else
+    catch (const std::exception&)
     {
-        r = loadFromBank (synth, index);
+        synth.removeAllWavetables();
+        return false;
     }
 
     if (r.failed())
