@@ -501,8 +501,9 @@ void MidiPlayer::updatePositionInCurrentSequence() noexcept
 
         // While the player runs, its block reads and moves the sequence's place under the read
         // side: another thread sets the place only between two blocks, with the write side
-        // (a block that meets it plays its stretch late), or leaves it to the next block.
-        if (playState.load() != Stop)
+        // (a block that meets it plays its stretch late), or leaves it to the next block. The
+        // write side is tried first whatever the state, so that a play starting meanwhile
+        // finds the place set, not being set.
         {
             ReadWriteSpinLock::ScopedTryWriteLock sequenceLock (seq->getLock());
 
@@ -512,7 +513,8 @@ void MidiPlayer::updatePositionInCurrentSequence() noexcept
                 return;
             }
         }
-        else
+
+        if (playState.load() == Stop)
         {
             ReadWriteSpinLock::ScopedReadUnlessWritingLock sequenceLock (seq->getLock());
 
@@ -656,28 +658,26 @@ void MidiPlayer::setInternalAttribute (int index, float value)
                 // handed out: the new track then skips its next note, or (once the old track
                 // had played its last one) stays silent until the loop comes round. The place
                 // follows the player's own position instead, as it does for another sequence.
-                if (playState.load() == Stop)
+                // The block that plays the sequence reads the track and its place: they change
+                // between two blocks, or the next block changes them itself (a stopped player's
+                // blocks leave them, so there they change beside a reader).
+                ReadWriteSpinLock::ScopedTryWriteLock sequenceLock (seq->getLock());
+
+                if (sequenceLock.isLocked())
+                {
+                    const auto trackBefore = seq->getCurrentTrackIndex();
+                    seq->setCurrentTrackIndexWhileLocked (currentTrackIndex.load());
+
+                    if (seq->getCurrentTrackIndex() != trackBefore)
+                        updatePositionWhileLocked (*seq);
+                }
+                else if (playState.load() == Stop)
                 {
                     const auto trackBefore = seq->getCurrentTrackIndex();
                     seq->setCurrentTrackIndex (currentTrackIndex.load());
 
                     if (seq->getCurrentTrackIndex() != trackBefore)
                         updatePositionInCurrentSequence();
-                }
-                else
-                {
-                    // The block that plays the sequence reads the track and its place: they
-                    // change between two blocks, or the next block changes them itself.
-                    ReadWriteSpinLock::ScopedTryWriteLock sequenceLock (seq->getLock());
-
-                    if (sequenceLock.isLocked())
-                    {
-                        const auto trackBefore = seq->getCurrentTrackIndex();
-                        seq->setCurrentTrackIndexWhileLocked (currentTrackIndex.load());
-
-                        if (seq->getCurrentTrackIndex() != trackBefore)
-                            updatePositionWhileLocked (*seq);
-                    }
                 }
             }
 
