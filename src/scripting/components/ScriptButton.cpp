@@ -136,12 +136,7 @@ void ScriptButton::resetValueToDefault()
 juce::StringArray ScriptButton::getOptionsForProperty (const juce::Identifier& id) const
 {
     if (id == buttonLiterals::filmstripImage)
-    {
-        juce::StringArray options { "Load new File", "Use default skin" };
-        options.addArray (getImagePoolReferences());
-        options.removeDuplicates (false);
-        return options;
-    }
+        return getFilmstripImageOptions();
 
     if (id == buttonLiterals::mouseCursor)
         return Content::ScriptPanel::getCursorNames();
