@@ -1,9 +1,11 @@
 #include "scripting/components/ScriptButton.h"
 
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/graphics/RectangleDynamicObject.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kobu::ScriptingApi
 {
@@ -82,7 +84,11 @@ void ScriptButton::setScriptObjectPropertyWithChangeMessage (const juce::Identif
                                                              juce::NotificationType notify)
 {
     if (id == buttonLiterals::filmstripImage)
-        image = loadFilmstripImage (newValue.toString());
+    {
+        // The default skin lets go of the picture; any other text names one of the pools.
+        const auto reference = newValue.toString();
+        image = reference.isEmpty() || reference == "Use default skin" ? PooledImage() : loadFilmstripImage (reference);
+    }
 
     ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, newValue, notify);
 }
@@ -122,15 +128,29 @@ ValueToTextConverter ScriptButton::getValueToTextConverter() const
 
 void ScriptButton::resetValueToDefault()
 {
-    const auto f = (float) (double) getPropertyValueByIndex (ScriptComponent::defaultValue);
-    setValue (std::fpclassify (f) == FP_NORMAL ? (double) f : 0.0);
+    // A whole number, as the button's states are (a default that is no finite number is 0).
+    const auto d = (double) getPropertyValueByIndex (ScriptComponent::defaultValue);
+    setValue (std::isfinite (d) ? (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), d) : 0);
+}
+
+juce::StringArray ScriptButton::getOptionsForProperty (const juce::Identifier& id) const
+{
+    if (id == buttonLiterals::filmstripImage)
+        return getFilmstripImageOptions();
+
+    if (id == buttonLiterals::mouseCursor)
+        return Content::ScriptPanel::getCursorNames();
+
+    return ScriptComponent::getOptionsForProperty (id);
 }
 
 void ScriptButton::deactivateDefaultProperties()
 {
     addDeactivatedProperty (buttonLiterals::max);
     addDeactivatedProperty (buttonLiterals::min);
-    addDeactivatedProperty (buttonLiterals::isPluginParameter);
+
+    // A button can be a host parameter (its range is fixed: off and on).
+    removeDeactivatedProperty (buttonLiterals::isPluginParameter);
 }
 
 void ScriptButton::propertyStored (const juce::Identifier& id, const juce::var& newValue)

@@ -11,8 +11,8 @@ namespace kobu::ScriptingApi
     Content.addButton).
 
     Its properties follow the 29 base ones (indexes 29 to 37, see Properties); a new button is
-    128 x 28 and has "numStrips" "2" (a text) and "isMomentary" 0 (an integer). "min", "max"
-    and "isPluginParameter" are hidden. Buttons of one "radioGroup" other than 0 switch each
+    128 x 28 and has "numStrips" "2" (a text) and "isMomentary" 0 (an integer). "min" and
+    "max" are hidden; "isPluginParameter" is not, so a button can be a host parameter. Buttons of one "radioGroup" other than 0 switch each
     other off (ProcessorWithScriptingContent::applyControlValue()).
 
     setPopupData (data, [x, y, w, h]) keeps the description of a popup that the shown button
@@ -68,8 +68,13 @@ public:
     /** An active converter that names the values "Off" and "On". */
     ValueToTextConverter getValueToTextConverter() const override;
 
-    /** "defaultValue" through a float (0 for values that are not normal). */
+    /** "defaultValue" as a whole number (0 for one that is no finite number). */
     void resetValueToDefault() override;
+
+    /** "filmstripImage": "Load new File", "Use default skin", then the pictures of the
+        project's image pool; "mouseCursor": the twenty cursor names in index order.
+    */
+    juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
 
     bool isAutomatable() const override                     { return true; }
 

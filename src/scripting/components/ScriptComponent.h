@@ -531,6 +531,11 @@ public:
     */
     juce::StringArray getImagePoolReferences() const;
 
+    /** The choices of a "filmstripImage" property: "Load new File", "Use default skin", then
+        the pictures of the project's image pool.
+    */
+    juce::StringArray getFilmstripImageOptions() const;
+
     /** The converter of the value's text (an inactive one in the base). */
     virtual ValueToTextConverter getValueToTextConverter() const   { return {}; }
 

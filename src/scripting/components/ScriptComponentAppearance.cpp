@@ -187,6 +187,14 @@ juce::StringArray ScriptComponent::getImagePoolReferences() const
     return references;
 }
 
+juce::StringArray ScriptComponent::getFilmstripImageOptions() const
+{
+    juce::StringArray options { "Load new File", "Use default skin" };
+    options.addArray (getImagePoolReferences());
+    options.removeDuplicates (false);
+    return options;
+}
+
 juce::var ScriptComponent::getColourValue (const juce::var& colour)
 {
     return (juce::int64) (juce::int32) getColourValueFromVar (colour);

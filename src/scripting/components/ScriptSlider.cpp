@@ -596,12 +596,7 @@ juce::StringArray ScriptSlider::getOptionsForProperty (const juce::Identifier& i
     if (id == sliderId (style))             return { "Knob", "Horizontal", "Vertical", "Range" };
     if (id == sliderId (stepSize))          return { "0.0", "0.01", "0.1", "1.0" };
     if (id == sliderId (filmstripImage))
-    {
-        juce::StringArray options { "Load new File", "Use default skin" };
-        options.addArray (getImagePoolReferences());
-        options.removeDuplicates (false);
-        return options;
-    }
+        return getFilmstripImageOptions();
 
     if (id == sliderId (dragDirection))     return { "Diagonal", "Vertical", "Horizontal" };
     if (id == sliderId (showValuePopup))    return { "No", "Above", "Below", "Left", "Right" };

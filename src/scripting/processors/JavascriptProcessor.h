@@ -234,6 +234,12 @@ public:
     */
     void restoreScriptAndContent (const juce::ValueTree& moduleTree);
 
+    /** True for the front interface while the presets hold the script's own data instead of
+        the control values: neither a compile nor a restore of the module's tree keeps or
+        restores those values.
+    */
+    bool usesCustomDataModel() const;
+
     /** Reads the networks, the script and the interface data back and compiles (see
         restoreScript() in the .cpp for the order). While the main controller builds a module
         tree (or compiles nothing) it only keeps the interface description and the stored
@@ -431,11 +437,6 @@ private:
 
     /** The files the current engine included, with their parse results. */
     juce::Array<WatchedFile> collectIncludes() const;
-
-    /** True for the front interface while the presets hold the script's own data instead of
-        the control values: the compile then neither keeps nor restores those values.
-    */
-    bool usesCustomDataModel() const;
 
     /** True when, besides, the script asked for its custom data to persist: a compile keeps
         it and the processor's stored state carries it ("CustomJSON").

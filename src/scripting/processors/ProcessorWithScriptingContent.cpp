@@ -588,6 +588,11 @@ juce::Identifier ProcessorWithScriptingContent::getControlIdentifier (int index)
 
 void ProcessorWithScriptingContent::restoreContent (const juce::ValueTree& moduleTree)
 {
+    // The script's own data model owns the controls: its stored data (when it persists) comes
+    // back with the compile that restoring the script ran, not from "Content".
+    if (auto* jp = dynamic_cast<const JavascriptProcessor*> (this); jp != nullptr && jp->usesCustomDataModel())
+        return;
+
     setSavedValues (moduleTree.getChildWithName ("Content"));
 
     if (content != nullptr)

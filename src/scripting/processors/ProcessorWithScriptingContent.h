@@ -207,7 +207,9 @@ public:
     juce::ValueTree getSavedValues() const                          { return savedValues; }
     void setSavedValues (const juce::ValueTree& v)                  { savedValues = v.isValid() ? v : juce::ValueTree ("Content"); }
 
-    /** Restores the control values from a module tree's "Content" child. */
+    /** Restores the control values from a module tree's "Content" child; nothing for the front
+        interface while it uses the custom data model (the script restores its own data).
+    */
     void restoreContent (const juce::ValueTree& moduleTree);
 
     /** The content's "Content" tree (the values of the controls); an invalid tree without

@@ -1,7 +1,12 @@
-// The button: its defaults and hidden properties, its popup data with the script error of a
-// damaged position, its default value and its radio group.
+// The button: its defaults and hidden properties, the choices it offers, its popup data with
+// the script error of a damaged position, its default value and its radio group.
 
 #include "ComponentTestHelpers.h"
+
+#include "../../resources/PoolTestHelpers.h"
+#include "resources/handlers/FrontendHandler.h"
+
+#include <limits>
 
 namespace kobu::test
 {
@@ -38,8 +43,11 @@ TEST_F (ContentTest, ANewButtonHasItsDefaults)
     EXPECT_EQ (b->getIdFor (37), juce::Identifier ("mouseCursor"));
     EXPECT_EQ (b->getIdFor (18), juce::Identifier ("isPluginParameter"));
 
-    for (auto* hidden : { "min", "max", "isPluginParameter" })
+    // The range is fixed, but a button can be a host parameter.
+    for (auto* hidden : { "min", "max" })
         EXPECT_FALSE (b->getAllPropertyNames().contains (hidden)) << hidden;
+
+    EXPECT_TRUE (b->getAllPropertyNames().contains ("isPluginParameter"));
 
     const auto converter = b->getValueToTextConverter();
     EXPECT_TRUE (converter.active);
@@ -82,14 +90,65 @@ TEST_F (ContentTest, PopupDataNeedsAPositionOfFourNumbers)
     }
 }
 
+TEST_F (ContentTest, AScriptSeesThePluginParameterSwitchOfAButtonButNoRange)
+{
+    runInit ("const var Button = Content.addButton(\"Button\", 0, 0);\n"
+             "const var names = Button.getAllProperties();\n"
+             "Button.set(\"isPluginParameter\", true);\n"
+             "const var asParameter = Button.get(\"isPluginParameter\");\n"
+             "const var listed = names.contains(\"isPluginParameter\");\n"
+             "const var ranged = names.contains(\"min\") || names.contains(\"max\");");
+
+    EXPECT_TRUE ((bool) get ("listed"));
+    EXPECT_FALSE ((bool) get ("ranged"));
+    EXPECT_TRUE ((bool) get ("asParameter"));
+}
+
+TEST_F (ContentTest, TheButtonOffersItsFilmstripsAndCursors)
+{
+    juce::Image strip (juce::Image::ARGB, 8, 16, true);
+    strip.setPixelAt (1, 1, juce::Colours::red);
+    auto& pool = mc.getSampleManager().getProjectHandler()->getPoolCollection()->getImagePool();
+    const auto embedded = embedImagesInPool (pool, { { "{PROJECT_FOLDER}strip.png", strip } });
+    ASSERT_TRUE (embedded.wasOk()) << embedded.getErrorMessage();
+
+    runInit ("const var Button = Content.addButton(\"Button\", 0, 0);\n"
+             "Button.set(\"filmstripImage\", \"{PROJECT_FOLDER}strip.png\");");
+    auto* b = button ("Button");
+    ASSERT_NE (b, nullptr);
+    ASSERT_NE (b->getFilmstripImage().getData(), nullptr) << "the button shows the pool's picture";
+
+    EXPECT_EQ (b->getOptionsForProperty ("filmstripImage").joinIntoString (" | "),
+               "Load new File | Use default skin | {PROJECT_FOLDER}strip.png");
+
+    const auto cursors = b->getOptionsForProperty ("mouseCursor");
+    ASSERT_EQ (cursors.size(), 20);
+    EXPECT_EQ (cursors[0], "ParentCursor");
+    EXPECT_EQ (cursors[7], "PointingHandCursor");
+    EXPECT_EQ (cursors[19], "BottomRightCornerResizeCursor");
+
+    // The default skin lets the picture go and is what the property then holds.
+    ASSERT_TRUE (run ("Button.set(\"filmstripImage\", \"Use default skin\");").wasOk());
+    EXPECT_EQ (b->getFilmstripImage().getData(), nullptr);
+    EXPECT_EQ (b->getPropertyValue ("filmstripImage").toString(), "Use default skin");
+}
+
 TEST_F (ContentTest, AButtonReturnsToItsDefaultAndKeepsItsRadioGroup)
 {
     auto* b = make<ScriptButton> ("Button");
 
-    b->setScriptObjectPropertyWithChangeMessage ("defaultValue", 1);
-    b->setValue (0);
-    b->resetValueToDefault();
-    EXPECT_DOUBLE_EQ ((double) b->getValue(), 1.0);
+    // The default is read as a whole number.
+    struct DefaultCase { juce::var defaultValue; double expected; };
+    const DefaultCase defaults[] = { { 1, 1.0 }, { 0.7, 0.0 }, { 1.9, 1.0 }, { "1", 1.0 },
+                                     { std::numeric_limits<double>::quiet_NaN(), 0.0 } };
+
+    for (const auto& c : defaults)
+    {
+        b->setScriptObjectPropertyWithChangeMessage ("defaultValue", c.defaultValue);
+        b->setValue (0.5);
+        b->resetValueToDefault();
+        EXPECT_DOUBLE_EQ ((double) b->getValue(), c.expected) << c.defaultValue.toString();
+    }
 
     struct Case { juce::var group; int expected; };
     const Case cases[] = { { 3, 3 }, { "5", 5 }, { 0, 0 } };

@@ -439,15 +439,16 @@ TEST_F (ContentTest, DeactivatedPropertiesAreHiddenFromNamesButNotFromGetAndSet)
     auto* b = make<ScriptButton> ("Button");
     auto* s = make<ScriptSlider> ("Knob");
 
-    EXPECT_EQ (b->getPropertyIndexForName ("isPluginParameter"), -1);
+    EXPECT_EQ (b->getPropertyIndexForName ("max"), -1);
     EXPECT_EQ (b->getPropertyIndexForName ("min"), -1);
     EXPECT_EQ (b->getPropertyIndexForName ("radioGroup"), 33);
+    EXPECT_EQ (b->getPropertyIndexForName ("isPluginParameter"), 18) << "a button can be a host parameter";
     EXPECT_EQ (s->getPropertyIndexForName ("isPluginParameter"), 18) << "a slider can be a host parameter";
-    EXPECT_FALSE (b->getAllPropertyNames().contains ("isPluginParameter"));
+    EXPECT_FALSE (b->getAllPropertyNames().contains ("max"));
 
-    runInit ("const var Button = Content.addButton(\"Button\", 0, 0);\nButton.set(\"isPluginParameter\", true);\n"
-             "var reached = Button.get(\"isPluginParameter\");\nButton[\"radioGroup\"] = 4;\nvar group = Button[\"radioGroup\"];");
-    EXPECT_TRUE ((bool) get ("reached"));
+    runInit ("const var Button = Content.addButton(\"Button\", 0, 0);\nButton.set(\"max\", 3);\n"
+             "var reached = Button.get(\"max\");\nButton[\"radioGroup\"] = 4;\nvar group = Button[\"radioGroup\"];");
+    EXPECT_EQ ((int) get ("reached"), 3);
     EXPECT_EQ ((int) get ("group"), 4);
     EXPECT_EQ (button ("Button")->getRadioGroup(), 4);
 }

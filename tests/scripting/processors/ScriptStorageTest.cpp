@@ -402,4 +402,38 @@ TEST_F (ScriptProcessorTest, WhileATreeIsBuiltARestoreKeepsTheValuesForTheLoader
     juce::ignoreUnused (stored);
 }
 
+TEST_F (ScriptProcessorTest, UnderACustomDataModelARestoreLeavesTheControlsToTheScript)
+{
+    // The interface's data model is the script's own: a restored module tree sets no control
+    // values from its "Content". With persistent data the script's load function decides.
+    struct Case { bool persistent; double expected; };
+
+    for (const auto& c : { Case { false, 0.125 }, Case { true, 0.75 } })
+    {
+        SCOPED_TRACE (c.persistent ? "persistent" : "not persistent");
+
+        setCallback (Callback::onInit, "Content.makeFrontInterface(600, 400);\n"
+                                       "const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
+                                       "Knob.set(\"defaultValue\", 0.125);\n"
+                                       "Knob.setValue(0.125);\n"
+                                       "var level = 0.75;\n"
+                                       "const var uph = Engine.createUserPresetHandler();\n"
+                                       "uph.setUseCustomUserPresetModel(function(o) { Knob.setValue(o.level); },\n"
+                                       "                                function(n) { return { \"level\": level }; }, "
+                                       + juce::String (c.persistent ? "true" : "false") + ");\n");
+        ASSERT_TRUE (compile().r.wasOk());
+        ASSERT_TRUE (mc.getUserPresetHandler().isUsingCustomDataModel());
+
+        content().setComponentValue ("Knob", 0.25);
+        const auto stored = script->storeAsValueTree();
+        ASSERT_TRUE (stored.getChildWithName ("Content").isValid());
+
+        script->restoreFromValueTree (stored);
+        dispatchPendingMessages();
+
+        EXPECT_DOUBLE_EQ ((double) content().getComponentValue ("Knob"), c.expected);
+        mc.getUserPresetHandler().setCustomDataModel (nullptr);
+    }
+}
+
 } // namespace kobu::test
