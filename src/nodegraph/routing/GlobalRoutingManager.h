@@ -418,6 +418,11 @@ public:
     */
     class RoutingIcons;
 
+    /** The base of the components that show the manager: they hold it, and give their buttons
+        its icons (an interface class, defined with the routing editors).
+    */
+    class EditorBase;
+
 private:
     void sendSlotList (SlotType type);
 

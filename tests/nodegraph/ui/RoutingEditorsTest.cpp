@@ -122,6 +122,9 @@ TEST (GlobalRoutingViewer, ListsSlotsWithCountsAndRebuildsOnTheMessageThread)
     EXPECT_EQ (viewer.getName(), "Global Routing Viewer");
     EXPECT_EQ (viewer.getBounds(), juce::Rectangle<int> (0, 0, 500, 300));
     EXPECT_FALSE (kobu::test::paintsSomething (viewer)) << "an empty manager shows nothing";
+    EXPECT_EQ (viewer.getMainController(), &n.holder.mc) << "the viewer belongs to the controller it was made for";
+    EXPECT_EQ (&viewer.getManager(), &n.manager()) << "and holds the instance's manager";
+    EXPECT_TRUE (viewer.createPath ("goto").isEmpty()) << "its icon factory has no icons";
 
     // A cable made on another thread is announced there; the rows follow on the message thread.
     std::thread other ([&] { n.manager().getSlotBase ("cutoff", SlotType::Cable); });

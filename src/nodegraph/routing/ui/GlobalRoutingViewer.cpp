@@ -113,8 +113,9 @@ void GlobalRoutingManager::DebugComponent::Item::resized()
 
 //==============================================================================
 GlobalRoutingManager::DebugComponent::DebugComponent (kobu::MainController& mc)
-    : kobu::PooledUIUpdater::SimpleTimer (mc.getGlobalUIUpdater(), true),
-      manager (GlobalRoutingManager::getOrCreate (mc))
+    : EditorBase (GlobalRoutingManager::getOrCreate (mc)),
+      kobu::PooledUIUpdater::SimpleTimer (mc.getGlobalUIUpdater(), true),
+      kobu::ControlledObject (&mc)
 {
     setName ("Global Routing Viewer");
     setSize (500, 300);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "nodegraph/routing/GlobalRoutingManager.h"
-#include "nodegraph/routing/ui/RoutingIcons.h"
+#include "frontend/controller/ControlledObject.h"
+#include "nodegraph/routing/ui/EditorBase.h"
 #include "ui/laf/KobuShapeButton.h"
 #include "update/PooledUIUpdater.h"
 
@@ -24,10 +25,15 @@ namespace vantra::routing
     slot removed meanwhile is not made again). The pooled UI timer repaints it, so that the
     value bars follow the cables.
 
+    It holds the instance's manager (taken with getOrCreate) through its EditorBase, and
+    belongs to the main controller it was made for.
+
     Message thread only, but for the announcements.
 */
 class GlobalRoutingManager::DebugComponent : public juce::Component,
+                                             public GlobalRoutingManager::EditorBase,
                                              public kobu::PooledUIUpdater::SimpleTimer,
+                                             public kobu::ControlledObject,
                                              private juce::AsyncUpdater
 {
 public:
@@ -100,7 +106,6 @@ private:
     void handleAsyncUpdate() override;
     void rebuildItems (GlobalRoutingManager::SlotType type);
 
-    GlobalRoutingManager::Ptr manager;
     juce::OwnedArray<Item> signalItems, cableItems;
     juce::Rectangle<float> cableHeaderArea, signalHeaderArea;
     std::atomic<bool> cablesChanged { false }, signalsChanged { false };
