@@ -269,7 +269,12 @@ bool ExpansionHandler::installFromResourceFile (const juce::File& packageFile, c
         return SafeFunctionCall::succeeded;
     };
 
-    mc->getKillStateHandler().deferToThread (mc->getMainSynthChain(), task, TargetThread::SampleLoadingThread);
+    // Without a module tree no voice can sound, and a deferred call needs a module to run on.
+    if (auto* chain = mc->getMainSynthChain())
+        mc->getKillStateHandler().deferToThread (chain, task, TargetThread::SampleLoadingThread);
+    else
+        task (nullptr);
+
     return true;
 }
 
