@@ -39,7 +39,13 @@ PanelWrapper::PanelWrapper (Holder& holder, int index)
     auto* sp = getScriptPanel();
 
     auto panel = std::make_unique<BorderPanel> (sp != nullptr ? &sp->getDrawActionHandler() : nullptr);
-    panel->setName (sp != nullptr ? sp->getName().toString() : juce::String());
+    const auto name = sp != nullptr ? sp->getName().toString() : juce::String();
+    panel->setName (name);
+
+    // The MIDI-learn menu ("enableMidiLearn") learns the panel's slot of the script processor.
+    if (auto* p = getProcessor())
+        panel->setup (p, index, name);
+
     panel->setUsesPaintRoutine (sp != nullptr && sp->drawsCustomContent());
     panel->addCallbackListener (this);
     panel->getConstrainer().addListener (this);

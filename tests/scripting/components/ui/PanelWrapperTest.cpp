@@ -205,6 +205,32 @@ TEST_F (PanelWrapperTest, TheCallbackLevelAndADraggedPositionReachTheWidgetAndTh
 }
 
 /** Keeps every event object a widget sends (copies: the widget fills its objects again). */
+TEST_F (PanelWrapperTest, TheMidiLearnMenuLearnsThePanelsSlotOfTheScriptProcessor)
+{
+    build ("const var B = Content.addButton(\"B\", 0, 0);\n"
+           "const var P = Content.addPanel(\"P\", 0, 40);\nP.set(\"enableMidiLearn\", true);");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+
+    juce::StringArray items;
+    const auto menu = w->createAutomationMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        items.add (it.getItem().text);
+
+    ASSERT_TRUE (items.contains ("Learn " + mc.getMidiControllerAutomationHandler().controllerLabel)) << items.joinIntoString ("|");
+
+    w->handleAutomationMenuResult (MacroControlledObject::Learn);
+
+    auto& handler = mc.getMidiControllerAutomationHandler();
+    const auto pending = handler.getPendingLearn();
+    EXPECT_TRUE (handler.isLearningActive());
+    EXPECT_EQ (pending.processor.get(), dynamic_cast<Processor*> (script));
+    EXPECT_EQ (pending.attribute, 1) << "the panel is the second component";
+    handler.cancelPendingLearn();
+}
+
 struct RecordedMouseEvents : public MouseCallbackComponent::Listener
 {
     void onMouseEvent (const juce::var& eventObject) override      { events.add (eventObject.clone()); }
