@@ -367,7 +367,8 @@ int PanelWrapper::getFileDropLevelIndex (const juce::String& levelName)
 
 juce::StringArray PanelWrapper::parseFileDropPatterns (const juce::String& wildcards)
 {
-    auto patterns = juce::StringArray::fromTokens (wildcards, ";,", "");
+    // A separator inside double or single quotes belongs to the entry.
+    auto patterns = juce::StringArray::fromTokens (wildcards, ";,", "\"'");
     patterns.trim();
     patterns.removeEmptyStrings();
     return patterns;

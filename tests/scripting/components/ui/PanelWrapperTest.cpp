@@ -187,6 +187,7 @@ TEST_F (PanelWrapperTest, DroppedFilesMustAllMatchTheWildcards)
     EXPECT_EQ (PanelWrapper::getFileDropLevelIndex ("Drop & Hover"), 2);
     EXPECT_EQ (PanelWrapper::getFileDropLevelIndex ("nonsense"), 0);
     EXPECT_EQ (PanelWrapper::parseFileDropPatterns (" *.wav, *.aif ;"), juce::StringArray ({ "*.wav", "*.aif" }));
+    EXPECT_EQ (PanelWrapper::parseFileDropPatterns ("'*a,b*'; \"*;*\" ,*.wav"), juce::StringArray ({ "'*a,b*'", "\"*;*\"", "*.wav" }));
 }
 
 TEST_F (PanelWrapperTest, TheCallbackLevelAndADraggedPositionReachTheWidgetAndThePanel)
