@@ -92,10 +92,14 @@ public:
     SimpleRingBuffer* getDisplayBuffer (int index) override;
     bool isDataHolderActive() const override                { return true; }
 
-    /** For "processorId": an empty choice, then every module of the tree that holds data of
-        the component's kind, in tree order (collected under the IteratorLock).
+    /** For "processorId": an empty choice, then every module below the script processor's
+        nearest parent sound generator (getParentSoundGenerator()) that holds data of the
+        component's kind, in tree order (collected under the IteratorLock).
     */
     juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
+
+    /** The nearest sound generator above the script processor (null outside a tree). */
+    Processor* getParentSoundGenerator() const;
 
     /** The kinds hear of their data's events here (the base does nothing). */
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;

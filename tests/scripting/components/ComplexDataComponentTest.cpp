@@ -659,3 +659,43 @@ TEST_F (ComplexDataComponentTest, AScriptModuleMakesTheDataAComponentAsksForAndK
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ComplexDataComponentTest, TheProcessorChoicesAreTheDataModulesBelowTheScriptsSoundGenerator)
+{
+    // A table module beside the sine, in the root's gain chain, and a second script inside the
+    // sine, whose nearest sound generator is the sine.
+    root->getGainChain()->getHandler()->add (new KeyModulator (&mc, "Outer", 8, Modulation::Gain), nullptr);
+
+    auto* inner = new JavascriptMidiProcessor (&mc, "Inner");
+    inner->setOwnerSynth (sine);
+    const auto wasCompiling = mc.isScriptCompilationEnabled();
+    mc.setScriptCompilationEnabled (false);
+    sine->getMidiProcessorChain()->getHandler()->add (inner, nullptr);
+    mc.setScriptCompilationEnabled (wasCompiling);
+
+    runInit ("const var T = Content.addTable(\"T\", 0, 0);\n");
+    setCallback (Callback::onInit, "const var T = Content.addTable(\"T\", 0, 0);\nT.registerAtParent(0);\n", inner);
+    ASSERT_TRUE (compile (inner).r.wasOk());
+
+    auto* innerTable = dynamic_cast<ScriptTable*> (inner->getScriptingContent()->getComponent (juce::String ("T")));
+    ASSERT_TRUE (table ("T") != nullptr && innerTable != nullptr);
+
+    struct Case { const char* who; juce::StringArray options; juce::StringArray expected; };
+
+    const Case cases[] = {
+        // The root's script sees the whole tree; the inner script, which holds a table now,
+        // is among the modules with tables.
+        // In tree order: the root's chains before its children.
+        { "root script", table ("T")->getOptionsForProperty ("processorId"), { " ", "Outer", "Inner", "Key" } },
+        // The inner script sees the sine's modules only, itself among them.
+        { "inner script", innerTable->getOptionsForProperty ("processorId"), { " ", "Inner", "Key" } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.options.joinIntoString ("|"), c.expected.joinIntoString ("|")) << c.who;
+}
+
+} // namespace kobu::test
