@@ -48,7 +48,9 @@ public:
 
     DataType getDataType() const noexcept                   { return dataType; }
 
-    /** The object shown now (never null for the five kinds). Any thread, no lock. */
+    /** The object shown now; null while the holder has no object of the kind at the index.
+        Any thread, no lock.
+    */
     ComplexDataUIBase* getCurrentDataObject() const noexcept { return usedData.load (std::memory_order_acquire); }
 
     /** The object that the component made for itself. */

@@ -207,6 +207,9 @@ TEST_F (ComplexDataComponentTest, SliderPacksShowTheirOwnAModulesOrAReferencesDa
         { "Q.referToData(ref); P.referToData(Q);", modules }, // whatever Q shows
         { "P.referToData(-1.0);",                modules },   // only the integer unlinks
         { "P.referToData(-1);",                  own },
+        // A module without a pack at the index: no pack at all (not the own one).
+        { "P.set(\"processorId\", \"Array\"); P.set(\"SliderPackIndex\", 3);", nullptr },
+        { "P.set(\"SliderPackIndex\", 0); P.set(\"processorId\", \" \");",     own },
     };
 
     for (const auto& c : cases)
@@ -215,6 +218,16 @@ TEST_F (ComplexDataComponentTest, SliderPacksShowTheirOwnAModulesOrAReferencesDa
         ASSERT_TRUE (run (c.code).wasOk());
         EXPECT_EQ (p->getSliderPackData(), c.expected);
     }
+
+    // Without a pack the methods do nothing and answer 0, and the state holds no "data".
+    ASSERT_TRUE (run ("P.set(\"processorId\", \"Array\"); P.set(\"SliderPackIndex\", 3);\n"
+                      "P.setSliderAtIndex(1, 0.5); P.setAllValues(0.5);").wasOk());
+    EXPECT_EQ ((int) get ("P.getNumSliders()"), 0);
+    EXPECT_EQ ((double) get ("P.getSliderValueAt(1)"), 0.0);
+    EXPECT_FALSE (p->exportAsValueTree().hasProperty ("data"));
+    EXPECT_NE (own->getValue (1), 0.5f);
+    EXPECT_NE (modules->getValue (1), 0.5f);
+    ASSERT_TRUE (run ("P.set(\"SliderPackIndex\", 0); P.set(\"processorId\", \" \");").wasOk());
 
     // Edits go to the data shown.
     ASSERT_TRUE (run ("P.referToData(ref); P.setSliderAtIndex(1, 0.25);").wasOk());
@@ -556,10 +569,20 @@ TEST_F (ComplexDataComponentTest, TablesConnectToModuleTablesAndKeepEditorSettin
     ASSERT_TRUE (run ("T.reset(); T.addTablePoint(0.5, 0.25);").wasOk());
     EXPECT_EQ (key->getTable (0)->getGraphPoints().size(), 3);
 
-    // An index that the module does not have falls back to nothing the script could edit by
-    // mistake: the own table.
+    // An index that the module does not have shows no table: the methods do nothing, the
+    // state holds no "data" and restores nothing, and the own table stays as it was.
+    const auto ownPoints = static_cast<Table*> (t->getOwnData())->exportData();
     ASSERT_TRUE (run ("T.set(\"tableIndex\", 4);").wasOk());
-    EXPECT_EQ (t->getTable(), t->getOwnData());
+    EXPECT_EQ (t->getTable(), nullptr);
+    ASSERT_TRUE (run ("T.reset(); T.addTablePoint(0.25, 0.75);").wasOk());
+    EXPECT_EQ ((double) get ("T.getTableValue(0.5)"), 0.0);
+    EXPECT_FALSE (t->exportAsValueTree().hasProperty ("data"));
+    t->restoreFromValueTree (juce::ValueTree ("Control").setProperty ("data", ownPoints, nullptr));
+    EXPECT_EQ (static_cast<Table*> (t->getOwnData())->exportData(), ownPoints);
+    EXPECT_EQ (key->getTable (0)->getGraphPoints().size(), 3) << "the module's table is not touched either";
+
+    ASSERT_TRUE (run ("T.set(\"tableIndex\", 0);").wasOk());
+    EXPECT_EQ (t->getTable(), key->getTable (0));
 
     ASSERT_TRUE (run ("T.setSnapValues(5);").wasOk());
     EXPECT_EQ ((int) t->getSnapValues(), 5);
