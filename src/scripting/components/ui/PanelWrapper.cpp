@@ -83,6 +83,7 @@ PanelWrapper::PanelWrapper (Holder& holder, int index)
     }
 
     applyAllProperties();
+    widgetBuilt = true;
 
     if (sp != nullptr)
     {
@@ -135,7 +136,9 @@ void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
         case ScriptPanel::borderSize:
         case ScriptPanel::borderRadius:             applyBorder(); break;
         case ScriptPanel::opaque:                   bp->setOpaque ((bool) newValue); break;
-        case ScriptPanel::allowDragging:            bp->setDraggingEnabled ((int) newValue != 0); break;
+        // Dragging, the popup-panel flag and the image buffering are set when the widget is
+        // made: a later change reaches the next wrapper.
+        case ScriptPanel::allowDragging:            if (! widgetBuilt) bp->setDraggingEnabled ((int) newValue != 0); break;
         case ScriptPanel::allowCallbacks:
             bp->setCallbackLevel (juce::jmax (0, ScriptPanel::getCallbackLevelNames().indexOf (newValue.toString())));
             break;
@@ -152,10 +155,14 @@ void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
         case ScriptPanel::enableMidiLearn:          bp->setLearnMenuEnabled ((bool) newValue); break;
         case ScriptPanel::holdIsRightClick:         bp->setHoldIsRightClick ((bool) newValue); break;
         case ScriptPanel::isPopupPanel:
-            bp->setIsPopupPanel ((bool) newValue);
-            updateVisibilityAndEnablement();
+            if (! widgetBuilt)
+            {
+                bp->setIsPopupPanel ((bool) newValue);
+                updateVisibilityAndEnablement();
+            }
+
             break;
-        case ScriptPanel::bufferToImage:            bp->setBufferedToImage ((bool) newValue); break;
+        case ScriptPanel::bufferToImage:            if (! widgetBuilt) bp->setBufferedToImage ((bool) newValue); break;
         case ScriptComponent::min:
         case ScriptComponent::max:
         case ScriptPanel::stepSize:

@@ -232,6 +232,42 @@ TEST_F (PanelWrapperTest, TheMidiLearnMenuLearnsThePanelsSlotOfTheScriptProcesso
     handler.cancelPendingLearn();
 }
 
+TEST_F (PanelWrapperTest, DraggingPopupFlagAndImageBufferingAreTakenWhenTheWidgetIsMade)
+{
+    build ("const var P = Content.addPanel(\"P\", 10, 10);\nP.set(\"width\", 100); P.set(\"height\", 50);");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+
+    ASSERT_TRUE (run ("P.set(\"allowDragging\", 1); P.set(\"isPopupPanel\", true); P.set(\"bufferToImage\", true);").wasOk());
+    deliverPropertyChanges();
+
+    auto dragBy40 = [] (juce::Component& c)
+    {
+        const auto t = juce::Time::getCurrentTime();
+        const juce::Point<float> down (5.0f, 5.0f), now (45.0f, 5.0f);
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        c.mouseDown ({ source, down, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, t, down, t, 1, false });
+        const auto before = c.getPosition();
+        c.mouseDrag ({ source, now, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, t, down, t, 1, true });
+        c.mouseUp ({ source, now, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, t, down, t, 1, true });
+        return c.getPosition() - before;
+    };
+
+    EXPECT_EQ (dragBy40 (*w), juce::Point<int>()) << "the shown widget keeps what it was made with";
+    EXPECT_FALSE (w->isPopupPanel());
+    EXPECT_EQ (w->getCachedComponentImage(), nullptr);
+
+    // The interface built again takes them.
+    shown = std::make_unique<ScriptContentComponent> (script);
+    shown->setBounds (0, 0, 600, 400);
+    auto* rebuilt = widget ("P");
+    ASSERT_NE (rebuilt, nullptr);
+    EXPECT_TRUE (rebuilt->isPopupPanel());
+    EXPECT_NE (rebuilt->getCachedComponentImage(), nullptr);
+    EXPECT_EQ (dragBy40 (*rebuilt), juce::Point<int> (40, 0));
+}
+
 struct RecordedMouseEvents : public MouseCallbackComponent::Listener
 {
     void onMouseEvent (const juce::var& eventObject) override      { events.add (eventObject.clone()); }
