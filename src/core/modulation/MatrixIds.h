@@ -231,7 +231,8 @@ namespace MatrixIds
             /** Removes every default and every target setting. */
             void clear()    { replaceAll ({}, {}); }
 
-            std::atomic<bool> selectableSources { false };
+            /** Whether a script or the matrix editor may select a source (on from the start). */
+            std::atomic<bool> selectableSources { true };
             LambdaBroadcaster<Properties*, juce::String> targetBroadcaster;
 
         private:

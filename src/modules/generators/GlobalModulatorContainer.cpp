@@ -707,24 +707,37 @@ bool GlobalModulatorContainer::registerMatrixConnection (Modulator* modulator, v
     const CableConnection record { modulator, cable };
     auto same = [&record] (const CableConnection& c) { return c.modulator.get() == record.modulator.get() && c.cable == record.cable; };
 
-    // The lists are changed under the write side: the audio thread reads them under the read side.
-    ReadWriteSpinLock::ScopedWriteLock sl (connectionLock);
+    // One change at a time is made on copies of the lists; the audio thread, which reads them
+    // under the read side, waits only while the write side swaps the copies in.
+    const juce::ScopedLock editing (cableEditLock);
+
+    auto timeVariants = timeVariantCables;
+    auto voiceStarts = voiceStartCables;
+    auto envelopes = envelopeCables;
 
     if (shouldAdd)
     {
-        auto& list = dynamic_cast<VoiceStartModulator*> (modulator) != nullptr ? voiceStartCables
-                   : dynamic_cast<EnvelopeModulator*> (modulator) != nullptr ? envelopeCables
-                   : timeVariantCables;
+        auto& list = dynamic_cast<VoiceStartModulator*> (modulator) != nullptr ? voiceStarts
+                   : dynamic_cast<EnvelopeModulator*> (modulator) != nullptr ? envelopes
+                   : timeVariants;
 
         if (std::none_of (list.begin(), list.end(), same))
             list.push_back (record);
     }
     else
     {
-        for (auto* list : { &timeVariantCables, &voiceStartCables, &envelopeCables })
+        for (auto* list : { &timeVariants, &voiceStarts, &envelopes })
             list->erase (std::remove_if (list->begin(), list->end(), same), list->end());
     }
 
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (connectionLock);
+        timeVariantCables.swap (timeVariants);
+        voiceStartCables.swap (voiceStarts);
+        envelopeCables.swap (envelopes);
+    }
+
+    // The old lists go here, outside the write side.
     return true;
 }
 
@@ -792,10 +805,10 @@ void GlobalModulatorContainer::sendEnvelopeValuesToCables (const ModulatorSynthV
 
 void GlobalModulatorContainer::sendVoiceStartValueToCables (const Processor* modulator, float value) noexcept
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (connectionLock);
-
-    if (! sl.isLocked())
-        return;
+    // A note's start value comes once: the read side is waited for (a change holds the write
+    // side only while it swaps its lists in), so that no start is lost beside a connection
+    // change. The thread that holds the write side passes.
+    ReadWriteSpinLock::ScopedReadLock sl (connectionLock);
 
     // One cable per note: the first record of the modulator that still has its cable.
     for (auto& c : voiceStartCables)

@@ -297,6 +297,7 @@ private:
     void sendVoiceStartValueToCables (const Processor* modulator, float value) noexcept;
 
     ReadWriteSpinLock connectionLock;
+    juce::CriticalSection cableEditLock;  // one change of the lists at a time (never the audio thread)
     std::vector<CableConnection> timeVariantCables, voiceStartCables, envelopeCables;
 
     std::atomic<int> lastBlockSize { 0 };

@@ -524,7 +524,10 @@ void NodeComponent::Header::paint (juce::Graphics& g)
         g.drawRect (powerButton.getBounds().expanded (3), 1);
     }
 
-    const auto leftWidth = h * ((powerButton.isVisible() ? 1 : 0) + (parameterButton.isVisible() ? 1 : 0))
+    // The power button's square counts even while the button is hidden (it keeps its place,
+    // and the parameter button sits beside it); so does the Auto Fix button's area, which
+    // moves both to the right.
+    const auto leftWidth = h * (1 + (parameterButton.isVisible() ? 1 : 0))
                          + (fixButton.isVisible() ? juce::jmin (w, 70) : 0);
     const auto m = juce::jmax (rightWidth, leftWidth);
 
@@ -650,7 +653,8 @@ void NodeComponent::Header::mouseUp (const juce::MouseEvent& e)
 
 void NodeComponent::Header::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (powerButton.isVisible() && powerButton.getBounds().expanded (2).contains (e.getPosition()))
+    // Also where the hidden button of the shown root would be.
+    if (powerButton.getBounds().expanded (2).contains (e.getPosition()))
         return;
 
     if (auto* n = parent.node.get())

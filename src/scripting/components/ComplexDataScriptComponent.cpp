@@ -153,22 +153,25 @@ juce::StringArray ComplexDataScriptComponent::getOptionsForProperty (const juce:
     if (id != processorIdProperty)
         return ScriptComponent::getOptionsForProperty (id);
 
+    // The empty choice first: the default " " connects nothing and shows the own object.
     juce::StringArray options { " " };
-    auto* mc = getMainControllerOfComponent();
 
-    if (mc == nullptr || mc->getMainSynthChain() == nullptr)
-        return options;
-
-    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain()))
+    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (getParentSoundGenerator()))
     {
         auto* module = p.get();
 
         if (auto* holder = dynamic_cast<brel::ExternalDataHolder*> (module);
-            holder != nullptr && module != getOwnerProcessor() && holder->getNumDataObjects (dataType) > 0)
+            holder != nullptr && holder->getNumDataObjects (dataType) > 0)
             options.add (module->getId());
     }
 
     return options;
+}
+
+Processor* ComplexDataScriptComponent::getParentSoundGenerator() const
+{
+    auto* owner = getOwnerProcessor();
+    return owner != nullptr ? ProcessorHelpers::findParentProcessor (owner, true) : nullptr;
 }
 
 void ComplexDataScriptComponent::referToData (const juce::var& target)

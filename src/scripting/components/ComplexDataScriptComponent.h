@@ -48,7 +48,9 @@ public:
 
     DataType getDataType() const noexcept                   { return dataType; }
 
-    /** The object shown now (never null for the five kinds). Any thread, no lock. */
+    /** The object shown now; null while the holder has no object of the kind at the index.
+        Any thread, no lock.
+    */
     ComplexDataUIBase* getCurrentDataObject() const noexcept { return usedData.load (std::memory_order_acquire); }
 
     /** The object that the component made for itself. */
@@ -92,10 +94,14 @@ public:
     SimpleRingBuffer* getDisplayBuffer (int index) override;
     bool isDataHolderActive() const override                { return true; }
 
-    /** For "processorId": an empty choice, then every module of the tree that holds data of
-        the component's kind, in tree order (collected under the IteratorLock).
+    /** For "processorId": an empty choice, then every module below the script processor's
+        nearest parent sound generator (getParentSoundGenerator()) that holds data of the
+        component's kind, in tree order (collected under the IteratorLock).
     */
     juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
+
+    /** The nearest sound generator above the script processor (null outside a tree). */
+    Processor* getParentSoundGenerator() const;
 
     /** The kinds hear of their data's events here (the base does nothing). */
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;

@@ -153,13 +153,7 @@ juce::StringArray ScriptAudioWaveform::getOptionsForProperty (const juce::Identi
         return options;
 
     // The samplers below the nearest sound generator that holds the script.
-    Processor* parent = getOwnerProcessor();
-
-    do
-        parent = parent != nullptr ? ProcessorHelpers::findParentProcessor (parent) : nullptr;
-    while (parent != nullptr && dynamic_cast<ModulatorSynth*> (parent) == nullptr);
-
-    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (parent))
+    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (getParentSoundGenerator()))
         if (auto* module = p.get(); module != nullptr && dynamic_cast<ScriptableSampler*> (module) != nullptr)
             options.addIfNotAlreadyThere (module->getId());
 

@@ -72,11 +72,11 @@ ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* processor, co
     registerMethod1 ("getSliderValueAt", [] (ApiClass* o, const juce::var& i) -> juce::var
     {
         auto* p = dynamic_cast<ScriptSliderPack*> (o);
+        auto* d = p != nullptr ? p->getSliderPackData() : nullptr;
 
-        if (p == nullptr)
+        if (d == nullptr)
             return 0.0;
 
-        auto* d = p->getSliderPackData();
         d->setDisplayedIndex ((int) i);
         return (double) d->getValue ((int) i);
     });
@@ -96,7 +96,8 @@ ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* processor, co
     registerMethod0 ("getNumSliders", [] (ApiClass* o) -> juce::var
     {
         auto* p = dynamic_cast<ScriptSliderPack*> (o);
-        return p != nullptr ? p->getSliderPackData()->getNumSliders() : 0;
+        auto* d = p != nullptr ? p->getSliderPackData() : nullptr;
+        return d != nullptr ? d->getNumSliders() : 0;
     });
 
     registerMethod0 ("getDataAsBuffer", [] (ApiClass* o) -> juce::var
@@ -123,7 +124,10 @@ ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* processor, co
 
     registerMethod1 ("setUsePreallocatedLength", [] (ApiClass* o, const juce::var& length) -> juce::var
     {
-        if (auto* p = dynamic_cast<ScriptSliderPack*> (o)) p->getSliderPackData()->setUsePreallocatedLength ((int) length);
+        if (auto* p = dynamic_cast<ScriptSliderPack*> (o))
+            if (auto* d = p->getSliderPackData())
+                d->setUsePreallocatedLength ((int) length);
+
         return juce::var::undefined();
     });
 }
@@ -135,11 +139,9 @@ ScriptSliderPack::~ScriptSliderPack()
 
 SliderPackData* ScriptSliderPack::getSliderPackData() const noexcept
 {
-    // The kind getters only ever resolve slider packs for this component.
-    if (auto* used = getCurrentDataObject())
-        return static_cast<SliderPackData*> (used);
-
-    return static_cast<SliderPackData*> (getOwnData());
+    // The kind getters only ever resolve slider packs for this component; null while the
+    // holder has no pack at the index.
+    return static_cast<SliderPackData*> (getCurrentDataObject());
 }
 
 void ScriptSliderPack::applyPropertyToData (const juce::Identifier& id, const juce::var& value)
@@ -147,6 +149,10 @@ void ScriptSliderPack::applyPropertyToData (const juce::Identifier& id, const ju
     namespace ids = sliderPackComponentIds;
 
     auto* data = getSliderPackData();
+
+    if (data == nullptr)
+        return;
+
     const auto range = data->getRange();
     const auto step = data->getStepSize();
 
@@ -187,6 +193,10 @@ void ScriptSliderPack::applyPropertyToData (const juce::Identifier& id, const ju
 void ScriptSliderPack::setAllValues (const juce::var& value)
 {
     auto* data = getSliderPackData();
+
+    if (data == nullptr)
+        return;
+
     auto values = ScriptingObjects::ScriptSliderPackData::valuesFromVar (value, data->getNumSliders());
 
     data->setAllValues (values, juce::dontSendNotification, false);
@@ -200,6 +210,10 @@ void ScriptSliderPack::setAllValues (const juce::var& value)
 void ScriptSliderPack::setAllValuesWithUndo (const juce::var& value)
 {
     auto* data = getSliderPackData();
+
+    if (data == nullptr)
+        return;
+
     auto values = ScriptingObjects::ScriptSliderPackData::valuesFromVar (value, data->getNumSliders());
     data->setAllValues (values, juce::sendNotificationAsync, true);
 }
@@ -207,6 +221,10 @@ void ScriptSliderPack::setAllValuesWithUndo (const juce::var& value)
 void ScriptSliderPack::setSliderAtIndex (int index, double value)
 {
     auto* data = getSliderPackData();
+
+    if (data == nullptr)
+        return;
+
     setValue (index);
     data->setValue (index, (float) value, allValueChangeCausesCallback ? juce::sendNotificationAsync : juce::dontSendNotification);
 
@@ -217,6 +235,10 @@ void ScriptSliderPack::setSliderAtIndex (int index, double value)
 float ScriptSliderPack::getSliderValue (int index) const noexcept
 {
     auto* data = getSliderPackData();
+
+    if (data == nullptr)
+        return 0.0f;
+
     return juce::isPositiveAndBelow (index, data->getNumSliders()) ? data->getValue (index) : data->getDefaultValue();
 }
 
@@ -231,9 +253,10 @@ void ScriptSliderPack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t
 
 void ScriptSliderPack::setWidthArray (const juce::var& widths)
 {
-    const auto expected = getSliderPackData()->getNumSliders() + 1;
+    auto* data = getSliderPackData();
+    const auto expected = data != nullptr ? data->getNumSliders() + 1 : -1;
 
-    if (auto* a = widths.getArray(); a == nullptr || a->size() != expected)
+    if (auto* a = widths.getArray(); a == nullptr || (data != nullptr && a->size() != expected))
         reportSilently ("Width array length must be numSliders + 1");
 
     if (! widths.isArray())
@@ -259,7 +282,12 @@ void ScriptSliderPack::setScriptObjectPropertyWithChangeMessage (const juce::Ide
 
 juce::var ScriptSliderPack::getValue() const
 {
-    auto shared = getSliderPackData()->getSharedValues();
+    auto* data = getSliderPackData();
+
+    if (data == nullptr)
+        return {};
+
+    auto shared = data->getSharedValues();
 
     if (shared.storage == nullptr)
         return {};
@@ -278,6 +306,10 @@ void ScriptSliderPack::setValue (juce::var newValue)
         return;
 
     auto* data = getSliderPackData();
+
+    if (data == nullptr)
+        return;
+
     auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 
     if (mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
@@ -321,22 +353,34 @@ juce::ValueTree ScriptSliderPack::exportAsValueTree() const
     v.setProperty ("type", getObjectName().toString(), nullptr);
     v.setProperty ("id", getName().toString(), nullptr);
     v.setProperty ("value", getIndexValue(), nullptr);
-    v.setProperty ("data", getSliderPackData()->toBase64(), nullptr);
+
+    if (auto* data = getSliderPackData())
+        v.setProperty ("data", data->toBase64(), nullptr);
+
     return v;
 }
 
 void ScriptSliderPack::restoreFromValueTree (const juce::ValueTree& v)
 {
+    auto* data = getSliderPackData();
+
+    if (data == nullptr)
+        return;
+
     const auto stored = v.hasProperty ("data") ? v.getProperty ("data") : v.getProperty ("value");
     const auto text = stored.isString() ? stored.toString() : juce::String();
 
-    if (text.isEmpty() || ! getSliderPackData()->fromBase64String (text))
+    if (text.isEmpty() || ! data->fromBase64String (text))
         resetValueToDefault();
 }
 
 void ScriptSliderPack::resetValueToDefault()
 {
     auto* data = getSliderPackData();
+
+    if (data == nullptr)
+        return;
+
     juce::Array<float> values;
     values.insertMultiple (0, data->getDefaultValue(), data->getNumSliders());
     data->setAllValues (values, juce::sendNotificationAsync, false);

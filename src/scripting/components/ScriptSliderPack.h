@@ -33,7 +33,7 @@ public:
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
     juce::Identifier getIndexPropertyId() const override    { return "SliderPackIndex"; }
 
-    /** The data shown (never null: the own data while nothing else resolves). Any thread. */
+    /** The data shown; null while the holder has no slider pack at the index. Any thread. */
     SliderPackData* getSliderPackData() const noexcept;
 
     /** Sets the sliders from a number (every one), an array or a buffer (one each, from the

@@ -115,11 +115,9 @@ void ScriptTable::deactivateDefaultProperties()
 
 Table* ScriptTable::getTable() const noexcept
 {
-    // The kind getters only ever resolve tables for this component.
-    if (auto* used = getCurrentDataObject())
-        return static_cast<Table*> (used);
-
-    return static_cast<Table*> (getOwnData());
+    // The kind getters only ever resolve tables for this component; null while the holder has
+    // no table at the index.
+    return static_cast<Table*> (getCurrentDataObject());
 }
 
 float ScriptTable::getTableValue (double position) const noexcept
@@ -160,23 +158,32 @@ juce::ValueTree ScriptTable::exportAsValueTree() const
     v.setProperty ("type", getObjectName().toString(), nullptr);
     v.setProperty ("id", getName().toString(), nullptr);
     v.setProperty ("value", ScriptComponent::getValue(), nullptr);
-    v.setProperty ("data", getTable()->exportData(), nullptr);
+
+    if (auto* t = getTable())
+        v.setProperty ("data", t->exportData(), nullptr);
+
     return v;
 }
 
 void ScriptTable::restoreFromValueTree (const juce::ValueTree& v)
 {
+    auto* t = getTable();
+
+    if (t == nullptr)
+        return;
+
     // States written before "data" existed hold the points as "value".
     const auto stored = v.hasProperty ("data") ? v.getProperty ("data") : v.getProperty ("value");
     const auto text = stored.isString() ? stored.toString() : juce::String();
 
-    if (text.isEmpty() || ! getTable()->restoreData (text))
+    if (text.isEmpty() || ! t->restoreData (text))
         resetValueToDefault();
 }
 
 void ScriptTable::resetValueToDefault()
 {
-    getTable()->reset();
+    if (auto* t = getTable())
+        t->reset();
 }
 
 } // namespace kobu::ScriptingApi

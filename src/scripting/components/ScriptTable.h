@@ -36,7 +36,7 @@ public:
 
     using ComplexDataScriptComponent::getTable;
 
-    /** The table shown (never null: the own table while nothing else resolves). Any thread. */
+    /** The table shown; null while the holder has no table at the index. Any thread. */
     Table* getTable() const noexcept;
 
     /** The table's value at the normalised position (a look-up table reads its 512 values with

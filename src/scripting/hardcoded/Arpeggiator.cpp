@@ -175,10 +175,12 @@ void Arpeggiator::onInit()
         if (pack == nullptr)
             return pack;
 
-        pack->getSliderPackData()->setDefaultValue (defaultValue);
+        if (auto* data = pack->getSliderPackData())
+            data->setDefaultValue (defaultValue);
 
         if (pack->registerAtParent (dataIndex))
-            pack->getSliderPackData()->setUsePreallocatedLength (128);
+            if (auto* data = pack->getSliderPackData())
+                data->setUsePreallocatedLength (128);
 
         setProperty (pack, "width", 512);
         setProperty (pack, "min", minimum);
@@ -323,6 +325,10 @@ void Arpeggiator::onControl (ScriptComponent* c, const juce::var& value)
                 continue;
 
             auto* data = pack->getSliderPackData();
+
+            if (data == nullptr)
+                continue;
+
             const int before = data->getNumSliders();
             setProperty (pack, "sliderAmount", n);
 
@@ -408,7 +414,8 @@ void Arpeggiator::onControl (ScriptComponent* c, const juce::var& value)
     }
     else if (c == currentValue)
     {
-        const auto numSliders = velocitySliderPack != nullptr ? velocitySliderPack->getSliderPackData()->getNumSliders() : 1;
+        auto* velocities = velocitySliderPack != nullptr ? velocitySliderPack->getSliderPackData() : nullptr;
+        const auto numSliders = velocities != nullptr ? velocities->getNumSliders() : 1;
         currentStep = juce::jlimit (0, juce::jmax (0, numSliders - 1), (int) value);
         stepResetCounter = currentStep;
     }
@@ -485,8 +492,8 @@ void Arpeggiator::onNoteOn() noexcept
     {
         if (sequenceMode == 6 && getUptimeOfCurrentEvent() - chordStartTime < 0.02)
         {
-            if (semiToneSliderPack != nullptr)
-                semiToneSliderPack->getSliderPackData()->setDisplayedIndex (currentStep);
+            if (auto* semiTones = semiToneSliderPack != nullptr ? semiToneSliderPack->getSliderPackData() : nullptr)
+                semiTones->setDisplayedIndex (currentStep);
 
             const auto offset = (int) getSliderPackValue (semiToneSliderPack, currentStep);
             const auto id = playNote ({ addToNote (n, offset), (int8_t) c });
@@ -681,6 +688,10 @@ void Arpeggiator::playNextStep() noexcept
             return 0.0f;
 
         auto* data = pack->getSliderPackData();
+
+        if (data == nullptr)
+            return 0.0f;
+
         data->setDisplayedIndex (currentStep);
         return juce::isPositiveAndBelow (currentStep, data->getNumSliders()) ? data->getValue (currentStep) : data->getDefaultValue();
     };
@@ -780,8 +791,8 @@ Arpeggiator::EventIdRange Arpeggiator::playCurrentStep() noexcept
         return range;
     }
 
-    if (semiToneSliderPack != nullptr)
-        semiToneSliderPack->getSliderPackData()->setDisplayedIndex (currentStep);
+    if (auto* semiTones = semiToneSliderPack != nullptr ? semiToneSliderPack->getSliderPackData() : nullptr)
+        semiTones->setDisplayedIndex (currentStep);
 
     const auto offset = (int) getSliderPackValue (semiToneSliderPack, currentStep);
 
@@ -857,7 +868,8 @@ void Arpeggiator::stopSequence() noexcept
 
 bool Arpeggiator::nextStepIsRest() const noexcept
 {
-    const auto k = lengthSliderPack != nullptr ? lengthSliderPack->getSliderPackData()->getNumSliders() : 0;
+    auto* lengths = lengthSliderPack != nullptr ? lengthSliderPack->getSliderPackData() : nullptr;
+    const auto k = lengths != nullptr ? lengths->getNumSliders() : 0;
     const auto stride = readInt (stepSkipSlider);
     const auto next = k == 0 ? 0 : (((currentStep + stride) % k) + k) % k;
     return getSliderPackValue (lengthSliderPack, next) == 0.0f;

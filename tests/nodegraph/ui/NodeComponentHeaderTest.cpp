@@ -122,6 +122,37 @@ TEST (NodeComponentHeader, TheShownRootCannotBeDraggedAndHasNoPowerButton)
     EXPECT_FALSE (rootBox.getHeader().isDraggingNode());
     EXPECT_FALSE (rootBox.getHeader().getPowerButton().isVisible());
     EXPECT_TRUE (rootBox.getHeader().getParameterButton().isVisible()) << "a container's parameter button";
+
+    // Where the power button would be, a double click folds nothing.
+    auto tree = net.getChain().getValueTree();
+    const auto power = rootBox.getHeader().getPowerButton().getBounds().getCentre().toFloat();
+    rootBox.getHeader().mouseDoubleClick (headerMouse (rootBox.getHeader(), power, power, {}, 2));
+    EXPECT_FALSE ((bool) tree["Folded"]);
+
+    // The title keeps clear of the power button's square and the parameter button's beside it,
+    // though the power button is hidden: a long title starts after both (24 px each).
+    tree.setProperty ("Name", juce::String::repeatedString ("Mm", 60), nullptr);
+    auto& header = rootBox.getHeader();
+    juce::Image image (juce::Image::ARGB, header.getWidth(), header.getHeight(), true);
+
+    {
+        juce::Graphics g (image);
+        header.paint (g);
+    }
+
+    auto brightPixels = [&image] (int x0, int x1)
+    {
+        int n = 0;
+
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                n += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+
+        return n;
+    };
+
+    EXPECT_EQ (brightPixels (0, 48), 0) << "no title over the buttons on the left";
+    EXPECT_GT (brightPixels (48, header.getWidth() - 48), 0) << "the title itself";
 }
 
 TEST (NodeComponentHeader, AClickSelectsAndASecondOneDeselects)

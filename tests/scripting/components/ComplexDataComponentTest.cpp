@@ -207,6 +207,9 @@ TEST_F (ComplexDataComponentTest, SliderPacksShowTheirOwnAModulesOrAReferencesDa
         { "Q.referToData(ref); P.referToData(Q);", modules }, // whatever Q shows
         { "P.referToData(-1.0);",                modules },   // only the integer unlinks
         { "P.referToData(-1);",                  own },
+        // A module without a pack at the index: no pack at all (not the own one).
+        { "P.set(\"processorId\", \"Array\"); P.set(\"SliderPackIndex\", 3);", nullptr },
+        { "P.set(\"SliderPackIndex\", 0); P.set(\"processorId\", \" \");",     own },
     };
 
     for (const auto& c : cases)
@@ -215,6 +218,16 @@ TEST_F (ComplexDataComponentTest, SliderPacksShowTheirOwnAModulesOrAReferencesDa
         ASSERT_TRUE (run (c.code).wasOk());
         EXPECT_EQ (p->getSliderPackData(), c.expected);
     }
+
+    // Without a pack the methods do nothing and answer 0, and the state holds no "data".
+    ASSERT_TRUE (run ("P.set(\"processorId\", \"Array\"); P.set(\"SliderPackIndex\", 3);\n"
+                      "P.setSliderAtIndex(1, 0.5); P.setAllValues(0.5);").wasOk());
+    EXPECT_EQ ((int) get ("P.getNumSliders()"), 0);
+    EXPECT_EQ ((double) get ("P.getSliderValueAt(1)"), 0.0);
+    EXPECT_FALSE (p->exportAsValueTree().hasProperty ("data"));
+    EXPECT_NE (own->getValue (1), 0.5f);
+    EXPECT_NE (modules->getValue (1), 0.5f);
+    ASSERT_TRUE (run ("P.set(\"SliderPackIndex\", 0); P.set(\"processorId\", \" \");").wasOk());
 
     // Edits go to the data shown.
     ASSERT_TRUE (run ("P.referToData(ref); P.setSliderAtIndex(1, 0.25);").wasOk());
@@ -556,10 +569,20 @@ TEST_F (ComplexDataComponentTest, TablesConnectToModuleTablesAndKeepEditorSettin
     ASSERT_TRUE (run ("T.reset(); T.addTablePoint(0.5, 0.25);").wasOk());
     EXPECT_EQ (key->getTable (0)->getGraphPoints().size(), 3);
 
-    // An index that the module does not have falls back to nothing the script could edit by
-    // mistake: the own table.
+    // An index that the module does not have shows no table: the methods do nothing, the
+    // state holds no "data" and restores nothing, and the own table stays as it was.
+    const auto ownPoints = static_cast<Table*> (t->getOwnData())->exportData();
     ASSERT_TRUE (run ("T.set(\"tableIndex\", 4);").wasOk());
-    EXPECT_EQ (t->getTable(), t->getOwnData());
+    EXPECT_EQ (t->getTable(), nullptr);
+    ASSERT_TRUE (run ("T.reset(); T.addTablePoint(0.25, 0.75);").wasOk());
+    EXPECT_EQ ((double) get ("T.getTableValue(0.5)"), 0.0);
+    EXPECT_FALSE (t->exportAsValueTree().hasProperty ("data"));
+    t->restoreFromValueTree (juce::ValueTree ("Control").setProperty ("data", ownPoints, nullptr));
+    EXPECT_EQ (static_cast<Table*> (t->getOwnData())->exportData(), ownPoints);
+    EXPECT_EQ (key->getTable (0)->getGraphPoints().size(), 3) << "the module's table is not touched either";
+
+    ASSERT_TRUE (run ("T.set(\"tableIndex\", 0);").wasOk());
+    EXPECT_EQ (t->getTable(), key->getTable (0));
 
     ASSERT_TRUE (run ("T.setSnapValues(5);").wasOk());
     EXPECT_EQ ((int) t->getSnapValues(), 5);
@@ -656,6 +679,46 @@ TEST_F (ComplexDataComponentTest, AScriptModuleMakesTheDataAComponentAsksForAndK
         ASSERT_TRUE (run ("T.set(\"processorId\", \"Holder\");").wasOk());
         root->getGainChain()->getHandler()->remove (mod);
     }
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ComplexDataComponentTest, TheProcessorChoicesAreTheDataModulesBelowTheScriptsSoundGenerator)
+{
+    // A table module beside the sine, in the root's gain chain, and a second script inside the
+    // sine, whose nearest sound generator is the sine.
+    root->getGainChain()->getHandler()->add (new KeyModulator (&mc, "Outer", 8, Modulation::Gain), nullptr);
+
+    auto* inner = new JavascriptMidiProcessor (&mc, "Inner");
+    inner->setOwnerSynth (sine);
+    const auto wasCompiling = mc.isScriptCompilationEnabled();
+    mc.setScriptCompilationEnabled (false);
+    sine->getMidiProcessorChain()->getHandler()->add (inner, nullptr);
+    mc.setScriptCompilationEnabled (wasCompiling);
+
+    runInit ("const var T = Content.addTable(\"T\", 0, 0);\n");
+    setCallback (Callback::onInit, "const var T = Content.addTable(\"T\", 0, 0);\nT.registerAtParent(0);\n", inner);
+    ASSERT_TRUE (compile (inner).r.wasOk());
+
+    auto* innerTable = dynamic_cast<ScriptTable*> (inner->getScriptingContent()->getComponent (juce::String ("T")));
+    ASSERT_TRUE (table ("T") != nullptr && innerTable != nullptr);
+
+    struct Case { const char* who; juce::StringArray options; juce::StringArray expected; };
+
+    const Case cases[] = {
+        // The root's script sees the whole tree; the inner script, which holds a table now,
+        // is among the modules with tables.
+        // In tree order: the root's chains before its children.
+        { "root script", table ("T")->getOptionsForProperty ("processorId"), { " ", "Outer", "Inner", "Key" } },
+        // The inner script sees the sine's modules only, itself among them.
+        { "inner script", innerTable->getOptionsForProperty ("processorId"), { " ", "Inner", "Key" } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.options.joinIntoString ("|"), c.expected.joinIntoString ("|")) << c.who;
 }
 
 } // namespace kobu::test

@@ -483,6 +483,10 @@ TEST_F (ScriptModulationMatrixTest, SelectionDragAndMenuEventsReachTheirCallback
 
     runOk ("mm.setCurrentlySelectedSource(\"LFO3\"); mm.setCurrentlySelectedSource(\"Nothing\");");
     EXPECT_EQ (takeGot(), "select:LFO3") << "delivered on the message thread";
+    EXPECT_EQ (reportOf ("mm"), "") << "a new container's sources are selectable";
+
+    runOk ("mm.setMatrixModulationProperties({\"SelectableSources\": false});\nmm.setCurrentlySelectedSource(\"LFO2\");");
+    EXPECT_EQ (takeGot(), "select:LFO2");
     EXPECT_EQ (reportOf ("mm"), "Selectable sources are disabled");
 
     using Drag = GlobalModulatorContainer::DragAction;

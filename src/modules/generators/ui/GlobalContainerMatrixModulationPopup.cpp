@@ -65,15 +65,19 @@ bool GlobalContainerMatrixModulationPopup::handleResult (MacroControlledObject& 
     if (! data->handlePopupMenuResult (chosenId))
         return false;
 
-    // The slider's rings follow its connections: shown again with the one added or without
-    // the one removed.
-    const bool changesConnections = chosenId >= GlobalContainerMatrixModulationPopupData::assignOffset
-                                     && chosenId < GlobalContainerMatrixModulationPopupData::customOffset;
+    // An assignment shows the slider's rings again, with the new one; a removal closes them
+    // (a popup held by the mouse over the slider stays).
+    const bool assigns = chosenId >= GlobalContainerMatrixModulationPopupData::assignOffset
+                          && chosenId < GlobalContainerMatrixModulationPopupData::removeOffset;
+    const bool removes = chosenId >= GlobalContainerMatrixModulationPopupData::removeOffset
+                          && chosenId < GlobalContainerMatrixModulationPopupData::customOffset;
 
-    if (auto* slider = dynamic_cast<KoSlider*> (&widget); slider != nullptr && changesConnections)
+    if (auto* slider = dynamic_cast<KoSlider*> (&widget); slider != nullptr && (assigns || removes))
     {
         slider->showModHoverPopup (false);
-        slider->showModHoverPopup (true);
+
+        if (assigns)
+            slider->showModHoverPopup (true);
     }
 
     return true;

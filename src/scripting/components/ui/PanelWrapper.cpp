@@ -39,7 +39,13 @@ PanelWrapper::PanelWrapper (Holder& holder, int index)
     auto* sp = getScriptPanel();
 
     auto panel = std::make_unique<BorderPanel> (sp != nullptr ? &sp->getDrawActionHandler() : nullptr);
-    panel->setName (sp != nullptr ? sp->getName().toString() : juce::String());
+    const auto name = sp != nullptr ? sp->getName().toString() : juce::String();
+    panel->setName (name);
+
+    // The MIDI-learn menu ("enableMidiLearn") learns the panel's slot of the script processor.
+    if (auto* p = getProcessor())
+        panel->setup (p, index, name);
+
     panel->setUsesPaintRoutine (sp != nullptr && sp->drawsCustomContent());
     panel->addCallbackListener (this);
     panel->getConstrainer().addListener (this);
@@ -77,6 +83,7 @@ PanelWrapper::PanelWrapper (Holder& holder, int index)
     }
 
     applyAllProperties();
+    widgetBuilt = true;
 
     if (sp != nullptr)
     {
@@ -129,7 +136,9 @@ void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
         case ScriptPanel::borderSize:
         case ScriptPanel::borderRadius:             applyBorder(); break;
         case ScriptPanel::opaque:                   bp->setOpaque ((bool) newValue); break;
-        case ScriptPanel::allowDragging:            bp->setDraggingEnabled ((int) newValue != 0); break;
+        // Dragging, the popup-panel flag and the image buffering are set when the widget is
+        // made: a later change reaches the next wrapper.
+        case ScriptPanel::allowDragging:            if (! widgetBuilt) bp->setDraggingEnabled ((int) newValue != 0); break;
         case ScriptPanel::allowCallbacks:
             bp->setCallbackLevel (juce::jmax (0, ScriptPanel::getCallbackLevelNames().indexOf (newValue.toString())));
             break;
@@ -146,10 +155,14 @@ void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
         case ScriptPanel::enableMidiLearn:          bp->setLearnMenuEnabled ((bool) newValue); break;
         case ScriptPanel::holdIsRightClick:         bp->setHoldIsRightClick ((bool) newValue); break;
         case ScriptPanel::isPopupPanel:
-            bp->setIsPopupPanel ((bool) newValue);
-            updateVisibilityAndEnablement();
+            if (! widgetBuilt)
+            {
+                bp->setIsPopupPanel ((bool) newValue);
+                updateVisibilityAndEnablement();
+            }
+
             break;
-        case ScriptPanel::bufferToImage:            bp->setBufferedToImage ((bool) newValue); break;
+        case ScriptPanel::bufferToImage:            if (! widgetBuilt) bp->setBufferedToImage ((bool) newValue); break;
         case ScriptComponent::min:
         case ScriptComponent::max:
         case ScriptPanel::stepSize:
@@ -361,7 +374,8 @@ int PanelWrapper::getFileDropLevelIndex (const juce::String& levelName)
 
 juce::StringArray PanelWrapper::parseFileDropPatterns (const juce::String& wildcards)
 {
-    auto patterns = juce::StringArray::fromTokens (wildcards, ";,", "");
+    // A separator inside double or single quotes belongs to the entry.
+    auto patterns = juce::StringArray::fromTokens (wildcards, ";,", "\"'");
     patterns.trim();
     patterns.removeEmptyStrings();
     return patterns;

@@ -91,6 +91,8 @@ private:
 
     ScriptPanel* getScriptPanel() const noexcept                    { return dynamic_cast<ScriptPanel*> (getScriptComponent()); }
 
+    bool widgetBuilt = false;  // the constructor has applied every property once
+
     /** Events reach the script only from a panel that its content still holds (or a child
         panel) once onInit has ended.
     */

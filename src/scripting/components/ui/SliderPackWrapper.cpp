@@ -49,7 +49,7 @@ void SliderPackWrapper::reconnect()
 {
     if (auto* editor = getSliderPack(); editor != nullptr)
         if (auto* sp = getScriptSliderPack())
-            editor->setComplexDataUIBase (sp->getSliderPackData());
+            editor->setSliderPackData (sp->getSliderPackData());  // null: no pack at the index
 }
 
 void SliderPackWrapper::applyRange()
@@ -65,8 +65,9 @@ void SliderPackWrapper::applyRange()
     const auto maximum = (double) sp->getPropertyValue ("max");
     const auto step = (double) sp->getPropertyValue ("stepSize");
 
-    if (std::isfinite (minimum) && std::isfinite (maximum) && std::isfinite (step) && step > 0.0)
-        sp->getSliderPackData()->setRange (minimum, juce::jmax (minimum, maximum), step);
+    if (auto* data = sp->getSliderPackData();
+        data != nullptr && std::isfinite (minimum) && std::isfinite (maximum) && std::isfinite (step) && step > 0.0)
+        data->setRange (minimum, juce::jmax (minimum, maximum), step);
 
     editor->repaint();
 }
@@ -113,10 +114,10 @@ void SliderPackWrapper::updateWidgetProperty (int index, const juce::var& newVal
         editor->setMouseUpCallback ((bool) newValue);
     else if (id == juce::Identifier ("stepSequencerMode"))
         editor->setStepSequencerMode ((bool) newValue);
-    else if (id == juce::Identifier ("flashActive"))
-        sp->getSliderPackData()->setFlashActive ((bool) newValue);
-    else if (id == juce::Identifier ("showValueOverlay"))
-        sp->getSliderPackData()->setShowValueOverlay ((bool) newValue);
+    else if (auto* data = sp->getSliderPackData(); data != nullptr && id == juce::Identifier ("flashActive"))
+        data->setFlashActive ((bool) newValue);
+    else if (data != nullptr && id == juce::Identifier ("showValueOverlay"))
+        data->setShowValueOverlay ((bool) newValue);
 }
 
 } // namespace kobu::ScriptCreatedComponentWrappers

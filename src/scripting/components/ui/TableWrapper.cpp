@@ -205,8 +205,9 @@ void TableWrapper::updateWidgetProperty (int index, const juce::var& newValue)
 
     const auto colour = [&newValue] { return juce::Colour (getColourValueFromVar (newValue)); };
 
+    // No table at the index: the editor lets go of the one it showed.
     if (index == ScriptTable::processorId || st->getIdFor (index) == st->getIndexPropertyId())
-        editor->setComplexDataUIBase (st->getTable());
+        editor->setEditedTable (st->getTable());
     else if (index == ScriptTable::tooltip)
         editor->setTooltip (newValue.toString());
     else if (index == ScriptTable::parameterId)

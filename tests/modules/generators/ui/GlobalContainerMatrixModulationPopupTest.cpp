@@ -114,13 +114,16 @@ TEST_F (GlobalContainerMatrixModulationPopupTest, TheSlidersMenuAssignsAndRemove
 
     struct Case { const char* name; int chosenId; int connections; int rings; };
 
-    // In order: assign the LFO, remove the envelope (the first removable of the menu shown),
-    // then a custom item (sent on the container's broadcaster), which leaves the connections
-    // alone.
+    // In order: assign the LFO (the rings show again, with it), remove the envelope (the first
+    // removable of the menu shown; the rings close), assign it again, then a custom item (sent
+    // on the container's broadcaster), which leaves the connections and the rings alone.
+    // rings -1: no hover popup.
     const Case cases[] = {
         { "assign LFO", 10000, 2, 2 },
-        { "remove Env", 11000, 1, 1 },
-        { "custom item", 12001, 1, 1 },
+        { "remove Env", 11000, 1, -1 },
+        { "assign Env again", 10001, 2, 2 },
+        { "custom item", 12001, 2, 2 },
+        { "remove Env again", 11000, 1, -1 },
     };
 
     for (const auto& c : cases)
@@ -129,6 +132,13 @@ TEST_F (GlobalContainerMatrixModulationPopupTest, TheSlidersMenuAssignsAndRemove
         EXPECT_EQ (connectionsOfCutoff (*container), c.connections) << c.name;
 
         auto* popup = slider->getHoverPopup();
+
+        if (c.rings < 0)
+        {
+            EXPECT_EQ (popup, nullptr) << c.name;
+            continue;
+        }
+
         ASSERT_NE (popup, nullptr) << c.name;
         EXPECT_EQ (popup->getNumRows(), c.rings) << c.name;
     }

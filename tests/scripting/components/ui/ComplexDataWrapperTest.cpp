@@ -196,6 +196,15 @@ TEST_F (ComplexDataWrapperTest, TheTableEditorTakesTheScriptsSettingsAndSource)
     deliverPropertyChanges();
     EXPECT_EQ (editor->getComplexData(), key->getTable (0));
 
+    // An index at which the module has no table leaves the editor without a table, until one
+    // is there again.
+    ASSERT_TRUE (run ("T.set(\"tableIndex\", 3);").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (editor->getEditedTable(), nullptr);
+    ASSERT_TRUE (run ("T.set(\"tableIndex\", 0);").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (editor->getComplexData(), key->getTable (0));
+
     ASSERT_TRUE (run ("T.set(\"customColours\", 1);").wasOk());
     deliverPropertyChanges();
     EXPECT_TRUE (editor->customColours);

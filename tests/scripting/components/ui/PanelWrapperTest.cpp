@@ -187,6 +187,7 @@ TEST_F (PanelWrapperTest, DroppedFilesMustAllMatchTheWildcards)
     EXPECT_EQ (PanelWrapper::getFileDropLevelIndex ("Drop & Hover"), 2);
     EXPECT_EQ (PanelWrapper::getFileDropLevelIndex ("nonsense"), 0);
     EXPECT_EQ (PanelWrapper::parseFileDropPatterns (" *.wav, *.aif ;"), juce::StringArray ({ "*.wav", "*.aif" }));
+    EXPECT_EQ (PanelWrapper::parseFileDropPatterns ("'*a,b*'; \"*;*\" ,*.wav"), juce::StringArray ({ "'*a,b*'", "\"*;*\"", "*.wav" }));
 }
 
 TEST_F (PanelWrapperTest, TheCallbackLevelAndADraggedPositionReachTheWidgetAndThePanel)
@@ -205,6 +206,68 @@ TEST_F (PanelWrapperTest, TheCallbackLevelAndADraggedPositionReachTheWidgetAndTh
 }
 
 /** Keeps every event object a widget sends (copies: the widget fills its objects again). */
+TEST_F (PanelWrapperTest, TheMidiLearnMenuLearnsThePanelsSlotOfTheScriptProcessor)
+{
+    build ("const var B = Content.addButton(\"B\", 0, 0);\n"
+           "const var P = Content.addPanel(\"P\", 0, 40);\nP.set(\"enableMidiLearn\", true);");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+
+    juce::StringArray items;
+    const auto menu = w->createAutomationMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        items.add (it.getItem().text);
+
+    ASSERT_TRUE (items.contains ("Learn " + mc.getMidiControllerAutomationHandler().controllerLabel)) << items.joinIntoString ("|");
+
+    w->handleAutomationMenuResult (MacroControlledObject::Learn);
+
+    auto& handler = mc.getMidiControllerAutomationHandler();
+    const auto pending = handler.getPendingLearn();
+    EXPECT_TRUE (handler.isLearningActive());
+    EXPECT_EQ (pending.processor.get(), dynamic_cast<Processor*> (script));
+    EXPECT_EQ (pending.attribute, 1) << "the panel is the second component";
+    handler.cancelPendingLearn();
+}
+
+TEST_F (PanelWrapperTest, DraggingPopupFlagAndImageBufferingAreTakenWhenTheWidgetIsMade)
+{
+    build ("const var P = Content.addPanel(\"P\", 10, 10);\nP.set(\"width\", 100); P.set(\"height\", 50);");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+
+    ASSERT_TRUE (run ("P.set(\"allowDragging\", 1); P.set(\"isPopupPanel\", true); P.set(\"bufferToImage\", true);").wasOk());
+    deliverPropertyChanges();
+
+    auto dragBy40 = [] (juce::Component& c)
+    {
+        const auto t = juce::Time::getCurrentTime();
+        const juce::Point<float> down (5.0f, 5.0f), now (45.0f, 5.0f);
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        c.mouseDown ({ source, down, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, t, down, t, 1, false });
+        const auto before = c.getPosition();
+        c.mouseDrag ({ source, now, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, t, down, t, 1, true });
+        c.mouseUp ({ source, now, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, t, down, t, 1, true });
+        return c.getPosition() - before;
+    };
+
+    EXPECT_EQ (dragBy40 (*w), juce::Point<int>()) << "the shown widget keeps what it was made with";
+    EXPECT_FALSE (w->isPopupPanel());
+    EXPECT_EQ (w->getCachedComponentImage(), nullptr);
+
+    // The interface built again takes them.
+    shown = std::make_unique<ScriptContentComponent> (script);
+    shown->setBounds (0, 0, 600, 400);
+    auto* rebuilt = widget ("P");
+    ASSERT_NE (rebuilt, nullptr);
+    EXPECT_TRUE (rebuilt->isPopupPanel());
+    EXPECT_NE (rebuilt->getCachedComponentImage(), nullptr);
+    EXPECT_EQ (dragBy40 (*rebuilt), juce::Point<int> (40, 0));
+}
+
 struct RecordedMouseEvents : public MouseCallbackComponent::Listener
 {
     void onMouseEvent (const juce::var& eventObject) override      { events.add (eventObject.clone()); }
