@@ -707,8 +707,8 @@ bool GlobalModulatorContainer::registerMatrixConnection (Modulator* modulator, v
     const CableConnection record { modulator, cable };
     auto same = [&record] (const CableConnection& c) { return c.modulator.get() == record.modulator.get() && c.cable == record.cable; };
 
-    // One change at a time is made on copies of the lists; the audio thread, which reads them
-    // under the read side, waits only while the write side swaps the copies in.
+    // One change at a time is made on copies of the lists; the audio thread's sends, which try
+    // the read side, meet the write side only while it swaps the copies in.
     const juce::ScopedLock editing (cableEditLock);
 
     auto timeVariants = timeVariantCables;
@@ -750,6 +750,8 @@ void GlobalModulatorContainer::sendTimeVariantValuesToCables (int controlIndex) 
     if (! sl.isLocked())
         return;
 
+    sendWaitingStartValuesWhileLocked();
+
     for (auto& c : timeVariantCables)
     {
         // The modulator's value at the span's first position; 1 when it is gone.
@@ -773,6 +775,8 @@ void GlobalModulatorContainer::sendEnvelopeValuesToCables (const ModulatorSynthV
 
     if (! sl.isLocked())
         return;
+
+    sendWaitingStartValuesWhileLocked();
 
     const auto& e = voice.getCurrentEvent();
 
@@ -805,10 +809,20 @@ void GlobalModulatorContainer::sendEnvelopeValuesToCables (const ModulatorSynthV
 
 void GlobalModulatorContainer::sendVoiceStartValueToCables (const Processor* modulator, float value) noexcept
 {
-    // A note's start value comes once: the read side is waited for (a change holds the write
-    // side only while it swaps its lists in), so that no start is lost beside a connection
-    // change. The thread that holds the write side passes.
-    ReadWriteSpinLock::ScopedReadLock sl (connectionLock);
+    // A note's start value comes once: one that meets a connection change waits for the next
+    // send that reads the lists (this block's time-variant values, or the next note), so that
+    // no start is lost beside the change and the audio thread never waits for it.
+    ReadWriteSpinLock::ScopedTryReadLock sl (connectionLock);
+
+    if (! sl.isLocked())
+    {
+        if (numWaitingStartValues < maxNumWaitingStartValues)
+            waitingStartValues[numWaitingStartValues++] = { modulator, value };
+
+        return;
+    }
+
+    sendWaitingStartValuesWhileLocked();
 
     // One cable per note: the first record of the modulator that still has its cable.
     for (auto& c : voiceStartCables)
@@ -819,6 +833,26 @@ void GlobalModulatorContainer::sendVoiceStartValueToCables (const Processor* mod
             return;
         }
     }
+}
+
+void GlobalModulatorContainer::sendWaitingStartValuesWhileLocked() noexcept
+{
+    for (int i = 0; i < numWaitingStartValues; ++i)
+    {
+        const auto& w = waitingStartValues[i];
+
+        // The modulator is only compared: one that went meanwhile has no record left.
+        for (auto& c : voiceStartCables)
+        {
+            if (c.modulator.get() == w.modulator && c.cable != nullptr)
+            {
+                c.cable->sendValue (nullptr, (double) w.value);
+                break;
+            }
+        }
+    }
+
+    numWaitingStartValues = 0;
 }
 
 void GlobalModulatorContainer::killRetriggeredVoice (ModulatorSynthVoice* voice)

@@ -296,6 +296,22 @@ private:
     void sendEnvelopeValuesToCables (const ModulatorSynthVoice& voice, int startSample) noexcept;
     void sendVoiceStartValueToCables (const Processor* modulator, float value) noexcept;
 
+    /** Sends the start values that met a change of the lists; the caller reads the lists. */
+    void sendWaitingStartValuesWhileLocked() noexcept;
+
+    /** A note's start value that came while a connection change wrote the lists: the next send
+        that reads them hands it on (the rendering thread alone writes and reads these).
+    */
+    struct WaitingStartValue
+    {
+        const Processor* modulator = nullptr;
+        float value = 0.0f;
+    };
+
+    static constexpr int maxNumWaitingStartValues = 64;
+    WaitingStartValue waitingStartValues[maxNumWaitingStartValues];
+    int numWaitingStartValues = 0;
+
     ReadWriteSpinLock connectionLock;
     juce::CriticalSection cableEditLock;  // one change of the lists at a time (never the audio thread)
     std::vector<CableConnection> timeVariantCables, voiceStartCables, envelopeCables;

@@ -71,6 +71,9 @@ TEST_F (GlobalModulationCableStress, NoNoteStartIsLostWhileOtherConnectionsChang
     stop.store (true);
     editor.join();
 
+    // A start that met a change waits for the next block that reads the connections.
+    renderBlock ({});
+
     EXPECT_GT (changes.load(), 1);
     EXPECT_EQ (counter.count, numNotes) << "one value per note start, whatever the other thread changed meanwhile";
 
