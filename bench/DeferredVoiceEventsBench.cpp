@@ -1,7 +1,7 @@
 // The events a compiled host keeps while a network change holds its network, on the audio
 // thread: BM_DeferredEventsControllerFlood keeps one value of every controller, aftertouch and
-// pitch bend of the 16 channels (5,904 different controllers, as a controller surface's full
-// dump sends them) and forgets them again; BM_DeferredEventsOneControllerMoving keeps 5,904
+// pitch bend of the 16 channels (4,112 different controllers, as a controller surface's full
+// dump sends them) and forgets them again; BM_DeferredEventsOneControllerMoving keeps 4,112
 // values of one controller between two NoteOffs (a wheel moved through the change). Both must
 // stay linear in the number of events; "allocations" must stay 0.
 

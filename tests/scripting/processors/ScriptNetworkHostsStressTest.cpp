@@ -270,4 +270,37 @@ TEST_F (ScriptNetworkHostsStress, AnEditorsResetOfEveryVoiceWaitsForTheVoicesToB
     EXPECT_TRUE (resetsDone);
 }
 
+TEST_F (ScriptNetworkHostsStress, AResetOfEveryVoiceAskedBesideTheAudioEndsThemOnceTheyAreKilled)
+{
+    // The reset button asks on the message thread while the audio runs: the envelope's voices
+    // stay as the audio thread left them until a block has killed the voices, and are then gone
+    // from the envelope and from its network's voice stack.
+    auto* env = new script_hosts_beside::EnvelopeBesideReaders (&mc, "Envelope", 8, Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (env, nullptr);
+    ASSERT_NE (env->addNetwork (makeProbeNetwork()), nullptr);
+    mc.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> out (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 16);
+    mc.processAudioBlock (out, midi);
+    midi.clear();
+
+    ASSERT_TRUE (mc.getKillStateHandler().isAudioRunning());
+    ASSERT_EQ (env->getNumActiveVoices(), 2);
+    ASSERT_EQ (env->getNetworkVoices().getNumActiveVoices(), 2);
+
+    env->onVoiceReset (true, -1);
+    EXPECT_EQ (env->getNumActiveVoices(), 2) << "the voices were reset beside the audio thread";
+    EXPECT_EQ (env->getNetworkVoices().getNumActiveVoices(), 2);
+
+    EXPECT_TRUE (waitUntil ("the voices to be killed and reset", [&]
+    {
+        out.clear();
+        mc.processAudioBlock (out, midi);
+        return env->getNumActiveVoices() == 0 && env->getNetworkVoices().getNumActiveVoices() == 0;
+    }));
+}
+
 } // namespace kobu::test
