@@ -1,6 +1,6 @@
 // Script functions called from native code: results, the texts of every kind of failure
-// (script errors, native texts that a call node raised, breakpoints; formatted under the inline
-// function's name, or "function" for a script function),
+// (script errors, native texts that a call node raised, breakpoints; formatted under the name
+// "function"),
 // the last error of a callable, and the this-value of inline functions on the calling thread.
 
 #include "ScriptTestHelpers.h"
@@ -110,15 +110,17 @@ TEST_F (ScriptNativeCallTest, FailuresBecomeErrorTextsAndAVoidResult)
     EXPECT_TRUE (engine.invokeScriptFunction (get ("bad"), juce::var::NativeFunctionArgs ({}, &one, 1)).isVoid());
 }
 
-TEST_F (ScriptNativeCallTest, TheCallStackNamesTheInlineFunctionThatWasRun)
+TEST_F (ScriptNativeCallTest, TheCallStackGivesEveryFunctionTheNameFunction)
 {
+    // An inline function called from native code is named "function" in the call stack, as a
+    // script function is.
     root()->setCallStackEnabled (true);
     run ("var bad = function(x)\n{\n  return x.noSuchMethod();\n};\n"
          "inline function badInline(x)\n{\n  return x.noSuchMethod();\n}");
 
     const struct { const char* how; juce::var function; const char* named; } cases[] = {
         { "script function", get ("bad"),            "\n:\t\t\tfunction() - Line 3, column " },
-        { "inline function", evaluate ("badInline"), "\n:\t\t\tbadInline() - Line 7, column " },
+        { "inline function", evaluate ("badInline"), "\n:\t\t\tfunction() - Line 7, column " },
     };
 
     for (const auto& c : cases)

@@ -359,14 +359,8 @@ namespace
 juce::var KobuJavascriptEngine::invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
                                                       juce::String* errorText)
 {
-    // The name the error text gives the run: an inline function's own, "function" for the rest.
-    const auto getFunctionId = [&function]() -> juce::Identifier
-    {
-        if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
-            return f->name;
-
-        return invokedFunctionId;
-    };
+    // Every run from here is named "function" in its error text, an inline function's as well.
+    const auto& functionId = invokedFunctionId;
 
     if (errorText != nullptr)
         *errorText = juce::String();
@@ -383,7 +377,7 @@ juce::var KobuJavascriptEngine::invokeScriptFunction (const juce::var& function,
     catch (RootObject::Error& e)
     {
         if (errorText != nullptr && root != nullptr)
-            *errorText = root->formatErrorWithCallstack (e, getFunctionId());
+            *errorText = root->formatErrorWithCallstack (e, functionId);
     }
     catch (Breakpoint& b)
     {
@@ -395,7 +389,7 @@ juce::var KobuJavascriptEngine::invokeScriptFunction (const juce::var& function,
         if (errorText != nullptr && root != nullptr)
         {
             auto e = RootObject::Error::makeBreakpointHitError (b);
-            *errorText = root->formatErrorWithCallstack (e, getFunctionId());
+            *errorText = root->formatErrorWithCallstack (e, functionId);
         }
     }
 

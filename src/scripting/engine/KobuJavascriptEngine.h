@@ -156,9 +156,9 @@ public:
     juce::var invokeFunctionObject (const juce::var& function, const juce::var::NativeFunctionArgs& args);
 
     /** invokeFunctionObject(), with every script failure caught: the result is void then, and
-        the error text (with the call stack, under the inline function's name, or "function"
-        for a script function) goes to errorText when one is given; after a success errorText
-        is empty. A breakpoint hit inside an inline function shows its parameters and locals.
+        the error text (with the call stack, under the name "function" for every kind of
+        function) goes to errorText when one is given; after a success errorText is empty. A
+        breakpoint hit inside an inline function shows its parameters and locals.
     */
     juce::var invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
                                     juce::String* errorText = nullptr);
