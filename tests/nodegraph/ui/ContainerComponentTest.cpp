@@ -145,6 +145,19 @@ namespace
 
         juce::String lastMessage, lastProposal;
     };
+
+    /** Puts a graph of the network into the viewport, laid out; its root box, or null. */
+    ContainerComponent* showGraphIn (kobu::ZoomableViewport& viewport, DspNetwork& network, kobu::PooledUIUpdater& updater)
+    {
+        viewport.setContent (std::make_unique<DspNetworkGraph> (network, &updater));
+        auto* graph = dynamic_cast<DspNetworkGraph*> (viewport.getContentComponent());
+
+        if (graph == nullptr)
+            return nullptr;
+
+        graph->resizeNodes();
+        return dynamic_cast<ContainerComponent*> (graph->getRootComponent());
+    }
 } // namespace
 
 //==============================================================================
@@ -572,12 +585,7 @@ TEST (ContainerComponent, AClickOpensTheNodeBrowserInTheGraphsViewportWhereItFit
     {
         kobu::ZoomableViewport viewport;
         viewport.setSize (popupSize.x + c.wider, popupSize.y + c.higher);
-        viewport.setContent (std::make_unique<DspNetworkGraph> (*network, &updater));
-        auto* graph = dynamic_cast<DspNetworkGraph*> (viewport.getContentComponent());
-        ASSERT_NE (graph, nullptr);
-        graph->resizeNodes();
-
-        auto* root = dynamic_cast<ContainerComponent*> (graph->getRootComponent());
+        auto* root = showGraphIn (viewport, *network, updater);
         ASSERT_NE (root, nullptr);
 
         root->mouseDown (gesturetest::mouseEventOn (*root, {}));
@@ -600,16 +608,11 @@ TEST (ContainerComponent, AClickOpensABrowserForEveryBoxWithAnInsertPositionAndT
 
     kobu::ZoomableViewport viewport;
     viewport.setSize (2000, 2000);
-    viewport.setContent (std::make_unique<DspNetworkGraph> (*network, &updater));
-    auto* graph = dynamic_cast<DspNetworkGraph*> (viewport.getContentComponent());
-    ASSERT_NE (graph, nullptr);
-    graph->resizeNodes();
-
-    auto* root = dynamic_cast<ContainerComponent*> (graph->getRootComponent());
+    auto* root = showGraphIn (viewport, *network, updater);
     ASSERT_NE (root, nullptr);
 
     juce::Array<ContainerComponent*> containers;
-    ContainerComponent::collectShowingContainers (graph, containers);
+    ContainerComponent::collectShowingContainers (viewport.getContentComponent(), containers);
     auto* side = containers.getLast();
     ASSERT_EQ (side->getNode(), network->getNodeWithId ("side"));
 
