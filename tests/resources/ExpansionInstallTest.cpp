@@ -4,6 +4,7 @@
 
 #include "PoolTestHelpers.h"
 
+#include "core/synth/ModulatorSynthChain.h"
 #include "streaming/codec/ArchiveTestHelpers.h"
 
 namespace kobu::test
@@ -60,6 +61,11 @@ protected:
     {
         ProductFolderTest::SetUp();
         mc = std::make_unique<PoolTestController>();
+
+        // The install runs as work on the module tree, as in the product, which always has one.
+        root = std::make_unique<ModulatorSynthChain> (mc.get(), "Master Chain", 8);
+        mc->setMainSynthChain (root.get());
+
         handler().setExpansionType<Expansion>();
         handler().addListener (&listener);
 
@@ -69,6 +75,8 @@ protected:
 
     void TearDown() override
     {
+        mc->setMainSynthChain (nullptr);
+        root.reset();
         mc.reset();
         ProductFolderTest::TearDown();
     }
@@ -87,6 +95,7 @@ protected:
 
     TemporaryFolder temporary;
     std::unique_ptr<PoolTestController> mc;
+    std::unique_ptr<ModulatorSynthChain> root;
     InstallRecordingListener listener;
     juce::File downloads, sampleFolder;
 };

@@ -124,6 +124,28 @@ TEST_F (FullExpansionDefaultHandlerTest, ClearingTheExpansionLoadsTheTreeFromBef
     EXPECT_NE (module ("Other"), nullptr);
 }
 
+TEST_F (FullExpansionDefaultHandlerTest, TheInstrumentsLoadEndsThePostponedPreloadsUnlessTheSamplesAreNotFoundYet)
+{
+    // While preloading is postponed a sampler only marks a change of its preload settings; a
+    // load that left it postponed would keep every later change from reaching the sounds.
+    struct Case { const char* name; bool pendingBefore; };
+
+    useProductType ("Full");
+    makeCurrent ("Alpha");
+
+    for (const auto& c : { Case { "preloading runs", false }, Case { "the samples are not found yet", true } })
+    {
+        SCOPED_TRACE (c.name);
+        mc.getSampleManager().setPreloadPending (c.pendingBefore);
+        loadTheExpansionsInstrument();
+        EXPECT_EQ (mc.getSampleManager().isPreloadPending(), c.pendingBefore);
+    }
+
+    makeCurrent ("");
+    EXPECT_NE (module ("Sine"), nullptr);
+    EXPECT_TRUE (mc.getSampleManager().isPreloadPending()) << "still waiting for the samples";
+}
+
 TEST_F (FullExpansionDefaultHandlerTest, OtherProductTypesKeepWhateverIsLoaded)
 {
     for (const char* typeName : { "FilesOnly", "full" })

@@ -103,6 +103,10 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
 
     auto& samples = getSampleManager();
     const SampleManager::ScopedPresetLoad presetLoad (samples);
+
+    // Preloading that already waits (the instance has not found its samples yet) keeps
+    // waiting after the load; otherwise the load ends it again below.
+    const bool preloadWasPending = samples.isPreloadPending();
     samples.setCurrentlyLoading (true);
     setLoadingStatus ("Closing...");
 
@@ -154,6 +158,11 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
 
     // Only products whose expansions are full instruments announce the new tree.
     sendKobuPresetLoadMessage (juce::sendNotificationAsync);
+
+    // The samplers of the new tree postponed the refresh of their preload buffers; without this
+    // every later change of their preload settings would wait as well.
+    if (! preloadWasPending)
+        samples.preloadEverything();
 
     if (! killStateHandler.isAudioRunning())
         samples.setCurrentlyLoading (false);

@@ -615,16 +615,17 @@ juce::SelectedItemSet<juce::WeakReference<NodeBase>>& ContainerComponent::getLas
     return lassoSelection;
 }
 
-ContainerComponent* ContainerComponent::findInsertTarget (int& index)
+juce::Array<ContainerComponent::InsertTarget> ContainerComponent::findInsertTargets()
 {
-    index = -1;
+    juce::Array<InsertTarget> found;
     auto* graph = findParentComponentOfClass<DspNetworkGraph>();
     auto* network = getNode() != nullptr ? getNode()->getRootNetwork() : nullptr;
 
     if (graph == nullptr || network == nullptr)
-        return nullptr;
+        return found;
 
     NodeBase* target = nullptr;
+    int index = -1;
 
     if (auto* selected = network->getSelection().isEmpty() ? nullptr : network->getSelection().getFirst().get())
     {
@@ -656,48 +657,50 @@ ContainerComponent* ContainerComponent::findInsertTarget (int& index)
     }
 
     for (auto* c : containers)
-    {
         if ((target != nullptr && c->getNode() == target) || (target == nullptr && c->insertPosition != -1))
-        {
-            if (index == -1)
-                index = c->insertPosition;
+            found.add ({ c, index != -1 ? index : c->insertPosition });
 
-            return c;
-        }
-    }
+    return found;
+}
 
-    return nullptr;
+ContainerComponent* ContainerComponent::findInsertTarget (int& index)
+{
+    const auto targets = findInsertTargets();
+    const auto last = targets.isEmpty() ? InsertTarget() : targets.getLast();
+    index = last.index;
+    return last.component;
 }
 
 void ContainerComponent::openInsertPopup()
 {
-    int index = -1;
-    auto* target = findInsertTarget (index);
-
-    if (target == nullptr)
-        return;
-
-    const auto area = target->getInsertMarkerArea (index).toNearestInt();
-    auto shown = area;
-
-    if (auto* viewport = target->findParentComponentOfClass<kobu::ZoomableViewport>())
-        shown = viewport->getLocalArea (target, area);
-
-    if (auto& handler = containerComponentHelpers::getHooks().insertHandler)
+    // Each box in turn: the viewport shows one browser at a time, so the last one that fits
+    // stays.
+    for (const auto& t : findInsertTargets())
     {
-        handler (*target, index, shown);
-        return;
-    }
+        auto* target = t.component;
+        const auto area = target->getInsertMarkerArea (t.index).toNearestInt();
+        auto shown = area;
 
-    // Without a handler of its own the graph's viewport shows the node browser there, if the
-    // browser fits into it (a few pixels of slack); one that would stick out is not shown.
-    if (auto* viewport = target->findParentComponentOfClass<kobu::ZoomableViewport>())
-    {
-        auto popup = std::make_unique<KeyboardPopup> (target->getNode(), index, target->pooledUpdater);
-        constexpr int slack = 3;
+        if (auto* viewport = target->findParentComponentOfClass<kobu::ZoomableViewport>())
+            shown = viewport->getLocalArea (target, area);
 
-        if (popup->getWidth() - viewport->getWidth() <= slack && popup->getHeight() - viewport->getHeight() <= slack)
-            viewport->showModalComponent (popup.release(), shown);
+        if (auto& handler = containerComponentHelpers::getHooks().insertHandler)
+        {
+            handler (*target, t.index, shown);
+            continue;
+        }
+
+        // Without a handler of its own the graph's viewport shows the node browser there, if
+        // the browser fits into it (a few pixels of slack); one that would stick out is not
+        // shown.
+        if (auto* viewport = target->findParentComponentOfClass<kobu::ZoomableViewport>())
+        {
+            auto popup = std::make_unique<KeyboardPopup> (target->getNode(), t.index, target->pooledUpdater);
+            constexpr int slack = 3;
+
+            if (popup->getWidth() - viewport->getWidth() <= slack && popup->getHeight() - viewport->getHeight() <= slack)
+                viewport->showModalComponent (popup.release(), shown);
+        }
     }
 }
 

@@ -129,11 +129,21 @@ public:
     /** Walks every showing container box below (and including) the component, depth first. */
     static void collectShowingContainers (juce::Component* c, juce::Array<ContainerComponent*>& list);
 
-    /** The target and index that a click opens the browser for: the container of the first
-        selected node with the index right after it (a selected container with a parent: that
-        container, index -1), unless a showing container has an insert position, which then
-        wins. Null when there is nothing to open.
+    /** A showing container box that a click opens the browser for, and the index it inserts at. */
+    struct InsertTarget
+    {
+        ContainerComponent* component = nullptr;
+        int index = -1;
+    };
+
+    /** The boxes that a click opens the browser for, depth first: the box of the container of
+        the first selected node with the index right after it (a selected container with a
+        parent: that container, at its insert position), unless a showing container has an
+        insert position, which then wins: every box with an insert position, at its own.
     */
+    juce::Array<InsertTarget> findInsertTargets();
+
+    /** The last of findInsertTargets(), whose browser stays shown; null when there is none. */
     ContainerComponent* findInsertTarget (int& index);
 
     /** Runs the pending reaction to tree changes at once (else it runs on the message loop). */

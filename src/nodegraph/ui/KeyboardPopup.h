@@ -227,6 +227,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The container that the chosen node goes into, and where among its children. */
+    NodeBase* getContainer() const noexcept                       { return container.get(); }
+    int getInsertionIndex() const noexcept                        { return insertionIndex; }
+
     juce::TextEditor& getSearchField() noexcept                   { return searchField; }
     PopupList& getList() noexcept                                 { return list; }
     TagList& getTagList() noexcept                                { return tagList; }

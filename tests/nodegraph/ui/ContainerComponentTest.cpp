@@ -145,6 +145,19 @@ namespace
 
         juce::String lastMessage, lastProposal;
     };
+
+    /** Puts a graph of the network into the viewport, laid out; its root box, or null. */
+    ContainerComponent* showGraphIn (kobu::ZoomableViewport& viewport, DspNetwork& network, kobu::PooledUIUpdater& updater)
+    {
+        viewport.setContent (std::make_unique<DspNetworkGraph> (network, &updater));
+        auto* graph = dynamic_cast<DspNetworkGraph*> (viewport.getContentComponent());
+
+        if (graph == nullptr)
+            return nullptr;
+
+        graph->resizeNodes();
+        return dynamic_cast<ContainerComponent*> (graph->getRootComponent());
+    }
 } // namespace
 
 //==============================================================================
@@ -572,12 +585,7 @@ TEST (ContainerComponent, AClickOpensTheNodeBrowserInTheGraphsViewportWhereItFit
     {
         kobu::ZoomableViewport viewport;
         viewport.setSize (popupSize.x + c.wider, popupSize.y + c.higher);
-        viewport.setContent (std::make_unique<DspNetworkGraph> (*network, &updater));
-        auto* graph = dynamic_cast<DspNetworkGraph*> (viewport.getContentComponent());
-        ASSERT_NE (graph, nullptr);
-        graph->resizeNodes();
-
-        auto* root = dynamic_cast<ContainerComponent*> (graph->getRootComponent());
+        auto* root = showGraphIn (viewport, *network, updater);
         ASSERT_NE (root, nullptr);
 
         root->mouseDown (gesturetest::mouseEventOn (*root, {}));
@@ -591,6 +599,58 @@ TEST (ContainerComponent, AClickOpensTheNodeBrowserInTheGraphsViewportWhereItFit
 
         // (The viewport, with the browser and the graph, goes before the network.)
     }
+}
+
+TEST (ContainerComponent, AClickOpensABrowserForEveryBoxWithAnInsertPositionAndTheDeepestStays)
+{
+    auto network = std::make_unique<DspNetwork> (parseNetwork (threeNodeChain), nullptr);
+    kobu::PooledUIUpdater updater;
+
+    kobu::ZoomableViewport viewport;
+    viewport.setSize (2000, 2000);
+    auto* root = showGraphIn (viewport, *network, updater);
+    ASSERT_NE (root, nullptr);
+
+    juce::Array<ContainerComponent*> containers;
+    ContainerComponent::collectShowingContainers (viewport.getContentComponent(), containers);
+    auto* side = containers.getLast();
+    ASSERT_EQ (side->getNode(), network->getNodeWithId ("side"));
+
+    // The mouse over an insert marker of each box (as when one box was left without its exit).
+    for (auto* c : { root, side })
+    {
+        bool placed = false;
+
+        for (int y = 0; y < c->getHeight() && ! placed; ++y)
+        {
+            for (int x = 0; x < c->getWidth() && ! placed; x += 2)
+            {
+                if (c->getDropIndexAt ({ x, y }) != -1)
+                {
+                    c->mouseMove (gesturetest::mouseEventOn (*c, {}).withNewPosition (juce::Point<float> ((float) x, (float) y)));
+                    placed = true;
+                }
+            }
+        }
+
+        ASSERT_NE (c->getInsertPosition(), -1) << c->getNode()->getId();
+    }
+
+    const auto targets = root->findInsertTargets();
+    ASSERT_EQ (targets.size(), 2);
+    EXPECT_EQ (targets[0].component, root);
+    EXPECT_EQ (targets[0].index, root->getInsertPosition());
+    EXPECT_EQ (targets[1].component, side);
+    EXPECT_EQ (targets[1].index, side->getInsertPosition());
+
+    // One browser is shown at a time: the one opened last, for the inner box at its position.
+    root->mouseDown (gesturetest::mouseEventOn (*root, {}));
+    auto* window = viewport.getCurrentModalWindow();
+    ASSERT_NE (window, nullptr);
+    auto* popup = dynamic_cast<KeyboardPopup*> (window->getContent());
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getContainer(), side->getNode());
+    EXPECT_EQ (popup->getInsertionIndex(), side->getInsertPosition());
 }
 
 //==============================================================================
