@@ -9,6 +9,7 @@
 
 #include "core/midi/MidiPlayerTestHelpers.h"
 
+#include <functional>
 #include <thread>
 
 namespace kobu::test
@@ -90,6 +91,41 @@ protected:
         std::atomic<ReadWriteSpinLock*> waitForWriterOf { nullptr };
         std::thread thread;
     };
+
+    /** Renders while the change is made 4,000 times from the message thread (the blocks wait for
+        the sequence's writer, as in real time), then checks that the notes of notesRoundTheLoop()
+        came round the loop in order, none repeated or dropped.
+    */
+    static void expectTheNotesInOrderBeside (AudioThread& audio, const KobuMidiSequence& seq, const std::function<void (int)>& change)
+    {
+        audio.waitForWriterOf.store (&seq.getLock());
+        ::testing::AssertionResult result = ::testing::AssertionSuccess();
+
+        for (int i = 0; i < 4000 && result; ++i)
+        {
+            change (i);
+
+            if (i % 4 == 0)
+                result = audio.waitForBlocks (1, "between the changes");
+        }
+
+        ASSERT_TRUE (result);
+        audio.quit.store (true);
+        audio.thread.join();
+        audio.thread = std::thread ([] {});
+
+        const auto numLogged = audio.numInLog.load();
+        ASSERT_GT (numLogged, 64) << "the notes did not come round the loop";
+
+        for (int i = 1; i < numLogged; ++i)
+        {
+            const auto& before = audio.log[(size_t) i - 1];
+            const auto& e = audio.log[(size_t) i];
+            ASSERT_EQ (e.number, 40 + (before.number - 40 + 1) % 64)
+                << "note " << before.number << " (block " << before.block << ") was followed by note " << e.number
+                << " (block " << e.block << ")";
+        }
+    }
 };
 
 TEST_F (MidiPlayerTransportStressTest, ARestartWhileTheBlocksWaitPlaysNothingOfTheStretchBeforeIt)
@@ -300,92 +336,46 @@ TEST_F (MidiPlayerTransportStressTest, TheLoopRangeMovesWhileTheBlocksPlayIt)
     EXPECT_GT (player->getLoopEnd(), player->getLoopStart());
 }
 
-TEST_F (MidiPlayerTransportStressTest, EditsOfThePlayingTrackNeitherRepeatNorDropItsNotes)
+/** Note k (number 40 + k) every 240 ticks round the whole loop: each note played is the one
+    after the note before it.
+*/
+static std::vector<TestNote> notesRoundTheLoop()
 {
-    // Note k (number 40 + k) every 240 ticks round the whole loop: each note played is the
-    // one after the note before it.
     std::vector<TestNote> notes;
 
     for (int k = 0; k < 64; ++k)
         notes.push_back ({ 120.0 + 240.0 * k, 40 + k, 180.0 + 240.0 * k });
 
-    auto seq = addFourBars ({ notes });
+    return notes;
+}
+
+TEST_F (MidiPlayerTransportStressTest, EditsOfThePlayingTrackNeitherRepeatNorDropItsNotes)
+{
+    auto seq = addFourBars ({ notesRoundTheLoop() });
     player->setUndoManager (nullptr);
     player->play (0);
 
-    AudioThread audio (*this);
-    audio.waitForWriterOf.store (&seq->getLock());
-    ::testing::AssertionResult result = ::testing::AssertionSuccess();
-
     // The message thread writes the track back unchanged while the blocks play it, as a merge
     // of the recording or a script's edit does.
-    for (int i = 0; i < 4000 && result; ++i)
+    AudioThread audio (*this);
+    expectTheNotesInOrderBeside (audio, *seq, [&] (int)
     {
         player->applyEventListEdit (seq->getEventList (KobuMidiSequence::Ticks, 44100.0, 120.0), KobuMidiSequence::Ticks, -1);
-
-        if (i % 4 == 0)
-            result = audio.waitForBlocks (1, "between the edits");
-    }
-
-    ASSERT_TRUE (result);
-    audio.quit.store (true);
-    audio.thread.join();
-    audio.thread = std::thread ([] {});
-
-    const auto numLogged = audio.numInLog.load();
-    ASSERT_GT (numLogged, 64) << "the notes did not come round the loop";
-
-    for (int i = 1; i < numLogged; ++i)
-    {
-        const auto& before = audio.log[(size_t) i - 1];
-        const auto& e = audio.log[(size_t) i];
-        ASSERT_EQ (e.number, 40 + (before.number - 40 + 1) % 64)
-            << "note " << before.number << " (block " << before.block << ") was followed by note " << e.number
-            << " (block " << e.block << ")";
-    }
+    });
 }
 
 TEST_F (MidiPlayerTransportStressTest, TrackChangesWhileItPlaysNeitherRepeatNorDropItsNotes)
 {
-    // Two tracks with the same notes (number 40 + k every 240 ticks round the loop): a change
-    // of track while the blocks play finds the same place in the other track, so each note
-    // played is still the one after the note before it.
-    std::vector<TestNote> notes;
-
-    for (int k = 0; k < 64; ++k)
-        notes.push_back ({ 120.0 + 240.0 * k, 40 + k, 180.0 + 240.0 * k });
-
-    auto seq = addFourBars ({ notes, notes });
+    // Two tracks with the same notes: a change of track while the blocks play finds the same
+    // place in the other track.
+    auto seq = addFourBars ({ notesRoundTheLoop(), notesRoundTheLoop() });
     player->play (0);
 
     AudioThread audio (*this);
-    audio.waitForWriterOf.store (&seq->getLock());
-    ::testing::AssertionResult result = ::testing::AssertionSuccess();
-
-    for (int i = 0; i < 4000 && result; ++i)
+    expectTheNotesInOrderBeside (audio, *seq, [&] (int i)
     {
         player->setAttribute (MidiPlayer::CurrentTrack, (float) (1 + i % 2), dispatch::dontDispatch);
-
-        if (i % 4 == 0)
-            result = audio.waitForBlocks (1, "between the track changes");
-    }
-
-    ASSERT_TRUE (result);
-    audio.quit.store (true);
-    audio.thread.join();
-    audio.thread = std::thread ([] {});
-
-    const auto numLogged = audio.numInLog.load();
-    ASSERT_GT (numLogged, 64) << "the notes did not come round the loop";
-
-    for (int i = 1; i < numLogged; ++i)
-    {
-        const auto& before = audio.log[(size_t) i - 1];
-        const auto& e = audio.log[(size_t) i];
-        ASSERT_EQ (e.number, 40 + (before.number - 40 + 1) % 64)
-            << "note " << before.number << " (block " << before.block << ") was followed by note " << e.number
-            << " (block " << e.block << ")";
-    }
+    });
 }
 
 TEST_F (MidiPlayerTransportStressTest, ARestartInTheBlockOfTheRestartBeforeItHolds)
