@@ -184,16 +184,17 @@ void ComplexDataUIUpdaterBase::sendEvent (EventType type, const juce::var& value
         return;
     }
 
-    // What was pending goes with this delivery; taken before the listeners run, so that an
-    // event sent while they do is kept for the next one.
-    const int heaviest = juce::jmax (pendingEvent.exchange ((int) EventType::Idle), (int) type);
-    deliverNow (type, value, heaviest != (int) EventType::DisplayIndex);
+    // This delivery stands for what was pending; it is cleared before the listeners run, so
+    // that an event sent while they do is kept for the next one.
+    pendingEvent.store ((int) EventType::Idle);
+    deliverNow (type, value);
 }
 
-void ComplexDataUIUpdaterBase::deliverNow (EventType type, const juce::var& value, bool followWithPosition)
+void ComplexDataUIUpdaterBase::deliverNow (EventType type, const juce::var& value)
 {
     const juce::ScopedLock sl (updaterLock);
     const int count = numListeners;
+    const bool followWithPosition = type != EventType::DisplayIndex;
 
     for (int i = 0; i < count; ++i)
     {
@@ -224,7 +225,7 @@ void ComplexDataUIUpdaterBase::handlePooledMessage (PooledUIUpdater::Broadcaster
     const auto value = getPendingValue();
 
     if (type != (int) EventType::Idle)
-        deliverNow ((EventType) type, value, type != (int) EventType::DisplayIndex);
+        deliverNow ((EventType) type, value);
 }
 
 //==============================================================================

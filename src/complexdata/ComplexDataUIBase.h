@@ -141,7 +141,10 @@ private:
     void collect (EventType type, const juce::var& value) noexcept;
     void storePendingValue (ValueKind kind, double number) noexcept;
     juce::var getPendingValue() const;
-    void deliverNow (EventType type, const juce::var& value, bool followWithPosition);
+    /** Gives the event to every listener; one that is not the position itself is followed by
+        the last position, so that a listener meets each position once.
+    */
+    void deliverNow (EventType type, const juce::var& value);
     void removeEntry (int index);
 
     juce::CriticalSection updaterLock;

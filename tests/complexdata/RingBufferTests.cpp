@@ -103,22 +103,29 @@ TEST (RingBuffer, EachDeliveryReadsTheRingOnceWhateverItsEvent)
 {
     // The ring reads itself for its displays as each delivery reaches it: a change of content
     // is followed by the display position, and one read (one run of a transform that keeps
-    // state, a spectrum's decay) serves both.
+    // state, a spectrum's decay) serves both. A position delivered at once, while a change
+    // waits for the next tick, is the position only.
     using EventType = ComplexDataUIUpdaterBase::EventType;
 
-    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
-    auto* computing = new CountingProperties (ring.get(), false);
-    ring->setPropertyObject (computing);
-    ring->setRingBufferSize (1, 512);
+    struct Case { EventType waiting, sent; };
+    const Case cases[] = { { EventType::Idle, EventType::DisplayIndex },
+                           { EventType::Idle, EventType::ContentChange },
+                           { EventType::ContentChange, EventType::DisplayIndex } };
 
-    const EventType events[] = { EventType::DisplayIndex, EventType::ContentChange };
-
-    for (auto type : events)
+    for (const auto& c : cases)
     {
+        SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+        auto* computing = new CountingProperties (ring.get(), false);
+        ring->setPropertyObject (computing);
+        ring->setRingBufferSize (1, 512);
+
+        if (c.waiting != EventType::Idle)
+            ring->sendEvent (c.waiting, juce::var (-1), juce::sendNotificationAsync, true);
+
         computing->numTransforms = 0;
-        ring->sendEvent (type, type == EventType::DisplayIndex ? juce::var (0.0) : juce::var (-1), juce::sendNotificationSync, true);
-        EXPECT_EQ (computing->numTransforms, 1) << (int) type;
-        EXPECT_EQ (ring->getReadBuffer().getSample (0, 0), 7.0f) << (int) type;
+        ring->sendEvent (c.sent, c.sent == EventType::DisplayIndex ? juce::var (0.0) : juce::var (-1), juce::sendNotificationSync, true);
+        EXPECT_EQ (computing->numTransforms, 1) << (int) c.waiting << " " << (int) c.sent;
+        EXPECT_EQ (ring->getReadBuffer().getSample (0, 0), 7.0f) << (int) c.waiting << " " << (int) c.sent;
     }
 }
 

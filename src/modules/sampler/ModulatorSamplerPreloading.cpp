@@ -184,12 +184,6 @@ bool ModulatorSampler::preloadMic (StreamingSamplerSound& mic, int size)
     try
     {
         mic.setPreloadSize (mic.isMissing() || mic.isPurged() ? 0 : size, true);
-
-        // A sound that holds its entire sample never reads its file again: the file is given
-        // back (a monolith's stays open for its other samples).
-        if (mic.getPreloadSize() == -1)
-            mic.getFileReader().closeFileHandles (true);
-
         return true;
     }
     catch (const StreamingSamplerSound::LoadingError& e)

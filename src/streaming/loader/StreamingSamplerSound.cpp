@@ -284,6 +284,11 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
     rebuildCrossfadeBuffer();
     writeCrossfadeIntoBuffers();
     prepareReleaseStart();
+
+    // A sound that holds its entire sample never reads its file again: the file is given back
+    // (a monolith's stays open for its other samples).
+    if (newSize == -1)
+        fileReader.closeFileHandles (true);
 }
 
 void StreamingSamplerSound::makePreloadOwn()

@@ -173,7 +173,8 @@ public:
 
     //==============================================================================
     /** Loads the preload buffer: newSize samples beyond the start modulation, -1 for the whole
-        sample, at least 2048. Throws LoadingError when the memory cannot be had.
+        sample (its file is closed then), at least 2048. Throws LoadingError when the memory
+        cannot be had.
     */
     void setPreloadSize (int newSize, bool forceReload = false);
 

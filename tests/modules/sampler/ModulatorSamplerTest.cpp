@@ -250,11 +250,15 @@ TEST_F (ModulatorSamplerTest, PreloadSizesFollowTheAttributeTheDiskModeAndPlayFr
 TEST_F (ModulatorSamplerTest, AWholeSamplePreloadGivesTheFileBackAndAPartialOneKeepsItForStreaming)
 {
     // A sound that holds its entire sample never reads its file again: a library preloaded
-    // whole must not keep a file open per sample. A partial preload streams the rest.
+    // whole must not keep a file open per sample, also when its map is loaded into a sampler
+    // that preloads whole samples already. A partial preload streams the rest.
+    sampler->setAttribute (ModulatorSampler::PreloadSize, -1.0f, dispatch::dontDispatch);
     getMap().loadFromTree (makeMap ("Whole", { makeGroupSample ("a.wav", 1, 60, 72), makeGroupSample ("b.wav", 1, 73, 84) }));
     ASSERT_EQ (sampler->getNumSounds(), 2);
     auto* pool = getMap().getSoundPool();
     ASSERT_NE (pool, nullptr);
+    EXPECT_EQ (micOf (sampler->getSamplerSound (0)).getPreloadSize(), -1);
+    EXPECT_EQ (pool->getNumOpenFileHandles(), 0) << "the map was loaded whole";
 
     struct Case { const char* name; float preload; int openFiles; };
 
