@@ -9,6 +9,7 @@
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
 #include "support/TemporaryFolder.h"
+#include "ui/laf/FilmstripLookAndFeel.h"
 
 namespace kobu::test
 {
@@ -235,6 +236,46 @@ TEST_F (WrapperTest, AFilmstripButtonDrawsTheFrameOfItsStateAndOfTheMouse)
 
             EXPECT_EQ (image.getPixelAt (10, 10), frames[c.frame]);
         }
+    }
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (WrapperTest, TheDefaultSkinTakesTheFilmstripOffTheShownButton)
+{
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("strip.png");
+
+    {
+        juce::Image strip (juce::Image::ARGB, 20, 40, true);
+        strip.clear (strip.getBounds(), juce::Colours::red);
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (strip, out);
+    }
+
+    const auto path = file.getFullPathName().replace ("\\", "/");
+
+    for (const auto* plain : { "Use default skin", "" })
+    {
+        SCOPED_TRACE (plain);
+        build ("const var Button = Content.addButton(\"Button\", 0, 0);\n"
+               "Button.set(\"filmstripImage\", \"" + path + "\");\n");
+
+        auto* b = widgetOf<ButtonWrapper> ("Button", &ButtonWrapper::getButton);
+        ASSERT_NE (b, nullptr);
+        ASSERT_NE (dynamic_cast<FilmstripLookAndFeel*> (&b->getLookAndFeel()), nullptr) << "the strip is shown";
+
+        ASSERT_TRUE (run ("Button.set(\"filmstripImage\", \"" + juce::String (plain) + "\");").wasOk());
+        deliverPropertyChanges();
+        EXPECT_EQ (dynamic_cast<FilmstripLookAndFeel*> (&b->getLookAndFeel()), nullptr) << "the widget draws the default look";
+
+        ASSERT_TRUE (run ("Button.set(\"filmstripImage\", \"" + path + "\");").wasOk());
+        deliverPropertyChanges();
+        EXPECT_NE (dynamic_cast<FilmstripLookAndFeel*> (&b->getLookAndFeel()), nullptr) << "and the strip again once named";
     }
 }
 
