@@ -16,6 +16,16 @@ namespace kobu::test
 
 using ScriptCreatedComponentWrappers::ButtonWrapper;
 
+namespace
+{
+    /** Writes the picture as a PNG file for a button's "filmstripImage". */
+    bool writePicture (const juce::Image& picture, const juce::File& file)
+    {
+        juce::FileOutputStream out (file);
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+} // namespace
+
 TEST_F (WrapperTest, AButtonIsAToggleButtonOfItsSizeTextAndValueNames)
 {
     build ("Content.makeFrontInterface(600, 400);\nconst var Button = Content.addButton(\"Button\", 10, 20);");
@@ -194,12 +204,7 @@ TEST_F (WrapperTest, AFilmstripButtonDrawsTheFrameOfItsStateAndOfTheMouse)
             strip.clear ({ 0, i * 20, 20, 20 }, frames[i]);
 
         const auto file = folder.getChildFile ("button" + juce::String (numStrips) + ".png");
-
-        {
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            juce::PNGImageFormat().writeImageToStream (strip, out);
-        }
+        ASSERT_TRUE (writePicture (strip, file));
 
         build ("const var Button = Content.addButton(\"Button\", 10, 20);\n"
                "Button.setPosition(10, 20, 20, 20);\n"
@@ -248,14 +253,9 @@ TEST_F (WrapperTest, TheDefaultSkinTakesTheFilmstripOffTheShownButton)
 {
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("strip.png");
-
-    {
-        juce::Image strip (juce::Image::ARGB, 20, 40, true);
-        strip.clear (strip.getBounds(), juce::Colours::red);
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (strip, out);
-    }
+    juce::Image strip (juce::Image::ARGB, 20, 40, true);
+    strip.clear (strip.getBounds(), juce::Colours::red);
+    ASSERT_TRUE (writePicture (strip, file));
 
     const auto path = file.getFullPathName().replace ("\\", "/");
 
