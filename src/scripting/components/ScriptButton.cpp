@@ -87,7 +87,7 @@ void ScriptButton::setScriptObjectPropertyWithChangeMessage (const juce::Identif
     {
         // The default skin lets go of the picture; any other text names one of the pools.
         const auto reference = newValue.toString();
-        image = reference.isEmpty() || reference == "Use default skin" ? PooledImage() : loadFilmstripImage (reference);
+        filmstrip = reference.isEmpty() || reference == "Use default skin" ? PooledImage() : loadFilmstripImage (reference);
     }
 
     ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, newValue, notify);

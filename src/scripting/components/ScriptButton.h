@@ -56,7 +56,7 @@ public:
     /** The image of "filmstripImage" (empty for the default look or an image that cannot be
         loaded).
     */
-    const PooledImage& getFilmstripImage() const noexcept   { return image; }
+    const PooledImage& getFilmstripImage() const noexcept   { return filmstrip; }
 
     /** Loads the filmstrip of "filmstripImage"; every other property goes to the base. */
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
@@ -85,7 +85,7 @@ protected:
 private:
     juce::Rectangle<int> popupPosition;
     juce::var popupData;
-    PooledImage image;
+    PooledImage filmstrip;
     std::atomic<int> radioGroupCache { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptButton)

@@ -359,6 +359,16 @@ juce::String JavascriptProcessor::mergeCallbacksToScript (const juce::String& se
 
 juce::Result JavascriptProcessor::parseSnippetsFromString (const juce::String& text)
 {
+    // No text at all (a tree without a script, a file that is not embedded) is the empty
+    // script: every callback goes back to its empty template, and nothing is wrong with it.
+    if (text.containsOnly ("\t\n\v\f\r "))
+    {
+        for (auto* d : callbacks)
+            d->replaceContentWithoutUndo ({});
+
+        return juce::Result::ok();
+    }
+
     // Every head is looked for before any document changes, so that a script without one of
     // them leaves all documents as they were.
     // Each callback's part runs from the last head of its own in what the later ones left

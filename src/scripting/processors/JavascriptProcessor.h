@@ -266,6 +266,7 @@ public:
     /** Splits a merged script at the callback heads, from the last callback backwards, into
         the documents. A missing head ends the split with a failure that names it ("Invalid
         script"), which goes to the console from any thread; the documents stay as they were.
+        A text of nothing but white space empties every document.
     */
     juce::Result parseSnippetsFromString (const juce::String& text);
 

@@ -154,6 +154,38 @@ TEST_F (ScriptProcessorTest, TheMissingHeadIsReportedFromAnyThread)
     EXPECT_TRUE (dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString ("\n");
 }
 
+TEST_F (ScriptProcessorTest, AStoredTreeWithoutScriptTextRestoresTheEmptyScript)
+{
+    // A tree without "Script", and one whose file the product does not embed: the old script
+    // goes, and no "Invalid script" box comes up for a script that is simply not there.
+    struct Case { const char* name; std::function<void (juce::ValueTree&)> damage; };
+
+    const Case cases[] = {
+        { "no Script", [] (juce::ValueTree& t) { t.removeProperty ("Script", nullptr); } },
+        { "not embedded", [] (juce::ValueTree& t) { t.setProperty ("Script", "{EXTERNAL_SCRIPT}Gone.js", nullptr); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setCallback (Callback::onInit, "var old = 1;");
+        setCallback (Callback::onNoteOn, "function onNoteOn()\n{\n\told++;\n}\n");
+        ASSERT_TRUE (compile().r.wasOk());
+
+        auto stored = script->storeAsValueTree();
+        c.damage (stored);
+
+        CapturingDialogs dialogs;
+        script->restoreFromValueTree (stored);
+        dispatchPendingMessages();
+
+        EXPECT_TRUE (dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString ("\n");
+        EXPECT_FALSE (script->mergeCallbacksToScript().contains ("old")) << script->mergeCallbacksToScript();
+        EXPECT_EQ (get ("typeof old").toString(), "undefined") << "the empty script compiled";
+        takeConsole();
+    }
+}
+
 TEST_F (ScriptProcessorTest, AnExternalScriptRoundTripsWithOneCompile)
 {
     struct Case { const char* name; bool compressed; };

@@ -108,7 +108,17 @@ void ButtonWrapper::updateFilmstrip (KoToggleButton& widget, const ScriptButton&
     const auto* image = component.getFilmstripImage().getData();
 
     if (image == nullptr || ! image->isValid())
+    {
+        // The default skin (or a picture that cannot be loaded) takes a strip shown before
+        // off the widget; a widget without one keeps its look.
+        if (owner != nullptr && &widget.getLookAndFeel() == owner.get())
+        {
+            widget.setLookAndFeel (nullptr);
+            owner.reset();
+        }
+
         return;
+    }
 
     auto laf = std::make_unique<FilmstripLookAndFeel>();
     const auto strips = component.getPropertyValueByIndex (ScriptButton::numStrips).toString().getIntValue();

@@ -74,8 +74,8 @@ public:
     */
     static void setRadioGroup (KoToggleButton& widget, int groupId);
 
-    /** Draws the widget from the component's filmstrip image, when one is loaded; nothing
-        otherwise.
+    /** Draws the widget from the component's filmstrip image, when one is loaded; without
+        one, a strip that this owner gave the widget goes and the widget draws its own look.
     */
     static void updateFilmstrip (KoToggleButton& widget, const ScriptButton& component, FilmstripOwner& owner);
 

@@ -9,11 +9,22 @@
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
 #include "support/TemporaryFolder.h"
+#include "ui/laf/FilmstripLookAndFeel.h"
 
 namespace kobu::test
 {
 
 using ScriptCreatedComponentWrappers::ButtonWrapper;
+
+namespace
+{
+    /** Writes the picture as a PNG file for a button's "filmstripImage". */
+    bool writePicture (const juce::Image& picture, const juce::File& file)
+    {
+        juce::FileOutputStream out (file);
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+} // namespace
 
 TEST_F (WrapperTest, AButtonIsAToggleButtonOfItsSizeTextAndValueNames)
 {
@@ -193,12 +204,7 @@ TEST_F (WrapperTest, AFilmstripButtonDrawsTheFrameOfItsStateAndOfTheMouse)
             strip.clear ({ 0, i * 20, 20, 20 }, frames[i]);
 
         const auto file = folder.getChildFile ("button" + juce::String (numStrips) + ".png");
-
-        {
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            juce::PNGImageFormat().writeImageToStream (strip, out);
-        }
+        ASSERT_TRUE (writePicture (strip, file));
 
         build ("const var Button = Content.addButton(\"Button\", 10, 20);\n"
                "Button.setPosition(10, 20, 20, 20);\n"
@@ -235,6 +241,41 @@ TEST_F (WrapperTest, AFilmstripButtonDrawsTheFrameOfItsStateAndOfTheMouse)
 
             EXPECT_EQ (image.getPixelAt (10, 10), frames[c.frame]);
         }
+    }
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (WrapperTest, TheDefaultSkinTakesTheFilmstripOffTheShownButton)
+{
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("strip.png");
+    juce::Image strip (juce::Image::ARGB, 20, 40, true);
+    strip.clear (strip.getBounds(), juce::Colours::red);
+    ASSERT_TRUE (writePicture (strip, file));
+
+    const auto path = file.getFullPathName().replace ("\\", "/");
+
+    for (const auto* plain : { "Use default skin", "" })
+    {
+        SCOPED_TRACE (plain);
+        build ("const var Button = Content.addButton(\"Button\", 0, 0);\n"
+               "Button.set(\"filmstripImage\", \"" + path + "\");\n");
+
+        auto* b = widgetOf<ButtonWrapper> ("Button", &ButtonWrapper::getButton);
+        ASSERT_NE (b, nullptr);
+        ASSERT_NE (dynamic_cast<FilmstripLookAndFeel*> (&b->getLookAndFeel()), nullptr) << "the strip is shown";
+
+        ASSERT_TRUE (run ("Button.set(\"filmstripImage\", \"" + juce::String (plain) + "\");").wasOk());
+        deliverPropertyChanges();
+        EXPECT_EQ (dynamic_cast<FilmstripLookAndFeel*> (&b->getLookAndFeel()), nullptr) << "the widget draws the default look";
+
+        ASSERT_TRUE (run ("Button.set(\"filmstripImage\", \"" + path + "\");").wasOk());
+        deliverPropertyChanges();
+        EXPECT_NE (dynamic_cast<FilmstripLookAndFeel*> (&b->getLookAndFeel()), nullptr) << "and the strip again once named";
     }
 }
 
