@@ -86,6 +86,7 @@ juce::Path SimpleRingBuffer::PropertyObject::createPath (juce::Range<int> sample
         return path;
 
     // The read buffer, as the last display tick left it: oldest first, only finite values.
+    ring->bringReadBufferUpToDate();
     const juce::ScopedLock sl (ring->getReadLock());
     const auto& source = ring->getReadBuffer();
     const auto firstSample = juce::jmax (0, sampleRange.getStart());
@@ -181,8 +182,49 @@ void SimpleRingBuffer::onComplexDataEvent (EventType type, juce::var)
     refreshReadBuffer();
 
     // Every other event reaches a listener followed by the display position: the read waits
-    // for that, so that one read (one run of a transform that keeps state) serves both.
+    // for that, so that one read (one run of a transform that keeps state) serves both. A ring
+    // that nobody looks at (no display listens, no script holds a view of its read buffer)
+    // only notes that its read buffer is behind: whoever reads it next brings it up to date.
     if (type == EventType::DisplayIndex)
+    {
+        if (isReadBufferWatched())
+        {
+            read (readBuffer);
+            readBufferBehind.store (false);
+        }
+        else
+        {
+            readBufferBehind.store (true);
+        }
+    }
+}
+
+bool SimpleRingBuffer::isReadBufferWatched() const
+{
+    if (getNumEventListeners() > 1)
+        return true;
+
+    for (const auto& v : readBufferValues)
+        if (auto* o = v.getObject(); o != nullptr && o->getReferenceCount() > 1)
+            return true;
+
+    return false;
+}
+
+void SimpleRingBuffer::bringReadBufferUpToDate()
+{
+    if (! readBufferBehind.load())
+        return;
+
+    const ReadWriteSpinLock::ScopedReadUnlessWritingLock dl (getDataLock());
+
+    if (! dl.isLocked())
+        return;
+
+    const juce::ScopedLock sl (readLock);
+    refreshReadBuffer();
+
+    if (readBufferBehind.exchange (false))
         read (readBuffer);
 }
 

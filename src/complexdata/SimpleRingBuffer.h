@@ -305,6 +305,12 @@ public:
     /** Guards the read buffer: its refresh and the resize that gives it a new shape hold it. */
     const juce::CriticalSection& getReadLock() const noexcept { return readLock; }
 
+    /** Reads the ring into the read buffer when display ticks passed while nobody watched it
+        (see onComplexDataEvent()); call it before reading the read buffer. Not the audio
+        thread.
+    */
+    void bringReadBufferUpToDate();
+
     /** Reads the ring into the read buffer at the display position that ends each delivery;
         gives the read buffer the ring's shape when the content was replaced. Message thread
         (or the thread that resizes).
@@ -374,7 +380,11 @@ private:
     /** Gives the read buffer the ring's shape (new storage, zeroed) unless it has it already. */
     void refreshReadBuffer();
 
+    /** True while a display listens or a script holds a view of the read buffer. */
+    bool isReadBufferWatched() const;
+
     juce::CriticalSection readLock;
+    std::atomic<bool> readBufferBehind { false };
     bool isNotifyingResize = false;
     juce::AudioSampleBuffer readBuffer;         // refers to the channels of readBufferValues
     float* readBufferChannels[16] = {};

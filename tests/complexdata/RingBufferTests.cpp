@@ -112,12 +112,19 @@ TEST (RingBuffer, EachDeliveryReadsTheRingOnceWhateverItsEvent)
                            { EventType::Idle, EventType::ContentChange },
                            { EventType::ContentChange, EventType::DisplayIndex } };
 
+    // A display that listens: the ring reads itself only while somebody watches it.
+    struct Display : public ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var) override {}
+    } display;
+
     for (const auto& c : cases)
     {
         SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
         auto* computing = new CountingProperties (ring.get(), false);
         ring->setPropertyObject (computing);
         ring->setRingBufferSize (1, 512);
+        ring->addEventListener (&display);
 
         if (c.waiting != EventType::Idle)
             ring->sendEvent (c.waiting, juce::var (-1), juce::sendNotificationAsync, true);
@@ -126,7 +133,25 @@ TEST (RingBuffer, EachDeliveryReadsTheRingOnceWhateverItsEvent)
         ring->sendEvent (c.sent, c.sent == EventType::DisplayIndex ? juce::var (0.0) : juce::var (-1), juce::sendNotificationSync, true);
         EXPECT_EQ (computing->numTransforms, 1) << (int) c.waiting << " " << (int) c.sent;
         EXPECT_EQ (ring->getReadBuffer().getSample (0, 0), 7.0f) << (int) c.waiting << " " << (int) c.sent;
+        ring->removeEventListener (&display);
     }
+
+    // Unwatched, the ticks only mark the read buffer as behind; the next reader brings it up
+    // to date with one read, however many ticks passed.
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    auto* computing = new CountingProperties (ring.get(), false);
+    ring->setPropertyObject (computing);
+    ring->setRingBufferSize (1, 512);
+    computing->numTransforms = 0;
+
+    for (int i = 0; i < 3; ++i)
+        ring->sendEvent (EventType::DisplayIndex, juce::var (0.0), juce::sendNotificationSync, true);
+
+    EXPECT_EQ (computing->numTransforms, 0);
+    ring->bringReadBufferUpToDate();
+    ring->bringReadBufferUpToDate();
+    EXPECT_EQ (computing->numTransforms, 1);
+    EXPECT_EQ (ring->getReadBuffer().getSample (0, 0), 7.0f);
 }
 
 TEST (RingBuffer, TheLabelOfItsUpdatesIsSetOnlyWhenItDiffers)

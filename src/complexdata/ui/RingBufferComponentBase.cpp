@@ -63,6 +63,7 @@ bool RingBufferComponentBase::copyRingBuffer()
     // decay) runs once per tick, not once for the ring and again for each display.
     if (rb->getPooledUpdater() != nullptr)
     {
+        rb->bringReadBufferUpToDate();
         const juce::ScopedLock sl (rb->getReadLock());
         const auto& source = rb->getReadBuffer();
         shownValues.makeCopyOf (source, true);

@@ -134,6 +134,7 @@ juce::var ScriptRingBuffer::getReadBuffer() const
     if (ring == nullptr)
         return {};
 
+    ring->bringReadBufferUpToDate();
     const juce::ScopedLock sl (ring->getReadLock());
     return viewOfFirstChannel (*ring);
 }
@@ -158,6 +159,7 @@ juce::var ScriptRingBuffer::getResizedBuffer (int numValues) const
     if (ring == nullptr || numValues <= 0)
         return juce::var (new juce::VariantBuffer (0));
 
+    ring->bringReadBufferUpToDate();
     const juce::ScopedLock sl (ring->getReadLock());
     const auto& source = ring->getReadBuffer();
     const auto length = source.getNumSamples();
@@ -248,6 +250,7 @@ void ScriptRingBuffer::copyReadBuffer (const juce::var& target)
     if (ring == nullptr)
         return;
 
+    ring->bringReadBufferUpToDate();
     const ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
     const auto& source = ring->getReadBuffer();
     const auto length = source.getNumSamples();

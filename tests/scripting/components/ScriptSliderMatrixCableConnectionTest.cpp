@@ -188,9 +188,11 @@ TEST_F (MatrixConnectionTest, AVoiceStartSourcesRingIsKeptMovingByATimerWithItsL
     // on, at the control rate of the main chain's sample rate.
     renderOnAudioThread (1);
     onAudioThread ([this] { cableOf ("Velocity")->sendValue (nullptr, 0.2); });
-    // What a display shows: the read buffer that the ring refreshes at each display tick.
+    // What a display shows: the read buffer that the ring refreshes at each display tick (or,
+    // while nobody watches it, for the reader that asks).
     ASSERT_TRUE (runMessageLoopUntil ("the timer to plot the note's factor", [&]
     {
+        ring->bringReadBufferUpToDate();
         const auto& shown = ring->getReadBuffer();
         return shown.getNumSamples() > 0 && std::abs (shown.getSample (0, shown.getNumSamples() - 1) - 0.6f) < 1.0e-5f;
     }));
