@@ -1,5 +1,9 @@
 #include "complexdata/ComplexDataUIBase.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 namespace kobu
 {
 
@@ -34,7 +38,7 @@ void ComplexDataUIUpdaterBase::setPooledUpdater (PooledUIUpdater* updater)
     setHandler (updater);
 
     // Events and requests collected before the updater came are delivered at its next tick.
-    if (pendingEvent.load() != (int) EventType::Idle || callRequested.load())
+    if (getPendingEvent() != EventType::Idle || callRequested.load())
         sendPooledChangeMessage();
 }
 
@@ -76,7 +80,7 @@ void ComplexDataUIUpdaterBase::addEventListener (EventListener* listener)
         numListeners = juce::jmin (numListeners, maxListeners - 1) + 1;
     }
 
-    if (pendingEvent.load() != (int) EventType::Idle)
+    if (getPendingEvent() != EventType::Idle)
         sendPooledChangeMessage();
 }
 
@@ -102,19 +106,53 @@ int ComplexDataUIUpdaterBase::getNumEventListeners() const
     return numListeners;
 }
 
-void ComplexDataUIUpdaterBase::storePendingValue (ValueKind kind, double number) noexcept
+juce::uint64 ComplexDataUIUpdaterBase::pack (EventType type, const juce::var& value) noexcept
 {
-    pendingNumber.store (number);
-    pendingValueKind.store ((int) kind);
+    static_assert ((int) EventType::ContentReplaced <= 3, "the event takes two bits of the pending word");
+
+    auto kind = ValueKind::Void;
+    double number = 0.0;
+
+    if (value.isInt() || value.isInt64())
+    {
+        kind = ValueKind::Int;
+        number = (double) (juce::int64) value;
+    }
+    else if (value.isDouble())
+    {
+        kind = ValueKind::Double;
+        number = (double) value;
+    }
+    else if (value.isBool())
+    {
+        kind = ValueKind::Bool;
+        number = (bool) value ? 1.0 : 0.0;
+    }
+
+    juce::uint64 bits = 0;
+    std::memcpy (&bits, &number, sizeof (bits));
+
+    // The four lowest bits of the number's mantissa make room for the event and the kind:
+    // 48 bits of mantissa are left, which hold every int up to 2^49 exactly.
+    return (bits & ~juce::uint64 (0xf)) | ((juce::uint64) kind << 2) | (juce::uint64) type;
 }
 
-juce::var ComplexDataUIUpdaterBase::getPendingValue() const
+ComplexDataUIUpdaterBase::EventType ComplexDataUIUpdaterBase::typeOf (juce::uint64 packed) noexcept
 {
-    const auto number = pendingNumber.load();
+    return (EventType) (packed & 0x3);
+}
 
-    switch ((ValueKind) pendingValueKind.load())
+juce::var ComplexDataUIUpdaterBase::valueOf (juce::uint64 packed)
+{
+    const auto bits = packed & ~juce::uint64 (0xf);
+    double number = 0.0;
+    std::memcpy (&number, &bits, sizeof (number));
+
+    switch ((ValueKind) ((packed >> 2) & 0x3))
     {
-        case ValueKind::Int:    return (int) number;
+        case ValueKind::Int:    return std::abs (number) <= (double) std::numeric_limits<int>::max()
+                                           ? juce::var ((int) number)
+                                           : juce::var ((juce::int64) number);
         case ValueKind::Double: return number;
         case ValueKind::Bool:   return number != 0.0;
         case ValueKind::Void:
@@ -122,46 +160,42 @@ juce::var ComplexDataUIUpdaterBase::getPendingValue() const
     }
 }
 
+juce::var ComplexDataUIUpdaterBase::getPendingValue() const
+{
+    return valueOf (pending.load());
+}
+
+juce::uint64 ComplexDataUIUpdaterBase::clearPendingEvent() noexcept
+{
+    // The value stays: a synchronous send without the force flag compares against it.
+    return pending.fetch_and (~juce::uint64 (0x3));
+}
+
+bool ComplexDataUIUpdaterBase::storeUnlessHeavierWaits (juce::uint64 packed) noexcept
+{
+    // The event and its value are one word: a sender that loses to a heavier event leaves
+    // that event's value alone, and the tick takes an event with its own value.
+    auto current = pending.load();
+
+    while (typeOf (current) <= typeOf (packed))
+        if (pending.compare_exchange_weak (current, packed))
+            return true;
+
+    return false;
+}
+
 void ComplexDataUIUpdaterBase::collect (EventType type, const juce::var& value) noexcept
 {
-    int current = pendingEvent.load();
-
-    if (current > (int) type)
-        return;
-
-    if (value.isInt() || value.isInt64())
-        storePendingValue (ValueKind::Int, (double) (juce::int64) value);
-    else if (value.isDouble())
-        storePendingValue (ValueKind::Double, (double) value);
-    else if (value.isBool())
-        storePendingValue (ValueKind::Bool, (bool) value ? 1.0 : 0.0);
-    else
-        storePendingValue (ValueKind::Void, 0.0);
-
-    while (current <= (int) type && ! pendingEvent.compare_exchange_weak (current, (int) type))
-    {
-    }
-
-    sendPooledChangeMessage();
+    if (storeUnlessHeavierWaits (pack (type, value)))
+        sendPooledChangeMessage();
 }
 
 void ComplexDataUIUpdaterBase::setDisplayIndex (double position) noexcept
 {
     lastDisplayValue.store ((float) position);
 
-    int current = pendingEvent.load();
-
-    if (current > (int) EventType::DisplayIndex)
-        return;
-
-    storePendingValue (ValueKind::Double, (double) lastDisplayValue.load());
-
-    while (current <= (int) EventType::DisplayIndex
-           && ! pendingEvent.compare_exchange_weak (current, (int) EventType::DisplayIndex))
-    {
-    }
-
-    sendPooledChangeMessage();
+    if (storeUnlessHeavierWaits (pack (EventType::DisplayIndex, (double) lastDisplayValue.load())))
+        sendPooledChangeMessage();
 }
 
 void ComplexDataUIUpdaterBase::sendEvent (EventType type, const juce::var& value, juce::NotificationType n, bool forceUpdate)
@@ -178,15 +212,15 @@ void ComplexDataUIUpdaterBase::sendEvent (EventType type, const juce::var& value
         return;
     }
 
-    if (! forceUpdate && (pendingEvent.load() > (int) type || value == getPendingValue()))
+    if (! forceUpdate && (getPendingEvent() > type || value == getPendingValue()))
     {
-        pendingEvent.store ((int) EventType::Idle);
+        clearPendingEvent();
         return;
     }
 
     // This delivery stands for what was pending; it is cleared before the listeners run, so
     // that an event sent while they do is kept for the next one.
-    pendingEvent.store ((int) EventType::Idle);
+    clearPendingEvent();
     deliverNow (type, value);
 }
 
@@ -219,13 +253,10 @@ void ComplexDataUIUpdaterBase::handlePooledMessage (PooledUIUpdater::Broadcaster
     if (getNumEventListeners() == 0)
         return;
 
-    // The event first, then its value: a sender writes the value before the event, so the
-    // value read is the event's own or a newer one (which the next tick delivers again).
-    const auto type = pendingEvent.exchange ((int) EventType::Idle);
-    const auto value = getPendingValue();
+    const auto taken = clearPendingEvent();
 
-    if (type != (int) EventType::Idle)
-        deliverNow ((EventType) type, value);
+    if (typeOf (taken) != EventType::Idle)
+        deliverNow (typeOf (taken), valueOf (taken));
 }
 
 //==============================================================================

@@ -99,7 +99,7 @@ public:
     float getLastDisplayIndex() const noexcept          { return lastDisplayValue.load(); }
 
     /** The pending event (Idle when nothing waits for the next tick). */
-    EventType getPendingEvent() const noexcept          { return (EventType) pendingEvent.load(); }
+    EventType getPendingEvent() const noexcept          { return typeOf (pending.load()); }
 
     /** The pooled updater the object is attached to (null before, or once it is gone). */
     PooledUIUpdater* getPooledUpdater() const noexcept  { return getHandler(); }
@@ -138,8 +138,13 @@ private:
     enum class ValueKind : int { Void = 0, Int, Double, Bool };
 
     void handlePooledMessage (PooledUIUpdater::Broadcaster*) override;
+    static juce::uint64 pack (EventType type, const juce::var& value) noexcept;
+    static EventType typeOf (juce::uint64 packed) noexcept;
+    static juce::var valueOf (juce::uint64 packed);
+
     void collect (EventType type, const juce::var& value) noexcept;
-    void storePendingValue (ValueKind kind, double number) noexcept;
+    bool storeUnlessHeavierWaits (juce::uint64 packed) noexcept;
+    juce::uint64 clearPendingEvent() noexcept;
     juce::var getPendingValue() const;
     /** Gives the event to every listener; one that is not the position itself is followed by
         the last position, so that a listener meets each position once.
@@ -152,9 +157,8 @@ private:
     int numListeners = 0;
 
     std::atomic<float> lastDisplayValue { 1.0f };
-    std::atomic<int> pendingEvent { (int) EventType::Idle };
-    std::atomic<int> pendingValueKind { (int) ValueKind::Void };
-    std::atomic<double> pendingNumber { 0.0 };
+    /** The pending event and its value in one word (see pack()), so that they always match. */
+    std::atomic<juce::uint64> pending { 0 };
     std::atomic<bool> updaterAttached { false };
     std::atomic<bool> callRequested { false };
     std::atomic<const char*> label { "" };
