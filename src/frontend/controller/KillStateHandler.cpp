@@ -317,7 +317,9 @@ bool KillStateHandler::waitForKilledVoices (int* timeoutMilliseconds)
 //==============================================================================
 bool KillStateHandler::deferToThread (Processor* p, const ProcessorFunction& f, TargetThread targetThread)
 {
-    if (! f)
+    // Deferred work is work on a module: without one there is nothing to run, and no reason to
+    // stop the voices for it.
+    if (! f || p == nullptr)
         return true;
 
     const SafeFunctionCall call (p, f);

@@ -233,7 +233,7 @@ TEST_F (KillState, CallsForDeletedMissingOrFailingModulesDoNotStrandTheOthers)
     EXPECT_FALSE (ks.deferToThread (doomed.get(), record (0, SafeFunctionCall::succeeded), TargetThread::SampleLoadingThread));
     EXPECT_FALSE (ks.deferToThread (synth.get(), record (1, SafeFunctionCall::aborted), TargetThread::SampleLoadingThread));
     EXPECT_FALSE (ks.deferToThread (synth.get(), record (2, SafeFunctionCall::succeeded), TargetThread::SampleLoadingThread));
-    EXPECT_FALSE (ks.deferToThread (nullptr, record (3, SafeFunctionCall::succeeded), TargetThread::SampleLoadingThread));
+    EXPECT_TRUE (ks.deferToThread (nullptr, record (3, SafeFunctionCall::succeeded), TargetThread::SampleLoadingThread));
 
     EXPECT_TRUE (mc.getSampleManager().hasPendingFunction (doomed.get()));
     doomed.reset();
@@ -247,6 +247,28 @@ TEST_F (KillState, CallsForDeletedMissingOrFailingModulesDoNotStrandTheOthers)
     EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
     EXPECT_EQ (mc.getSampleManager().getNumPendingFunctions(), 0);
     EXPECT_FALSE (mc.getSampleManager().hasPendingFunction (nullptr));
+}
+
+TEST_F (KillState, ACallWithoutAModuleNeitherRunsNorStopsTheVoicesOnAnyThread)
+{
+    auto& ks = mc.getKillStateHandler();
+    AudioThread audio (mc);
+    ASSERT_TRUE (audio.waitForBlocks (2));
+
+    std::atomic<int> ran { 0 };
+    auto work = [&ran] (Processor*) { ran.fetch_add (1); return SafeFunctionCall::succeeded; };
+
+    for (auto target : { TargetThread::SampleLoadingThread, TargetThread::ScriptingThread })
+        EXPECT_TRUE (ks.deferToThread (nullptr, work, target));
+
+    // The voices keep sounding: nothing asked for them to be stopped.
+    ASSERT_TRUE (audio.waitForBlocks (4));
+    audio.stop();
+
+    EXPECT_EQ (ran.load(), 0);
+    EXPECT_EQ (ks.getState(), KillStateHandler::Running);
+    EXPECT_EQ (ks.getNumPendingTasks(), 0);
+    EXPECT_EQ (synth->numKills.load(), 0);
 }
 
 TEST_F (KillState, LoadingThreadThatCannotKillTheVoicesKeepsTheWork)
