@@ -8,6 +8,36 @@
 namespace kobu
 {
 
+namespace
+{
+    /** The resize announcements under way on the calling thread, innermost first: each lives
+        on the stack of the resize that sends it, so a listener that resizes a ring whose
+        announcement it is inside is seen, and other threads are not.
+    */
+    struct ResizeAnnouncement
+    {
+        explicit ResizeAnnouncement (const SimpleRingBuffer* r) : ring (r), outer (innermost)   { innermost = this; }
+        ~ResizeAnnouncement()                                                                   { innermost = outer; }
+
+        static bool isUnderWay (const SimpleRingBuffer* r)
+        {
+            for (auto* a = innermost; a != nullptr; a = a->outer)
+                if (a->ring == r)
+                    return true;
+
+            return false;
+        }
+
+        const SimpleRingBuffer* const ring;
+        ResizeAnnouncement* const outer;
+        static thread_local ResizeAnnouncement* innermost;
+
+        JUCE_DECLARE_NON_COPYABLE (ResizeAnnouncement)
+    };
+
+    thread_local ResizeAnnouncement* ResizeAnnouncement::innermost = nullptr;
+}
+
 namespace ringBufferIds
 {
     const juce::Identifier NumChannels ("NumChannels");
@@ -283,8 +313,17 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples, bool 
     numChannels = juce::jlimit (0, 16, numChannels);
     numSamples = juce::jlimit (0, maxRingBufferSize, numSamples);
 
-    if (numChannels == buffer.getNumChannels() && numSamples == buffer.getNumSamples())
-        return;
+    auto hasShape = [this, numChannels, numSamples]
+    {
+        return numChannels == buffer.getNumChannels() && numSamples == buffer.getNumSamples();
+    };
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
+
+        if (hasShape())
+            return;
+    }
 
     // New storage rather than a resize in place: views of the old samples keep them alive.
     juce::ReferenceCountedObjectPtr<SampleStorage> next;
@@ -301,6 +340,10 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples, bool 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
 
+        // Another thread's resize to the same shape came first, and announced it.
+        if (hasShape())
+            return;
+
         if (next != nullptr)
             buffer.setDataToReferTo (channels, numChannels, numSamples);
         else
@@ -316,10 +359,11 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples, bool 
         refreshReadBuffer();
     }
 
-    // A listener that resizes the ring while it hears of a resize gets no second event.
-    if (! isNotifyingResize)
+    // A listener that resizes the ring while it hears of a resize gets no second event; a
+    // resize on another thread meanwhile is announced as its own.
+    if (! ResizeAnnouncement::isUnderWay (this))
     {
-        const juce::ScopedValueSetter<bool> notifying (isNotifyingResize, true);
+        const ResizeAnnouncement announcement (this);
         sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
     }
 }

@@ -385,7 +385,6 @@ private:
 
     juce::CriticalSection readLock;
     std::atomic<bool> readBufferBehind { false };
-    bool isNotifyingResize = false;
     juce::AudioSampleBuffer readBuffer;         // refers to the channels of readBufferValues
     float* readBufferChannels[16] = {};
     juce::Array<juce::var> readBufferValues;    // one SampleStorage of one channel each

@@ -125,6 +125,45 @@ TEST (ComplexDataStress, DisplayTicksBesideAWriterAndAResizeOnAnotherThread)
     resizer.join();
 }
 
+TEST (ComplexDataStress, TwoThreadsThatResizeOneRingEachAnnounceTheirResizes)
+{
+    struct Counter : public ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override
+        {
+            if (type == ComplexDataUIUpdaterBase::EventType::ContentReplaced)
+                replaced.fetch_add (1);
+        }
+
+        std::atomic<int> replaced { 0 };
+    };
+
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ring->setRingBufferSize (1, 4096);
+
+    Counter counter;
+    ring->addEventListener (&counter);
+
+    // Lengths that the two threads never share, so that every call changes the ring's shape.
+    constexpr int numRounds = 300;
+    auto resizer = [&ring] (int first)
+    {
+        return std::thread ([&ring, first]
+        {
+            for (int round = 0; round < numRounds; ++round)
+                ring->setRingBufferSize (1, first + 2 * round);
+        });
+    };
+
+    auto even = resizer (1000);
+    auto odd = resizer (1001);
+    even.join();
+    odd.join();
+
+    EXPECT_EQ (counter.replaced.load(), 2 * numRounds);
+    ring->removeEventListener (&counter);
+}
+
 TEST (ComplexDataStress, ADisplaysReadNeverFailsBesideTheWriter)
 {
     // A display reads the ring once per announcement (an envelope's settings change is one):
