@@ -117,11 +117,17 @@ void updown_editor::timerCallback()
     if (ring == nullptr)
         return;
 
-    const auto& b = ring->getInternalBuffer();
     float m = 0.0f;
 
-    if (b.getNumChannels() > 0 && ! ring->isCleared())
-        m = b.getMagnitude (0, 0, juce::jmin (1323, b.getNumSamples()));
+    {
+        // The read side keeps a resize on another thread from swapping the samples away
+        // while they are measured.
+        kobu::ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
+        const auto& b = ring->getInternalBuffer();
+
+        if (b.getNumChannels() > 0 && ! ring->isCleared())
+            m = b.getMagnitude (0, 0, juce::jmin (1323, b.getNumSamples()));
+    }
 
     const float v = juce::jlimit (0.0f, 1.0f, m);
     shownGain = std::abs (v) > std::abs (shownGain) ? v : shownGain * 0.97f;
