@@ -128,4 +128,32 @@ TEST_F (ScriptTest, InlineStressMoreThreadsThanPreparedRecordsTakeTheirsAtOnce)
     EXPECT_EQ (f->getCurrentCall(), nullptr);
 }
 
+TEST_F (ScriptTest, InlineStressThreadsThatFirstReadAConstantKeyAtOnceReadTheSameProperty)
+{
+    // No call before the threads start: both meet the subscript's constant key for the first
+    // time together, and each makes the key's identifier while the other may publish its own.
+    run ("const var o = { \"seven\": 7 };"
+         "inline function g(x) { local y = x * 2; return y + x; }"
+         "inline function f(a, b) { local t = a * 10; local u = t + b + o[\"seven\"] - 7; return g(u); }");
+
+    auto* f = root()->getSpecialData().findInlineFunction ("f");
+    ASSERT_NE (f, nullptr);
+
+    root()->startTimeLimit();
+
+    constexpr int numCalls = 2000;
+    std::atomic<int> started { 0 };
+    juce::String errorA, errorB;
+    int foreignA = 0, foreignB = 0;
+
+    std::thread a ([&] { foreignA = countForeignResults (*root(), *f, 1000000, numCalls, started, errorA); });
+    std::thread b ([&] { foreignB = countForeignResults (*root(), *f, 5000000, numCalls, started, errorB); });
+    a.join();
+    b.join();
+
+    EXPECT_TRUE (errorA.isEmpty()) << errorA.toStdString();
+    EXPECT_TRUE (errorB.isEmpty()) << errorB.toStdString();
+    EXPECT_EQ (foreignA + foreignB, 0) << "a call read another value than the property's";
+}
+
 } // namespace kobu::test

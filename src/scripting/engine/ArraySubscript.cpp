@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
@@ -63,8 +64,9 @@ juce::Identifier RootObject::ArraySubscript::getKey (const juce::var& evaluatedI
 {
     const auto constantKey = index->isConstant();
 
-    if (constantKey && ! cachedKey.isNull())
-        return cachedKey;
+    if (constantKey)
+        if (auto* cached = cachedKey.load (std::memory_order_acquire))
+            return *cached;
 
     const auto text = evaluatedIndex.toString();
 
@@ -74,7 +76,13 @@ juce::Identifier RootObject::ArraySubscript::getKey (const juce::var& evaluatedI
     juce::Identifier key (text);
 
     if (constantKey)
-        cachedKey = key;
+    {
+        auto made = std::make_unique<const juce::Identifier> (key);
+        const juce::Identifier* none = nullptr;
+
+        if (cachedKey.compare_exchange_strong (none, made.get(), std::memory_order_acq_rel))
+            made.release();
+    }
 
     return key;
 }

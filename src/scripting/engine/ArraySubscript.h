@@ -26,6 +26,8 @@ struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
     ArraySubscript (const ScriptLocation& l, Expression::Ptr o, Expression::Ptr i)
         : Expression (l), object (std::move (o)), index (std::move (i)) {}
 
+    ~ArraySubscript() override                  { delete cachedKey.load(); }
+
     [[gnu::hot]] juce::var evaluate (const Scope&) const override;
     [[gnu::hot]] void assign (const Scope&, const juce::var&) const override;
     [[gnu::hot]] void assignMoved (const Scope&, juce::var&&) const override;
@@ -41,6 +43,7 @@ struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
         if (old == index.get())
         {
             indexKind.store (-1, std::memory_order_relaxed);
+            delete cachedKey.exchange (nullptr);
             return takeExpression (index, newChild);
         }
 
@@ -68,7 +71,12 @@ private:
     // Whether the index changes nothing: -1 until it was asked (and after the index changed).
     mutable std::atomic<int> indexKind { -1 };
 
-    mutable juce::Identifier cachedKey;
+    /** The identifier of a constant key, published once: the first threads that run the node
+        may make one each, and the first to publish it wins.
+    */
+    mutable std::atomic<const juce::Identifier*> cachedKey { nullptr };
+
+    JUCE_DECLARE_NON_COPYABLE (ArraySubscript)
 };
 
 } // namespace kobu
