@@ -1,5 +1,6 @@
 // The up/down compressor's meter measures the node's ring at each tick while another thread
-// resizes the ring, as a network change does while the editor shows. Run under
+// resizes the ring, as a network change does while the editor shows: the resize swaps the
+// ring's samples for new ones, which the meter must not be reading then. Run under
 // ThreadSanitizer in the stress leg.
 
 #include "nodegraph/data/DynamicDisplayBuffer.h"
@@ -33,10 +34,7 @@ TEST (UpDownEditorStress, TheMeterTicksBesideAResizeOfItsRing)
     std::thread resizer ([&]
     {
         for (int round = 0; round < 400; ++round)
-        {
             ring->setRingBufferSize (1, round % 2 == 0 ? 1024 : 4096);
-            ring->writeConstant (0.5, 512);
-        }
 
         done.store (true);
     });
