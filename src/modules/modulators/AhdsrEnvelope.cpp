@@ -158,6 +158,7 @@ void AhdsrEnvelope::setInternalAttribute (int index, float newValue)
     updateDisplayValue (index, newValue);
 
     ReadWriteSpinLock::ScopedWriteLock sl (settingsLock);
+    settingsVersion.fetch_add (1, std::memory_order_release);
 
     switch (index)
     {
@@ -244,6 +245,7 @@ void AhdsrEnvelope::prepareToPlay (double sampleRate, int samplesPerBlock)
     chains.prepareToPlay (sampleRate, samplesPerBlock);
 
     ReadWriteSpinLock::ScopedWriteLock sl (settingsLock);
+    settingsVersion.fetch_add (1, std::memory_order_release);
     settings.sampleRate = getControlRate();
 
     if (samplesPerBlock > 0)
@@ -275,7 +277,7 @@ void AhdsrEnvelope::startChains (int voiceIndex, AhdsrEnvelopeState& s)
 
 float AhdsrEnvelope::startVoice (int voiceIndex)
 {
-    ReadWriteSpinLock::ScopedReadLock sl (settingsLock);
+    refreshRenderSettings();
     AhdsrEnvelopeState* s = nullptr;
 
     if (isInMonophonicMode())
@@ -326,11 +328,11 @@ float AhdsrEnvelope::startVoice (int voiceIndex)
     // With the sustain at or above the attack level, the attack rises to the sustain level and
     // goes straight into the sustain: its curve aims at the higher of the two (see
     // updateAttack()). An attack of no time jumps to the attack level itself and holds there.
-    s->sustainEntryLevel = settings.sustainLevel * s->sustainLevelFactor;
-    s->attackTarget = settings.attackLevel * s->attackLevelFactor;
-    s->setScaledStageTime (settings.attackTime);
-    s->setScaledLevelAndTime (settings.decayTime);
-    s->setExponentialStageTime (settings.releaseTime);
+    s->sustainEntryLevel = renderSettings.sustainLevel * s->sustainLevelFactor;
+    s->attackTarget = renderSettings.attackLevel * s->attackLevelFactor;
+    s->setScaledStageTime (renderSettings.attackTime);
+    s->setScaledLevelAndTime (renderSettings.decayTime);
+    s->setExponentialStageTime (renderSettings.releaseTime);
 
     return s->advance();
 }
@@ -399,6 +401,27 @@ void AhdsrEnvelope::handleKobuEvent (const KobuEvent& e)
     }
 }
 
+void AhdsrEnvelope::refreshRenderSettings() noexcept
+{
+    const auto version = settingsVersion.load (std::memory_order_acquire);
+
+    if (version == renderedVersion)
+        return;
+
+    const auto state = settingsLock.tryEnterRead();
+
+    if (state == ReadWriteSpinLock::ReadState::failed)
+        return;
+
+    renderSettings.copyEngineValuesFrom (settings);
+
+    // A change counted while the copy was made is taken at the next call.
+    renderedVersion = version;
+
+    if (state == ReadWriteSpinLock::ReadState::counted)
+        settingsLock.exitRead();
+}
+
 //==============================================================================
 void AhdsrEnvelope::calculateBlock (int startIndex, int numValues)
 {
@@ -410,7 +433,7 @@ void AhdsrEnvelope::calculateBlock (int startIndex, int numValues)
     if (values == nullptr || s == nullptr || numValues <= 0)
         return;
 
-    ReadWriteSpinLock::ScopedReadLock sl (settingsLock);
+    refreshRenderSettings();
 
     currentState = s;
     float* out = values + startIndex;
@@ -486,7 +509,7 @@ void AhdsrEnvelope::updateDisplayPosition() noexcept
     {
         case Stage::Attack:
         case Stage::Retrigger:  position = part ((float) (int) s->stage, s->attackTime); break;
-        case Stage::Hold:       position = part (1.0f, settings.holdTime); break;
+        case Stage::Hold:       position = part (1.0f, renderSettings.holdTime); break;
         case Stage::Decay:      position = part (2.0f, s->decayTime); break;
         case Stage::Sustain:    position = 3.0f; break;
         case Stage::Release:    position = part (5.0f, s->releaseTime); break;

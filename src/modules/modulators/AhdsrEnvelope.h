@@ -4,6 +4,9 @@
 #include "core/modulation/ModulationBuffers.h"
 #include "nodegraph/dsp/AhdsrBase.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace kobu
 {
 
@@ -101,7 +104,7 @@ public:
     ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override;
 
     //==============================================================================
-    ModulatorState* createVoiceState (int voiceIndex) const override { return new AhdsrEnvelopeState (voiceIndex, &settings); }
+    ModulatorState* createVoiceState (int voiceIndex) const override { return new AhdsrEnvelopeState (voiceIndex, &renderSettings); }
 
     float startVoice (int voiceIndex) override;
     void stopVoice (int voiceIndex) override;
@@ -112,6 +115,12 @@ public:
 
     //==============================================================================
     const vantra::envelope::pimpl::ahdsr_base& getSettings() const noexcept { return settings; }
+
+    /** The lock of the settings: setters hold its write side while they write, and a reader
+        of getSettings() its read side. Whoever holds it delays the setters, never the voices:
+        the audio thread renders with the settings as they were until it is free again.
+    */
+    ReadWriteSpinLock& getSettingsLock() const noexcept     { return settingsLock; }
 
     /** The state of a voice (-1: the monophonic state), or null outside the voices. */
     AhdsrEnvelopeState* getState (int voiceIndex) const noexcept;
@@ -135,13 +144,24 @@ private:
     void setDisplayIdle() noexcept;
     AhdsrEnvelopeState* getStateForRendering() const noexcept;
 
+    /** Takes the settings into renderSettings when a setter changed them since the last copy,
+        unless a setter writes them at this moment: then the copy before stays until the next
+        voice start or block. The audio thread, never waiting.
+    */
+    void refreshRenderSettings() noexcept;
+
     vantra::envelope::pimpl::ahdsr_base settings;
 
-    /** Guards the settings: a setter writes them under the write side, the audio thread reads
-        them under the read side for a voice start or a block (short, spinning, no system
-        call).
+    /** Guards the settings: a setter writes them under the write side (and counts the change
+        in settingsVersion), other readers read them under the read side; the audio thread only
+        tries it, in refreshRenderSettings().
     */
     mutable ReadWriteSpinLock settingsLock;
+
+    /** The audio thread's copy of the settings, which the voices' states read. */
+    vantra::envelope::pimpl::ahdsr_base renderSettings;
+    std::atomic<uint32_t> settingsVersion { 1 };
+    uint32_t renderedVersion = 0;
 
     SimpleRingBuffer::Ptr displayBuffer;
     ModulatorChainList chains;

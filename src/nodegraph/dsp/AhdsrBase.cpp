@@ -26,6 +26,27 @@ ahdsr_base::~ahdsr_base()
     masterReference.clear();
 }
 
+void ahdsr_base::copyEngineValuesFrom (const ahdsr_base& other) noexcept
+{
+    sampleRate = other.sampleRate;
+    attackTime = other.attackTime;
+    attackLevel = other.attackLevel;
+    attackCurve = other.attackCurve;
+    decayCurve = other.decayCurve;
+    holdTime = other.holdTime;
+    holdLength = other.holdLength;
+    attackBase = other.attackBase;
+    decayTime = other.decayTime;
+    decayCoefficient = other.decayCoefficient;
+    decayOffset = other.decayOffset;
+    targetRatio = other.targetRatio;
+    sustainLevel = other.sustainLevel;
+    releaseTime = other.releaseTime;
+    releaseCoefficient = other.releaseCoefficient;
+    releaseOffset = other.releaseOffset;
+    retrigger = other.retrigger;
+}
+
 float ahdsr_base::sanitise (float x) noexcept
 {
     uint32_t bits;

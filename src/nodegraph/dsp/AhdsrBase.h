@@ -66,6 +66,11 @@ public:
     void setCurvedStageTime (float curve) noexcept;
     void setDecayCurve (float curve) noexcept                   { setCurvedStageTime (curve); }
 
+    /** Takes every value the voices' stage machine reads from another engine (not the display
+        values): how an owner gives its audio thread a copy of settings that other threads write.
+    */
+    void copyEngineValuesFrom (const ahdsr_base& other) noexcept;
+
     /** The state of one voice. */
     class state_base
     {

@@ -1,6 +1,11 @@
 #include "ModulatorTestHelpers.h"
 
+#include "support/MessageLoop.h"
+
+#include <atomic>
 #include <cmath>
+#include <optional>
+#include <thread>
 
 namespace kobu::test
 {
@@ -186,6 +191,43 @@ TEST_F (AhdsrEnvelopeTest, SustainGlidesOverOneBlockWhenItMoves)
 
     EXPECT_NEAR (v[0], 1.0f, 1.0e-3f);
     EXPECT_NEAR (v[4], 0.75f, 1.0e-3f);
+    EXPECT_NEAR (steps (*envelope, 0, 1)[0], 0.5f, 1.0e-3f);
+}
+
+TEST_F (AhdsrEnvelopeTest, VoicesNeverWaitForASetterAndTakeItsValuesOnceItIsDone)
+{
+    set (*envelope, AhdsrEnvelope::Attack, 0.0f);
+    set (*envelope, AhdsrEnvelope::Hold, 0.0f);
+    set (*envelope, AhdsrEnvelope::Decay, 1.0f);
+    envelope->startVoice (0);
+    steps (*envelope, 0, 200);
+    ASSERT_EQ (stageOf (0), AhdsrEnvelope::Stage::Sustain);
+
+    // A setter in the middle of its write: the audio thread's voice start and block go on
+    // with the sustain as it was.
+    std::optional<ReadWriteSpinLock::ScopedWriteLock> setterWrites (std::in_place, envelope->getSettingsLock());
+    set (*envelope, AhdsrEnvelope::Sustain, -6.0206f);
+
+    std::atomic<bool> rendered { false };
+    float started = -1.0f, sustained = -1.0f;
+
+    std::thread audio ([&]
+    {
+        started = envelope->startVoice (1);
+        sustained = steps (*envelope, 0, 4)[3];
+        rendered.store (true);
+    });
+
+    const auto result = waitUntil ("a voice start and a block beside the setter", [&] { return rendered.load(); });
+    setterWrites.reset();
+    audio.join();
+
+    ASSERT_TRUE (result);
+    EXPECT_FLOAT_EQ (started, 1.0f) << "the attack of no time jumps to the attack level";
+    EXPECT_NEAR (sustained, 1.0f, 1.0e-3f) << "the sustain the voice had before the setter";
+
+    // The next block takes the new sustain, and glides to it.
+    steps (*envelope, 0, 8);
     EXPECT_NEAR (steps (*envelope, 0, 1)[0], 0.5f, 1.0e-3f);
 }
 
