@@ -31,10 +31,10 @@ void target_base::handleConnectionMessage (bool connect, const connection& c)
     {
         const bool accepted = c.disconnectFunction == nullptr || c.disconnectFunction (c.source, this);
 
-        if (accepted)
-        {
+        // Only the source the target follows disconnects it: another source of the same kind
+        // and index that leaves (one whose connect was ignored) takes nothing with it.
+        if (accepted && c.source == current.source)
             current = {};
-        }
     }
 
     connectionChanged();

@@ -1,6 +1,6 @@
 // A runtime target follows the source of its type and index: other sources and a second
-// connect are ignored, a refused disconnect leaves it connected, and every message that is not
-// ignored tells the target.
+// connect are ignored, only the followed source's disconnect disconnects it, a refused
+// disconnect leaves it connected, and every message that is not ignored tells the target.
 
 #include "nodegraph/network/RuntimeTarget.h"
 
@@ -65,6 +65,13 @@ TEST (RuntimeTargets, OnlyTheSourceOfTheTypeAndIndexConnects)
     t.handleConnectionMessage (true, messageFrom (second));
     EXPECT_EQ (t.getCurrentConnection().source, &global) << "a second connect from such a source is ignored";
     EXPECT_EQ (t.numChanges, 1);
+
+    t.handleConnectionMessage (false, messageFrom (second));
+    EXPECT_EQ (t.getCurrentConnection().source, &global) << "the ignored source's disconnect leaves the followed one";
+    EXPECT_EQ (t.numChanges, 2);
+
+    t.handleConnectionMessage (false, messageFrom (global));
+    EXPECT_FALSE (t.isConnected());
 }
 
 TEST (RuntimeTargets, ARefusedDisconnectLeavesTheTargetConnected)
