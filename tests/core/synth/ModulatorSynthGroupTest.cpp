@@ -496,6 +496,50 @@ TEST_F (ModulatorSynthGroupTest, UnisonMixesEachIndexAtItsGainAndPan)
     }
 }
 
+TEST_F (ModulatorSynthGroupTest, UnisonStartsEachChildVoiceUpTo440SamplesAfterItsEvent)
+{
+    auto* child = addDcChild (1.0f, 1.0f);
+
+    for (const int amount : { 1, 4 })
+    {
+        SCOPED_TRACE (amount);
+        set (ModulatorSynthGroup::UnisonoVoiceAmount, (float) amount);
+
+        int started = 0, late = 0, tooLate = 0;
+
+        // Ten notes of four voices each: that none of forty random offsets is above 0 would
+        // happen once in 441^40.
+        for (int note = 0; note < 10; ++note)
+        {
+            render (*group, { noteOn (69, 0, 1) });
+
+            for (int i = 0; i < child->getNumVoices(); ++i)
+            {
+                auto* v = child->getVoiceAt (i);
+
+                if (v == nullptr || ! v->isActive())
+                    continue;
+
+                const int offset = v->getCurrentEvent().getStartOffset();
+                ++started;
+                late += offset > 0 ? 1 : 0;
+                tooLate += offset > 440 ? 1 : 0;
+            }
+
+            render (*group, { noteOff (69, 0, 1) });
+            render (*group);
+        }
+
+        EXPECT_EQ (started, 10 * amount);
+        EXPECT_EQ (tooLate, 0);
+
+        if (amount == 1)
+            EXPECT_EQ (late, 0) << "one voice starts where its event says";
+        else
+            EXPECT_GT (late, 0) << "unison voices start at random offsets";
+    }
+}
+
 TEST_F (ModulatorSynthGroupTest, AChildsMonophonicGainReachesItsVoicesOnlyWhileItIsInTheGroup)
 {
     // A controller at 64 of 127 scales the child's gain: a monophonic value that the child on
