@@ -75,13 +75,25 @@ juce::Result selectSoundsByPattern (const juce::String& pattern, ModulatorSample
 
     if (expression.containsChar ('&'))
     {
+        // The parts come from the expression, without the mode's prefix: the prefix belongs
+        // to the whole pattern, and a "sub:" on the first part alone would select nothing.
         juce::OwnedArray<SoundSelection> parts;
 
-        for (const auto& part : juce::StringArray::fromTokens (pattern, "&", ""))
+        for (const auto& part : juce::StringArray::fromTokens (expression, "&", ""))
             if (const auto r = selectSoundsByPattern (part, sampler, *parts.add (new SoundSelection())); r.failed())
                 return r;
 
-        addIntersection (parts, selection);
+        SoundSelection common;
+        addIntersection (parts, common);
+
+        for (const auto& sound : common)
+        {
+            if (mode == Mode::subtract)
+                selection.deselect (sound);
+            else
+                selection.addToSelection (sound);
+        }
+
         return juce::Result::ok();
     }
 

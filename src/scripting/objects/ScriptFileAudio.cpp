@@ -242,9 +242,16 @@ juce::var ScriptFile::loadAudioMetadata (const juce::File& file)
     if (! file.existsAsFile())
         return {};
 
+    auto input = std::make_unique<juce::FileInputStream> (file);
+
+    if (! input->openedOk())
+        return {};
+
+    // Every format is asked for the data in turn, as the load asks them: the file's extension
+    // decides nothing, so a file that loads is also described.
     juce::AudioFormatManager formats;
     registerBasicAudioFormats (formats);
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (input)));
 
     if (reader == nullptr || ! hasPlausibleShape (*reader))
         return {};

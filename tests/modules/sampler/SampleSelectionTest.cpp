@@ -76,6 +76,8 @@ TEST_F (SampleSelectionTest, PatternsChangeTheSelectionByMode)
         { "& with a part that matches nothing", { "Piano&Flute" }, {} },
         { "a plain & pattern clears the selection first", { "Harp", "Piano&loud" }, { "Piano_C3_loud" } },
         { "add: with & keeps the selection", { "Harp", "add:Piano&loud" }, { "Harp_C3_soft", "Harp_G4_loud", "Piano_C3_loud" } },
+        { "sub: with & removes what matches every part", { "Piano", "sub:C3&soft" }, { "Piano_C3_loud", "Piano_C4_soft" } },
+        { "sub: with & keeps what matches only one part", { "soft", "sub:Harp&loud" }, { "Piano_C3_soft", "Piano_C4_soft", "Harp_C3_soft" } },
         { "an invalid pattern leaves an empty selection", { "Piano", "([unclosed" }, {} },
         { "an invalid add: pattern keeps the selection", { "Harp", "add:(" }, { "Harp_C3_soft", "Harp_G4_loud" } },
         { "an invalid sub: pattern keeps the selection", { "Harp", "sub:*" }, { "Harp_C3_soft", "Harp_G4_loud" } },

@@ -376,6 +376,7 @@ TEST_F (SamplerScript, SelectionsAndListsTakeTheirArgumentsAsAScriptWritesThem)
     const struct { const char* pattern; int selected; } selections[] =
     {
         { "ads.w", 1 }, { "sub:Pad", 0 }, { "add:Pads", 1 }, { "nothing", 0 }, { "Pads&nothing", 0 }, { "Pads&wav", 1 },
+        { "sub:Pads&wav", 0 }, { "add:Pads&wav", 1 },
     };
 
     for (const auto& c : selections)

@@ -1114,6 +1114,19 @@ TEST_F (UserPresetScriptTest, EngineListsLoadsAndStepsThroughThePresets)
     EXPECT_EQ (get ("Engine.isUserPresetReadOnly(\"A\")"), juce::var (false));
 }
 
+TEST_F (UserPresetScriptTest, ALoadBeforeTheFirstAudioBlockIsReportedAndGoesAhead)
+{
+    compileInterface ("");
+    savePreset ("Early", 0.25);
+    setKnob (0.8);
+
+    ASSERT_EQ (mc.getKillStateHandler().getState(), KillStateHandler::Initialising);
+    run ("Engine.loadUserPreset(\"Early\");");
+    EXPECT_EQ (lastEngineReport(), "Do not load user presets at startup.");
+    EXPECT_DOUBLE_EQ (knob(), 0.25);
+    EXPECT_FALSE (takeConsole().contains ("at startup")) << "reported silently";
+}
+
 TEST_F (UserPresetScriptTest, DamagedPresetLoadsNothingAndTheStateStays)
 {
     compileInterface ("");

@@ -150,6 +150,42 @@ TEST_F (ScriptFileMediaTest, AudioInEveryShapeAndFormatComesBack)
     EXPECT_EQ (get ("meta")["Format"].toString(), "WAV file");
 }
 
+TEST_F (ScriptFileMediaTest, MetadataComesFromTheDataWhateverTheFileIsCalled)
+{
+    // The formats are asked in turn for the file's data, as the load does: a name without an
+    // audio extension, or with another format's, still describes what the file holds.
+    root()->setProperty ("b1", buffer ({ 0.5f, -0.25f, 0.0f, 1.0f }));
+
+    struct Case { const char* written; const char* copy; const char* format; int channels; };
+
+    const Case cases[] = {
+        { "take.wav",   "take.bak",      "WAV file",  1 },
+        { "take2.wav",  "take2",         "WAV file",  1 },
+        { "pair.aiff",  "pair-aiff.wav", "AIFF file", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.copy);
+        root()->setProperty ("f", file (c.written));
+        run (juce::String ("var ok = f.writeAudioFile(") + (c.channels == 1 ? "b1" : "[b1, b1]") + ", 48000, 16);");
+        ASSERT_TRUE ((bool) get ("ok"));
+        ASSERT_TRUE (folder.getChildFile (c.written).copyFileTo (folder.getChildFile (c.copy)));
+
+        root()->setProperty ("g", file (c.copy));
+        run ("var meta = g.loadAudioMetadata(); var data = g.loadAsAudioFile();");
+
+        const auto meta = get ("meta");
+        ASSERT_TRUE (meta.isObject()) << juce::JSON::toString (meta);
+        EXPECT_EQ (meta["Format"].toString(), c.format);
+        EXPECT_EQ ((double) meta["SampleRate"], 48000.0);
+        EXPECT_EQ ((int) meta["NumChannels"], c.channels);
+        EXPECT_EQ ((int) meta["NumSamples"], 4);
+        EXPECT_EQ (meta["File"].toString(), folder.getChildFile (c.copy).getFullPathName());
+        EXPECT_FALSE (get ("data").isVoid()) << "the load reads the same file";
+    }
+}
+
 TEST_F (ScriptFileMediaTest, AWriteThatCannotBeDoneLeavesTheOldFile)
 {
     const auto target = folder.getChildFile ("keep.wav");

@@ -190,6 +190,11 @@ juce::var EngineUserPresets::loadUserPreset (ApiClass* o, V fileOrPath)
         return juce::var::undefined();
     }
 
+    // Before the first audio block the host may still restore its own state over the
+    // preset: the script hears of it, and the preset loads all the same.
+    if (mc->getKillStateHandler().getState() == KillStateHandler::Initialising)
+        presetEngineOf (o).reportSilently ("Do not load user presets at startup.");
+
     // A damaged file loads nothing; the state and the current preset stay.
     if (! mc->getUserPresetHandler().loadUserPresetFromFile (f))
         presetEngineOf (o).reportSilently ("User preset " + f.getFullPathName() + " can't be read");
