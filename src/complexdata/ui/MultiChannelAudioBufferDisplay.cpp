@@ -192,9 +192,10 @@ void MultiChannelAudioBufferDisplay::refreshContent()
         juce::Range<int> loop;
 
         {
-            ReadWriteSpinLock::ScopedTryReadLock sl (audio->getDataLock());
+            // Fails only while a load writes (not because a voice starts reading at the same
+            // moment): the load's own event brings the new content.
+            ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (audio->getDataLock());
 
-            // A load holds the buffer: its own event brings the new content.
             if (! sl.isLocked())
             {
                 contentDirty = true;

@@ -83,7 +83,7 @@ void RingBufferComponentBase::repaintDisplay()
 
 RingBufferComponentBase::ScopedDrawingLock::ScopedDrawingLock (const RingBufferComponentBase& displayToDraw) noexcept
     : display (displayToDraw),
-      state (displayToDraw.rb != nullptr ? displayToDraw.rb->getDataLock().tryEnterRead() : ReadWriteSpinLock::ReadState::failed)
+      state (displayToDraw.rb != nullptr ? displayToDraw.rb->getDataLock().enterReadUnlessWriting() : ReadWriteSpinLock::ReadState::failed)
 {
 }
 

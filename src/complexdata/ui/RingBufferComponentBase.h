@@ -146,9 +146,10 @@ public:
     }
 
 protected:
-    /** One attempt, without waiting, at the read side of the shown ring's data lock, held for
-        a drawing while it lives: painting never waits for a resize on another thread, and a
-        resize never waits for painting.
+    /** The read side of the shown ring's data lock unless a resize holds it, held for a
+        drawing while it lives: painting never waits for a resize on another thread (only, for
+        a few instructions, for another reader counting itself in), and a resize never waits
+        for painting.
     */
     class ScopedDrawingLock
     {

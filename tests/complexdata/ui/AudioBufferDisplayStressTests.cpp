@@ -1,8 +1,10 @@
 // Loads on another thread, one after the other, while the audio-file display reloads its
 // thumbnail and paints it and the thumbnail's worker computes: the thumbnail refers to the
 // buffer's own samples, which every load replaces, so each computation must read samples that
-// its material keeps alive. Run under ThreadSanitizer in the stress leg (and AddressSanitizer
-// in the fuzz leg, which would stop at a read of freed samples).
+// its material keeps alive. And loads beside voices that read the buffer all the time: a voice
+// that counts itself in as a reader never makes the display skip a load. Run under
+// ThreadSanitizer in the stress leg (and AddressSanitizer in the fuzz leg, which would stop at
+// a read of freed samples).
 
 #include "complexdata/ui/BufferDisplayFixture.h"
 
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace kobu
 {
@@ -66,6 +69,48 @@ TEST (AudioBufferDisplayStress, LoadsOnAnotherThreadWhileTheThumbnailPaintsAndCo
     EXPECT_FALSE (thumbnail.getWaveform (1).isEmpty());
 
     display.setComplexDataUIBase (nullptr);
+}
+
+TEST (AudioBufferDisplayStress, VoicesReadingTheBufferNeverMakeTheDisplaySkipALoad)
+{
+    test::ConnectedBufferDisplay connected (242, 82);
+    auto& [updater, audio, display] = connected;
+
+    // Voices that start reading the buffer one after the other, as the audio thread's do.
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> voices;
+
+    for (int v = 0; v < 4; ++v)
+        voices.emplace_back ([&]
+        {
+            while (! stop.load())
+            {
+                ReadWriteSpinLock::ScopedReadLock sl (audio->getDataLock());
+            }
+        });
+
+    int skipped = 0;
+    constexpr int numLoads = 3000;
+
+    for (int load = 0; load < numLoads; ++load)
+    {
+        juce::AudioSampleBuffer b (1, 100 + load);
+        b.clear();
+        audio->setFromAudioBuffer (b, 44100.0, {});
+        updater.timerCallback();
+
+        auto shown = display.getThumbnail().getMaterial();
+
+        if (shown == nullptr || shown->buffer.getNumSamples() != 100 + load)
+            ++skipped;
+    }
+
+    stop.store (true);
+
+    for (auto& v : voices)
+        v.join();
+
+    EXPECT_EQ (skipped, 0) << "loads not shown at the tick after them";
 }
 
 } // namespace kobu
