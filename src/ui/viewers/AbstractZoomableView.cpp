@@ -289,8 +289,8 @@ void AbstractZoomableView::handleMouseEvent (const juce::MouseEvent& e, int kind
     {
         if (dragZooming)
         {
-            const auto x = (int) e.position.x;
-            const auto x0 = juce::roundToInt (e.mouseDownPosition.x);
+            const auto x = e.x;
+            const auto x0 = e.getMouseDownX();
             dragZoomRange = { juce::jmin (x, x0), juce::jmax (x, x0) };
 
             if (content != nullptr)

@@ -126,6 +126,21 @@ TEST (AbstractZoomableViewTest, AShiftDragZoomsToTheSelectionAndUndoes)
     expectWindow (v, 0.0, 1.0, 1.0);
 }
 
+TEST (AbstractZoomableViewTest, TheSelectionRunsBetweenTheRoundedPixelsOfPressAndDrag)
+{
+    struct Case { float down, x; juce::Range<int> expected; };
+
+    for (const auto& c : { Case { 200.0f, 400.6f, { 200, 401 } },
+                           Case { 200.6f, 100.4f, { 100, 201 } },
+                           Case { 200.0f, 399.4f, { 200, 399 } } })
+    {
+        TestZoomableView v;
+        v.handleMouseEvent (zoomableTestEvent (v.content, c.down, c.down, zoomableShift), 0);
+        v.handleMouseEvent (zoomableTestEvent (v.content, c.x, c.down, zoomableShift), 2);
+        EXPECT_EQ (v.getDragZoomRange(), c.expected) << c.down << " to " << c.x;
+    }
+}
+
 TEST (AbstractZoomableViewTest, DraggingTheContentMovesTheWindowAgainstTheMouse)
 {
     TestZoomableView v;
