@@ -260,7 +260,7 @@ int NodeBoxLayout::getToolbarWidth (NodeContainer& container)
     if (std::unique_ptr<juce::Component> toolbar { container.createMacroToolbar() })
         return toolbar->getWidth();
 
-    return standardToolbarWidth;
+    return 0;
 }
 
 bool NodeBoxLayout::isChildShown (const NodeBase& container, int childIndex)

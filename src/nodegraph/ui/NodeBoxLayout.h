@@ -83,7 +83,7 @@ struct NodeBoxLayout
     static int getParameterStripHeight (const NodeBase& container);
 
     /** The width of the container's parameter toolbar: the width of the toolbar its type
-        makes, or the standard toolbar's 32.
+        makes (the standard toolbar's 32), or 0 when it makes none, as the strip then shows none.
     */
     static int getToolbarWidth (NodeContainer& container);
 

@@ -1,5 +1,7 @@
 #include "ui/viewers/AbstractZoomableView.h"
 
+#include "ui/widgets/MouseNavigationButtons.h"
+
 #include <cmath>
 
 namespace kobu
@@ -228,8 +230,24 @@ void AbstractZoomableView::handleMouseEvent (const juce::MouseEvent& e, int kind
 
     if (kind == 0)
     {
-        // JUCE 7.0.5 on X11 reports no back or forward buttons, so zooms are undone through
-        // the undo manager's own keys only.
+        // The back and forward buttons come as the bits that a peer or host sets for them
+        // (JUCE itself has none).
+        if (e.mods.testFlags (MouseNavigationButtons::backButtonModifier))
+        {
+            if (auto* um = getUndoManager())
+                um->undo();
+
+            return;
+        }
+
+        if (e.mods.testFlags (MouseNavigationButtons::forwardButtonModifier))
+        {
+            if (auto* um = getUndoManager())
+                um->redo();
+
+            return;
+        }
+
         if (e.mods.isShiftDown())
         {
             dragZooming = true;
@@ -289,8 +307,8 @@ void AbstractZoomableView::handleMouseEvent (const juce::MouseEvent& e, int kind
     {
         if (dragZooming)
         {
-            const auto x = (int) e.position.x;
-            const auto x0 = juce::roundToInt (e.mouseDownPosition.x);
+            const auto x = e.x;
+            const auto x0 = e.getMouseDownX();
             dragZoomRange = { juce::jmin (x, x0), juce::jmax (x, x0) };
 
             if (content != nullptr)

@@ -733,6 +733,33 @@ TEST (MultipageAppDataFileWriter, TheLinkFileHoldsExactlyTheValue)
     link.getParentDirectory().deleteRecursively();
 }
 
+TEST (MultipageAppDataFileWriter, AWriterInsideAChildStateWritesTheValueOfThatState)
+{
+    // The folder chooser and the writer sit in a column that keeps its values in a sub-object;
+    // the global object holds another "samples" that must not be written.
+    const auto description = juce::JSON::parse (R"({"Properties": {"Company": "TestCompany", "ProjectName": "TestProject"},
+        "GlobalState": {"samples": "/data/Elsewhere", "paths": {"samples": "/data/Chosen"}},
+        "Children": [{"Type": "List", "Children": [
+            {"Type": "Column", "ID": "paths", "UseChildState": true, "Children": [
+                {"Type": "AppDataFileWriter", "ID": "samples", "Target": "LinkFile", "EventTrigger": "OnPageLoad"}]}]}]})");
+
+    const auto link = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("TestCompany/TestProject/LinkOSX");
+    link.getParentDirectory().deleteRecursively();
+
+    State::Ptr state (new State (description));
+
+    {
+        Dialog dialog (description, *state);
+        ASSERT_TRUE (dialog.refreshCurrentPage());
+        kobu::test::dispatchPendingMessages();
+    }
+
+    EXPECT_EQ (link.loadFileAsString(), "/data/Chosen") << "the link file holds the column's value";
+
+    state->shutDown();
+    link.getParentDirectory().deleteRecursively();
+}
+
 TEST (MultipageRelativeFileLoader, APathBelowALocationUnlessTheElementHasOne)
 {
     ActionFixture f (R"({"product": "MyProduct"})");

@@ -5,6 +5,7 @@
 
 #include "nodegraph/container/CloneNode.h"
 #include "nodegraph/container/NodeContainer.h"
+#include "nodegraph/ui/ContainerToolbars.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,24 @@ using namespace modeltest;
 
 namespace
 {
+    /** The toolbar creators that the product's editor installs, for the test's lifetime (the
+        ones before come back); without them a container makes no toolbar.
+    */
+    struct ToolbarCreatorsForTest
+    {
+        explicit ToolbarCreatorsForTest (bool install = true)
+        {
+            if (install)
+                ContainerToolbars::registerCreators();
+            else
+                NodeContainer::setToolbarCreators ({});
+        }
+
+        ~ToolbarCreatorsForTest()                            { NodeContainer::setToolbarCreators (before); }
+
+        std::map<juce::String, NodeContainer::ToolbarCreator> before = NodeContainer::getToolbarCreators();
+    };
+
     /** A network whose root chain holds one container of a type, with the given parameters
         ("Page" and "SubGroup" per parameter) and child nodes.
     */
@@ -60,6 +79,7 @@ namespace
             return NodeBoxLayout::getContainerBounds (container(), NodeBoxLayout::isVerticalContainer (*node), {}, nullptr);
         }
 
+        ToolbarCreatorsForTest toolbars;
         NodePropertyRegistry::ScopedReference registry;
         DspNetwork network;
         NodeBase* node = nullptr;
@@ -142,6 +162,33 @@ TEST (ContainerBounds, ParameterColumnsWidenTheBoxBesideTheToolbar)
     EXPECT_EQ (paged.bounds().getWidth(), 32 + 600);
     paged.tree().setProperty ("CurrentPageIndex", -1, nullptr);
     EXPECT_EQ (paged.bounds().getWidth(), 32 + 900);
+}
+
+TEST (ContainerBounds, TheToolbarTakesTheWidthOfTheToolbarTheStripShows)
+{
+    struct Case { const char* what; const char* path; bool creatorsInstalled; int toolbarWidth; };
+
+    const Case cases[] = {
+        { "a chain's own parameter toolbar",            "container.chain",        true,  32 },
+        { "an oversampling container's empty toolbar",  "container.oversample2x", true,  0 },
+        { "no toolbar made at all",                     "container.chain",        false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ContainerNetwork net (c.path);
+        ASSERT_NE (net.node, nullptr) << c.what;
+        ToolbarCreatorsForTest toolbars (c.creatorsInstalled);
+
+        for (int i = 0; i < 4; ++i)
+            net.addParameter ("P" + juce::String (i));
+
+        // The oversampling containers bring a parameter of their own.
+        const auto columns = net.tree().getChildWithName ("Parameters").getNumChildren();
+        ASSERT_GE (columns, 4) << c.what;
+        const auto margin = NodeBoxLayout::isVerticalContainer (*net.node) ? 20 : 0;
+        EXPECT_EQ (net.bounds().getWidth(), c.toolbarWidth + 100 * columns + margin) << c.what;
+    }
 }
 
 TEST (ContainerBounds, ChildrenStackOrSitSideBySide)

@@ -1,4 +1,5 @@
 #include "ui/viewers/AbstractZoomableView.h"
+#include "ui/widgets/MouseNavigationButtons.h"
 
 #include "support/MessageLoop.h"
 
@@ -124,6 +125,48 @@ TEST (AbstractZoomableViewTest, AShiftDragZoomsToTheSelectionAndUndoes)
     EXPECT_FALSE (v.isZoomAnimating());
     EXPECT_FALSE (v.undoManager.canUndo());
     expectWindow (v, 0.0, 1.0, 1.0);
+}
+
+TEST (AbstractZoomableViewTest, TheMousesBackAndForwardButtonsUndoAndRedoADragZoom)
+{
+    const juce::ModifierKeys back (kobu::MouseNavigationButtons::backButtonModifier);
+    const juce::ModifierKeys forward (kobu::MouseNavigationButtons::forwardButtonModifier);
+
+    TestZoomableView v;
+    auto& c = v.content;
+
+    v.handleMouseEvent (zoomableTestEvent (c, 200, 200, zoomableShift), 0);
+    v.handleMouseEvent (zoomableTestEvent (c, 400, 200, zoomableShift), 2);
+    v.handleMouseEvent (zoomableTestEvent (c, 400, 200, zoomableShift), 1);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the zoom animation", [&] { return ! v.isZoomAnimating(); }));
+    expectWindow (v, 0.2, 0.4, 5.0);
+
+    struct Step { const char* what; juce::ModifierKeys button; double start, end, zoom; };
+
+    for (const auto& step : { Step { "back undoes", back, 0.0, 1.0, 1.0 },
+                              Step { "forward redoes", forward, 0.2, 0.4, 5.0 } })
+    {
+        SCOPED_TRACE (step.what);
+        v.handleMouseEvent (zoomableTestEvent (c, 500, 500, step.button), 0);
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil (step.what, [&] { return ! v.isZoomAnimating(); }));
+        expectWindow (v, step.start, step.end, step.zoom);
+        EXPECT_FALSE (v.isDragZooming());
+    }
+}
+
+TEST (AbstractZoomableViewTest, TheSelectionRunsBetweenTheRoundedPixelsOfPressAndDrag)
+{
+    struct Case { float down, x; juce::Range<int> expected; };
+
+    for (const auto& c : { Case { 200.0f, 400.6f, { 200, 401 } },
+                           Case { 200.6f, 100.4f, { 100, 201 } },
+                           Case { 200.0f, 399.4f, { 200, 399 } } })
+    {
+        TestZoomableView v;
+        v.handleMouseEvent (zoomableTestEvent (v.content, c.down, c.down, zoomableShift), 0);
+        v.handleMouseEvent (zoomableTestEvent (v.content, c.x, c.down, zoomableShift), 2);
+        EXPECT_EQ (v.getDragZoomRange(), c.expected) << c.down << " to " << c.x;
+    }
 }
 
 TEST (AbstractZoomableViewTest, DraggingTheContentMovesTheWindowAgainstTheMouse)

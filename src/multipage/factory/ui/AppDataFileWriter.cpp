@@ -33,7 +33,8 @@ AppDataFileWriter::AppDataFileWriter (Dialog& d, int width, const juce::var& inf
 juce::Result AppDataFileWriter::onAction()
 {
     auto& state = rootDialog.getState();
-    const auto value = state.getGlobalProperty (id).toString();
+    // The element's own state object: a column with its own state keeps the value there.
+    const auto value = getValueFromGlobalState().toString();
 
     if (value.isEmpty())
         return juce::Result::fail ("No link file target");
@@ -64,7 +65,7 @@ void AppDataFileWriter::paint (juce::Graphics& g)
     g.setColour (Dialog::getDefaultFont (*this).second.withAlpha ((juce::uint8) 0x80));
     g.setFont (StaticTypefaces::getMonospaceFont (14.0f));
 
-    const auto value = rootDialog.getState().getGlobalProperty (id).toString();
+    const auto value = getValueFromGlobalState().toString();
     g.drawText (targetFile.getFullPathName() + ":", area, juce::Justification::centredTop, true);
     g.drawText ("\n" + (value.isEmpty() ? "unspecified (" + id.toString() + ")" : value), area, juce::Justification::centredBottom, true);
 }
