@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <locale.h>
@@ -211,31 +212,35 @@ namespace stringmethods
         return upper ? juce::CharacterFunctions::toUpperCase (c) : juce::CharacterFunctions::toLowerCase (c);
     }
 
-    juce::String withCase (const juce::String& s, bool upper)
+    /** The text with each character mapped, in one pass and one allocation of the result. */
+    template <typename MapFunction>
+    juce::String mapCharacters (const juce::String& s, MapFunction&& map)
     {
-        juce::String result;
-        result.preallocateBytes (s.getNumBytesAsUTF8());
+        std::vector<juce::juce_wchar> mapped;
+        mapped.reserve ((size_t) s.length() + 1);
 
         for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
-            result += juce::String::charToString (withCase (*p, upper));
+            mapped.push_back (map (*p));
 
-        return result;
+        mapped.push_back (0);
+        return juce::String (juce::CharPointer_UTF32 (mapped.data()));
+    }
+
+    juce::String withCase (const juce::String& s, bool upper)
+    {
+        return mapCharacters (s, [upper] (juce::juce_wchar c) { return withCase (c, upper); });
     }
 
     juce::String capitalize (const juce::String& s)
     {
-        juce::String result;
-        result.preallocateBytes (s.getNumBytesAsUTF8());
         bool atWordStart = true;
 
-        for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+        return mapCharacters (s, [&atWordStart] (juce::juce_wchar c)
         {
-            const auto c = *p;
-            result += juce::String::charToString (atWordStart ? withCase (c, true) : c);
+            const auto mapped = atWordStart ? withCase (c, true) : c;
             atWordStart = c == ' ';
-        }
-
-        return result;
+            return mapped;
+        });
     }
 
     int trailingIntValue (const juce::String& s) noexcept
