@@ -6,6 +6,8 @@
 #include "update/json/JSONWriter.h"
 #include "scripting/engine/StringClass.h"
 
+#include <clocale>
+
 namespace kobu::test
 {
 
@@ -161,6 +163,30 @@ TEST_F (ScriptStringMethodTest, CaseTrimAndConcatenation)
     expectValues (cases, std::size (cases));
 
     EXPECT_TRUE (evaluate ("'{not json'.parseAsJSON()").isVoid());
+}
+
+// The C library maps letters by the process's locale, which the host sets, or leaves at "C",
+// where only A to Z have a case: a script gets the same text in every host.
+TEST_F (ScriptStringMethodTest, CaseChangesMapEveryLetterWhateverLocaleTheHostSet)
+{
+    const StringCase cases[] = {
+        { "'\u00c9COLE \u00dcBER'.toLowerCase()",   juce::String::fromUTF8 ("\u00e9cole \u00fcber") },
+        { "'\u00e9t\u00e9 \u03c3'.toUpperCase()",   juce::String::fromUTF8 ("\u00c9T\u00c9 \u03a3") },
+        { "'\u00e9t\u00e9 \u00f6l a'.capitalize()", juce::String::fromUTF8 ("\u00c9t\u00e9 \u00d6l A") },
+        { "'Stra\u00dfe 12'.toUpperCase()",           juce::String::fromUTF8 ("STRA\u00dfE 12") },
+    };
+
+    for (const char* locale : { "C", "C.UTF-8" })
+    {
+        const std::string previous (std::setlocale (LC_ALL, nullptr));
+
+        if (std::setlocale (LC_ALL, locale) == nullptr)
+            continue;
+
+        SCOPED_TRACE (locale);
+        expectValues (cases, std::size (cases));
+        std::setlocale (LC_ALL, previous.c_str());
+    }
 }
 
 TEST_F (ScriptStringMethodTest, NumbersAndHashesReadFromTheText)

@@ -8,6 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <locale.h>
+ #include <wctype.h>
+ #define KOBU_STRING_CASE_USES_UNICODE_LOCALE 1
+#endif
+
+#if JUCE_MAC
+ #include <xlocale.h>
+#endif
 
 namespace kobu
 {
@@ -159,20 +170,77 @@ namespace stringmethods
         return juce::var (std::move (pieces));
     }
 
-    juce::String capitalize (const juce::String& s)
+   #if KOBU_STRING_CASE_USES_UNICODE_LOCALE
+    /** A character-type locale that knows Unicode, made once; null when the system has none.
+        The C library's case mapping follows the process's locale, which the host sets (or
+        leaves at "C", where only A to Z have a case): a script must get the same text in
+        every host.
+    */
+    locale_t getUnicodeCaseLocale() noexcept
     {
-        juce::String result;
-        result.preallocateBytes (s.getNumBytesAsUTF8());
-        bool atWordStart = true;
-
-        for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+        static const locale_t unicode = []
         {
-            const auto c = *p;
-            result += juce::String::charToString (atWordStart ? juce::CharacterFunctions::toUpperCase (c) : c);
-            atWordStart = c == ' ';
+            for (const char* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
+                if (auto l = newlocale (LC_CTYPE_MASK, name, (locale_t) 0); l != (locale_t) 0)
+                    return l;
+
+            return (locale_t) 0;
+        }();
+
+        return unicode;
+    }
+   #endif
+
+    /** A character in upper or lower case, the same whatever the process's locale is. */
+    juce::juce_wchar withCase (juce::juce_wchar c, bool upper) noexcept
+    {
+        if (c < 0x80)
+        {
+            if (upper && c >= 'a' && c <= 'z')  return c - 'a' + 'A';
+            if (! upper && c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+            return c;
         }
 
-        return result;
+       #if KOBU_STRING_CASE_USES_UNICODE_LOCALE
+        if (auto l = getUnicodeCaseLocale(); l != (locale_t) 0)
+        {
+            const auto mapped = upper ? towupper_l ((wint_t) c, l) : towlower_l ((wint_t) c, l);
+            return mapped != 0 ? (juce::juce_wchar) mapped : c;
+        }
+       #endif
+
+        return upper ? juce::CharacterFunctions::toUpperCase (c) : juce::CharacterFunctions::toLowerCase (c);
+    }
+
+    /** The text with each character mapped, in one pass and one allocation of the result. */
+    template <typename MapFunction>
+    juce::String mapCharacters (const juce::String& s, MapFunction&& map)
+    {
+        std::vector<juce::juce_wchar> mapped;
+        mapped.reserve ((size_t) s.length() + 1);
+
+        for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+            mapped.push_back (map (*p));
+
+        mapped.push_back (0);
+        return juce::String (juce::CharPointer_UTF32 (mapped.data()));
+    }
+
+    juce::String withCase (const juce::String& s, bool upper)
+    {
+        return mapCharacters (s, [upper] (juce::juce_wchar c) { return withCase (c, upper); });
+    }
+
+    juce::String capitalize (const juce::String& s)
+    {
+        bool atWordStart = true;
+
+        return mapCharacters (s, [&atWordStart] (juce::juce_wchar c)
+        {
+            const auto mapped = atWordStart ? withCase (c, true) : c;
+            atWordStart = c == ' ';
+            return mapped;
+        });
     }
 
     int trailingIntValue (const juce::String& s) noexcept
@@ -373,12 +441,12 @@ RootObject::StringClass::StringClass()
 
     setMethod ("toLowerCase", [] (const StringArgs& a) -> juce::var
     {
-        return checkedCaseChange (thisText (a).toLowerCase());
+        return checkedCaseChange (withCase (thisText (a), false));
     });
 
     setMethod ("toUpperCase", [] (const StringArgs& a) -> juce::var
     {
-        return checkedCaseChange (thisText (a).toUpperCase());
+        return checkedCaseChange (withCase (thisText (a), true));
     });
 
     setMethod ("capitalize", [] (const StringArgs& a) -> juce::var
