@@ -582,16 +582,19 @@ void SliderWrapper::updateFilmstrip()
     const auto text = ss->getPropertyValueByIndex (ScriptSlider::filmstripImage).toString();
     const auto numStrips = (int) ss->getPropertyValueByIndex (ScriptSlider::numStrips);
     const auto scale = (double) ss->getPropertyValueByIndex (ScriptSlider::scaleFactor);
+    const auto vertical = (bool) ss->getPropertyValueByIndex (ScriptSlider::isVertical);
 
-    if (text == cachedFilmstripText && numStrips == cachedNumStrips && scale == cachedScaleFactor)
+    if (text == cachedFilmstripText && numStrips == cachedNumStrips && scale == cachedScaleFactor
+          && vertical == cachedIsVertical)
         return;
 
     cachedFilmstripText = text;
     cachedNumStrips = numStrips;
     cachedScaleFactor = scale;
+    cachedIsVertical = vertical;
 
     auto laf = std::make_unique<FilmstripLookAndFeel>();
-    laf->setFilmstripImage (*image, numStrips, (bool) ss->getPropertyValueByIndex (ScriptSlider::isVertical));
+    laf->setFilmstripImage (*image, numStrips, vertical);
     laf->stripScale = (float) scale;
 
     s->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
