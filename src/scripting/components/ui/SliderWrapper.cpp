@@ -577,7 +577,22 @@ void SliderWrapper::updateFilmstrip()
     auto* image = handle.getData();
 
     if (image == nullptr || ! image->isValid())
+    {
+        // The default skin (or a picture that cannot be loaded) takes a strip shown before
+        // off the knob, which gets the look, style and text box of its properties again.
+        if (filmstripLookAndFeel != nullptr)
+        {
+            if (&s->getLookAndFeel() == filmstripLookAndFeel.get())
+                s->setLookAndFeel (nullptr);
+
+            filmstripLookAndFeel.reset();
+            cachedFilmstripText = {};
+            updateLocalLookAndFeel();
+            updateSliderStyle();
+        }
+
         return;
+    }
 
     const auto text = ss->getPropertyValueByIndex (ScriptSlider::filmstripImage).toString();
     const auto numStrips = (int) ss->getPropertyValueByIndex (ScriptSlider::numStrips);

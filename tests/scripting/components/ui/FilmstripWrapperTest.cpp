@@ -7,6 +7,7 @@
 #include "scripting/components/ui/SliderWrapper.h"
 #include "support/ComponentImage.h"
 #include "support/TemporaryFolder.h"
+#include "ui/laf/FilmstripLookAndFeel.h"
 #include "ui/widgets/KoSlider.h"
 
 namespace kobu::test
@@ -69,6 +70,45 @@ TEST_F (WrapperTest, AShownFilmstripFollowsAChangeOfItsFrameDirection)
 
         showLastFrame();
         EXPECT_EQ (paintIntoImage (*widget).getPixelAt (10, 10), juce::Colours::blue) << "the second of two frames side by side";
+    }
+}
+
+TEST_F (WrapperTest, AKnobWhoseStripIsTakenAwayGetsTheLookOfItsStyleBack)
+{
+    juce::Image strip (juce::Image::ARGB, 20, 40, true);
+    strip.clear (strip.getBounds(), juce::Colours::red);
+
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("strip.png");
+
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (strip, out));
+    }
+
+    const auto path = file.getFullPathName().replace ("\\", "/");
+
+    for (const auto* plain : { "Use default skin", "" })
+    {
+        SCOPED_TRACE (plain);
+        build ("const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
+               "Knob.set(\"numStrips\", 2);\n"
+               "Knob.set(\"filmstripImage\", \"" + path + "\");\n");
+
+        auto* s = widgetOf<SliderWrapper> ("Knob", &SliderWrapper::getSlider);
+        ASSERT_NE (s, nullptr);
+        ASSERT_NE (dynamic_cast<FilmstripLookAndFeel*> (&s->getLookAndFeel()), nullptr) << "the strip is shown";
+        EXPECT_EQ (s->getTextBoxPosition(), juce::Slider::NoTextBox);
+
+        ASSERT_TRUE (run ("Knob.set(\"filmstripImage\", \"" + juce::String (plain) + "\");").wasOk());
+        deliverPropertyChanges();
+        EXPECT_EQ (dynamic_cast<FilmstripLookAndFeel*> (&s->getLookAndFeel()), nullptr) << "the knob draws its style's look";
+        EXPECT_NE (s->getTextBoxPosition(), juce::Slider::NoTextBox) << "with the text box that \"showTextBox\" asks for";
+
+        ASSERT_TRUE (run ("Knob.set(\"filmstripImage\", \"" + path + "\");").wasOk());
+        deliverPropertyChanges();
+        EXPECT_NE (dynamic_cast<FilmstripLookAndFeel*> (&s->getLookAndFeel()), nullptr) << "and the strip again once named";
     }
 }
 
