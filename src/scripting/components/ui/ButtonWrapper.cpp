@@ -152,6 +152,7 @@ void ButtonWrapper::applyProperty (KoToggleButton& widget, const ScriptButton& c
 
         case ScriptButton::filmstripImage:
         case ScriptButton::numStrips:
+        case ScriptButton::isVertical:
         case ScriptButton::scaleFactor:
             updateFilmstrip (widget, component, filmstripOwner);
             break;

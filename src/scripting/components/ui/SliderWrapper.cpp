@@ -577,21 +577,39 @@ void SliderWrapper::updateFilmstrip()
     auto* image = handle.getData();
 
     if (image == nullptr || ! image->isValid())
+    {
+        // The default skin (or a picture that cannot be loaded) takes a strip shown before
+        // off the knob, which gets the look, style and text box of its properties again.
+        if (filmstripLookAndFeel != nullptr)
+        {
+            if (&s->getLookAndFeel() == filmstripLookAndFeel.get())
+                s->setLookAndFeel (nullptr);
+
+            filmstripLookAndFeel.reset();
+            cachedFilmstripText = {};
+            updateLocalLookAndFeel();
+            updateSliderStyle();
+        }
+
         return;
+    }
 
     const auto text = ss->getPropertyValueByIndex (ScriptSlider::filmstripImage).toString();
     const auto numStrips = (int) ss->getPropertyValueByIndex (ScriptSlider::numStrips);
     const auto scale = (double) ss->getPropertyValueByIndex (ScriptSlider::scaleFactor);
+    const auto vertical = (bool) ss->getPropertyValueByIndex (ScriptSlider::isVertical);
 
-    if (text == cachedFilmstripText && numStrips == cachedNumStrips && scale == cachedScaleFactor)
+    if (text == cachedFilmstripText && numStrips == cachedNumStrips && scale == cachedScaleFactor
+          && vertical == cachedIsVertical)
         return;
 
     cachedFilmstripText = text;
     cachedNumStrips = numStrips;
     cachedScaleFactor = scale;
+    cachedIsVertical = vertical;
 
     auto laf = std::make_unique<FilmstripLookAndFeel>();
-    laf->setFilmstripImage (*image, numStrips, (bool) ss->getPropertyValueByIndex (ScriptSlider::isVertical));
+    laf->setFilmstripImage (*image, numStrips, vertical);
     laf->stripScale = (float) scale;
 
     s->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);

@@ -73,6 +73,7 @@ private:
     bool settingUpFromProperties = false;   // see updateWidgetProperty()
     bool coloursSetUp = false;              // the colours were set while setting up
     double cachedScaleFactor = 1.0;
+    bool cachedIsVertical = true;
     std::unique_ptr<juce::LookAndFeel> filmstripLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE (SliderWrapper)

@@ -109,4 +109,76 @@ TEST (ResynthInfo, FourPeriodsOfASawtoothBecomeOneWithItsHarmonics)
         EXPECT_NEAR (cycle.getSample (0, i), cycle.getSample (0, N - i), 1.0e-3f) << i;
 }
 
+TEST (ResynthInfo, LaterCyclesKeepTheFirstCyclesPhasesByThePhaseMode)
+{
+    // Five harmonics at 1 / h; the second frame comes 0.3 rad later at the fundamental (0.3 h
+    // at harmonic h) and its second harmonic is moved by a further 0.5 rad.
+    constexpr int N = 1024;
+    const auto twoPi = juce::MathConstants<double>::twoPi;
+
+    const auto sumOfHarmonics = [&] (int n, bool second)
+    {
+        double v = 0.0;
+
+        for (int h = 1; h <= 5; ++h)
+            v += std::cos (twoPi * h * n / N + 0.7 * h * h + (second ? 0.3 * h + (h == 2 ? 0.5 : 0.0) : 0.0)) / h;
+
+        return (float) v;
+    };
+
+    const auto process = [&] (ResynthInfo& info, bool second, int mode)
+    {
+        auto& frame = info.getFrame();
+        frame.clear();
+
+        for (int n = 0; n < N; ++n)
+            frame.setSample (0, n, sumOfHarmonics (n, second));
+
+        info.resynthesiseFrame (! second, mode);
+        info.alignToZeroCrossing (! second, mode);
+        return info.getCycle();
+    };
+
+    struct Case { int mode; bool secondLikeFirst; };
+    const Case cases[] = {
+        // The first cycle's phases and its rotation for every later cycle.
+        { WavetableResynthesisOptions::StaticPhase, true },
+        // The frame's own phases less 0.3 h: only the fundamental keeps its phase.
+        { WavetableResynthesisOptions::DynamicPhase, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        ResynthInfo info (1, N, 2, N);
+        info.cyclesPerFrame = 1;
+
+        const auto first = process (info, false, c.mode);
+        const auto second = process (info, true, c.mode);
+
+        if (c.mode == WavetableResynthesisOptions::StaticPhase)
+        {
+            EXPECT_LE (first.getSample (0, 0), 0.0f) << "the cycle starts at a rising zero crossing";
+            EXPECT_GT (first.getSample (0, 1), 0.0f);
+        }
+
+        for (int n = 0; n < N; n += 31)
+        {
+            if (c.secondLikeFirst)
+            {
+                EXPECT_NEAR (second.getSample (0, n), first.getSample (0, n), 1.0e-4f) << n;
+            }
+            else
+            {
+                double expected = 0.0;
+
+                for (int h = 1; h <= 5; ++h)
+                    expected += std::cos (twoPi * h * n / N + 0.7 * h * h + (h == 2 ? 0.5 : 0.0)) / h;
+
+                EXPECT_NEAR (second.getSample (0, n), expected, 1.0e-3) << n;
+            }
+        }
+    }
+}
+
 } // namespace kobu::test
