@@ -555,6 +555,30 @@ bool NodeBase::isBeingMoved (bool connections) const
     return false;
 }
 
+bool NodeBase::isIndexable() const noexcept
+{
+    return dynamic_cast<const NodeContainer*> (this) != nullptr;
+}
+
+int NodeBase::getElementIndex (const juce::var& subscript) const
+{
+    return NodeContainer::indexFromValue (subscript);
+}
+
+juce::var NodeBase::getElement (int index) const
+{
+    if (auto* c = dynamic_cast<const NodeContainer*> (this))
+        return c->getChildAsValue (index);
+
+    return {};
+}
+
+void NodeBase::setElement (int index, const juce::var& value)
+{
+    if (auto* c = dynamic_cast<NodeContainer*> (this))
+        c->assign (index, value);
+}
+
 void NodeBase::setParent (const juce::var& parentValue, int index)
 {
     const juce::ScopedValueSetter<bool> svs1 (parameterMoveFlag, true);

@@ -345,6 +345,15 @@ public:
     //==============================================================================
     ScriptMethodTable& getScriptMethods() noexcept override { return scriptMethods; }
 
+    /** A container's children by subscript in a script: `chain[0]` reads the first child,
+        `chain[1] = node` moves a node there, `chain[1] = 0` removes the second child. Other
+        nodes have no elements.
+    */
+    bool isIndexable() const noexcept override;
+    int getElementIndex (const juce::var& subscript) const override;
+    juce::var getElement (int index) const override;
+    void setElement (int index, const juce::var& value) override;
+
     /** Cleared by bypass parameters for the duration of the change they make. */
     bool guardFlag = true;
 

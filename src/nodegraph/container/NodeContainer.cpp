@@ -3,6 +3,8 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 
+#include <cmath>
+
 namespace vantra
 {
 
@@ -398,12 +400,47 @@ void NodeContainer::prepareContainer (PrepareSpecs specs)
 }
 
 //==============================================================================
-juce::var NodeContainer::getAssignedValue (int index) const
+juce::var NodeContainer::getChildAsValue (int index) const
 {
     if (auto* n = nodes[index].get())
         return juce::var (n);
 
     return {};
+}
+
+int NodeContainer::indexFromValue (const juce::var& value) noexcept
+{
+    if (value.isDouble())
+    {
+        const auto d = (double) value;
+        return std::isfinite (d) && std::abs (d) < 2147483648.0 ? (int) d : -1;
+    }
+
+    return (int) value;
+}
+
+void NodeContainer::assign (int index, const juce::var& value)
+{
+    auto& self = getContainerNode();
+    auto* network = self.getRootNetwork();
+    const ScopedNetworkWriteLock sl (network);
+    auto* um = self.getUndoManager();
+
+    if (auto* node = dynamic_cast<NodeBase*> (value.getObject()))
+    {
+        // Taking the container itself or a parent of it out of its place would drop the whole
+        // branch from the network, as it can never be put back inside itself.
+        if (node == &self || self.getValueTree().isAChildOf (node->getValueTree()))
+            return;
+
+        node->setParent (juce::var (&self), index);
+        return;
+    }
+
+    auto list = self.getValueTree().getOrCreateChildWithName ("Nodes", um);
+
+    if (juce::isPositiveAndBelow (index, list.getNumChildren()))
+        list.removeChild (index, um);
 }
 
 juce::var NodeContainer::addContainerModulationConnection (const juce::var& parameterId, Parameter* target)

@@ -211,8 +211,20 @@ public:
     /** The children, counted. */
     const NodeBase::List& getChildNodeReferences() const noexcept { return nodeReferences; }
 
-    /** The script value of the child at an index; void outside the list. */
-    juce::var getAssignedValue (int index) const;
+    /** `container[index]` in a script: the child at the index; void outside the list. */
+    juce::var getChildAsValue (int index) const;
+
+    /** The index that a script subscript names: the value as a whole number (-1 for a number
+        that is not finite or does not fit).
+    */
+    static int indexFromValue (const juce::var& value) noexcept;
+
+    /** `container[index] = value` in a script, with the node's undo manager and the write side
+        of the network's lock held: a node moves to that place of the container's children
+        (its connections kept); any other value removes the child at the index. A node that is
+        the container itself or one of its parents stays where it is (it cannot hold itself).
+    */
+    void assign (int index, const juce::var& value);
 
     /** Connects the container parameter of that id to the target; void when there is none. */
     juce::var addContainerModulationConnection (const juce::var& parameterId, Parameter* target);

@@ -103,7 +103,16 @@ void MacroToolbar::askForNewParameter (NodeBase& container, const juce::String& 
 
         auto* data = new juce::DynamicObject();
         data->setProperty ("ID", name);
-        n->getScriptMethods().call ("getOrCreateParameter", { juce::var (data) });
+        const auto created = n->getScriptMethods().call ("getOrCreateParameter", { juce::var (data) });
+
+        // A parameter id is a name that scripts and the host look up (letters, digits and
+        // "_-:#@$%"): a name that cannot be one makes no parameter, and the user hears why.
+        if (! created.isObject())
+        {
+            kobu::PresetHandler::showMessageWindow ("Not a parameter name",
+                                                    "The parameter name " + name + " can only hold letters, digits and the characters _ - : # @ $ %.");
+            askForNewParameter (*n, "Enter a new parameter name");
+        }
     });
 }
 

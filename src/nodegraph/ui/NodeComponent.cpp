@@ -272,12 +272,17 @@ void NodeComponent::paintOverChildren (juce::Graphics& g)
         renderer.setStyleData (style);
         renderer.parse();
 
-        const auto textArea = body.reduced (20).withWidth (juce::jmax (0, body.getWidth() - 40)).withHeight (juce::jmax (0, body.getHeight() - 40));
+        // The lines are as wide as the body less 20 pixels, starting 20 pixels in: they run
+        // up to the box's right edge rather than keeping a margin there.
+        const auto inset = body.reduced (20);
+        const auto lineWidth = juce::jmax (0, body.getWidth() - 20);
 
-        if (! textArea.isEmpty())
+        if (lineWidth > 0 && inset.getHeight() > 0)
         {
-            const auto height = renderer.getHeightForWidth ((float) textArea.getWidth());
-            renderer.draw (g, textArea, textArea.toFloat().withHeight (juce::jmin (height, (float) textArea.getHeight())));
+            const auto height = renderer.getHeightForWidth ((float) lineWidth);
+            const juce::Rectangle<float> textArea ((float) inset.getX(), (float) inset.getY(), (float) lineWidth,
+                                                   juce::jmin (height, (float) inset.getHeight()));
+            renderer.draw (g, textArea.toNearestInt(), textArea);
         }
     }
 }

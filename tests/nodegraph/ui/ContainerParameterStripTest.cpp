@@ -149,6 +149,26 @@ TEST (MacroToolbar, ATakenNameShowsAMessageAndIsAskedForAgain)
     EXPECT_EQ (net.parameters ("chain1").getNumChildren(), 5);
 }
 
+TEST (MacroToolbar, ANameThatCannotBeAnIdShowsAMessageAndIsAskedForAgain)
+{
+    StripNetwork net;
+    RecordedMessages messages;
+    ScriptedTextAnswers answers ({ "Cut Off", "CutOff" });
+
+    MacroToolbar toolbar (net.node ("chain1"));
+    toolbar.getAddButton().triggerClick();
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the new parameter", [&] { return net.node ("chain1").getParameter ("CutOff") != nullptr; }));
+
+    ASSERT_EQ (answers.asked.size(), 2u);
+    EXPECT_EQ (answers.asked[1].message, "Enter a new parameter name");
+
+    ASSERT_EQ (messages.messages.size(), 1u);
+    EXPECT_EQ (messages.messages[0].title, "Not a parameter name");
+    EXPECT_TRUE (messages.messages[0].text.contains ("Cut Off")) << messages.messages[0].text;
+    EXPECT_EQ (net.node ("chain1").getParameter ("Cut Off"), nullptr);
+    EXPECT_EQ (net.parameters ("chain1").getNumChildren(), 5);
+}
+
 TEST (MacroToolbar, ACancelledQuestionMakesNothing)
 {
     StripNetwork net;

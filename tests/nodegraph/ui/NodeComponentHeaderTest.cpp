@@ -1,6 +1,6 @@
 // The header of a node box: its tooltip, the drag threshold, selection by click, folding by
 // double click, the power and delete buttons, renaming, and the Auto Fix of the errors that
-// the editor can mend.
+// the editor can mend; and the message of an error written across the box.
 
 #include "NodeBoxTestNodes.h"
 
@@ -302,6 +302,35 @@ TEST (NodeComponentHeader, TheFixButtonFollowsTheErrorWhenItIsReplacedOrRemoved)
     f.net.network.addError (f.node.get(), Error (Error::NeedsSoftBypass, 0, 0));
     handler.removeError (f.node.get(), Error::numErrorCodes);
     EXPECT_EQ (handler.getEntries().size(), 1);
+}
+
+TEST (NodeComponentHeader, AnErrorMessageRunsFromTwentyPixelsInToTheBoxsRightEdge)
+{
+    HeaderFixture f;    // a box of 200 x 120
+    f.net.network.addError (f.node.get(), Error (Error::BlockSizeNotAllowed, 0, 0), juce::String::repeatedString ("M", 80));
+    ASSERT_FALSE (f.box->getErrorMessage().isEmpty());
+
+    juce::Image image (juce::Image::ARGB, f.box->getWidth(), f.box->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        f.box->paintEntireComponent (g, false);
+    }
+
+    // The text is light on the dark red tint; whatever shows through the tint stays darker.
+    const auto textPixelsIn = [&] (int x0, int x1)
+    {
+        int n = 0;
+
+        for (int y = NodeComponent::headerHeight + 21; y < image.getHeight() - 2; ++y)
+            for (int x = x0; x <= x1; ++x)
+                n += image.getPixelAt (x, y).getGreen() > 0x90 ? 1 : 0;
+
+        return n;
+    };
+
+    EXPECT_EQ (textPixelsIn (2, 19), 0) << "the text starts 20 pixels into the body";
+    EXPECT_GT (textPixelsIn (21, 178), 0);
+    EXPECT_GT (textPixelsIn (182, 196), 0) << "the lines are as wide as the body less 20 pixels, not less 40";
 }
 
 } // namespace vantra

@@ -182,6 +182,74 @@ const var a = n.createAndAdd("math.add", "7", "half");
     EXPECT_EQ (fx->getActiveNetwork()->getNumNodes(), 3);
 }
 
+TEST_F (ScriptEngineNetworks, AScriptReadsAndPlacesTheChildrenOfAContainerBySubscript)
+{
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+const var top = n.get("half");
+const var m = n.createAndAdd("math.mul", "m", "half");
+const var a = n.createAndAdd("math.add", "a", "half");
+const var inner = n.createAndAdd("container.chain", "inner", "half");
+const var g = n.createAndAdd("math.mul", "g", "inner");
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    auto* root = fx->getActiveNetwork()->getRootNode();
+    ASSERT_NE (root, nullptr);
+
+    const auto childIds = [] (vantra::NodeBase& container)
+    {
+        juce::StringArray ids;
+
+        for (const auto& c : container.getValueTree().getChildWithName ("Nodes"))
+            ids.add (c["ID"].toString());
+
+        return ids.joinIntoString (" ");
+    };
+
+    const struct { const char* expression; bool expected; } reads[] = {
+        { "top[0] == m", true },
+        { "top[1] == a", true },
+        { "top[2] == inner", true },
+        { "inner[0] == g", true },
+        { "top[1.9] == a", true },       // a number is truncated to its place
+        { "isDefined(top[3])", false },  // beyond the children
+        { "isDefined(top[-1])", false },
+        { "isDefined(m[0])", false },     // a node that holds no children
+    };
+
+    for (const auto& c : reads)
+        EXPECT_EQ ((bool) get (*fx, c.expression), c.expected) << c.expression;
+
+    const struct { const char* statement; const char* rootChildren; const char* innerChildren; } stores[] = {
+        { "top[0] = a", "a m inner", "g" },        // a node moves to the place
+        { "inner[0] = m", "a inner", "m g" },       // also out of another container
+        { "top[5] = g", "a inner g", "m" },        // a place beyond the end appends
+        { "inner[0] = top", "a inner g", "m" },    // a parent cannot go inside its child
+        { "inner[1] = inner", "a inner g", "m" },   // nor a container inside itself
+        { "top[1] = 0", "a g", "m" },              // any other value removes the child there
+        { "top[7] = 0", "a g", "m" },              // nothing at that place: nothing removed
+    };
+
+    for (const auto& c : stores)
+    {
+        SCOPED_TRACE (c.statement);
+        get (*fx, c.statement);
+        EXPECT_EQ (childIds (*root), c.rootChildren);
+
+        if (auto* inner = fx->getActiveNetwork()->getNodeWithId ("inner"); inner != nullptr && inner->getValueTree().getParent().isValid())
+        {
+            EXPECT_EQ (childIds (*inner), c.innerChildren);
+        }
+    }
+
+    // The container's list of nodes follows the tree: the moved node is its first child now.
+    EXPECT_TRUE ((bool) get (*fx, "top[0] == a"));
+    EXPECT_TRUE ((bool) get (*fx, "top[1] == g"));
+}
+
 TEST_F (ScriptEngineNetworks, TheWatchTableShowsANetworkByItsTypeAndId)
 {
     setCallback (*fx, JavascriptMasterEffect::onInit, R"(
