@@ -141,7 +141,9 @@ void SimpleEnvelope::updateReleaseValues() noexcept
     if (controlRate <= 0.0f)
         return;
 
-    const float release = releaseTime.load();
+    // A negative time is kept as given but releases like 0: derived as it is, the step (or
+    // the coefficient) would raise the level without end.
+    const float release = juce::jmax (0.0f, releaseTime.load());
 
     if (linearMode.load())
     {

@@ -232,7 +232,7 @@ juce::Result ModulatorSampler::setGroupLayers (const juce::ValueTree& layers, bo
 {
     if (! layers.isValid())
     {
-        if (fromSampleMap && sampleMap->areLayersFromMap())
+        if (fromSampleMap)
         {
             setUseComplexGroupManager (false);
             sampleMap->setLayersFromMap (false);

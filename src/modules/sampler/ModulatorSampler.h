@@ -545,7 +545,9 @@ public:
     ComplexGroupManager* getComplexGroupManager() const noexcept;
 
     /** Installs the layers of a "Layers" tree (deep copies of its children, one layout).
-        An invalid tree from a sample map removes a manager whose layers came from a map.
+        An invalid tree from a sample map (a map without layers) removes the manager, also
+        one whose layers a restored state brought: they were laid out for the sounds of the
+        map before.
 
         A layer that the manager refuses (a duplicate id, a layer both ignorable and cached,
         a purgable legato layer, a legato layer without sounds) is reported on the console,

@@ -308,7 +308,10 @@ private:
              : parameter == Decay ? State::Decay : State::Release;
     }
 
-    float toSamples (double ms) const noexcept      { return (float) ms * 0.001f * (float) sampleRate; }
+    /** A stage length; a time below 0 (or not a number) plays as 0 and skips its stage; a
+        negative length would hold the stage with no output forever.
+    */
+    float toSamples (double ms) const noexcept      { return ms > 0.0 ? (float) ms * 0.001f * (float) sampleRate : 0.0f; }
 
     kobu::SimpleRingBuffer::Ptr ringBuffer;
     double sampleRate = 44100.0;

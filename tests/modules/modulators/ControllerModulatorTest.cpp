@@ -164,6 +164,21 @@ TEST_F (ControllerModulatorTest, MacroModulatorFollowsItsMacro)
         EXPECT_FLOAT_EQ (m->getTargetValue(), 1.5f);
         EXPECT_FLOAT_EQ (m->getStoredMacroValue(), 1.0f);
 
+        // The table maps the value from the next "MacroValue" on; switching it on moves nothing.
+        const Table::GraphPoint falling[] = { { 0.0f, 1.0f, 0.5f }, { 1.0f, 0.0f, 0.5f } };
+        m->getTable (0)->setGraphPoints (falling, 2, juce::dontSendNotification);
+        set (*m, MacroModulator::MacroValue, 0.25f);
+        set (*m, MacroModulator::UseTable, 1.0f);
+        EXPECT_FLOAT_EQ (m->getTargetValue(), 0.25f);
+        set (*m, MacroModulator::MacroValue, 0.25f);
+        EXPECT_NEAR (m->getTargetValue(), 0.75f, 0.002f);
+        set (*m, MacroModulator::UseTable, 0.0f);
+
+        // A connection that a macro editor makes chooses the macro.
+        root.getMacroControlData (3)->addParameter (m.get(), MacroModulator::MacroValue, "Macro Modulator", ValueToTextConverter(), { 0.0, 1.0 });
+        dispatchPendingMessages();
+        EXPECT_EQ (m->getAttribute (MacroModulator::MacroIndex), 3.0f);
+
         // A stored module without "MacroIndex" connects to the first macro.
         auto tree = m->storeAsValueTree();
         EXPECT_FALSE (tree.hasProperty ("MacroValue"));

@@ -166,6 +166,43 @@ TEST_F (FlexAhdsrEnvelopeTest, TheSegmentsFollowTheirCurvesLevelsAndTheGate)
     }
 }
 
+TEST_F (FlexAhdsrEnvelopeTest, NegativeTimesPlayAsZero)
+{
+    // Kept as given, a negative time left the stage without a length: the note never sounded,
+    // or its voice never ended after the note-off.
+    struct Case { int attribute; float startValue; };
+
+    const Case cases[] = {
+        { FlexAhdsrEnvelope::Attack, 1.0f },     // no ramp: the note starts at the attack level
+        { FlexAhdsrEnvelope::Release, 0.0f },    // the attack rises from 0; the note-off ends the voice
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attribute);
+
+        set (*envelope, FlexAhdsrEnvelope::PlaybackMode, 1.0f);
+        set (*envelope, FlexAhdsrEnvelope::Attack, 10.0f);
+        set (*envelope, FlexAhdsrEnvelope::Hold, 10.0f);
+        set (*envelope, FlexAhdsrEnvelope::Release, 10.0f);
+        set (*envelope, c.attribute, -10.0f);
+        envelope->prepareToPlay (48000.0, 512);
+
+        EXPECT_FLOAT_EQ (start (0), c.startValue);
+
+        steps (*envelope, 0, 200);
+        EXPECT_TRUE (envelope->isPlaying (0));
+        EXPECT_EQ (envelope->getAttribute (c.attribute), -10.0f);
+
+        // Past the 60 control samples of a 10 ms release.
+        envelope->stopVoice (0);
+        steps (*envelope, 0, 100);
+        EXPECT_FALSE (envelope->isPlaying (0));
+
+        envelope->reset (0);
+    }
+}
+
 TEST_F (FlexAhdsrEnvelopeTest, RestoreAppliesEveryValueAndMissingOnesAsZero)
 {
     set (*envelope, FlexAhdsrEnvelope::PlaybackMode, 2.0f);

@@ -100,8 +100,10 @@ TEST_F (SimpleEnvelopeTest, ReleaseEndsTheVoiceOnItsStep)
     struct Case { bool linear; float release; int idleStep; };
 
     // Linear 10 ms: 55.125 steps. Exponential 10 ms: coefficient 0.846, idle on the 51st step.
-    // A release of 0 ends on the first step in both modes.
-    const Case cases[] = { { true, 10.0f, 56 }, { false, 10.0f, 51 }, { true, 0.0f, 1 }, { false, 0.0f, 1 } };
+    // A release of 0 ends on the first step in both modes, and so does a negative one (as
+    // given, it would raise the level without end).
+    const Case cases[] = { { true, 10.0f, 56 }, { false, 10.0f, 51 }, { true, 0.0f, 1 }, { false, 0.0f, 1 },
+                           { true, -10.0f, 1 }, { false, -10.0f, 1 } };
 
     for (const auto& c : cases)
     {

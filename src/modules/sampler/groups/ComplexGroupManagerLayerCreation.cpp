@@ -130,15 +130,16 @@ void ComplexGroupManager::onLayerTreeChange (juce::ValueTree& child, bool wasAdd
     }
 
     noteLayerCreation (child, juce::Result::ok());
-    const auto id = getLayerId (child);
     std::unique_ptr<Layer> removed;
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (stateLock);
 
+        // The layer made from this child goes. A child that was refused made none: taking it
+        // out must not take the layer of another child that has the same id.
         for (int i = 0; i < layers.size(); ++i)
         {
-            if (layers.getUnchecked (i)->groupId == id)
+            if (layers.getUnchecked (i)->layerTree == child)
             {
                 eventLayers.remove (layers.getUnchecked (i));
                 voiceStartLayers.remove (layers.getUnchecked (i));

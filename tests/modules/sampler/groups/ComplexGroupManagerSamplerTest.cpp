@@ -88,6 +88,27 @@ TEST_F (ComplexGroupManagerSamplerTest, LayersOfTheStateAreStoredAndRestored)
     }));
 }
 
+TEST_F (ComplexGroupManagerSamplerTest, AMapWithoutLayersRemovesTheLayersOfARestoredStateToo)
+{
+    getMap().loadFromTree (makeMap ("Plain", { makeGroupSample ("a.wav", 1) }));
+
+    auto state = sampler->storeAsValueTree();
+    state.appendChild (makeLayers ({ layer ("Keyswitch", "a,b") }), nullptr);
+    sampler->restoreFromValueTree (state);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the restored layers", [this]
+    {
+        return sampler->getComplexGroupManager() != nullptr && sampler->getComplexGroupManager()->getNumLayers() == 1;
+    }));
+
+    // The next map brings no layers: its sounds play by their own groups, and the state no
+    // longer carries the old layers.
+    getMap().loadFromTree (makeMap ("Other", { makeGroupSample ("b.wav", 1) }));
+
+    EXPECT_EQ (sampler->getComplexGroupManager(), nullptr);
+    EXPECT_FALSE (sampler->storeAsValueTree().getChildWithName ("Layers").isValid());
+}
+
 TEST_F (ComplexGroupManagerSamplerTest, ALegatoLayerWithoutSoundsIsRefused)
 {
     sampler->setUseComplexGroupManager (true);

@@ -100,6 +100,15 @@ TEST_F (GroupManagerTest, RefusedLayersLeaveNoLayerAndKeepTheirTreeChild)
         EXPECT_EQ (manager->getNumLayers(), before);
         EXPECT_EQ (manager->getLayersTree().getNumChildren(), children + 1);
     }
+
+    // Taking the refused children out again (the last first) leaves the layer that was made,
+    // although two of them share its id.
+    while (manager->getLayersTree().getNumChildren() > 1)
+        manager->getLayersTree().removeChild (manager->getLayersTree().getNumChildren() - 1, nullptr);
+
+    ASSERT_EQ (manager->getNumLayers(), 1);
+    EXPECT_EQ (manager->getLayer (0)->groupId.toString(), "Custom");
+    EXPECT_EQ (manager->getLayer (0)->layerTree, manager->getLayersTree().getChild (0));
 }
 
 TEST_F (GroupManagerTest, LayoutsBeyondTheirLimitsAreRefusedByName)
