@@ -42,9 +42,17 @@ void SmoothedModulatorOutput::render (float* out, int numValues) noexcept
     }
 
     // The coefficients change on other threads under the smoother's lock: while a change is
-    // being made, this block jumps to the target.
+    // being made, this block holds the output where it is (a jump to the target would click)
+    // and the glide goes on from there in the next block.
     const juce::SpinLock::ScopedTryLockType sl (smoother.getLock());
-    const bool smoothing = sl.isLocked() && smoother.isActive();
+
+    if (! sl.isLocked())
+    {
+        juce::FloatVectorOperations::fill (out, lastOutput, numValues);
+        return;
+    }
+
+    const bool smoothing = smoother.isActive();
 
     // The glide starts from the value the output has (the filter's own state is not kept
     // while the output rests at its target).

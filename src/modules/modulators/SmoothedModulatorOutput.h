@@ -12,7 +12,8 @@ namespace kobu
     Any thread sets the target; the audio thread renders blocks that move towards it with a
     one-pole low-pass of the smoothing time (ms, 0: the output jumps). A target within 0.001 of
     the output is taken at once, and while another thread changes the smoothing time a block
-    jumps to the target. Target and output start at the initial value.
+    holds the output where it is (the audio thread never waits for the change). Target and
+    output start at the initial value.
 */
 class SmoothedModulatorOutput
 {
@@ -30,6 +31,11 @@ public:
 
     /** Writes the next numValues output values (nothing for none). */
     void render (float* out, int numValues) noexcept;
+
+    /** The lock under which the smoothing time changes; a block rendered while another
+        thread holds it keeps the output as it was.
+    */
+    juce::SpinLock& getSmoothingLock() noexcept             { return smoother.getLock(); }
 
 private:
     float smoothTime = 200.0f;

@@ -4,6 +4,7 @@
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
+#include "modules/modulators/SmoothedModulatorOutput.h"
 
 namespace kobu::test
 {
@@ -98,6 +99,32 @@ TEST_F (ControllerModulatorTest, SmoothingGlidesAndNearTargetsJump)
     set (*m, ControlModulator::SmoothTime, 0.0f);
     m->handleKobuEvent (controller (1, 127));
     EXPECT_FLOAT_EQ (steps (*m, 1)[0], 1.0f);
+}
+
+TEST (SmoothedModulatorOutput, ABlockBesideASmoothingChangeHoldsTheOutputInsteadOfJumping)
+{
+    SmoothedModulatorOutput output (1.0f);
+    output.prepare (48000.0, 6000.0);
+    output.setSmoothingTime (200.0f);
+    output.setTarget (0.0f);
+
+    float block[16] = {};
+    output.render (block, 16);
+    const float reached = block[15];
+    ASSERT_TRUE (reached > 0.0f && reached < 1.0f) << reached;
+
+    {
+        // Another thread changes the smoothing time: the block neither waits nor jumps.
+        const juce::SpinLock::ScopedLockType changing (output.getSmoothingLock());
+        output.render (block, 16);
+
+        for (const auto v : block)
+            EXPECT_FLOAT_EQ (v, reached);
+    }
+
+    output.render (block, 16);
+    EXPECT_LT (block[0], reached) << "the glide goes on from where it was held";
+    EXPECT_GT (block[15], 0.0f);
 }
 
 TEST_F (ControllerModulatorTest, TableDataIsStoredOnlyWhileTheTableIsOn)
