@@ -431,7 +431,8 @@ GlobalModulatorContainer::GlobalModulatorContainer (MainController* mc, const ju
     addModulatorSynthSound (new GlobalModulatorContainerSound());
     setKillRetriggeredNote (false);
 
-    dragBroadcaster.setEnableQueue();
+    // Room for 1,024 drag messages that wait for the message thread.
+    dragBroadcaster.setEnableQueue (1024);
 }
 
 GlobalModulatorContainer::~GlobalModulatorContainer()
