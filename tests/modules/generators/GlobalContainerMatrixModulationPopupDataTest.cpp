@@ -123,6 +123,20 @@ TEST_F (GlobalContainerPopupDataTest, CustomItemsAreListedAndSentWithTheirTarget
     EXPECT_EQ (listener.received.back(), std::make_pair (1, juce::String ("Cutoff")));
 }
 
+TEST_F (GlobalContainerPopupDataTest, ANewContainersBroadcastersStartFromItsOwnSettings)
+{
+    // What a listener that asks for the last values hears before anything was sent: the
+    // target settings come with the container's own settings object, never a null one.
+    auto* container = addContainer();
+    auto& properties = container->getMatrixProperties();
+
+    EXPECT_EQ (properties.targetBroadcaster.getLastValue(), std::make_tuple (&properties, juce::String()));
+    EXPECT_EQ (container->popupItemBroadcaster.getLastValue(), std::make_tuple (0, juce::String()));
+    EXPECT_EQ (container->selectedSourceBroadcaster.getLastValue(), std::make_tuple (0));
+    EXPECT_EQ (container->dragBroadcaster.getLastValue(), std::make_tuple (0, juce::String(), GlobalModulatorContainer::DragAction::DragEnd));
+    EXPECT_TRUE (properties.selectableSources.load());
+}
+
 TEST_F (GlobalContainerPopupDataTest, AnEmptyOrDeletedContainerOffersNothingToAssign)
 {
     auto* container = new GlobalModulatorContainer (&mc, "Empty", 8);
