@@ -403,6 +403,10 @@ float GlobalModulatorContainer::GroupFadeSource::getVoiceStartValue (int index, 
 GlobalModulatorContainer::GlobalModulatorContainer (MainController* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices)
 {
+    // A listener that asks for the last target change before any was sent gets these
+    // settings, not a null pointer.
+    matrixProperties.targetBroadcaster.sendMessage (juce::dontSendNotification, &matrixProperties, juce::String());
+
     finaliseModChains();
 
     // The values stay at control rate, one run per voice, for the readers.
@@ -431,7 +435,8 @@ GlobalModulatorContainer::GlobalModulatorContainer (MainController* mc, const ju
     addModulatorSynthSound (new GlobalModulatorContainerSound());
     setKillRetriggeredNote (false);
 
-    dragBroadcaster.setEnableQueue();
+    // Room for 1,024 drag messages that wait for the message thread.
+    dragBroadcaster.setEnableQueue (1024);
 }
 
 GlobalModulatorContainer::~GlobalModulatorContainer()

@@ -149,6 +149,26 @@ TEST_F (KillState, TaskIdsSkipZeroWhenTheyWrap)
     EXPECT_EQ (ks.getNumPendingTasks(), 0);
 }
 
+TEST_F (KillState, TasksBeyondTheCapacityAreNotCounted)
+{
+    auto& ks = mc.getKillStateHandler();
+    std::vector<uint16_t> ids;
+
+    for (int i = 0; i <= KillStateHandler::maxNumTasks; ++i)
+        ids.push_back (ks.addPendingTask());
+
+    EXPECT_EQ (ks.getNumPendingTasks(), 4095);
+
+    // The one past the capacity was never counted: ending it ends nothing.
+    ks.removePendingTask (ids.back());
+    EXPECT_EQ (ks.getNumPendingTasks(), 4095);
+
+    for (size_t i = 0; i + 1 < ids.size(); ++i)
+        ks.removePendingTask (ids[i]);
+
+    EXPECT_EQ (ks.getNumPendingTasks(), 0);
+}
+
 TEST_F (KillState, MessageThreadNeverWaitsForKilledVoices)
 {
     // No further block comes: a wait of the message thread would outlast the stall time-out,

@@ -123,6 +123,20 @@ TEST_F (GlobalContainerPopupDataTest, CustomItemsAreListedAndSentWithTheirTarget
     EXPECT_EQ (listener.received.back(), std::make_pair (1, juce::String ("Cutoff")));
 }
 
+TEST_F (GlobalContainerPopupDataTest, ANewContainersBroadcastersStartFromItsOwnSettings)
+{
+    // What a listener that asks for the last values hears before anything was sent: the
+    // target settings come with the container's own settings object, never a null one.
+    auto* container = addContainer();
+    auto& properties = container->getMatrixProperties();
+
+    EXPECT_EQ (properties.targetBroadcaster.getLastValue(), std::make_tuple (&properties, juce::String()));
+    EXPECT_EQ (container->popupItemBroadcaster.getLastValue(), std::make_tuple (0, juce::String()));
+    EXPECT_EQ (container->selectedSourceBroadcaster.getLastValue(), std::make_tuple (0));
+    EXPECT_EQ (container->dragBroadcaster.getLastValue(), std::make_tuple (0, juce::String(), GlobalModulatorContainer::DragAction::DragEnd));
+    EXPECT_TRUE (properties.selectableSources.load());
+}
+
 TEST_F (GlobalContainerPopupDataTest, AnEmptyOrDeletedContainerOffersNothingToAssign)
 {
     auto* container = new GlobalModulatorContainer (&mc, "Empty", 8);
@@ -166,6 +180,23 @@ TEST_F (GlobalContainerPopupDataTest, TheDragBroadcasterDeliversEveryQueuedMessa
 
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ (listener.received[i], messages[i]) << i;
+
+    // The queue keeps 1,024 drags that wait for the message thread; a further one is not
+    // queued, and the next tick still brings the 1,024 in order.
+    listener.received.clear();
+
+    for (int i = 0; i < 1025; ++i)
+        container->dragBroadcaster.sendMessage (juce::sendNotificationAsync, i, "Cutoff", Action::Hover);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the queued drags", [&listener] { return listener.received.size() >= 1024; }));
+
+    // A drag sent after them comes next: nothing of the first 1,025 is still on its way.
+    container->dragBroadcaster.sendMessage (juce::sendNotificationAsync, -1, juce::String(), Action::DragEnd);
+    ASSERT_TRUE (runMessageLoopUntil ("the drag end", [&listener] { return std::get<2> (listener.received.back()) == Action::DragEnd; }));
+
+    ASSERT_EQ (listener.received.size(), 1025u);
+    EXPECT_EQ (std::get<0> (listener.received.front()), 0);
+    EXPECT_EQ (std::get<0> (listener.received[1023]), 1023);
 
     EXPECT_EQ ((int) Action::DragEnd, 0);
     EXPECT_EQ ((int) Action::DragStart, 1);

@@ -30,6 +30,13 @@ ButtonWrapper::ButtonWrapper (Holder& holder, int index)
 
     widget = std::move (b);
     applyAllProperties();
+
+    // A button that keeps "ParentCursor" shows the cursor of the panel it lies in, also
+    // through components between them that are no panels.
+    juce::MouseCursor cursor;
+
+    if (findInheritedMouseCursor (sb, cursor))
+        widget->setMouseCursor (cursor);
 }
 
 ButtonWrapper::~ButtonWrapper()

@@ -148,6 +148,40 @@ TEST_F (WrapperTest, TheButtonWidgetFollowsItsProperties)
     }
 }
 
+TEST_F (WrapperTest, AButtonThatKeepsTheParentCursorShowsThePanelsAboveIt)
+{
+    // The panel's cursor reaches the buttons inside it that keep "ParentCursor", through a
+    // component that is no panel too; a button with a cursor of its own keeps that one.
+    build ("const var Panel = Content.addPanel(\"Panel\", 0, 0);\n"
+           "Panel.setMouseCursor(\"PointingHandCursor\", 0, [0, 0]);\n"
+           "const var Inside = Content.addButton(\"Inside\", 0, 0);\n"
+           "Inside.set(\"parentComponent\", \"Panel\");\n"
+           "const var Image = Content.addImage(\"Image\", 0, 40);\n"
+           "Image.set(\"parentComponent\", \"Panel\");\n"
+           "const var Deeper = Content.addButton(\"Deeper\", 0, 0);\n"
+           "Deeper.set(\"parentComponent\", \"Image\");\n"
+           "const var Own = Content.addButton(\"Own\", 0, 60);\n"
+           "Own.set(\"parentComponent\", \"Panel\");\n"
+           "Own.set(\"mouseCursor\", \"CrosshairCursor\");\n"
+           "const var Outside = Content.addButton(\"Outside\", 200, 0);");
+
+    struct Case { const char* name; juce::MouseCursor expected; };
+
+    const Case cases[] = {
+        { "Inside",  juce::MouseCursor (juce::MouseCursor::PointingHandCursor) },
+        { "Deeper",  juce::MouseCursor (juce::MouseCursor::PointingHandCursor) },
+        { "Own",     juce::MouseCursor (juce::MouseCursor::CrosshairCursor) },
+        { "Outside", juce::MouseCursor (juce::MouseCursor::ParentCursor) },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* b = widgetOf<ButtonWrapper> (c.name, &ButtonWrapper::getButton);
+        ASSERT_NE (b, nullptr) << c.name;
+        EXPECT_TRUE (b->getMouseCursor() == c.expected) << c.name;
+    }
+}
+
 TEST_F (WrapperTest, AButtonWithPopupDataOpensItsLayoutOnAClick)
 {
     build ("const var Button = Content.addButton(\"Button\", 0, 0);\n"
