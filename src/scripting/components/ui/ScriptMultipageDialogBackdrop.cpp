@@ -261,10 +261,17 @@ void Backdrop::elementPropertyChanged (const juce::var& element, const juce::Ide
 
 void Backdrop::elementValueChanged (const juce::var& element)
 {
-    if (dialog == nullptr || dialog->findPageBaseForInfoObject (element) == nullptr)
+    if (dialog == nullptr)
         return;
 
-    dialog->refreshCurrentPage();
+    // Only the element reads its value again: the other inputs of the page keep their editors
+    // (what is being typed, the caret, the focus).
+    if (auto* page = dialog->findPageBaseForInfoObject (element))
+    {
+        page->postInit();
+        page->resized();
+        page->repaint();
+    }
 }
 
 void Backdrop::showModalPage (int index, const juce::var& page, const juce::var& stateValue)

@@ -10,6 +10,7 @@
 #include "multipage/ui/DialogPageBase.h"
 #include "multipage/ui/Factory.h"
 #include "multipage/factory/ui/BackgroundTask.h"
+#include "multipage/factory/ui/TextInput.h"
 #include "scripting/components/MultipageDialogDataFile.h"
 #include "scripting/components/ScriptMultipageDialog.h"
 #include "scripting/components/ui/MultipageDialogWrapper.h"
@@ -291,6 +292,46 @@ TEST_F (MultipageDialogWrapperTest, AChangedElementPropertyBuildsAgainOnlyWhatIt
         EXPECT_EQ (weakBefore.get() != nullptr && dialogComponent->findPageBaseForInfoObject (element) == before, c.elementKept) << c.property;
         EXPECT_EQ (dialogComponent->currentPage.get() == pageBefore, c.pageKept) << c.property;
     }
+}
+
+// A value that the script sets shows in its own input at once; the rest of the page stays as the
+// user has it (the input being typed into keeps its editor, and with it the caret and focus).
+TEST_F (MultipageDialogWrapperTest, ASetValueShowsInItsInputAndLeavesTheRestOfThePage)
+{
+    buildDialog ("D.add(page, D.types.TextInput, { \"ID\": \"city\", \"Text\": \"City\" });\n"
+                 "D.show(false);");
+    dispatchPendingMessages();
+
+    auto* b = backdrop();
+    auto* d = dialog();
+    ASSERT_NE (b, nullptr);
+    ASSERT_NE (d, nullptr);
+    auto* dialogComponent = b->getDialog();
+    ASSERT_NE (dialogComponent, nullptr);
+
+    // The name input is element 2, the city input element 3.
+    auto* name = dynamic_cast<multipage::factory::TextInput*> (dialogComponent->findPageBaseForInfoObject (d->getElements()[2]));
+    auto* city = dynamic_cast<multipage::factory::TextInput*> (dialogComponent->findPageBaseForInfoObject (d->getElements()[3]));
+    ASSERT_NE (name, nullptr);
+    ASSERT_NE (city, nullptr);
+
+    const juce::WeakReference<multipage::Dialog::PageBase> weakName (name), weakCity (city);
+    const juce::Component::SafePointer<juce::TextEditor> nameEditor (&name->getEditor());
+    auto* pageBefore = dialogComponent->currentPage.get();
+
+    nameEditor->setText ("Ann", true);
+
+    ASSERT_TRUE (run ("D.setElementValue(3, \"Oslo\");").wasOk());
+    dispatchPendingMessages();
+
+    EXPECT_EQ (d->getState()["city"].toString(), "Oslo");
+    EXPECT_EQ (d->getState()["name"].toString(), "Ann");
+    EXPECT_EQ (dialogComponent->currentPage.get(), pageBefore) << "the page is not built again";
+    ASSERT_NE (weakCity.get(), nullptr) << "the city input is the one shown before";
+    EXPECT_EQ (city->getEditor().getText(), "Oslo");
+    ASSERT_NE (weakName.get(), nullptr);
+    ASSERT_NE (nameEditor.getComponent(), nullptr);
+    EXPECT_EQ (nameEditor->getText(), "Ann");
 }
 
 // A script on a background task rebuilds the shown dialog (a new size) and then moves it on to
