@@ -117,10 +117,34 @@ void DebugLogger::checkSampleRange (Processor* p, int location, bool isLeftChann
     if (data == nullptr || numSamples <= 0 || ! isLogging())
         return;
 
-    const auto range = juce::FloatVectorOperations::findMinAndMax (data, numSamples);
-    const auto lo = range.getStart(), hi = range.getEnd();
+    // A NaN compares with nothing (and would make a vector minimum or maximum whatever it
+    // happens to be): such samples stay out of the range and are counted apart, as outliers of
+    // their own, the worst a buffer can hold.
+    float lo = 0.0f, hi = 0.0f;
+    int numNaN = 0;
+    bool anyNumber = false;
 
-    int count = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = data[i];
+
+        if (x != x)
+        {
+            ++numNaN;
+        }
+        else if (! anyNumber)
+        {
+            lo = hi = x;
+            anyNumber = true;
+        }
+        else
+        {
+            lo = juce::jmin (lo, x);
+            hi = juce::jmax (hi, x);
+        }
+    }
+
+    int count = numNaN;
     float extreme = 0.0f;
 
     const auto countBeyond = [data, numSamples] (bool above)
@@ -135,7 +159,7 @@ void DebugLogger::checkSampleRange (Processor* p, int location, bool isLeftChann
 
     if (hi > maxSampleValue)
     {
-        count = countBeyond (true);
+        count += countBeyond (true);
         extreme = hi;
 
         if (lo < -maxSampleValue)
@@ -146,8 +170,12 @@ void DebugLogger::checkSampleRange (Processor* p, int location, bool isLeftChann
     }
     else if (lo < -maxSampleValue)
     {
-        count = countBeyond (false);
+        count += countBeyond (false);
         extreme = lo;
+    }
+    else if (numNaN > 0)
+    {
+        extreme = std::numeric_limits<float>::quiet_NaN();
     }
     else
     {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kobu::test
 {
@@ -222,11 +223,12 @@ TEST_F (DebugLoggerTest, RecordsHaveTheirTexts)
     EXPECT_EQ (pc.toString (-1), "**Parameter Change** ID: `Knob1` value: `0.5`  CI: `9`  ");
 }
 
-TEST_F (DebugLoggerTest, SamplesBeyond32AreClicksOrBursts)
+TEST_F (DebugLoggerTest, SamplesBeyond32OrNaNAreClicksOrBursts)
 {
     struct Case { std::vector<float> samples; bool left; int type; double info; };
 
     using T = DebugLogger::FailureType;
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
 
     const Case cases[] =
     {
@@ -235,6 +237,8 @@ TEST_F (DebugLoggerTest, SamplesBeyond32AreClicksOrBursts)
         { { 50.0f, -50.0f, 0.0f },      true,  (int) T::BurstLeft,  -50.0 },
         { { -33.0f, 0.0f },             false, (int) T::ClickRight, -33.0 },
         { { 32.0f, -32.0f, 1.0f },      true,  -1,                  0.0 },
+        { { 0.0f, nan, 0.5f },          true,  (int) T::ClickLeft,  nan },
+        { { nan, 40.0f, nan },          false, (int) T::BurstRight, 40.0 },
     };
 
     logger.startLogging();
@@ -253,7 +257,11 @@ TEST_F (DebugLoggerTest, SamplesBeyond32AreClicksOrBursts)
 
         ASSERT_EQ (pending.size(), 1);
         EXPECT_EQ (pending[0].failureType, c.type);
-        EXPECT_EQ (pending[0].additionalInfo, c.info);
+
+        if (std::isnan (c.info))
+            EXPECT_TRUE (std::isnan (pending[0].additionalInfo)) << "a NaN alone is its own extreme";
+        else
+            EXPECT_EQ (pending[0].additionalInfo, c.info);
     }
 
     logger.flush();
@@ -327,7 +335,7 @@ TEST_F (DebugLoggerTest, InjectedGlitchesAreTheFaultsThatTheSampleCheckFinds)
     EXPECT_EQ (numFound[allHuge], counts[allHuge]) << "a burst each";
     EXPECT_EQ (numFound[firstHuge], counts[firstHuge]) << "a click each";
     EXPECT_EQ (numFound[firstInfinite], counts[firstInfinite]);
-    EXPECT_EQ (numFound[firstNaN], 0) << "a NaN compares with nothing";
+    EXPECT_EQ (numFound[firstNaN], counts[firstNaN]) << "a NaN is found although it compares with nothing";
 }
 
 TEST_F (DebugLoggerTest, TheAudioCallbackLogsSettingsEventsAndLockedBlocks)
