@@ -132,7 +132,7 @@ bool ModulatorSynthGroupVoice::isStillOurs (ModulatorSynthVoice* v) const noexce
     // A child voice that was reset (and maybe started again for another note) meanwhile is no
     // longer this voice's to render.
     return v->isActive() && v->getCurrentlyPlayingSound() != nullptr
-        && v->getCurrentEvent().getEventId() == getCurrentEvent().getEventId();
+        && v->getCurrentEvent().getEventId() == slotEventId;
 }
 
 void ModulatorSynthGroupVoice::setAliveBit (ModulatorSynthVoice* v, bool shouldBeSet) noexcept
@@ -233,6 +233,7 @@ void ModulatorSynthGroupVoice::startNote (int midiNoteNumber, float velocity, ju
     voiceUptime = 0.0;
 
     resetSlots();
+    slotEventId = getCurrentEvent().getEventId();
 
     fmMode = group.isFmReady();
 

@@ -149,6 +149,11 @@ private:
     std::bitset<256> aliveMask;
     ModulatorSynthVoice* modulatorVoice = nullptr;
 
+    /** The id of the note whose child voices the slots hold. The synth base's reset clears
+        this voice's own event before the slots are let go, so the slots keep it themselves.
+    */
+    uint16_t slotEventId = 0;
+
     int unisonAmount = 1;
     bool fmMode = false;
     float detuneModValue = 1.0f;

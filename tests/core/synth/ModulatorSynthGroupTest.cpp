@@ -737,6 +737,38 @@ TEST_F (ModulatorSynthGroupTest, TheSpanInWhichTheLastChildVoiceEndsStillTakesTh
         EXPECT_NEAR (ending.getMagnitude (c, 0, blockSize), 0.5f, 1.0e-5f) << "channel " << c;
 }
 
+// The group's envelope closes at once, the child's rings on for two seconds: the group voice
+// ends first and must take the child voices it started with it. A child voice left behind
+// stays busy for good (nothing renders it any more), and once all of them are taken the
+// group plays no note at all.
+TEST_F (ModulatorSynthGroupTest, ChildVoicesThatOutlastTheGroupsEnvelopeEndWithTheGroupVoice)
+{
+    auto* child = addDcChild (1.0f, 1.0f);
+    setDefaultEnvelope (*child, 0.0f, 2000.0f);
+
+    for (int amount : { 1, 3 })
+    {
+        set (ModulatorSynthGroup::UnisonoVoiceAmount, (float) amount);
+
+        // More notes than the child has voices.
+        for (int n = 0; n < child->getNumVoices() + 8; ++n)
+        {
+            const auto id = (uint16_t) (n + 1);
+            const auto out = render (*group, { noteOn (60 + n % 12, 0, id) });
+            ASSERT_GT (out.getMagnitude (0, 0, blockSize), 0.5f) << "unison " << amount << ", note " << n << " is silent";
+
+            render (*group, { noteOff (60 + n % 12, 0, id) });
+            render (*group);
+
+            ASSERT_EQ (group->getNumActiveVoices(), 0) << "unison " << amount << ", note " << n;
+
+            for (int i = 0; i < child->getNumVoices(); ++i)
+                ASSERT_FALSE (child->voice (i)->isActive()) << "unison " << amount << ", note " << n << ": child voice " << i
+                                                            << " outlives the group voice that started it";
+        }
+    }
+}
+
 TEST_F (ModulatorSynthGroupTest, ClearingLeavesNoVoiceHoldingAChild)
 {
     addDcChild (1.0f, 1.0f);
