@@ -102,6 +102,81 @@ TEST_F (MacroControlledObjectTest, TheNumberTagFollowsMacroConnections)
     EXPECT_FALSE (slider->isEnabled());
 }
 
+/** A slider that counts how often it re-reads its attribute. */
+struct RefreshCountingSlider : public KoSlider
+{
+    using KoSlider::KoSlider;
+
+    void updateValue (juce::NotificationType n) override
+    {
+        ++refreshes;
+        KoSlider::updateValue (n);
+    }
+
+    int refreshes = 0;
+};
+
+TEST_F (MacroControlledObjectTest, AChangeRefreshesEveryWidgetOfItsAttributeAndNoOther)
+{
+    RefreshCountingSlider first ("First"), second ("Second"), gain ("Gain"), unbound ("Unbound");
+    first.setMode (KoSlider::Pan);
+    second.setMode (KoSlider::Pan);
+    first.setup (sine, ModulatorSynth::Balance, "Balance");
+    second.setup (sine, ModulatorSynth::Balance, "Balance");
+    gain.setup (sine, ModulatorSynth::Gain, "Gain");
+    unbound.setup (sine, -1, "Unbound");
+
+    // Binding shows the attribute once; without an attribute there is nothing to follow, but
+    // the tag still gets its look-and-feel.
+    for (auto* w : { &first, &second, &gain, &unbound })
+        EXPECT_EQ (w->refreshes, 1) << w->juce::Component::getName();
+
+    EXPECT_NE (unbound.getNumberTagLookAndFeel(), nullptr);
+
+    for (auto* w : { &first, &second, &gain, &unbound })
+        w->refreshes = 0;
+
+    sine->setAttribute (ModulatorSynth::Balance, 30.0f, dispatch::dispatchAsync);
+    ASSERT_TRUE (runMessageLoopUntil ("both balance widgets to refresh", [&] { return first.refreshes > 0 && second.refreshes > 0; }));
+    EXPECT_EQ (first.getValue(), 30.0);
+    EXPECT_EQ (second.getValue(), 30.0);
+
+    // The gain widget's slot is another one: the balance change never reaches it.
+    sine->setAttribute (ModulatorSynth::Gain, 0.5f, dispatch::dispatchAsync);
+    ASSERT_TRUE (runMessageLoopUntil ("the gain widget to refresh", [&] { return gain.refreshes > 0; }));
+    EXPECT_EQ (gain.refreshes, 1) << "once, for its own attribute only";
+    EXPECT_EQ (first.refreshes, 1);
+    EXPECT_EQ (second.refreshes, 1);
+    EXPECT_EQ (unbound.refreshes, 0);
+}
+
+TEST_F (MacroControlledObjectTest, AMacroNoticeReachesOnlyTheWidgetOfItsTargetsKind)
+{
+    using CustomAutomationData = MainController::UserPresetHandler::CustomAutomationData;
+
+    // A custom automation slot at the same index as the balance attribute.
+    mc.getUserPresetHandler().setCustomAutomationData (
+        CustomAutomationData::createList (&mc, juce::JSON::parse (R"([{ "ID": "Slot0", "min": 0, "max": 1 },
+                                                                       { "ID": "Slot1", "min": 0, "max": 1 }])")));
+    ASSERT_EQ (mc.getUserPresetHandler().getCustomAutomationIndex ("Slot1"), (int) ModulatorSynth::Balance);
+
+    KoSlider custom ("Custom");
+    custom.setAutomationId ("Slot1");
+    custom.setup (sine, ModulatorSynth::Balance, "Custom");
+    ASSERT_EQ (custom.getTargetIndex(), slider->getTargetIndex());
+
+    struct Case { const char* name; int macroIndex; bool customEntry; int plainTag; int customTag; };
+
+    for (const auto& c : { Case { "an attribute entry", 0, false, 1, 0 },
+                           Case { "a custom automation entry", 1, true, 1, 2 } })
+    {
+        macro (c.macroIndex)->addParameter (sine, ModulatorSynth::Balance, c.customEntry ? "Slot1" : "Balance", {},
+                                            { 0.0, 1.0 }, false, c.customEntry, juce::sendNotificationSync);
+        EXPECT_EQ (slider->getNumberTag().number, c.plainTag) << c.name;
+        EXPECT_EQ (custom.getNumberTag().number, c.customTag) << c.name;
+    }
+}
+
 TEST_F (MacroControlledObjectTest, TheNumberTagIsDrawnThroughTheScriptLookAndFeel)
 {
     // setup() gave the tag the look-and-feel through which a script's "drawNumberTag" paints.
