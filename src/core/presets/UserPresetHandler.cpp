@@ -210,6 +210,11 @@ void UserPresetHandler::loadUserPresetFromValueTree (const juce::ValueTree& pres
 
 bool UserPresetHandler::loadUserPresetFromFile (const juce::File& presetFile)
 {
+    return loadUserPresetFromFile (presetFile, getCurrentlyLoadedFile());
+}
+
+bool UserPresetHandler::loadUserPresetFromFile (const juce::File& presetFile, const juce::File& fileBeforeTheLoad)
+{
     auto xml = PresetFileHelpers::parseXmlFile (presetFile);
 
     if (xml == nullptr)
@@ -220,7 +225,7 @@ bool UserPresetHandler::loadUserPresetFromFile (const juce::File& presetFile)
     if (! tree.isValid())
         return false;
 
-    loadUserPresetFromValueTree (tree, getCurrentlyLoadedFile(), presetFile, true);
+    loadUserPresetFromValueTree (tree, fileBeforeTheLoad, presetFile, true);
     return true;
 }
 
@@ -409,6 +414,8 @@ void UserPresetHandler::stepPreset (bool next, bool stayInDirectory)
             chosen = list[i];
     }
 
+    // The chosen file is the current one from here on, also when it loads nothing; an undo
+    // of the step shows the file that was current before it.
     setCurrentlyLoadedFile (chosen);
 
     if (! full && expansions != nullptr)
@@ -434,7 +441,7 @@ void UserPresetHandler::stepPreset (bool next, bool stayInDirectory)
         }
     }
 
-    loadUserPresetFromFile (chosen);
+    loadUserPresetFromFile (chosen, oldFile);
 }
 
 void UserPresetHandler::postPresetLoad()

@@ -251,6 +251,9 @@ private:
     /** The restore (sample-loading thread, voices stopped). */
     SafeFunctionCall::Status runPresetLoad();
 
+    /** loadUserPresetFromFile() with the file that an undo of the load shows again. */
+    bool loadUserPresetFromFile (const juce::File& presetFile, const juce::File& fileBeforeTheLoad);
+
     MainController& mc;
 
     juce::Array<juce::WeakReference<UserPresetStateManager>> stateManagers;

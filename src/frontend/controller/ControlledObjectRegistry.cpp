@@ -21,7 +21,9 @@ void ControlledObjectRegistry::unregisterControlledObject (ControlledObject* obj
     {
         auto* o = registeredObjects.getReference (i).get();
 
-        if (object != nullptr ? o == object : o == nullptr)
+        // The entries of objects that are gone go too: one that let go of its references
+        // before it unregistered left its entry behind.
+        if (o == nullptr || o == object)
             registeredObjects.remove (i);
     }
 }

@@ -10,6 +10,7 @@
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptMultipageDialog.h"
+#include "scripting/components/ScriptSliderPack.h"
 #include "scripting/components/ScriptWebView.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
@@ -558,14 +559,25 @@ void Content::restoreControlValuesFromTree (const juce::ValueTree& contentTree)
 
         if (processor == nullptr || module == nullptr)
         {
-            c->setValue (v);
+            if (dynamic_cast<ScriptSliderPack*> (c) == nullptr)
+                c->setValue (v);
+
             continue;
         }
 
         // Each value goes where a moved control would send it: a text, an object and a value
         // that could not be read straight to the control callback, a number through the
-        // module's attribute of the component.
-        if (isLabel || v.isObject() || v.isArray() || v.isString() || v.isVoid())
+        // module's attribute of the component. A slider pack's value is its data: it restores
+        // the data from its entry and hands that on; what the entry holds as "value" (the
+        // slider changed last) is no value to set it to.
+        if (auto* pack = dynamic_cast<ScriptSliderPack*> (c))
+        {
+            if (child.isValid())
+                pack->restoreFromValueTree (child);
+
+            processor->controlCallback (c, c->getValue());
+        }
+        else if (isLabel || v.isObject() || v.isArray() || v.isString() || v.isVoid())
         {
             c->setValue (v);
             processor->controlCallback (c, v);

@@ -11,7 +11,9 @@ namespace kobu::test
 class ListFactory : public FactoryType
 {
 public:
-    explicit ListFactory (std::initializer_list<ProcessorEntry> entries) : FactoryType (nullptr)
+    explicit ListFactory (std::initializer_list<ProcessorEntry> entries) : ListFactory (std::vector<ProcessorEntry> (entries)) {}
+
+    explicit ListFactory (const std::vector<ProcessorEntry>& entries) : FactoryType (nullptr)
     {
         for (auto& e : entries)
             types.add (e);
@@ -77,6 +79,39 @@ TEST (FactoryType, MenuSortsNamesNaturallyAndKeepsIdsOfTheAllowedPositions)
     juce::PopupMenu m;
     EXPECT_EQ (f.fillPopupMenu (m, 1), 4);
     EXPECT_EQ (itemsOf (m), (std::vector<std::pair<int, std::string>> { { 3, "Bass" }, { 2, "Osc 9" }, { 1, "Osc 10" } }));
+}
+
+TEST (FactoryType, MenuCountsRunsOfBlanksAndControlCharactersAsOneBlank)
+{
+    struct Case { const char* what; std::vector<const char*> names; std::vector<int> expectedIds; };
+
+    const Case cases[] = {
+        { "a tab and a control character",     { "Osc\tB", "Osc\x01" "A", "Osc C" },          { 1, 0, 2 } },
+        { "a run of control characters",       { "Osc\x1f\x02" "D", "Osc  C", "Osc\x7f" "B" }, { 2, 1, 0 } },
+        { "numbers after a control character", { "Osc\x03" "10", "Osc 9", "Osc\x04" "1" },     { 2, 1, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        std::vector<FactoryType::ProcessorEntry> entries;
+
+        for (size_t i = 0; i < c.names.size(); ++i)
+            entries.push_back ({ juce::Identifier ("t" + juce::String ((int) i)), c.names[i] });
+
+        ListFactory f (entries);
+
+        juce::PopupMenu m;
+        f.fillPopupMenu (m, 0);
+
+        std::vector<int> ids;
+
+        for (const auto& item : itemsOf (m))
+            ids.push_back (item.first);
+
+        EXPECT_EQ (ids, c.expectedIds);
+    }
 }
 
 TEST (FactoryType, EmptyListAddsNothing)

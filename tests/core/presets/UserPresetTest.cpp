@@ -683,4 +683,53 @@ TEST_F (PresetSteppingTest, CurrentFileMissingOrOutsideTheList)
     EXPECT_EQ (step (outside, true, false), "A");
 }
 
+TEST_F (PresetSteppingTest, UndoOfAStepGoesBackToThePresetBeforeIt)
+{
+    presets().setUseUndoForPresetLoad (true);
+    mc.getControlUndoManager()->clearUndoHistory();
+
+    EXPECT_EQ (step (inFolder ("A"), true, true), "B");
+    EXPECT_EQ (presets().getCurrentlyLoadedFile().getFullPathName(), inFolder ("B").getFullPathName());
+    ASSERT_TRUE (mc.getControlUndoManager()->canUndo());
+
+    // The preset shown after the undo is the one the state came back to.
+    mc.getControlUndoManager()->undo();
+    EXPECT_EQ (presets().getCurrentlyLoadedFile().getFullPathName(), inFolder ("A").getFullPathName());
+
+    mc.getControlUndoManager()->redo();
+    EXPECT_EQ (presets().getCurrentlyLoadedFile().getFullPathName(), inFolder ("B").getFullPathName());
+
+    mc.getControlUndoManager()->clearUndoHistory();
+}
+
+TEST_F (PresetSteppingTest, SteppingIntoAnExpansionMakesItCurrentAndSteppingOutClearsIt)
+{
+    auto& expansions = *mc.getExpansionHandler();
+    const auto expansionFolder = expansions.getExpansionFolder();
+    const auto root = expansionFolder.getChildFile ("Alpha");
+    ASSERT_TRUE (root.createDirectory().wasOk());
+    ASSERT_TRUE (root.getChildFile (Expansion::infoFileName).replaceWithText ("<ExpansionInfo Name=\"Alpha\"/>"));
+
+    expansions.setExpansionType<Expansion>();
+    ASSERT_TRUE (expansions.scanForNewExpansions());
+    ASSERT_EQ (expansions.getNumExpansions(), 1);
+
+    auto* alpha = expansions.getExpansion (0);
+    const auto alphaPreset = alpha->getSubDirectory (FileHandlerBase::UserPresets).getChildFile ("E.preset");
+    ASSERT_TRUE (alphaPreset.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (save (alphaPreset).wasOk());
+
+    // The project's presets A, B, C, Sub/D, then the expansion's E; after D comes E.
+    EXPECT_EQ (step (inFolder ("Sub/D"), true, false), "E");
+    EXPECT_TRUE (runMessageLoopUntil ("the expansion to become current", [&] { return expansions.getCurrentExpansion() == alpha; }));
+    EXPECT_EQ (expansions.getCurrentExpansion(), alpha);
+
+    EXPECT_EQ (step (alphaPreset, true, false), "A");
+    EXPECT_TRUE (runMessageLoopUntil ("the expansion to be cleared", [&] { return expansions.getCurrentExpansion() == nullptr; }));
+    EXPECT_EQ (expansions.getCurrentExpansion(), nullptr);
+
+    expansions.setExpansionType<ExpansionHandler::Disabled>();
+    expansionFolder.deleteRecursively();
+}
+
 } // namespace kobu::test

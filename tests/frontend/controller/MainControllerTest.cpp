@@ -206,4 +206,25 @@ TEST (ControlledObjects, RegisteredObjectsLeaveOnDestructionAndHearOfTheShutdown
     EXPECT_EQ (kept.shutdowns, 0);
 }
 
+/** Lets go of its weak references before it unregisters, as an object may in its destructor. */
+struct EarlyReleasingControlled : public Controlled
+{
+    using Controlled::Controlled;
+    ~EarlyReleasingControlled() override    { clearControlledObjectReferences(); }
+};
+
+TEST (ControlledObjects, AnEntryWhoseObjectIsGoneIsPrunedWhenAnObjectUnregisters)
+{
+    MainController mc;
+    auto early = std::make_unique<EarlyReleasingControlled> (&mc, true);
+    auto other = std::make_unique<Controlled> (&mc, true);
+    ASSERT_EQ (mc.getNumRegisteredControlledObjects(), 2);
+
+    early.reset();
+    EXPECT_EQ (mc.getNumRegisteredControlledObjects(), 1) << "the entry whose object is gone is pruned";
+
+    other.reset();
+    EXPECT_EQ (mc.getNumRegisteredControlledObjects(), 0);
+}
+
 } // namespace kobu::test

@@ -257,6 +257,38 @@ TEST_F (ScriptProcessorTest, RestoredValuesAreConvertedByTheKindOfControl)
     EXPECT_EQ ((int) get ("calls"), 4 + 4) << "every restored control runs its callback (after the compile's own restore)";
 }
 
+TEST_F (ScriptProcessorTest, ARestoredSliderPackGetsItsDataBackAndHandsItToOnControl)
+{
+    setCallback (JavascriptMidiProcessor::onInit,
+                 "var got = [];\n"
+                 "const var P = Content.addSliderPack(\"P\", 0, 0);\n"
+                 "P.set(\"sliderAmount\", 4);\n");
+    setOnControl ("\tgot.push(isDefined(value.length) ? value.length + \" from \" + value[0] : \"no data: \" + value);");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    get ("P.setAllValues([0.25, 0.5, 0.75, 1.0])");
+    const auto stored = content().exportAsValueTree();
+    const auto entry = stored.getChildWithProperty ("id", "P");
+    ASSERT_TRUE (entry.isValid());
+    EXPECT_FALSE (entry["value"].toString().startsWith ("Object")) << "the stored value names the slider changed last, not the data";
+
+    // The changes made here have run their callbacks before the restore begins.
+    get ("P.setAllValues(0.0)");
+    waitForScriptThread();
+    get ("got = []");
+    ASSERT_DOUBLE_EQ ((double) get ("P.getSliderValueAt(2)"), 0.0);
+
+    std::thread t ([&] { content().restoreControlValuesFromTree (stored); });
+    t.join();
+    waitForScriptThread();
+
+    EXPECT_DOUBLE_EQ ((double) get ("P.getSliderValueAt(2)"), 0.75);
+    EXPECT_EQ (juce::JSON::toString (get ("got"), true), "[\"4 from 0.25\"]") << "onControl hears the restored data";
+
+    // Another save after the restore stores the same entry.
+    EXPECT_TRUE (content().exportAsValueTree().isEquivalentTo (stored));
+}
+
 //==============================================================================
 TEST_F (ScriptProcessorTest, OnControlRunsOnTheScriptThreadWhateverThreadAsksForIt)
 {

@@ -10,6 +10,26 @@
 namespace kobu
 {
 
+namespace factoryTypeMenuHelpers
+{
+    /** The name as the menu sorts it: a control character counts as a blank, so that a run of
+        blanks and control characters compares as one blank.
+    */
+    static juce::String withControlCharactersAsBlanks (const juce::String& name)
+    {
+        juce::String result;
+        result.preallocateBytes (name.getNumBytesAsUTF8());
+
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            result += (c < 32 || c == 127) ? (juce::juce_wchar) ' ' : c;
+        }
+
+        return result;
+    }
+}
+
 int FactoryType::fillPopupMenu (juce::PopupMenu& m, int startIndex)
 {
     auto types = getAllowedTypes();
@@ -23,9 +43,11 @@ int FactoryType::fillPopupMenu (juce::PopupMenu& m, int startIndex)
 
 void FactoryType::addSortedItems (juce::PopupMenu& m, juce::Array<ProcessorEntry> entries, int startIndex)
 {
+    using namespace factoryTypeMenuHelpers;
+
     std::stable_sort (entries.begin(), entries.end(), [] (const ProcessorEntry& a, const ProcessorEntry& b)
     {
-        return a.name.compareNatural (b.name) < 0;
+        return withControlCharactersAsBlanks (a.name).compareNatural (withControlCharactersAsBlanks (b.name)) < 0;
     });
 
     for (const auto& e : entries)
