@@ -2,6 +2,7 @@
 #include "complexdata/ComplexDataBase64.h"
 
 #include "scripting/engine/GrowthLimits.h"
+#include "update/UnicodeCharacters.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -10,15 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
- #include <locale.h>
- #include <wctype.h>
- #define KOBU_STRING_CASE_USES_UNICODE_LOCALE 1
-#endif
-
-#if JUCE_MAC
- #include <xlocale.h>
-#endif
 
 namespace kobu
 {
@@ -170,46 +162,10 @@ namespace stringmethods
         return juce::var (std::move (pieces));
     }
 
-   #if KOBU_STRING_CASE_USES_UNICODE_LOCALE
-    /** A character-type locale that knows Unicode, made once; null when the system has none.
-        The C library's case mapping follows the process's locale, which the host sets (or
-        leaves at "C", where only A to Z have a case): a script must get the same text in
-        every host.
-    */
-    locale_t getUnicodeCaseLocale() noexcept
-    {
-        static const locale_t unicode = []
-        {
-            for (const char* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
-                if (auto l = newlocale (LC_CTYPE_MASK, name, (locale_t) 0); l != (locale_t) 0)
-                    return l;
-
-            return (locale_t) 0;
-        }();
-
-        return unicode;
-    }
-   #endif
-
     /** A character in upper or lower case, the same whatever the process's locale is. */
     juce::juce_wchar withCase (juce::juce_wchar c, bool upper) noexcept
     {
-        if (c < 0x80)
-        {
-            if (upper && c >= 'a' && c <= 'z')  return c - 'a' + 'A';
-            if (! upper && c >= 'A' && c <= 'Z') return c - 'A' + 'a';
-            return c;
-        }
-
-       #if KOBU_STRING_CASE_USES_UNICODE_LOCALE
-        if (auto l = getUnicodeCaseLocale(); l != (locale_t) 0)
-        {
-            const auto mapped = upper ? towupper_l ((wint_t) c, l) : towlower_l ((wint_t) c, l);
-            return mapped != 0 ? (juce::juce_wchar) mapped : c;
-        }
-       #endif
-
-        return upper ? juce::CharacterFunctions::toUpperCase (c) : juce::CharacterFunctions::toLowerCase (c);
+        return upper ? UnicodeCharacters::toUpperCase (c) : UnicodeCharacters::toLowerCase (c);
     }
 
     /** The text with each character mapped, in one pass and one allocation of the result. */

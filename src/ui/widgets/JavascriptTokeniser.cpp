@@ -1,34 +1,12 @@
 #include "ui/widgets/JavascriptTokeniser.h"
 
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
-#include <wctype.h>
-
-#if JUCE_MAC
- #include <xlocale.h>
-#endif
+#include "update/UnicodeCharacters.h"
 
 namespace kobu
 {
 
 namespace javascriptTokeniserHelpers
 {
-    /** A character-type locale that knows Unicode, made once; null when the system has none. */
-    locale_t getUnicodeLocale() noexcept
-    {
-        static const locale_t unicode = []
-        {
-            for (const char* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
-                if (auto l = newlocale (LC_CTYPE_MASK, name, (locale_t) 0); l != (locale_t) 0)
-                    return l;
-
-            return (locale_t) 0;
-        }();
-
-        return unicode;
-    }
-
     bool isAsciiDigit (juce::juce_wchar c) noexcept     { return c >= '0' && c <= '9'; }
 
     bool isIdentifierStart (juce::juce_wchar c) noexcept
@@ -50,13 +28,7 @@ namespace javascriptTokeniserHelpers
 
 bool JavascriptTokeniser::isLetter (juce::juce_wchar c) noexcept
 {
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-
-    if (auto l = javascriptTokeniserHelpers::getUnicodeLocale(); l != (locale_t) 0)
-        return iswalpha_l ((wint_t) c, l) != 0;
-
-    return juce::CharacterFunctions::isLetter (c);
+    return UnicodeCharacters::isLetter (c);
 }
 
 bool JavascriptTokeniser::isScopedStatementKeyword (const juce::String& word)
