@@ -58,6 +58,27 @@ namespace
 
         return foreign;
     }
+
+    /** Two threads calling the function numCalls times each at once; fails the test when a
+        call threw or saw the other thread's values.
+    */
+    void expectTwoThreadsGetTheirOwnResults (KobuJavascriptEngine::RootObject& root, KobuJavascriptEngine::RootObject::InlineFunction::Object& f,
+                                             int numCalls)
+    {
+        std::atomic<int> started { 0 };
+        juce::String errorA, errorB;
+        int foreignA = 0, foreignB = 0;
+
+        std::thread a ([&] { foreignA = countForeignResults (root, f, 1000000, numCalls, started, errorA); });
+        std::thread b ([&] { foreignB = countForeignResults (root, f, 5000000, numCalls, started, errorB); });
+        a.join();
+        b.join();
+
+        EXPECT_TRUE (errorA.isEmpty()) << errorA.toStdString();
+        EXPECT_TRUE (errorB.isEmpty()) << errorB.toStdString();
+        EXPECT_EQ (foreignA, 0) << "calls on the first thread saw the other thread's values";
+        EXPECT_EQ (foreignB, 0) << "calls on the second thread saw the other thread's values";
+    }
 }
 
 TEST_F (ScriptTest, InlineStressTwoThreadsCallingOneFunctionEachGetTheirOwnResults)
@@ -71,21 +92,7 @@ TEST_F (ScriptTest, InlineStressTwoThreadsCallingOneFunctionEachGetTheirOwnResul
     ASSERT_NE (f, nullptr);
 
     root()->startTimeLimit();
-
-    constexpr int numCalls = 20000;
-    std::atomic<int> started { 0 };
-    juce::String errorA, errorB;
-    int foreignA = 0, foreignB = 0;
-
-    std::thread a ([&] { foreignA = countForeignResults (*root(), *f, 1000000, numCalls, started, errorA); });
-    std::thread b ([&] { foreignB = countForeignResults (*root(), *f, 5000000, numCalls, started, errorB); });
-    a.join();
-    b.join();
-
-    EXPECT_TRUE (errorA.isEmpty()) << errorA.toStdString();
-    EXPECT_TRUE (errorB.isEmpty()) << errorB.toStdString();
-    EXPECT_EQ (foreignA, 0) << "calls on the first thread saw the other thread's values";
-    EXPECT_EQ (foreignB, 0) << "calls on the second thread saw the other thread's values";
+    expectTwoThreadsGetTheirOwnResults (*root(), *f, 20000);
     EXPECT_EQ (f->getCurrentCall(), nullptr);
 }
 
@@ -140,20 +147,7 @@ TEST_F (ScriptTest, InlineStressThreadsThatFirstReadAConstantKeyAtOnceReadTheSam
     ASSERT_NE (f, nullptr);
 
     root()->startTimeLimit();
-
-    constexpr int numCalls = 2000;
-    std::atomic<int> started { 0 };
-    juce::String errorA, errorB;
-    int foreignA = 0, foreignB = 0;
-
-    std::thread a ([&] { foreignA = countForeignResults (*root(), *f, 1000000, numCalls, started, errorA); });
-    std::thread b ([&] { foreignB = countForeignResults (*root(), *f, 5000000, numCalls, started, errorB); });
-    a.join();
-    b.join();
-
-    EXPECT_TRUE (errorA.isEmpty()) << errorA.toStdString();
-    EXPECT_TRUE (errorB.isEmpty()) << errorB.toStdString();
-    EXPECT_EQ (foreignA + foreignB, 0) << "a call read another value than the property's";
+    expectTwoThreadsGetTheirOwnResults (*root(), *f, 2000);
 }
 
 } // namespace kobu::test

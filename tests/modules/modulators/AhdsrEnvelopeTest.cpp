@@ -42,6 +42,23 @@ protected:
         return 0;
     }
 
+    /** Starts a voice without attack and hold and with a 1 ms decay, and steps it into its
+        sustain (at the default 0 dB).
+    */
+    ::testing::AssertionResult startVoiceIntoItsSustain (int voiceIndex)
+    {
+        set (*envelope, AhdsrEnvelope::Attack, 0.0f);
+        set (*envelope, AhdsrEnvelope::Hold, 0.0f);
+        set (*envelope, AhdsrEnvelope::Decay, 1.0f);
+        envelope->startVoice (voiceIndex);
+        steps (*envelope, voiceIndex, 200);
+
+        if (stageOf (voiceIndex) != AhdsrEnvelope::Stage::Sustain)
+            return ::testing::AssertionFailure() << "voice " << voiceIndex << " is not in its sustain";
+
+        return ::testing::AssertionSuccess();
+    }
+
     std::unique_ptr<AhdsrEnvelope> envelope;
 };
 
@@ -179,12 +196,7 @@ TEST_F (AhdsrEnvelopeTest, SustainAboveTheAttackLevelSkipsHoldAndDecay)
 
 TEST_F (AhdsrEnvelopeTest, SustainGlidesOverOneBlockWhenItMoves)
 {
-    set (*envelope, AhdsrEnvelope::Attack, 0.0f);
-    set (*envelope, AhdsrEnvelope::Hold, 0.0f);
-    set (*envelope, AhdsrEnvelope::Decay, 1.0f);
-    envelope->startVoice (0);
-    steps (*envelope, 0, 200);
-    ASSERT_EQ (stageOf (0), AhdsrEnvelope::Stage::Sustain);
+    ASSERT_TRUE (startVoiceIntoItsSustain (0));
 
     set (*envelope, AhdsrEnvelope::Sustain, -6.0206f);
     const auto v = steps (*envelope, 0, 8);
@@ -196,12 +208,7 @@ TEST_F (AhdsrEnvelopeTest, SustainGlidesOverOneBlockWhenItMoves)
 
 TEST_F (AhdsrEnvelopeTest, VoicesNeverWaitForASetterAndTakeItsValuesOnceItIsDone)
 {
-    set (*envelope, AhdsrEnvelope::Attack, 0.0f);
-    set (*envelope, AhdsrEnvelope::Hold, 0.0f);
-    set (*envelope, AhdsrEnvelope::Decay, 1.0f);
-    envelope->startVoice (0);
-    steps (*envelope, 0, 200);
-    ASSERT_EQ (stageOf (0), AhdsrEnvelope::Stage::Sustain);
+    ASSERT_TRUE (startVoiceIntoItsSustain (0));
 
     // A setter in the middle of its write: the audio thread's voice start and block go on
     // with the sustain as it was.
