@@ -16,16 +16,6 @@ namespace kobu::test
 
 using ScriptCreatedComponentWrappers::ButtonWrapper;
 
-namespace
-{
-    /** Writes the picture as a PNG file for a button's "filmstripImage". */
-    bool writePicture (const juce::Image& picture, const juce::File& file)
-    {
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out);
-    }
-} // namespace
-
 TEST_F (WrapperTest, AButtonIsAToggleButtonOfItsSizeTextAndValueNames)
 {
     build ("Content.makeFrontInterface(600, 400);\nconst var Button = Content.addButton(\"Button\", 10, 20);");

@@ -42,11 +42,7 @@ TEST_F (WrapperTest, TheDataProviderGivesFontsAtSixteenNoImportsAndPoolImages)
     juce::Image picture (juce::Image::ARGB, 12, 7, true);
     picture.clear (picture.getBounds(), juce::Colours::orange);
 
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (picture, out);
-    }
+    ASSERT_TRUE (writePicture (picture, file));
 
     const auto loaded = provider.loadImage (file.getFullPathName());
     ASSERT_TRUE (loaded.isValid());

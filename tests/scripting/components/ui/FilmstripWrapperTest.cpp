@@ -27,11 +27,7 @@ TEST_F (WrapperTest, AShownFilmstripFollowsAChangeOfItsFrameDirection)
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("strip.png");
 
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (strip, out));
-    }
+    ASSERT_TRUE (writePicture (strip, file));
 
     const auto path = file.getFullPathName().replace ("\\", "/");
 
@@ -81,11 +77,7 @@ TEST_F (WrapperTest, AKnobWhoseStripIsTakenAwayGetsTheLookOfItsStyleBack)
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("strip.png");
 
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (strip, out));
-    }
+    ASSERT_TRUE (writePicture (strip, file));
 
     const auto path = file.getFullPathName().replace ("\\", "/");
 

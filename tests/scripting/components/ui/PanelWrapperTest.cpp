@@ -114,12 +114,9 @@ TEST_F (PanelWrapperTest, ARoutineOrAPictureGivenLaterTakesThePlaceOfTheGradient
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("picture.png");
 
-    {
-        juce::Image picture (juce::Image::ARGB, 100, 60, true);
-        picture.clear (picture.getBounds(), juce::Colour (0xff40c080));
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
-    }
+    juce::Image picture (juce::Image::ARGB, 100, 60, true);
+    picture.clear (picture.getBounds(), juce::Colour (0xff40c080));
+    ASSERT_TRUE (writePicture (picture, file));
 
     ASSERT_TRUE (run ("Q.loadImage(\"" + file.getFullPathName() + "\", \"picture\");\n"
                       "Q.setImage(\"picture\", 0, 0);").wasOk());

@@ -649,11 +649,7 @@ TEST_F (SliderWrapperTest, AFilmstripKnobDrawsItsFramesAndStillShowsItsValuePopu
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("knob.png");
 
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (strip, out);
-    }
+    ASSERT_TRUE (writePicture (strip, file));
 
     build ("k.setPosition(10, 40, 20, 20);\n"
            "k.set(\"numStrips\", 4);\n"
@@ -704,11 +700,7 @@ TEST_F (SliderWrapperTest, AFilmstripKnobIsDrawnAtItsScaleFactorFromTheTopLeftCo
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("knob.png");
 
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (strip, out);
-    }
+    ASSERT_TRUE (writePicture (strip, file));
 
     struct Case { const char* scale; juce::Point<int> pixel; bool covered; };
     const Case cases[] = {

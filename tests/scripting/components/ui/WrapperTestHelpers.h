@@ -77,6 +77,15 @@ inline juce::Range<int> brightColumns (const juce::Image& image, float threshold
     return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
 }
 
+/** Writes the picture as a PNG file, as a script's images ("filmstripImage", loadImage()) read
+    them; false when the file cannot be written.
+*/
+inline bool writePicture (const juce::Image& picture, const juce::File& file)
+{
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out);
+}
+
 /** Writes the image as "<name>.png" into the build folder's images of the calling test file. */
 inline void writeActualImage (const juce::Image& image, const juce::String& name,
                               std::source_location test = std::source_location::current())
