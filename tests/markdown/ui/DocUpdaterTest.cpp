@@ -595,6 +595,63 @@ TEST_F (DocUpdaterTest, HtmlExportWritesImagesOnlyInsideTheTargetFolder)
     EXPECT_TRUE (search.isArray());
 }
 
+TEST_F (DocUpdaterTest, HtmlExportRefusesABaseURLWithoutSlashAndAHeaderWithoutTheWildcard)
+{
+    // Either refusal names the problem in the status line, leaves the header as it is and
+    // ends the task without a closing message box.
+    struct Case
+    {
+        const char* baseURL;
+        const char* header;
+        const char* status;
+    };
+
+    const Case cases[] = {
+        { "https://docs.example.org/manual", "<base href=\"{BASE_URL}\"/>", "The base URL needs to end with a slash!" },
+        { "https://docs.example.org/", "<base href=\"/\"/>", "Your header file doesn't contain the {BASE_URL} wildcard" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        docs.getChildFile ("template").createDirectory();
+        docs.getChildFile ("template/header.html").replaceWithText (c.header);
+
+        const auto target = built.getChildFile ("out/html");
+        target.deleteRecursively();
+        target.createDirectory();
+
+        docUpdaterTestHelpers::CapturingDialogHandler dialogs;
+        DocUpdater updater (holder, false, true);
+        updater.setDestroyWhenFinished (false);
+
+        updater.getComboBoxComponent ("action")->setSelectedItemIndex (2, juce::sendNotificationSync);
+        updater.getTextEditor ("baseURL")->setText (c.baseURL);
+
+        for (int i = 0; i < updater.getNumChildComponents(); ++i)
+            if (auto* f = dynamic_cast<juce::FilenameComponent*> (updater.getChildComponent (i)); f != nullptr && f->getName() == "Target directory")
+                f->setCurrentFile (target, false, juce::dontSendNotification);
+
+        for (int i = 0; i < updater.getNumChildComponents(); ++i)
+            if (auto* b = dynamic_cast<juce::TextButton*> (updater.getChildComponent (i)); b != nullptr && b->getName() == "OK")
+                b->triggerClick();
+
+        ASSERT_TRUE (runMessageLoopUntil ("the refusal in the status line", [&] { return updater.getStatusText() == c.status; }))
+            << updater.getStatusText();
+
+        updater.stopWorker();
+        EXPECT_TRUE (dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString (" | ");
+        EXPECT_FALSE (target.getChildFile ("template/scripts/toc.json").exists()) << "nothing is exported";
+
+        const auto header = target.getChildFile ("template/header.html");
+
+        if (header.existsAsFile())
+        {
+            EXPECT_EQ (header.loadFileAsString(), juce::String (c.header));
+        }
+    }
+}
+
 TEST (ProjectDocDatabaseHolder, ReadsOnlyTheCacheFilesOfItsDocumentationFolder)
 {
     ProjectDocDatabaseHolder holder (nullptr);

@@ -149,6 +149,84 @@ TEST (MPEPanelLookAndFeel, SliderBars)
         EXPECT_EQ (MPEPanelLookAndFeel::getBarArea (c.value, { c.low, c.high }, c.skew, 100, 20), c.bar) << c.value << " " << c.low;
 }
 
+TEST (MPEPanelLookAndFeel, SwitchFillsAndTheBypassIcon)
+{
+    // Blue fill for the on state, red line colour for the press, green icon. Pixel (1, 1) lies
+    // outside the icon; (50, 4) inside the icon's bar only while it is drawn untransformed
+    // (a switch of 8 pixels or less), outside it once the icon is fitted into the switch.
+    MPEPanelLookAndFeel laf;
+    laf.fillColour = juce::Colour (0xff0000ff);
+    laf.lineColour = juce::Colour (0xffff0000);
+    laf.textColour = juce::Colour (0xff00ff00);
+
+    struct Case
+    {
+        int height;
+        bool on, down;
+        bool blueAt11, redAt11, greenAt504;
+    };
+
+    const Case cases[] = {
+        { 40, false, false, false, false, false },
+        { 40, true,  false, true,  false, false },
+        { 40, true,  true,  true,  true,  false },   // both fills, the press over the on state
+        { 40, false, true,  false, true,  false },
+        { 8,  false, false, false, false, true },    // too low to fit: the icon as stored
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.height) + (c.on ? " on" : "") + (c.down ? " down" : ""));
+        juce::TextButton button (MPEPanelLookAndFeel::getSwitchName());
+        button.setSize (100, c.height);
+        button.setToggleState (c.on, juce::dontSendNotification);
+
+        juce::Image image (juce::Image::ARGB, 100, c.height, true);
+        {
+            juce::Graphics g (image);
+            laf.drawButtonBackground (g, button, juce::Colours::white, false, c.down);
+        }
+
+        const auto at11 = image.getPixelAt (1, 1);
+        EXPECT_EQ (at11.getBlue() > 0, c.blueAt11);
+        EXPECT_EQ (at11.getRed() > 0, c.redAt11);
+        EXPECT_EQ (image.getPixelAt (50, 4).getGreen() > 0, c.greenAt504);
+    }
+}
+
+TEST (MPEPanelLookAndFeel, ComboBoxesDrawOnlyTheGestureIcon)
+{
+    // The gesture box shows its icon in the 12 x 12 square before the right edge; a box whose
+    // text names no icon (the mode box) draws nothing itself.
+    MPEPanelLookAndFeel laf;
+    laf.textColour = juce::Colour (0xff00ff00);
+
+    for (const auto* text : { "Press", "Monophonic" })
+    {
+        SCOPED_TRACE (text);
+        juce::ComboBox box;
+        box.addItem (text, 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        box.setSize (120, 24);
+
+        juce::Image image (juce::Image::ARGB, 120, 24, true);
+        {
+            juce::Graphics g (image);
+            laf.drawComboBox (g, 120, 24, false, 0, 0, 0, 0, box);
+        }
+
+        int inside = 0, outside = 0;
+
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    (juce::Rectangle<int> (100, 6, 12, 12).contains (x, y) ? inside : outside) += 1;
+
+        EXPECT_EQ (outside, 0);
+        EXPECT_EQ (inside > 0, juce::String (text) == "Press");
+    }
+}
+
 TEST (MPEPanelFactory, IconsByName)
 {
     MPEPanelFactory f;

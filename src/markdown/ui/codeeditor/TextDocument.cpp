@@ -457,13 +457,10 @@ void TextDocument::layoutRow (int row)
     }
     else if (oldSize > n)
     {
+        // The removal gives the storage back when it is more than twice the new length, down
+        // to the larger of the length and 16 entries. (Shrinking to the length and reserving
+        // 16 again would regrow it with headroom to 32.)
         r->tokenTypes.removeRange (n, oldSize - n);
-
-        if (oldSize > 2 * juce::jmax (n, 16))
-        {
-            r->tokenTypes.minimiseStorageOverheads();
-            r->tokenTypes.ensureStorageAllocated (juce::jmax (n, 16));
-        }
     }
 
     r->glyphs.clear();

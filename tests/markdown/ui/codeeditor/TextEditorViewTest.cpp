@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace vesk::test
 {
 
@@ -111,6 +113,14 @@ TEST (TextEditorView, TokenListFollowsTheRowLength)
     v.panel.codeDocument.replaceAllContent ("abc");
     d.layoutRows();
     EXPECT_EQ (v.row (0).tokenTypes, juce::Array<int> (7, 7, 7)) << "the list is cut to the new length";
+
+    // A long row that became short gives its storage back, down to 16 entries: a document of
+    // many such rows keeps no more than it needs. The heap block of 16 ints is well below
+    // the one of 32 that a regrown list would hold.
+    const auto* storage = v.row (0).tokenTypes.getRawDataPointer();
+    ASSERT_NE (storage, nullptr);
+    EXPECT_GE (malloc_usable_size (const_cast<int*> (storage)), 16 * sizeof (int));
+    EXPECT_LT (malloc_usable_size (const_cast<int*> (storage)), 32 * sizeof (int));
 }
 
 TEST (TextEditorView, HiddenRowsTakeNoHeightAndNoSegment)

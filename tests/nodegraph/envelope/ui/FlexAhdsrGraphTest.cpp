@@ -267,4 +267,128 @@ TEST (FlexAhdsrGraph, LooksAsBeforeIdleHoveredAndPressed)
     EXPECT_TRUE (kobu::test::matchesReferenceImage (strip, "flex-graph-idle-hovered-pressed.png", { 12, 0.004 }));
 }
 
+TEST (FlexAhdsrGraph, DragsSendTheValuesOfTheSegmentUnderTheMouse)
+{
+    // Each case hovers a point, presses there and drags by (dx, dy); the envelope hears the
+    // parameters in the order the graph sends them. Times travel as (ms / 30000)^0.2, moved by
+    // 0.8 of the width per full width (five times that while time and level move together).
+    using namespace flexGraphTests;
+
+    const auto norm = [] (double ms) { return std::pow (ms / 30000.0, 0.2); };
+    const auto ms = [] (double n) { return 30000.0 * std::pow (juce::jlimit (0.0, 1.0, n), 5.0); };
+
+    enum Where { AttackLow, AttackCurve, DecayCurve, SustainMiddle, DecayLeftOfCurve };
+
+    struct Case
+    {
+        const char* what;
+        bool oneDimension;
+        Where where;
+        float dx, dy;
+        Graph::DragMode mode;
+        std::vector<std::pair<int, double>> expected;
+    };
+
+    const Case cases[] = {
+        { "attack time, one dimension", true, AttackLow, 30.0f, 0.0f, Graph::TimeDrag, { { 0, ms (norm (1000.0) + 0.08) } } },
+        { "attack time never passes 30 s", true, AttackLow, 300.0f, 0.0f, Graph::TimeDrag, { { 0, 30000.0 } } },
+        { "attack time never below 0", true, AttackLow, -300.0f, 0.0f, Graph::TimeDrag, { { 0, 0.0 } } },
+        { "attack time and level", false, AttackLow, 30.0f, 13.0f, Graph::TimeAndLevelDrag,
+          { { 0, ms (norm (1000.0) + 0.4) }, { 6, 0.8 - 13.0 / 150.0 } } },
+        { "attack curve: down raises it", true, AttackCurve, 0.0f, 15.0f, Graph::CurveDrag, { { 7, 0.6 } } },
+        { "decay curve: up raises it", true, DecayCurve, 0.0f, -15.0f, Graph::CurveDrag, { { 8, 0.6 } } },
+        { "sustain level, one dimension", true, SustainMiddle, 40.0f, 26.0f, Graph::LevelDrag, { { 3, 0.5 - 26.0 / 150.0 } } },
+        { "sustain in two dimensions: decay time and sustain level", false, SustainMiddle, 30.0f, 26.0f, Graph::TimeAndLevelDrag,
+          { { 2, ms (norm (200.0) + 0.4) }, { 3, 0.5 - 26.0 / 150.0 } } },
+        { "left of the decay's curve handle: the hold's corner", false, DecayLeftOfCurve, 30.0f, 13.0f, Graph::TimeAndLevelDrag,
+          { { 1, ms (norm (50.0) + 0.4) }, { 6, 0.8 - 13.0 / 150.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Fixture f;
+        f.graph.setUseOneDimensionDrag (c.oneDimension);
+
+        const auto attack = f.graph.getSegmentArea (Graph::Attack);
+        const auto sustain = f.graph.getSegmentArea (Graph::Sustain);
+        const auto decayCurve = f.graph.getCurvePoint (Graph::Decay);
+        const juce::Point<float> points[] = {
+            { attack.getX() + 5.0f, attack.getBottom() - 10.0f },
+            f.graph.getCurvePoint (Graph::Attack),
+            decayCurve,
+            sustain.getCentre(),
+            { f.graph.getSegmentArea (Graph::Decay).getX() + 2.0f, attack.getBottom() - 10.0f },
+        };
+
+        const auto start = points[c.where];
+        ASSERT_FALSE (start.isOrigin());
+        f.graph.mouseMove (f.event (start, false));
+        ASSERT_EQ (f.graph.getDragMode(), c.mode);
+
+        f.graph.mouseDown (f.event (start, true));
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent drag (juce::Desktop::getInstance().getMainMouseSource(), start.translated (c.dx, c.dy),
+                                     juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     &f.graph, &f.graph, now, start, now, 1, false);
+        f.graph.mouseDrag (drag);
+
+        ASSERT_EQ ((size_t) f.envelope.sent.size(), c.expected.size());
+
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            EXPECT_EQ (f.envelope.sent[(int) i].first, c.expected[i].first) << i;
+            EXPECT_NEAR (f.envelope.sent[(int) i].second, c.expected[i].second, 1.0e-3 * juce::jmax (1.0, c.expected[i].second)) << i;
+        }
+    }
+}
+
+TEST (FlexAhdsrGraph, TheLayoutNeedsMoreThanTheMarginsAndDropsTheSustainWhenTheTimesFillTheGraph)
+{
+    using namespace flexGraphTests;
+
+    // 20 pixels are the margins alone: nothing is laid out; one more pixel each way is enough.
+    for (const auto size : { 20, 21 })
+    {
+        SCOPED_TRACE (size);
+        Envelope envelope;
+        kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+        ring->setCurrentWriter (&envelope);
+        ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
+        const float values[10] = { 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f };
+        const float* channels[1] = { values };
+        ring->write (channels, 1, 10);
+
+        Graph graph;
+        graph.setSize (size, size);
+        graph.setComplexDataUIBase (ring.get());
+        EXPECT_EQ (graph.getSegmentArea (Graph::Sustain).isEmpty(), size == 20);
+
+        if (size == 21)
+        {
+            EXPECT_FLOAT_EQ (graph.getSegmentArea (Graph::Sustain).getWidth(), 0.66f) << "all times 0: the sustain spans 0.66 of W = 1";
+            EXPECT_TRUE (graph.getSegmentPath (Graph::Attack).isEmpty());
+            EXPECT_TRUE (graph.getCurvePoint (Graph::Attack).isOrigin());
+        }
+    }
+
+    // Attack, hold and decay of 30 s take 0.75 of the width: no sustain, and the release gets
+    // at most the quarter that is left.
+    Envelope envelope;
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    ring->setCurrentWriter (&envelope);
+    ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
+    const float values[10] = { 30000.0f, 30000.0f, 30000.0f, 0.5f, 30000.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f };
+    const float* channels[1] = { values };
+    ring->write (channels, 1, 10);
+
+    Graph graph;
+    graph.setSize (420, 120);
+    graph.setComplexDataUIBase (ring.get());
+    EXPECT_TRUE (graph.getSegmentArea (Graph::Sustain).isEmpty());
+    EXPECT_TRUE (graph.getSegmentPath (Graph::Sustain).isEmpty());
+    EXPECT_NEAR (graph.getSegmentArea (Graph::Release).getX(), 10.0f + 0.75f * 400.0f, 1.0e-3f);
+    EXPECT_NEAR (graph.getSegmentArea (Graph::Release).getWidth(), 100.0f, 1.0e-3f);
+}
+
 } // namespace vantra::envelope_tests

@@ -453,13 +453,21 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheDragBackgroundNamesTheHoveredValueAsS
 {
     build ("var seen = {};\n"
            "const var laf = Content.createLocalLookAndFeel();\n"
-           "laf.registerFunction(\"drawModulationDragBackground\", function(g, obj) { seen.background = obj; });\n");
+           "laf.registerFunction(\"drawModulationDragBackground\", function(g, obj) { seen.background = obj; });\n"
+           "laf.registerFunction(\"drawModulationDragger\", function(g, obj) { seen.dragger = obj; });\n");
 
     auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
     KoSlider slider ("Knob");
     slider.setSize (50, 50);
+
+    // Both drag drawings name the slider's colours bgColour, itemColour, itemColour2 and
+    // textColour: a script that reads obj.itemColour must get the first item colour.
+    slider.setColour ((int) 0xff123535, juce::Colour (0xff010101));
+    slider.setColour ((int) 0xff123533, juce::Colour (0xff020202));
+    slider.setColour ((int) 0xff123534, juce::Colour (0xff030303));
+    slider.setColour ((int) 0xff123536, juce::Colour (0xff040404));
 
     juce::Image scratch (juce::Image::ARGB, 100, 60, true);
     juce::Graphics g (scratch);
@@ -487,6 +495,24 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheDragBackgroundNamesTheHoveredValueAsS
             EXPECT_DOUBLE_EQ ((double) obj->getProperty ("hoverValugetIntere"), 0.25);
             EXPECT_EQ (obj->getProperty ("hoverText").toString(), "25%");
         }
+    }
+
+    laf.drawHoverPopupItem (g, slider, item);
+
+    struct ColourCase { const char* key; juce::int64 expected; };
+    const ColourCase colours[] = {
+        { "bgColour", 0xff010101 }, { "itemColour", 0xff020202 }, { "itemColour2", 0xff030303 }, { "textColour", 0xff040404 },
+    };
+
+    for (const auto* drawing : { "background", "dragger" })
+    {
+        auto* obj = seen (drawing);
+        ASSERT_NE (obj, nullptr) << drawing;
+
+        for (const auto& c : colours)
+            EXPECT_EQ ((juce::int64) obj->getProperty (c.key), c.expected) << drawing << " " << c.key;
+
+        EXPECT_FALSE (obj->hasProperty ("itemColour1")) << drawing;
     }
 }
 
