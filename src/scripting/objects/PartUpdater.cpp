@@ -4,19 +4,31 @@ namespace kobu
 {
 
 PartUpdater::PartUpdater (std::function<void()> functionToCall, int intervalMilliseconds)
-    : function (std::move (functionToCall))
+    : ticker (std::make_shared<Ticker>())
 {
-    startTimer (juce::jmax (1, intervalMilliseconds));
+    ticker->function = std::move (functionToCall);
+    ticker->startTimer (juce::jmax (1, intervalMilliseconds));
 }
 
 PartUpdater::~PartUpdater()
 {
-    const juce::ScopedLock sl (lock);
-    stopTimer();
-    function = nullptr;
+    {
+        const juce::ScopedLock sl (ticker->lock);
+        ticker->function = nullptr;
+    }
+
+    ticker->stopTimer();
+
+    // The message thread may have taken the timer from its list and be about to call it:
+    // the timer goes there, behind that call. Without a message thread nothing calls it.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync ([t = std::move (ticker)] {});
 }
 
-void PartUpdater::timerCallback()
+void PartUpdater::Ticker::timerCallback()
 {
     const juce::ScopedLock sl (lock);
 
