@@ -5,6 +5,8 @@
 #include "ui/widgets/ModifierBits.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
+#include <iterator>
+
 namespace kobu
 {
 
@@ -66,6 +68,18 @@ juce::StringArray MouseCallbackComponent::getCallbackLevelNames (bool dropLevels
     return { "No Callbacks", "Context Menu", "Clicks Only", "Clicks & Hover", "Clicks, Hover & Dragging", "All Callbacks" };
 }
 
+juce::Identifier MouseCallbackComponent::getCallbackLevelName (int level)
+{
+    static const juce::Identifier names[] = { "NoCallbacks", "PopupMenuOnly", "ClicksOnly", "ClicksAndEnter", "Drag", "AllCallbacks" };
+    return juce::isPositiveAndBelow (level, (int) std::size (names)) ? names[level] : juce::Identifier();
+}
+
+juce::Identifier MouseCallbackComponent::getActionName (int action)
+{
+    static const juce::Identifier names[] = { "Moved", "Dragged", "Clicked", "DoubleClicked", "MouseUp" };
+    return juce::isPositiveAndBelow (action, (int) std::size (names)) ? names[action] : juce::Identifier();
+}
+
 juce::StringArray MouseCallbackComponent::getCallbackPropertyNames()
 {
     return { "mouseDownX", "mouseDownY", "x", "y", "clicked", "doubleClick", "rightClick", "mouseUp", "drag",
@@ -91,6 +105,24 @@ void MouseCallbackComponent::removeCallbackListener (Listener* l)
     for (int i = listeners.size(); --i >= 0;)
         if (listeners.getReference (i).get() == l)
             listeners.remove (i);
+}
+
+void MouseCallbackComponent::setPopupData (const juce::var& layoutData)
+{
+    tilePopup.setPopupData (layoutData, tilePopup.getPopupArea());
+}
+
+void MouseCallbackComponent::setPopupPosition (juce::Point<int> position)
+{
+    // A copy: the toggle's own data must not be assigned to itself.
+    const auto data = tilePopup.getPopupData();
+    tilePopup.setPopupData (data, tilePopup.getPopupArea().withPosition (position));
+}
+
+void MouseCallbackComponent::setPopupSize (int width, int height)
+{
+    const auto data = tilePopup.getPopupData();
+    tilePopup.setPopupData (data, tilePopup.getPopupArea().withSize (width, height));
 }
 
 //==============================================================================

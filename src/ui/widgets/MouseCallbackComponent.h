@@ -110,6 +110,16 @@ public:
     /** The display names of the callback levels, or of the file-drop levels. */
     static juce::StringArray getCallbackLevelNames (bool dropLevels = false);
 
+    /** The identifier of a callback level ("NoCallbacks" ... "AllCallbacks"); empty for a
+        number that is no level.
+    */
+    static juce::Identifier getCallbackLevelName (int level);
+
+    /** The identifier of an action ("Moved", "Dragged", "Clicked", "DoubleClicked",
+        "MouseUp"); empty for any other number.
+    */
+    static juce::Identifier getActionName (int action);
+
     /** The names of the properties an event object can carry. */
     static juce::StringArray getCallbackPropertyNames();
 
@@ -126,27 +136,44 @@ public:
     int getCallbackLevel() const noexcept                       { return callbackLevel; }
     void setFileDropLevel (int newLevel) noexcept               { fileDropLevel = newLevel; }
     void setFileDropPatterns (const juce::StringArray& p)       { fileDropPatterns = p; }
-    void setPopupMenuItems (const juce::StringArray& items)     { popupMenuItems = items; }
-    const juce::StringArray& getPopupMenuItems() const noexcept { return popupMenuItems; }
-    void setActivePopupItem (int zeroBasedIndex) noexcept       { selectedPopupIndex = zeroBasedIndex; }
-    void setUseRightClickForPopup (bool shouldUse) noexcept     { popupOnRightClick = shouldUse; }
-    bool isPopupOnRightClick() const noexcept                   { return popupOnRightClick; }
-    void alignPopup (bool shouldAlign) noexcept                 { popupMenuAlign = shouldAlign; }
-    void setDraggingEnabled (bool shouldBeEnabled) noexcept     { allowDragging = shouldBeEnabled; }
-    void setDragBounds (juce::Rectangle<int> area)              { constrainer.setDraggingArea (area); }
-    void setLearnMenuEnabled (bool shouldBeEnabled) noexcept    { learnMenuEnabled = shouldBeEnabled; }
+
+    /** The texts of the item menu (ids from 1 in this order, "::" paths make sub-menus). */
+    void setMenuEntries (const juce::StringArray& items)        { popupMenuItems = items; }
+    const juce::StringArray& getMenuEntries() const noexcept    { return popupMenuItems; }
+
+    /** The ticked item of the menu, as a zero-based position. */
+    void setActiveMenuItem (int zeroBasedIndex) noexcept        { selectedPopupIndex = zeroBasedIndex; }
+
+    /** Whether the right button (true) or any other button (false) opens the menu. */
+    void setMenuOnRightClick (bool shouldUse) noexcept          { popupOnRightClick = shouldUse; }
+    bool isMenuOnRightClick() const noexcept                    { return popupOnRightClick; }
+
+    void setAlignMenuToComponent (bool shouldAlign) noexcept    { popupMenuAlign = shouldAlign; }
+    void setDraggable (bool shouldBeDraggable) noexcept         { allowDragging = shouldBeDraggable; }
+
+    /** The rectangle (in the parent's coordinates) that a drag keeps the component inside;
+        an empty one does not limit it.
+    */
+    void setDragArea (juce::Rectangle<int> area)                { constrainer.setDraggingArea (area); }
+
+    /** Whether a right click shows the automation popup instead of reporting the click. */
+    void setAutomationPopupOnRightClick (bool shouldShow) noexcept { learnMenuEnabled = shouldShow; }
 
     /** Whether a press held still acts as a right click (on by default). */
     void setHoldIsRightClick (bool shouldHold) noexcept         { holdIsRightClick = shouldHold; if (! shouldHold) abortTouch(); }
     bool isHoldRightClick() const noexcept                      { return holdIsRightClick; }
-    void setValueRange (juce::NormalisableRange<double> r)      { range = r; }
+
+    void setRange (juce::NormalisableRange<double> r)           { range = r; }
 
     RectangleConstrainer& getConstrainer() noexcept             { return constrainer; }
 
-    /** A floating-tile layout that a press opens in a popup of the area's size, pointing at
-        the area's position relative to the component; the next press closes it.
+    /** A floating-tile layout (a JSON object) that a press opens in a popup of the popup
+        size, pointing at the popup position relative to the component; the next press closes
+        it. Anything but an object opens nothing.
     */
-    void setPopupData (const juce::var& layoutData, juce::Rectangle<int> area) { tilePopup.setPopupData (layoutData, area); }
+    void setPopupData (const juce::var& layoutData);
+    void setPopupPosition (juce::Point<int> position);
+    void setPopupSize (int width, int height);
 
     /** The popup of the popup data, while it is open. */
     juce::Component* getOpenPopup() const noexcept              { return tilePopup.getOpenPopup(); }

@@ -237,4 +237,88 @@ TEST_F (FlexAhdsrEnvelopeTest, GraphDragsBecomeAttributeChanges)
     EXPECT_EQ (ring->getPropertyObject()->getClassIndex(), flex_ahdsr_base::displayPropertyType);
 }
 
+TEST_F (FlexAhdsrEnvelopeTest, AMonophonicEnvelopeRestartsOnlyAsRetriggerSays)
+{
+    // Attack 10 ms (60 control samples), decay 10 ms to the sustain of 0.5, Note mode.
+    struct Case { float retrigger; bool restarts; };
+    const Case cases[] = { { 0.0f, false }, { 1.0f, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.retrigger);
+
+        FlexAhdsrEnvelope mono (&mc, "Mono", 4, Modulation::Gain);
+        set (mono, EnvelopeModulator::Monophonic, 1.0f);
+        set (mono, EnvelopeModulator::Retrigger, c.retrigger);
+        set (mono, FlexAhdsrEnvelope::Attack, 10.0f);
+        set (mono, FlexAhdsrEnvelope::Decay, 10.0f);
+        mono.prepareToPlay (48000.0, 512);
+
+        const auto press = [&] (int voice, int key)
+        {
+            auto e = note (key, 100, 1, (uint16_t) (voice + 1));
+            mono.handleKobuEvent (e);
+            return mono.startVoice (voice);
+        };
+
+        press (0, 60);
+        steps (mono, 0, 30);
+        const auto& state = mono.getEngine().getState (0);
+        ASSERT_EQ (state.stage, State::Attack);
+        const float reached = state.lastOutput;
+
+        // A second key while the first is held.
+        press (1, 62);
+        EXPECT_EQ (state.stage, State::Attack);
+
+        if (c.restarts)
+            EXPECT_NEAR (state.startValue, reached, 1.0e-4f) << "a restart rises from the value reached";
+        else
+            EXPECT_GT (state.position, 30.0f) << "the running attack continues";
+
+        // Letting go of one of the two keys does not release the envelope; the last one does.
+        mono.handleKobuEvent (release (60));
+        mono.stopVoice (0);
+        steps (mono, 1, 200);
+        EXPECT_EQ (state.stage, State::Sustain);
+
+        mono.handleKobuEvent (release (62));
+        mono.stopVoice (1);
+        EXPECT_EQ (state.stage, State::Release);
+    }
+}
+
+TEST_F (FlexAhdsrEnvelopeTest, ALoopStartsEachCycleWhereThePreviousEnded)
+{
+    // Attack 10 ms to 1, decay 10 ms to 0.5, release 10 ms with a slow curve: the release
+    // does not quite reach 0 within its 60 samples.
+    set (*envelope, FlexAhdsrEnvelope::PlaybackMode, 2.0f);
+    set (*envelope, FlexAhdsrEnvelope::Attack, 10.0f);
+    set (*envelope, FlexAhdsrEnvelope::Decay, 10.0f);
+    set (*envelope, FlexAhdsrEnvelope::Release, 10.0f);
+    set (*envelope, FlexAhdsrEnvelope::ReleaseCurve, 0.0f);
+    envelope->prepareToPlay (48000.0, 512);
+    start (0);
+
+    int attacks = 0;
+    int previousStage = stateOf (0).stage;
+
+    for (int i = 0; i < 600; ++i)
+    {
+        const float before = stateOf (0).lastOutput;
+        steps (*envelope, 0, 1);
+
+        if (stateOf (0).stage == State::Attack && previousStage != State::Attack)
+        {
+            ++attacks;
+            EXPECT_NEAR (stateOf (0).startValue, before, 1.0e-4f) << "cycle " << attacks;
+        }
+
+        previousStage = stateOf (0).stage;
+    }
+
+    EXPECT_GE (attacks, 2);
+    EXPECT_TRUE (envelope->isPlaying (0));
+}
+
 } // namespace kobu::test

@@ -82,7 +82,7 @@ TEST_F (MouseCallbackFixture, TheLevelDecidesWhatIsReported)
 TEST_F (MouseCallbackFixture, TheItemMenuReportsTheChoiceAndADismissal)
 {
     c.setCallbackLevel (MouseCallbackComponent::ClicksOnly);
-    c.setPopupMenuItems ({ "A", "B" });
+    c.setMenuEntries ({ "A", "B" });
 
     const auto menu = c.createItemMenu();
     EXPECT_EQ (itemIds (menu), (std::vector<int> { 1, 2 }));
@@ -151,7 +151,9 @@ TEST_F (MouseCallbackPopupTest, APressOpensThePopupOfItsLayoutAndTheNextClosesIt
     panel.addCallbackListener (&listener);
     root.addAndMakeVisible (panel);
     panel.setBounds (20, 20, 100, 50);
-    panel.setPopupData (juce::JSON::parse ("{\"Type\": \"Spacer\", \"Title\": \"Macros\"}"), { 10, 30, 300, 200 });
+    panel.setPopupData (juce::JSON::parse ("{\"Type\": \"Spacer\", \"Title\": \"Macros\"}"));
+    panel.setPopupPosition ({ 10, 30 });
+    panel.setPopupSize (300, 200);
 
     const auto press = [&panel]
     {
@@ -202,7 +204,7 @@ TEST_F (MouseCallbackPopupTest, TheItemMenuOfAComponentBoundToAModuleTakesTheGlo
     panel.addCallbackListener (&listener);
     panel.setSize (100, 50);
     panel.setCallbackLevel (MouseCallbackComponent::ClicksOnly);
-    panel.setPopupMenuItems ({ "A", "B" });
+    panel.setMenuEntries ({ "A", "B" });
 
     // The right click opens the menu; its window is drawn with the look the menu was given.
     const auto lookOfTheOpenedMenu = [&panel, &listener]() -> juce::LookAndFeel*
@@ -274,6 +276,32 @@ TEST (MouseCallbackConstrainer, KeepsTheBoundsInsideTheAreaAndTellsItsListeners)
         EXPECT_EQ (listener.calls, 1);
         EXPECT_EQ (listener.last, c.expected);
     }
+}
+
+TEST (MouseCallbackNames, LevelsAndActionsHaveTheirIdentifiersAndOthersNone)
+{
+    // Other owners of mouse callbacks name levels and actions through these.
+    struct Case { int number; const char* level; const char* action; };
+
+    const Case cases[] = {
+        { -1, "", "" },
+        { 0, "NoCallbacks", "Moved" },
+        { 1, "PopupMenuOnly", "Dragged" },
+        { 2, "ClicksOnly", "Clicked" },
+        { 3, "ClicksAndEnter", "DoubleClicked" },
+        { 4, "Drag", "MouseUp" },
+        { 5, "AllCallbacks", "" },
+        { 6, "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (MouseCallbackComponent::getCallbackLevelName (c.number).toString(), juce::String (c.level)) << c.number;
+        EXPECT_EQ (MouseCallbackComponent::getActionName (c.number).toString(), juce::String (c.action)) << c.number;
+    }
+
+    EXPECT_EQ (MouseCallbackComponent::getActionName (MouseCallbackComponent::MouseUp), juce::Identifier ("MouseUp"));
+    EXPECT_EQ (MouseCallbackComponent::getCallbackLevelName (MouseCallbackComponent::Drag), juce::Identifier ("Drag"));
 }
 
 } // namespace kobu::test

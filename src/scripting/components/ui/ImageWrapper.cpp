@@ -38,8 +38,8 @@ void ImageWrapper::updateMouseHandling()
                            .indexOf (image->getPropertyValueByIndex (ScriptImage::allowCallbacks).toString());
 
     w->setCallbackLevel (juce::jmax (0, level));
-    w->setPopupMenuItems (image->getPopupMenuItemList());
-    w->setUseRightClickForPopup ((bool) image->getPropertyValueByIndex (ScriptImage::popupOnRightClick));
+    w->setMenuEntries (image->getPopupMenuItemList());
+    w->setMenuOnRightClick ((bool) image->getPropertyValueByIndex (ScriptImage::popupOnRightClick));
 }
 
 void ImageWrapper::updatePicture()

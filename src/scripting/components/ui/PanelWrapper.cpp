@@ -58,12 +58,16 @@ PanelWrapper::PanelWrapper (Holder& holder, int index)
         bp->setFileDropPatterns (parseFileDropPatterns (sp->getFileDropExtension()));
 
         if (auto* area = sp->getDraggingBounds().getArray(); area != nullptr && area->size() == 4)
-            bp->setDragBounds ({ (int) area->getReference (0), (int) area->getReference (1),
+            bp->setDragArea ({ (int) area->getReference (0), (int) area->getReference (1),
                                  (int) area->getReference (2), (int) area->getReference (3) });
 
         // A click opens the layout as a popup of the tile that holds the interface.
         if (sp->getPopupData().isObject())
-            bp->setPopupData (sp->getPopupData(), sp->getPopupBounds());
+        {
+            bp->setPopupData (sp->getPopupData());
+            bp->setPopupPosition (sp->getPopupBounds().getPosition());
+            bp->setPopupSize (sp->getPopupBounds().getWidth(), sp->getPopupBounds().getHeight());
+        }
 
         bp->onClose = [weakPanel = juce::WeakReference<ScriptComponent> (sp)]
         {
@@ -138,7 +142,7 @@ void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
         case ScriptPanel::opaque:                   bp->setOpaque ((bool) newValue); break;
         // Dragging, the popup-panel flag and the image buffering are set when the widget is
         // made: a later change reaches the next wrapper.
-        case ScriptPanel::allowDragging:            if (! widgetBuilt) bp->setDraggingEnabled ((int) newValue != 0); break;
+        case ScriptPanel::allowDragging:            if (! widgetBuilt) bp->setDraggable ((int) newValue != 0); break;
         case ScriptPanel::allowCallbacks:
             bp->setCallbackLevel (juce::jmax (0, ScriptPanel::getCallbackLevelNames().indexOf (newValue.toString())));
             break;
@@ -146,13 +150,13 @@ void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
         {
             auto items = juce::StringArray::fromLines (newValue.toString());
             items.removeEmptyStrings();
-            bp->setPopupMenuItems (items);
+            bp->setMenuEntries (items);
             break;
         }
-        case ScriptPanel::popupOnRightClick:        bp->setUseRightClickForPopup ((bool) newValue); break;
-        case ScriptPanel::popupMenuAlign:           bp->alignPopup ((bool) newValue); break;
-        case ScriptPanel::selectedPopupIndex:       bp->setActivePopupItem ((int) newValue); break;
-        case ScriptPanel::enableMidiLearn:          bp->setLearnMenuEnabled ((bool) newValue); break;
+        case ScriptPanel::popupOnRightClick:        bp->setMenuOnRightClick ((bool) newValue); break;
+        case ScriptPanel::popupMenuAlign:           bp->setAlignMenuToComponent ((bool) newValue); break;
+        case ScriptPanel::selectedPopupIndex:       bp->setActiveMenuItem ((int) newValue); break;
+        case ScriptPanel::enableMidiLearn:          bp->setAutomationPopupOnRightClick ((bool) newValue); break;
         case ScriptPanel::holdIsRightClick:         bp->setHoldIsRightClick ((bool) newValue); break;
         case ScriptPanel::isPopupPanel:
             if (! widgetBuilt)
@@ -171,7 +175,7 @@ void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
             const auto hi = (double) sp->getPropertyValueByIndex (ScriptComponent::max);
 
             if (hi > lo)
-                bp->setValueRange ({ lo, hi, juce::jmax (0.0, (double) sp->getPropertyValueByIndex (ScriptPanel::stepSize)) });
+                bp->setRange ({ lo, hi, juce::jmax (0.0, (double) sp->getPropertyValueByIndex (ScriptPanel::stepSize)) });
 
             break;
         }

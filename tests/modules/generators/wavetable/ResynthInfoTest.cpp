@@ -181,4 +181,40 @@ TEST (ResynthInfo, LaterCyclesKeepTheFirstCyclesPhasesByThePhaseMode)
     }
 }
 
+TEST (ResynthInfo, ZeroPhaseMakesASumOfCosinesOnEveryFrame)
+{
+    // Two periods of three harmonics at 1 / h with arbitrary phases: the cycle starts every
+    // harmonic at its peak, so it is symmetric about sample 0 and starts at 1 + 1/2 + 1/3.
+    constexpr int N = 512;
+    const auto twoPi = juce::MathConstants<double>::twoPi;
+    ResynthInfo info (1, 4 * N, 2, N);
+    info.cyclesPerFrame = 2;
+
+    for (const double offset : { 0.4, 2.1 })
+    {
+        SCOPED_TRACE (offset);
+        auto& frame = info.getFrame();
+        frame.clear();
+
+        for (int n = 0; n < N; ++n)
+        {
+            double v = 0.0;
+
+            for (int h = 1; h <= 3; ++h)
+                v += std::cos (twoPi * 2 * h * n / N + offset * h * h) / h;
+
+            frame.setSample (0, n, (float) v);
+        }
+
+        info.resynthesiseFrame (offset < 1.0, WavetableResynthesisOptions::ZeroPhase);
+        info.alignToZeroCrossing (offset < 1.0, WavetableResynthesisOptions::ZeroPhase);
+        const auto cycle = info.getCycle();
+
+        EXPECT_NEAR (cycle.getSample (0, 0), 1.0 + 1.0 / 2.0 + 1.0 / 3.0, 1.0e-3);
+
+        for (int n = 1; n < N / 2; n += 17)
+            EXPECT_NEAR (cycle.getSample (0, n), cycle.getSample (0, N - n), 1.0e-4f) << n;
+    }
+}
+
 } // namespace kobu::test

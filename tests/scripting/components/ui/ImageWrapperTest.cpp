@@ -20,8 +20,8 @@ TEST_F (WrapperTest, AnImagesMouseSettingsReachItsWidget)
     auto* w = widgetOf<ImageWrapper> ("Img", &ImageWrapper::getImageComponent);
     ASSERT_NE (w, nullptr);
     EXPECT_EQ (w->getCallbackLevel(), 1);
-    EXPECT_EQ (w->getPopupMenuItems(), (juce::StringArray { "One", "Two" })) << "blank lines are no entries";
-    EXPECT_FALSE (w->isPopupOnRightClick());
+    EXPECT_EQ (w->getMenuEntries(), (juce::StringArray { "One", "Two" })) << "blank lines are no entries";
+    EXPECT_FALSE (w->isMenuOnRightClick());
 
     struct Case { const char* code; int level; bool rightClick; };
     const Case cases[] = {
@@ -35,7 +35,7 @@ TEST_F (WrapperTest, AnImagesMouseSettingsReachItsWidget)
         ASSERT_TRUE (run (c.code).wasOk()) << c.code;
         deliverPropertyChanges();
         EXPECT_EQ (w->getCallbackLevel(), c.level) << c.code;
-        EXPECT_EQ (w->isPopupOnRightClick(), c.rightClick) << c.code;
+        EXPECT_EQ (w->isMenuOnRightClick(), c.rightClick) << c.code;
     }
 }
 
