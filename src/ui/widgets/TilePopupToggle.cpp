@@ -9,7 +9,10 @@ namespace kobu
 
 void TilePopupToggle::setPopupData (const juce::var& layoutData, juce::Rectangle<int> area)
 {
-    popupData = layoutData;
+    // A copy first: the data may be this toggle's own (a caller that hands back
+    // getPopupData()), which a plain assignment would release before it copies it.
+    juce::var copy (layoutData);
+    popupData = std::move (copy);
     popupArea = area;
 }
 

@@ -1,9 +1,10 @@
-// Small widgets of the toolkit: the number tag, the text-editor style and the menu at a
-// component.
+// Small widgets of the toolkit: the number tag, the text-editor style, the menu at a
+// component and the tile popup toggle's data.
 
 #include "ui/laf/PopupMenuAtComponent.h"
 #include "ui/widgets/NumberTag.h"
 #include "ui/widgets/TextEditorStyle.h"
+#include "ui/widgets/TilePopupToggle.h"
 
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
@@ -158,6 +159,21 @@ TEST (PopupMenuAtComponent, ADismissedMenuAnswersZeroAndAGoneTargetNothing)
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoopFor (100);
     EXPECT_FALSE (called);
+}
+
+TEST (TilePopupToggle, ItsOwnDataHandedBackStaysWhatItWas)
+{
+    TilePopupToggle toggle;
+    auto* layout = new juce::DynamicObject();
+    layout->setProperty ("Type", "Keyboard");
+    toggle.setPopupData (juce::var (layout), { 0, 0, 200, 100 });
+
+    // A caller that moves the popup hands back the data it read: the one reference there is.
+    toggle.setPopupData (toggle.getPopupData(), { 10, 10, 300, 80 });
+
+    ASSERT_TRUE (toggle.getPopupData().isObject());
+    EXPECT_EQ (toggle.getPopupData()["Type"].toString(), "Keyboard");
+    EXPECT_EQ (toggle.getPopupArea(), juce::Rectangle<int> (10, 10, 300, 80));
 }
 
 } // namespace kobu::test
