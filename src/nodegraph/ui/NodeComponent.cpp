@@ -637,8 +637,10 @@ void NodeComponent::Header::mouseUp (const juce::MouseEvent& e)
 
     if (auto* graph = DspNetworkGraph::findDraggingGraph (parent))
     {
-        // The graph drops the node, rebuilds its boxes and deletes this one later.
-        graph->endNodeDrag (e.mods.isAltDown());
+        // The graph drops the node, rebuilds its boxes and deletes this one later. Whether the
+        // node is copied is what Alt said at the last drag step (the graph keeps it), not
+        // what it says at the release: the box showed the copy marker accordingly.
+        graph->endNodeDrag (false);
         return;
     }
 

@@ -709,6 +709,40 @@ TEST (ContainerDragAndDrop, AHeaderDragCarriesTheBoxAndDropsIt)
     EXPECT_EQ (ids[4], "side");
 }
 
+TEST (ContainerDragAndDrop, AHeaderDropCopiesExactlyWhenAltWasHeldAtTheLastDragStep)
+{
+    const struct { const char* what; bool altAtLastStep, altAtRelease, copies; } cases[] = {
+        { "Alt held throughout",                true,  true,  true },
+        { "Alt let go just before the release", true,  false, true },
+        { "Alt pressed only at the release",    false, true,  false },
+        { "no Alt",                             false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        GraphFixture f (threeNodeChain);
+        auto& root = f.root();
+        auto& header = root.getChildComponent (0)->getHeader();
+        const juce::Point<int> down (40, 10);
+        const auto alt = [] (bool held) { return held ? juce::ModifierKeys (juce::ModifierKeys::altModifier) : juce::ModifierKeys(); };
+
+        const auto target = root.getChildComponent (2)->getBounds().getCentre().translated (0, 2);
+        header.mouseDrag (mouseAt (header, down.translated (0, 40), down, alt (! c.altAtLastStep)));
+        ASSERT_NE (f.graph->getDraggedComponent(), nullptr);
+        header.mouseDrag (mouseAt (header, header.getLocalPoint (&root, target), down, alt (c.altAtLastStep)));
+        EXPECT_EQ (f.graph->isCopyDrag(), c.altAtLastStep) << "the marker shows what the drop will do";
+
+        header.mouseUp (mouseAt (header, header.getLocalPoint (&root, target), down, alt (c.altAtRelease)));
+        kobu::test::dispatchPendingMessages();
+
+        const auto ids = f.childIds ("n");
+        EXPECT_EQ (ids.size(), c.copies ? 5 : 4);
+        EXPECT_EQ (ids.contains ("a"), true);
+        EXPECT_EQ (ids[0] == "a", c.copies) << "a move takes the node from its place";
+    }
+}
+
 TEST (ContainerComponent, TheRootButtonAndF3ShowTheContainerAsRoot)
 {
     GraphFixture f (threeNodeChain);
