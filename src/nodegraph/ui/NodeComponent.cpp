@@ -267,8 +267,9 @@ void NodeComponent::paintOverChildren (juce::Graphics& g)
         // The message is markdown (errors quote ids in code spans and add hints as quotes).
         kobu::MarkdownRenderer renderer (message);
         auto style = renderer.getStyleData();
+        // The text is set in the box's title font (Lato Bold) at the markdown's size of 13.
         style.fontSize = 13.0f;
-        style.boldFont = kobu::StaticTypefaces::getDefaultFont (14.0f);
+        style.font = kobu::StaticTypefaces::getDefaultFont (14.0f);
         renderer.setStyleData (style);
         renderer.parse();
 
