@@ -696,6 +696,7 @@ TEST (ContainerDragAndDrop, AHeaderDragCarriesTheBoxAndDropsIt)
     const auto target = root.getChildComponent (2)->getBounds().getCentre().translated (0, 2);
     header.mouseDrag (mouseAt (header, down.translated (0, 40), down));
     ASSERT_NE (f.graph->getDraggedComponent(), nullptr);
+    EXPECT_NE (f.graph->getDraggedComponent()->getCachedComponentImage(), nullptr) << "the carried box is drawn from an image";
     header.mouseDrag (mouseAt (header, header.getLocalPoint (&root, target), down, juce::ModifierKeys::altModifier));
     EXPECT_EQ (root.getDropIndex(), 3);
 
