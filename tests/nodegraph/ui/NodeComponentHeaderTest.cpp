@@ -221,6 +221,37 @@ TEST (NodeComponentHeader, RenamingWritesTheNameOnReturnAndOnEscape)
     }
 }
 
+TEST (NodeComponentHeader, OnlyAPlainF2OpensOneRenameEditorInTheTitleFont)
+{
+    HeaderFixture f;
+
+    for (const auto mods : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier,
+                             juce::ModifierKeys::altModifier, juce::ModifierKeys::commandModifier })
+    {
+        EXPECT_FALSE (f.box->keyPressed (juce::KeyPress (juce::KeyPress::F2Key, juce::ModifierKeys (mods), 0))) << mods;
+        EXPECT_EQ (f.header().getRenameEditor(), nullptr) << mods;
+    }
+
+    // The header hands its keys to the box; a second F2 keeps the open editor.
+    EXPECT_TRUE (f.header().keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
+    auto* editor = f.header().getRenameEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (f.box->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
+    EXPECT_EQ (f.header().getRenameEditor(), editor);
+
+    int editors = 0;
+
+    for (auto* c : f.header().getChildren())
+        editors += dynamic_cast<juce::TextEditor*> (c) != nullptr ? 1 : 0;
+
+    EXPECT_EQ (editors, 1);
+    EXPECT_EQ (editor->getFont().getTypefaceName(), kobu::StaticTypefaces::getDefaultFont (14.0f).getTypefaceName());
+    EXPECT_EQ (editor->getFont().getTypefaceStyle(), kobu::StaticTypefaces::getDefaultFont (14.0f).getTypefaceStyle());
+    EXPECT_FLOAT_EQ (editor->getFont().getHeight(), 14.0f);
+    EXPECT_EQ (editor->getJustificationType(), juce::Justification (juce::Justification::centred));
+    EXPECT_FALSE (f.box->keyPressed (juce::KeyPress ('a'))) << "other keys are passed on";
+}
+
 TEST (NodeComponentHeader, AutoFixMendsCompilationErrorsAndKeepsTheOthers)
 {
     const struct
