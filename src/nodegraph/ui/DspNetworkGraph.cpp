@@ -539,7 +539,11 @@ void DspNetworkGraph::dragNodeTo (juce::Point<int> position, bool copyNode)
     if (draggedComponent == nullptr)
         return;
 
-    copyDrag = copyNode;
+    // The carried box draws from its image: a change of Alt draws it again, with or without
+    // its copy marker.
+    if (std::exchange (copyDrag, copyNode) != copyNode)
+        draggedComponent->repaint();
+
     draggedComponent->setTopLeftPosition (position - dragOffset);
 
     if (auto* root = dynamic_cast<NodeDropTarget*> (rootComponent.get()))

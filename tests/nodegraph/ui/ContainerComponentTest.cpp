@@ -744,6 +744,53 @@ TEST (ContainerDragAndDrop, AHeaderDropCopiesExactlyWhenAltWasHeldAtTheLastDragS
     }
 }
 
+TEST (ContainerDragAndDrop, TheCarriedBoxShowsTheCopyMarkerWhileAltIsHeld)
+{
+    GraphFixture f (threeNodeChain);
+    auto& root = f.root();
+    f.graph->setSize (juce::jmax (f.graph->getWidth(), 600), juce::jmax (f.graph->getHeight(), 400));
+    auto& header = root.getChildComponent (0)->getHeader();
+    const juce::Point<int> down (40, 10);
+
+    header.mouseDrag (mouseAt (header, down.translated (0, 40), down));
+    auto* carried = f.graph->getDraggedComponent();
+    ASSERT_NE (carried, nullptr);
+
+    // The white pixels of the marker's square in the middle of the carried box, as the graph
+    // draws it.
+    const auto markerPixels = [&]
+    {
+        juce::Image image (juce::Image::ARGB, f.graph->getWidth(), f.graph->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            f.graph->paintEntireComponent (g, false);
+        }
+
+        const auto square = juce::Rectangle<int> (32, 32).withCentre (carried->getBounds().getCentre());
+        int n = 0;
+
+        for (int y = square.getY(); y < square.getBottom(); ++y)
+            for (int x = square.getX(); x < square.getRight(); ++x)
+                n += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+        return n;
+    };
+
+    // Drag steps that leave the box where it is: only Alt changes.
+    const auto at = f.graph->getLocalPoint (&header, down.translated (0, 40));
+    const auto step = [&] (bool alt) { f.graph->dragNodeTo (at, alt); };
+
+    step (false);
+    const auto without = markerPixels();
+    step (true);
+    EXPECT_GT (markerPixels(), without + 20) << "Alt shows the marker";
+    step (false);
+    EXPECT_EQ (markerPixels(), without) << "letting Alt go takes it away";
+
+    header.mouseUp (mouseAt (header, down.translated (0, 40), down));
+    kobu::test::dispatchPendingMessages();
+}
+
 TEST (ContainerComponent, TheRootButtonAndF3ShowTheContainerAsRoot)
 {
     GraphFixture f (threeNodeChain);
