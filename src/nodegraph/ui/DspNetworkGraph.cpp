@@ -517,7 +517,9 @@ bool DspNetworkGraph::startNodeDrag (NodeComponent& box, juce::Point<int> grabPo
     if (box.getParentComponent() == parentComponent)
         return false;
 
-    // The source gave the box up: the view owns it while it is carried.
+    // The source gave the box up: the view owns it while it is carried, drawn from an image
+    // of itself so that moving it does not paint its editors again at every step.
+    box.setBufferedToImage (true);
     draggedComponent.reset (&box);
     addAndMakeVisible (box);
     box.setBounds (boundsInGraph);
@@ -537,7 +539,11 @@ void DspNetworkGraph::dragNodeTo (juce::Point<int> position, bool copyNode)
     if (draggedComponent == nullptr)
         return;
 
-    copyDrag = copyNode;
+    // The carried box draws from its image: a change of Alt draws it again, with or without
+    // its copy marker.
+    if (std::exchange (copyDrag, copyNode) != copyNode)
+        draggedComponent->repaint();
+
     draggedComponent->setTopLeftPosition (position - dragOffset);
 
     if (auto* root = dynamic_cast<NodeDropTarget*> (rootComponent.get()))

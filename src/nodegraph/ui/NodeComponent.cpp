@@ -267,8 +267,9 @@ void NodeComponent::paintOverChildren (juce::Graphics& g)
         // The message is markdown (errors quote ids in code spans and add hints as quotes).
         kobu::MarkdownRenderer renderer (message);
         auto style = renderer.getStyleData();
+        // The text is set in the box's title font (Lato Bold) at the markdown's size of 13.
         style.fontSize = 13.0f;
-        style.boldFont = kobu::StaticTypefaces::getDefaultFont (14.0f);
+        style.font = kobu::StaticTypefaces::getDefaultFont (14.0f);
         renderer.setStyleData (style);
         renderer.parse();
 
@@ -637,8 +638,10 @@ void NodeComponent::Header::mouseUp (const juce::MouseEvent& e)
 
     if (auto* graph = DspNetworkGraph::findDraggingGraph (parent))
     {
-        // The graph drops the node, rebuilds its boxes and deletes this one later.
-        graph->endNodeDrag (e.mods.isAltDown());
+        // The graph drops the node, rebuilds its boxes and deletes this one later. Whether the
+        // node is copied is what Alt said at the last drag step (the graph keeps it), not
+        // what it says at the release: the box showed the copy marker accordingly.
+        graph->endNodeDrag (false);
         return;
     }
 

@@ -678,6 +678,81 @@ TEST (MultipageFileAction, ThePageLogsTheLineBeforeTheFileIsTouched)
     EXPECT_EQ (target.loadFileAsString(), "data");
 }
 
+TEST (MultipageFileAction, EachTypeLogsItsLineAndActsOnlyWhereItHasWhatItNeeds)
+{
+    ActionFixture f;
+    const auto [source, target] = f.makeSourceAndTarget();
+    const auto folder = f.folder.getFile();
+    const auto json = folder.getChildFile ("o.json");
+    json.replaceWithText (R"({"a": 1.5, "b": [true]})");
+    const auto underAFile = json.getChildFile ("b.txt");   // a folder that cannot be made
+
+    const auto path = [] (const juce::File& file) { return file.getFullPathName(); };
+
+    struct Case
+    {
+        const char* type;
+        juce::String source, target;
+        juce::String line;               // the whole line that is logged, or empty for none
+        juce::String error;              // the failure, or empty
+        const char* property;            // a global property the action writes, or null
+        juce::var value;
+        juce::File written;              // a file the action writes, or a null file
+        juce::String content;
+    };
+
+    const Case cases[] = {
+        { "CheckIfExists", path (folder), "there", "PERFORM File Action: CheckIfExists, Source: " + path (folder) + ", Target: there - File exists",
+          {}, "there", true, {}, {} },
+        { "CheckIfExists", path (folder.getChildFile ("nothing")), "there",
+          "PERFORM File Action: CheckIfExists, Source: " + path (folder.getChildFile ("nothing")) + ", Target: there - File doesn't exist",
+          {}, "there", false, {}, {} },
+        { "LoadAsString", path (source), "text", "PERFORM File Action: LoadAsString, Source: " + path (source) + ", Target: text - data",
+          {}, "text", "data", {}, {} },
+        { "LoadAsObject", path (json), "object", "PERFORM File Action: LoadAsObject, Source: " + path (json) + R"(, Target: object - {"a": 1.5, "b": [true]})",
+          {}, "object", juce::JSON::parse (R"({"a": 1.5, "b": [true]})"), {}, {} },
+        { "LoadAsString", path (folder.getChildFile ("nothing")), "missing", "PERFORM File Action: LoadAsString, Source: " + path (folder.getChildFile ("nothing")) + ", Target: missing",
+          {}, "missing", juce::String(), {}, {} },
+        { "WriteString", "hello", path (folder.getChildFile ("w.txt")), "PERFORM File Action: WriteString, Source: hello, Target: " + path (folder.getChildFile ("w.txt")),
+          {}, nullptr, {}, folder.getChildFile ("w.txt"), "hello" },
+        { "WriteObject", "hello", path (folder.getChildFile ("o.txt")), "PERFORM File Action: WriteObject, Source: hello, Target: " + path (folder.getChildFile ("o.txt")),
+          {}, nullptr, {}, folder.getChildFile ("o.txt"), "\"hello\"" },
+        { "MoveFile", path (source), path (underAFile), "PERFORM File Action: MoveFile, Source: " + path (source) + ", Target: " + path (underAFile),
+          "Couldn't copy file", nullptr, {}, {}, {} },
+        { "DeleteFile", {}, path (folder.getChildFile ("nothing")), "PERFORM File Action: DeleteFile, Target: " + path (folder.getChildFile ("nothing")) + " - File to delete: " + path (folder.getChildFile ("nothing")),
+          {}, nullptr, {}, {}, {} },
+        { "Rename", path (source), path (target), {}, {}, nullptr, {}, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        f.log.clear();
+        const auto r = f.perform (makeObject ({ { "ActionType", c.type }, { "Source", c.source }, { "Target", c.target } }));
+
+        EXPECT_EQ (r.getErrorMessage(), c.error) << c.type;
+        EXPECT_EQ (f.log.joinIntoString ("|"), c.line) << c.type;
+
+        if (c.property != nullptr)
+        {
+            EXPECT_EQ (juce::JSON::toString (f.state->getGlobalProperty (c.property)), juce::JSON::toString (c.value)) << c.type;
+        }
+
+        if (c.written != juce::File())
+        {
+            EXPECT_EQ (c.written.loadFileAsString(), c.content) << c.type;
+        }
+    }
+
+    EXPECT_TRUE (source.existsAsFile()) << "a failed move keeps the file";
+
+    // Without a Target the check only logs; without a Source nothing is written.
+    f.state->setGlobalProperty ("there", juce::var());
+    EXPECT_TRUE (f.perform (makeObject ({ { "ActionType", "CheckIfExists" }, { "Source", path (folder) } })).wasOk());
+    EXPECT_TRUE (f.state->getGlobalProperty ("there").isVoid());
+    EXPECT_TRUE (f.perform (makeObject ({ { "ActionType", "WriteString" }, { "Target", path (folder.getChildFile ("e.txt")) } })).wasOk());
+    EXPECT_FALSE (folder.getChildFile ("e.txt").exists());
+}
+
 TEST (MultipageFileAction, DeleteFileKeepsProtectedFoldersAndRefusesUnknownNames)
 {
     ActionFixture f (R"({"dir": ")" + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + R"("})");

@@ -696,6 +696,7 @@ TEST (ContainerDragAndDrop, AHeaderDragCarriesTheBoxAndDropsIt)
     const auto target = root.getChildComponent (2)->getBounds().getCentre().translated (0, 2);
     header.mouseDrag (mouseAt (header, down.translated (0, 40), down));
     ASSERT_NE (f.graph->getDraggedComponent(), nullptr);
+    EXPECT_NE (f.graph->getDraggedComponent()->getCachedComponentImage(), nullptr) << "the carried box is drawn from an image";
     header.mouseDrag (mouseAt (header, header.getLocalPoint (&root, target), down, juce::ModifierKeys::altModifier));
     EXPECT_EQ (root.getDropIndex(), 3);
 
@@ -707,6 +708,87 @@ TEST (ContainerDragAndDrop, AHeaderDragCarriesTheBoxAndDropsIt)
     EXPECT_EQ (ids[0], "a");
     EXPECT_EQ (f.network.getNodeWithId (ids[3])->getValueTree()["FactoryPath"].toString(), "math.add");
     EXPECT_EQ (ids[4], "side");
+}
+
+TEST (ContainerDragAndDrop, AHeaderDropCopiesExactlyWhenAltWasHeldAtTheLastDragStep)
+{
+    const struct { const char* what; bool altAtLastStep, altAtRelease, copies; } cases[] = {
+        { "Alt held throughout",                true,  true,  true },
+        { "Alt let go just before the release", true,  false, true },
+        { "Alt pressed only at the release",    false, true,  false },
+        { "no Alt",                             false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        GraphFixture f (threeNodeChain);
+        auto& root = f.root();
+        auto& header = root.getChildComponent (0)->getHeader();
+        const juce::Point<int> down (40, 10);
+        const auto alt = [] (bool held) { return held ? juce::ModifierKeys (juce::ModifierKeys::altModifier) : juce::ModifierKeys(); };
+
+        const auto target = root.getChildComponent (2)->getBounds().getCentre().translated (0, 2);
+        header.mouseDrag (mouseAt (header, down.translated (0, 40), down, alt (! c.altAtLastStep)));
+        ASSERT_NE (f.graph->getDraggedComponent(), nullptr);
+        header.mouseDrag (mouseAt (header, header.getLocalPoint (&root, target), down, alt (c.altAtLastStep)));
+        EXPECT_EQ (f.graph->isCopyDrag(), c.altAtLastStep) << "the marker shows what the drop will do";
+
+        header.mouseUp (mouseAt (header, header.getLocalPoint (&root, target), down, alt (c.altAtRelease)));
+        kobu::test::dispatchPendingMessages();
+
+        const auto ids = f.childIds ("n");
+        EXPECT_EQ (ids.size(), c.copies ? 5 : 4);
+        EXPECT_EQ (ids.contains ("a"), true);
+        EXPECT_EQ (ids[0] == "a", c.copies) << "a move takes the node from its place";
+    }
+}
+
+TEST (ContainerDragAndDrop, TheCarriedBoxShowsTheCopyMarkerWhileAltIsHeld)
+{
+    GraphFixture f (threeNodeChain);
+    auto& root = f.root();
+    f.graph->setSize (juce::jmax (f.graph->getWidth(), 600), juce::jmax (f.graph->getHeight(), 400));
+    auto& header = root.getChildComponent (0)->getHeader();
+    const juce::Point<int> down (40, 10);
+
+    header.mouseDrag (mouseAt (header, down.translated (0, 40), down));
+    auto* carried = f.graph->getDraggedComponent();
+    ASSERT_NE (carried, nullptr);
+
+    // The white pixels of the marker's square in the middle of the carried box, as the graph
+    // draws it.
+    const auto markerPixels = [&]
+    {
+        juce::Image image (juce::Image::ARGB, f.graph->getWidth(), f.graph->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            f.graph->paintEntireComponent (g, false);
+        }
+
+        const auto square = juce::Rectangle<int> (32, 32).withCentre (carried->getBounds().getCentre());
+        int n = 0;
+
+        for (int y = square.getY(); y < square.getBottom(); ++y)
+            for (int x = square.getX(); x < square.getRight(); ++x)
+                n += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+        return n;
+    };
+
+    // Drag steps that leave the box where it is: only Alt changes.
+    const auto at = f.graph->getLocalPoint (&header, down.translated (0, 40));
+    const auto step = [&] (bool alt) { f.graph->dragNodeTo (at, alt); };
+
+    step (false);
+    const auto without = markerPixels();
+    step (true);
+    EXPECT_GT (markerPixels(), without + 20) << "Alt shows the marker";
+    step (false);
+    EXPECT_EQ (markerPixels(), without) << "letting Alt go takes it away";
+
+    header.mouseUp (mouseAt (header, down.translated (0, 40), down));
+    kobu::test::dispatchPendingMessages();
 }
 
 TEST (ContainerComponent, TheRootButtonAndF3ShowTheContainerAsRoot)

@@ -7,6 +7,8 @@
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "nodegraph/ui/DefaultParameterNodeComponent.h"
 #include "nodegraph/ui/PropertyHelpers.h"
+#include "identifiers/StaticTypefaces.h"
+#include "markdown/ui/MarkdownRenderer.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +221,37 @@ TEST (NodeComponentHeader, RenamingWritesTheNameOnReturnAndOnEscape)
     }
 }
 
+TEST (NodeComponentHeader, OnlyAPlainF2OpensOneRenameEditorInTheTitleFont)
+{
+    HeaderFixture f;
+
+    for (const auto mods : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier,
+                             juce::ModifierKeys::altModifier, juce::ModifierKeys::commandModifier })
+    {
+        EXPECT_FALSE (f.box->keyPressed (juce::KeyPress (juce::KeyPress::F2Key, juce::ModifierKeys (mods), 0))) << mods;
+        EXPECT_EQ (f.header().getRenameEditor(), nullptr) << mods;
+    }
+
+    // The header hands its keys to the box; a second F2 keeps the open editor.
+    EXPECT_TRUE (f.header().keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
+    auto* editor = f.header().getRenameEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (f.box->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
+    EXPECT_EQ (f.header().getRenameEditor(), editor);
+
+    int editors = 0;
+
+    for (auto* c : f.header().getChildren())
+        editors += dynamic_cast<juce::TextEditor*> (c) != nullptr ? 1 : 0;
+
+    EXPECT_EQ (editors, 1);
+    EXPECT_EQ (editor->getFont().getTypefaceName(), kobu::StaticTypefaces::getDefaultFont (14.0f).getTypefaceName());
+    EXPECT_EQ (editor->getFont().getTypefaceStyle(), kobu::StaticTypefaces::getDefaultFont (14.0f).getTypefaceStyle());
+    EXPECT_FLOAT_EQ (editor->getFont().getHeight(), 14.0f);
+    EXPECT_EQ (editor->getJustificationType(), juce::Justification (juce::Justification::centred));
+    EXPECT_FALSE (f.box->keyPressed (juce::KeyPress ('a'))) << "other keys are passed on";
+}
+
 TEST (NodeComponentHeader, AutoFixMendsCompilationErrorsAndKeepsTheOthers)
 {
     const struct
@@ -331,6 +364,63 @@ TEST (NodeComponentHeader, AnErrorMessageRunsFromTwentyPixelsInToTheBoxsRightEdg
     EXPECT_EQ (textPixelsIn (2, 19), 0) << "the text starts 20 pixels into the body";
     EXPECT_GT (textPixelsIn (21, 178), 0);
     EXPECT_GT (textPixelsIn (182, 196), 0) << "the lines are as wide as the body less 20 pixels, not less 40";
+}
+
+TEST (NodeComponentHeader, AnErrorMessageIsSetInTheTitleFont)
+{
+    HeaderFixture f;    // a box of 200 x 120
+    const juce::String message ("Wrong block size here");
+    f.net.network.addError (f.node.get(), Error (Error::BlockSizeNotAllowed, 0, 0), message);
+    const auto shown = f.box->getErrorMessage();
+    ASSERT_FALSE (shown.isEmpty());
+
+    const auto body = juce::Rectangle<int> (1, NodeComponent::headerHeight + 1, f.box->getWidth() - 2,
+                                            f.box->getHeight() - NodeComponent::headerHeight - 2);
+
+    // The light pixels of the message's area: of the box, and of the same text drawn in a face.
+    const auto inkOf = [&] (const juce::Image& image)
+    {
+        int n = 0;
+
+        for (int y = body.getY() + 20; y < body.getBottom() - 20; ++y)
+            for (int x = body.getX() + 20; x < body.getRight(); ++x)
+                n += image.getPixelAt (x, y).getGreen() > 0x90 ? 1 : 0;
+
+        return n;
+    };
+
+    juce::Image image (juce::Image::ARGB, f.box->getWidth(), f.box->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        f.box->paintEntireComponent (g, false);
+    }
+
+    // The references are drawn on the box's own tinted body colour.
+    const auto tinted = image.getPixelAt (body.getX() + 5, body.getY() + 5);
+
+    const auto drawnIn = [&] (const juce::Font& font)
+    {
+        juce::Image reference (juce::Image::ARGB, f.box->getWidth(), f.box->getHeight(), true);
+        juce::Graphics g (reference);
+        g.fillAll (tinted);
+        kobu::MarkdownRenderer renderer (shown);
+        auto style = renderer.getStyleData();
+        style.fontSize = 13.0f;
+        style.font = font;
+        renderer.setStyleData (style);
+        renderer.parse();
+        const auto width = (float) (body.getWidth() - 20);
+        const juce::Rectangle<float> area ((float) body.getX() + 20.0f, (float) body.getY() + 20.0f, width,
+                                           juce::jmin (renderer.getHeightForWidth (width), (float) body.getHeight() - 40.0f));
+        renderer.draw (g, area.toNearestInt(), area);
+        return inkOf (reference);
+    };
+
+    const auto box = inkOf (image);
+    const auto bold = drawnIn (kobu::StaticTypefaces::getDefaultFont (14.0f));
+    const auto regular = drawnIn (kobu::StaticTypefaces::getRegularFont (14.0f));
+    ASSERT_GT (bold, regular) << "the bold face has more ink";
+    EXPECT_LT (std::abs (box - bold), std::abs (box - regular)) << "box " << box << ", bold " << bold << ", regular " << regular;
 }
 
 } // namespace vantra
