@@ -317,7 +317,8 @@ void MultiChannelAudioBufferDisplay::paintOverChildren (juce::Graphics& g)
 
     auto* audio = getDataAs<MultiChannelAudioBuffer>();
 
-    if (const int hintWidth = textWidth (hintText); w > hintWidth + 30 && getNumSamplesShown() == 0)
+    // Asks for a file while nothing would play: no buffer, no samples, or a played range of none.
+    if (const int hintWidth = textWidth (hintText); w > hintWidth + 30 && (audio == nullptr || shownRange.isEmpty()))
         drawText (g, hintText, { (w - (hintWidth + 20)) / 2, (h - 20) / 2, hintWidth + 20, 20 });
 
     AudioDisplayComponent::paintOverChildren (g);

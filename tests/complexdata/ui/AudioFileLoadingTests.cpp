@@ -453,6 +453,38 @@ TEST (AudioFileDisplayLook, TheHintAndTheNameAreSetInTheBoldFaceOnAnOutlinedBox)
     EXPECT_NEAR ((int) image.getPixelAt (left + 2, 39).getRed(), 0x55, 1);
 }
 
+TEST (AudioFileDisplayLook, TheHintShowsWhileThePlayedRangeHoldsNoSamples)
+{
+    // Silent content, so that nothing but the hint's box darkens the display above its middle
+    // line: a played range of no samples asks for a file as an empty buffer does.
+    struct Case { juce::Range<int> range; bool hint; };
+    const Case cases[] = { { { 0, 4000 }, false }, { { 1000, 3000 }, false }, { { 1000, 1000 }, true } };
+
+    for (const auto& c : cases)
+    {
+        AudioFileLoadingFixture f;
+        juce::AudioSampleBuffer silence (2, 4000);
+        silence.clear();
+        f.audio->setFromAudioBuffer (silence, 44100.0, {});
+        f.audio->setRange (c.range);
+        f.deliver();
+
+        juce::Image image (juce::Image::ARGB, 400, 100, true);
+        {
+            juce::Graphics g (image);
+            f.display.paintEntireComponent (g, true);
+        }
+
+        // Inside the box (its top at (100 - 20) / 2), above the text.
+        const int red = image.getPixelAt (200, 41).getRed();
+
+        if (c.hint)
+            EXPECT_NEAR (red, 42, 2) << c.range.getStart() << " ... " << c.range.getEnd();
+        else
+            EXPECT_GT (red, 60) << c.range.getStart() << " ... " << c.range.getEnd();
+    }
+}
+
 TEST (AudioFileDisplayLook, AnEmptyMultiSampleEditorShowsTheHint)
 {
     MultiSampleEditorFixture f;
