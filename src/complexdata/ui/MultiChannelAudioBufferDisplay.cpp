@@ -3,6 +3,7 @@
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "identifiers/StaticTypefaces.h"
 #include "streaming/codec/KobuLosslessAudioFormat.h"
+#include "update/SafeAsyncCall.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -115,11 +116,28 @@ juce::Path MultiChannelAudioBufferDisplay::createOutline (const float* samples, 
 
 void MultiChannelAudioBufferDisplay::setComplexDataUIBase (ComplexDataUIBase* newData)
 {
+    setAudioFile (dynamic_cast<MultiChannelAudioBuffer*> (newData));
+}
+
+void MultiChannelAudioBufferDisplay::setAudioFile (MultiChannelAudioBuffer* buffer)
+{
+    if (buffer != nullptr && buffer == getDataAs<MultiChannelAudioBuffer>())
+        return;
+
     contentDirty = true;
     positionSent = false;
     stopListeningTo (getDataAs<MultiChannelAudioBuffer>());
-    listenTo (dynamic_cast<MultiChannelAudioBuffer*> (newData));
-    AudioDisplayComponent::setComplexDataUIBase (newData);
+    listenTo (buffer);
+    AudioDisplayComponent::setComplexDataUIBase (buffer);
+}
+
+void MultiChannelAudioBufferDisplay::setShowLoop (bool shouldShowLoop)
+{
+    if (shouldShowLoop == showLoop)
+        return;
+
+    showLoop = shouldShowLoop;
+    SafeAsyncCall::repaint (this);
 }
 
 void MultiChannelAudioBufferDisplay::bufferWasLoaded()
@@ -283,11 +301,7 @@ void MultiChannelAudioBufferDisplay::updateLoop (juce::Range<int> loop)
         shouldShow = shownLoop != shownRange;
     }
 
-    if (shouldShow != showLoop)
-    {
-        showLoop = shouldShow;
-        repaint();
-    }
+    setShowLoop (shouldShow);
 }
 
 void MultiChannelAudioBufferDisplay::drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
@@ -317,7 +331,8 @@ void MultiChannelAudioBufferDisplay::paintOverChildren (juce::Graphics& g)
 
     auto* audio = getDataAs<MultiChannelAudioBuffer>();
 
-    if (const int hintWidth = textWidth (hintText); w > hintWidth + 30 && getNumSamplesShown() == 0)
+    // Asks for a file while nothing would play: no buffer, no samples, or a played range of none.
+    if (const int hintWidth = textWidth (hintText); w > hintWidth + 30 && (audio == nullptr || shownRange.isEmpty()))
         drawText (g, hintText, { (w - (hintWidth + 20)) / 2, (h - 20) / 2, hintWidth + 20, 20 });
 
     AudioDisplayComponent::paintOverChildren (g);

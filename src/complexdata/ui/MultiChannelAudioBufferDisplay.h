@@ -45,7 +45,16 @@ public:
     MultiChannelAudioBufferDisplay();
     ~MultiChannelAudioBufferDisplay() override;
 
+    /** Shows the object when it is an audio buffer (setAudioFile()); any other object, or
+        none, lets go of the shown buffer and leaves the display empty.
+    */
     void setComplexDataUIBase (ComplexDataUIBase* newData) override;
+
+    /** Shows the buffer (nothing when it is shown already); null leaves the display empty. */
+    void setAudioFile (MultiChannelAudioBuffer* buffer);
+
+    /** Draws the loop markers or takes them away; the next load of the buffer decides again. */
+    void setShowLoop (bool shouldShowLoop);
 
     /** The thumbnail takes the look-and-feel too: the waveform, the range, the ruler and the
         texts are drawn with its methods (null: the display's own BufferLookAndFeel again).

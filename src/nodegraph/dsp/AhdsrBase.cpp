@@ -103,14 +103,22 @@ float ahdsr_base::state_base::getSustainLevel() const noexcept
     return settings->sustainLevel * sanitise (sustainLevelFactor);
 }
 
+void ahdsr_base::state_base::setInstantAttack() noexcept
+{
+    // The first attack step lands on 1.0 (or on a target above it, an attack level over 0 dB)
+    // and the end test takes it to the target: a jump to 1.0 below such a target would never
+    // reach it, and the voice would stay in its attack.
+    attackCoefficient = 0.0f;
+    attackOffset = std::max (1.0f, sanitise (std::max (attackTarget, getSustainLevel())));
+}
+
 void ahdsr_base::state_base::setScaledStageTime (float ms) noexcept
 {
     const float a = clamp01 (attackTimeFactor);
 
     if (a == 0.0f)
     {
-        attackCoefficient = 0.0f;
-        attackOffset = 1.0f;
+        setInstantAttack();
         return;
     }
 
@@ -122,8 +130,7 @@ void ahdsr_base::state_base::updateAttack() noexcept
 {
     if (attackTime < 1.0f)
     {
-        attackCoefficient = 0.0f;
-        attackOffset = 1.0f;
+        setInstantAttack();
         return;
     }
 

@@ -144,6 +144,7 @@ public:
         Stage stage = Stage::Idle;
 
     private:
+        void setInstantAttack() noexcept;
         void runAttack() noexcept;
         void runHoldTest() noexcept;
         void runDecay() noexcept;

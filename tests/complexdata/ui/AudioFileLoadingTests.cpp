@@ -145,6 +145,56 @@ TEST (AudioFileDisplayLoop, MarkersShowALoopInsideThePlayedRange)
     }
 }
 
+TEST (AudioFileDisplayLoop, AnOwnerMayShowTheMarkersUntilTheNextLoadDecides)
+{
+    // A loop over the whole range is not marked by the buffer's load; an owner can still show
+    // its markers (at the ends of the range), and the next load takes them away again.
+    AudioFileLoadingFixture f (4000, { 0, 4000 });
+    ASSERT_TRUE (f.audio->fromBase64String ("/any.wav"));
+    f.deliver();
+    ASSERT_FALSE (f.display.isShowingLoop());
+
+    f.display.setShowLoop (true);
+    EXPECT_TRUE (f.display.isShowingLoop());
+
+    juce::Image image (juce::Image::ARGB, 400, 100, true);
+    {
+        juce::Graphics g (image);
+        f.display.paintEntireComponent (g, false);
+    }
+
+    EXPECT_FLOAT_EQ (f.display.getLoopMarkerRange().getEnd(), 400.0f);
+    EXPECT_GT (image.getPixelAt (0, 60).getBrightness(), 0.5f) << "the start marker";
+
+    ASSERT_TRUE (f.audio->fromBase64String ("/other.wav"));
+    f.deliver();
+    EXPECT_FALSE (f.display.isShowingLoop());
+}
+
+TEST (AudioFileDisplay, OnlyAnAudioBufferIsShown)
+{
+    AudioFileLoadingFixture f;
+    ASSERT_TRUE (f.audio->fromBase64String ("/any.wav"));
+    f.deliver();
+    ASSERT_GT (f.display.getNumSamplesShown(), 0);
+
+    // Showing the same buffer again keeps what is shown; another kind of data, or none, leaves
+    // the display empty.
+    f.display.setAudioFile (f.audio.get());
+    EXPECT_EQ (f.display.getNumSamplesShown(), 4000);
+
+    SliderPackData notAudio;
+    f.display.setComplexDataUIBase (&notAudio);
+    f.deliver();
+    EXPECT_EQ (f.display.getNumSamplesShown(), 0);
+    EXPECT_EQ (f.display.getFileNameText(), "");
+
+    f.display.setComplexDataUIBase (f.audio.get());
+    f.deliver();
+    EXPECT_EQ (f.display.getNumSamplesShown(), 4000);
+    EXPECT_EQ (f.display.getFileNameText(), "any.wav");
+}
+
 TEST (AudioFileDisplayUndo, EachLoadIsOneUndoableStep)
 {
     AudioFileLoadingFixture f;
@@ -451,6 +501,38 @@ TEST (AudioFileDisplayLook, TheHintAndTheNameAreSetInTheBoldFaceOnAnOutlinedBox)
     EXPECT_NEAR ((int) image.getPixelAt (left + 2, 50).getRed(), 42, 2) << "its inside";
     EXPECT_NEAR ((int) image.getPixelAt (left + 2, 40).getRed(), 149, 2) << "its top, at (100 - 20) / 2";
     EXPECT_NEAR ((int) image.getPixelAt (left + 2, 39).getRed(), 0x55, 1);
+}
+
+TEST (AudioFileDisplayLook, TheHintShowsWhileThePlayedRangeHoldsNoSamples)
+{
+    // Silent content, so that nothing but the hint's box darkens the display above its middle
+    // line: a played range of no samples asks for a file as an empty buffer does.
+    struct Case { juce::Range<int> range; bool hint; };
+    const Case cases[] = { { { 0, 4000 }, false }, { { 1000, 3000 }, false }, { { 1000, 1000 }, true } };
+
+    for (const auto& c : cases)
+    {
+        AudioFileLoadingFixture f;
+        juce::AudioSampleBuffer silence (2, 4000);
+        silence.clear();
+        f.audio->setFromAudioBuffer (silence, 44100.0, {});
+        f.audio->setRange (c.range);
+        f.deliver();
+
+        juce::Image image (juce::Image::ARGB, 400, 100, true);
+        {
+            juce::Graphics g (image);
+            f.display.paintEntireComponent (g, true);
+        }
+
+        // Inside the box (its top at (100 - 20) / 2), above the text.
+        const int red = image.getPixelAt (200, 41).getRed();
+
+        if (c.hint)
+            EXPECT_NEAR (red, 42, 2) << c.range.getStart() << " ... " << c.range.getEnd();
+        else
+            EXPECT_GT (red, 60) << c.range.getStart() << " ... " << c.range.getEnd();
+    }
 }
 
 TEST (AudioFileDisplayLook, AnEmptyMultiSampleEditorShowsTheHint)

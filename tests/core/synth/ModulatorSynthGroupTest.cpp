@@ -540,6 +540,48 @@ TEST_F (ModulatorSynthGroupTest, UnisonStartsEachChildVoiceUpTo440SamplesAfterIt
     }
 }
 
+TEST_F (ModulatorSynthGroupTest, TheNotesGainAndDetuneReachEveryChildVoice)
+{
+    auto* child = addDcChild (1.0f, 1.0f);
+
+    struct Case { int gainDb, coarse, fine; float gain; double pitch; };
+
+    // Below -99 dB a note starts its child voices silent; without detune the factor is 1.
+    const Case cases[] = { { 0, 0, 0, 1.0f, 1.0 },
+                           { -6, 0, 0, 0.5011872f, 1.0 },
+                           { -100, 0, 0, 0.0f, 1.0 },
+                           { 0, 12, 0, 1.0f, 2.0 },
+                           { 0, -1, 50, 1.0f, 0.9715319 } };
+
+    for (const auto& c : cases)
+    {
+        auto on = noteOn (69, 0, 1);
+        on.setGain (c.gainDb);
+        on.setCoarseDetune (c.coarse);
+        on.setFineDetune (c.fine);
+        render (*group, { on });
+
+        int started = 0;
+
+        for (int i = 0; i < child->getNumVoices(); ++i)
+        {
+            auto* v = child->getVoiceAt (i);
+
+            if (v == nullptr || ! v->isActive())
+                continue;
+
+            ++started;
+            EXPECT_NEAR (v->getEventGain(), c.gain, 1.0e-5f) << c.gainDb << " dB";
+            EXPECT_NEAR (v->getEventPitchFactor(), c.pitch, 1.0e-6) << c.coarse << " st " << c.fine << " ct";
+        }
+
+        EXPECT_EQ (started, 1) << c.gainDb << " dB";
+
+        render (*group, { noteOff (69, 0, 1) });
+        render (*group);
+    }
+}
+
 TEST_F (ModulatorSynthGroupTest, AChildsMonophonicGainReachesItsVoicesOnlyWhileItIsInTheGroup)
 {
     // A controller at 64 of 127 scales the child's gain: a monophonic value that the child on

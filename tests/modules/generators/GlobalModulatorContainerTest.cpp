@@ -688,6 +688,23 @@ TEST_F (GlobalModulatorContainerTest, TheGroupFadeSourceReadsTheChainsModulators
 namespace kobu::test
 {
 
+TEST_F (GlobalModulatorContainerTest, TheChainHostsModulatorsForOthersAndNamesNoTargetOfItsOwn)
+{
+    auto* container = addContainer();
+    auto* chain = container->getModulatorChain();
+    ASSERT_NE (chain, nullptr);
+
+    // Its values are used elsewhere: the chain runs in the global mode and has no value of its
+    // own to show, and the container has no pitch or effect chain in use.
+    EXPECT_EQ ((int) chain->getMode(), 3);
+
+    for (const float v : { 0.0f, 0.5f, 1.0f })
+        EXPECT_EQ (chain->getTextConverter() (v), "Not assigned") << v;
+
+    EXPECT_TRUE (container->getDisabledChains()[ModulatorSynth::PitchModulation]);
+    EXPECT_TRUE (container->getDisabledChains()[ModulatorSynth::EffectChain]);
+}
+
 TEST_F (GlobalModulatorContainerTest, BypassedEmptyAndOutOfRangeCasesKeepTheDataSound)
 {
     auto* container = addContainer();

@@ -79,12 +79,13 @@ TEST_F (AhdsrEnvelopeTest, AttackStartsAtTheAttackLevelWhenItsTimeIsZero)
 {
     struct Case { float attackMs, attackLevelDb, sustainDb, holdMs; float firstValue; AhdsrEnvelope::Stage stage; };
 
-    // An attack below 1 ms completes in one step; with hold 0 the decay starts in the same
-    // step. Without an attack the hold stays at the attack level, also below the sustain (the
+    // An attack below 1 ms completes in one step, also to a level above 0 dB; with hold 0 the
+    // decay starts in the same step. Without an attack the hold stays at the attack level, also below the sustain (the
     // decay then rises to it).
     const Case cases[] = { { 0.0f, -6.0f, -12.0f, 10.0f, 0.5011872f, AhdsrEnvelope::Stage::Hold },
                            { 0.0f, -6.0f, 0.0f, 10.0f, 0.5011872f, AhdsrEnvelope::Stage::Hold },
                            { 0.5f, 0.0f, -12.0f, 10.0f, 1.0f, AhdsrEnvelope::Stage::Hold },
+                           { 0.5f, 6.0f, -12.0f, 10.0f, 1.9952623f, AhdsrEnvelope::Stage::Hold },
                            { 0.0f, 0.0f, -12.0f, 0.0f, -1.0f, AhdsrEnvelope::Stage::Decay } };
 
     for (const auto& c : cases)

@@ -71,6 +71,59 @@ TEST_F (ControllerModulatorTest, DefaultValueActsAsAMessageOfTheSource)
     }
 }
 
+TEST_F (ControllerModulatorTest, LearnTakesTheSourceOfTheNextEventAndUsesThatEvent)
+{
+    struct Case { KobuEvent event; float number; float expected; };
+
+    // A note-off is no source: learning waits for the next controller, bend or aftertouch.
+    const Case cases[] = { { controller (7, 127), 7.0f, 1.0f },
+                           { pitchBend (0), 129.0f, 0.0f },
+                           { aftertouch (0), 128.0f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        auto m = make<ControlModulator> (ControlModulator::SmoothTime);
+        m->enableLearnMode();
+
+        m->handleKobuEvent (KobuEvent (KobuEvent::Type::NoteOff, 1, 60, 0));
+        EXPECT_TRUE (m->isInLearnMode());
+
+        EXPECT_NEAR (valueAfter (*m, c.event), c.expected, 1.0e-5f) << c.number;
+        EXPECT_EQ (m->getAttribute (ControlModulator::ControllerNumber), c.number);
+        EXPECT_FALSE (m->isInLearnMode());
+
+        // Learnt once: a controller of another number no longer moves it.
+        EXPECT_NEAR (valueAfter (*m, controller (11, 64)), c.expected, 1.0e-5f) << c.number;
+    }
+}
+
+TEST_F (ControllerModulatorTest, TableAndInversionMapTheNextValueOnly)
+{
+    auto m = make<ControlModulator> (ControlModulator::SmoothTime);
+    const Table::GraphPoint falling[] = { { 0.0f, 1.0f, 0.5f }, { 1.0f, 0.0f, 0.5f } };
+    m->getTable (0)->setGraphPoints (falling, 2, juce::dontSendNotification);
+
+    set (*m, ControlModulator::UseTable, 1.0f);
+    EXPECT_NEAR (valueAfter (*m, controller (1, 127)), 0.0f, 1.0e-3f);
+
+    // Switching a setting moves nothing until the next value arrives.
+    set (*m, ControlModulator::Inverted, 1.0f);
+    EXPECT_NEAR (m->getTargetValue(), 0.0f, 1.0e-3f);
+    EXPECT_NEAR (valueAfter (*m, controller (1, 127)), 1.0f, 1.0e-3f);
+
+    // The default value goes through the table and the inversion too.
+    set (*m, ControlModulator::DefaultValue, 0.0f);
+    EXPECT_NEAR (m->getTargetValue(), 0.0f, 1.0e-3f);
+
+    // A stored state without the table leaves the table as it is.
+    auto tree = m->storeAsValueTree();
+    tree.setProperty ("UseTable", 0, nullptr);
+    tree.removeProperty ("ControllerTableData", nullptr);
+    const auto before = m->getTable (0)->exportData();
+    m->restoreFromValueTree (tree);
+    EXPECT_EQ (m->getTable (0)->exportData(), before);
+}
+
 TEST_F (ControllerModulatorTest, MpeUsesTheFirstChannelOnly)
 {
     auto m = make<ControlModulator> (ControlModulator::SmoothTime);

@@ -138,6 +138,28 @@ TEST_F (WrapperTest, TheButtonWidgetFollowsItsProperties)
     }
 }
 
+TEST_F (WrapperTest, TheLearnMenuFollowsWhicheverOfItsTwoPropertiesWasWrittenLast)
+{
+    // Built with "saveInPreset" off and "enableMidiLearn" on: the later property wins.
+    build ("const var Button = Content.addButton(\"Button\", 0, 0);\n"
+           "Button.set(\"saveInPreset\", false);");
+    auto* b = widgetOf<ButtonWrapper> ("Button", &ButtonWrapper::getButton);
+    ASSERT_NE (b, nullptr);
+    EXPECT_TRUE (b->isMidiLearnEnabled());
+
+    const std::pair<const char*, bool> steps[] = { { "Button.set(\"saveInPreset\", true);", true },
+                                                   { "Button.set(\"saveInPreset\", false);", false },
+                                                   { "Button.set(\"enableMidiLearn\", false);", false },
+                                                   { "Button.set(\"enableMidiLearn\", true);", true } };
+
+    for (const auto& [statement, enabled] : steps)
+    {
+        ASSERT_TRUE (run (statement).wasOk()) << statement;
+        deliverPropertyChanges();
+        EXPECT_EQ (b->isMidiLearnEnabled(), enabled) << statement;
+    }
+}
+
 TEST_F (WrapperTest, AButtonThatKeepsTheParentCursorShowsThePanelsAboveIt)
 {
     // The panel's cursor reaches the buttons inside it that keep "ParentCursor", through a
