@@ -129,13 +129,18 @@ void local_cable_base::Manager::refresh (const juce::String&)
 
         GlobalRoutingNodeBase::storeColourForId (*n, id);
 
-        auto newList = LocalCableHelpers::getListOfConnectedNodes (n->getRootNetwork(), n->getValueTree(), id);
+        auto* network = n->getRootNetwork();
+        auto newList = LocalCableHelpers::getListOfConnectedNodes (network, n->getValueTree(), id);
 
         {
             kobu::ReadWriteSpinLock::ScopedWriteLock wl (c->connectionLock);
             c->connectedNodes.swapWith (newList);
         }
 
+        // The stored value goes back to every voice of the group, whichever voice the audio
+        // thread renders meanwhile (as any parameter change made from outside a voice).
+        auto* holder = network != nullptr && network->isPolyphonic() ? network->getHolder() : nullptr;
+        const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (holder != nullptr ? holder->getVoiceHandler() : nullptr);
         c->sendToConnectedNodes (getStoredValue (item->index));
     }
 }

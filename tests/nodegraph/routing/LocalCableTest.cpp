@@ -22,6 +22,8 @@ double outputOf (NodeBase* n)
 
 struct LocalNetwork : public RoutingTestNetwork
 {
+    using RoutingTestNetwork::RoutingTestNetwork;
+
     NodeBase* addCable (const juce::String& nodeId, const juce::String& localId)
     {
         auto* n = add ("routing.local_cable", nodeId);
@@ -103,6 +105,52 @@ TEST (LocalCables, IdChangesMoveTheNodeAndRangesFollowTheGroup)
     RoutingTestNetwork::setParameter (*a, "Value", 0.9);
     EXPECT_DOUBLE_EQ (outputOf (a), 0.9) << "a node without peers still feeds its targets";
     EXPECT_NE (b->getParameterValue (0), 0.9);
+}
+
+TEST (LocalCables, ARestoredGroupValueReachesEveryVoice)
+{
+    // A rebuild of the groups (an id change, a deleted member) hands the stored value to the
+    // group from the message thread, while the audio thread may be rendering any one voice: the
+    // value belongs to every voice, not to the one that happens to be rendered.
+    struct VoiceRecorder : public parameter::dynamic_base
+    {
+        explicit VoiceRecorder (const brel::Types::PolyHandler& h) : handler (h) {}
+
+        void call (double v) noexcept override
+        {
+            lastValue.store (v, std::memory_order_relaxed);
+            voices.push_back (handler.getVoiceIndex());
+        }
+
+        const brel::Types::PolyHandler& handler;
+        std::vector<int> voices;
+    };
+
+    brel::Types::PolyHandler voice { true };
+    ControllerHolder holder;
+    holder.setVoiceHandler (&voice);
+
+    LocalNetwork n (true, &holder);
+    auto* a = n.addCable ("a", "mod");
+    auto* b = n.addCable ("b", "mod");
+    n.settle ([&] { return cableOf (a).getNumConnectedNodes() == 1 && cableOf (b).getNumConnectedNodes() == 1; });
+    RoutingTestNetwork::setParameter (*a, "Value", 0.4);
+
+    juce::ReferenceCountedObjectPtr<VoiceRecorder> recorder (new VoiceRecorder (voice));
+    static_cast<InterpretedCableNode*> (b)->getParameterHolder()->setParameter (recorder.get());
+    recorder->voices.clear();
+
+    voice.setVoiceIndex (3);
+    n.addCable ("c", "mod");
+    n.manager().refresh ({});
+
+    ASSERT_FALSE (recorder->voices.empty()) << "the rebuild sends the stored value into the group";
+
+    for (auto v : recorder->voices)
+        EXPECT_EQ (v, -1) << "the restored value reached only the voice being rendered";
+
+    EXPECT_DOUBLE_EQ (outputOf (b), 0.4);
+    holder.setVoiceHandler (nullptr);
 }
 
 } // namespace vantra::routing_tests::local
