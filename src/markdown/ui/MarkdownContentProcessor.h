@@ -45,8 +45,10 @@ public:
 
     MarkdownDatabaseHolder& getHolder() noexcept            { return holder; }
 
-    juce::OwnedArray<MarkdownParser::LinkResolver> linkResolvers;
+    // Declared in this order so that a processor going away deletes its link resolvers
+    // before its image providers (each list from its last entry to its first).
     juce::OwnedArray<MarkdownParser::ImageProvider> imageProviders;
+    juce::OwnedArray<MarkdownParser::LinkResolver> linkResolvers;
 
 protected:
     MarkdownDatabaseHolder& holder;

@@ -676,6 +676,57 @@ TEST (ProjectDocDatabaseHolder, ReadsOnlyTheCacheFilesOfItsDocumentationFolder)
     holder.removeContentProcessor (&processor);
 }
 
+TEST (ProjectDocDatabaseHolder, AProcessorDeletesItsResolversBeforeItsProvidersEachLastFirst)
+{
+    // Resolvers and providers that write their name into a shared log when they are deleted.
+    struct Resolver : public MarkdownParser::LinkResolver
+    {
+        Resolver (juce::StringArray& l, juce::String n) : log (l), name (n) {}
+        ~Resolver() override                                    { log.add ("resolver " + name); }
+        juce::String getContent (const MarkdownLink&) override  { return {}; }
+        juce::Identifier getId() const override                 { return "Logged"; }
+        juce::StringArray& log;
+        juce::String name;
+    };
+
+    struct Provider : public MarkdownParser::ImageProvider
+    {
+        Provider (juce::StringArray& l, juce::String n) : ImageProvider (nullptr), log (l), name (n) {}
+        ~Provider() override                                    { log.add ("provider " + name); }
+        juce::Identifier getId() const override                 { return "Logged"; }
+        juce::StringArray& log;
+        juce::String name;
+    };
+
+    ProjectDocDatabaseHolder holder (nullptr);
+    juce::StringArray destroyed, cleared;
+
+    {
+        MarkdownContentProcessor processor (holder);
+
+        for (const auto* name : { "a", "b", "c" })
+        {
+            processor.addImageProvider (new Provider (destroyed, name));
+            processor.addLinkResolver (new Resolver (destroyed, name));
+        }
+    }
+
+    EXPECT_EQ (destroyed.joinIntoString (", "),
+               juce::String ("resolver c, resolver b, resolver a, provider c, provider b, provider a"));
+
+    // Clearing for a rebuild goes the other way round: the providers first.
+    MarkdownContentProcessor processor (holder);
+
+    for (const auto* name : { "a", "b" })
+    {
+        processor.addLinkResolver (new Resolver (cleared, name));
+        processor.addImageProvider (new Provider (cleared, name));
+    }
+
+    processor.clearResolvers();
+    EXPECT_EQ (cleared.joinIntoString (", "), juce::String ("provider b, provider a, resolver b, resolver a"));
+}
+
 TEST (ProjectDocDatabaseHolder, AProcessorKeepsResolversAndProvidersOfOnePriorityInTheOrderTheyCame)
 {
     /** Named resolvers and providers of a chosen priority. */
