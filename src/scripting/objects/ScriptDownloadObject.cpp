@@ -239,7 +239,9 @@ juce::String ScriptDownloadObject::getStatusText() const
     if (running.load())
         return "Downloading";
 
-    if (aborted.load())
+    // An abort reads as such from the moment it is asked for; the server's next pass ends
+    // the download and deletes its target.
+    if (aborted.load() || abortRequested.load())
         return "Aborted";
 
     if (done.load())

@@ -375,6 +375,27 @@ TEST_F (ScriptDownloadTest, AnAbortEndsAPausedDownloadButLeavesACompletedOneAndI
     EXPECT_EQ (readFile (target), content);
 }
 
+// An abort of a download that no slot has started yet: it reads as aborted at once, and the
+// server ends it without ever asking for the file.
+TEST_F (ScriptDownloadTest, AnAbortBeforeTheStartReadsAbortedAtOnceAndNothingIsFetched)
+{
+    run ("Server.setNumAllowedDownloads(0);");
+    startDownload();
+    EXPECT_EQ (eval ("d.getStatusText()").toString(), "Waiting");
+
+    run ("var wasRunning = d.abort(); var statusAfterAbort = d.getStatusText();");
+    EXPECT_FALSE ((bool) eval ("wasRunning"));
+    EXPECT_EQ (eval ("statusAfterAbort").toString(), "Aborted");
+    EXPECT_FALSE ((bool) eval ("d.resume()"));
+
+    const auto last = waitForEnd();
+    EXPECT_TRUE ((bool) last[4]) << "reported as aborted";
+    EXPECT_FALSE ((bool) last[3]);
+    EXPECT_EQ (eval ("d.getStatusText()").toString(), "Aborted");
+    EXPECT_FALSE (requestsContain ("GET /file.bin")) << "an aborted download asks for nothing";
+    EXPECT_FALSE (target.existsAsFile());
+}
+
 TEST_F (ScriptDownloadTest, OneDownloadRunsAtATimeAndAMaximumOfNonePausesTheRunningOne)
 {
     // The first download's transfer is held, so it keeps running while the second waits.
