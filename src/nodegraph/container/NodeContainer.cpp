@@ -410,13 +410,30 @@ juce::var NodeContainer::getChildAsValue (int index) const
 
 int NodeContainer::indexFromValue (const juce::var& value) noexcept
 {
-    if (value.isDouble())
+    if (value.isInt() || value.isInt64() || value.isBool())
+        return (int) value;
+
+    const auto fromNumber = [] (double d)
     {
-        const auto d = (double) value;
         return std::isfinite (d) && std::abs (d) < 2147483648.0 ? (int) d : -1;
+    };
+
+    if (value.isDouble())
+        return fromNumber ((double) value);
+
+    // A text is a place only when it is a number ("1"); any other text (a mistyped name) and
+    // any other value (undefined, an object) name no place: read as 0 they would give, or
+    // remove, the first child.
+    if (value.isString())
+    {
+        const auto text = value.toString().trim();
+        const auto digits = text.startsWithChar ('-') || text.startsWithChar ('+') ? text.substring (1) : text;
+
+        if (digits.isNotEmpty() && digits.containsOnly ("0123456789.") && digits.containsAnyOf ("0123456789"))
+            return fromNumber (text.getDoubleValue());
     }
 
-    return (int) value;
+    return -1;
 }
 
 void NodeContainer::assign (int index, const juce::var& value)

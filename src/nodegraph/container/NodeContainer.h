@@ -214,8 +214,9 @@ public:
     /** `container[index]` in a script: the child at the index; void outside the list. */
     juce::var getChildAsValue (int index) const;
 
-    /** The index that a script subscript names: the value as a whole number (-1 for a number
-        that is not finite or does not fit).
+    /** The index that a script subscript names: a number or a text of one as a whole number;
+        -1 for a number that is not finite or does not fit, for any other text and for any
+        other value.
     */
     static int indexFromValue (const juce::var& value) noexcept;
 

@@ -218,12 +218,17 @@ const var g = n.createAndAdd("math.mul", "g", "inner");
         { "isDefined(top[3])", false },  // beyond the children
         { "isDefined(top[-1])", false },
         { "isDefined(m[0])", false },     // a node that holds no children
+        { "top[\"1\"] == a", true },     // a number as text is a place too
+        { "isDefined(top[\"gian\"])", false },  // other text names no place (not the first)
+        { "isDefined(top[undefined])", false },
     };
 
     for (const auto& c : reads)
         EXPECT_EQ ((bool) get (*fx, c.expression), c.expected) << c.expression;
 
     const struct { const char* statement; const char* rootChildren; const char* innerChildren; } stores[] = {
+        { "top[\"gian\"] = 0", "m a inner", "g" },   // a mistyped key removes nothing
+        { "top[undefined] = 0", "m a inner", "g" },
         { "top[0] = a", "a m inner", "g" },        // a node moves to the place
         { "inner[0] = m", "a inner", "m g" },       // also out of another container
         { "top[5] = g", "a inner g", "m" },        // a place beyond the end appends
