@@ -450,6 +450,11 @@ void NodeContainer::assign (int index, const juce::var& value)
         if (node == &self || self.getValueTree().isAChildOf (node->getValueTree()))
             return;
 
+        // A node of another network stays there: its tree in this one would leave it run by
+        // its own network and listed by both.
+        if (node->getRootNetwork() != network)
+            return;
+
         node->setParent (juce::var (&self), index);
         return;
     }

@@ -223,7 +223,8 @@ public:
     /** `container[index] = value` in a script, with the node's undo manager and the write side
         of the network's lock held: a node moves to that place of the container's children
         (its connections kept); any other value removes the child at the index. A node that is
-        the container itself or one of its parents stays where it is (it cannot hold itself).
+        the container itself or one of its parents, or a node of another network, stays where it
+        is (a container cannot hold itself).
     */
     void assign (int index, const juce::var& value);
 

@@ -255,6 +255,28 @@ const var g = n.createAndAdd("math.mul", "g", "inner");
     EXPECT_TRUE ((bool) get (*fx, "top[1] == g"));
 }
 
+TEST_F (ScriptEngineNetworks, AContainerSubscriptTakesNoNodeOfAnotherNetwork)
+{
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+const var top = n.get("half");
+const var m = n.createAndAdd("math.mul", "m", "half");
+const var other = Engine.createDspNetwork("other");
+const var otherTop = other.get("other");
+const var foreign = other.createAndAdd("math.add", "foreign", "other");
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    // The node's own network keeps it: its tree moved into this one would leave it run by
+    // one network and listed by the other.
+    get (*fx, "top[0] = foreign");
+    EXPECT_TRUE ((bool) get (*fx, "top[0] == m"));
+    EXPECT_FALSE ((bool) get (*fx, "isDefined(top[1])"));
+    EXPECT_TRUE ((bool) get (*fx, "otherTop[0] == foreign"));
+}
+
 TEST_F (ScriptEngineNetworks, TheWatchTableShowsANetworkByItsTypeAndId)
 {
     setCallback (*fx, JavascriptMasterEffect::onInit, R"(
