@@ -438,6 +438,11 @@ int NodeContainer::indexFromValue (const juce::var& value) noexcept
 
 void NodeContainer::assign (int index, const juce::var& value)
 {
+    // A subscript that names no place (a negative number, a text that is no number) neither
+    // moves a node to the end nor removes anything.
+    if (index < 0)
+        return;
+
     auto& self = getContainerNode();
     auto* network = self.getRootNetwork();
     const ScopedNetworkWriteLock sl (network);

@@ -224,7 +224,8 @@ public:
         of the network's lock held: a node moves to that place of the container's children
         (its connections kept); any other value removes the child at the index. A node that is
         the container itself or one of its parents, or a node of another network, stays where it
-        is (a container cannot hold itself).
+        is (a container cannot hold itself). A negative index changes nothing; one beyond the
+        children puts the node last.
     */
     void assign (int index, const juce::var& value);
 
