@@ -410,17 +410,39 @@ juce::var NodeContainer::getChildAsValue (int index) const
 
 int NodeContainer::indexFromValue (const juce::var& value) noexcept
 {
-    if (value.isDouble())
+    if (value.isInt() || value.isInt64() || value.isBool())
+        return (int) value;
+
+    const auto fromNumber = [] (double d)
     {
-        const auto d = (double) value;
         return std::isfinite (d) && std::abs (d) < 2147483648.0 ? (int) d : -1;
+    };
+
+    if (value.isDouble())
+        return fromNumber ((double) value);
+
+    // A text is a place only when it is a number ("1"); any other text (a mistyped name) and
+    // any other value (undefined, an object) name no place: read as 0 they would give, or
+    // remove, the first child.
+    if (value.isString())
+    {
+        const auto text = value.toString().trim();
+        const auto digits = text.startsWithChar ('-') || text.startsWithChar ('+') ? text.substring (1) : text;
+
+        if (digits.isNotEmpty() && digits.containsOnly ("0123456789.") && digits.containsAnyOf ("0123456789"))
+            return fromNumber (text.getDoubleValue());
     }
 
-    return (int) value;
+    return -1;
 }
 
 void NodeContainer::assign (int index, const juce::var& value)
 {
+    // A subscript that names no place (a negative number, a text that is no number) neither
+    // moves a node to the end nor removes anything.
+    if (index < 0)
+        return;
+
     auto& self = getContainerNode();
     auto* network = self.getRootNetwork();
     const ScopedNetworkWriteLock sl (network);
@@ -431,6 +453,11 @@ void NodeContainer::assign (int index, const juce::var& value)
         // Taking the container itself or a parent of it out of its place would drop the whole
         // branch from the network, as it can never be put back inside itself.
         if (node == &self || self.getValueTree().isAChildOf (node->getValueTree()))
+            return;
+
+        // A node of another network stays there: its tree in this one would leave it run by
+        // its own network and listed by both.
+        if (node->getRootNetwork() != network)
             return;
 
         node->setParent (juce::var (&self), index);

@@ -214,15 +214,18 @@ public:
     /** `container[index]` in a script: the child at the index; void outside the list. */
     juce::var getChildAsValue (int index) const;
 
-    /** The index that a script subscript names: the value as a whole number (-1 for a number
-        that is not finite or does not fit).
+    /** The index that a script subscript names: a number or a text of one as a whole number;
+        -1 for a number that is not finite or does not fit, for any other text and for any
+        other value.
     */
     static int indexFromValue (const juce::var& value) noexcept;
 
     /** `container[index] = value` in a script, with the node's undo manager and the write side
         of the network's lock held: a node moves to that place of the container's children
         (its connections kept); any other value removes the child at the index. A node that is
-        the container itself or one of its parents stays where it is (it cannot hold itself).
+        the container itself or one of its parents, or a node of another network, stays where it
+        is (a container cannot hold itself). A negative index changes nothing; one beyond the
+        children puts the node last.
     */
     void assign (int index, const juce::var& value);
 

@@ -218,12 +218,19 @@ const var g = n.createAndAdd("math.mul", "g", "inner");
         { "isDefined(top[3])", false },  // beyond the children
         { "isDefined(top[-1])", false },
         { "isDefined(m[0])", false },     // a node that holds no children
+        { "top[\"1\"] == a", true },     // a number as text is a place too
+        { "isDefined(top[\"gian\"])", false },  // other text names no place (not the first)
+        { "isDefined(top[undefined])", false },
     };
 
     for (const auto& c : reads)
         EXPECT_EQ ((bool) get (*fx, c.expression), c.expected) << c.expression;
 
     const struct { const char* statement; const char* rootChildren; const char* innerChildren; } stores[] = {
+        { "top[\"gian\"] = 0", "m a inner", "g" },   // a mistyped key removes nothing
+        { "top[undefined] = 0", "m a inner", "g" },
+        { "top[\"gian\"] = a", "m a inner", "g" },   // nor moves a node anywhere
+        { "top[-1] = a", "m a inner", "g" },
         { "top[0] = a", "a m inner", "g" },        // a node moves to the place
         { "inner[0] = m", "a inner", "m g" },       // also out of another container
         { "top[5] = g", "a inner g", "m" },        // a place beyond the end appends
@@ -248,6 +255,28 @@ const var g = n.createAndAdd("math.mul", "g", "inner");
     // The container's list of nodes follows the tree: the moved node is its first child now.
     EXPECT_TRUE ((bool) get (*fx, "top[0] == a"));
     EXPECT_TRUE ((bool) get (*fx, "top[1] == g"));
+}
+
+TEST_F (ScriptEngineNetworks, AContainerSubscriptTakesNoNodeOfAnotherNetwork)
+{
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+const var top = n.get("half");
+const var m = n.createAndAdd("math.mul", "m", "half");
+const var other = Engine.createDspNetwork("other");
+const var otherTop = other.get("other");
+const var foreign = other.createAndAdd("math.add", "foreign", "other");
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    // The node's own network keeps it: its tree moved into this one would leave it run by
+    // one network and listed by the other.
+    get (*fx, "top[0] = foreign");
+    EXPECT_TRUE ((bool) get (*fx, "top[0] == m"));
+    EXPECT_FALSE ((bool) get (*fx, "isDefined(top[1])"));
+    EXPECT_TRUE ((bool) get (*fx, "otherTop[0] == foreign"));
 }
 
 TEST_F (ScriptEngineNetworks, TheWatchTableShowsANetworkByItsTypeAndId)
