@@ -121,8 +121,12 @@ void updown_editor::timerCallback()
 
     {
         // The read side keeps a resize on another thread from swapping the samples away
-        // while they are measured.
-        kobu::ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
+        // while they are measured; while a resize runs, the meter waits for the next tick.
+        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (ring->getDataLock());
+
+        if (! sl.isLocked())
+            return;
+
         const auto& b = ring->getInternalBuffer();
 
         if (b.getNumChannels() > 0 && ! ring->isCleared())
