@@ -414,8 +414,7 @@ void UserPresetHandler::stepPreset (bool next, bool stayInDirectory)
             chosen = list[i];
     }
 
-    // The chosen file is the current one from here on, also when it loads nothing; an undo
-    // of the step shows the file that was current before it.
+    // Current from here on, also when it loads nothing; an undo shows the file before the step.
     setCurrentlyLoadedFile (chosen);
 
     if (! full && expansions != nullptr)
