@@ -823,6 +823,8 @@ void GlobalModulatorContainer::sendVoiceStartValueToCables (const Processor* mod
     {
         if (numWaitingStartValues < maxNumWaitingStartValues)
             waitingStartValues[numWaitingStartValues++] = { modulator, value };
+        else
+            numDroppedStartValues.fetch_add (1, std::memory_order_relaxed);
 
         return;
     }

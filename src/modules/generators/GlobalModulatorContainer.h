@@ -280,6 +280,11 @@ public:
     /** The number of samples of the span rendered now, or of the last one (0 before the first). */
     int getLastBlockSize() const noexcept                       { return lastBlockSize.load (std::memory_order_relaxed); }
 
+    /** The note start values given up because 64 were already waiting for a connection
+        change on another thread to end (a change that holds the lists for as many notes).
+    */
+    int getNumDroppedStartValues() const noexcept               { return numDroppedStartValues.load (std::memory_order_relaxed); }
+
 private:
     friend class GlobalModulatorContainerVoice;
 
@@ -311,6 +316,7 @@ private:
     static constexpr int maxNumWaitingStartValues = 64;
     WaitingStartValue waitingStartValues[maxNumWaitingStartValues];
     int numWaitingStartValues = 0;
+    std::atomic<int> numDroppedStartValues { 0 };
 
     ReadWriteSpinLock connectionLock;
     juce::CriticalSection cableEditLock;  // one change of the lists at a time (never the audio thread)
