@@ -27,6 +27,18 @@ namespace kobu::test
 
 namespace docUpdaterTestHelpers
 {
+    /** Chooses the export's target folder and clicks "OK", as a user does in the dialog. */
+    void exportInto (DocUpdater& updater, const juce::File& target)
+    {
+        for (int i = 0; i < updater.getNumChildComponents(); ++i)
+            if (auto* f = dynamic_cast<juce::FilenameComponent*> (updater.getChildComponent (i)); f != nullptr && f->getName() == "Target directory")
+                f->setCurrentFile (target, false, juce::dontSendNotification);
+
+        for (int i = 0; i < updater.getNumChildComponents(); ++i)
+            if (auto* b = dynamic_cast<juce::TextButton*> (updater.getChildComponent (i)); b != nullptr && b->getName() == "OK")
+                b->triggerClick();
+    }
+
     juce::MemoryBlock bytesOf (const juce::File& f)
     {
         juce::MemoryBlock mb;
@@ -563,13 +575,7 @@ TEST_F (DocUpdaterTest, HtmlExportWritesImagesOnlyInsideTheTargetFolder)
     updater.getComboBoxComponent ("action")->setSelectedItemIndex (2, juce::sendNotificationSync);
     updater.getTextEditor ("baseURL")->setText ("");
 
-    for (int i = 0; i < updater.getNumChildComponents(); ++i)
-        if (auto* f = dynamic_cast<juce::FilenameComponent*> (updater.getChildComponent (i)); f != nullptr && f->getName() == "Target directory")
-            f->setCurrentFile (target, false, juce::dontSendNotification);
-
-    for (int i = 0; i < updater.getNumChildComponents(); ++i)
-        if (auto* b = dynamic_cast<juce::TextButton*> (updater.getChildComponent (i)); b != nullptr && b->getName() == "OK")
-            b->triggerClick();
+    docUpdaterTestHelpers::exportInto (updater, target);
 
     ASSERT_TRUE (runMessageLoopUntil ("the export to finish", [&] { return *finished; }));
 
@@ -628,13 +634,7 @@ TEST_F (DocUpdaterTest, HtmlExportRefusesABaseURLWithoutSlashAndAHeaderWithoutTh
         updater.getComboBoxComponent ("action")->setSelectedItemIndex (2, juce::sendNotificationSync);
         updater.getTextEditor ("baseURL")->setText (c.baseURL);
 
-        for (int i = 0; i < updater.getNumChildComponents(); ++i)
-            if (auto* f = dynamic_cast<juce::FilenameComponent*> (updater.getChildComponent (i)); f != nullptr && f->getName() == "Target directory")
-                f->setCurrentFile (target, false, juce::dontSendNotification);
-
-        for (int i = 0; i < updater.getNumChildComponents(); ++i)
-            if (auto* b = dynamic_cast<juce::TextButton*> (updater.getChildComponent (i)); b != nullptr && b->getName() == "OK")
-                b->triggerClick();
+        docUpdaterTestHelpers::exportInto (updater, target);
 
         ASSERT_TRUE (runMessageLoopUntil ("the refusal in the status line", [&] { return updater.getStatusText() == c.status; }))
             << updater.getStatusText();
