@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 
 namespace vantra::envelope_tests
@@ -35,14 +37,19 @@ namespace flexGraphTests
     struct Fixture
     {
         explicit Fixture (float attackCurve = 0.5f)
+            : Fixture ({ 1000.0f, 50.0f, 200.0f, 0.5f, 300.0f, 0.0f, 0.8f, attackCurve, 0.5f, 0.5f }, { 300, 150 })
+        {
+        }
+
+        /** A graph of the given size showing the given ten display values. */
+        Fixture (const std::array<float, 10>& values, juce::Point<int> size)
         {
             ring->setCurrentWriter (&envelope);
             ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
-            const float values[10] = { 1000.0f, 50.0f, 200.0f, 0.5f, 300.0f, 0.0f, 0.8f, attackCurve, 0.5f, 0.5f };
-            const float* channels[1] = { values };
+            const float* channels[1] = { values.data() };
             ring->write (channels, 1, 10);
 
-            graph.setSize (300, 150);
+            graph.setSize (size.x, size.y);
             graph.setColour (Graph::backgroundColourId, juce::Colours::black);
             graph.setColour (Graph::lineColourId, juce::Colours::white);
             graph.setComplexDataUIBase (ring.get());
@@ -351,40 +358,21 @@ TEST (FlexAhdsrGraph, TheLayoutNeedsMoreThanTheMarginsAndDropsTheSustainWhenTheT
     for (const auto size : { 20, 21 })
     {
         SCOPED_TRACE (size);
-        Envelope envelope;
-        kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
-        ring->setCurrentWriter (&envelope);
-        ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
-        const float values[10] = { 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f };
-        const float* channels[1] = { values };
-        ring->write (channels, 1, 10);
-
-        Graph graph;
-        graph.setSize (size, size);
-        graph.setComplexDataUIBase (ring.get());
-        EXPECT_EQ (graph.getSegmentArea (Graph::Sustain).isEmpty(), size == 20);
+        Fixture f ({ 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f }, { size, size });
+        EXPECT_EQ (f.graph.getSegmentArea (Graph::Sustain).isEmpty(), size == 20);
 
         if (size == 21)
         {
-            EXPECT_FLOAT_EQ (graph.getSegmentArea (Graph::Sustain).getWidth(), 0.66f) << "all times 0: the sustain spans 0.66 of W = 1";
-            EXPECT_TRUE (graph.getSegmentPath (Graph::Attack).isEmpty());
-            EXPECT_TRUE (graph.getCurvePoint (Graph::Attack).isOrigin());
+            EXPECT_FLOAT_EQ (f.graph.getSegmentArea (Graph::Sustain).getWidth(), 0.66f) << "all times 0: the sustain spans 0.66 of W = 1";
+            EXPECT_TRUE (f.graph.getSegmentPath (Graph::Attack).isEmpty());
+            EXPECT_TRUE (f.graph.getCurvePoint (Graph::Attack).isOrigin());
         }
     }
 
     // Attack, hold and decay of 30 s take 0.75 of the width: no sustain, and the release gets
     // at most the quarter that is left.
-    Envelope envelope;
-    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
-    ring->setCurrentWriter (&envelope);
-    ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
-    const float values[10] = { 30000.0f, 30000.0f, 30000.0f, 0.5f, 30000.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f };
-    const float* channels[1] = { values };
-    ring->write (channels, 1, 10);
-
-    Graph graph;
-    graph.setSize (420, 120);
-    graph.setComplexDataUIBase (ring.get());
+    Fixture f ({ 30000.0f, 30000.0f, 30000.0f, 0.5f, 30000.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f }, { 420, 120 });
+    auto& graph = f.graph;
     EXPECT_TRUE (graph.getSegmentArea (Graph::Sustain).isEmpty());
     EXPECT_TRUE (graph.getSegmentPath (Graph::Sustain).isEmpty());
     EXPECT_NEAR (graph.getSegmentArea (Graph::Release).getX(), 10.0f + 0.75f * 400.0f, 1.0e-3f);
