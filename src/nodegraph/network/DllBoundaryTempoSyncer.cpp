@@ -35,6 +35,8 @@ bool DllBoundaryTempoSyncer::addTempoListener (kobu::TempoListener* listener)
         }
     }
 
+    deliverPendingChanges();
+
     listener->tempoChanged (getBpm());
     listener->onTransportChange (isPlaying(), getLastPpqPosition());
     return registered;
@@ -42,19 +44,23 @@ bool DllBoundaryTempoSyncer::addTempoListener (kobu::TempoListener* listener)
 
 void DllBoundaryTempoSyncer::removeTempoListener (kobu::TempoListener* listener)
 {
-    kobu::ReadWriteSpinLock::ScopedWriteLock sl (lock);
-
-    for (int i = 0; i < numListeners; ++i)
     {
-        if (listeners[(size_t) i].get() == listener)
+        kobu::ReadWriteSpinLock::ScopedWriteLock sl (lock);
+
+        for (int i = 0; i < numListeners; ++i)
         {
-            listeners[(size_t) i] = listeners[(size_t) (numListeners - 1)];
-            listeners[(size_t) --numListeners] = nullptr;
-            break;
+            if (listeners[(size_t) i].get() == listener)
+            {
+                listeners[(size_t) i] = listeners[(size_t) (numListeners - 1)];
+                listeners[(size_t) --numListeners] = nullptr;
+                break;
+            }
         }
+
+        prune();
     }
 
-    prune();
+    deliverPendingChanges();
 }
 
 void DllBoundaryTempoSyncer::registerWithController (kobu::MainController* mc)
@@ -122,12 +128,7 @@ void DllBoundaryTempoSyncer::tempoChanged (double newTempo)
         return;
 
     bpm.store (newTempo, std::memory_order_relaxed);
-
-    kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
-
-    for (int i = 0; i < numListeners; ++i)
-        if (auto* l = listeners[(size_t) i].get())
-            l->tempoChanged (newTempo);
+    forward (tempoPending);
 }
 
 void DllBoundaryTempoSyncer::onTransportChange (bool isPlaying, double ppqPosition)
@@ -137,23 +138,70 @@ void DllBoundaryTempoSyncer::onTransportChange (bool isPlaying, double ppqPositi
 
     playing.store (isPlaying, std::memory_order_relaxed);
     position.store (ppqPosition, std::memory_order_relaxed);
-
-    kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
-
-    for (int i = 0; i < numListeners; ++i)
-        if (auto* l = listeners[(size_t) i].get())
-            l->onTransportChange (isPlaying, ppqPosition);
+    forward (transportPending);
 }
 
 void DllBoundaryTempoSyncer::onResync (double ppqPosition)
 {
     position.store (ppqPosition, std::memory_order_relaxed);
+    forward (resyncPending);
+}
+
+void DllBoundaryTempoSyncer::forward (int change) noexcept
+{
+    {
+        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
+
+        if (sl.isLocked())
+        {
+            deliver (change | pendingChanges.exchange (0, std::memory_order_acq_rel));
+            return;
+        }
+    }
+
+    // A listener is being added or removed: the change waits for the thread that holds the
+    // list, which passes it on once it let go. That thread may have let go between the
+    // attempt above and the mark, so one more attempt follows the mark.
+    pendingChanges.fetch_or (change, std::memory_order_acq_rel);
+
+    kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
+
+    if (sl.isLocked())
+        deliver (pendingChanges.exchange (0, std::memory_order_acq_rel));
+}
+
+void DllBoundaryTempoSyncer::deliverPendingChanges()
+{
+    if (pendingChanges.load (std::memory_order_acquire) == 0)
+        return;
 
     kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
+    deliver (pendingChanges.exchange (0, std::memory_order_acq_rel));
+}
+
+void DllBoundaryTempoSyncer::deliver (int changes) noexcept
+{
+    if (changes == 0)
+        return;
+
+    const auto tempo = getBpm();
+    const auto isNowPlaying = isPlaying();
+    const auto ppq = getLastPpqPosition();
 
     for (int i = 0; i < numListeners; ++i)
+    {
         if (auto* l = listeners[(size_t) i].get())
-            l->onResync (ppqPosition);
+        {
+            if ((changes & tempoPending) != 0)
+                l->tempoChanged (tempo);
+
+            if ((changes & transportPending) != 0)
+                l->onTransportChange (isNowPlaying, ppq);
+
+            if ((changes & resyncPending) != 0)
+                l->onResync (ppq);
+        }
+    }
 }
 
 } // namespace brel::Types

@@ -22,8 +22,10 @@ namespace brel::Types
     so that any thread may read them while the audio thread passes changes on. The list of listeners is fixed (256 weak
     references, no allocation): adding and removing take the write side of its spin lock, the
     forwarding of a change (on the audio thread) the read side, so a node is never called
-    while it is being added or removed. A listener added is told the current tempo and
-    transport at once, on the adding thread.
+    while it is being added or removed. The forwarding never waits for the write side: a
+    change that meets a listener being added or removed is marked, and the thread that holds
+    the list passes it on (the current tempo, play state and position) once it let go. A
+    listener added is told the current tempo and transport at once, on the adding thread.
 */
 class DllBoundaryTempoSyncer : public kobu::TempoListener
 {
@@ -110,12 +112,20 @@ public:
     void onResync (double ppqPosition) override;
 
 private:
+    friend struct TempoSyncerTestAccess;
+
+    enum PendingChange { tempoPending = 1, transportPending = 2, resyncPending = 4 };
+
     void prune() noexcept;
+    void forward (int change) noexcept;
+    void deliverPendingChanges();
+    void deliver (int changes) noexcept;
 
     kobu::ReadWriteSpinLock lock;
     std::array<juce::WeakReference<kobu::TempoListener>, (size_t) maxListeners + 1> listeners;
     int numListeners = 0;
     int numRefused = 0;
+    std::atomic<int> pendingChanges { 0 };
 
     // Written by the thread that passes a change on (the audio thread), read by any.
     std::atomic<double> bpm { 120.0 };

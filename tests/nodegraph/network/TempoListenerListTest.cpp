@@ -5,6 +5,7 @@
 #include "NetworkModelHelpers.h"
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace vantra
@@ -17,12 +18,26 @@ namespace
     struct Listener : public kobu::TempoListener
     {
         void tempoChanged (double t) override                   { tempo = t; ++numTempoCalls; }
-        void onTransportChange (bool, double) override          { ++numTransportCalls; }
+        void onTransportChange (bool p, double) override        { playing = p; ++numTransportCalls; }
+        void onResync (double ppq) override                     { resyncPosition = ppq; ++numResyncCalls; }
 
-        double tempo = 0.0;
-        int numTempoCalls = 0, numTransportCalls = 0;
+        double tempo = 0.0, resyncPosition = -1.0;
+        bool playing = false;
+        int numTempoCalls = 0, numTransportCalls = 0, numResyncCalls = 0;
     };
 } // namespace
+} // namespace vantra
+
+namespace brel::Types
+{
+    struct TempoSyncerTestAccess
+    {
+        static kobu::ReadWriteSpinLock& getLock (DllBoundaryTempoSyncer& s) { return s.lock; }
+    };
+} // namespace brel::Types
+
+namespace vantra
+{
 
 TEST (TempoListenerList, AListenerIsKeptOnceAndToldTheStateOnEveryAdd)
 {
@@ -37,6 +52,49 @@ TEST (TempoListenerList, AListenerIsKeptOnceAndToldTheStateOnEveryAdd)
     EXPECT_DOUBLE_EQ (l.tempo, 120.0);
 
     EXPECT_FALSE (syncer.addTempoListener (nullptr));
+}
+
+// The audio thread never waits for a listener being added or removed on another thread: the
+// changes it meets then reach the listeners once the list is let go, through the thread that
+// held it or through the next change the audio thread passes on.
+TEST (TempoListenerList, ChangesThatMeetAListChangeArePassedOnOnceItIsDone)
+{
+    for (const bool releasedByTheListChange : { true, false })
+    {
+        SCOPED_TRACE (releasedByTheListChange ? "the list change passes them on" : "the next change passes them on");
+
+        brel::Types::DllBoundaryTempoSyncer syncer;
+        Listener l, other;
+        ASSERT_TRUE (syncer.addTempoListener (&l));
+
+        {
+            kobu::ReadWriteSpinLock::ScopedWriteLock listChange (brel::Types::TempoSyncerTestAccess::getLock (syncer));
+
+            // Were the forwarding to wait for the write side, this join would never return.
+            std::thread audio ([&] { syncer.tempoChanged (90.0); syncer.onTransportChange (true, 4.0); });
+            audio.join();
+
+            EXPECT_DOUBLE_EQ (l.tempo, 120.0);
+            EXPECT_EQ (l.numTransportCalls, 1);
+            EXPECT_DOUBLE_EQ (syncer.getBpm(), 90.0);
+        }
+
+        if (releasedByTheListChange)
+            syncer.removeTempoListener (&other);
+        else
+            syncer.onResync (8.0);
+
+        EXPECT_DOUBLE_EQ (l.tempo, 90.0);
+        EXPECT_EQ (l.numTempoCalls, 2);
+        EXPECT_TRUE (l.playing);
+        EXPECT_EQ (l.numTransportCalls, 2);
+        EXPECT_EQ (l.numResyncCalls, releasedByTheListChange ? 0 : 1);
+
+        // Passed on once: a further list change tells nobody anything.
+        syncer.removeTempoListener (&other);
+        EXPECT_EQ (l.numTempoCalls, 2);
+        EXPECT_EQ (l.numTransportCalls, 2);
+    }
 }
 
 TEST (TempoListenerList, AFullListRefusesAndTheNetworkReportsIt)
