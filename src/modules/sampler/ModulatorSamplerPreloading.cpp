@@ -188,7 +188,7 @@ bool ModulatorSampler::preloadMic (StreamingSamplerSound& mic, int size)
     }
     catch (const StreamingSamplerSound::LoadingError& e)
     {
-        const auto message = "Error at preloading sample " + e.fileName + ": " + e.errorDescription;
+        const auto message = "Error at preloading sample " + mic.getNameForMessages() + ": " + e.errorDescription;
         auto* mc = getMainController();
         mc->getDebugLogger().logMessage (message);
 

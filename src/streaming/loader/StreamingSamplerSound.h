@@ -209,6 +209,11 @@ public:
     double getKnownSampleRate() const noexcept                  { return sampleRate; }
     ReleaseStartOptions* getReleaseStartOptions() const noexcept { return releaseStartOptions.get(); }
     juce::String getFileName (bool fullPath = false) const      { return fileReader.getFileName (fullPath); }
+
+    /** The name the sampler's messages give the sound: its name in the monolith, else the
+        part of its path text after the last backslash, else its file's full path.
+    */
+    juce::String getNameForMessages() const                     { return getFileName (! fileReader.isMonolith() && fileReader.fileNameText.isEmpty()); }
     static juce::String getStateText (bool isMissing, bool isPurged);
     juce::String getStateText() const                           { return getStateText (fileReader.missing, purged); }
 

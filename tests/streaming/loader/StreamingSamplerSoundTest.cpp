@@ -186,6 +186,20 @@ TEST_F (StreamingSamplerSoundTest, MissingFilesAndStatesGiveSilenceAndTheirNames
 
     for (const auto& s : states)
         EXPECT_EQ (StreamingSamplerSound::getStateText (s.missing, s.purged), s.text);
+
+    // The sampler's messages name a sound without a path text by its file's full path, one
+    // with a path text by the part after its last backslash.
+    EXPECT_EQ (sound.getNameForMessages(), folder.getChildFile ("gone.wav").getFullPathName());
+
+    const struct { const char* pathText; const char* name; } names[] = {
+        { "{PROJECT_FOLDER}Drums\\Kit 1\\kick.wav", "kick.wav" }, { "snare.wav", "snare.wav" },
+    };
+
+    for (const auto& n : names)
+    {
+        sound.setFileNameText (n.pathText);
+        EXPECT_EQ (sound.getNameForMessages(), n.name) << n.pathText;
+    }
 }
 
 TEST_F (StreamingSamplerSoundTest, LoopsUpTo8191SamplesBeyondThePreloadAreHeldInMemory)
