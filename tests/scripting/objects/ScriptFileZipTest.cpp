@@ -1,6 +1,6 @@
 // Zip extraction by File objects: the reports the callback receives (each an object of its
-// own, in order), entries that would leave the target folder, the overwrite flag and a
-// cancel set by the script on a received report.
+// own, in order; none per entry for large archives), entries that would leave the target
+// folder, the overwrite flag and entries above 200 MiB.
 
 #include "../api/ScriptApiTestHelpers.h"
 
@@ -16,11 +16,7 @@ protected:
     {
         ScriptProcessorTest::SetUp();
         setCallback (Callback::onInit, "var reports = [];\n"
-                                       "var cancelAt = \"\";\n"
-                                       "function onProgress(p) {\n"
-                                       "  reports.push(p);\n"
-                                       "  if (p.CurrentFile == cancelAt) p.Cancel = true;\n"
-                                       "}\n");
+                                       "function onProgress(p) { reports.push(p); }\n");
         ASSERT_TRUE (compile().r.wasOk());
     }
 
@@ -94,6 +90,42 @@ TEST_F (ScriptFileZipTest, EveryEntryIsReportedAndTheLastReportEndsTheRun)
     }
 
     EXPECT_FALSE ((bool) eval ("reports[0] == reports[1]")) << "every report is an object of its own";
+}
+
+TEST_F (ScriptFileZipTest, ArchivesOf500EntriesOrMoreGetOnlyTheFirstAndTheLastReport)
+{
+    for (const int numEntries : { 499, 500 })
+    {
+        SCOPED_TRACE (numEntries);
+
+        juce::ZipFile::Builder builder;
+
+        for (int i = 0; i < numEntries; ++i)
+            builder.addEntry (new juce::MemoryInputStream (juce::MemoryBlock ("x", 1), true), 0,
+                              "e" + juce::String (i) + ".txt", juce::Time::getCurrentTime());
+
+        const auto zip = folder.getChildFile ("many" + juce::String (numEntries) + ".zip");
+
+        {
+            juce::FileOutputStream out (zip);
+            ASSERT_TRUE (builder.writeToStream (out, nullptr));
+        }
+
+        const auto target = folder.getChildFile ("out" + juce::String (numEntries));
+        extract (zip, target, false);
+
+        EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFiles), numEntries);
+
+        const int n = (int) eval ("reports.length");
+        ASSERT_EQ (n, numEntries < 500 ? numEntries + 2 : 2);
+        EXPECT_EQ (field (0, "Status"), "0");
+        EXPECT_EQ (field (n - 1, "TotalBytesWritten"), juce::String (numEntries));
+
+        if (numEntries < 500)
+        {
+            EXPECT_EQ (field (n - 2, "CurrentFile"), "e" + juce::String (numEntries - 1) + ".txt");
+        }
+    }
 }
 
 TEST_F (ScriptFileZipTest, AnEntryOutsideTheTargetEndsTheRunWithItsErrorAndWritesNothingThere)
