@@ -1,6 +1,7 @@
 // The header of a node box: its tooltip, the drag threshold, selection by click, folding by
 // double click, the power and delete buttons, renaming, and the Auto Fix of the errors that
-// the editor can mend; and the message of an error written across the box.
+// the editor can mend; the box's and the header's drawing and the header's button layout; and
+// the message of an error written across the box.
 
 #include "NodeBoxTestNodes.h"
 
@@ -421,6 +422,135 @@ TEST (NodeComponentHeader, AnErrorMessageIsSetInTheTitleFont)
     const auto regular = drawnIn (kobu::StaticTypefaces::getRegularFont (14.0f));
     ASSERT_GT (bold, regular) << "the bold face has more ink";
     EXPECT_LT (std::abs (box - bold), std::abs (box - regular)) << "box " << box << ", bold " << bold << ", regular " << regular;
+}
+
+namespace
+{
+    /** The box's own drawing (without its children or overlays) into an image of its size. */
+    juce::Image paintBox (std::function<void (juce::Graphics&)> paint, juce::Rectangle<int> size)
+    {
+        juce::Image image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+        juce::Graphics g (image);
+        paint (g);
+        return image;
+    }
+
+    /** A colour drawn with its alpha over an opaque one. */
+    juce::Colour over (juce::Colour base, juce::uint32 argb)
+    {
+        return base.overlaidWith (juce::Colour (argb));
+    }
+
+    void expectNear (juce::Colour actual, juce::Colour expected, const char* what)
+    {
+        const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 1; };
+        EXPECT_TRUE (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
+                     && near (actual.getBlue(), expected.getBlue()) && actual.getAlpha() == 0xff)
+            << what << ": " << actual.toDisplayString (true) << " where " << expected.toDisplayString (true) << " is drawn";
+    }
+} // namespace
+
+TEST (NodeComponentHeader, TheBoxIsDrawnInItsBodyShadowAndOutlineColours)
+{
+    HeaderFixture f;    // a box of 200 x 120 below a 24 pixel header
+    const auto body = juce::Colour (0xff353535);
+    const auto top = NodeComponent::headerHeight;
+
+    const struct { const char* nodeColour; juce::uint32 outline; } cases[] = {
+        { nullptr, 0xff555555 },            // no node colour
+        { "0x00FF0000", 0xff555555 },       // a colour without alpha counts as none
+        { "0xFF2266AA", 0xff2266aa },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.nodeColour != nullptr ? c.nodeColour : "none");
+
+        if (c.nodeColour != nullptr)
+            f.node->getValueTree().setProperty ("NodeColour", c.nodeColour, nullptr);
+
+        const auto image = paintBox ([&] (juce::Graphics& g) { f.box->paint (g); }, f.box->getLocalBounds());
+        const auto outline = juce::Colour (c.outline);
+
+        expectNear (image.getPixelAt (0, 80), outline, "the box outline, left");
+        expectNear (image.getPixelAt (199, 80), outline, "the box outline, right");
+        expectNear (image.getPixelAt (100, 119), outline, "the box outline, bottom");
+        expectNear (image.getPixelAt (100, 0), outline, "the box outline, top");
+
+        // The inner outline runs 2 pixels in from the sides and the bottom, 1 below the header.
+        const auto inner = over (body, 0x69181818);
+        expectNear (image.getPixelAt (2, 80), inner, "the inner outline, left");
+        expectNear (image.getPixelAt (197, 80), inner, "the inner outline, right");
+        expectNear (image.getPixelAt (100, 117), inner, "the inner outline, bottom");
+        expectNear (image.getPixelAt (1, 80), body, "outside the inner outline");
+        expectNear (image.getPixelAt (3, 80), body, "inside the inner outline");
+        expectNear (image.getPixelAt (100, 118), body, "below the inner outline");
+        expectNear (image.getPixelAt (100, 116), body, "above the inner outline's bottom");
+
+        // The shadow darkens the 15 pixels below the header, fading towards the body colour.
+        const auto shade = [&] (int y) { return (int) image.getPixelAt (100, y).getGreen(); };
+        EXPECT_NEAR (shade (top), (int) over (body, 0x26000000).getGreen(), 1) << "the shadow starts at its darkest";
+        EXPECT_LT (shade (top + 2), shade (top + 8));
+        EXPECT_LT (shade (top + 8), shade (top + 14));
+        EXPECT_LT (shade (top + 12), (int) body.getGreen()) << "the shadow is still there 12 pixels down";
+        EXPECT_EQ (shade (top + 15), (int) body.getGreen()) << "no shadow from 15 pixels below the header";
+    }
+}
+
+TEST (NodeComponentHeader, TheHeaderIsTheOutlineColourUnderADarkOverlay)
+{
+    HeaderFixture f;
+    auto& header = f.header();
+    ASSERT_EQ (header.getBounds(), juce::Rectangle<int> (0, 0, 200, NodeComponent::headerHeight));
+
+    const auto image = paintBox ([&] (juce::Graphics& g) { header.paint (g); }, header.getLocalBounds());
+    const auto outline = juce::Colour (0xff555555);
+
+    expectNear (image.getPixelAt (0, 12), outline, "the left edge");
+    expectNear (image.getPixelAt (199, 12), outline, "the right edge");
+    expectNear (image.getPixelAt (100, 0), outline, "the top edge");
+    expectNear (image.getPixelAt (1, 1), over (outline, 0x2b000000), "the overlay from 1 pixel in");
+    expectNear (image.getPixelAt (198, 23), over (outline, 0x2b000000), "the overlay down to the bottom");
+}
+
+TEST (NodeComponentHeader, TheButtonsSitInTheirSquaresBesideTheFixArea)
+{
+    HeaderFixture f;
+    auto& header = f.header();
+
+    EXPECT_FALSE (header.getParameterButton().isVisible()) << "only containers show the parameter button";
+    EXPECT_EQ (header.getPowerButton().getBounds(), juce::Rectangle<int> (3, 3, 18, 18));
+    EXPECT_EQ (header.getDeleteButton().getBounds(), juce::Rectangle<int> (179, 3, 18, 18));
+
+    f.net.network.addError (f.node.get(), Error (Error::NoParentFound, 0, 0));
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the fix button to show", [&] { return header.getFixButton().isVisible(); }));
+
+    // The fix button takes the left 70 pixels; the power button follows them.
+    EXPECT_EQ (header.getFixButton().getBounds(), juce::Rectangle<int> (3, 3, 64, 18));
+    EXPECT_EQ (header.getPowerButton().getBounds(), juce::Rectangle<int> (73, 3, 18, 18));
+    EXPECT_EQ (header.getDeleteButton().getBounds(), juce::Rectangle<int> (179, 3, 18, 18));
+
+    // A header narrower than the fix area gives it all the room and the buttons none.
+    f.box->setSize (50, 120);
+    EXPECT_EQ (header.getFixButton().getBounds(), juce::Rectangle<int> (3, 3, 44, 18));
+    EXPECT_EQ (header.getPowerButton().getWidth(), 0);
+    EXPECT_EQ (header.getDeleteButton().getWidth(), 0);
+}
+
+TEST (NodeComponentHeader, ASelectedBoxIsOutlinedInGreen)
+{
+    HeaderFixture f;
+    const auto overlay = [&] { return paintBox ([&] (juce::Graphics& g) { f.box->paintOverChildren (g); }, f.box->getLocalBounds()); };
+
+    EXPECT_EQ (overlay().getPixelAt (0, 60).getAlpha(), 0) << "no outline while the node is not selected";
+
+    f.net.network.addToSelection (f.node.get(), {});
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the box to know it is selected", [&] { return f.box->isSelected(); }));
+
+    const auto image = overlay();
+    EXPECT_EQ (image.getPixelAt (0, 60), juce::Colour (0xff90ffb1));
+    EXPECT_EQ (image.getPixelAt (199, 60), juce::Colour (0xff90ffb1));
+    EXPECT_EQ (image.getPixelAt (1, 60).getAlpha(), 0) << "one pixel wide";
 }
 
 } // namespace vantra
