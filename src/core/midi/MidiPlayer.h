@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/midi/MidiCommandOffset.h"
 #include "core/midi/KobuMidiSequence.h"
 #include "core/midi/MidiPlaybackSource.h"
 #include "core/midi/MidiProcessor.h"
@@ -478,7 +479,7 @@ private:
     std::atomic<PlayState> playState { Stop };
     std::atomic<double> currentPosition { -1.0 };
     std::atomic<double> ticksSinceStart { 0.0 };
-    std::atomic<int> commandOffset { 0 };
+    MidiCommandOffset commandOffset;
     std::atomic<double> ticksPerSample { 0.04 };
     std::atomic<double> playbackSpeed { 1.0 };
     std::atomic<bool> loopEnabled { true };

@@ -106,7 +106,7 @@ bool MidiPlayer::play (int timestamp)
         playState.store (Play);
 
         if (restarts)
-            commandOffset.store (timestamp);
+            commandOffset.set (timestamp);
     }
 
     // The listeners are told once the place is the new one.
@@ -144,7 +144,7 @@ void MidiPlayer::record (int timestamp)
     }
 
     sendPlaybackChange (timestamp, Record);
-    commandOffset.store (timestamp);
+    commandOffset.set (timestamp);
     updatePositionInCurrentSequence();
 }
 
@@ -201,7 +201,7 @@ bool MidiPlayer::stopPlayback (bool hasSequence, KobuMidiSequence* seq, int time
         playbackResetPending.store (true);
 
     playState.store (Stop);
-    commandOffset.store (timestamp);
+    commandOffset.set (timestamp);
     postponedSamplesDropPending.store (true);
     currentPosition.store (-1.0);
     return true;
@@ -446,7 +446,8 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
 
     // A command that sets the place while the block reads it, or after, holds (see the end).
     const auto placeChangesBefore = placeChanges.read();
-    const auto offset = commandOffset.load();
+    const auto offsetReading = commandOffset.read();
+    const auto offset = offsetReading.offset;
     const auto bypassed = isBypassed();
     const auto channel = currentTrackIndex.load() + 1;
     auto* mc = getMainController();
@@ -600,8 +601,7 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
         const auto endPosition = std::floor (startPosition) + (rangeStart + ticksThisBlock) / length;
         const auto endTicks = startTicks + ticksThisBlock;
 
-        auto expectedOffset = offset;
-        commandOffset.compare_exchange_strong (expectedOffset, 0);
+        commandOffset.clearIfUnchangedSince (offsetReading);
 
         auto expectedPosition = startPosition;
         const auto positionMoved = currentPosition.compare_exchange_strong (expectedPosition, endPosition);
