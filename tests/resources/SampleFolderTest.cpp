@@ -263,6 +263,15 @@ TEST_F (SampleCheckTest, WhenNoMapIsCompleteTheOverlayNamesTheLastMissingSample)
           createSampleMap ("Drums/Kit", { "x", "y" }, 2, "Close;Room;"),
           sampleFolder.getChildFile ("Drums_Kit.ch2").getFullPathName(), 0 },
 
+        // A map that names no microphone plays one.
+        { "a monolith whose map names no microphone, without its channel file",
+          createSampleMap ("Solo", { "x" }, 2, ""),
+          sampleFolder.getChildFile ("Solo.ch1").getFullPathName(), 0 },
+
+        { "single files whose map names no microphone",
+          createSampleMap ("NoMics", { "{PROJECT_FOLDER}a.wav", "{PROJECT_FOLDER}gone.wav" }, 0, ""),
+          sampleFolder.getChildFile ("gone.wav").getFullPathName(), 0 },
+
         // A name that resolves to no file at all is missing too, not complete.
         { "a reference that resolves to nothing",
           createSampleMap ("Unresolvable", { "{SAMPLE_FOLDER}a.wav" }),

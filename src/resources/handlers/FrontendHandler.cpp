@@ -312,9 +312,11 @@ namespace SampleCheck
             const int numMics = map.getProperty ("MicPositions").toString().retainCharacters (";").length();
             const auto mapId = map.getProperty ("ID").toString().replaceCharacter ('/', '_');
 
+            // A map that names no microphone plays one, as the loader reads it: its monolith
+            // has a first channel file, its samples a file name of their own.
             if (saveMode == 2)
             {
-                for (int k = 1; k <= numMics; ++k)
+                for (int k = 1; k <= juce::jmax (1, numMics); ++k)
                 {
                     auto f = FileHandlerBase::getChildFileSafely (folder, mapId + ".ch" + juce::String (k));
 
@@ -334,9 +336,19 @@ namespace SampleCheck
             else
             {
                 for (const auto& sample : samples)
+                {
+                    if (numMics == 0 && sample.getNumChildren() == 0)
+                    {
+                        if (! checkFileName (sample.getProperty (SamplePropertyIds::FileName).toString(), false))
+                            return;
+
+                        continue;
+                    }
+
                     for (const auto& mic : sample)
                         if (! checkFileName (mic.getProperty (SamplePropertyIds::FileName).toString(), true))
                             return;
+                }
             }
         }
     };
