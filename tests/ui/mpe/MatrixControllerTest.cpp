@@ -123,6 +123,26 @@ TEST_F (MatrixControllerTest, OneHandlePerModulatorInChainOrderAndTheDraggedOneI
     container->dragBroadcaster.removeListener (listenerOwner);
 }
 
+TEST_F (MatrixControllerTest, ADraggedSourceIsSelectedOnlyWhileSourcesAreSelectable)
+{
+    auto controller = makeController ({});
+    ASSERT_EQ (controller->draggers.size(), 3);
+    auto& selectable = container->getMatrixTargetProperties()->selectableSources;
+
+    for (const bool enabled : { false, true })
+    {
+        SCOPED_TRACE (enabled ? "selectable" : "not selectable");
+        selectable = enabled;
+        container->selectedSourceBroadcaster.sendMessage (juce::sendNotificationSync, -1);
+
+        auto* dragged = controller->draggers.getUnchecked (2);
+        dragged->mouseDown (mouseEventAt (*dragged, { 2.0f, 2.0f }));
+        dragged->mouseUp (mouseEventAt (*dragged, { 2.0f, 2.0f }));
+
+        EXPECT_EQ (container->selectedSourceBroadcaster.getLastValue(), std::make_tuple (enabled ? 2 : -1));
+    }
+}
+
 TEST_F (MatrixControllerTest, ADestroyedControllerHearsNothingMore)
 {
     const int before = container->selectedSourceBroadcaster.getNumListeners();

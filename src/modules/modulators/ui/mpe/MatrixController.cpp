@@ -83,7 +83,10 @@ void MatrixContent::Controller::ModulationDragger::mouseDown (const juce::MouseE
         if (auto* container = findContainer (controller->getMainController()))
         {
             container->setDragState (index, juce::String(), (int) GlobalModulatorContainer::DragAction::DragStart);
-            container->selectedSourceBroadcaster.sendMessage (juce::sendNotificationSync, index);
+
+            // The dragged source becomes the selected one only while sources can be selected.
+            if (auto* properties = container->getMatrixTargetProperties(); properties == nullptr || properties->selectableSources.load())
+                container->selectedSourceBroadcaster.sendMessage (juce::sendNotificationSync, index);
         }
     }
 }
