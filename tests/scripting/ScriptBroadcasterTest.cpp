@@ -13,6 +13,7 @@
 #include "tools/debug/DebugInformationBase.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/AudioThreadValues.h"
+#include "scripting/api/broadcaster/ContextMenuListener.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"

@@ -4,6 +4,7 @@
 
 #include "scripting/api/broadcaster/ComplexDataListener.h"
 #include "scripting/api/broadcaster/ComponentPropertyItem.h"
+#include "scripting/api/broadcaster/ContextMenuListener.h"
 #include "scripting/api/broadcaster/ComponentPropertyListener.h"
 #include "scripting/api/broadcaster/ComponentRefreshItem.h"
 #include "scripting/api/broadcaster/ComponentValueItem.h"

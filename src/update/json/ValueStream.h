@@ -25,7 +25,8 @@ namespace kobu
     @endcode
 
     An object type other than 1 is read back by the reader registered for its type byte
-    (registerObjectReader()): script buffers, type 3, register theirs. Objects of other kinds,
+    (registerObjectReader()): script buffers, type 3, register theirs; fixed-layout records
+    and arrays, types 4 and 5, write only their type byte and read back as empty objects. Objects of other kinds,
     and objects that write nothing, are written as void. Values nest
     at most maxDepth levels: a deeper (or cyclic) value is refused instead of recursing
     without end.

@@ -10,6 +10,7 @@
 #include "nodegraph/routing/KobuOSCReceiver.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/api/GlobalCableReference.h"
+#include "scripting/objects/fixobj/ObjectReference.h"
 #include "scripting/processors/VariantBuffer.h"
 
 #include <juce_osc/juce_osc.h>
@@ -528,6 +529,39 @@ TEST_F (ScriptGlobalRoutingTest, ABufferTravelsAsItsSamplesAndIsWrittenAsItsLeng
 
     EXPECT_EQ (eval ("asText").toString(), "buffer[3]");
     EXPECT_EQ (eval ("asJSON").toString().removeCharacters (" \r\n"), juce::String ("{\"b\":buffer[3]}"));
+}
+
+TEST_F (ScriptGlobalRoutingTest, FixedLayoutRecordsAndArraysArriveAsEmptyObjects)
+{
+    // A record or an array only views memory of its layout: the receiver gets an empty
+    // object in its place, alone and inside other data, and the values around it intact.
+    run ("const var sender = rm.getCable(\"records\");\n"
+         "const var receiver = Engine.getGlobalRoutingManager().getCable(\"records\");\n"
+         "var received = [];\n"
+         "receiver.registerDataCallback(function(d) { received.push(d); });\n"
+         "const var f = Engine.createFixObjectFactory({ \"x\": 1, \"y\": 0.5 });\n"
+         "var r = f.create(); r.x = 7;\n"
+         "var a = f.createArray(3);\n"
+         "sender.sendData(r);\n"
+         "sender.sendData(a);\n"
+         "sender.sendData({ \"before\": 1, \"record\": r, \"list\": [a, 2] });\n");
+    waitForScriptThread();
+
+    ASSERT_EQ ((int) eval ("received.length"), 3);
+
+    for (const auto* expression : { "received[0]", "received[1]", "received[2].record", "received[2].list[0]" })
+    {
+        SCOPED_TRACE (expression);
+        const auto v = eval (expression);
+        auto* o = v.getDynamicObject();
+        ASSERT_NE (o, nullptr) << "an object, not " << juce::JSON::toString (v).toStdString();
+        EXPECT_EQ (o->getProperties().size(), 0);
+        EXPECT_EQ (dynamic_cast<fixobj::ObjectReference*> (v.getObject()), nullptr) << "not the sender's record";
+    }
+
+    EXPECT_EQ ((int) eval ("received[2].before"), 1);
+    EXPECT_EQ ((int) eval ("received[2].list[1]"), 2);
+    EXPECT_EQ ((int) eval ("r.x"), 7) << "the sender's record is untouched";
 }
 
 TEST_F (ScriptGlobalRoutingTest, TheEngineMakesNewObjectsForEveryCall)

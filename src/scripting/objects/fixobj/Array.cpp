@@ -24,6 +24,7 @@ Array::Array (ProcessorWithScriptingContent* processor, int numElementsToUse)
     : ConstScriptingObject (processor, 1),
       numElements (juce::jmax (0, numElementsToUse))
 {
+    ObjectReference::registerStreamReaders();
     addConstant ("length", numElements);
 
     registerMethod1 ("indexOf", [] (ApiClass* o, const juce::var& v) -> juce::var
@@ -311,6 +312,12 @@ void Array::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOne
     }
 
     out << indent << "]" << lineBreak;
+}
+
+bool Array::writeToStream (juce::OutputStream& out)
+{
+    out.writeByte ((char) ObjectReference::arrayStreamType);
+    return true;
 }
 
 juce::Identifier Array::getObjectName() const

@@ -90,6 +90,11 @@ public:
     /** `[`, each element's record text, `]`. */
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
 
+    /** The binary value-stream form: the type byte ObjectReference::arrayStreamType only; the
+        array arrives on the other side as an empty object.
+    */
+    bool writeToStream (juce::OutputStream& out) override;
+
     //==============================================================================
     juce::Identifier getObjectName() const override;
     int getNumChildElements() const override                 { return numElements; }

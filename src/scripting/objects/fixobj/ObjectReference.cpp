@@ -4,6 +4,7 @@
 #include "scripting/objects/fixobj/Array.h"
 #include "scripting/api/DebugableObjectInformation.h"
 #include "scripting/api/LambdaValueInformation.h"
+#include "update/json/ValueStream.h"
 
 #include <cstring>
 
@@ -163,6 +164,26 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> ObjectReference::MemberRef
 ObjectReference::ObjectReference()
 {
     errorMessage = "uninitialised";
+    registerStreamReaders();
+}
+
+void ObjectReference::registerStreamReaders()
+{
+    static const bool registered = []
+    {
+        const auto emptyObject = [] (juce::InputStream&) -> juce::var { return juce::var (new juce::DynamicObject()); };
+        ValueStream::registerObjectReader (recordStreamType, emptyObject);
+        ValueStream::registerObjectReader (arrayStreamType, emptyObject);
+        return true;
+    }();
+
+    juce::ignoreUnused (registered);
+}
+
+bool ObjectReference::writeToStream (juce::OutputStream& out)
+{
+    out.writeByte ((char) recordStreamType);
+    return true;
 }
 
 ObjectReference::~ObjectReference()

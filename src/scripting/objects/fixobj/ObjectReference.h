@@ -241,6 +241,21 @@ public:
     /** `{ "a": 1, "b": 0.5 }`: the members in order, floats written as literals ("1."). */
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
 
+    /** The binary value-stream form: the type byte recordStreamType and nothing else. A record
+        views memory that only its layout can make, so it arrives on the other side as an
+        empty object (see registerStreamReaders()).
+    */
+    bool writeToStream (juce::OutputStream& out) override;
+
+    /** The type bytes of records and of arrays (and stacks) in binary value streams. */
+    static constexpr juce::uint8 recordStreamType = 4;
+    static constexpr juce::uint8 arrayStreamType = 5;
+
+    /** Registers, once per process, the value-stream readers of the two types: each reads
+        a record or an array back as an empty object value.
+    */
+    static void registerStreamReaders();
+
     /** The one-line JSON text of a record, array or stack (what cloning such a value gives),
         or void for any other value.
     */
