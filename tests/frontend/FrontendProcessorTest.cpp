@@ -8,6 +8,7 @@
 #include "core/presets/UserPresetHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "plugin/FrontendProcessor.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "modules/generators/SineSynth.h"
 #include "modules/modulators/GlobalModulators.h"
@@ -407,6 +408,48 @@ TEST (FrontendProcessor, WithoutEmbeddedWebResourcesTheRegistryStartsEmpty)
 
     EXPECT_EQ (fp.getNumWebViewData(), 0);
     EXPECT_FALSE (fp.getEmbeddedMarkdownDocs().isValid());
+}
+
+TEST (FrontendProcessor, APoolWithoutAStreamIsReadFromItsFileAndAMissingOneIsACriticalMessage)
+{
+    const auto folder = FrontendHandler::getAppDataDirectory();
+    const char* fileNames[] = { "ImageResources.dat", "AudioResources.dat", "SampleMapResources.dat", "MidiFilesResources.dat" };
+
+    for (auto* name : fileNames)
+        ASSERT_FALSE (folder.getChildFile (name).exists()) << name;
+
+    {
+        // Every file is missing: the first one the constructor looks for (the images) is
+        // named, and the critical message keeps the later ones away.
+        FrontendProcessor fp ({}, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ (fp.getCurrentOverlayState(), (int) OverlayMessageBroadcaster::CriticalCustomErrorMessage);
+        EXPECT_EQ (fp.getCurrentOverlayMessage(),
+                   "The file " + folder.getChildFile ("ImageResources.dat").getFullPathName() + " can't be found.");
+        EXPECT_NE (fp.getRootChain(), nullptr) << "construction goes on";
+    }
+
+    // With the files in the folder nothing is reported.
+    for (auto* name : fileNames)
+        ASSERT_TRUE (folder.getChildFile (name).create().wasOk()) << name;
+
+    const juce::ScopeGuard removeFiles { [&]
+    {
+        for (auto* name : fileNames)
+            folder.getChildFile (name).deleteFile();
+    } };
+
+    FrontendProcessor fp ({}, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE (fp.getCurrentOverlayState(), (int) OverlayMessageBroadcaster::CriticalCustomErrorMessage) << fp.getCurrentOverlayMessage();
+}
+
+TEST (FrontendProcessor, APresetTreeWithoutAnIdLeavesTheRootChainWithoutOne)
+{
+    auto tree = readProductModuleTree();
+    ASSERT_TRUE (tree.isValid());
+    tree.removeProperty ("ID", nullptr);
+
+    auto fp = makeProcessor (tree);
+    EXPECT_EQ (fp->getRootChain()->getId(), juce::String());
 }
 
 TEST (FrontendProcessor, OfflineSwitchReachesTheEngine)
