@@ -408,6 +408,42 @@ TEST (FrontendProcessor, WithoutEmbeddedWebResourcesTheRegistryStartsEmpty)
 
     EXPECT_EQ (fp.getNumWebViewData(), 0);
     EXPECT_FALSE (fp.getEmbeddedMarkdownDocs().isValid());
+
+    // The other parts of a tree without children are empty trees of their own types, and no
+    // default preset is kept.
+    auto* project = fp.getSampleManager().getProjectHandler();
+    ASSERT_NE (project, nullptr);
+    EXPECT_TRUE (project->getNetworks().hasType ("Networks"));
+    EXPECT_EQ (project->getNetworks().getNumChildren(), 0);
+    EXPECT_TRUE (fp.getCustomFontTree().hasType ("CustomFonts"));
+    EXPECT_TRUE (fp.getCustomTypefaces().empty());
+    EXPECT_FALSE (fp.getUserPresetHandler().getDefaultPresetManager().getDefaultPreset().isValid());
+    EXPECT_EQ (fp.getUserPresetHandler().getCurrentlyLoadedFile(), juce::File());
+}
+
+TEST (FrontendProcessor, TheEmbeddedDefaultPresetIsKeptAndLoadedUnderTheProductsDefaultName)
+{
+    auto xml = juce::XmlDocument::parse (test::getSourceTree().getChildFile ("product/UserPresets/Bright Hall.preset"));
+    ASSERT_NE (xml, nullptr);
+    const auto preset = juce::ValueTree::fromXml (*xml);
+
+    juce::ValueTree external ("ExternalFiles");
+    juce::ValueTree defaultPreset ("DefaultPreset");
+    defaultPreset.appendChild (preset, nullptr);
+    external.appendChild (defaultPreset, nullptr);
+
+    auto fp = std::make_unique<FrontendProcessor> (readProductModuleTree(), makeEmptyPoolStream(), makeEmptyPoolStream(),
+                                                   makeEmptyPoolStream(), makeEmptyPoolStream(), &external);
+
+    auto& defaults = fp->getUserPresetHandler().getDefaultPresetManager();
+    ASSERT_TRUE (defaults.hasDefaultPresetName());
+    EXPECT_TRUE (defaults.getDefaultPreset().isEquivalentTo (preset)) << "the first child of the tree is the default preset";
+    EXPECT_EQ (defaults.getDefaultFile().getFileName(), "Choose A Preset.preset");
+
+    EXPECT_TRUE (runMessageLoopUntil ("the default preset to be the current preset", [&]
+    {
+        return fp->getUserPresetHandler().getCurrentlyLoadedFile() == defaults.getDefaultFile();
+    }));
 }
 
 TEST (FrontendProcessor, APoolWithoutAStreamIsReadFromItsFileAndAMissingOneIsACriticalMessage)
