@@ -261,6 +261,40 @@ TEST (FrontendHostState, WithoutAnEditorTheRestoreRunsTheInterfaceTimersAndSuspe
     fp->getUserPresetHandler().removeListener (&listener);
 }
 
+TEST (FrontendHostState, ACustomDataModelTakesThePlaceOfTheInterfaceData)
+{
+    using namespace hostStateTest;
+
+    const auto childTypes = [] (const juce::ValueTree& tree)
+    {
+        juce::StringArray types;
+
+        for (const auto& c : tree)
+            types.add (c.getType().toString());
+
+        return types;
+    };
+
+    // Without a front interface the interface data is there all the same, empty.
+    auto plain = makeProcessor();
+    ASSERT_EQ (JavascriptMidiProcessor::findFrontInterfaceProcessor (plain.get()), nullptr);
+    const auto plainTree = decode (save (*plain));
+    ASSERT_TRUE (plainTree.getChildWithName ("InterfaceData").isValid()) << plainTree.toXmlString();
+    EXPECT_EQ (plainTree.getChildWithName ("InterfaceData").getNumChildren(), 0);
+
+    auto fp = makeInstance();
+    auto& presets = fp->getUserPresetHandler();
+    presets.setCustomDataModel (std::make_unique<MainController::UserPresetHandler::CustomStateManager> (presets));
+
+    const auto types = childTypes (decode (save (*fp)));
+    EXPECT_TRUE (types.contains ("CustomJSON")) << types.joinIntoString (", ");
+    EXPECT_FALSE (types.contains ("InterfaceData")) << types.joinIntoString (", ");
+    EXPECT_LT (types.indexOf ("MidiAutomation"), types.indexOf ("CustomJSON"));
+    EXPECT_LT (types.indexOf ("CustomJSON"), types.indexOf ("MPEData"));
+
+    presets.setCustomDataModel (nullptr);
+}
+
 TEST (FrontendHostState, BlockArrivingDuringARestoreIsNotRendered)
 {
     using namespace hostStateTest;
