@@ -295,6 +295,57 @@ TEST (FrontendHostState, ACustomDataModelTakesThePlaceOfTheInterfaceData)
     presets.setCustomDataModel (nullptr);
 }
 
+TEST (FrontendHostState, TwoFrontInterfacesAreStoredInChainOrderAndEachFindsItsOwnValues)
+{
+    using namespace hostStateTest;
+
+    // A second interface script after the product's, with a control of the same name.
+    const auto makeWithTwoInterfaces = []
+    {
+        auto fp = makeInstance();
+        auto* second = new JavascriptMidiProcessor (fp.get(), "Second");
+        second->setOwnerSynth (fp->getRootChain());
+        fp->getRootChain()->getMidiProcessorChain()->getHandler()->add (second, nullptr);
+        second->setFrontInterface (true);
+
+        if (second->getScriptingContent() == nullptr)
+            second->createContent();
+
+        addControl (*second->getScriptingContent(), "ScriptSlider", "Drive", 0.0);
+        return fp;
+    };
+
+    const auto contentOf = [] (FrontendProcessor& fp, const juce::String& id)
+    {
+        auto* jmp = dynamic_cast<JavascriptMidiProcessor*> (findModule (fp, id));
+        return jmp != nullptr ? jmp->getScriptingContent() : nullptr;
+    };
+
+    auto a = makeWithTwoInterfaces();
+    ASSERT_NE (contentOf (*a, "Interface"), nullptr);
+    ASSERT_NE (contentOf (*a, "Second"), nullptr);
+    contentOf (*a, "Interface")->setComponentValue ("Drive", 0.25);
+    contentOf (*a, "Second")->setComponentValue ("Drive", 0.75);
+
+    auto tree = decode (save (*a));
+    auto interfaceData = tree.getChildWithName ("InterfaceData");
+    ASSERT_EQ (interfaceData.getNumChildren(), 2);
+    EXPECT_EQ (interfaceData.getChild (0)["Processor"].toString(), "Interface");
+    EXPECT_EQ (interfaceData.getChild (1)["Processor"].toString(), "Second");
+
+    // Stored the other way round, each still finds its own child.
+    interfaceData.moveChild (1, 0, nullptr);
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+
+    auto b = makeWithTwoInterfaces();
+    b->setStateInformation (out.getData(), (int) out.getDataSize());
+    settle();
+
+    EXPECT_EQ ((double) contentOf (*b, "Interface")->getComponentValue ("Drive"), 0.25);
+    EXPECT_EQ ((double) contentOf (*b, "Second")->getComponentValue ("Drive"), 0.75);
+}
+
 TEST (FrontendHostState, BlockArrivingDuringARestoreIsNotRendered)
 {
     using namespace hostStateTest;
