@@ -12,7 +12,10 @@
 #include "core/presets/UserPresetHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "plugin/FrontendProcessor.h"
+#include "resources/expansions/Expansion.h"
+#include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
+#include "update/PooledUIUpdater.h"
 #include "update/ValueTreeStreamValidator.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
@@ -146,6 +149,201 @@ TEST (FrontendHostState, PathLeavingThePresetFolderKeepsTheCurrentPreset)
     settle();
 
     EXPECT_EQ (fp->getUserPresetHandler().getCurrentlyLoadedFile(), current);
+}
+
+TEST (FrontendHostState, TheCurrentExpansionComesBackByNameWithPresetsRelativeToItsFolder)
+{
+    using namespace hostStateTest;
+
+    auto a = makeInstance();
+    auto& expansionsOfA = *a->getExpansionHandler();
+
+    // An installed expansion: a folder of the expansion folder, named by its info file.
+    const auto folder = expansionsOfA.getExpansionFolder().getChildFile ("Alpha Folder");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Alpha\"/>"));
+    const juce::ScopeGuard removeExpansion { [&folder] { folder.deleteRecursively(); } };
+
+    expansionsOfA.scanForNewExpansions();
+    ASSERT_EQ (expansionsOfA.getNumExpansions(), 1);
+    auto* alpha = expansionsOfA.getExpansion (0);
+    expansionsOfA.setCurrentExpansion (alpha, juce::sendNotificationSync);
+
+    a->getUserPresetHandler().setCurrentlyLoadedFile (alpha->getSubDirectory (FileHandlerBase::UserPresets).getChildFile ("Bank/Warm.preset"));
+
+    const auto saved = save (*a);
+    const auto tree = decode (saved);
+    EXPECT_EQ (tree["CurrentExpansion"].toString(), "Alpha");
+    EXPECT_EQ (tree["UserPreset"].toString(), "Bank/Warm.preset") << "relative to the expansion's preset folder";
+
+    // An instance made while the expansion is installed finds it at construction, and the
+    // restore makes it current before the preset path is resolved inside it.
+    auto b = makeInstance();
+    auto& expansionsOfB = *b->getExpansionHandler();
+    ASSERT_EQ (expansionsOfB.getNumExpansions(), 1);
+    ASSERT_EQ (expansionsOfB.getCurrentExpansion(), nullptr);
+
+    b->setStateInformation (saved.getData(), (int) saved.getSize());
+    settle();
+
+    auto* current = expansionsOfB.getCurrentExpansion();
+    ASSERT_NE (current, nullptr);
+    EXPECT_EQ (current->getName(), "Alpha");
+    EXPECT_EQ (b->getUserPresetHandler().getCurrentlyLoadedFile(),
+               current->getSubDirectory (FileHandlerBase::UserPresets).getChildFile ("Bank/Warm.preset"));
+
+    // A state saved without an expansion, and one that names an expansion that is not
+    // installed, leave none current.
+    for (const char* name : { "", "Beta" })
+    {
+        SCOPED_TRACE (name);
+        expansionsOfB.setCurrentExpansion (current, juce::sendNotificationSync);
+
+        auto other = tree.createCopy();
+
+        if (juce::String (name).isEmpty())
+            other.removeProperty ("CurrentExpansion", nullptr);
+        else
+            other.setProperty ("CurrentExpansion", name, nullptr);
+
+        juce::MemoryOutputStream out;
+        other.writeToStream (out);
+        b->setStateInformation (out.getData(), (int) out.getDataSize());
+        settle();
+
+        EXPECT_EQ (expansionsOfB.getCurrentExpansion(), nullptr);
+    }
+
+    expansionsOfA.setCurrentExpansion (nullptr, juce::sendNotificationSync);
+    settle();
+}
+
+TEST (FrontendHostState, WithoutAnEditorTheRestoreRunsTheInterfaceTimersAndSuspendsThemAgainAfterwards)
+{
+    using namespace hostStateTest;
+
+    auto fp = makeInstance();
+    auto* updater = fp->getGlobalUIUpdater();
+    ASSERT_TRUE (runMessageLoopUntil ("the interface timers of an instance without an editor to be suspended",
+                                      [updater] { return updater->isSuspended(); }));
+
+    // The listeners see the tree in the middle of the restore.
+    struct TimersDuringRestore : public MainController::UserPresetHandler::Listener
+    {
+        explicit TimersDuringRestore (PooledUIUpdater& u) : updater (u) {}
+
+        void userPresetLoaded (const juce::File&) override {}
+        void userPresetListChanged() override {}
+
+        juce::ValueTree prepareForLoad (const juce::ValueTree& preset, const juce::File&) override
+        {
+            suspendedDuringRestore = updater.isSuspended() ? 1 : 0;
+            return preset;
+        }
+
+        PooledUIUpdater& updater;
+        int suspendedDuringRestore = -1;
+    };
+
+    TimersDuringRestore listener (*updater);
+    fp->getUserPresetHandler().addListener (&listener);
+
+    const auto saved = save (*fp);
+    fp->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (listener.suspendedDuringRestore, 0) << "the timers run while the state is restored";
+    EXPECT_TRUE (fp->areTimersSuspended()) << "the suspension is asked for again";
+    EXPECT_FALSE (updater->isSuspended()) << "and applied later, not at once";
+
+    EXPECT_TRUE (runMessageLoopUntil ("the interface timers to be suspended again after the restore",
+                                      [updater] { return updater->isSuspended(); }));
+
+    fp->getUserPresetHandler().removeListener (&listener);
+}
+
+TEST (FrontendHostState, ACustomDataModelTakesThePlaceOfTheInterfaceData)
+{
+    using namespace hostStateTest;
+
+    const auto childTypes = [] (const juce::ValueTree& tree)
+    {
+        juce::StringArray types;
+
+        for (const auto& c : tree)
+            types.add (c.getType().toString());
+
+        return types;
+    };
+
+    // Without a front interface the interface data is there all the same, empty.
+    auto plain = makeProcessor();
+    ASSERT_EQ (JavascriptMidiProcessor::findFrontInterfaceProcessor (plain.get()), nullptr);
+    const auto plainTree = decode (save (*plain));
+    ASSERT_TRUE (plainTree.getChildWithName ("InterfaceData").isValid()) << plainTree.toXmlString();
+    EXPECT_EQ (plainTree.getChildWithName ("InterfaceData").getNumChildren(), 0);
+
+    auto fp = makeInstance();
+    auto& presets = fp->getUserPresetHandler();
+    presets.setCustomDataModel (std::make_unique<MainController::UserPresetHandler::CustomStateManager> (presets));
+
+    const auto types = childTypes (decode (save (*fp)));
+    EXPECT_TRUE (types.contains ("CustomJSON")) << types.joinIntoString (", ");
+    EXPECT_FALSE (types.contains ("InterfaceData")) << types.joinIntoString (", ");
+    EXPECT_LT (types.indexOf ("MidiAutomation"), types.indexOf ("CustomJSON"));
+    EXPECT_LT (types.indexOf ("CustomJSON"), types.indexOf ("MPEData"));
+
+    presets.setCustomDataModel (nullptr);
+}
+
+TEST (FrontendHostState, TwoFrontInterfacesAreStoredInChainOrderAndEachFindsItsOwnValues)
+{
+    using namespace hostStateTest;
+
+    // A second interface script after the product's, with a control of the same name.
+    const auto makeWithTwoInterfaces = []
+    {
+        auto fp = makeInstance();
+        auto* second = new JavascriptMidiProcessor (fp.get(), "Second");
+        second->setOwnerSynth (fp->getRootChain());
+        fp->getRootChain()->getMidiProcessorChain()->getHandler()->add (second, nullptr);
+        second->setFrontInterface (true);
+
+        if (second->getScriptingContent() == nullptr)
+            second->createContent();
+
+        addControl (*second->getScriptingContent(), "ScriptSlider", "Drive", 0.0);
+        return fp;
+    };
+
+    const auto contentOf = [] (FrontendProcessor& fp, const juce::String& id)
+    {
+        auto* jmp = dynamic_cast<JavascriptMidiProcessor*> (findModule (fp, id));
+        return jmp != nullptr ? jmp->getScriptingContent() : nullptr;
+    };
+
+    auto a = makeWithTwoInterfaces();
+    ASSERT_NE (contentOf (*a, "Interface"), nullptr);
+    ASSERT_NE (contentOf (*a, "Second"), nullptr);
+    contentOf (*a, "Interface")->setComponentValue ("Drive", 0.25);
+    contentOf (*a, "Second")->setComponentValue ("Drive", 0.75);
+
+    auto tree = decode (save (*a));
+    auto interfaceData = tree.getChildWithName ("InterfaceData");
+    ASSERT_EQ (interfaceData.getNumChildren(), 2);
+    EXPECT_EQ (interfaceData.getChild (0)["Processor"].toString(), "Interface");
+    EXPECT_EQ (interfaceData.getChild (1)["Processor"].toString(), "Second");
+
+    // Stored the other way round, each still finds its own child.
+    interfaceData.moveChild (1, 0, nullptr);
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+
+    auto b = makeWithTwoInterfaces();
+    b->setStateInformation (out.getData(), (int) out.getDataSize());
+    settle();
+
+    EXPECT_EQ ((double) contentOf (*b, "Interface")->getComponentValue ("Drive"), 0.25);
+    EXPECT_EQ ((double) contentOf (*b, "Second")->getComponentValue ("Drive"), 0.75);
 }
 
 TEST (FrontendHostState, BlockArrivingDuringARestoreIsNotRendered)

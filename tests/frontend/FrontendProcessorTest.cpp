@@ -8,6 +8,7 @@
 #include "core/presets/UserPresetHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "plugin/FrontendProcessor.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "modules/generators/SineSynth.h"
 #include "modules/modulators/GlobalModulators.h"
@@ -407,6 +408,84 @@ TEST (FrontendProcessor, WithoutEmbeddedWebResourcesTheRegistryStartsEmpty)
 
     EXPECT_EQ (fp.getNumWebViewData(), 0);
     EXPECT_FALSE (fp.getEmbeddedMarkdownDocs().isValid());
+
+    // The other parts of a tree without children are empty trees of their own types, and no
+    // default preset is kept.
+    auto* project = fp.getSampleManager().getProjectHandler();
+    ASSERT_NE (project, nullptr);
+    EXPECT_TRUE (project->getNetworks().hasType ("Networks"));
+    EXPECT_EQ (project->getNetworks().getNumChildren(), 0);
+    EXPECT_TRUE (fp.getCustomFontTree().hasType ("CustomFonts"));
+    EXPECT_TRUE (fp.getCustomTypefaces().empty());
+    EXPECT_FALSE (fp.getUserPresetHandler().getDefaultPresetManager().getDefaultPreset().isValid());
+    EXPECT_EQ (fp.getUserPresetHandler().getCurrentlyLoadedFile(), juce::File());
+}
+
+TEST (FrontendProcessor, TheEmbeddedDefaultPresetIsKeptAndLoadedUnderTheProductsDefaultName)
+{
+    auto xml = juce::XmlDocument::parse (test::getSourceTree().getChildFile ("product/UserPresets/Bright Hall.preset"));
+    ASSERT_NE (xml, nullptr);
+    const auto preset = juce::ValueTree::fromXml (*xml);
+
+    juce::ValueTree external ("ExternalFiles");
+    juce::ValueTree defaultPreset ("DefaultPreset");
+    defaultPreset.appendChild (preset, nullptr);
+    external.appendChild (defaultPreset, nullptr);
+
+    auto fp = std::make_unique<FrontendProcessor> (readProductModuleTree(), makeEmptyPoolStream(), makeEmptyPoolStream(),
+                                                   makeEmptyPoolStream(), makeEmptyPoolStream(), &external);
+
+    auto& defaults = fp->getUserPresetHandler().getDefaultPresetManager();
+    ASSERT_TRUE (defaults.hasDefaultPresetName());
+    EXPECT_TRUE (defaults.getDefaultPreset().isEquivalentTo (preset)) << "the first child of the tree is the default preset";
+    EXPECT_EQ (defaults.getDefaultFile().getFileName(), "Choose A Preset.preset");
+
+    EXPECT_TRUE (runMessageLoopUntil ("the default preset to be the current preset", [&]
+    {
+        return fp->getUserPresetHandler().getCurrentlyLoadedFile() == defaults.getDefaultFile();
+    }));
+}
+
+TEST (FrontendProcessor, APoolWithoutAStreamIsReadFromItsFileAndAMissingOneIsACriticalMessage)
+{
+    const auto folder = FrontendHandler::getAppDataDirectory();
+    const char* fileNames[] = { "ImageResources.dat", "AudioResources.dat", "SampleMapResources.dat", "MidiFilesResources.dat" };
+
+    for (auto* name : fileNames)
+        ASSERT_FALSE (folder.getChildFile (name).exists()) << name;
+
+    {
+        // Every file is missing: the first one the constructor looks for (the images) is
+        // named, and the critical message keeps the later ones away.
+        FrontendProcessor fp ({}, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ (fp.getCurrentOverlayState(), (int) OverlayMessageBroadcaster::CriticalCustomErrorMessage);
+        EXPECT_EQ (fp.getCurrentOverlayMessage(),
+                   "The file " + folder.getChildFile ("ImageResources.dat").getFullPathName() + " can't be found.");
+        EXPECT_NE (fp.getRootChain(), nullptr) << "construction goes on";
+    }
+
+    // With the files in the folder nothing is reported.
+    for (auto* name : fileNames)
+        ASSERT_TRUE (folder.getChildFile (name).create().wasOk()) << name;
+
+    const juce::ScopeGuard removeFiles { [&]
+    {
+        for (auto* name : fileNames)
+            folder.getChildFile (name).deleteFile();
+    } };
+
+    FrontendProcessor fp ({}, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE (fp.getCurrentOverlayState(), (int) OverlayMessageBroadcaster::CriticalCustomErrorMessage) << fp.getCurrentOverlayMessage();
+}
+
+TEST (FrontendProcessor, APresetTreeWithoutAnIdLeavesTheRootChainWithoutOne)
+{
+    auto tree = readProductModuleTree();
+    ASSERT_TRUE (tree.isValid());
+    tree.removeProperty ("ID", nullptr);
+
+    auto fp = makeProcessor (tree);
+    EXPECT_EQ (fp->getRootChain()->getId(), juce::String());
 }
 
 TEST (FrontendProcessor, OfflineSwitchReachesTheEngine)
