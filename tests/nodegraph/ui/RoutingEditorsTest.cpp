@@ -291,6 +291,44 @@ TEST (GlobalRoutingNodeEditors, ChoosersListFittingSlotsAndNewSlotsReachEveryEdi
     EXPECT_TRUE (kobu::test::paintsSomething (sendEditor));
 }
 
+// The "debug" button of the routing editors does nothing when clicked, so it draws nothing
+// either; the "new" button, which asks for a slot, shows its icon.
+TEST (GlobalRoutingNodeEditors, TheInertDebugButtonDrawsNoIconBesideTheNewButton)
+{
+    EditorNetworks n;
+    auto* send = n.a.add ("routing.global_send", "s", "bus");
+    auto* receive = n.a.add ("routing.global_receive", "r", "bus");
+    auto* cableNode = n.a.add ("routing.global_cable", "c");
+
+    auto sendComponent = n.show (send);
+    auto receiveComponent = n.show (receive);
+    auto cableComponent = n.show (cableNode);
+
+    const struct { const char* name; juce::ShapeButton* newButton; juce::ShapeButton* debugButton; } cases[] = {
+        { "send", &EditorNetworks::editorOf<routing::GlobalRoutingNodeBase::Editor> (*sendComponent).getNewButton(),
+                  &EditorNetworks::editorOf<routing::GlobalRoutingNodeBase::Editor> (*sendComponent).getDebugButton() },
+        { "receive", nullptr, &EditorNetworks::editorOf<routing::GlobalRoutingNodeBase::Editor> (*receiveComponent).getDebugButton() },
+        { "cable", &EditorNetworks::editorOf<routing::GlobalCableNode::Editor> (*cableComponent).getNewButton(),
+                   &EditorNetworks::editorOf<routing::GlobalCableNode::Editor> (*cableComponent).getDebugButton() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (c.debugButton->getBounds(), juce::Rectangle<int> (229, 5, 22, 22)) << "its place at the end of the row";
+        EXPECT_FALSE (kobu::test::paintsSomething (*c.debugButton));
+
+        c.debugButton->setState (juce::Button::buttonOver);
+        EXPECT_FALSE (kobu::test::paintsSomething (*c.debugButton)) << "not under the mouse either";
+        c.debugButton->setState (juce::Button::buttonNormal);
+
+        if (c.newButton != nullptr)
+        {
+            EXPECT_TRUE (kobu::test::paintsSomething (*c.newButton));
+        }
+    }
+}
+
 TEST (GlobalRoutingNodeEditors, AChooserIsRebuiltWhenItsNodeMovesToAnotherParent)
 {
     EditorNetworks n;

@@ -7,6 +7,7 @@
 #include "nodegraph/ui/VantraExtraComponent.h"
 #include "complexdata/ui/VuMeter.h"
 #include "nodegraph/routing/ui/RoutingEditorPathFactory.h"
+#include "nodegraph/routing/ui/RoutingIcons.h"
 #include "ui/laf/KobuShapeButton.h"
 #include "ui/laf/VantraComboBoxLookAndFeel.h"
 #include "update/ValueTreeParentListener.h"
@@ -17,7 +18,7 @@ namespace vantra::routing
 /** The common part of the editors of the global routing nodes: a chooser of the slots (of
     one kind) that the instance's manager has, bound to the node's "Connection"; a "new"
     button that asks for the name of a new slot and connects the node to it; an inert
-    "debug" button; a level meter that the derived editor feeds.
+    "debug" button without an icon; a level meter that the derived editor feeds.
 
     The chooser is rebuilt on the message thread after the manager announces a new list of
     that kind (from whichever thread) and when the node's tree moves to another parent. The
@@ -175,7 +176,9 @@ protected:
     kobu::VantraComboBoxLookAndFeel comboLookAndFeel;
     juce::ComboBox slotSelector;
     kobu::KobuShapeButton newButton { "new", nullptr, RoutingEditorPathFactory() };
-    kobu::KobuShapeButton debugButton { "debug", nullptr, RoutingEditorPathFactory() };
+    // Clicking it does nothing, so it shows no icon either: an eye would offer an action the
+    // editor does not have.
+    kobu::KobuShapeButton debugButton { "debug", nullptr, GlobalRoutingManager::RoutingIcons() };
     kobu::VuMeter meter;
     kobu::valuetree::ParentListener parentListener;
 
