@@ -525,7 +525,13 @@ void ScriptBackgroundTask::setProperty (const juce::String& name, const juce::va
 juce::var ScriptBackgroundTask::getProperty (const juce::String& name) const
 {
     const juce::ScopedLock sl (lock);
-    return properties[juce::Identifier (name)];
+
+    // A name that was never set reads as undefined, as a missing property of a script object
+    // does (not the void of an empty store entry).
+    if (auto* value = properties.getVarPointer (juce::Identifier (name)))
+        return *value;
+
+    return juce::var::undefined();
 }
 
 //==============================================================================

@@ -83,7 +83,7 @@ TEST_F (ScriptBackgroundTaskTest, AFunctionRunsOnTheTasksThreadAndSeesTheStop)
     ASSERT_TRUE (runMessageLoopUntil ("the status message", [&] { return task->getStatusMessage() == "busy"; }));
     EXPECT_EQ (task->getProgress(), 1.0);
     EXPECT_EQ ((int) task->getProperty ("step"), 1);
-    EXPECT_TRUE (task->getProperty ("missing").isVoid());
+    EXPECT_TRUE (task->getProperty ("missing").isUndefined()) << "a name never set";
 
     // The function stops when asked: the wait ends with it, well inside the time-out.
     task->setTimeOut (60000);
@@ -92,6 +92,11 @@ TEST_F (ScriptBackgroundTaskTest, AFunctionRunsOnTheTasksThreadAndSeesTheStop)
     ASSERT_TRUE (waitFor ("finished.length == 2"));
     EXPECT_EQ (json ("seen"), "[true, \"stopped\"]");
     EXPECT_EQ (json ("finished[1]"), "[true, true]");
+
+    // As the script sees them: a name never set is undefined, a stored value comes back.
+    EXPECT_EQ (eval ("typeof task.getProperty(\"missing\")").toString(), "undefined");
+    EXPECT_EQ (eval ("typeof task.getProperty(\"\")").toString(), "undefined");
+    EXPECT_EQ ((int) eval ("task.getProperty(\"step\")"), 1);
 }
 
 TEST_F (ScriptBackgroundTaskTest, ArgumentListsAreSplitTrimmedAndFreeOfEmptyEntries)
