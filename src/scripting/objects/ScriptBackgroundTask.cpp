@@ -482,6 +482,10 @@ void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& function)
 
 void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var& arguments, const juce::var& logFunction)
 {
+    // Without a log function to hear it there is nothing to run: a run that goes on stays.
+    if (! WeakCallbackHolder (getScriptProcessor(), nullptr, logFunction, 3).isValid())
+        return;
+
     if (juce::Thread::getCurrentThreadId() == getThreadId())
         return;
 

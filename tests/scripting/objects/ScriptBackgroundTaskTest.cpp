@@ -136,6 +136,31 @@ TEST_F (ScriptBackgroundTaskTest, AProgramThatCannotStartEndsWithoutOutputAndNoS
     EXPECT_EQ (json ("finished"), "[[false, false], [true, false]]");
 }
 
+TEST_F (ScriptBackgroundTaskTest, AMethodGivenNoFunctionStartsNothingAndLeavesARunningTaskAlone)
+{
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+
+    for (const char* call : { "task.runProcess(\"/bin/sh\", [\"-c\", \"sleep 30\"], 5);",
+                              "task.runProcess(\"/bin/sh\", [\"-c\", \"sleep 30\"], undefined);",
+                              "task.callOnBackgroundThread(\"work\");" })
+    {
+        run (call);
+        EXPECT_FALSE (task->isRunning()) << call;
+    }
+
+    // A run that goes on is neither stopped nor told of a new one.
+    run ("task.runProcess(\"/bin/sh\", [\"-c\", \"echo started; sleep 30\"], onLog);");
+    ASSERT_TRUE (waitFor ("log.length >= 1"));
+    run ("task.runProcess(\"/bin/sh\", [\"-c\", \"true\"], 5); task.callOnBackgroundThread(7);");
+    EXPECT_TRUE (task->isRunning());
+    EXPECT_EQ (json ("finished"), "[[false, false]]") << "only the start of the running one";
+
+    run ("task.sendAbortSignal(false);");
+    ASSERT_TRUE (waitFor ("finished.length == 2"));
+    EXPECT_EQ (json ("finished[1]"), "[true, true]");
+}
+
 TEST_F (ScriptBackgroundTaskTest, KillVoicesAndCallRunsAtOnceWithoutAudioAndRefusesNonFunctions)
 {
     // No audio runs here: no voice to stop, so the function runs at once on this thread.
