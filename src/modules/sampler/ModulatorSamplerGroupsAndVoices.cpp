@@ -242,8 +242,15 @@ void ModulatorSampler::purgeMicPosition (int micIndex, bool shouldBePurged)
     {
         if (auto* s = dynamic_cast<ModulatorSampler*> (p))
         {
-            s->channelData[(size_t) micIndex].enabled = ! shouldBePurged;
-            s->asyncPurger->triggerAsyncPurge();
+            auto& enabled = s->channelData[(size_t) micIndex].enabled;
+
+            // The purge job kills every playing voice: a position that already has the asked
+            // state (a script that sets it again on every preset load) starts none.
+            if (enabled != ! shouldBePurged)
+            {
+                enabled = ! shouldBePurged;
+                s->asyncPurger->triggerAsyncPurge();
+            }
         }
 
         return SafeFunctionCall::succeeded;

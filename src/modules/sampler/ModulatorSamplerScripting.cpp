@@ -602,10 +602,9 @@ void ModulatorSampler::setReleaseStartOptionsFromJSON (const juce::var& options)
     o->peakSmoothing = std::isfinite (smoothing) ? smoothing : 0.96f;
 
     const auto modeName = options.getProperty ("GainMatchingMode", "None").toString();
+    // Every name of the list counts, "undefined" too (the voices match no gain for it, as for
+    // "None"); any other text keeps "None".
     o->gainMatchingMode = juce::jmax (0, samplerScripting::gainMatchingNames.indexOf (modeName));
-
-    if (o->gainMatchingMode > StreamingSamplerSound::ReleaseStartOptions::Offset)
-        o->gainMatchingMode = StreamingSamplerSound::ReleaseStartOptions::None;
 
     if (sampleMap != nullptr)
         sampleMap->setReleaseStartOptions (o);

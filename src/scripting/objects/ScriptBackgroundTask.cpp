@@ -482,6 +482,10 @@ void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& function)
 
 void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var& arguments, const juce::var& logFunction)
 {
+    // Without a log function to hear it there is nothing to run: a run that goes on stays.
+    if (! WeakCallbackHolder (getScriptProcessor(), nullptr, logFunction, 3).isValid())
+        return;
+
     if (juce::Thread::getCurrentThreadId() == getThreadId())
         return;
 
@@ -525,7 +529,13 @@ void ScriptBackgroundTask::setProperty (const juce::String& name, const juce::va
 juce::var ScriptBackgroundTask::getProperty (const juce::String& name) const
 {
     const juce::ScopedLock sl (lock);
-    return properties[juce::Identifier (name)];
+
+    // A name that was never set reads as undefined, as a missing property of a script object
+    // does (not the void of an empty store entry).
+    if (auto* value = properties.getVarPointer (juce::Identifier (name)))
+        return *value;
+
+    return juce::var::undefined();
 }
 
 //==============================================================================

@@ -210,14 +210,16 @@ juce::var ScriptingSamplerSound::duplicateSample()
 {
     auto* s = getTarget();
 
+    // Nothing to copy into, or nothing to copy: undefined, as for the other methods that
+    // change nothing.
     if (s == nullptr)
     {
         lastDiagnostic = "Can't find sampler";
-        return {};
+        return juce::var::undefined();
     }
 
     if (sound == nullptr)
-        return {};
+        return juce::var::undefined();
 
     auto* mc = sampler->getMainController();
     ModulatorSynthSound::Ptr copy;

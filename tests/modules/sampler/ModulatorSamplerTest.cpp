@@ -393,6 +393,14 @@ TEST_F (ModulatorSamplerTest, PurgingAMicPositionPurgesAndLoadsThatMicrophoneOfE
     sampler->purgeMicPosition (3, true);
     sampler->purgeMicPosition (-1, true);
     EXPECT_FALSE (sampler->getAsyncPurger().isPending());
+
+    // The state a position already has starts no purge job, which would kill the voices.
+    sampler->purgeMicPosition (2, false);
+    sampler->purgeMicPosition (0, false);
+    EXPECT_FALSE (sampler->getAsyncPurger().isPending());
+    sampler->purgeMicPosition (1, true);
+    EXPECT_TRUE (sampler->getAsyncPurger().isPending()) << "a change still does";
+    EXPECT_TRUE (runMessageLoopUntil ("the second purge", [&] { return ! sampler->getAsyncPurger().isPending() && micOf (sound, 1).isPurged(); }));
 }
 
 //==============================================================================

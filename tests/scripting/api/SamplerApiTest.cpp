@@ -671,6 +671,17 @@ TEST_F (SamplerApi, TimeStretchAndReleaseStartOptions)
     EXPECT_EQ (property (rs, "GainMatchingMode").toString(), "Volume");
     EXPECT_NEAR ((double) property (rs, "PeakSmoothing"), 0.96, 1e-6);
 
+    // The mode is one of the four names, matched exactly; any other text keeps "None".
+    const struct { const char* given; const char* reported; } modes[] = {
+        { "Offset", "Offset" }, { "undefined", "undefined" }, { "volume", "None" }, { "Loud", "None" }
+    };
+
+    for (const auto& m : modes)
+    {
+        api->setReleaseStartOptions (juce::JSON::parse (juce::String (R"({"GainMatchingMode": ")") + m.given + "\"}"));
+        EXPECT_EQ (property (api->getReleaseStartOptions(), "GainMatchingMode").toString(), m.reported) << m.given;
+    }
+
     EXPECT_TRUE (api->setAllowReleaseStart (-1, false));
     EXPECT_FALSE (api->setAllowReleaseStart (99, true));
 }

@@ -327,6 +327,27 @@ TEST_F (SamplerScript, ADuplicateWaitsForTheVoicesHoweverLongItTakesIsUndoableAn
     EXPECT_TRUE (runMessageLoopUntil ("the copy's sound to go", [this] { return sampler->getNumSamplerSounds() == 1; }));
 }
 
+TEST_F (SamplerScript, ASampleWhoseSamplerWasRemovedKeepsItsSoundButCopiesNothing)
+{
+    sampler->getSampleMap()->loadFromTree (makeMap ("Kept"));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+
+    setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\nvar sample;\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+    get ("sample = s.createSelectionFromIndexes(0)[0]");
+
+    root->getHandler()->remove (sampler, true);
+    sampler = nullptr;
+
+    // The copy has no sampler to go into: undefined, and nothing raised.
+    EXPECT_EQ (get ("typeof sample.duplicateSample()").toString(), "undefined");
+    EXPECT_EQ (takeConsole(), juce::String());
+
+    auto* object = dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (get ("sample").getObject());
+    ASSERT_NE (object, nullptr);
+    EXPECT_EQ (object->getLastDiagnostic(), "Can't find sampler");
+}
+
 TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)
 {
     // A tree without samplers: the check runs, nothing is reloaded.

@@ -83,7 +83,7 @@ TEST_F (ScriptBackgroundTaskTest, AFunctionRunsOnTheTasksThreadAndSeesTheStop)
     ASSERT_TRUE (runMessageLoopUntil ("the status message", [&] { return task->getStatusMessage() == "busy"; }));
     EXPECT_EQ (task->getProgress(), 1.0);
     EXPECT_EQ ((int) task->getProperty ("step"), 1);
-    EXPECT_TRUE (task->getProperty ("missing").isVoid());
+    EXPECT_TRUE (task->getProperty ("missing").isUndefined()) << "a name never set";
 
     // The function stops when asked: the wait ends with it, well inside the time-out.
     task->setTimeOut (60000);
@@ -92,6 +92,11 @@ TEST_F (ScriptBackgroundTaskTest, AFunctionRunsOnTheTasksThreadAndSeesTheStop)
     ASSERT_TRUE (waitFor ("finished.length == 2"));
     EXPECT_EQ (json ("seen"), "[true, \"stopped\"]");
     EXPECT_EQ (json ("finished[1]"), "[true, true]");
+
+    // As the script sees them: a name never set is undefined, a stored value comes back.
+    EXPECT_EQ (eval ("typeof task.getProperty(\"missing\")").toString(), "undefined");
+    EXPECT_EQ (eval ("typeof task.getProperty(\"\")").toString(), "undefined");
+    EXPECT_EQ ((int) eval ("task.getProperty(\"step\")"), 1);
 }
 
 TEST_F (ScriptBackgroundTaskTest, ArgumentListsAreSplitTrimmedAndFreeOfEmptyEntries)
@@ -129,6 +134,31 @@ TEST_F (ScriptBackgroundTaskTest, AProgramThatCannotStartEndsWithoutOutputAndNoS
     ASSERT_TRUE (waitFor ("finished.length == 2"));
     EXPECT_EQ (json ("log"), "[[true, true, -1]]");
     EXPECT_EQ (json ("finished"), "[[false, false], [true, false]]");
+}
+
+TEST_F (ScriptBackgroundTaskTest, AMethodGivenNoFunctionStartsNothingAndLeavesARunningTaskAlone)
+{
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+
+    for (const char* call : { "task.runProcess(\"/bin/sh\", [\"-c\", \"sleep 30\"], 5);",
+                              "task.runProcess(\"/bin/sh\", [\"-c\", \"sleep 30\"], undefined);",
+                              "task.callOnBackgroundThread(\"work\");" })
+    {
+        run (call);
+        EXPECT_FALSE (task->isRunning()) << call;
+    }
+
+    // A run that goes on is neither stopped nor told of a new one.
+    run ("task.runProcess(\"/bin/sh\", [\"-c\", \"echo started; sleep 30\"], onLog);");
+    ASSERT_TRUE (waitFor ("log.length >= 1"));
+    run ("task.runProcess(\"/bin/sh\", [\"-c\", \"true\"], 5); task.callOnBackgroundThread(7);");
+    EXPECT_TRUE (task->isRunning());
+    EXPECT_EQ (json ("finished"), "[[false, false]]") << "only the start of the running one";
+
+    run ("task.sendAbortSignal(false);");
+    ASSERT_TRUE (waitFor ("finished.length == 2"));
+    EXPECT_EQ (json ("finished[1]"), "[true, true]");
 }
 
 TEST_F (ScriptBackgroundTaskTest, KillVoicesAndCallRunsAtOnceWithoutAudioAndRefusesNonFunctions)
