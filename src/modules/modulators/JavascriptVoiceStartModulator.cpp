@@ -92,8 +92,13 @@ void JavascriptVoiceStartModulator::handleKobuEvent (const KobuEvent& e)
 {
     const ScriptEngineGuard::ScopedAudioRun run (engineGuard);
 
+    // Script code of the module runs on another thread: no callback runs for this event, but
+    // the keys it presses or releases still count once the module is entered again.
     if (! run.entered)
+    {
+        scriptObjects.keepKeyChange (e);
         return;
+    }
 
     const ScriptModulatorObjects::ScopedEvent current (scriptObjects, e);
 
@@ -116,6 +121,9 @@ float JavascriptVoiceStartModulator::startVoice (int voiceIndex)
 
         if (run.entered)
         {
+            // The callback sees the keys of the events that met the module while it was busy.
+            scriptObjects.applyKeptKeyChanges();
+
             // The voice starts with the script gain and pitch of no script; the callback may
             // set them again.
             if (auto* synth = scriptObjects.getSynth())

@@ -64,6 +64,50 @@ void ScriptModulatorObjects::registerApiObjects (KobuJavascriptEngine& engine, P
     engine.registerApiObject (synth.get());
 }
 
+void ScriptModulatorObjects::keepKeyChange (const KobuEvent& e) noexcept
+{
+    if (e.isArtificial())
+        return;
+
+    KeyChange change;
+
+    if (e.isNoteOn())
+        change = { KeyChange::Kind::pressed, e.getNoteNumber() };
+    else if (e.isNoteOff())
+        change = { KeyChange::Kind::released, e.getNoteNumber() };
+    else if (e.isAllNotesOff())
+        change = { KeyChange::Kind::allReleased, 0 };
+    else
+        return;
+
+    // Every key is released afterwards, whatever happened before.
+    if (change.kind == KeyChange::Kind::allReleased)
+        numKeptKeyChanges = 0;
+
+    if (numKeptKeyChanges < maxKeptKeyChanges)
+        keptKeyChanges[(size_t) numKeptKeyChanges++] = change;
+}
+
+void ScriptModulatorObjects::applyKeptKeyChanges() noexcept
+{
+    if (auto* s = synth.get())
+    {
+        for (int i = 0; i < numKeptKeyChanges; ++i)
+        {
+            const auto& change = keptKeyChanges[(size_t) i];
+
+            switch (change.kind)
+            {
+                case KeyChange::Kind::pressed:      s->noteWasPressed (change.noteNumber); break;
+                case KeyChange::Kind::released:     s->noteWasReleased (change.noteNumber); break;
+                case KeyChange::Kind::allReleased:  s->resetPressedKeys(); break;
+            }
+        }
+    }
+
+    numKeptKeyChanges = 0;
+}
+
 ScriptModulatorObjects::ScopedEvent::ScopedEvent (ScriptModulatorObjects& objects, const KobuEvent& e,
                                                    KeyTracking keyTracking) noexcept
     : owner (objects)
@@ -71,7 +115,12 @@ ScriptModulatorObjects::ScopedEvent::ScopedEvent (ScriptModulatorObjects& object
     if (auto* m = owner.message.get())
         m->setEvents (nullptr, &e);
 
-    if (keyTracking == KeyTracking::none || owner.synth == nullptr || e.isArtificial())
+    if (keyTracking == KeyTracking::none)
+        return;
+
+    owner.applyKeptKeyChanges();
+
+    if (owner.synth == nullptr || e.isArtificial())
         return;
 
     if (e.isNoteOn())

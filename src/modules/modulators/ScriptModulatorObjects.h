@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
 namespace vantra { class DspNetwork; }
 
 namespace kobu
@@ -35,7 +37,13 @@ class Synth;
     object's key tracking (a note-on presses its key, a note-off releases it, an all-notes-off
     releases every key).
 
-    Audio thread: the event bookkeeping allocates nothing.
+    An event that meets the module while its script code runs on another thread (a compile,
+    which replaces the synth object, or a control callback) cannot wait and must not touch the
+    synth object: keepKeyChange() keeps what it does to the keys, and the next ScopedEvent (or
+    applyKeptKeyChanges()) hands the kept changes to the synth object first, in their order.
+
+    Audio thread: the event bookkeeping allocates nothing. One thread at a time dispatches the
+    events of a module, so the kept changes need no lock.
 */
 class ScriptModulatorObjects
 {
@@ -65,6 +73,17 @@ public:
         none
     };
 
+    /** Keeps the key change of an event that is not artificial, for the next entry. Beyond
+        maxKeptKeyChanges during one run elsewhere the later changes are lost; an
+        all-notes-off makes every earlier kept change moot.
+    */
+    void keepKeyChange (const KobuEvent& e) noexcept;
+
+    /** Hands the kept key changes to the synth object, oldest first (none without one). */
+    void applyKeptKeyChanges() noexcept;
+
+    static constexpr int maxKeptKeyChanges = 256;
+
     struct ScopedEvent
     {
         ScopedEvent (ScriptModulatorObjects& objects, const KobuEvent& e,
@@ -79,6 +98,17 @@ private:
     juce::ReferenceCountedObjectPtr<ScriptingApi::Message> message;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Engine> engineObject;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synth;
+
+    struct KeyChange
+    {
+        enum class Kind : juce::uint8 { pressed, released, allReleased };
+
+        Kind kind = Kind::pressed;
+        int noteNumber = 0;
+    };
+
+    std::array<KeyChange, maxKeptKeyChanges> keptKeyChanges {};
+    int numKeptKeyChanges = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptModulatorObjects)
 };

@@ -230,6 +230,61 @@ TEST_F (ScriptModulator, EventCallbacksSeeTheEventAndTheKeys)
     EXPECT_TRUE (m->getLastResult().wasOk()) << m->getLastResult().getErrorMessage();
 }
 
+TEST_F (ScriptModulator, KeysPlayedWhileTheScriptRunsElsewhereStillCount)
+{
+    using Type = KobuEvent::Type;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<KobuEvent> whileBusy;   // after a note-on of 60 that the module handled
+        int pressedKeys;
+        bool keyDown60, keyDown62;
+    };
+
+    auto artificial = [] (KobuEvent e) { e.setArtificial(); return e; };
+
+    const Case cases[] = {
+        { "a note-on",                      { KobuEvent (Type::NoteOn, 1, 62, 100) },                                      2, true,  true },
+        { "the held note's note-off",       { KobuEvent (Type::NoteOff, 1, 60, 0) },                                        0, false, false },
+        { "a note played and released",     { KobuEvent (Type::NoteOn, 1, 62, 100), KobuEvent (Type::NoteOff, 1, 62, 0) }, 1, true,  false },
+        { "an artificial note-on",          { artificial (KobuEvent (Type::NoteOn, 1, 62, 100)) },                          1, true,  false },
+        { "all notes off, then a note-on",  { KobuEvent (Type::AllNotesOff, 1, 0, 0), KobuEvent (Type::NoteOn, 1, 62, 100) }, 1, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto* m = addToGainChain (new JavascriptVoiceStartModulator (&mc, juce::String ("VS") + c.name, 8, Modulation::Gain));
+        setCallback (*m, JavascriptVoiceStartModulator::onInit, "var keys = [];");
+        setCallback (*m, JavascriptVoiceStartModulator::onController,
+                     "function onController()\n{\n\tkeys = [Synth.getNumPressedKeys(), Synth.isKeyDown(60), Synth.isKeyDown(62)];\n}\n");
+        setCallback (*m, JavascriptVoiceStartModulator::onVoiceStart,
+                     "function onVoiceStart(voiceIndex)\n{\n\treturn Synth.getNumPressedKeys();\n}\n");
+        ASSERT_TRUE (compile (*m).r.wasOk());
+
+        m->handleKobuEvent (KobuEvent (Type::NoteOn, 1, 60, 100));
+
+        {
+            // Script code of the module runs (here on this thread): the audio side is refused.
+            const ScriptEngineGuard::ScopedScriptRun busy (m->getEngineGuard());
+
+            for (const auto& e : c.whileBusy)
+                m->handleKobuEvent (e);
+        }
+
+        EXPECT_EQ (m->startVoice (0), (float) c.pressedKeys) << "the voice's callback counts the keys";
+
+        m->handleKobuEvent (KobuEvent (Type::Controller, 1, 1, 64));
+        const auto keys = get (*m, "keys");
+        ASSERT_EQ (keys.size(), 3) << keys.toString();
+        EXPECT_EQ ((int) keys[0], c.pressedKeys);
+        EXPECT_EQ ((bool) keys[1], c.keyDown60);
+        EXPECT_EQ ((bool) keys[2], c.keyDown62);
+    }
+}
+
 TEST_F (ScriptModulator, TheTimeVariantSignalIsTheScriptsOrTheNetworksClipped)
 {
     auto* m = addToGainChain (new JavascriptTimeVariantModulator (&mc, "TV", Modulation::Gain));
