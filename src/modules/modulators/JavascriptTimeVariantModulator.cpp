@@ -229,8 +229,13 @@ void JavascriptTimeVariantModulator::handleKobuEvent (const KobuEvent& e)
 
     const ScriptEngineGuard::ScopedAudioRun run (engineGuard);
 
+    // Script code of the module runs on another thread: no callback runs for this event, but
+    // the keys it presses or releases still count once the module is entered again.
     if (! run.entered)
+    {
+        scriptObjects.keepKeyChange (e);
         return;
+    }
 
     const ScriptModulatorObjects::ScopedEvent current (scriptObjects, e);
 

@@ -252,36 +252,59 @@ TEST_F (ScriptModulator, KeysPlayedWhileTheScriptRunsElsewhereStillCount)
         { "all notes off, then a note-on",  { KobuEvent (Type::AllNotesOff, 1, 0, 0), KobuEvent (Type::NoteOn, 1, 62, 100) }, 1, false, true },
     };
 
-    for (const auto& c : cases)
+    for (const bool timeVariant : { false, true })
     {
-        SCOPED_TRACE (c.name);
-
-        auto* m = addToGainChain (new JavascriptVoiceStartModulator (&mc, juce::String ("VS") + c.name, 8, Modulation::Gain));
-        setCallback (*m, JavascriptVoiceStartModulator::onInit, "var keys = [];");
-        setCallback (*m, JavascriptVoiceStartModulator::onController,
-                     "function onController()\n{\n\tkeys = [Synth.getNumPressedKeys(), Synth.isKeyDown(60), Synth.isKeyDown(62)];\n}\n");
-        setCallback (*m, JavascriptVoiceStartModulator::onVoiceStart,
-                     "function onVoiceStart(voiceIndex)\n{\n\treturn Synth.getNumPressedKeys();\n}\n");
-        ASSERT_TRUE (compile (*m).r.wasOk());
-
-        m->handleKobuEvent (KobuEvent (Type::NoteOn, 1, 60, 100));
-
+        for (const auto& c : cases)
         {
-            // Script code of the module runs (here on this thread): the audio side is refused.
-            const ScriptEngineGuard::ScopedScriptRun busy (m->getEngineGuard());
+            SCOPED_TRACE (juce::String (timeVariant ? "time variant: " : "voice start: ") + c.name);
 
-            for (const auto& e : c.whileBusy)
-                m->handleKobuEvent (e);
+            const juce::String controllerCallback ("function onController()\n{\n\tkeys = [Synth.getNumPressedKeys(), Synth.isKeyDown(60), Synth.isKeyDown(62)];\n}\n");
+            JavascriptVoiceStartModulator* voiceStart = nullptr;
+            JavascriptTimeVariantModulator* tv = nullptr;
+            Modulator* m = nullptr;
+
+            if (timeVariant)
+            {
+                tv = addToGainChain (new JavascriptTimeVariantModulator (&mc, juce::String ("TV") + c.name, Modulation::Gain));
+                setCallback (*tv, JavascriptTimeVariantModulator::onInit, "var keys = [];");
+                setCallback (*tv, JavascriptTimeVariantModulator::onController, controllerCallback);
+                ASSERT_TRUE (compile (*tv).r.wasOk());
+                m = tv;
+            }
+            else
+            {
+                voiceStart = addToGainChain (new JavascriptVoiceStartModulator (&mc, juce::String ("VS") + c.name, 8, Modulation::Gain));
+                setCallback (*voiceStart, JavascriptVoiceStartModulator::onInit, "var keys = [];");
+                setCallback (*voiceStart, JavascriptVoiceStartModulator::onController, controllerCallback);
+                setCallback (*voiceStart, JavascriptVoiceStartModulator::onVoiceStart,
+                             "function onVoiceStart(voiceIndex)\n{\n\treturn Synth.getNumPressedKeys();\n}\n");
+                ASSERT_TRUE (compile (*voiceStart).r.wasOk());
+                m = voiceStart;
+            }
+
+            auto& guard = tv != nullptr ? tv->getEngineGuard() : voiceStart->getEngineGuard();
+            m->handleKobuEvent (KobuEvent (Type::NoteOn, 1, 60, 100));
+
+            {
+                // Script code of the module runs (here on this thread): the audio side is refused.
+                const ScriptEngineGuard::ScopedScriptRun busy (guard);
+
+                for (const auto& e : c.whileBusy)
+                    m->handleKobuEvent (e);
+            }
+
+            if (voiceStart != nullptr)
+            {
+                EXPECT_EQ (voiceStart->startVoice (0), (float) c.pressedKeys) << "the voice's callback counts the keys";
+            }
+
+            m->handleKobuEvent (KobuEvent (Type::Controller, 1, 1, 64));
+            const auto keys = tv != nullptr ? get (*tv, "keys") : get (*voiceStart, "keys");
+            ASSERT_EQ (keys.size(), 3) << keys.toString();
+            EXPECT_EQ ((int) keys[0], c.pressedKeys);
+            EXPECT_EQ ((bool) keys[1], c.keyDown60);
+            EXPECT_EQ ((bool) keys[2], c.keyDown62);
         }
-
-        EXPECT_EQ (m->startVoice (0), (float) c.pressedKeys) << "the voice's callback counts the keys";
-
-        m->handleKobuEvent (KobuEvent (Type::Controller, 1, 1, 64));
-        const auto keys = get (*m, "keys");
-        ASSERT_EQ (keys.size(), 3) << keys.toString();
-        EXPECT_EQ ((int) keys[0], c.pressedKeys);
-        EXPECT_EQ ((bool) keys[1], c.keyDown60);
-        EXPECT_EQ ((bool) keys[2], c.keyDown62);
     }
 }
 
