@@ -345,6 +345,26 @@ TEST (CloneSync, TheStructureCheckReportsClonesThatDiffer)
     EXPECT_TRUE (n.errorText ("c0").contains ("A cloned container must not have any parameters of its own")) << n.errorText ("c0");
 }
 
+TEST (CloneSync, TwoContainersEachShowTheTextOfTheirOwnCheck)
+{
+    // Clones that differ beside a container whose first clone is no container: each container
+    // shows its own report, whichever was checked last.
+    ContainerNetwork n (R"(<Network ID="n"><Node ID="n" FactoryPath="container.chain"><Nodes>
+        <Node ID="differ" FactoryPath="container.clone"><Nodes>
+          <Node ID="c0" FactoryPath="container.chain"><Nodes><Node ID="p0" FactoryPath="test.probe"/></Nodes></Node>
+          <Node ID="c1" FactoryPath="container.chain"><Nodes/></Node>
+        </Nodes></Node>
+        <Node ID="rootless" FactoryPath="container.clone"><Nodes><Node ID="plain" FactoryPath="test.probe"/></Nodes></Node>
+        </Nodes></Node></Network>)");
+
+    EXPECT_EQ (n.errorText ("differ"), "differ - clone doesn't match");
+    EXPECT_EQ (n.errorText ("rootless"), "rootless - clone root element must be a container");
+
+    n.prepare (44100.0, 512, 2);
+    EXPECT_EQ (n.errorText ("differ"), "differ - clone doesn't match");
+    EXPECT_EQ (n.errorText ("rootless"), "rootless - clone root element must be a container");
+}
+
 TEST (CloneSync, NumClonesAndItsRangeFollowTheCloneRow)
 {
     auto addClone = [] (ContainerNetwork& n, const juce::String& id)
