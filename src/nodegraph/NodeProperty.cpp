@@ -55,12 +55,16 @@ void NodeProperty::initialise (ObjectWithValueTree* node)
 
 void NodeProperty::writeValueSilently (const juce::var& v, juce::UndoManager* um)
 {
-    propertyTree.setPropertyExcludingListener (&valueListener, "Value", v, um);
+    // The listener stays attached and ignores this one write (the tree tells its listeners
+    // synchronously). Leaving it out of the change instead would record that in the undo
+    // step, and a redo of the write would then pass the property by.
+    const juce::ScopedValueSetter<bool> svs (isWritingSilently, true);
+    propertyTree.setProperty ("Value", v, um);
 }
 
 void NodeProperty::ValueListener::valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& property)
 {
-    if (t == owner.propertyTree && property == juce::Identifier ("Value"))
+    if (t == owner.propertyTree && property == juce::Identifier ("Value") && ! owner.isWritingSilently)
         owner.valueChanged (t.getProperty (property));
 }
 

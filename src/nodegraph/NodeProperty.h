@@ -41,7 +41,9 @@ protected:
     /** Starts listening to the entry's "Value" (called at the end of initialise()). */
     virtual void postInit() = 0;
 
-    /** Writes "Value" of the entry without telling this property's own listener. */
+    /** Writes "Value" of the entry without telling this property's own listener (an undo or
+        redo of the write is heard as any other change).
+    */
     void writeValueSilently (const juce::var& v, juce::UndoManager* um);
 
     juce::UndoManager* undoManager = nullptr;
@@ -62,6 +64,7 @@ protected:
     virtual void valueChanged (const juce::var& newValue) = 0;
 
     ValueListener valueListener { *this };
+    bool isWritingSilently = false;
 
     JUCE_DECLARE_NON_COPYABLE (NodeProperty)
 };

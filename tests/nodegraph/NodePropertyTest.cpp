@@ -114,6 +114,28 @@ TEST (NodeProperty, StoreValueIsNotHeardBackButOthersHearIt)
     owner.tree.removeListener (&others);
 }
 
+TEST (NodeProperty, AStoredValueThatIsUndoneAndRedoneIsHeardBothTimes)
+{
+    PropertyOwner owner;
+    NodePropertyT<juce::String> mode ("Mode", "Linear");
+    mode.initialise (&owner);
+
+    juce::StringArray heard;
+    mode.setCallback ([&heard] (const juce::Identifier&, const juce::var& v) { heard.add (v.toString()); }, false);
+
+    owner.undoManager.beginNewTransaction();
+    mode.storeValue ("Steps", &owner.undoManager);
+    EXPECT_TRUE (heard.isEmpty()) << "the store itself is not heard back";
+
+    // Undo and redo are changes made by someone else: the property follows both.
+    owner.undoManager.beginNewTransaction();
+    ASSERT_TRUE (owner.undoManager.undo());
+    EXPECT_EQ (mode.getValue(), "Linear");
+    ASSERT_TRUE (owner.undoManager.redo());
+    EXPECT_EQ (mode.getValue(), "Steps");
+    EXPECT_EQ (heard, juce::StringArray ({ "Linear", "Steps" }));
+}
+
 TEST (NodeProperty, UnboundPropertiesStillWork)
 {
     NodePropertyT<int> count ("NumParameters", 1);

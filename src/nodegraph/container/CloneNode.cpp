@@ -221,6 +221,11 @@ void CloneNode::syncConnection (const juce::ValueTree& child, const juce::ValueT
     if (! constructed || isSyncingConnections || ! parent.isValid())
         return;
 
+    // An undo or redo brings back the copies in the other clones itself: they were recorded
+    // with the edit. Copying again would double every connection it restores.
+    if (auto* network = getRootNetwork(); network != nullptr && network->isPerformingUndoRedo())
+        return;
+
     const juce::ScopedValueSetter<bool> svs (isSyncingConnections, true);
     auto* um = getUndoManager();
     CloneTreeSearch places (this, parent, true);

@@ -22,7 +22,8 @@ namespace vantra
     of "NodeColour", "Folded", "ShowParameters", "IsVertical", "Comment", "Frozen",
     "Automated", "Bypassed" (below clone level), "Index" or "EmbeddedData" in one clone is
     written at the same place in every other; a connection added to or removed from one clone
-    is repeated in the others, its target moved to the same place in that clone. Parameter
+    is repeated in the others, its target moved to the same place in that clone (with the edit
+    in one undo step: an undo or redo restores the copies and copies nothing again). Parameter
     values and ids differ freely. After every added or removed node it checks the structure
     and reports a mismatch as error 23 ("clone doesn't match", "clone root element must be a
     container"). When clones are added or removed after construction while all of them were

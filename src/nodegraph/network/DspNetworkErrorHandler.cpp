@@ -44,6 +44,7 @@ void DspNetwork::ErrorHandler::add (NodeBase* node, const Error& error, const ju
             const bool changed = e.error.code != error.code;
             e.error = error;
             e.stopsProcessing = stopsProcessing;
+            e.message = message;
             updateCount();
 
             if (changed)
@@ -53,7 +54,7 @@ void DspNetwork::ErrorHandler::add (NodeBase* node, const Error& error, const ju
         }
     }
 
-    entries.add ({ node, error, stopsProcessing });
+    entries.add ({ node, error, stopsProcessing, message });
     updateCount();
 
     errorBroadcaster.sendMessage (juce::sendNotificationAsync, node, error);
@@ -83,8 +84,8 @@ void DspNetwork::ErrorHandler::removeError (NodeBase* node, int code)
     // the listeners hear of it: a box whose error went hides its "Auto Fix" button.
     if (numRemoved > 0)
     {
-        // The message went with the latest report; a removal that finds nothing keeps it, so
-        // that the message of another node's error stays on show.
+        // The latest report's message goes with a removal; the remaining entries keep their
+        // own messages.
         customMessage = {};
 
         if (entries.isEmpty())
@@ -106,7 +107,7 @@ juce::String DspNetwork::ErrorHandler::getErrorText (const Entry& entry) const
 
 juce::String DspNetwork::ErrorHandler::getErrorMessage (const Entry& entry) const
 {
-    return customMessage.isNotEmpty() ? customMessage : entry.error.toString();
+    return entry.message.isNotEmpty() ? entry.message : entry.error.toString();
 }
 
 juce::String DspNetwork::ErrorHandler::getErrorText (const NodeBase* node) const

@@ -8,9 +8,10 @@
 namespace vantra
 {
 
-/** The current errors of a network: at most one entry per node (a weak reference, the error),
-    the message given with the latest report, and a broadcaster that announces each new entry
-    (node, error) on the message thread.
+/** The current errors of a network: at most one entry per node (a weak reference, the error
+    and the message given with its report), and a broadcaster that announces each new entry
+    (node, error) on the message thread. Each entry shows its own message (or, without one, the
+    error's description): a report for one node never relabels another node's error.
 
     An error stops the network: its hosts process nothing while one is held. A notice shows on
     its node like an error but lets the network play on: a node that goes on with what it has
@@ -34,6 +35,7 @@ public:
         juce::WeakReference<NodeBase> node;
         Error error;
         bool stopsProcessing = true;
+        juce::String message;
     };
 
     ErrorHandler() = default;
@@ -52,13 +54,13 @@ public:
     */
     void removeError (NodeBase* node, int code = Error::numErrorCodes);
 
-    /** The text of an entry: the node's construction id, " - ", then the custom message when
-        there is one, else the error's description; empty for a gone node or code 0.
+    /** The text of an entry: the node's construction id, " - ", then the entry's message when
+        it has one, else the error's description; empty for a gone node or code 0.
     */
     juce::String getErrorText (const Entry& entry) const;
 
-    /** The message of an entry: the custom message when there is one, else the error's
-        description.
+    /** The message of an entry: the message of its report when there was one, else the
+        error's description.
     */
     juce::String getErrorMessage (const Entry& entry) const;
 
@@ -84,6 +86,7 @@ public:
     /** The number of addError() calls so far (a replaced error counts as a report too). */
     int getNumReports() const noexcept                              { return numReports; }
 
+    /** The message given with the latest report (empty after a removal that removed anything). */
     const juce::String& getCustomMessage() const noexcept           { return customMessage; }
 
     /** Announces every new entry. */

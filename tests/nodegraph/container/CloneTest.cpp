@@ -311,6 +311,58 @@ TEST (CloneSync, ConnectionsAreRepeatedInEveryCloneBetweenTheSamePlaces)
     EXPECT_EQ (again->getNodeWithId ("p1")->getValueTree().getChildWithName ("ModulationTargets").getNumChildren(), 1);
 }
 
+TEST (CloneSync, UndoAndRedoOfAConnectionLeaveOneCopyInEveryClone)
+{
+    ContainerNetwork n (cloneNetwork (3, 3, 2, "", true).toRawUTF8());
+    n.network->setUndoEnabled (true);
+    auto* um = n.network->getUndoManager();
+    ASSERT_NE (um, nullptr);
+
+    for (int i = 2; i >= 0; --i)
+        n.node ("p" + juce::String (i))->getValueTree().getOrCreateChildWithName ("ModulationTargets", nullptr);
+
+    auto targetsOf = [&n] (int clone) { return n.node ("p" + juce::String (clone))->getValueTree().getChildWithName ("ModulationTargets"); };
+
+    // One user edit each, recorded with its mirrors.
+    um->beginNewTransaction();
+    targetsOf (0).appendChild (juce::ValueTree ("Connection", { { "NodeId", "r0" }, { "ParameterId", "Value" } }), um);
+    um->beginNewTransaction();
+    targetsOf (0).appendChild (juce::ValueTree ("Connection", { { "NodeId", "q0" }, { "ParameterId", "Value" } }), um);
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ (targetsOf (i).getNumChildren(), 2) << i;
+
+    um->beginNewTransaction();
+    ASSERT_TRUE (um->undo());
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ (targetsOf (i).getNumChildren(), 1) << "undo, clone " << i;
+        EXPECT_EQ (targetsOf (i).getChild (0)["NodeId"].toString(), "r" + juce::String (i));
+    }
+
+    ASSERT_TRUE (um->redo());
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ (targetsOf (i).getNumChildren(), 2) << "redo, clone " << i;
+        EXPECT_EQ (targetsOf (i).getChild (1)["NodeId"].toString(), "q" + juce::String (i));
+    }
+
+    // Removing the first connection and undoing the removal puts it back once, in its place.
+    um->beginNewTransaction();
+    targetsOf (0).removeChild (0, um);
+    um->beginNewTransaction();
+    ASSERT_TRUE (um->undo());
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ (targetsOf (i).getNumChildren(), 2) << "undone removal, clone " << i;
+        EXPECT_EQ (targetsOf (i).getChild (0)["NodeId"].toString(), "r" + juce::String (i));
+        EXPECT_EQ (targetsOf (i).getChild (1)["NodeId"].toString(), "q" + juce::String (i));
+    }
+}
+
 TEST (CloneSync, TheStructureCheckReportsClonesThatDiffer)
 {
     ContainerNetwork n (cloneNetwork (2, 2, 2).toRawUTF8());
@@ -343,6 +395,26 @@ TEST (CloneSync, TheStructureCheckReportsClonesThatDiffer)
     nodesOf (n, "clone").getChild (0).getOrCreateChildWithName ("Parameters", nullptr)
         .appendChild (juce::ValueTree ("Parameter", { { "ID", "Own" } }), nullptr);
     EXPECT_TRUE (n.errorText ("c0").contains ("A cloned container must not have any parameters of its own")) << n.errorText ("c0");
+}
+
+TEST (CloneSync, TwoContainersEachShowTheTextOfTheirOwnCheck)
+{
+    // Clones that differ beside a container whose first clone is no container: each container
+    // shows its own report, whichever was checked last.
+    ContainerNetwork n (R"(<Network ID="n"><Node ID="n" FactoryPath="container.chain"><Nodes>
+        <Node ID="differ" FactoryPath="container.clone"><Nodes>
+          <Node ID="c0" FactoryPath="container.chain"><Nodes><Node ID="p0" FactoryPath="test.probe"/></Nodes></Node>
+          <Node ID="c1" FactoryPath="container.chain"><Nodes/></Node>
+        </Nodes></Node>
+        <Node ID="rootless" FactoryPath="container.clone"><Nodes><Node ID="plain" FactoryPath="test.probe"/></Nodes></Node>
+        </Nodes></Node></Network>)");
+
+    EXPECT_EQ (n.errorText ("differ"), "differ - clone doesn't match");
+    EXPECT_EQ (n.errorText ("rootless"), "rootless - clone root element must be a container");
+
+    n.prepare (44100.0, 512, 2);
+    EXPECT_EQ (n.errorText ("differ"), "differ - clone doesn't match");
+    EXPECT_EQ (n.errorText ("rootless"), "rootless - clone root element must be a container");
 }
 
 TEST (CloneSync, NumClonesAndItsRangeFollowTheCloneRow)

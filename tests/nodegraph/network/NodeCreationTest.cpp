@@ -152,6 +152,34 @@ TEST (NodeErrors, OneEntryPerNodeAndANewReportOnlyReplacesIt)
     EXPECT_TRUE (errors.isEmpty());
 }
 
+TEST (NodeErrors, EachNodeShowsTheMessageOfItsOwnReport)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (juce::ValueTree ("Network", { { "ID", "n" } }), nullptr);
+    auto* a = network.createFromValueTree (false, treeOf ("a", "math.mul"));
+    auto* b = network.createFromValueTree (false, treeOf ("b", "math.mul"));
+    auto* c = network.createFromValueTree (false, treeOf ("c", "math.mul"));
+    auto& errors = network.getErrorHandler();
+
+    errors.addError (a, Error (Error::BlockSizeDiffers, 64, 32), "text of a");
+    errors.addError (b, Error (Error::ChannelCountDiffers, 2, 1));
+    errors.addNotice (c, Error (Error::CloneChildrenDiffer, 0, 0), "text of c");
+
+    EXPECT_EQ (errors.getErrorText (a), "a - text of a") << "a later report of another node keeps a's message";
+    EXPECT_EQ (errors.getErrorText (b), "b - " + Error::describe (Error::ChannelCountDiffers, 2, 1)) << "reported without a message: the description";
+    EXPECT_EQ (errors.getErrorText (c), "c - text of c");
+    EXPECT_EQ (errors.getCustomMessage(), "text of c") << "the message of the latest report";
+
+    // Removing one node's error leaves the others' messages as they were.
+    errors.removeError (c, Error::CloneChildrenDiffer);
+    EXPECT_EQ (errors.getErrorText (a), "a - text of a");
+    EXPECT_EQ (errors.getErrorText (b), "b - " + Error::describe (Error::ChannelCountDiffers, 2, 1));
+
+    // A new report for a node replaces its message with its own.
+    errors.addError (a, Error (Error::NoParentFound, 0, 0));
+    EXPECT_EQ (errors.getErrorText (a), "a - Can't find suitable parent node");
+}
+
 TEST (NodeCreation, AChildOfAnUnknownTypeIsReportedAndItsSiblingsAreBuilt)
 {
     NodePropertyRegistry::ScopedReference registry;

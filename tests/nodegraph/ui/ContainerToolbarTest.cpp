@@ -294,6 +294,30 @@ TEST (FixBlockXComponent, TheBoxShowsAndWritesTheBlockSize)
     EXPECT_EQ (n.as<FixedBlockXNode> ("c").getBlockProperty().getBlockSize(), 512);
 }
 
+TEST (FixBlockXComponent, TheBoxFollowsAnUndoneAndRedoneChoice)
+{
+    ContainerNetwork n (fixBlockX);
+    n.network->setUndoEnabled (true);
+    n.prepare (44100.0, 512, 1);
+    FixBlockXComponent box (n.node ("c"));
+    auto* um = n.network->getUndoManager();
+    ASSERT_NE (um, nullptr);
+
+    um->beginNewTransaction();
+    box.getComboBox().setSelectedId (3, juce::sendNotificationSync);
+    ASSERT_EQ (n.probe ("p").lastPrepared().blockSize, 32);
+
+    um->beginNewTransaction();
+    ASSERT_TRUE (um->undo());
+    EXPECT_EQ (box.getComboBox().getText(), "64");
+    EXPECT_EQ (n.probe ("p").lastPrepared().blockSize, 64);
+
+    ASSERT_TRUE (um->redo());
+    EXPECT_EQ (n.node ("c")->getNodeProperty ("BlockSize").toString(), "32");
+    EXPECT_EQ (n.probe ("p").lastPrepared().blockSize, 32);
+    EXPECT_EQ (box.getComboBox().getText(), "32") << "the box shows what the container uses";
+}
+
 TEST (FixBlockXComponent, TheBoxIsTheNodeGraphsModeBoxAndShowsChangesFromOtherThreadsOnTheMessageThread)
 {
     ContainerNetwork n (fixBlockX);
