@@ -248,7 +248,9 @@ public:
     /** Ends a running glide at its target (a note start). */
     void jumpToTableIndexTarget() noexcept;
 
-    /** Sets the displayed position from the most recently started voice. */
+    /** Sets the displayed position from the most recently started voice; made from the audio
+        file, the file's display position follows it (the position times the used range).
+    */
     void updateDisplayIndex (int voiceIndex, int startSample) noexcept;
 
     /** The table of the current display position: one channel of the most recently started

@@ -450,6 +450,44 @@ TEST_F (WavetableLoadJobTest, ARestoreOfTheCurrentStateKeepsTheLoadedFileAndItsR
     EXPECT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
 }
 
+TEST_F (WavetableLoadJobTest, TheAudioFilesDisplayShowsWhereThePlayingTableComesFrom)
+{
+    juce::AudioBuffer<float> audio (1, 16 * 2048);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+
+    loadAudio (audio, 48000.0);
+    ASSERT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
+
+    // A new range makes the tables again, from the eight cycles it holds.
+    auto* file = synth->getAudioFileSlot();
+    const int loads = synth->getNumFinishedLoads();
+    file->setRange ({ 0, 8 * 2048 });
+    ASSERT_TRUE (runMessageLoopUntil ("the load of the new range", [&] { return synth->getNumFinishedLoads() > loads; }));
+    ASSERT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
+
+    // The position of the most recent voice times the length of the used range.
+    for (const float tableIndex : { 0.25f, 1.0f })
+    {
+        set (WavetableSynth::TableIndexValue, tableIndex);
+        playNote (60, 2048);
+        EXPECT_FLOAT_EQ (synth->getDisplayIndex(), tableIndex);
+        EXPECT_FLOAT_EQ (file->getLastDisplayIndex(), tableIndex * 8.0f * 2048.0f) << tableIndex;
+    }
+
+    // Tables that do not come from the file leave its display alone.
+    auto set = makeSawSet (4, 2048, 48000.0);
+    ASSERT_TRUE (set.renderMipMaps (12, false, false).wasOk());
+    synth->setLoadedBankIndexWithoutLoading (1);
+    ASSERT_TRUE (synth->loadWavetablesFromTree (set.wavetableData).wasOk());
+    const float before = file->getLastDisplayIndex();
+    this->set (WavetableSynth::TableIndexValue, 0.5f);
+    playNote (60, 2048);
+    EXPECT_FLOAT_EQ (synth->getDisplayIndex(), 0.5f);
+    EXPECT_EQ (file->getLastDisplayIndex(), before);
+}
+
 TEST_F (WavetableLoadJobTest, ASecondLoadWithTheSameOptionsReadsTheCache)
 {
     TemporaryFolder folder;
