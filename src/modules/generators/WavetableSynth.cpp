@@ -697,8 +697,25 @@ void WavetableSynth::getWaveformTableValues (int, const float** tableValues, int
 //==============================================================================
 void WavetableSynth::bufferWasLoaded()
 {
+    if (linkingAudioFile)
+    {
+        linkedFileLoaded = true;
+        return;
+    }
+
     loadedBankIndex.store (resynthesisIndex);
     loadWavetableFromIndex();
+}
+
+void WavetableSynth::dataObjectLinked (DataType t, int localIndex)
+{
+    linkingAudioFile = true;
+    linkedFileLoaded = false;
+    AudioSampleProcessor::dataObjectLinked (t, localIndex);
+    linkingAudioFile = false;
+
+    if (linkedFileLoaded && loadedBankIndex.load() == resynthesisIndex)
+        loadWavetableFromIndex();
 }
 
 void WavetableSynth::bufferWasModified()

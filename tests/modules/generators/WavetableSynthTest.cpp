@@ -488,6 +488,52 @@ TEST_F (WavetableLoadJobTest, TheAudioFilesDisplayShowsWhereThePlayingTableComes
     EXPECT_EQ (file->getLastDisplayIndex(), before);
 }
 
+TEST_F (WavetableLoadJobTest, ALinkRemakesTheTablesOnlyWhenTheyCameFromTheAudioFile)
+{
+    const auto cycles = [] (int numCycles)
+    {
+        juce::AudioBuffer<float> audio (1, numCycles * 2048);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+
+        return audio;
+    };
+
+    // Another module's file of four cycles.
+    WavetableSynth other (&mc, "Other", 8);
+    const int otherLoads = other.getNumFinishedLoads();
+    other.getAudioFileSlot()->setFromAudioBuffer (cycles (4), 48000.0, {});
+    ASSERT_TRUE (runMessageLoopUntil ("the other module's load", [&] { return other.getNumFinishedLoads() > otherLoads; }));
+
+    // A wavetable of the bank keeps playing when the file is linked.
+    auto set = makeSawSet (2, 2048, 48000.0);
+    ASSERT_TRUE (set.renderMipMaps (12, false, false).wasOk());
+    synth->setLoadedBankIndexWithoutLoading (1);
+    ASSERT_TRUE (synth->loadWavetablesFromTree (set.wavetableData).wasOk());
+
+    synth->linkTo (brel::ExternalData::DataType::AudioFile, other, 0, 0);
+    ASSERT_EQ (synth->getAudioFileSlot(), other.getAudioFileSlot());
+    EXPECT_EQ (synth->getLoadedBankIndex(), 1);
+    EXPECT_TRUE (synth->getCurrentWavetableData() == set.wavetableData) << "the bank's tables are kept";
+
+    // Tables made from the module's own file are made again from the linked one.
+    WavetableSynth third (&mc, "Third", 8);
+    const int thirdLoads = third.getNumFinishedLoads();
+    third.getAudioFileSlot()->setFromAudioBuffer (cycles (8), 48000.0, {});
+    ASSERT_TRUE (runMessageLoopUntil ("the third module's load", [&] { return third.getNumFinishedLoads() > thirdLoads; }));
+
+    const int loads = third.getNumFinishedLoads();
+    third.linkTo (brel::ExternalData::DataType::AudioFile, other, 0, 0);
+    ASSERT_TRUE (runMessageLoopUntil ("the load of the linked file", [&] { return third.getNumFinishedLoads() > loads; }));
+    EXPECT_EQ (third.getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
+
+    WavetableCycleSet stored;
+    const auto store = third.getCycleStore();
+    ASSERT_TRUE (stored.readCycleStore (store.getData(), store.getSize()));
+    EXPECT_EQ (stored.cycles.size(), (size_t) 4);
+}
+
 TEST_F (WavetableLoadJobTest, ASecondLoadWithTheSameOptionsReadsTheCache)
 {
     TemporaryFolder folder;
