@@ -186,6 +186,9 @@ void WaveSynthVoice::calculateBlock (int startSample, int numSamples)
 WaveSynth::WaveSynth (MainController* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices)
 {
+    // The displays show the shared LFO tables (0 ... 1) as a wave around the centre line.
+    valueMapper = [] (float v) { return 2.0f * v - 1.0f; };
+
     modChains.addDeclaration (this, "Mix Modulation", ModulatorChainList::Kind::Normal, Modulation::Combined);
     modChains.addDeclaration (this, "Osc2 Pitch Modulation", ModulatorChainList::Kind::Normal, Modulation::Pitch);
     finaliseModChains();

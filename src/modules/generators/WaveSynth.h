@@ -139,8 +139,8 @@ public:
     double getPitchRatio (int oscillator) const noexcept;
 
     /** Two displays: index 1 shows oscillator 2, every other one oscillator 1 (512 values of
-        the shared LFO tables, normalised to 1). A waveform index outside 1 ... 9 leaves the
-        table as the caller set it.
+        the shared LFO tables, normalised to 1, which the displays draw as 2 v - 1). A waveform
+        index outside 1 ... 9 leaves the table as the caller set it.
     */
     void getWaveformTableValues (int displayIndex, const float** tableValues, int& numValues, float& normalizeValue) override;
     int getNumWaveformDisplays() const noexcept override        { return 2; }

@@ -657,8 +657,15 @@ float WavetableSynth::getTablePosition (int, int sampleIndex) const noexcept
 
 void WavetableSynth::updateDisplayIndex (int voiceIndex, int startSample) noexcept
 {
-    displayIndex.store (getTablePosition (voiceIndex, startSample), std::memory_order_relaxed);
+    const float shown = getTablePosition (voiceIndex, startSample);
+    displayIndex.store (shown, std::memory_order_relaxed);
     displayUpdatePending.exchange (true);
+
+    // Made from the audio file, the tables come from the whole used range in order: its
+    // displays show where in the file the table that plays now comes from.
+    if (loadedBankIndex.load (std::memory_order_relaxed) == resynthesisIndex)
+        if (auto* file = getAudioFileSlot())
+            file->setDisplayIndex ((double) shown * (double) file->getCurrentRange().getLength());
 }
 
 void WavetableSynth::getWaveformTableValues (int, const float** tableValues, int& numValues, float& normalizeValue)
@@ -690,8 +697,25 @@ void WavetableSynth::getWaveformTableValues (int, const float** tableValues, int
 //==============================================================================
 void WavetableSynth::bufferWasLoaded()
 {
+    if (linkingAudioFile)
+    {
+        linkedFileLoaded = true;
+        return;
+    }
+
     loadedBankIndex.store (resynthesisIndex);
     loadWavetableFromIndex();
+}
+
+void WavetableSynth::dataObjectLinked (DataType t, int localIndex)
+{
+    linkingAudioFile = true;
+    linkedFileLoaded = false;
+    AudioSampleProcessor::dataObjectLinked (t, localIndex);
+    linkingAudioFile = false;
+
+    if (linkedFileLoaded && loadedBankIndex.load() == resynthesisIndex)
+        loadWavetableFromIndex();
 }
 
 void WavetableSynth::bufferWasModified()

@@ -128,6 +128,11 @@ public:
     void bufferWasLoaded() override;
     void bufferWasModified() override;
 
+    /** The audio file was replaced by another module's (a link): the tables are made again
+        from it only when they came from the file; tables of the bank keep playing.
+    */
+    void dataObjectLinked (DataType t, int localIndex) override;
+
     //==============================================================================
     /** Replaces every sound by the sounds of the tree's children and keeps the tree as the
         current wavetable data. A child that cannot be played is left out: the other children
@@ -248,7 +253,9 @@ public:
     /** Ends a running glide at its target (a note start). */
     void jumpToTableIndexTarget() noexcept;
 
-    /** Sets the displayed position from the most recently started voice. */
+    /** Sets the displayed position from the most recently started voice; made from the audio
+        file, the file's display position follows it (the position times the used range).
+    */
     void updateDisplayIndex (int voiceIndex, int startSample) noexcept;
 
     /** The table of the current display position: one channel of the most recently started
@@ -270,6 +277,11 @@ private:
     std::atomic<bool> displayUpdatePending { false };
     std::atomic<int> numResyntheses { 0 };
     std::atomic<int> numFinishedLoads { 0 };
+
+    // Set while a link replaces the audio file (message or script thread): the file it
+    // follows then reports itself as loaded, which is no load of the user's.
+    bool linkingAudioFile = false;
+    bool linkedFileLoaded = false;
 
     // The glide: moved on the audio thread only.
     float tableIndexCurrent = 0.0f;

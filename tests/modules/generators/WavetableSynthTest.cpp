@@ -450,6 +450,90 @@ TEST_F (WavetableLoadJobTest, ARestoreOfTheCurrentStateKeepsTheLoadedFileAndItsR
     EXPECT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
 }
 
+TEST_F (WavetableLoadJobTest, TheAudioFilesDisplayShowsWhereThePlayingTableComesFrom)
+{
+    juce::AudioBuffer<float> audio (1, 16 * 2048);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+
+    loadAudio (audio, 48000.0);
+    ASSERT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
+
+    // A new range makes the tables again, from the eight cycles it holds.
+    auto* file = synth->getAudioFileSlot();
+    const int loads = synth->getNumFinishedLoads();
+    file->setRange ({ 0, 8 * 2048 });
+    ASSERT_TRUE (runMessageLoopUntil ("the load of the new range", [&] { return synth->getNumFinishedLoads() > loads; }));
+    ASSERT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
+
+    // The position of the most recent voice times the length of the used range.
+    for (const float tableIndex : { 0.25f, 1.0f })
+    {
+        set (WavetableSynth::TableIndexValue, tableIndex);
+        playNote (60, 2048);
+        EXPECT_FLOAT_EQ (synth->getDisplayIndex(), tableIndex);
+        EXPECT_FLOAT_EQ (file->getLastDisplayIndex(), tableIndex * 8.0f * 2048.0f) << tableIndex;
+    }
+
+    // Tables that do not come from the file leave its display alone.
+    auto set = makeSawSet (4, 2048, 48000.0);
+    ASSERT_TRUE (set.renderMipMaps (12, false, false).wasOk());
+    synth->setLoadedBankIndexWithoutLoading (1);
+    ASSERT_TRUE (synth->loadWavetablesFromTree (set.wavetableData).wasOk());
+    const float before = file->getLastDisplayIndex();
+    this->set (WavetableSynth::TableIndexValue, 0.5f);
+    playNote (60, 2048);
+    EXPECT_FLOAT_EQ (synth->getDisplayIndex(), 0.5f);
+    EXPECT_EQ (file->getLastDisplayIndex(), before);
+}
+
+TEST_F (WavetableLoadJobTest, ALinkRemakesTheTablesOnlyWhenTheyCameFromTheAudioFile)
+{
+    const auto cycles = [] (int numCycles)
+    {
+        juce::AudioBuffer<float> audio (1, numCycles * 2048);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+
+        return audio;
+    };
+
+    // Another module's file of four cycles.
+    WavetableSynth other (&mc, "Other", 8);
+    const int otherLoads = other.getNumFinishedLoads();
+    other.getAudioFileSlot()->setFromAudioBuffer (cycles (4), 48000.0, {});
+    ASSERT_TRUE (runMessageLoopUntil ("the other module's load", [&] { return other.getNumFinishedLoads() > otherLoads; }));
+
+    // A wavetable of the bank keeps playing when the file is linked.
+    auto set = makeSawSet (2, 2048, 48000.0);
+    ASSERT_TRUE (set.renderMipMaps (12, false, false).wasOk());
+    synth->setLoadedBankIndexWithoutLoading (1);
+    ASSERT_TRUE (synth->loadWavetablesFromTree (set.wavetableData).wasOk());
+
+    synth->linkTo (brel::ExternalData::DataType::AudioFile, other, 0, 0);
+    ASSERT_EQ (synth->getAudioFileSlot(), other.getAudioFileSlot());
+    EXPECT_EQ (synth->getLoadedBankIndex(), 1);
+    EXPECT_TRUE (synth->getCurrentWavetableData() == set.wavetableData) << "the bank's tables are kept";
+
+    // Tables made from the module's own file are made again from the linked one.
+    WavetableSynth third (&mc, "Third", 8);
+    const int thirdLoads = third.getNumFinishedLoads();
+    third.getAudioFileSlot()->setFromAudioBuffer (cycles (8), 48000.0, {});
+    ASSERT_TRUE (runMessageLoopUntil ("the third module's load", [&] { return third.getNumFinishedLoads() > thirdLoads; }));
+
+    const int loads = third.getNumFinishedLoads();
+    third.linkTo (brel::ExternalData::DataType::AudioFile, other, 0, 0);
+    ASSERT_TRUE (runMessageLoopUntil ("the load of the linked file", [&] { return third.getNumFinishedLoads() > loads; }));
+    EXPECT_EQ (third.getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
+
+    WavetableCycleSet stored;
+    const auto store = third.getCycleStore();
+    ASSERT_TRUE (stored.readCycleStore (store.getData(), store.getSize()));
+    EXPECT_EQ (stored.cycles.size(), (size_t) 4);
+}
+
 TEST_F (WavetableLoadJobTest, ASecondLoadWithTheSameOptionsReadsTheCache)
 {
     TemporaryFolder folder;

@@ -7,6 +7,7 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "modules/effects/PolyshapeFX.h"
 #include "modules/effects/ShapeFX.h"
+#include "modules/generators/WaveSynth.h"
 #include "modules/modulators/LfoModulator.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
@@ -137,6 +138,34 @@ TEST_F (WaveformComponentPanelTest, AnLfosWaveFillsTheHeightAndItsHeldLevelsAreN
                 ++numElsewhere;
 
         EXPECT_EQ (numElsewhere, 0) << c.what;
+    }
+}
+
+TEST_F (WaveformComponentPanelTest, AWaveformGeneratorsOscillatorsFillTheHeight)
+{
+    // The generator shows the shared LFO tables, whose values lie between 0 and 1: its
+    // displays draw them as a wave from -1 to 1, as the oscillators play them.
+    auto* wave = new WaveSynth (&mc, "Wave", 8);
+    root->getHandler()->add (wave, nullptr);
+    wave->setAttribute (WaveSynth::WaveForm1, 4.0f, dispatch::dontDispatch);    // pulse: the square table
+    wave->setAttribute (WaveSynth::WaveForm2, 3.0f, dispatch::dontDispatch);    // sawtooth: the ramp table
+
+    struct Case { int index; const char* what; };
+
+    for (const auto& tc : { Case { 0, "oscillator 1, a square" }, Case { 1, "oscillator 2, a ramp" } })
+    {
+        WaveformComponent::Panel panel (&mc, nullptr);
+        panel.setSize (300, 100);
+        panel.fromDynamicObject (connection ("Wave", tc.index));
+        auto* component = dynamic_cast<WaveformComponent*> (panel.getContentComponent());
+        ASSERT_NE (component, nullptr) << tc.what;
+        ASSERT_EQ (component->getBroadcaster(), static_cast<WaveformBroadcaster*> (wave)) << tc.what;
+        component->setSize (300, 100);
+
+        // 1 lies one pixel below the top, 0 (drawn as -1) one pixel above the bottom.
+        const auto bounds = component->getWaveformPath().getBounds();
+        EXPECT_NEAR (bounds.getY(), 1.0f, 0.5f) << tc.what;
+        EXPECT_NEAR (bounds.getBottom(), 99.0f, 0.5f) << tc.what;
     }
 }
 
