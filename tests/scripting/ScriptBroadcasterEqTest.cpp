@@ -1,6 +1,7 @@
-// Broadcasters that follow equalisers: which event types each list forwards, the reports of
-// unknown types, of modules that are no equalisers and of a broadcaster with the wrong number
-// of arguments, late targets, and a removed source that goes quiet.
+// Broadcasters that follow equalisers: which event types each list forwards, band changes that
+// reach the broadcaster on the thread that made them, the reports of unknown types, of modules
+// that are no equalisers and of a broadcaster with the wrong number of arguments, late targets,
+// and a removed source that goes quiet.
 
 #include "processors/ScriptProcessorTestHelpers.h"
 
@@ -125,6 +126,26 @@ TEST_F (ScriptBroadcasterEqTest, TheEventTypesChooseWhatIsForwarded)
         eq2->removeBand (0);
         dispatchPendingMessages();
     }
+}
+
+TEST_F (ScriptBroadcasterEqTest, BandChangesReachTheBroadcasterBeforeTheChangeReturns)
+{
+    attach ("bc.attachToEqEvents(\"EQ\", [\"BandAdded\", \"BandRemoved\"], \"\");");
+
+    // The filter editor changes the bands on the message thread: the broadcaster holds the
+    // event as soon as the change returns, before any message of the thread runs.
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    const auto lastValues = [this] { return juce::JSON::toString (juce::var (broadcaster().getLastValues()), true); };
+
+    eq->addBand (-1, 5000.0, 0.5);
+    EXPECT_EQ (lastValues(), juce::String ("[\"BandAdded\", 2]"));
+
+    eq->removeBand (0);
+    EXPECT_EQ (lastValues(), juce::String ("[\"BandRemoved\", 0]"));
+
+    // The targets still hear them in order, asynchronously.
+    EXPECT_TRUE (runMessageLoopUntil ("the broadcaster's messages", [&] { return (int) get ("got.length") >= 1; }));
 }
 
 TEST_F (ScriptBroadcasterEqTest, BadModulesTypesAndArgumentCountsAreReported)

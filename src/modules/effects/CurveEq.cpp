@@ -463,10 +463,10 @@ void CurveEq::applyPendingAttributes (Band& b) noexcept
             applyAttribute (b, parameter, v);
 }
 
-void CurveEq::sendEvent (const juce::String& name, const juce::var& value)
+void CurveEq::sendEvent (const juce::String& name, const juce::var& value, juce::NotificationType notification)
 {
     if (auto statistics = getFilterStatistics())
-        statistics->eventBroadcaster.sendMessage (juce::sendNotificationAsync, name, value);
+        statistics->eventBroadcaster.sendMessage (notification, name, value);
 }
 
 void CurveEq::bandsChanged()
@@ -503,7 +503,7 @@ int CurveEq::addBand (int index, double frequency, double gainFactor)
         showValues (newIndex, bands.size());
     }
 
-    sendEvent ("BandAdded", index < 0 ? newIndex : index);
+    sendEvent ("BandAdded", index < 0 ? newIndex : index, juce::sendNotificationSync);
     bandsChanged();
     return newIndex;
 }
@@ -527,7 +527,7 @@ bool CurveEq::removeBand (int index)
     }
 
     removed.reset();
-    sendEvent ("BandRemoved", index);
+    sendEvent ("BandRemoved", index, juce::sendNotificationSync);
     bandsChanged();
     return true;
 }
@@ -591,7 +591,7 @@ void CurveEq::restoreFromValueTree (const juce::ValueTree& v)
         if (fftBuffer != nullptr)
             fftBuffer->setActive (fftEnabled);
 
-        sendEvent ("FFTEnabled", fftEnabled);
+        sendEvent ("FFTEnabled", fftEnabled, juce::sendNotificationAsync);
         bandsChanged();
     }
 

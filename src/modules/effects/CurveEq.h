@@ -192,7 +192,12 @@ private:
     float readAttribute (const Band& b, int index, int parameter) const noexcept;
 
     void bandsChanged();
-    void sendEvent (const juce::String& name, const juce::var& value);
+
+    /** Tells the statistics' listeners of a band change, on the calling thread and after the
+        locks are released; the restored analyser state, sent under the audio lock, goes to the
+        message thread instead.
+    */
+    void sendEvent (const juce::String& name, const juce::var& value, juce::NotificationType notification);
 
     juce::OwnedArray<Band> bands;
     mutable ReadWriteSpinLock bandLock;

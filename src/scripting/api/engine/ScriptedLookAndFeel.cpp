@@ -279,26 +279,34 @@ void ScriptedLookAndFeel::loadImage (const juce::String& imageReference, const j
 
     const PoolHelpers::Reference ref (mc, imageReference, FileHandlerBase::Images);
 
+    LoadedImage* existing = nullptr;
+
     for (auto& entry : loadedImages)
     {
-        if (entry.prettyName != prettyName)
-            continue;
+        if (entry.prettyName == prettyName)
+        {
+            if (entry.referenceHash == ref.getHashCode())
+                return;
 
-        if (entry.image && entry.referenceHash == ref.getHashCode())
-            return;
-
-        // The name takes what the reference gives, also nothing: functions that draw it draw
-        // what the script asked for last.
-        entry.image = mc->getExpansionHandler()->loadImageReference (ref);
-        entry.referenceHash = ref.getHashCode();
-        return;
+            existing = &entry;
+            break;
+        }
     }
 
     auto image = mc->getExpansionHandler()->loadImageReference (ref);
 
+    // A reference that no pool holds loads nothing and changes nothing: a name that had a
+    // picture keeps it.
     if (! image)
     {
         reportSilently ("Image " + imageReference + " not found. ");
+        return;
+    }
+
+    if (existing != nullptr)
+    {
+        existing->image = image;
+        existing->referenceHash = ref.getHashCode();
         return;
     }
 

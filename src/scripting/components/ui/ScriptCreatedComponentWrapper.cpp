@@ -282,6 +282,11 @@ void ScriptCreatedComponentWrapper::updateLocalLookAndFeel()
 
     widget->setLookAndFeel (laf.get());
     localLookAndFeel = std::move (laf);
+
+    // A state that the script set before this widget existed (in onInit, say) reached no
+    // widget through the repaint broadcaster: the new one starts with it.
+    if (const auto state = scriptComponent->getStyleSheetPseudoState(); state != 0)
+        widget->getProperties().set ("manualPseudoState", state);
 }
 
 void ScriptCreatedComponentWrapper::handlePropertyChangeAsync (juce::ValueTree tree, const juce::Identifier& id)

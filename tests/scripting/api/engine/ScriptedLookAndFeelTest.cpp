@@ -247,18 +247,16 @@ TEST_F (ScriptedLookAndFeelTest, APaintFunctionDrawsALoadedImageByItsPrettyName)
     ASSERT_TRUE (run ("laf.loadImage(\"" + blue.getFullPathName() + "\", \"knob\");").wasOk());
     EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), juce::Colours::blue.getARGB());
 
-    // A file that can't be loaded under that name leaves it without a picture, silently: the
-    // name draws the placeholder, as a name that was never loaded does.
+    // A file that can't be loaded under that name loads nothing and changes nothing, silently:
+    // the name keeps its picture.
     takeConsole();
     ASSERT_TRUE (run ("laf.loadImage(\"" + folder.getChildFile ("missing.png").getFullPathName() + "\", \"knob\");").wasOk());
     EXPECT_TRUE ((bool) eval ("laf.isImageLoaded(\"knob\")"));
-    EXPECT_FALSE (o->getLoadedImage ("knob").isValid());
-    const auto withoutPicture = draw (*o, "drawThing", props ({}));
-    EXPECT_EQ (withoutPicture.getAlpha(), 0xff);
-    EXPECT_NE (withoutPicture.getARGB(), juce::Colours::blue.getARGB());
+    EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), juce::Colours::blue.getARGB());
+    EXPECT_EQ (o->getLastSilentReport(), "Image " + folder.getChildFile ("missing.png").getFullPathName() + " not found. ");
     EXPECT_EQ (takeConsole(), "");
 
-    // The picture loads again under the name.
+    // Another picture loads under the name.
     ASSERT_TRUE (run ("laf.loadImage(\"" + red.getFullPathName() + "\", \"knob\");").wasOk());
     EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), juce::Colours::red.getARGB());
 

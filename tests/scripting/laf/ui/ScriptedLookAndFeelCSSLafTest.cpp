@@ -221,6 +221,23 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, AScriptsPseudoStateReachesTheStyledWidget
     EXPECT_EQ (simple_css::Renderer::getPseudoClassState (&b) & 8, 0);
 }
 
+TEST_F (ScriptedLookAndFeelCSSLafTest, APseudoStateSetBeforeTheInterfaceIsBuiltIsOnItsWidget)
+{
+    // Set in onInit, before any widget exists: the widget built afterwards draws the state
+    // from the start, with no later repaint request of the script.
+    buildWith ("const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(css);\n"
+               "b.setStyleSheetPseudoState(\":hover\");\n"
+               "const var plainB = Content.addButton(\"P\", 0, 40);  plainB.setLocalLookAndFeel(css);\n");
+
+    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    EXPECT_EQ ((int) b.getProperties()["manualPseudoState"], 8);
+    EXPECT_EQ (simple_css::Renderer::getPseudoClassState (&b) & 8, 8);
+
+    // A component without a state of the script's leaves its widget's own states alone.
+    auto& p = widget<ButtonWrapper> ("P", &ButtonWrapper::getButton);
+    EXPECT_FALSE (p.getProperties().contains ("manualPseudoState"));
+}
+
 TEST_F (ScriptedLookAndFeelCSSLafTest, PaintFunctionsDrawTheirWidgetsAndTheSheetDrawsTheRest)
 {
     buildWith ("const var b = Content.addButton(\"B\", 0, 0);      b.setLocalLookAndFeel(both);\n"
