@@ -27,6 +27,13 @@ JSONEditor::JSONEditor (const juce::var& value)
     codeEditor->setColour (juce::CodeEditorComponent::highlightColourId, juce::Colour (0xff666666));
     codeEditor->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffdddddd));
     codeEditor->setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x3dffffff));
+
+    // The scroll bars are the code editor's own children and read the thumb colour from
+    // themselves (or the look-and-feel), never from the code editor.
+    for (auto* c : codeEditor->getChildren())
+        if (auto* bar = dynamic_cast<juce::ScrollBar*> (c))
+            bar->setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x3dffffff));
+
     codeEditor->setFont (juce::Font (StaticTypefaces::findByFamilyName ("Menlo", false)).withHeight (17.0f));
 
     hintLabel = std::make_unique<juce::Label>();

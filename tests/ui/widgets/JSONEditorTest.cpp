@@ -155,6 +155,38 @@ TEST (JSONEditor, ClosesItsPopupAfterASuccessfulApply)
     ASSERT_TRUE (runMessageLoopUntil ("the delayed close to pass", [&] { return fired; }));
 }
 
+// The code editor's scroll bars are its own children: a colour set on the code editor alone
+// never reaches them, and the thumb would show the look-and-feel's blue.
+TEST (JSONEditor, ALongTextScrollsWithAFaintWhiteThumb)
+{
+    juce::Array<juce::var> numbers;
+
+    for (int i = 0; i < 200; ++i)
+        numbers.add (i);
+
+    JSONEditor editor { juce::var (numbers) };
+    editor.setSize (300, 300);
+
+    juce::ScrollBar* vertical = nullptr;
+
+    for (auto* c : editor.getCodeEditor().getChildren())
+        if (auto* bar = dynamic_cast<juce::ScrollBar*> (c); bar != nullptr && bar->isVertical())
+            vertical = bar;
+
+    ASSERT_NE (vertical, nullptr);
+    ASSERT_TRUE (vertical->isVisible()) << "two hundred lines do not fit";
+
+    // The thumb lies at the top of the bar: 0x3DFFFFFF over the editor's 0xFF262626.
+    const auto image = paintIntoImage (editor);
+    const auto bar = vertical->getBoundsInParent() + editor.getCodeEditor().getPosition();
+    const auto thumb = image.getPixelAt (bar.getCentreX(), bar.getY() + 8);
+    const auto expected = juce::Colour (0xff262626).overlaidWith (juce::Colour (0x3dffffff));
+
+    EXPECT_NEAR (thumb.getRed(), expected.getRed(), 3) << thumb.toString();
+    EXPECT_NEAR (thumb.getGreen(), expected.getGreen(), 3) << thumb.toString();
+    EXPECT_NEAR (thumb.getBlue(), expected.getBlue(), 3) << thumb.toString();
+}
+
 TEST (JSONEditor, LooksAsBefore)
 {
     JSONEditor editor (parse (R"({"Attack": 12.5, "Release": 400, "Curve": [0.25, 0.5, 1.0], "Name": "Pad"})"));
