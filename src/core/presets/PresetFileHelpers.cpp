@@ -37,10 +37,15 @@ juce::String PresetFileHelpers::createPresetText (const juce::ValueTree& preset)
     if (xml == nullptr)
         return {};
 
+    return createDocumentText (*xml);
+}
+
+juce::String PresetFileHelpers::createDocumentText (const juce::XmlElement& document)
+{
     auto format = juce::XmlElement::TextFormat();
     format.lineWrapLength = 60;
     format.newLineChars = "\n";
-    return xml->toString (format);
+    return document.toString (format);
 }
 
 bool PresetFileHelpers::writeFileSafely (const juce::File& target, const juce::String& text)
@@ -72,7 +77,7 @@ bool PresetFileHelpers::writeTagsToPresetFile (const juce::File& presetFile, con
         return false;
 
     xml->setAttribute (presetFileIds::Tags, tags.joinIntoString (";"));
-    return writeFileSafely (presetFile, createPresetText (juce::ValueTree::fromXml (*xml)));
+    return writeFileSafely (presetFile, createDocumentText (*xml));
 }
 
 juce::String PresetFileHelpers::readNotesFromPresetFile (const juce::File& presetFile)
@@ -91,7 +96,7 @@ bool PresetFileHelpers::writeNotesToPresetFile (const juce::File& presetFile, co
         return false;
 
     xml->setAttribute (presetFileIds::Notes, notes);
-    return writeFileSafely (presetFile, createPresetText (juce::ValueTree::fromXml (*xml)));
+    return writeFileSafely (presetFile, createDocumentText (*xml));
 }
 
 bool PresetFileHelpers::isVisiblePresetFile (const juce::File& f)

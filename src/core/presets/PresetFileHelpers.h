@@ -105,6 +105,12 @@ struct PresetFileHelpers
     /** The XML text of a preset tree (default header with UTF-8, line wrap 60). */
     static juce::String createPresetText (const juce::ValueTree& preset);
 
+    /** The same text of an XML document as it was parsed: a file's notes and tags are written
+        into the document itself, so that whatever else it holds stays as it is (text inside
+        elements, attributes that a value tree would decode, such as "base64:" blocks).
+    */
+    static juce::String createDocumentText (const juce::XmlElement& document);
+
     /** Writes the text (with "\n" line ends) as the target's contents through a temporary
         file beside it, which replaces the target only once the text is completely written
         (FileReplacement: a link is followed and stays a link, a device or a FIFO that a

@@ -185,10 +185,16 @@ void FlexboxComponent::addFlexItem (juce::Component& c)
         childSheets[&c] = root->css.getForComponent (&c);
 }
 
-void FlexboxComponent::removeFlexItem (juce::Component& c)
+juce::Component* FlexboxComponent::removeFlexItem (juce::Component& c)
 {
     childSheets.erase (&c);
+    childInfo.erase (&c);
+
+    if (c.getParentComponent() != this)
+        return nullptr;
+
     removeChildComponent (&c);
+    return &c;
 }
 
 FlexboxComponent::SimpleTextDisplay* FlexboxComponent::addTextElement (const juce::StringArray& selectors,

@@ -96,7 +96,7 @@ public:
     void setInlineStyle (const juce::String& css) override;
     void rebuildLayout() override;
     void addFlexItem (juce::Component& c) override;
-    void removeFlexItem (juce::Component& c) override;
+    juce::Component* removeFlexItem (juce::Component& c) override;
 
     /** Adds an owned text child with the selectors and text. */
     SimpleTextDisplay* addTextElement (const juce::StringArray& selectors, const juce::String& text);

@@ -28,8 +28,11 @@ public:
     /** Adds a child and remembers its sheet. */
     virtual void addFlexItem (juce::Component& c) = 0;
 
-    /** Removes a child and forgets its sheet. */
-    virtual void removeFlexItem (juce::Component& c) = 0;
+    /** Removes a child and forgets its sheet and its visibility settings (ChildInfo), so that
+        a component added later, at the same address or the same one again, starts afresh.
+        Returns the removed child, or null when it was no child.
+    */
+    virtual juce::Component* removeFlexItem (juce::Component& c) = 0;
 
     /** Shows and hides the children by their sheets and lays them out again. */
     virtual void rebuildLayout() = 0;

@@ -95,9 +95,9 @@ void FlexboxViewport::addFlexItem (juce::Component& c)
     content.addFlexItem (c);
 }
 
-void FlexboxViewport::removeFlexItem (juce::Component& c)
+juce::Component* FlexboxViewport::removeFlexItem (juce::Component& c)
 {
-    content.removeFlexItem (c);
+    return content.removeFlexItem (c);
 }
 
 } // namespace kobu::simple_css

@@ -30,7 +30,7 @@ public:
     void setCSS (StyleSheet::Collection& collection) override;
     void rebuildLayout() override;
     void addFlexItem (juce::Component& c) override;
-    void removeFlexItem (juce::Component& c) override;
+    juce::Component* removeFlexItem (juce::Component& c) override;
 
     juce::Viewport viewport;
     ScrollbarFader scrollbarFader;

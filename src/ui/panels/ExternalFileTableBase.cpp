@@ -317,13 +317,14 @@ template <typename DataType>
 void ExternalFileTableBase<DataType>::cellDoubleClicked (int rowNumber, int, const juce::MouseEvent&)
 {
     auto* p = pool.get();
+    auto* mc = getMainController();
 
-    if (p == nullptr)
+    if (p == nullptr || mc == nullptr)
         return;
 
-    // The editor's root is the top-level component that holds the panel: the code editor is
-    // looked for from there (the root, then its direct children).
-    auto* root = getTopLevelComponent();
+    // The code editor is looked for from the root component of the open editor (the root,
+    // then its direct children); without an open editor nothing is inserted.
+    auto* root = mc->getEditorRootLink().getRootComponent();
 
     if (root == nullptr)
         return;

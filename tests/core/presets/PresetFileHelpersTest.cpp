@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kobu::test
 {
 
@@ -128,6 +130,56 @@ TEST_F (PresetFileHelpersTest, AReplacementPutsTheOldFileBackWhenTheNewOneCannot
     EXPECT_EQ (PresetFileHelpers::readNotesFromPresetFile (target), "new");
     EXPECT_FALSE (source.exists());
     EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "nothing is left aside";
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (PresetFileHelpersTest, NotesAndTagsAreWrittenIntoTheDocumentAsItStands)
+{
+    // A preset from elsewhere may hold anything the parser accepts: an attribute whose name
+    // starts with "base64:" and whose value no block of memory can be made from, and text
+    // inside an element. Writing the notes or the tags changes only their own attribute.
+    const juce::String body ("<Preset base64:Blob=\"3000000000.abc\" Other=\"-1.abc\">"
+                             "<Script Name=\"A\">var x = 1;</Script></Preset>");
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> write;
+        const char* attribute;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "notes", [] (const juce::File& f) { return PresetFileHelpers::writeNotesToPresetFile (f, "Play softly"); }, "Notes", "Play softly" },
+        { "tags", [] (const juce::File& f) { return PresetFileHelpers::writeTagsToPresetFile (f, { "Bass", "Dark" }); }, "Tags", "Bass;Dark" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto f = root.getChildFile (juce::String (c.what) + ".preset");
+        ASSERT_TRUE (f.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n"));
+
+        ASSERT_TRUE (c.write (f));
+
+        const auto text = f.loadFileAsString();
+        EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << text;
+        EXPECT_FALSE (text.contains ("\r")) << text;
+
+        auto xml = juce::parseXML (f);
+        ASSERT_NE (xml, nullptr) << text;
+        EXPECT_EQ (xml->getStringAttribute (c.attribute), c.expected);
+        EXPECT_EQ (xml->getStringAttribute ("base64:Blob"), "3000000000.abc");
+        EXPECT_EQ (xml->getStringAttribute ("Other"), "-1.abc");
+
+        auto* script = xml->getChildByName ("Script");
+        ASSERT_NE (script, nullptr) << text;
+        EXPECT_EQ (script->getAllSubText(), "var x = 1;") << "the script's text stays";
+    }
 }
 
 } // namespace kobu::test

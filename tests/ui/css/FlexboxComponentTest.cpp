@@ -136,6 +136,31 @@ TEST (CssFlexbox, VisibilityOrderAndAbsoluteChildren)
     EXPECT_EQ (ordered.box.getFirstAndLastChild().second, ordered.children.getUnchecked (0));
 }
 
+TEST (CssFlexbox, ARemovedChildTakesItsVisibilitySettingsAlong)
+{
+    flexTests::Scene scene (2);
+    scene.setCSS ("#box { display: flex; } .child { width: 20px; height: 20px; }");
+
+    auto* first = scene.children.getUnchecked (0);
+    scene.box.childInfo[first] = { false, true, false };
+    scene.box.rebuildLayout();
+    ASSERT_FALSE (first->isVisible());
+
+    EXPECT_EQ (scene.box.removeFlexItem (*first), first);
+    EXPECT_EQ (first->getParentComponent(), nullptr);
+    EXPECT_EQ (scene.box.removeFlexItem (*first), nullptr) << "no longer a child";
+
+    juce::Component stranger;
+    EXPECT_EQ (scene.box.removeFlexItem (stranger), nullptr);
+
+    // Added again (as a component made at a freed child's address would be), it is a new
+    // child: shown by its sheet, not hidden by what was set for the one before.
+    scene.box.addFlexItem (*first);
+    scene.box.rebuildLayout();
+    EXPECT_TRUE (first->isVisible());
+    EXPECT_EQ (scene.boundsOf (0).getWidth(), 20);
+}
+
 TEST (CssFlexbox, ItemSizesFromSheetsTextsAndDefaults)
 {
     RootComponent root;

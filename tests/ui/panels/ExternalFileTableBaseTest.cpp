@@ -241,6 +241,26 @@ TEST_F (PoolTableTest, ADoubleClickPutsTheRowsReferenceIntoTheCodeEditor)
     auto* row = table.getTable().getComponentForRowNumber (0);
     ASSERT_NE (row, nullptr);
 
+    // No open editor has set its root: the script editor is not looked for.
+    EditorMouse (*row).doubleClick ({ 20.0f, 10.0f });
+    EXPECT_TRUE (codeEditor.codeDocument.getAllContent().isEmpty()) << codeEditor.codeDocument.getAllContent();
+
+    // The open editor's root is what the script editor is found from, not the window that
+    // holds the table.
+    struct Editor : public EditorRootLink::Owner
+    {
+        explicit Editor (juce::Component& r) : root (r) {}
+        juce::Component* getEditorRootComponent() override   { return &root; }
+        juce::Component& root;
+    };
+
+    juce::Component window;
+    window.setSize (800, 600);
+    window.addAndMakeVisible (root);
+
+    Editor editor (root);
+    mc->getEditorRootLink().set (&editor);
+
     EditorMouse (*row).doubleClick ({ 20.0f, 10.0f });
     EXPECT_EQ (codeEditor.codeDocument.getAllContent(), pool.getReference (0).getReferenceString());
     EXPECT_TRUE (codeEditor.codeDocument.getAllContent().endsWith ("double.wav")) << codeEditor.codeDocument.getAllContent();
@@ -251,6 +271,9 @@ TEST_F (PoolTableTest, ADoubleClickPutsTheRowsReferenceIntoTheCodeEditor)
     ASSERT_TRUE (f.deleteFile());
     EditorMouse (*row).doubleClick ({ 20.0f, 10.0f });
     EXPECT_TRUE (codeEditor.codeDocument.getAllContent().isEmpty());
+
+    window.removeChildComponent (&root);
+    mc->getEditorRootLink().clear (&editor);
 }
 
 TEST_F (PoolTableTest, LoadAllRebuildsTheRowsFromThePoolsFolderAndReloadKeepsTheRow)
