@@ -1,4 +1,5 @@
 #include "core/presets/PresetFileHelpers.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "frontend/controller/MainController.h"
 #include "resources/expansions/Expansion.h"
@@ -28,6 +29,14 @@ std::unique_ptr<juce::XmlElement> PresetFileHelpers::parseXmlFile (const juce::F
         return {};
 
     return PoolHelpers::parseXmlStrictly (f);
+}
+
+juce::ValueTree PresetFileHelpers::readPresetTree (const juce::File& f)
+{
+    if (auto xml = parseXmlFile (f))
+        return ValueTreeXmlValidator::readSafely (*xml);
+
+    return {};
 }
 
 juce::String PresetFileHelpers::createPresetText (const juce::ValueTree& preset)

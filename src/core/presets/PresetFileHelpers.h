@@ -102,6 +102,11 @@ struct PresetFileHelpers
     */
     static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& f);
 
+    /** The value tree of a preset file (invalid when it is no XML file): its damaged binary
+        blocks are left out (ValueTreeXmlValidator), so a hostile file loads what it can.
+    */
+    static juce::ValueTree readPresetTree (const juce::File& f);
+
     /** The XML text of a preset tree (default header with UTF-8, line wrap 60). */
     static juce::String createPresetText (const juce::ValueTree& preset);
 

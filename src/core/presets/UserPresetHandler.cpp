@@ -215,12 +215,7 @@ bool UserPresetHandler::loadUserPresetFromFile (const juce::File& presetFile)
 
 bool UserPresetHandler::loadUserPresetFromFile (const juce::File& presetFile, const juce::File& fileBeforeTheLoad)
 {
-    auto xml = PresetFileHelpers::parseXmlFile (presetFile);
-
-    if (xml == nullptr)
-        return false;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto tree = PresetFileHelpers::readPresetTree (presetFile);
 
     if (! tree.isValid())
         return false;
@@ -980,10 +975,7 @@ juce::ValueTree UserPresetHelpers::collectPresetFile (const juce::File& presetFi
 
 juce::ValueTree UserPresetHelpers::readPresetFile (const juce::File& presetFile)
 {
-    if (auto xml = PresetFileHelpers::parseXmlFile (presetFile))
-        return juce::ValueTree::fromXml (*xml);
-
-    return {};
+    return PresetFileHelpers::readPresetTree (presetFile);
 }
 
 juce::String UserPresetHelpers::sanitisePresetName (const juce::String& name)

@@ -1,4 +1,5 @@
 #include "core/settings/KobuSettingsData.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "core/presets/ModuleStateHelpers.h"
 #include "core/settings/GlobalSettingManager.h"
@@ -418,7 +419,7 @@ void Data::loadSettingsFromFile (const juce::Identifier& fileId)
 
     if (auto xml = f != juce::File() ? GlobalSettingManager::readSettingsFile (f) : nullptr)
     {
-        v = juce::ValueTree::fromXml (*xml);
+        v = kobu::ValueTreeXmlValidator::readSafely (*xml);
 
         const bool isDeviceCategory = fileId == juce::Identifier ("AudioSettings") || fileId == juce::Identifier ("MidiSettings");
 

@@ -1,4 +1,5 @@
 #include "nodegraph/network/NetworkFile.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "complexdata/ComplexDataBase64.h"
 #include "update/ValueTreeStreamValidator.h"
@@ -281,7 +282,7 @@ juce::Result NetworkFile::readXml (const juce::String& text, juce::ValueTree& re
     if (rest.isNotEmpty() && ! (rest.startsWith ("<!--") && rest.endsWith ("-->")))
         return NetworkFileHelpers::fail ("there is text after the XML document");
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = kobu::ValueTreeXmlValidator::readSafely (*xml);
 
     if (auto r = validate (tree); r.failed())
         return r;

@@ -1,4 +1,5 @@
 #include "nodegraph/ranges/RangePresets.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "nodegraph/parameter/Descriptor.h"
 #include "nodegraph/ranges/RangeHelpers.h"
@@ -74,7 +75,7 @@ namespace
             return juce::Result::fail ("The range presets in " + file.getFullPathName() + " are damaged: " + reason);
         }
 
-        tree = juce::ValueTree::fromXml (*xml);
+        tree = kobu::ValueTreeXmlValidator::readSafely (*xml);
         return juce::Result::ok();
     }
 } // namespace

@@ -1,4 +1,5 @@
 #include "resources/expansions/Expansion.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
@@ -107,7 +108,7 @@ juce::Result Expansion::initialise()
 
     if (infoFile.existsAsFile())
         if (auto xml = PoolHelpers::parseXmlStrictly (infoFile))
-            infoTree = juce::ValueTree::fromXml (*xml);
+            infoTree = kobu::ValueTreeXmlValidator::readSafely (*xml);
 
     if (! infoTree.isValid())
         infoTree = juce::ValueTree (ExpansionInfoIds::ExpansionInfo);

@@ -1,4 +1,5 @@
 #include "resources/pools/PoolHelpers.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "identifiers/SharedIdentifiers.h"
 #include "identifiers/StaticTypefaces.h"
@@ -208,7 +209,7 @@ void readSampleMap (juce::InputStream* inputToUse, juce::ValueTree& data, juce::
     if (auto* fis = dynamic_cast<juce::FileInputStream*> (input.get()))
     {
         if (auto xml = parseXmlStrictly (fis->getFile()))
-            data = juce::ValueTree::fromXml (*xml);
+            data = kobu::ValueTreeXmlValidator::readSafely (*xml);
     }
     else
     {

@@ -1,4 +1,5 @@
 #include "resources/pools/PoolReference.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "frontend/controller/MainController.h"
 #include "resources/expansions/ExpansionHandler.h"
@@ -26,7 +27,7 @@ namespace ReferenceResolution
         auto infoFile = root.getChildFile (Expansion::infoFileName);
 
         if (auto xml = PoolHelpers::parseXmlStrictly (infoFile))
-            return juce::ValueTree::fromXml (*xml).getProperty ("Name").toString();
+            return kobu::ValueTreeXmlValidator::readSafely (*xml).getProperty ("Name").toString();
 
         return {};
     }

@@ -6,6 +6,7 @@
 #include "resources/zstd/ZCompressor.h"
 #include "resources/zstd/ZStdUnitTests.h"
 #include "update/FileReplacement.h"
+#include "update/ValueTreeStreamValidator.h"
 
 namespace zstd
 {
@@ -93,8 +94,8 @@ size_t Helpers::compressToBlock (ZSTD_CCtx* context, juce::MemoryBlock& destinat
 
 bool Helpers::readValueTreeFromMemory (const void* data, size_t numBytes, juce::ValueTree& target)
 {
-    juce::MemoryInputStream input (data, numBytes, false);
-    target = juce::ValueTree::readFromStream (input);
+    // Decompressed data comes from files: its counts are checked before JUCE's reader trusts them.
+    target = kobu::ValueTreeStreamValidator::readSafely (data, numBytes);
     return target.isValid();
 }
 

@@ -1,4 +1,5 @@
 #include "scripting/components/ScriptingApiContent.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "scripting/components/ScriptingApiContentHelpers.h"
 
@@ -852,7 +853,7 @@ void Content::storeAllControlsAsPreset (const juce::String& fileName)
         if (xml == nullptr)
             return;
 
-        presets = juce::ValueTree::fromXml (*xml);
+        presets = kobu::ValueTreeXmlValidator::readSafely (*xml);
 
         if (! presets.isValid())
             return;

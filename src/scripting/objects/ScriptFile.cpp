@@ -3,6 +3,7 @@
 // ScriptFile*.cpp files.
 
 #include "scripting/objects/ScriptFile.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "complexdata/ComplexDataBase64.h"
 #include "update/json/JSONWriter.h"
@@ -471,7 +472,7 @@ juce::var ScriptFile::loadFromXmlFile() const
         return {};
 
     juce::var result (new juce::DynamicObject());
-    valueTreeToScriptObject (result, juce::ValueTree::fromXml (*element));
+    valueTreeToScriptObject (result, kobu::ValueTreeXmlValidator::readSafely (*element));
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "ui/presetbrowser/PresetCollection.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "core/presets/PresetFileHelpers.h"
 
@@ -124,7 +125,7 @@ juce::ValueTree PresetCollection::create (const juce::File& root, const juce::Fi
         }
 
         xml->setAttribute (presetCollectionHelpers::filePathId, f.getRelativePathFrom (root).replaceCharacter ('\\', '/'));
-        collection.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
+        collection.appendChild (kobu::ValueTreeXmlValidator::readSafely (*xml), nullptr);
     }
 
     return collection;

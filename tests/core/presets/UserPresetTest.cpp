@@ -372,6 +372,25 @@ TEST_F (UserPresetTest, UnreadableFileLoadsNothing)
     EXPECT_TRUE (listener.loaded.empty());
 }
 
+TEST_F (UserPresetTest, ADamagedBinaryBlockIsLeftOutAndTheRestLoads)
+{
+    setKnob (0.75);
+    const auto f = presetFile ("Blob");
+    ASSERT_TRUE (save (f).wasOk());
+
+    // A block that names three gigabytes and holds three characters: reading it as it stands
+    // reserves the three gigabytes (or throws std::bad_alloc into the host).
+    const auto text = f.loadFileAsString();
+    ASSERT_TRUE (text.contains ("<Preset "));
+    ASSERT_TRUE (f.replaceWithText (text.replaceFirstOccurrenceOf ("<Preset ", "<Preset base64:Blob=\"3000000000.abc\" ")));
+    const auto damaged = f.loadFileAsString();
+
+    setKnob (0.0);
+    ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+    EXPECT_DOUBLE_EQ ((double) knob(), 0.75);
+    EXPECT_EQ (f.loadFileAsString(), damaged) << "the file is read, not mended";
+}
+
 TEST_F (UserPresetTest, UndoGoesBackToTheStateAndFileBeforeTheLoad)
 {
     const auto a = presetFile ("A");

@@ -1,4 +1,5 @@
 #include "multipage/factory/ui/PersistentSettings.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "multipage/State.h"
 #include "multipage/ui/Dialog.h"
@@ -83,7 +84,7 @@ void PersistentSettings::loadConstants()
     }
     else if (auto xml = file.existsAsFile() ? juce::parseXML (file) : nullptr)
     {
-        const auto tree = juce::ValueTree::fromXml (*xml);
+        const auto tree = kobu::ValueTreeXmlValidator::readSafely (*xml);
 
         if ((bool) infoObject["UseChildState"])
         {

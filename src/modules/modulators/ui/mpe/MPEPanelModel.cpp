@@ -1,4 +1,5 @@
 #include "modules/modulators/ui/mpe/MPEPanelModel.h"
+#include "update/ValueTreeXmlValidator.h"
 
 #include "complexdata/Table.h"
 #include "complexdata/ui/TextClipboard.h"
@@ -198,7 +199,7 @@ bool MPEPanelModel::pasteValues (MPEModulator& m, const juce::XmlElement* xml)
     // The pasted state keeps this modulator's own ID.
     juce::XmlElement copy (*xml);
     copy.setAttribute (mpeModelHelpers::idAttribute, m.getId());
-    const auto state = juce::ValueTree::fromXml (copy);
+    const auto state = kobu::ValueTreeXmlValidator::readSafely (copy);
 
     // Here, on the message thread: the modulator takes the state without waiting for the
     // audio to be suspended.
