@@ -162,7 +162,11 @@ void DllBoundaryTempoSyncer::forward (int change) noexcept
     // A listener is being added or removed: the change waits for the thread that holds the
     // list, which passes it on once it let go. That thread may have let go between the
     // attempt above and the mark, so one more attempt follows the mark.
-    pendingChanges.fetch_or (change, std::memory_order_acq_rel);
+    // The fence pairs with the one of the thread that lets go of the list: either that thread
+    // sees the mark, or this attempt sees the list let go. Without both, the mark and the
+    // release may each miss the other, and the change would wait for the next one.
+    pendingChanges.fetch_or (change, std::memory_order_seq_cst);
+    std::atomic_thread_fence (std::memory_order_seq_cst);
 
     kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
@@ -172,6 +176,10 @@ void DllBoundaryTempoSyncer::forward (int change) noexcept
 
 void DllBoundaryTempoSyncer::deliverPendingChanges()
 {
+    // The list was let go just before: the fence orders that release before this reading of
+    // the marks (see forward()).
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+
     if (pendingChanges.load (std::memory_order_acquire) == 0)
         return;
 

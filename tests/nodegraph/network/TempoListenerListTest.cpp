@@ -4,6 +4,8 @@
 
 #include "NetworkModelHelpers.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -95,6 +97,91 @@ TEST (TempoListenerList, ChangesThatMeetAListChangeArePassedOnOnceItIsDone)
         EXPECT_EQ (l.numTempoCalls, 2);
         EXPECT_EQ (l.numTransportCalls, 2);
     }
+}
+
+// A change that meets a listener being removed on another thread, at the very moment the list
+// is let go, reaches the listener all the same: either the thread that lets go sees the mark
+// or the change sees the list free. Each round waits for both threads and then asks whether
+// the listener has the round's tempo; a change that is only marked waits for the next one.
+TEST (TempoListenerList, AChangeMeetingTheReleaseOfTheListIsNeverLeftWaiting)
+{
+    struct SharedListener : public kobu::TempoListener
+    {
+        void tempoChanged (double t) override                   { tempo.store (t); }
+        std::atomic<double> tempo { 0.0 };
+    };
+
+    brel::Types::DllBoundaryTempoSyncer syncer;
+    SharedListener l, neverAdded;
+    ASSERT_TRUE (syncer.addTempoListener (&l));
+
+    constexpr int numRounds = 500000;
+    std::atomic<int> round { -1 }, listChanged { -1 }, tempoChanged { -1 };
+    std::atomic<bool> abandoned { false };
+
+    // Waits for the other threads of a round; a time-out abandons the test.
+    const auto waitUntil = [&abandoned] (const std::function<bool()>& reached)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+
+        while (! reached())
+        {
+            if (abandoned.load() || juce::Time::getMillisecondCounterHiRes() > deadline)
+            {
+                abandoned.store (true);
+                return false;
+            }
+
+            std::this_thread::yield();
+        }
+
+        return true;
+    };
+
+    const auto tempoOf = [] (int r) { return 61.0 + (double) (r % 1000); };
+
+    std::thread messageThread ([&]
+    {
+        for (int r = 0; r < numRounds && waitUntil ([&] { return round.load() == r; }); ++r)
+        {
+            syncer.removeTempoListener (&neverAdded);
+            listChanged.store (r);
+        }
+    });
+
+    std::thread audioThread ([&]
+    {
+        for (int r = 0; r < numRounds && waitUntil ([&] { return round.load() == r; }); ++r)
+        {
+            syncer.tempoChanged (tempoOf (r));
+            tempoChanged.store (r);
+        }
+    });
+
+    int numLeftWaiting = 0, firstLeftWaiting = -1;
+
+    for (int r = 0; r < numRounds; ++r)
+    {
+        round.store (r);
+
+        if (! waitUntil ([&] { return listChanged.load() == r && tempoChanged.load() == r; }))
+            break;
+
+        if (l.tempo.load() != tempoOf (r))
+        {
+            if (numLeftWaiting++ == 0)
+                firstLeftWaiting = r;
+
+            syncer.onResync (0.0); // passes the waiting change on, so the next round starts clean
+        }
+    }
+
+    abandoned.store (true);
+    messageThread.join();
+    audioThread.join();
+
+    EXPECT_EQ (listChanged.load(), numRounds - 1) << "the threads did not finish their rounds in 30 s";
+    EXPECT_EQ (numLeftWaiting, 0) << "first in round " << firstLeftWaiting << " of " << numRounds;
 }
 
 TEST (TempoListenerList, AFullListRefusesAndTheNetworkReportsIt)
