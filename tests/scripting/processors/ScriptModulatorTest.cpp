@@ -268,6 +268,9 @@ TEST_F (ScriptModulator, KeysPlayedWhileTheScriptRunsElsewhereStillCount)
                 tv = addToGainChain (new JavascriptTimeVariantModulator (&mc, juce::String ("TV") + c.name, Modulation::Gain));
                 setCallback (*tv, JavascriptTimeVariantModulator::onInit, "var keys = [];");
                 setCallback (*tv, JavascriptTimeVariantModulator::onController, controllerCallback);
+                setCallback (*tv, JavascriptTimeVariantModulator::processBlock,
+                             "function processBlock(buffer)\n{\n\tfor (i = 0; i < buffer.length; i++)\n\t\tbuffer[i] = Synth.getNumPressedKeys();\n}\n");
+                tv->prepareToPlay (48000.0, 512);
                 ASSERT_TRUE (compile (*tv).r.wasOk());
                 m = tv;
             }
@@ -296,6 +299,14 @@ TEST_F (ScriptModulator, KeysPlayedWhileTheScriptRunsElsewhereStillCount)
             if (voiceStart != nullptr)
             {
                 EXPECT_EQ (voiceStart->startVoice (0), (float) c.pressedKeys) << "the voice's callback counts the keys";
+            }
+            else
+            {
+                // The next block, before any other event: its callback counts the keys too.
+                std::vector<float> values (16, -1.0f);
+                tv->setComputedValuesBuffer (values.data(), (int) values.size());
+                tv->calculateBlock (0, 16);
+                EXPECT_EQ (values[0], (float) c.pressedKeys) << "the block's callback counts the keys";
             }
 
             m->handleKobuEvent (KobuEvent (Type::Controller, 1, 1, 64));
