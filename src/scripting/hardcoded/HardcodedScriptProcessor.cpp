@@ -125,17 +125,31 @@ void HardcodedScriptProcessor::controlCallback (ScriptComponent* component, cons
     const auto copy = value;
     auto* mc = getMainController();
 
+    // A script error that the callback raises (an API call it makes) ends that callback only:
+    // it never leaves the attribute setter, which a host's parameter change calls, and a
+    // restore still calls back the components after it.
+    const auto callOnControl = [this, component, &copy]
+    {
+        try
+        {
+            onControl (component, copy);
+        }
+        catch (const juce::String&)
+        {
+        }
+    };
+
     const auto onAudioThread = mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId());
 
     if (mc == nullptr || onAudioThread || ! isAttachedToTree())
     {
-        onControl (component, copy);
+        callOnControl();
         return;
     }
 
     // The audio lock is the last kind of the lock order, so no thread is refused it.
     const LockHelpers::ScopedLock audioLock (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
-    onControl (component, copy);
+    callOnControl();
 }
 
 //==============================================================================

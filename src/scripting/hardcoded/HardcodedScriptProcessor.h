@@ -72,7 +72,8 @@ public:
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** Calls onControl() with the component and a copy of the value: at once on the audio
-        thread, else under the audio lock.
+        thread, else under the audio lock. A script error (a juce::String) that onControl()
+        raises is caught here and dropped.
     */
     void controlCallback (ScriptComponent* component, const juce::var& value) override;
 

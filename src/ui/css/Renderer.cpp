@@ -196,7 +196,9 @@ void Renderer::drawBackground (juce::Graphics& g, juce::Rectangle<float> area, S
             if (auto* property = ss->findProperty ({ "position", PseudoState (0, p) }))
                 position = StyleSheet::getValueForState (property->values, 0);
 
-            const auto absolute = position.toString() == "absolute";
+            // The value itself, not its printed form: a transition that the rule gives its
+            // properties is printed after the value and must not move the box.
+            const auto absolute = position.valueAsString == "absolute";
             const auto pa = ss->getPseudoArea (absolute ? fullArea : working, bits, p);
 
             if (! isPositive (pa))

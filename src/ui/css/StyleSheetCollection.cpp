@@ -503,7 +503,7 @@ juce::Component* StyleSheet::Collection::resolveInvisibleParent (juce::Component
     return c;
 }
 
-void StyleSheet::Collection::setComponentStyleSheets (juce::Component* c, const Collection& other)
+void StyleSheet::Collection::addCollectionForComponent (juce::Component* c, const Collection& other)
 {
     for (int i = 0; i < scopedLists.size();)
     {

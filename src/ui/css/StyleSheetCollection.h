@@ -103,7 +103,7 @@ public:
         the list that the component had. The sheets are shared, not copied. Entries of deleted
         components found on the way to the component's entry are dropped.
     */
-    void setComponentStyleSheets (juce::Component* c, const Collection& other);
+    void addCollectionForComponent (juce::Component* c, const Collection& other);
 
     /** Runs the at-rules of the sheet list with the provider: "@font-face" loads a font for
         custom fonts, "@import" replaces its rule by the sheets of the imported text (an empty

@@ -217,17 +217,17 @@ TEST (MultipageHtmlParser, ComponentStyleSheetsReplaceTheirEntryAndDropDeadOnes)
     auto gone = std::make_unique<juce::Component>();
     juce::Component kept, added;
 
-    collection.setComponentStyleSheets (gone.get(), a);
-    collection.setComponentStyleSheets (&kept, a);
+    collection.addCollectionForComponent (gone.get(), a);
+    collection.addCollectionForComponent (&kept, a);
     ASSERT_EQ (collection.scopedLists.size(), 2);
 
     gone.reset();
-    collection.setComponentStyleSheets (&kept, b);
+    collection.addCollectionForComponent (&kept, b);
     ASSERT_EQ (collection.scopedLists.size(), 1) << "the dead entry before the component's own one is dropped";
     EXPECT_EQ (collection.scopedLists[0].first.get(), &kept);
     EXPECT_EQ (collection.scopedLists[0].second.getFirst().get(), b.list.getFirst().get()) << "the sheets are shared, not copied";
 
-    collection.setComponentStyleSheets (&added, a);
+    collection.addCollectionForComponent (&added, a);
     EXPECT_EQ (collection.scopedLists.size(), 2);
 }
 

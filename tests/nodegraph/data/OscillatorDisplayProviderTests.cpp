@@ -105,6 +105,41 @@ TEST (OscillatorDisplayProvider, EveryReadShowsTheCurrentWave)
     EXPECT_NE (first.getSample (0, 10), second.getSample (0, 10));
 }
 
+TEST (OscillatorDisplayProvider, TheSpeedRepeatsTheCycleAndTheTriangleIsRoundedOnlyAtItsCorners)
+{
+    ConnectedOscillator o;
+
+    // A property set on the ring (a stored network's "BufferLength") keeps the display's shape.
+    o.ring->getPropertyObject()->setProperty ("BufferLength", 4096);
+    EXPECT_EQ (o.ring->getRingBufferSize(), Osc::displayLength);
+    EXPECT_EQ (o.ring->getNumChannels(), 1);
+
+    o.provider->mode = Osc::Mode::Sine;
+    o.provider->phase.ratio = 2.0;
+    const auto twice = o.read();
+
+    for (const int i : { 32, 160 })
+        EXPECT_NEAR (twice.getSample (0, i), 1.0f, 1.0e-4f) << "a peak in each half, at " << i;
+
+    for (const int i : { 96, 224 })
+        EXPECT_NEAR (twice.getSample (0, i), -1.0f, 1.0e-4f) << "a trough in each half, at " << i;
+
+    // The triangle: the corners at a quarter and three quarters are rounded by the ramps over
+    // one step (8 of 2048); one step away it is the plain triangle.
+    o.provider->phase.ratio = 1.0;
+    o.provider->mode = Osc::Mode::Triangle;
+    const auto triangle = o.read();
+    EXPECT_LT (triangle.getSample (0, 64), 1.0f - 1.0e-3f) << "the top corner is rounded";
+    EXPECT_GT (triangle.getSample (0, 192), -1.0f + 1.0e-3f) << "the bottom corner is rounded";
+    EXPECT_NEAR (triangle.getSample (0, 62), 4.0f * 62.0f / 256.0f, 1.0e-6f);
+    EXPECT_NEAR (triangle.getSample (0, 66), 2.0f - 4.0f * 66.0f / 256.0f, 1.0e-6f);
+    EXPECT_NEAR (triangle.getSample (0, 100), 2.0f - 4.0f * 100.0f / 256.0f, 1.0e-6f);
+
+    // A mode outside the list reads 0 everywhere.
+    o.provider->mode = (Osc::Mode) 7;
+    EXPECT_EQ (o.read().getMagnitude (0, 0, Osc::displayLength), 0.0f);
+}
+
 TEST (OscillatorDisplayProvider, AGoneProviderLeavesReadsAlone)
 {
     ConnectedOscillator o;

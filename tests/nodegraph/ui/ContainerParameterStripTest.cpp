@@ -7,6 +7,7 @@
 #include "GraphGestureTestHelpers.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
+#include "identifiers/StaticTypefaces.h"
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/ConnectionEditor.h"
@@ -17,6 +18,7 @@
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/ParameterSlider.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingGraphics.h"
 #include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
@@ -542,6 +544,62 @@ TEST (MacroParameterSlider, PostedRemovalsThatOutliveTheNetworkDoNothing)
 
     EXPECT_EQ (parameters.getNumChildren(), 4);
     EXPECT_EQ (connections.getNumChildren(), 1);
+}
+
+TEST (ContainerParameterStrip, AnEmptyStripSaysSoAndSubgroupsGetTitledFrames)
+{
+    StripNetwork net;
+
+    ContainerParameterComponent empty (net.node ("empty"));
+    empty.setSize (300, empty.getHeight());
+    kobu::test::RecordingGraphics g (300, empty.getHeight());
+    empty.paint (g.get());
+
+    ASSERT_FALSE (g.getFills().empty());
+    EXPECT_EQ (g.getFills().front().getFirstColour(), juce::Colours::black.withAlpha ((juce::uint8) 0x1a));
+    EXPECT_EQ (g.getFills().front().path.getBounds(), juce::Rectangle<float> (0.0f, 10.0f, 300.0f, 96.0f));
+
+    int glyphs = 0;
+
+    for (const auto& f : g.getFills())
+    {
+        if (f.kind != kobu::test::RecordedFill::Kind::glyph)
+            continue;
+
+        ++glyphs;
+        EXPECT_EQ (f.getFirstColour(), juce::Colours::white.withAlpha ((juce::uint8) 0x4c));
+        EXPECT_EQ (f.font.getTypefaceName(), kobu::StaticTypefaces::getDefaultFont (14.0f).getTypefaceName());
+    }
+
+    EXPECT_EQ (glyphs, juce::String ("No parameters").removeCharacters (" ").length());
+
+    // Subgroups on one page: a group per subgroup title, each holding its sliders, drawn as
+    // a band above them.
+    net.setPages ("chain1", { "X", "X", "Y", "Y" }, "SubGroup");
+    net.node ("chain1").getValueTree().setProperty ("CurrentPageIndex", 0, nullptr);
+    ContainerParameterComponent grouped (net.node ("chain1"));
+    grouped.setSize (500, grouped.getHeight());
+
+    const auto& groups = grouped.getGroups();
+    ASSERT_EQ (groups.size(), 2);
+    EXPECT_EQ (groups.getReference (0).title, "X");
+    EXPECT_EQ (groups.getReference (1).title, "Y");
+    ASSERT_EQ (groups.getReference (1).components.size(), 2);
+    EXPECT_EQ (groups.getReference (1).components.getFirst().getComponent(), grouped.getSliders()[2]);
+
+    kobu::test::RecordingGraphics framed (500, grouped.getHeight());
+    grouped.paint (framed.get());
+    const auto band = juce::Colour (0x1affffff);
+    std::vector<juce::Rectangle<float>> bands;
+
+    for (const auto& f : framed.getFills())
+        if (f.getFirstColour() == band)
+            bands.push_back (f.path.getBounds());
+
+    ASSERT_EQ (bands.size(), 2u);
+    EXPECT_EQ (bands[0], juce::Rectangle<float> (34.0f, 17.0f, 196.0f, 16.0f)) << "above the first two sliders";
+    EXPECT_EQ (bands[1], juce::Rectangle<float> (234.0f, 17.0f, 196.0f, 16.0f));
+    EXPECT_FALSE (framed.usedColour (juce::Colours::white.withAlpha ((juce::uint8) 0x4c))) << "no \"No parameters\"";
 }
 
 //==============================================================================

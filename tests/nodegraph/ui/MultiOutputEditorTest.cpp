@@ -82,6 +82,49 @@ TEST (MultiOutputStrip, AddAndDeleteStayWithinZeroAndEight)
     }
 }
 
+TEST (MultiOutputStrip, ButtonsSitInARowAboveHandlesThatShareTheWidthAndTakeTheirTexts)
+{
+    MultiOutputNode xf (Targets { {}, {}, {} });
+    kobu::PooledUIUpdater updater;
+    Editor strip (&xf.list(), &updater);
+    strip.setSize (200, 80);
+    EXPECT_EQ (strip.getNumDragComponents(), 0) << "the first tick makes the handles";
+    strip.timerCallback();
+    ASSERT_EQ (strip.getNumDragComponents(), 3);
+
+    // 5 above, a 22-pixel row of 22-pixel cells less 2 on each side, a gap of 5, and 10
+    // free at the bottom.
+    EXPECT_EQ (strip.getAddButton().getBounds(), juce::Rectangle<int> (2, 7, 18, 18));
+    EXPECT_EQ (strip.getDeleteButton().getBounds(), juce::Rectangle<int> (24, 7, 18, 18));
+    EXPECT_EQ (strip.getEditButton().getBounds(), juce::Rectangle<int> (46, 7, 18, 18));
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (strip.getDragComponent (i)->getBounds(), juce::Rectangle<int> (66 * i, 32, 66, 38)) << i;
+        EXPECT_EQ (strip.getDragComponent (i)->getText(), juce::String (i + 1)) << "numbered from 1";
+    }
+
+    // Without the buttons the handles take the height below the top 5 pixels.
+    strip.getAddButton().setVisible (false);
+    strip.resized();
+    EXPECT_EQ (strip.getDragComponent (2)->getBounds(), juce::Rectangle<int> (132, 5, 66, 75));
+
+    // A text given for an output reaches its handle at every tick; an output without one
+    // keeps its number.
+    strip.setTextFunction (1, [] (int index) { return "Out " + juce::String (index); });
+    strip.timerCallback();
+    EXPECT_EQ (strip.getDragComponent (1)->getText(), "Out 1");
+    EXPECT_EQ (strip.getDragComponent (0)->getText(), "1");
+    EXPECT_EQ (strip.getDragComponent (2)->getText(), "3");
+
+    // A change of the count makes the handles again, with the texts.
+    ControlNetwork::setProperty (xf.node, "NumParameters", 2);
+    strip.timerCallback();
+    ASSERT_EQ (strip.getNumDragComponents(), 2);
+    EXPECT_EQ (strip.getDragComponent (1)->getText(), "Out 1");
+    EXPECT_EQ (strip.getDragComponent (1)->getBounds(), juce::Rectangle<int> (100, 5, 100, 75));
+}
+
 TEST (MultiOutputStrip, AddAndDeleteWriteOnlyAnExistingNumParametersEntry)
 {
     // A node tree that lost its "Properties": the buttons give it an empty one (undoably)

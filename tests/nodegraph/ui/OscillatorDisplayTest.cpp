@@ -10,6 +10,7 @@
 #include "nodegraph/ui/DataEditors.h"
 #include "nodegraph/ui/complex_ui_laf.h"
 #include "support/ComponentImage.h"
+#include "support/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,37 @@ TEST (OscillatorDisplay, InTheSlotEditorItIsDrawnByTheNodeEditorsLook)
     const auto image = kobu::test::paintIntoImage (*display);
     EXPECT_EQ (image.getPixelAt (area.getX() - 3, area.getCentreY()), juce::Colour (complex_ui_laf::outlineColour)) << "the outline";
     EXPECT_EQ (image.getPixelAt (area.getX() - 2, area.getCentreY()), juce::Colour (complex_ui_laf::panelColour)) << "the panel";
+}
+
+TEST (OscillatorDisplay, TheWaveAreaIsCentredBetweenTenPixelMarginsAndAtMost180Wide)
+{
+    // Width min (W, 186) - 6 and height H - 6, centred in the width less 10 on each side and
+    // in the height less 3 above and below; the halves are truncated.
+    struct Case { int w, h; juce::Rectangle<int> area; };
+
+    const Case cases[] = {
+        { 300, 60, { 60, 3, 180, 54 } },
+        { 244, 57, { 32, 3, 180, 51 } },
+        { 189, 60, { 5, 3, 180, 54 } },     // (169 - 180) / 2 truncates to -5
+        { 187, 40, { 4, 3, 180, 34 } },
+        { 100, 30, { 3, 3, 94, 24 } },
+        { 10, 60, { 8, 3, 4, 54 } },        // narrower than the margins: centred on x = 10
+    };
+
+    OscDisplay display;
+
+    for (const auto& c : cases)
+    {
+        display.setSize (c.w, c.h);
+        EXPECT_EQ (display.getDrawingArea(), c.area) << c.w << " x " << c.h;
+    }
+
+    // The background lies 3 pixels around the wave's area.
+    display.setSize (300, 60);
+    kobu::test::RecordingGraphics g (300, 60);
+    display.paint (g.get());
+    ASSERT_FALSE (g.getFills().empty());
+    EXPECT_EQ (g.getFills().front().bounds, juce::Rectangle<float> (57.0f, 0.0f, 186.0f, 60.0f));
 }
 
 TEST (OscillatorDisplay, ThePathRunsFromTheStartValueThroughEveryPointBackToZero)

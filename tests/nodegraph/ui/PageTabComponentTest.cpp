@@ -3,6 +3,8 @@
 
 #include "nodegraph/ui/PageTabComponent.h"
 #include "nodegraph/ui/ParameterGrouping.h"
+#include "identifiers/StaticTypefaces.h"
+#include "support/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,118 @@ TEST (PageTabComponent, TheBarGivesEachTabItsTextWidth)
     EXPECT_EQ (tabs.getTabButtons().getUnchecked (1)->getRight(), 120) << "the long one takes what remains";
     EXPECT_EQ (tabs.getTabButtons().getUnchecked (2)->getWidth(), 0);
     EXPECT_EQ (tabs.getTabs().getUnchecked (0)->getBounds(), juce::Rectangle<int> (0, 20, 120, 180));
+}
+
+TEST (PageTabComponent, TabsAreDrawnBrighterWhenSelectedInTheEmbeddedBoldFace)
+{
+    juce::ValueTree node ("Node");
+    TreeTabs tabs (node);
+    tabs.addTab ("One");
+    tabs.addTab ("Two");
+    tabs.setSize (300, 100);
+    tabs.getTabButton (1)->setToggleState (true, juce::sendNotificationSync);
+
+    EXPECT_EQ (tabs.getExpandButton().getTooltip(), "Expand and show all sliders at once");
+
+    struct Case { int tab; juce::Colour background, text; };
+
+    for (const auto c : { Case { 0, juce::Colour (0x33000000), juce::Colour (0x1affffff) },
+                          Case { 1, juce::Colour (0x1affffff), juce::Colour (0x66ffffff) } })
+    {
+        auto& button = *tabs.getTabButton (c.tab);
+        test::RecordingGraphics g (button.getWidth(), button.getHeight());
+
+        // Highlight and pressed state change nothing.
+        button.getLookAndFeel().drawButtonBackground (g.get(), button, {}, true, true);
+        button.getLookAndFeel().drawButtonText (g.get(), button, true, true);
+
+        ASSERT_FALSE (g.getFills().empty()) << c.tab;
+        const auto& background = g.getFills().front();
+        EXPECT_EQ (background.getFirstColour(), c.background) << c.tab;
+        EXPECT_EQ (background.path.getBounds(), button.getLocalBounds().toFloat()) << c.tab;
+
+        int glyphs = 0;
+
+        for (const auto& f : g.getFills())
+        {
+            if (f.kind != test::RecordedFill::Kind::glyph)
+                continue;
+
+            ++glyphs;
+            EXPECT_EQ (f.getFirstColour(), c.text) << c.tab;
+            EXPECT_EQ (f.font.getTypefaceName(), StaticTypefaces::getDefaultFont (14.0f).getTypefaceName()) << c.tab;
+            EXPECT_FLOAT_EQ (f.font.getHeight(), 14.0f) << c.tab;
+        }
+
+        EXPECT_EQ (glyphs, 3) << "the text, once: drawButtonText adds nothing";
+    }
+}
+
+TEST (PageTabComponent, AGroupDrawsItsTitleBandAboveTheAreaItMeasuredFirst)
+{
+    juce::ValueTree node ("Node");
+    TreeTabs tabs (node);
+    tabs.addTab ("Page");
+    tabs.setSize (400, 200);
+    auto& page = *tabs.getTab (0);
+
+    juce::Component a, b, hidden;
+    page.addAndMakeVisible (a);
+    page.addAndMakeVisible (b);
+    page.addAndMakeVisible (hidden);
+    a.setBounds (10, 40, 100, 66);
+    b.setBounds (110, 40, 100, 66);
+
+    PageTabComponent::Group group { {}, "Filter", {} };
+    group.components.add (&a);
+    group.components.add (&hidden);     // no size: not part of the area
+    group.components.add (&b);
+
+    test::RecordingGraphics g (400, 200);
+    group.draw (g.get(), page);
+    EXPECT_EQ (group.area, juce::Rectangle<int> (10, 40, 200, 66));
+
+    ASSERT_FALSE (g.getFills().empty());
+    EXPECT_EQ (g.getFills().front().getFirstColour(), juce::Colour (0x1affffff));
+    EXPECT_EQ (g.getFills().front().path.getBounds(), juce::Rectangle<float> (12.0f, 22.0f, 196.0f, 16.0f));
+
+    bool titleDrawn = false;
+
+    for (const auto& f : g.getFills())
+        if (f.kind == test::RecordedFill::Kind::glyph)
+            titleDrawn = titleDrawn || (f.getFirstColour() == juce::Colour (0x66ffffff) && f.origin.y > 20.0f && f.origin.y <= 40.0f);
+
+    EXPECT_TRUE (titleDrawn) << "the title in the band";
+
+    // The area stays what the first paint measured.
+    a.setBounds (0, 100, 50, 50);
+    test::RecordingGraphics again (400, 200);
+    group.draw (again.get(), page);
+    EXPECT_EQ (group.area, juce::Rectangle<int> (10, 40, 200, 66));
+
+    // A group without a sized widget has no area and measures again at the next paint.
+    PageTabComponent::Group empty { {}, {}, {} };
+    empty.components.add (&hidden);
+    test::RecordingGraphics third (400, 200);
+    empty.draw (third.get(), page);
+    EXPECT_EQ (empty.area, juce::Rectangle<int>());
+    hidden.setBounds (5, 60, 100, 66);
+    empty.draw (third.get(), page);
+    EXPECT_EQ (empty.area, juce::Rectangle<int> (5, 60, 100, 66));
+}
+
+TEST (PageTabComponent, AClickOnATabWithoutATreeShowsItAndStoresNothing)
+{
+    TreeTabs tabs ({});
+    tabs.addTab ("One");
+    tabs.addTab ("Two");
+    tabs.getTabButton (0)->setToggleState (true, juce::sendNotificationSync);
+    tabs.getTabButton (1)->setToggleState (true, juce::sendNotificationSync);
+
+    EXPECT_FALSE (tabs.getTabs().getUnchecked (0)->isVisible());
+    EXPECT_TRUE (tabs.getTabs().getUnchecked (1)->isVisible());
+    EXPECT_TRUE (tabs.getTabButton (1)->getToggleState());
+    EXPECT_FALSE (tabs.tree.isValid());
 }
 
 } // namespace kobu

@@ -142,6 +142,24 @@ TEST (CssRenderer, PseudoElementsAreBoxesBesideTheText)
     EXPECT_EQ (rendererTests::argb (image, 50, 30), 0xffffffff);
 }
 
+TEST (CssRenderer, AnAbsolutePseudoElementIsPlacedInTheWholeBoxWithOrWithoutATransition)
+{
+    // An absolute ::before lies in the box before the margin and leaves the rest to the
+    // ::after; a transition of the rule's values changes neither.
+    for (const auto* transition : { "", " transition: 0.3s;", " transition: all 1s ease-in;" })
+    {
+        rendererTests::Scene scene (juce::String ("#Box { margin: 10px; background-color: #FFFFFFFF; }"
+                                                  "#Box::before { content: ''; position: absolute; left: 0px; width: 10px;"
+                                                  "  height: 100%; background-color: #FF0000FF;") + transition + " }"
+                                    "#Box::after { content: ''; width: 20px; background-color: #FFFF0000; }");
+        const auto image = scene.paint();
+        EXPECT_EQ (rendererTests::argb (image, 5, 5), 0xff0000ff) << transition;
+        EXPECT_EQ (rendererTests::argb (image, 5, 55), 0xff0000ff) << transition;
+        EXPECT_EQ (rendererTests::argb (image, 15, 30), 0xffffffff) << transition;
+        EXPECT_EQ (rendererTests::argb (image, 80, 30), 0xffff0000) << transition;
+    }
+}
+
 TEST (CssRenderer, AColourMixedInTheBackgroundShorthandIsPainted)
 {
     const auto mixed = juce::Colours::red.interpolatedWith (juce::Colours::blue, 0.6f).getARGB();

@@ -184,7 +184,7 @@ TEST (CssStyleSheetLookup, ScopedListsApplyToTheirSubtree)
     inside.getProperties().set ("class", "x");
     outside.getProperties().set ("class", "x");
 
-    root.css.setComponentStyleSheets (&scope, buildCollection (".x { color: blue; }"));
+    root.css.addCollectionForComponent (&scope, buildCollection (".x { color: blue; }"));
     EXPECT_EQ (colourOf (root.css, inside), "0xFF0000FF");
     EXPECT_EQ (colourOf (root.css, outside), "0xFFFF0000");
 

@@ -67,7 +67,7 @@ void HtmlElement::postInit()
     }
 
     if (auto* root = simple_css::CSSRootComponent::find (this))
-        root->css.setComponentStyleSheets (this, context.css);
+        root->css.addCollectionForComponent (this, context.css);
 
     const Factory factory;
 

@@ -37,9 +37,14 @@ juce::Colour OscillatorDisplayProvider::osc_display::getColourForAnalyserBase (i
 
 juce::Rectangle<int> OscillatorDisplayProvider::osc_display::getDrawingArea() const
 {
-    const int w = juce::jmax (0, juce::jmin (getWidth(), maxAreaWidth) - 6);
-    const int h = juce::jmax (0, getHeight() - 6);
-    return { (getWidth() - w) / 2, 3, w, h };
+    // Centred in the width less 10 on each side and in the height less 3 above and below,
+    // with the halves truncated toward zero (a display narrower than the margins centres its
+    // area on x = 10).
+    const int w = juce::jmin (getWidth(), maxAreaWidth) - 6;
+    const int h = getHeight() - 6;
+    const int x = (juce::jmax (getWidth() - 20, 0) - w) / 2 + 10;
+    const int y = (juce::jmax (getHeight() - 6, 0) - h) / 2 + 3;
+    return { x, y, juce::jmax (0, w), juce::jmax (0, h) };
 }
 
 juce::Path OscillatorDisplayProvider::osc_display::createPath (const juce::AudioSampleBuffer& values,

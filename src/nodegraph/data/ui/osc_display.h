@@ -37,7 +37,9 @@ public:
 
     juce::Rectangle<int> getFixedBounds() const override   { return { 0, 0, fixedWidth, fixedHeight }; }
 
-    /** Where the wave is drawn: centred, min (width, 186) - 6 wide, height - 6 high, 3 from the top. */
+    /** Where the wave is drawn: min (width, 186) - 6 wide and height - 6 high, centred in the
+        width less 10 on each side, 3 from the top.
+    */
     juce::Rectangle<int> getDrawingArea() const;
 
     /** The path of the last read, scaled into the drawing area. */

@@ -142,7 +142,7 @@ ScriptedLookAndFeel::CSSLaf::CSSLaf (ScriptedLookAndFeel* object, simple_css::CS
             css.customFonts.add (font);
 
     dropDeadScopes (css);
-    css.setComponentStyleSheets (widget, objectSheets);
+    css.addCollectionForComponent (widget, objectSheets);
     setStyleSheetName (css, widget, object != nullptr ? object->getStyleSheetName() : juce::String());
 
     simple_css::setComponentSelectors (widget, buildSelectorList (dataTree, styleSheetProperties));
