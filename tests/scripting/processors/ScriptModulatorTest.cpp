@@ -244,12 +244,29 @@ TEST_F (ScriptModulator, KeysPlayedWhileTheScriptRunsElsewhereStillCount)
 
     auto artificial = [] (KobuEvent e) { e.setArtificial(); return e; };
 
+    // A long run elsewhere (a big compile) while someone plays on.
+    auto manyNotesThenTheHeldOnesEnd = []
+    {
+        std::vector<KobuEvent> events;
+
+        for (int i = 0; i < 400; ++i)
+        {
+            events.push_back (KobuEvent (Type::NoteOn, 1, 62 + i % 3, 100));
+            events.push_back (KobuEvent (Type::NoteOff, 1, 62 + i % 3, 0));
+        }
+
+        events.push_back (KobuEvent (Type::NoteOn, 1, 62, 100));
+        events.push_back (KobuEvent (Type::NoteOff, 1, 60, 0));
+        return events;
+    };
+
     const Case cases[] = {
         { "a note-on",                      { KobuEvent (Type::NoteOn, 1, 62, 100) },                                      2, true,  true },
         { "the held note's note-off",       { KobuEvent (Type::NoteOff, 1, 60, 0) },                                        0, false, false },
         { "a note played and released",     { KobuEvent (Type::NoteOn, 1, 62, 100), KobuEvent (Type::NoteOff, 1, 62, 0) }, 1, true,  false },
         { "an artificial note-on",          { artificial (KobuEvent (Type::NoteOn, 1, 62, 100)) },                          1, true,  false },
         { "all notes off, then a note-on",  { KobuEvent (Type::AllNotesOff, 1, 0, 0), KobuEvent (Type::NoteOn, 1, 62, 100) }, 1, false, true },
+        { "hundreds of notes, then a release of the held one", manyNotesThenTheHeldOnesEnd(),                             1, false, true },
     };
 
     for (const bool timeVariant : { false, true })
