@@ -663,9 +663,18 @@ void WavetableSynth::updateDisplayIndex (int voiceIndex, int startSample) noexce
 
     // Made from the audio file, the tables come from the whole used range in order: its
     // displays show where in the file the table that plays now comes from.
+    // The range is read under the file's data lock, which a load or a new range holds while
+    // it writes; a block that meets one keeps the position shown before.
     if (loadedBankIndex.load (std::memory_order_relaxed) == resynthesisIndex)
+    {
         if (auto* file = getAudioFileSlot())
-            file->setDisplayIndex ((double) shown * (double) file->getCurrentRange().getLength());
+        {
+            const ReadWriteSpinLock::ScopedTryReadLock sl (file->getDataLock());
+
+            if (sl.isLocked())
+                file->setDisplayIndex ((double) shown * (double) file->getCurrentRange().getLength());
+        }
+    }
 }
 
 void WavetableSynth::getWaveformTableValues (int, const float** tableValues, int& numValues, float& normalizeValue)

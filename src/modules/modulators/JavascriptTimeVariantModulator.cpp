@@ -210,6 +210,9 @@ void JavascriptTimeVariantModulator::calculateSpan (float* span, int numValues)
     if (! run.entered)
         return;
 
+    // The callback sees the keys of the events that met the module while it was busy.
+    scriptObjects.applyKeptKeyChanges();
+
     buffer->referToData (span, numValues);
     runCallbackWithCode (processBlock, &bufferValue, 1);
 }

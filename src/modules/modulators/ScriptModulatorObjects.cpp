@@ -69,43 +69,74 @@ void ScriptModulatorObjects::keepKeyChange (const KobuEvent& e) noexcept
     if (e.isArtificial())
         return;
 
-    KeyChange change;
+    using KeyState = KeptKeyChanges::KeyState;
+    const auto note = e.getNoteNumber();
 
     if (e.isNoteOn())
-        change = { KeyChange::Kind::pressed, e.getNoteNumber() };
+    {
+        // c + 1 (the count is never below 0, so the floor moves up with it).
+        kept.countFloor += 1;
+        kept.countShift += 1;
+
+        if (juce::isPositiveAndBelow (note, 128))
+            kept.keys[(size_t) note] = KeyState::pressed;
+    }
     else if (e.isNoteOff())
-        change = { KeyChange::Kind::released, e.getNoteNumber() };
+    {
+        // max (0, c - 1)
+        kept.countFloor = juce::jmax (0, kept.countFloor - 1);
+        kept.countShift -= 1;
+
+        if (juce::isPositiveAndBelow (note, 128))
+            kept.keys[(size_t) note] = KeyState::released;
+    }
     else if (e.isAllNotesOff())
-        change = { KeyChange::Kind::allReleased, 0 };
+    {
+        // Every key is released afterwards, whatever happened before.
+        kept = {};
+        kept.allReleased = true;
+    }
     else
+    {
         return;
+    }
 
-    // Every key is released afterwards, whatever happened before.
-    if (change.kind == KeyChange::Kind::allReleased)
-        numKeptKeyChanges = 0;
-
-    if (numKeptKeyChanges < maxKeptKeyChanges)
-        keptKeyChanges[(size_t) numKeptKeyChanges++] = change;
+    kept.any = true;
 }
 
 void ScriptModulatorObjects::applyKeptKeyChanges() noexcept
 {
+    if (! kept.any)
+        return;
+
     if (auto* s = synth.get())
     {
-        for (int i = 0; i < numKeptKeyChanges; ++i)
-        {
-            const auto& change = keptKeyChanges[(size_t) i];
+        using KeyState = KeptKeyChanges::KeyState;
 
-            switch (change.kind)
+        if (kept.allReleased)
+            s->resetPressedKeys();
+
+        // The count: releases and presses of no key (note -1) give max (floor, c + shift),
+        // as the floor is never below the shift.
+        for (int i = 0; i < kept.countFloor - kept.countShift; ++i)
+            s->noteWasReleased (-1);
+
+        for (int i = 0; i < kept.countFloor; ++i)
+            s->noteWasPressed (-1);
+
+        // The keys, each with a press and a release that leave the count as it is.
+        for (int note = 0; note < 128; ++note)
+        {
+            switch (kept.keys[(size_t) note])
             {
-                case KeyChange::Kind::pressed:      s->noteWasPressed (change.noteNumber); break;
-                case KeyChange::Kind::released:     s->noteWasReleased (change.noteNumber); break;
-                case KeyChange::Kind::allReleased:  s->resetPressedKeys(); break;
+                case KeyState::pressed:     s->noteWasPressed (note); s->noteWasReleased (-1); break;
+                case KeyState::released:    s->noteWasPressed (-1); s->noteWasReleased (note); break;
+                case KeyState::unchanged:   break;
             }
         }
     }
 
-    numKeptKeyChanges = 0;
+    kept = {};
 }
 
 ScriptModulatorObjects::ScopedEvent::ScopedEvent (ScriptModulatorObjects& objects, const KobuEvent& e,

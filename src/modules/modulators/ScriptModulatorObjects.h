@@ -40,7 +40,11 @@ class Synth;
     An event that meets the module while its script code runs on another thread (a compile,
     which replaces the synth object, or a control callback) cannot wait and must not touch the
     synth object: keepKeyChange() keeps what it does to the keys, and the next ScopedEvent (or
-    applyKeptKeyChanges()) hands the kept changes to the synth object first, in their order.
+    applyKeptKeyChanges()) hands the kept changes to the synth object first. They are kept as
+    their sum, which holds however many events a long run meets: whether every key was
+    released, each key's last change since, and what they did to the count of pressed keys
+    (a note-off never takes it below 0). Handing that on leaves the synth object as the
+    changes one by one in their order would.
 
     Audio thread: the event bookkeeping allocates nothing. One thread at a time dispatches the
     events of a module, so the kept changes need no lock.
@@ -73,16 +77,13 @@ public:
         none
     };
 
-    /** Keeps the key change of an event that is not artificial, for the next entry. Beyond
-        maxKeptKeyChanges during one run elsewhere the later changes are lost; an
+    /** Keeps the key change of an event that is not artificial, for the next entry; an
         all-notes-off makes every earlier kept change moot.
     */
     void keepKeyChange (const KobuEvent& e) noexcept;
 
-    /** Hands the kept key changes to the synth object, oldest first (none without one). */
+    /** Hands the kept key changes to the synth object (none without one) and forgets them. */
     void applyKeptKeyChanges() noexcept;
-
-    static constexpr int maxKeptKeyChanges = 256;
 
     struct ScopedEvent
     {
@@ -99,16 +100,21 @@ private:
     juce::ReferenceCountedObjectPtr<ScriptingApi::Engine> engineObject;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synth;
 
-    struct KeyChange
+    /** The sum of the key changes kept since the last hand-over. The count of pressed keys
+        c becomes max (countFloor, c + countShift) (after a reset, from 0).
+    */
+    struct KeptKeyChanges
     {
-        enum class Kind : juce::uint8 { pressed, released, allReleased };
+        enum class KeyState : juce::uint8 { unchanged, pressed, released };
 
-        Kind kind = Kind::pressed;
-        int noteNumber = 0;
+        bool any = false;
+        bool allReleased = false;
+        int countFloor = 0;
+        int countShift = 0;
+        std::array<KeyState, 128> keys {};
     };
 
-    std::array<KeyChange, maxKeptKeyChanges> keptKeyChanges {};
-    int numKeptKeyChanges = 0;
+    KeptKeyChanges kept;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptModulatorObjects)
 };

@@ -483,7 +483,9 @@ void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& function)
 void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var& arguments, const juce::var& logFunction)
 {
     // Without a log function to hear it there is nothing to run: a run that goes on stays.
-    if (! WeakCallbackHolder (getScriptProcessor(), nullptr, logFunction, 3).isValid())
+    // The function itself is asked, not a holder made for the question: a holder takes the
+    // values the function captured, and the job's own holder would find none left.
+    if (dynamic_cast<WeakCallbackHolder::CallableObject*> (logFunction.getObject()) == nullptr)
         return;
 
     if (juce::Thread::getCurrentThreadId() == getThreadId())

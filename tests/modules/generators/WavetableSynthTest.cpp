@@ -12,6 +12,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <thread>
 
 namespace kobu::test
 {
@@ -474,6 +475,18 @@ TEST_F (WavetableLoadJobTest, TheAudioFilesDisplayShowsWhereThePlayingTableComes
         playNote (60, 2048);
         EXPECT_FLOAT_EQ (synth->getDisplayIndex(), tableIndex);
         EXPECT_FLOAT_EQ (file->getLastDisplayIndex(), tableIndex * 8.0f * 2048.0f) << tableIndex;
+    }
+
+    // A block that meets a load of the file (here its data held for writing by this thread)
+    // neither waits for it nor reads the range being written: the position shown stays.
+    {
+        const float shownBefore = file->getLastDisplayIndex();
+        set (WavetableSynth::TableIndexValue, 0.5f);
+        const ReadWriteSpinLock::ScopedWriteLock loading (file->getDataLock());
+        std::thread audio ([&] { playNote (60, 2048); });
+        audio.join();
+        EXPECT_FLOAT_EQ (synth->getDisplayIndex(), 0.5f);
+        EXPECT_EQ (file->getLastDisplayIndex(), shownBefore) << "a range read while the load wrote it";
     }
 
     // Tables that do not come from the file leave its display alone.

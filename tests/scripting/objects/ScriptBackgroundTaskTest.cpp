@@ -161,6 +161,15 @@ TEST_F (ScriptBackgroundTaskTest, AMethodGivenNoFunctionStartsNothingAndLeavesAR
     EXPECT_EQ (json ("finished[1]"), "[true, true]");
 }
 
+TEST_F (ScriptBackgroundTaskTest, ALogFunctionKeepsTheValuesItCaptured)
+{
+    run ("var tag = \"first\";\n"
+         "task.runProcess(\"/bin/sh\", [\"-c\", \"echo one\"], function [tag] (t, isFinished, data) { log.push([tag, isFinished]); });\n"
+         "tag = \"later\";");
+    ASSERT_TRUE (waitFor ("finished.length == 2"));
+    EXPECT_EQ (json ("log"), "[[\"first\", false], [\"first\", true]]") << "the value as the function was made";
+}
+
 TEST_F (ScriptBackgroundTaskTest, KillVoicesAndCallRunsAtOnceWithoutAudioAndRefusesNonFunctions)
 {
     // No audio runs here: no voice to stop, so the function runs at once on this thread.

@@ -244,12 +244,29 @@ TEST_F (ScriptModulator, KeysPlayedWhileTheScriptRunsElsewhereStillCount)
 
     auto artificial = [] (KobuEvent e) { e.setArtificial(); return e; };
 
+    // A long run elsewhere (a big compile) while someone plays on.
+    auto manyNotesThenTheHeldOnesEnd = []
+    {
+        std::vector<KobuEvent> events;
+
+        for (int i = 0; i < 400; ++i)
+        {
+            events.push_back (KobuEvent (Type::NoteOn, 1, 62 + i % 3, 100));
+            events.push_back (KobuEvent (Type::NoteOff, 1, 62 + i % 3, 0));
+        }
+
+        events.push_back (KobuEvent (Type::NoteOn, 1, 62, 100));
+        events.push_back (KobuEvent (Type::NoteOff, 1, 60, 0));
+        return events;
+    };
+
     const Case cases[] = {
         { "a note-on",                      { KobuEvent (Type::NoteOn, 1, 62, 100) },                                      2, true,  true },
         { "the held note's note-off",       { KobuEvent (Type::NoteOff, 1, 60, 0) },                                        0, false, false },
         { "a note played and released",     { KobuEvent (Type::NoteOn, 1, 62, 100), KobuEvent (Type::NoteOff, 1, 62, 0) }, 1, true,  false },
         { "an artificial note-on",          { artificial (KobuEvent (Type::NoteOn, 1, 62, 100)) },                          1, true,  false },
         { "all notes off, then a note-on",  { KobuEvent (Type::AllNotesOff, 1, 0, 0), KobuEvent (Type::NoteOn, 1, 62, 100) }, 1, false, true },
+        { "hundreds of notes, then a release of the held one", manyNotesThenTheHeldOnesEnd(),                             1, false, true },
     };
 
     for (const bool timeVariant : { false, true })
@@ -268,6 +285,9 @@ TEST_F (ScriptModulator, KeysPlayedWhileTheScriptRunsElsewhereStillCount)
                 tv = addToGainChain (new JavascriptTimeVariantModulator (&mc, juce::String ("TV") + c.name, Modulation::Gain));
                 setCallback (*tv, JavascriptTimeVariantModulator::onInit, "var keys = [];");
                 setCallback (*tv, JavascriptTimeVariantModulator::onController, controllerCallback);
+                setCallback (*tv, JavascriptTimeVariantModulator::processBlock,
+                             "function processBlock(buffer)\n{\n\tfor (i = 0; i < buffer.length; i++)\n\t\tbuffer[i] = Synth.getNumPressedKeys();\n}\n");
+                tv->prepareToPlay (48000.0, 512);
                 ASSERT_TRUE (compile (*tv).r.wasOk());
                 m = tv;
             }
@@ -296,6 +316,14 @@ TEST_F (ScriptModulator, KeysPlayedWhileTheScriptRunsElsewhereStillCount)
             if (voiceStart != nullptr)
             {
                 EXPECT_EQ (voiceStart->startVoice (0), (float) c.pressedKeys) << "the voice's callback counts the keys";
+            }
+            else
+            {
+                // The next block, before any other event: its callback counts the keys too.
+                std::vector<float> values (16, -1.0f);
+                tv->setComputedValuesBuffer (values.data(), (int) values.size());
+                tv->calculateBlock (0, 16);
+                EXPECT_EQ (values[0], (float) c.pressedKeys) << "the block's callback counts the keys";
             }
 
             m->handleKobuEvent (KobuEvent (Type::Controller, 1, 1, 64));
