@@ -587,6 +587,19 @@ TEST (MultipageCommandLineTask, TheExitCodeIsReadAfterTheProgramEnds)
     EXPECT_TRUE (talkative.wasOk()) << talkative.getErrorMessage().substring (0, 80);
 }
 
+TEST (MultipageCommandLineTask, DoubleQuotesJoinWordsIntoOneArgumentAndAreNotPassedOn)
+{
+    JobFixture f;
+
+    // The script prints each of its arguments in angle brackets, unsplit, and fails so that
+    // its output is the step's message.
+    const auto r = f.run (factory::CommandLineTask::performTaskStatic,
+                          makeObject ({ { "Code", "/bin/sh -c \"IFS=; for a; do printf '<%s>' $a; done; exit 1\" x "
+                                                  "--target=\"/tmp/My Folder\" \"two words\" plain it's" } }));
+    ASSERT_TRUE (r.failed());
+    EXPECT_EQ (r.getErrorMessage(), "<--target=/tmp/My Folder><two words><plain><it's>");
+}
+
 TEST (MultipageCommandLineTask, AStopKillsTheProgram)
 {
     JobFixture f;
