@@ -79,7 +79,7 @@ NeuralNetwork::Ptr NeuralNetwork::Holder::getOrCreateNeuralNetwork (const juce::
     return n;
 }
 
-juce::StringArray NeuralNetwork::Holder::getNeuralNetworkIdList() const
+juce::StringArray NeuralNetwork::Holder::getNeuralNetworkIds() const
 {
     const juce::ScopedLock sl (lock);
     juce::StringArray ids;

@@ -109,7 +109,7 @@ public:
         NeuralNetwork::Ptr getOrCreateNeuralNetwork (const juce::Identifier& id);
 
         /** The ids of all networks, in the order they were made. */
-        juce::StringArray getNeuralNetworkIdList() const;
+        juce::StringArray getNeuralNetworkIds() const;
 
         Factory& getFactory() noexcept                  { return factory; }
 

@@ -38,7 +38,7 @@ TEST (NeuralNetworkRegistry, ANewIdHoldsOneEmptyModelAndTheSameIdGivesTheSameNet
     auto n = holder.getOrCreateNeuralNetwork ("amp");
 
     EXPECT_EQ (holder.getOrCreateNeuralNetwork ("amp").get(), n.get());
-    EXPECT_EQ (holder.getNeuralNetworkIdList(), juce::StringArray ("amp"));
+    EXPECT_EQ (holder.getNeuralNetworkIds(), juce::StringArray ("amp"));
     EXPECT_EQ (n->getRuntimeHash(), 96708);
     EXPECT_EQ (n->getNumInstances(), 1);
     EXPECT_EQ (n->getNumInputs(), 0);

@@ -25,7 +25,7 @@ void RuntimeTargetConnector::connectToRuntimeTargets (MainController* mc, vantra
     if (auto* holder = dynamic_cast<NeuralNetwork::Holder*> (mc->getNeuralNetworks()))
     {
         // The ids are copied first: a network made meanwhile waits for the next connection.
-        const auto ids = holder->getNeuralNetworkIdList();
+        const auto ids = holder->getNeuralNetworkIds();
 
         for (const auto& id : ids)
             if (auto network = holder->getOrCreateNeuralNetwork (id))

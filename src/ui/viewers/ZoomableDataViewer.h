@@ -2,6 +2,7 @@
 
 #include "ui/viewers/AbstractZoomableView.h"
 #include "ui/laf/PopupLookAndFeel.h"
+#include "ui/widgets/CustomPositionTooltipWindow.h"
 #include "ui/widgets/TooltipClientWithCustomPosition.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,8 +18,9 @@ namespace kobu
     Above the plot a legend names the graphs (a click on the right button toggles them and
     chooses how positions and values are written: absolute, relative, time or decibel) and the
     visible ranges of both axes; a ruler marks the sample positions; the point nearest to the
-    mouse (within 30 pixels) is circled and its value is the tooltip. More than four samples
-    per pixel are drawn as one bar from a column's minimum to its maximum.
+    mouse (within 30 pixels) is circled and its value is the tooltip, which the viewer's own
+    tooltip window shows centred 30 pixels below the point. More than four samples per pixel
+    are drawn as one bar from a column's minimum to its maximum.
 
     The viewer keeps its own copies of the samples. Message thread only.
 */
@@ -120,6 +122,9 @@ private:
     int yDomain = yAbsolute, xDomain = xAbsolute;
     double totalLength = 0.0;
     PopupLookAndFeel menuLookAndFeel;
+
+    // Shows the read-out where getTooltipPosition() puts it (the first to go).
+    CustomPositionTooltipWindow tooltipWindow { *this, *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ZoomableDataViewer)
     JUCE_DECLARE_NON_COPYABLE (ZoomableDataViewer)

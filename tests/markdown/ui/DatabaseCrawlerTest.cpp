@@ -379,6 +379,65 @@ TEST (DatabaseCrawler, ContentPassSkipsAnchorsAndLogsUnknownPages)
     EXPECT_TRUE (log.lines.contains ("Can't resolve URL /guide/missing"));
 }
 
+TEST (DatabaseCrawler, ProgressNeedsATotalAndAFolderWithoutImagesStillGetsBothSources)
+{
+    using namespace databaseCrawlerCrawlTests;
+
+    TemporaryFolder docs;
+    const auto source = docs.getChildFile ("source");
+    const auto cache = docs.getChildFile ("cache");
+    makeDocFolder (source);
+
+    TestDocHolder holder (source, cache);
+    holder.rebuildDatabase();
+
+    for (const bool withTotal : { false, true })
+    {
+        SCOPED_TRACE (withTotal ? "with a total" : "without a total");
+        std::atomic<double> progress { -1.0 };
+        DatabaseCrawler crawler (holder);
+        crawler.clearResolvers();
+        holder.addContentProcessor (&crawler);
+        crawler.progress = &progress;
+        crawler.numTotal = withTotal ? holder.getDatabase().getFlatItems().size() : 0;
+        crawler.contentTree = holder.getDatabase().rootItem.createValueTree();
+
+        crawler.addContentToValueTree (crawler.contentTree);
+        EXPECT_GT (crawler.numDone, 0);
+        EXPECT_EQ (progress.load() > 0.0, withTotal) << progress.load();
+
+        crawler.createImageTree();
+        EXPECT_EQ (crawler.numDone > 0, withTotal) << "the image pass counts only while it reports";
+
+        if (! withTotal)
+        {
+            EXPECT_EQ (progress.load(), 0.0) << "the image pass starts at 0";
+        }
+
+        // A logger that is gone hears nothing, and logging goes on.
+        auto gone = std::make_unique<LineLogger>();
+        crawler.logger = gone.get();
+        gone.reset();
+        crawler.logMessage ("after the logger went");
+
+        holder.removeContentProcessor (&crawler);
+    }
+
+    crawlInto (holder, cache);
+    ASSERT_TRUE (cache.getChildFile ("images.dat").deleteFile());
+
+    DatabaseCrawler reader (holder);
+    const auto numResolvers = reader.linkResolvers.size();
+    const auto numProviders = reader.imageProviders.size();
+    reader.loadDataFiles (cache);
+    EXPECT_TRUE (reader.contentTree.isValid());
+    EXPECT_FALSE (reader.imageTree.isValid());
+    EXPECT_EQ (reader.linkResolvers.size(), numResolvers + 1);
+    EXPECT_EQ (reader.imageProviders.size(), numProviders + 1);
+    EXPECT_EQ (DatabaseCrawler::Resolver (cache).getContent (MarkdownLink ({}, "/guide/setup")),
+               source.getChildFile ("guide/setup.md").loadFileAsString());
+}
+
 TEST (DatabaseCrawler, ContentPassGivesUpTheLockWhenItsThreadIsStopped)
 {
     using namespace databaseCrawlerCrawlTests;

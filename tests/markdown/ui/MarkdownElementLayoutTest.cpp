@@ -244,6 +244,71 @@ TEST (MarkdownElementLayout, ListRowsAreTenPixelsApartBehindABulletOrABoldNumber
     }
 }
 
+TEST (MarkdownElementLayout, ListsCopyAndExportTheirRowsNumberedFromOne)
+{
+    struct Case { const char* text; const char* copied; const char* html; };
+
+    const Case cases[] = {
+        { "- one\n- see [a](/docs/a) and [b](/docs/b)\n- [c](/docs/c)\n",
+          "- one\n- see a and b\n- c\n",
+          "<ul><li>one</li>\n<li>see <a href=\"{LINK0}\">a</a> and <a href=\"{LINK1}\">b</a></li>\n<li><a href=\"{LINK2}\">c</a></li>\n</ul>\n" },
+        { "3. one\n7. two\n7. three\n",
+          "1. one\n2. two\n3. three\n",
+          "<ol><li>one</li>\n<li>two</li>\n<li>three</li>\n</ol>\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        P parser ({});
+        parser.setText (c.text);
+        auto* list = dynamic_cast<P::BulletPointList*> (parser.getElement (0));
+        ASSERT_NE (list, nullptr);
+        EXPECT_EQ (list->getTextToCopy(), juce::String (c.copied));
+        EXPECT_EQ (list->generateHtml(), juce::String (c.html));
+    }
+}
+
+TEST (MarkdownElementLayout, AListKeepsItsLinksForTheSameWidthAndRebuildsThemForANewOne)
+{
+    P parser ({});
+    parser.setText ("- see [a](/docs/a)\n- and [b](/docs/b)\n");
+    auto* list = dynamic_cast<P::BulletPointList*> (parser.getElement (0));
+    ASSERT_NE (list, nullptr);
+    ASSERT_EQ (list->hyperLinks.size(), 2) << "the rows' links, from the start";
+
+    const auto height = list->getHeightForWidth (600.0f);
+    ASSERT_EQ (list->hyperLinks.size(), 2);
+    const auto firstArea = list->hyperLinks.getReference (0).area;
+    EXPECT_FALSE (firstArea.isEmpty());
+    EXPECT_GT (list->hyperLinks.getReference (1).area.getY(), firstArea.getY());
+
+    EXPECT_EQ (list->getHeightForWidth (600.0f), height);
+    EXPECT_EQ (list->hyperLinks.size(), 2) << "a cached height adds no links";
+
+    list->getHeightForWidth (60.0f);
+    EXPECT_EQ (list->hyperLinks.size(), 2) << "a new width rebuilds the list from the rows";
+
+    // Built with fewer link lists than items: the extra rows have no links.
+    juce::Array<juce::AttributedString> items;
+    items.add (juce::AttributedString ("first"));
+    items.add (juce::AttributedString ("second"));
+    P::HyperLink link;
+    link.url = MarkdownLink ({}, "/docs/a");
+    juce::Array<juce::Array<P::HyperLink>> links;
+    links.add ({ link });
+
+    P::BulletPointList built (&parser, 0, items, links);
+    ASSERT_EQ (built.rows.size(), 2);
+    EXPECT_EQ (built.rows.getReference (0).rowLinks.size(), 1);
+    EXPECT_TRUE (built.rows.getReference (1).rowLinks.isEmpty());
+    EXPECT_EQ (built.hyperLinks.size(), 1);
+
+    // No rows: the padding above and below.
+    P::EnumerationList empty (&parser, 0, {}, {});
+    EXPECT_FLOAT_EQ (empty.getHeightForWidth (300.0f), 16.0f);
+}
+
 TEST (MarkdownElementLayout, ASearchHitLiesOnTheWordWhereAnIndentedTextDrawsIt)
 {
     // The found word is the last text of the page; its highlight box is the box of its glyphs

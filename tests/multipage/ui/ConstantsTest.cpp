@@ -17,12 +17,18 @@ namespace
 {
     struct ConstantsFixture
     {
-        explicit ConstantsFixture (const juce::String& children)
-            : description (juce::JSON::parse (R"({"Properties": {"Company": "SettingsCo", "ProjectName": "Proj", "Version": "2.1"},
+        explicit ConstantsFixture (const juce::String& children,
+                                   const juce::String& properties = R"({"Company": "SettingsCo", "ProjectName": "Proj", "Version": "2.1"})")
+            : description (juce::JSON::parse (R"({"Properties": )" + properties + R"(,
                                                   "Children": [{"Type": "List", "Children": [)" + children + R"(]}]})")),
               state (new State (description)),
               dialog (std::make_unique<Dialog> (description, *state))
         {
+            state->eventBroadcaster.addListener (*this, [] (ConstantsFixture& f, MessageType, const juce::String& text)
+            {
+                f.log.add (text);
+            }, false);
+
             dialog->refreshCurrentPage();
         }
 
@@ -35,6 +41,9 @@ namespace
         juce::var description;
         State::Ptr state;
         std::unique_ptr<Dialog> dialog;
+        juce::StringArray log;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ConstantsFixture)
     };
 }
 
@@ -181,6 +190,88 @@ TEST (MultipagePersistentSettings, ValuesComeBackWithTheirTypesAndAFailedWriteFa
         const auto r = settings->checkGlobalState ({});
         EXPECT_TRUE (r.failed());
         EXPECT_TRUE (r.getErrorMessage().startsWith ("Can't write setting file")) << r.getErrorMessage();
+    }
+
+    folder.deleteRecursively();
+}
+
+TEST (MultipageConstants, EachConstantIsLoggedAsJsonAndAMissingPropertyIsVoid)
+{
+    ConstantsFixture f (R"({"Type": "OperatingSystem"}, {"Type": "ProjectInfo"})", R"({"Company": "SettingsCo"})");
+
+    EXPECT_TRUE (f.log.contains ("Load constant OS_String = \"LINUX\"")) << f.log.joinIntoString (" | ");
+    EXPECT_TRUE (f.log.contains ("Load constant OS = 3")) << f.log.joinIntoString (" | ");
+    EXPECT_TRUE (f.log.contains ("Load constant NOT_LINUX = false")) << f.log.joinIntoString (" | ");
+    EXPECT_TRUE (f.state->getGlobalProperty ("version").isVoid());
+    EXPECT_EQ (f.state->getGlobalProperty ("company"), juce::var ("SettingsCo"));
+}
+
+TEST (MultipagePersistentSettings, TheXmlFormsWriteAttributesOrChildrenAndReadTextsBack)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("SettingsCo");
+    folder.deleteRecursively();
+
+    struct Case { bool childState; const char* expected; };
+
+    for (const auto& c : { Case { false, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<MySettings path=\"/some/folder\" volume=\"0.75\"/>\n" },
+                           Case { true, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<MySettings>\n  <path value=\"/some/folder\"/>\n"
+                                        "  <volume value=\"0.75\"/>\n</MySettings>\n" } })
+    {
+        SCOPED_TRACE (c.childState ? "one child per setting" : "one attribute per setting");
+        const auto file = folder.getChildFile ("Proj").getChildFile ("prefs.xml");
+        file.deleteFile();
+
+        const auto element = juce::String (R"({"Type": "PersistentSettings", "ID": "MySettings", "Filename": "prefs.txt", "UseProject": true,
+                                               "Items": "path: '/some/folder'\nvolume: 0.5", "UseChildState": )")
+                             + (c.childState ? "true" : "false") + "}";
+
+        {
+            ConstantsFixture f (element);
+            EXPECT_TRUE (f.log.contains ("Loading constants from settings file " + file.getFullPathName())) << f.log.joinIntoString (" | ");
+            f.state->setGlobalProperty ("volume", 0.75);
+            auto* settings = f.dialog->findPageBaseForID ("MySettings");
+            ASSERT_NE (settings, nullptr);
+            ASSERT_TRUE (settings->checkGlobalState ({}).wasOk());
+            EXPECT_TRUE (f.log.contains ("change setting volume in file prefs.txt: 0.5 -> 0.75")) << f.log.joinIntoString (" | ");
+            EXPECT_EQ (file.loadFileAsString(), juce::String (c.expected));
+        }
+
+        // A setting that only the file holds is a constant too, and is written back.
+        file.replaceWithText (file.loadFileAsString().replace ("0.75", "0.25").replace (c.childState ? "</MySettings>" : "/>",
+                              c.childState ? "  <extra value=\"yes\"/>\n</MySettings>" : " extra=\"yes\"/>"));
+
+        {
+            ConstantsFixture f (element);
+            EXPECT_EQ (f.state->getGlobalProperty ("volume"), juce::var ("0.25")) << "a text, as XML holds it";
+            EXPECT_EQ (f.state->getGlobalProperty ("extra"), juce::var ("yes"));
+            f.state->setGlobalProperty ("extra", "no");
+            ASSERT_TRUE (f.dialog->findPageBaseForID ("MySettings")->checkGlobalState ({}).wasOk());
+            EXPECT_TRUE (file.loadFileAsString().contains (c.childState ? "<extra value=\"no\"/>" : "extra=\"no\"")) << file.loadFileAsString();
+        }
+    }
+
+    folder.deleteRecursively();
+}
+
+TEST (MultipagePersistentSettings, WithoutACompanyThePageStaysAndWithoutItemsNothingIsWritten)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("SettingsCo");
+    folder.deleteRecursively();
+
+    {
+        ConstantsFixture f (R"({"Type": "PersistentSettings", "ID": "prefs", "Filename": "prefs", "ParseJSON": true, "Items": "volume: 0.5"})",
+                            R"({"Company": "", "ProjectName": "Proj"})");
+        EXPECT_TRUE (f.state->getGlobalProperty ("volume").isVoid()) << "no constant is set";
+        const auto r = f.dialog->findPageBaseForID ("prefs")->checkGlobalState ({});
+        EXPECT_EQ (r.getErrorMessage(), "Can't write setting file");
+    }
+
+    {
+        ConstantsFixture f (R"({"Type": "PersistentSettings", "ID": "prefs", "Filename": "prefs", "ParseJSON": true})");
+        const auto file = folder.getChildFile ("prefs.json");
+        ASSERT_TRUE (f.dialog->findPageBaseForID ("prefs")->checkGlobalState ({}).wasOk());
+        EXPECT_TRUE (f.log.contains ("Skip writing empty setting file to " + file.getFullPathName())) << f.log.joinIntoString (" | ");
+        EXPECT_FALSE (file.exists());
     }
 
     folder.deleteRecursively();

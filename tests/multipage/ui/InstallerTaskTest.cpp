@@ -196,6 +196,44 @@ TEST (MultipageUnzipTask, SkipFirstFolderPutsTheTopFolderContentIntoTheTarget)
     EXPECT_FALSE (archive.exists()) << "Cleanup deletes the archive after a complete extraction";
 }
 
+TEST (MultipageUnzipTask, AnArchiveAssetOfTheDialogIsExtractedAndOtherAssetsAreRefused)
+{
+    JobFixture f;
+    const auto zip = writeArchive (f.folder.getFile().getChildFile ("pack.zip"), { { "one.txt", "1" }, { "sub/two.txt", "22" } });
+
+    Asset::Ptr pack (new Asset (Asset::Type::Archive));
+    pack->id = "pack";
+    pack->filename = "pack.zip";
+    zip.loadFileAsData (pack->data);
+    f.state->assets.add (pack);
+    addFileAsset (*f.state, "logo", "logo.png", 100);
+    zip.deleteFile();
+
+    const auto target = f.folder.getFile().getChildFile ("out");
+    const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                          makeObject ({ { "Source", "${pack}" }, { "Target", target.getFullPathName() }, { "Cleanup", true } }));
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (listFiles (target), juce::StringArray ({ "one.txt", "sub", "sub/two.txt" }));
+    EXPECT_EQ (target.getChildFile ("sub/two.txt").loadFileAsString(), "22");
+    EXPECT_EQ (f.state->assets.size(), 2) << "an asset is never cleaned up";
+
+    struct Case { const char* source; bool skip; bool ok; const char* message; };
+
+    for (const auto& c : { Case { "${logo}", false, false, "Asset type is not an archive" },
+                           Case { "${logo}", true, true, "" },
+                           Case { "${nothing}", false, false, "No source archive specified" },
+                           Case { "${nothing}", true, true, "" } })
+    {
+        SCOPED_TRACE (juce::String (c.source) + (c.skip ? " skipped" : ""));
+        const auto other = f.folder.getFile().getChildFile ("other");
+        const auto result = f.run (factory::UnzipTask::performTaskStatic,
+                                   makeObject ({ { "Source", c.source }, { "Target", other.getFullPathName() }, { "SkipIfNoSource", c.skip } }));
+        EXPECT_EQ (result.wasOk(), c.ok);
+        EXPECT_EQ (result.getErrorMessage(), juce::String (c.message));
+        EXPECT_FALSE (other.exists()) << "nothing extracted, no folder made";
+    }
+}
+
 TEST (MultipageUnzipTask, EachEntryIsLoggedOnlyWhileAConsoleShowsTheLog)
 {
     // Every entry has its line: a folder, a written file and a file kept because "Overwrite"
@@ -547,6 +585,19 @@ TEST (MultipageCommandLineTask, TheExitCodeIsReadAfterTheProgramEnds)
     const auto talkative = f.run (factory::CommandLineTask::performTaskStatic,
                                   makeObject ({ { "Code", "/bin/sh -c \"head -c 300000 /dev/zero | tr '\\\\0' x\"" } }));
     EXPECT_TRUE (talkative.wasOk()) << talkative.getErrorMessage().substring (0, 80);
+}
+
+TEST (MultipageCommandLineTask, DoubleQuotesJoinWordsIntoOneArgumentAndAreNotPassedOn)
+{
+    JobFixture f;
+
+    // The script prints each of its arguments in angle brackets, unsplit, and fails so that
+    // its output is the step's message.
+    const auto r = f.run (factory::CommandLineTask::performTaskStatic,
+                          makeObject ({ { "Code", "/bin/sh -c \"IFS=; for a; do printf '<%s>' $a; done; exit 1\" x "
+                                                  "--target=\"/tmp/My Folder\" \"two words\" plain it's" } }));
+    ASSERT_TRUE (r.failed());
+    EXPECT_EQ (r.getErrorMessage(), "<--target=/tmp/My Folder><two words><plain><it's>");
 }
 
 TEST (MultipageCommandLineTask, AStopKillsTheProgram)

@@ -80,7 +80,7 @@ TEST (NeuralNode, WithoutAModelTheSignalPasses)
             p.setProperty ("Value", "unknown", nullptr);
 
     auto* networks = kobu::NeuralNetwork::Holder::getOrCreate (&holder.mc);
-    EXPECT_TRUE (networks->getNeuralNetworkIdList().contains ("unknown"));
+    EXPECT_TRUE (networks->getNeuralNetworkIds().contains ("unknown"));
     ASSERT_NE (neural.getProcessor().getNetworkCopy(), nullptr) << "connected and prepared at once";
     EXPECT_EQ (neural.getProcessor().getNetworkCopy()->getNumInstances(), 2);
 

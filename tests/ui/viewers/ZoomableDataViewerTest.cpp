@@ -138,6 +138,48 @@ TEST (ZoomableDataViewerTest, TheTooltipIsCentredBelowTheHoveredPoint)
     EXPECT_EQ (area, juce::Rectangle<int> (100 + 326 - 40, 200 + 52 - 12 + 30, 81, 25));
 }
 
+// The viewer's own tooltip window shows the read-out of the hovered point, centred 30 pixels
+// below it and kept inside the viewer; the tooltips of other components are not its business.
+TEST (ZoomableDataViewerTest, ItsTooltipWindowShowsTheReadOutBelowTheHoveredPoint)
+{
+    ZoomableDataViewer v;
+    v.setSize (520, 300);
+    dataViewerSet (v, 0, "gain", std::vector<float> (20, 0.5f));
+    dataViewerSet (v, 1, "floor", std::vector<float> (20, -0.5f));
+
+    juce::TooltipWindow* window = nullptr;
+
+    for (auto* c : v.getChildren())
+        if (auto* w = dynamic_cast<juce::TooltipWindow*> (c))
+            window = w;
+
+    ASSERT_NE (window, nullptr) << "the viewer holds no tooltip window";
+
+    juce::Label other;
+    other.setTooltip ("not mine");
+    EXPECT_EQ (window->getTipFor (other), "");
+    EXPECT_EQ (window->getTipFor (v), "") << "nothing hovered";
+
+    struct Case { float mouseY; const char* tip; int pointY; };
+
+    // Index 12 snaps to x = 326; 0.5 lies at the plot's top (y = 52), -0.5 at its bottom (y = 290).
+    for (const auto& c : { Case { 55.0f, "gain[12] = 0.5", 52 }, Case { 285.0f, "floor[12] = -0.5", 290 } })
+    {
+        SCOPED_TRACE (c.tip);
+        v.mouseMove (dataViewerMove (v, 10.0f + 500.0f * 12.0f / 19.0f, c.mouseY));
+        const auto tip = window->getTipFor (v);
+        ASSERT_EQ (tip, c.tip);
+
+        window->displayTip (v.localPointToGlobal (juce::Point<int> (326, c.pointY)), tip);
+        const auto b = window->getBounds();
+        EXPECT_TRUE (window->isVisible());
+        EXPECT_FALSE (b.isEmpty());
+        EXPECT_EQ (b.getX(), 326 - b.getWidth() / 2);
+        EXPECT_EQ (b.getY(), juce::jmin (c.pointY - b.getHeight() / 2 + 30, v.getHeight() - b.getHeight())) << "inside the viewer";
+        window->hideTip();
+    }
+}
+
 TEST (ZoomableDataViewerTest, TheMenuTicksTheGraphsAndTheDomains)
 {
     ZoomableDataViewer v;

@@ -51,8 +51,10 @@ juce::Result CommandLineTask::performTaskStatic (WaitJob& job)
     args.addTokens (command, " \n\r\t", "\"");
     args.removeEmptyStrings();
 
+    // The double quotes only join words into one argument (--target="/My Folder" is one):
+    // without a shell to take them away, the program would get them as part of its text.
     for (auto& a : args)
-        a = a.unquoted();
+        a = a.removeCharacters ("\"");
 
     // JUCE forks before it looks for the program, so a missing one would only show as an exit
     // code: it is looked for first.

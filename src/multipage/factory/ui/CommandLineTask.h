@@ -5,8 +5,9 @@
 namespace kobu::multipage::factory
 {
 
-/** Runs the command line of "Code" (split at white space, double quotes keep text together;
-    no "$" expansion) as a child process and fails with its output when it exits with an error.
+/** Runs the command line of "Code" (split at white space, double quotes keep text together
+    and are taken away; no "$" expansion) as a child process and fails with its output when it
+    exits with an error.
 
     The run waits for the program's end, reading its output meanwhile so that a talkative
     program never blocks on a full pipe. Stopping the task kills the program and fails with

@@ -34,7 +34,7 @@ juce::StringArray NeuralComp::getNetworkIds (NodeBase* node)
     // The controller keeps its networks once their first user made them; reading the list
     // makes nothing.
     if (auto* holder = mc != nullptr ? dynamic_cast<kobu::NeuralNetwork::Holder*> (mc->getNeuralNetworks()) : nullptr)
-        return holder->getNeuralNetworkIdList();
+        return holder->getNeuralNetworkIds();
 
     return {};
 }
