@@ -1,6 +1,7 @@
 // The base of the built-in MIDI processors as the module tree reaches it: a control callback
 // that raises a script error neither escapes the attribute setter (a host's parameter change)
-// nor stops a restore from calling back the components after it.
+// nor stops a restore from calling back the components after it; and the callback that each
+// kind of event reaches, with only the processor's own timer events taken.
 
 #include "HardcodedProcessorTestHelpers.h"
 
@@ -43,6 +44,27 @@ namespace
 
         juce::StringArray called;
     };
+
+    /** Writes down which callback each event reached, with the timer's offset. */
+    class CallbackRecorder : public HardcodedScriptProcessor
+    {
+    public:
+        explicit CallbackRecorder (MainController* mc)
+            : HardcodedScriptProcessor (mc, "CallbackRecorder", nullptr)
+        {
+        }
+
+        juce::Identifier getType() const override           { return "CallbackRecorder"; }
+        juce::String getDescription() const override        { return "records its callbacks"; }
+
+        void onNoteOn() noexcept override                   { called.add ("noteOn"); }
+        void onNoteOff() noexcept override                  { called.add ("noteOff"); }
+        void onController() noexcept override               { called.add ("controller"); }
+        void onTimer (int offset) noexcept override         { called.add ("timer " + juce::String (offset)); }
+        void onAllNotesOff() noexcept override              { called.add ("allNotesOff"); }
+
+        juce::StringArray called;
+    };
 }
 
 TEST (HardcodedScriptProcessor, AFailingControlCallbackStopsNeitherTheSetterNorTheRestore)
@@ -74,6 +96,53 @@ TEST (HardcodedScriptProcessor, AFailingControlCallbackStopsNeitherTheSetterNorT
     EXPECT_EQ (p->called.joinIntoString (","), "Before=0.25,Failing=0.5,After=1.0")
         << "every component is called back in order, also those after the failing one";
     EXPECT_EQ (p->getAttribute (0), 0.25f);
+}
+
+
+TEST (HardcodedScriptProcessor, EachEventTypeReachesItsCallbackAndOnlyTheOwnTimerIsTaken)
+{
+    HardcodedInstance instance ("MidiMuter");
+    auto* p = new CallbackRecorder (&instance.mc);
+    instance.root->getMidiProcessorChain()->getHandler()->add (p, nullptr);
+    p->setTimerSlot (2);
+
+    using T = KobuEvent::Type;
+
+    struct Case { T type; int channel; const char* callback; bool ignoredAfter; };
+
+    const Case cases[] = {
+        { T::NoteOn,        1, "noteOn",      false },
+        { T::NoteOff,       1, "noteOff",     false },
+        { T::Controller,    1, "controller",  false },
+        { T::PitchBend,     1, "controller",  false },
+        { T::Aftertouch,    1, "controller",  false },
+        { T::AllNotesOff,   1, "allNotesOff", false },
+        { T::TimerEvent,    2, "timer 37",    true },     // this processor's slot
+        { T::TimerEvent,    1, "",            false },    // another processor's timer passes on
+        { T::ProgramChange, 1, "",            false },
+        { T::SongPosition,  1, "",            false },
+        { T::MidiStart,     1, "",            false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.type);
+        p->called.clear();
+
+        KobuEvent e (c.type, (uint8_t) c.channel, 60, 100);
+        e.setTimestamp (37);
+        const auto after = processOne (*p, e);
+
+        EXPECT_EQ (p->called.joinIntoString (","), c.callback);
+        EXPECT_EQ (after.isIgnored(), c.ignoredAfter);
+        EXPECT_EQ (after.getType(), c.type);
+        EXPECT_EQ (after.getTimestamp(), 37);
+    }
+
+    // An event that arrives marked ignored is cleared before its callback sees it.
+    KobuEvent ignored (T::NoteOn, 1, 60, 100);
+    ignored.ignoreEvent (true);
+    EXPECT_FALSE (processOne (*p, ignored).isIgnored());
 }
 
 } // namespace kobu::test

@@ -1,5 +1,6 @@
 // The renderer: the pseudo-class bits of a component, the brush of a colour property, and the
-// CSS box painted into an image under a root (layers, border box, pseudo-elements).
+// CSS box painted into an image under a root (layers, border box, pseudo-elements, path
+// outlines, a background picture and the transform that the text after the box keeps).
 
 #include "CssTestHelpers.h"
 #include "ui/css/ComponentSelectors.h"
@@ -211,6 +212,145 @@ TEST (CssRenderer, ShadowsOfATargetThatWasNeverReportedAreNotDrawn)
     Renderer r (&c, &root.stateWatcher);
     r.drawBackground (g, { 10, 10, 40, 40 }, sheet);
     EXPECT_FALSE (kobu::test::isPaintedIn (image));
+}
+
+
+TEST (CssRenderer, APseudoElementsTextIsTheOneOfTheDefaultStateAndItsBoxTheOneOfTheState)
+{
+    // White letters over a black box; the ::before box on the left is blue where it is drawn.
+    const auto countIn = [] (const juce::Image& image, std::function<bool (juce::Colour)> test)
+    {
+        int n = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < 50; ++x)
+                n += test (image.getPixelAt (x, y)) ? 1 : 0;
+
+        return n;
+    };
+
+    const auto isLetter = [] (juce::Colour c) { return c.getRed() > 100; };
+    const auto isBox = [] (juce::Colour c) { return c.getBlue() > 200 && c.getRed() < 50; };
+
+    struct Case { const char* rules; bool letters, box; };
+
+    const Case cases[] = {
+        // A text given only for :hover is not drawn, although the box is hovered.
+        { "#Box::before { content: ''; width: 50px; background-color: #FF0000FF; color: #FFFFFFFF; font-size: 40px; }"
+          "#Box::before:hover { content: 'WWWW'; }", false, true },
+        // Hidden only while hovered: the box goes, the text of the default state stays.
+        { "#Box::before { content: 'WWWW'; width: 50px; background-color: #FF0000FF; color: #FFFFFFFF; font-size: 40px; }"
+          "#Box::before:hover { display: none; }", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rules);
+        rendererTests::Scene scene (juce::String ("#Box { background-color: #FF000000; }") + c.rules);
+        scene.box.getProperties().set ("manualPseudoState", (int) PseudoClassType::Hover);
+        const auto image = scene.paint();
+
+        EXPECT_EQ (countIn (image, isLetter) > 0, c.letters);
+        EXPECT_EQ (countIn (image, isBox) > 0, c.box);
+    }
+}
+
+TEST (CssRenderer, AnOutlineFromPathDataAndAnInsetShadowOnABorderBox)
+{
+    // A triangle over the upper left half, as path data: the box is that shape, filled.
+    juce::Path triangle;
+    triangle.startNewSubPath (0.0f, 0.0f);
+    triangle.lineTo (100.0f, 0.0f);
+    triangle.lineTo (0.0f, 60.0f);
+    triangle.closeSubPath();
+
+    juce::MemoryOutputStream data;
+    triangle.writePathToStream (data);
+
+    {
+        rendererTests::Scene scene ("#Box { background-image: '" + data.getMemoryBlock().toBase64Encoding()
+                                    + "'; background-color: #FFFF0000; }");
+        const auto image = scene.paint();
+        EXPECT_EQ (rendererTests::argb (image, 5, 5), 0xffff0000);
+        EXPECT_EQ (image.getPixelAt (95, 55).getAlpha(), 0) << "outside the shape";
+    }
+
+    {
+        // The fill starts 4 pixels in; the inset shadow lies along the box's own edge.
+        rendererTests::Scene scene ("#Box { box-sizing: border-box; border-width: 4px; background-color: #FF0000FF;"
+                                    "  box-shadow: inset 0px 0px 0px 3px #FF00FF00; }");
+        const auto image = scene.paint();
+        EXPECT_EQ (rendererTests::argb (image, 1, 30), 0xff00ff00);
+        EXPECT_EQ (rendererTests::argb (image, 5, 30), 0xff0000ff);
+    }
+}
+
+TEST (CssRenderer, ABackgroundPictureTakesThePlaceOfTheBackgroundColour)
+{
+    // "clear.png" is a picture without a painted pixel, every other URL a blue one.
+    struct Root : public RootComponent
+    {
+        std::unique_ptr<StyleSheet::Collection::DataProvider> createDataProvider() override
+        {
+            struct Provider : public StyleSheet::Collection::DataProvider
+            {
+                juce::Font loadFont (const juce::String&, const juce::String&) override  { return {}; }
+                juce::String importStyleSheet (const juce::String&) override                 { return {}; }
+
+                juce::Image loadImage (const juce::String& url) override
+                {
+                    juce::Image i (juce::Image::ARGB, 10, 10, true);
+
+                    if (url != "clear.png")
+                        i.clear (i.getBounds(), juce::Colour (0xff0000ff));
+
+                    return i;
+                }
+            };
+
+            return std::make_unique<Provider>();
+        }
+    };
+
+    struct Case { const char* url; juce::uint32 centre; };
+
+    for (const auto& c : { Case { "clear.png", 0x00000000 }, Case { "blue.png", 0xff0000ff } })
+    {
+        SCOPED_TRACE (c.url);
+        Root root;
+        root.setCSS (juce::String ("#Box { background-image: url('") + c.url + "'); background-size: 100% 100%;"
+                     "  background-color: #FFFF0000; }");
+        root.setSize (100, 60);
+        rendererTests::Box box;
+        root.addAndMakeVisible (box);
+        box.setBounds (root.getLocalBounds());
+
+        const auto image = kobu::test::paintIntoImage (root);
+        EXPECT_EQ (rendererTests::argb (image, 50, 30), c.centre);
+        EXPECT_EQ (rendererTests::argb (image, 2, 2), c.centre);
+    }
+}
+
+TEST (CssRenderer, TheElementsTransformStaysOnTheContextForItsText)
+{
+    const auto letterPixels = [] (const char* css)
+    {
+        rendererTests::Scene scene (css);
+        scene.box.text = "I";
+        const auto image = scene.paint();
+        int n = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += image.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
+
+        return n;
+    };
+
+    const auto plain = letterPixels ("#Box { color: #FFFFFFFF; font-size: 12px; }");
+    const auto scaled = letterPixels ("#Box { transform: scale(200%); color: #FFFFFFFF; font-size: 12px; }");
+    ASSERT_GT (plain, 0);
+    EXPECT_GT (scaled, plain * 3 / 2) << "the text after the box is drawn twice as large";
 }
 
 } // namespace kobu::simple_css::test
