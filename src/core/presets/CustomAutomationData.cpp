@@ -4,6 +4,8 @@
 #include "core/presets/AutomationRanges.h"
 #include "core/presets/ModuleTreeWalk.h"
 
+#include <optional>
+
 namespace kobu
 {
 
@@ -30,8 +32,11 @@ namespace customAutomationIds
 
 namespace customAutomationHelpers
 {
-    /** A number of the description, or the default when it is missing or not a finite number. */
-    static double readNumber (const juce::var& description, const juce::Identifier& id, double defaultValue)
+    /** A number of the description: the default when it is missing or no number, and
+        nonFiniteValue when it is a number that is not finite.
+    */
+    static double readNumber (const juce::var& description, const juce::Identifier& id, double defaultValue,
+                              std::optional<double> nonFiniteValue = {})
     {
         if (! description.hasProperty (id))
             return defaultValue;
@@ -42,7 +47,7 @@ namespace customAutomationHelpers
             return defaultValue;
 
         const auto d = (double) value;
-        return std::isfinite (d) ? d : defaultValue;
+        return std::isfinite (d) ? d : nonFiniteValue.value_or (defaultValue);
     }
 } // namespace customAutomationHelpers
 
@@ -196,7 +201,9 @@ CustomAutomationData::CustomAutomationData (const List& slotsBuiltBefore, MainCo
         converter.suffix = d[suffix].toString();
     }
 
-    defaultValue = AutomationRanges::sanitise ((float) readNumber (d, customAutomationIds::defaultValue, (double) range.start));
+    // A given default that is no finite number (a script's 1.0 / 0.0) counts as 0, as zero and
+    // denormal values do; only a missing one is the range's start.
+    defaultValue = AutomationRanges::sanitise ((float) readNumber (d, customAutomationIds::defaultValue, (double) range.start, 0.0));
     defaultValue = juce::jlimit (range.start, range.end, defaultValue);
 
     if (auto* list = d[customAutomationIds::connections].getArray())

@@ -71,6 +71,23 @@ TEST_F (CustomAutomationTest, DescriptionSetsRangeSkewDefaultAndTexts)
     auto missing = makeSlot (R"({ "ID": "D", "min": 2, "max": 4, "connections": [] })");
     EXPECT_FLOAT_EQ (missing->defaultValue, 2.0f);
 
+    // A script can hand over a default that is no finite number (1.0 / 0.0): it counts as 0,
+    // inside the range, not as the range's start.
+    for (const auto bad : { std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN() })
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("ID", "Wide");
+        o->setProperty ("min", -1.0);
+        o->setProperty ("max", 1.0);
+        o->setProperty ("defaultValue", bad);
+        o->setProperty ("connections", juce::Array<juce::var>());
+
+        auto list = CustomAutomationData::createList (&mc, juce::var (juce::Array<juce::var> { juce::var (o) }));
+        ASSERT_EQ (list.size(), 1);
+        EXPECT_FLOAT_EQ (list.getFirst()->defaultValue, 0.0f) << bad;
+    }
+
     auto items = makeSlot (R"({ "ID": "E", "options": [ "Off", "On" ], "allowHostAutomation": false, "connections": [] })");
     EXPECT_EQ (items->converter.items, juce::StringArray ("Off", "On"));
     EXPECT_FALSE (items->allowHostAutomation);

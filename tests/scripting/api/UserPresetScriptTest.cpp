@@ -607,6 +607,19 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreInstalledOnlyWhenEveryConn
     presets().setCustomDataModel (nullptr);
 }
 
+TEST_F (UserPresetScriptTest, ACustomAutomationDefaultThatIsNoFiniteNumberStartsAtZero)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n");
+    run ("uph.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);\n"
+         "uph.setCustomAutomation([ { \"ID\": \"Wide\", \"min\": -1, \"max\": 1, \"defaultValue\": 1.0 / 0.0, \"connections\": [] } ]);");
+
+    ASSERT_EQ (presets().getNumCustomAutomationData(), 1);
+    EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->defaultValue, 0.0f) << "not the range's start";
+
+    presets().setCustomAutomationData ({});
+    presets().setCustomDataModel (nullptr);
+}
+
 TEST_F (UserPresetScriptTest, CustomAutomationDrivesAControlOfTheInterface)
 {
     compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
