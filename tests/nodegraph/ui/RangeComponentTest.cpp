@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace vantra
@@ -219,6 +220,76 @@ TEST (RangeComponent, InvertingTwiceRestoresTheRangeAndResetReturnsToTheStart)
 
     f.editor->handleMenuResult (ParameterSlider::RangeComponent::resetRangeId);
     EXPECT_EQ (f.storedRange().range.skew, 0.3) << "the range the editor opened with";
+}
+
+TEST (RangeComponent, TheMenuTicksTheMatchingPresetAndOffersOnlyWhatApplies)
+{
+    RangeFixture f;
+    const RangePresets builtIn;
+    const auto steps = builtIn.presets[3];
+    ASSERT_EQ (steps.name, "1-16 steps");
+
+    RangeHelpers::storeDoubleRange (f.tree, steps.range, nullptr);
+    f.tree.setProperty ("TextToValueConverter", "Decibel", nullptr);
+    ASSERT_TRUE (f.knobFollows());
+
+    const auto menu = f.editor->createMenu();
+
+    struct Case { int id; const char* text; bool enabled, ticked; };
+    const Case cases[] = {
+        { RangeEditor::makeStickyId, "Make sticky", true, true },
+        { RangeEditor::presetOffset + steps.id, "1-16 steps", true, true },
+        { RangeEditor::presetOffset + builtIn.presets[0].id, "0-1", true, false },
+        { RangeEditor::saveRangePresetId, "Save Range Preset", true, false },
+        { RangeEditor::resetRangeId, "Reset Range", true, false },
+        { RangeEditor::resetSkewId, "Reset skew", false, false },
+        { RangeEditor::invertRangeId, "Invert range", true, false },
+        { RangeEditor::copyRangeToSourceId, "Copy range to source", false, false },
+        { RangeEditor::setAsDefaultId, "Set as default value", true, false },
+        { RangeEditor::converterOffset + 0, "Undefined", true, false },
+        { RangeEditor::converterOffset + 6, "Decibel", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto item = findMenuItem (menu, c.id);
+        ASSERT_TRUE (item.has_value());
+        EXPECT_EQ (item->text, c.text);
+        EXPECT_EQ (item->isEnabled, c.enabled);
+        EXPECT_EQ (item->isTicked, c.ticked);
+    }
+
+    EXPECT_FALSE (findMenuItem (menu, RangeEditor::externalModulationOffset).has_value())
+        << "the external modulation modes belong to the root container's parameters";
+
+    // A skew one step off the preset's ticks nothing, and makes "Reset skew" available.
+    auto nudged = steps.range;
+    nudged.range.skew = std::nextafter (1.0, 2.0);
+    RangeHelpers::storeDoubleRange (f.tree, nudged, nullptr);
+    ASSERT_TRUE (f.knobFollows());
+
+    const auto nudgedMenu = f.editor->createMenu();
+    EXPECT_FALSE (findMenuItem (nudgedMenu, RangeEditor::presetOffset + steps.id)->isTicked);
+    EXPECT_TRUE (findMenuItem (nudgedMenu, RangeEditor::resetSkewId)->isEnabled);
+}
+
+TEST (RangeComponent, TheMenusChoicesWriteTheParameterAndStickyClosesATemporaryEditor)
+{
+    RangeFixture f;
+    f.tree.setProperty ("Value", 0.25, nullptr);
+    f.tree.setProperty ("DefaultValue", 0.0, nullptr);
+
+    f.editor->handleMenuResult (RangeEditor::setAsDefaultId);
+    EXPECT_EQ ((double) f.tree["DefaultValue"], 0.25);
+
+    f.editor->handleMenuResult (RangeEditor::converterOffset + 2);
+    EXPECT_EQ (f.tree["TextToValueConverter"].toString(), "Time");
+
+    // "Make sticky" on a sticky editor makes it temporary and closes it at once.
+    ASSERT_FALSE (f.editor->isTemporary());
+    f.editor->handleMenuResult (RangeEditor::makeStickyId);
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the editor to close", [&f] { return f.slider->getRangeComponent() == nullptr; }));
 }
 
 TEST (RangeComponent, ARightClickOpensTheMenuInTheKnobsLook)

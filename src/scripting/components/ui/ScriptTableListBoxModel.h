@@ -4,6 +4,7 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/components/ScriptTableListModel.h"
+#include "ui/laf/GlobalKobuLookAndFeel.h"
 
 namespace kobu
 {
@@ -66,10 +67,11 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (LookAndFeelMethods)
     };
 
-    /** The table's own look: the default row and cell drawing, and the header drawn from the
-        look of the header's table.
+    /** The table's own look: the framework's widgets (the cell components and the scroll
+        bars take it from the table), the default row and cell drawing, and the header drawn
+        from the look of the header's table.
     */
-    struct DefaultLookAndFeel : public juce::LookAndFeel_V4,
+    struct DefaultLookAndFeel : public GlobalKobuLookAndFeel,
                                 public LookAndFeelMethods
     {
         void drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header) override;

@@ -10,6 +10,7 @@
 #include "scripting/components/ui/DummyComponent.h"
 #include "scripting/components/ui/ViewportWrapper.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/laf/GlobalKobuLookAndFeel.h"
 
 namespace kobu::test
 {
@@ -318,6 +319,42 @@ TEST_F (WrapperTest, AButtonCellIsAToggleButtonOnWhilePressedUnlessItsColumnTogg
         waitForScriptThread();
         EXPECT_EQ (juce::JSON::toString (get ("events"), true), juce::String (c.expected));
         shown.reset();
+    }
+}
+
+TEST_F (WrapperTest, ATablesCellComponentsAreDrawnWithTheFrameworksOwnLook)
+{
+    // The sliders and buttons of the cells take the table's look: the framework's knobs,
+    // bars and toggle buttons, not the plain widgets of the toolkit.
+    build (viewportTableScript);
+
+    const auto viewed = shownTable (wrapperOf<ViewportWrapper> ("V"));
+    ASSERT_TRUE (viewed.isComplete());
+
+    GlobalKobuLookAndFeel frameworkLook;
+
+    for (int column : { 2, 3 })
+    {
+        SCOPED_TRACE (column == 2 ? "slider cell" : "button cell");
+        auto* cell = viewed.table->getCellComponent (column, 0);
+        ASSERT_NE (cell, nullptr);
+        cell->setBounds (0, 0, 100, 22);
+
+        const auto inTable = paintIntoImage (*cell);
+        cell->setLookAndFeel (&frameworkLook);
+        const auto expected = paintIntoImage (*cell);
+        cell->setLookAndFeel (nullptr);
+
+        ASSERT_TRUE (isPaintedIn (expected));
+        const juce::Image::BitmapData a (inTable, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (expected, juce::Image::BitmapData::readOnly);
+        int differing = 0;
+
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                differing += a.getPixelColour (x, y) != b.getPixelColour (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0) << "pixels that the table's look draws otherwise than the framework's";
     }
 }
 
