@@ -184,7 +184,10 @@ public:
     CellSlider (ScriptTableListBoxModel& o, int column) : owner (o), columnId (column)
     {
         setDefaultCellColours (*this);
-        setSliderStyle (juce::Slider::LinearHorizontal);
+
+        // A bar, as the style "Horizontal" gives: the framework's look draws a plain linear
+        // slider as its background alone, so a cell in it would show no value.
+        setSliderStyle (juce::Slider::LinearBar);
         setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
         setScrollWheelEnabled (false);
         onValueChange = [this] { owner.sendCellEdit (tableListRowOf (*this), columnId, getValue(), EventType::Slider); };
