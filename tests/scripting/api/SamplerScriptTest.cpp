@@ -346,6 +346,25 @@ TEST_F (SamplerScript, ASampleWhoseSamplerWasRemovedKeepsItsSoundButCopiesNothin
     auto* object = dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (get ("sample").getObject());
     ASSERT_NE (object, nullptr);
     EXPECT_EQ (object->getLastDiagnostic(), "Can't find sampler");
+
+    // The properties live in the sound the object holds: they are read and edited as before.
+    const struct { const char* expression; const char* json; } reads[] = {
+        { "sample.get(sample.Root)",           "60" },
+        { "sample.get(sample.HiKey)",          "127" },
+        { "sample[\"LoKey\"]",                 "0" },
+        { "sample.getRange(sample.Root)",      "[0, 127]" },
+    };
+
+    for (const auto& r : reads)
+        EXPECT_EQ (juce::JSON::toString (get (r.expression), true), juce::String (r.json)) << r.expression;
+
+    get ("sample.set(sample.Root, 64)");
+    get ("sample.setFromJSON({ \"HiKey\": 100 })");
+    get ("sample[sample.LoKey] = 12");
+    EXPECT_EQ (juce::JSON::toString (get ("[sample.get(sample.Root), sample.get(sample.HiKey), sample.get(sample.LoKey)]"), true),
+               juce::String ("[64, 100, 12]"));
+    EXPECT_EQ (object->getLastDiagnostic(), "Can't find sampler") << "no call found the sound missing";
+    EXPECT_EQ (takeConsole(), juce::String());
 }
 
 TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)
