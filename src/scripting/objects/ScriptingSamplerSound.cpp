@@ -95,18 +95,20 @@ juce::String ScriptingSamplerSound::getValueText() const
 //==============================================================================
 void ScriptingSamplerSound::assign (int index, juce::var newValue)
 {
-    const auto id = getPropertyId (index);
-
-    if (auto* p = getSoundProperties(); p != nullptr && id.isValid())
-        p->setSampleProperty (id, newValue, true);
+    // The index syntax writes as set() does.
+    set (index, newValue);
 }
 
 juce::var ScriptingSamplerSound::getAssignedValue (int index) const
 {
     auto* p = getSoundProperties();
 
+    // The index syntax reads as get() does.
     if (p == nullptr)
+    {
+        lastDiagnostic = "Sound does not exist";
         return {};
+    }
 
     const auto id = getPropertyId (index);
     const auto v = id.isValid() ? p->getSampleProperty (id) : juce::var();
@@ -152,11 +154,12 @@ int ScriptingSamplerSound::getCachedIndex (const juce::var& indexExpression) con
         return (int) indexExpression;
 
     const auto text = indexExpression.toString();
+    const auto index = text.isNotEmpty() ? getPropertyIds().indexOf (juce::Identifier (text)) : -1;
 
-    if (text.isEmpty())
-        return -1;
+    if (index == -1)
+        lastDiagnostic = "Can't find property " + text;
 
-    return getPropertyIds().indexOf (juce::Identifier (text));
+    return index;
 }
 
 //==============================================================================
@@ -177,24 +180,21 @@ void ScriptingSamplerSound::setFromJSON (const juce::var& object)
 
 juce::var ScriptingSamplerSound::get (int index) const
 {
-    if (sound == nullptr)
-    {
-        lastDiagnostic = "Sound does not exist";
-        return {};
-    }
-
     return getAssignedValue (index);
 }
 
 void ScriptingSamplerSound::set (int index, const juce::var& value)
 {
-    if (sound == nullptr)
+    auto* p = getSoundProperties();
+
+    if (p == nullptr)
     {
         lastDiagnostic = "Sound does not exist";
         return;
     }
 
-    assign (index, value);
+    if (const auto id = getPropertyId (index); id.isValid())
+        p->setSampleProperty (id, value, true);
 }
 
 juce::var ScriptingSamplerSound::getRange (int index) const

@@ -525,6 +525,26 @@ TEST_F (SamplerScript, TheIndexSyntaxReadsWholeNumbersAndTheFileNameAsText)
         EXPECT_EQ (v, c.expected) << c.expression;
     }
 
+    // A name that is no property is named in the object's diagnostic (which no script sees);
+    // without a sound the index syntax says so as get() and set() do.
+    auto* object = dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (get ("sample").getObject());
+    ASSERT_NE (object, nullptr);
+    get ("sample[\"NoSuchThing\"]");
+    EXPECT_EQ (object->getLastDiagnostic(), "Can't find property NoSuchThing");
+
+    for (const bool write : { false, true })
+    {
+        juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptingSamplerSound> empty (
+            new ScriptingObjects::ScriptingSamplerSound (script, sampler, nullptr));
+
+        if (write)
+            empty->assign (ScriptingObjects::ScriptingSamplerSound::getPropertyIds().indexOf ("Root"), 64);
+        else
+            EXPECT_TRUE (empty->getAssignedValue (2).isVoid());
+
+        EXPECT_EQ (empty->getLastDiagnostic(), "Sound does not exist") << (write ? "written" : "read");
+    }
+
     const auto name = get ("sample[sample.FileName]");
     EXPECT_TRUE (name.isString());
     EXPECT_TRUE (name.toString().endsWith ("Indexed.wav")) << name.toString();
