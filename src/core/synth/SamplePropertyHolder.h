@@ -5,9 +5,11 @@
 namespace kobu
 {
 
-/** A sound that keeps its sample properties ("Root", "LoKey", "FileName", ...) itself, so that
-    they can be read and written on the sound alone: a script's sample object holds its sound
-    and goes on reading and editing it after the sound's sampler went.
+class StreamingSamplerSound;
+
+/** A sound that keeps its sample properties ("Root", "LoKey", "FileName", ...) and its streamed
+    files itself, so that they can be reached on the sound alone: a script's sample object holds
+    its sound and goes on reading and editing it after the sound's sampler went.
 
     The sampler's sounds mix it in; script code reaches them through it without a sampler
     header. An invalid id reads as void and writes nothing.
@@ -28,6 +30,9 @@ public:
 
     /** The text that editors and scripts show for a property. */
     virtual juce::String getPropertyAsText (const juce::Identifier& id) const = 0;
+
+    /** The streamed file of the first microphone position (none when the sound has none). */
+    virtual StreamingSamplerSound* getFirstMicrophoneSound() const noexcept = 0;
 };
 
 } // namespace kobu

@@ -176,6 +176,7 @@ public:
 
     int getNumMultiMicSamples() const noexcept                      { return soundArray.size(); }
     StreamingSamplerSound* getReferenceToSound (int micIndex = 0) const noexcept { return soundArray[micIndex].get(); }
+    StreamingSamplerSound* getFirstMicrophoneSound() const noexcept override      { return getReferenceToSound (0); }
     bool isMultiMicSound() const noexcept                           { return isMultiMic; }
 
     /** Set by the sampler when it deletes its sounds: queued range changes skip the sound. */

@@ -460,16 +460,16 @@ bool ScriptingSamplerSound::refersToSameSample (const juce::var& other) const
 
 juce::var ScriptingSamplerSound::getSampleRate() const
 {
-    auto* s = getTarget();
+    auto* p = getSoundProperties();
 
-    if (s == nullptr || sound == nullptr)
+    if (p == nullptr)
     {
         lastDiagnostic = "Sound does not exist";
         return {};
     }
 
-    const auto mics = s->getMicrophoneSounds (sound.get());
-    return mics.isEmpty() ? juce::var() : juce::var (mics.getFirst()->getSampleRate());
+    auto* first = p->getFirstMicrophoneSound();
+    return first != nullptr ? juce::var (first->getSampleRate()) : juce::var();
 }
 
 juce::var ScriptingSamplerSound::getCustomProperties()

@@ -353,6 +353,7 @@ TEST_F (SamplerScript, ASampleWhoseSamplerWasRemovedKeepsItsSoundButCopiesNothin
         { "sample.get(sample.HiKey)",          "127" },
         { "sample[\"LoKey\"]",                 "0" },
         { "sample.getRange(sample.Root)",      "[0, 127]" },
+        { "sample.getSampleRate()",            "44100.0" },
     };
 
     for (const auto& r : reads)
