@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/synth/SamplePropertyHolder.h"
 #include "frontend/controller/ControlledObject.h"
 #include "modules/sampler/SynthSoundWithBitmask.h"
 #include "streaming/loader/MavoMonolithInfo.h"
@@ -42,7 +43,8 @@ class Processor;
     and deleted only where no block renders.
 */
 class ModulatorSamplerSound : public SynthSoundWithBitmask,
-                              public ControlledObject
+                              public ControlledObject,
+                              public SamplePropertyHolder
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ModulatorSamplerSound>;
@@ -116,10 +118,10 @@ public:
     static juce::Array<juce::Identifier> getPropertyIdList();
 
     /** The value of a property: the tree's, or its default when the tree lacks it. */
-    juce::var getSampleProperty (const juce::Identifier& id) const;
+    juce::var getSampleProperty (const juce::Identifier& id) const override;
 
     /** The range a new value of the property is clamped to. */
-    juce::Range<int> getPropertyRange (const juce::Identifier& id) const;
+    juce::Range<int> getPropertyRange (const juce::Identifier& id) const override;
 
     /** The integer value, with absent sample positions read as the ends they default to. */
     int getPropertyValueWithDefault (const juce::Identifier& id) const;
@@ -127,10 +129,10 @@ public:
     /** Writes a property into the tree (clamped, with the cascade of dependent positions for
         the sample range), through the controller's undo manager when asked.
     */
-    void setSampleProperty (const juce::Identifier& id, const juce::var& newValue, bool useUndo);
+    void setSampleProperty (const juce::Identifier& id, const juce::var& newValue, bool useUndo) override;
 
     /** The text that editors and scripts show for a property. */
-    juce::String getPropertyAsText (const juce::Identifier& id) const;
+    juce::String getPropertyAsText (const juce::Identifier& id) const override;
 
     /** Applies a changed property to the sound (the sample map calls it for every property
         that does not rebuild buffers; during creation for all of them).
@@ -174,6 +176,7 @@ public:
 
     int getNumMultiMicSamples() const noexcept                      { return soundArray.size(); }
     StreamingSamplerSound* getReferenceToSound (int micIndex = 0) const noexcept { return soundArray[micIndex].get(); }
+    StreamingSamplerSound* getFirstMicrophoneSound() const noexcept override      { return getReferenceToSound (0); }
     bool isMultiMicSound() const noexcept                           { return isMultiMic; }
 
     /** Set by the sampler when it deletes its sounds: queued range changes skip the sound. */

@@ -75,6 +75,11 @@ ScriptableSampler* ScriptingSamplerSound::getTarget() const noexcept
     return dynamic_cast<ScriptableSampler*> (sampler.get());
 }
 
+SamplePropertyHolder* ScriptingSamplerSound::getSoundProperties() const noexcept
+{
+    return dynamic_cast<SamplePropertyHolder*> (sound.get());
+}
+
 juce::Identifier ScriptingSamplerSound::getPropertyId (int index) const
 {
     const auto& ids = getPropertyIds();
@@ -83,28 +88,30 @@ juce::Identifier ScriptingSamplerSound::getPropertyId (int index) const
 
 juce::String ScriptingSamplerSound::getValueText() const
 {
-    auto* s = getTarget();
-    return s != nullptr && sound != nullptr ? s->getSoundPropertyAsText (sound.get(), sampleFileNameId) : juce::String();
+    auto* p = getSoundProperties();
+    return p != nullptr ? p->getPropertyAsText (sampleFileNameId) : juce::String();
 }
 
 //==============================================================================
 void ScriptingSamplerSound::assign (int index, juce::var newValue)
 {
-    auto* s = getTarget();
-
-    if (s != nullptr && sound != nullptr)
-        s->setSoundProperty (sound.get(), getPropertyId (index), newValue, true);
+    // The index syntax writes as set() does.
+    set (index, newValue);
 }
 
 juce::var ScriptingSamplerSound::getAssignedValue (int index) const
 {
-    auto* s = getTarget();
+    auto* p = getSoundProperties();
 
-    if (s == nullptr || sound == nullptr)
+    // The index syntax reads as get() does.
+    if (p == nullptr)
+    {
+        lastDiagnostic = "Sound does not exist";
         return {};
+    }
 
     const auto id = getPropertyId (index);
-    const auto v = s->getSoundProperty (sound.get(), id);
+    const auto v = id.isValid() ? p->getSampleProperty (id) : juce::var();
 
     // Every property but the file name reads as a whole number, also one that is not there.
     return id == sampleFileNameId ? v : juce::var ((int) v);
@@ -125,10 +132,10 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptingSamplerSound::get
         // The entry keeps the sound as the object does; the sampler only while it is there.
         const auto id = ids[index];
 
-        return new LambdaValueInformation ([owner = sampler, s = sound, id]() -> juce::var
+        return new LambdaValueInformation ([s = sound, id]() -> juce::var
         {
-            auto* target = dynamic_cast<ScriptableSampler*> (owner.get());
-            return target != nullptr && s != nullptr ? target->getSoundProperty (s.get(), id) : juce::var();
+            auto* p = dynamic_cast<SamplePropertyHolder*> (s.get());
+            return p != nullptr ? p->getSampleProperty (id) : juce::var();
         }, juce::Identifier ("%PARENT%." + id.toString()), {}, getTypeNumber(), {});
     }
 
@@ -147,62 +154,61 @@ int ScriptingSamplerSound::getCachedIndex (const juce::var& indexExpression) con
         return (int) indexExpression;
 
     const auto text = indexExpression.toString();
+    const auto index = text.isNotEmpty() ? getPropertyIds().indexOf (juce::Identifier (text)) : -1;
 
-    if (text.isEmpty())
-        return -1;
+    if (index == -1)
+        lastDiagnostic = "Can't find property " + text;
 
-    return getPropertyIds().indexOf (juce::Identifier (text));
+    return index;
 }
 
 //==============================================================================
 void ScriptingSamplerSound::setFromJSON (const juce::var& object)
 {
-    auto* s = getTarget();
+    auto* p = getSoundProperties();
 
-    if (s == nullptr || sound == nullptr)
+    if (p == nullptr)
     {
         lastDiagnostic = "Sound does not exist";
         return;
     }
 
     if (auto* o = object.getDynamicObject())
-        for (const auto& p : o->getProperties())
-            s->setSoundProperty (sound.get(), p.name, p.value, true);
+        for (const auto& property : o->getProperties())
+            p->setSampleProperty (property.name, property.value, true);
 }
 
 juce::var ScriptingSamplerSound::get (int index) const
 {
-    if (sound == nullptr)
-    {
-        lastDiagnostic = "Sound does not exist";
-        return {};
-    }
-
     return getAssignedValue (index);
 }
 
 void ScriptingSamplerSound::set (int index, const juce::var& value)
 {
-    if (sound == nullptr)
+    auto* p = getSoundProperties();
+
+    if (p == nullptr)
     {
         lastDiagnostic = "Sound does not exist";
         return;
     }
 
-    assign (index, value);
+    if (const auto id = getPropertyId (index); id.isValid())
+        p->setSampleProperty (id, value, true);
 }
 
 juce::var ScriptingSamplerSound::getRange (int index) const
 {
-    auto* s = getTarget();
+    auto* p = getSoundProperties();
 
-    if (s == nullptr || sound == nullptr)
+    if (p == nullptr)
     {
         lastDiagnostic = "Sound does not exist";
         return {};
     }
 
-    const auto r = s->getSoundPropertyRange (sound.get(), getPropertyId (index));
+    const auto id = getPropertyId (index);
+    const auto r = id.isValid() ? p->getPropertyRange (id) : juce::Range<int>();
     return juce::Array<juce::var> { r.getStart(), r.getEnd() };
 }
 
@@ -454,16 +460,16 @@ bool ScriptingSamplerSound::refersToSameSample (const juce::var& other) const
 
 juce::var ScriptingSamplerSound::getSampleRate() const
 {
-    auto* s = getTarget();
+    auto* p = getSoundProperties();
 
-    if (s == nullptr || sound == nullptr)
+    if (p == nullptr)
     {
         lastDiagnostic = "Sound does not exist";
         return {};
     }
 
-    const auto mics = s->getMicrophoneSounds (sound.get());
-    return mics.isEmpty() ? juce::var() : juce::var (mics.getFirst()->getSampleRate());
+    auto* first = p->getFirstMicrophoneSound();
+    return first != nullptr ? juce::var (first->getSampleRate()) : juce::var();
 }
 
 juce::var ScriptingSamplerSound::getCustomProperties()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/synth/SamplePropertyHolder.h"
 #include "core/synth/ScriptableSampler.h"
 #include "scripting/api/AssignableObject.h"
 #include "scripting/api/ConstScriptingObject.h"
@@ -16,7 +17,8 @@ namespace kobu::ScriptingObjects
     selection methods.
 
     It holds the sound by counted reference (the sound stays while a script keeps the object,
-    even after the sampler dropped it) and the sampler weakly. Properties are read and written
+    even after the sampler dropped it) and the sampler weakly. The properties live in the sound:
+    they are read and written on it, also once its sampler went. Properties are read and written
     by index (the constants "FileName" 1 ... "Reversed" 23), by `get` and `set` or by
     subscript, where a text names the property:
 
@@ -73,6 +75,9 @@ public:
 
 private:
     ScriptableSampler* getTarget() const noexcept;
+
+    /** The properties of the held sound (none without a sound). */
+    SamplePropertyHolder* getSoundProperties() const noexcept;
     juce::Identifier getPropertyId (int index) const;
 
     juce::WeakReference<Processor> sampler;

@@ -346,6 +346,26 @@ TEST_F (SamplerScript, ASampleWhoseSamplerWasRemovedKeepsItsSoundButCopiesNothin
     auto* object = dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (get ("sample").getObject());
     ASSERT_NE (object, nullptr);
     EXPECT_EQ (object->getLastDiagnostic(), "Can't find sampler");
+
+    // The properties live in the sound the object holds: they are read and edited as before.
+    const struct { const char* expression; const char* json; } reads[] = {
+        { "sample.get(sample.Root)",           "60" },
+        { "sample.get(sample.HiKey)",          "127" },
+        { "sample[\"LoKey\"]",                 "0" },
+        { "sample.getRange(sample.Root)",      "[0, 127]" },
+        { "sample.getSampleRate()",            "44100.0" },
+    };
+
+    for (const auto& r : reads)
+        EXPECT_EQ (juce::JSON::toString (get (r.expression), true), juce::String (r.json)) << r.expression;
+
+    get ("sample.set(sample.Root, 64)");
+    get ("sample.setFromJSON({ \"HiKey\": 100 })");
+    get ("sample[sample.LoKey] = 12");
+    EXPECT_EQ (juce::JSON::toString (get ("[sample.get(sample.Root), sample.get(sample.HiKey), sample.get(sample.LoKey)]"), true),
+               juce::String ("[64, 100, 12]"));
+    EXPECT_EQ (object->getLastDiagnostic(), "Can't find sampler") << "no call found the sound missing";
+    EXPECT_EQ (takeConsole(), juce::String());
 }
 
 TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)
@@ -504,6 +524,26 @@ TEST_F (SamplerScript, TheIndexSyntaxReadsWholeNumbersAndTheFileNameAsText)
         const auto v = get (c.expression);
         EXPECT_TRUE (v.isInt()) << c.expression << " gave " << v.toString();
         EXPECT_EQ (v, c.expected) << c.expression;
+    }
+
+    // A name that is no property is named in the object's diagnostic (which no script sees);
+    // without a sound the index syntax says so as get() and set() do.
+    auto* object = dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (get ("sample").getObject());
+    ASSERT_NE (object, nullptr);
+    get ("sample[\"NoSuchThing\"]");
+    EXPECT_EQ (object->getLastDiagnostic(), "Can't find property NoSuchThing");
+
+    for (const bool write : { false, true })
+    {
+        juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptingSamplerSound> empty (
+            new ScriptingObjects::ScriptingSamplerSound (script, sampler, nullptr));
+
+        if (write)
+            empty->assign (ScriptingObjects::ScriptingSamplerSound::getPropertyIds().indexOf ("Root"), 64);
+        else
+            EXPECT_TRUE (empty->getAssignedValue (2).isVoid());
+
+        EXPECT_EQ (empty->getLastDiagnostic(), "Sound does not exist") << (write ? "written" : "read");
     }
 
     const auto name = get ("sample[sample.FileName]");
