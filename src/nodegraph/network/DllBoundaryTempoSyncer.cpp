@@ -149,29 +149,32 @@ void DllBoundaryTempoSyncer::onResync (double ppqPosition)
 
 void DllBoundaryTempoSyncer::forward (int change) noexcept
 {
+    // The change is marked first: whoever passes changes on takes every mark with the
+    // current values, so a change is never passed on after a later one.
+    pendingChanges.fetch_or (change, std::memory_order_seq_cst);
+
     {
         kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
         if (sl.isLocked())
         {
-            deliver (change | pendingChanges.exchange (0, std::memory_order_acq_rel));
+            deliverMarkedChanges();
             return;
         }
     }
 
     // A listener is being added or removed: the change waits for the thread that holds the
     // list, which passes it on once it let go. That thread may have let go between the
-    // attempt above and the mark, so one more attempt follows the mark.
+    // attempt above and now, so one more attempt follows.
     // The fence pairs with the one of the thread that lets go of the list: either that thread
     // sees the mark, or this attempt sees the list let go. Without both, the mark and the
     // release may each miss the other, and the change would wait for the next one.
-    pendingChanges.fetch_or (change, std::memory_order_seq_cst);
     std::atomic_thread_fence (std::memory_order_seq_cst);
 
     kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
 
     if (sl.isLocked())
-        deliver (pendingChanges.exchange (0, std::memory_order_acq_rel));
+        deliverMarkedChanges();
 }
 
 void DllBoundaryTempoSyncer::deliverPendingChanges()
@@ -180,11 +183,33 @@ void DllBoundaryTempoSyncer::deliverPendingChanges()
     // the marks (see forward()).
     std::atomic_thread_fence (std::memory_order_seq_cst);
 
-    if (pendingChanges.load (std::memory_order_acquire) == 0)
+    if (pendingChanges.load (std::memory_order_seq_cst) == 0)
         return;
 
     kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
-    deliver (pendingChanges.exchange (0, std::memory_order_acq_rel));
+    deliverMarkedChanges();
+}
+
+void DllBoundaryTempoSyncer::deliverMarkedChanges() noexcept
+{
+    // Readers share the list, so two threads may both hold it here (the audio thread and the
+    // one that has just added or removed a listener). Only one of them passes changes on at a
+    // time: were both to do it, a listener could be told a newer tempo by one and then an older
+    // one by the other, and keep the older one. A thread that finds another one passing
+    // changes on leaves its mark to it and returns at once; that one looks at the marks again
+    // after it has finished (both orders of the flag and the marks are sequentially
+    // consistent, so either the mark is seen or the flag is free).
+    for (;;)
+    {
+        if (delivering.exchange (true, std::memory_order_seq_cst))
+            return;
+
+        deliver (pendingChanges.exchange (0, std::memory_order_seq_cst));
+        delivering.store (false, std::memory_order_seq_cst);
+
+        if (pendingChanges.load (std::memory_order_seq_cst) == 0)
+            return;
+    }
 }
 
 void DllBoundaryTempoSyncer::deliver (int changes) noexcept

@@ -24,7 +24,9 @@ namespace brel::Types
     forwarding of a change (on the audio thread) the read side, so a node is never called
     while it is being added or removed. The forwarding never waits for the write side: a
     change that meets a listener being added or removed is marked, and the thread that holds
-    the list passes it on (the current tempo, play state and position) once it let go. A
+    the list passes it on (the current tempo, play state and position) once it let go. One
+    thread at a time passes changes on; a change that meets another thread doing so is left
+    to that thread, which passes the latest values on before it stops. A
     listener added is told the current tempo and transport at once, on the adding thread.
 */
 class DllBoundaryTempoSyncer : public kobu::TempoListener
@@ -119,6 +121,7 @@ private:
     void prune() noexcept;
     void forward (int change) noexcept;
     void deliverPendingChanges();
+    void deliverMarkedChanges() noexcept;
     void deliver (int changes) noexcept;
 
     kobu::ReadWriteSpinLock lock;
@@ -126,6 +129,7 @@ private:
     int numListeners = 0;
     int numRefused = 0;
     std::atomic<int> pendingChanges { 0 };
+    std::atomic<bool> delivering { false };
 
     // Written by the thread that passes a change on (the audio thread), read by any.
     std::atomic<double> bpm { 120.0 };

@@ -5,7 +5,9 @@
 #include "NetworkModelHelpers.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -182,6 +184,72 @@ TEST (TempoListenerList, AChangeMeetingTheReleaseOfTheListIsNeverLeftWaiting)
 
     EXPECT_EQ (listChanged.load(), numRounds - 1) << "the threads did not finish their rounds in 30 s";
     EXPECT_EQ (numLeftWaiting, 0) << "first in round " << firstLeftWaiting << " of " << numRounds;
+}
+
+// A tempo change on the audio thread that meets the thread passing earlier changes on (the one
+// that has just removed a listener) never leaves a listener with the older tempo: the first
+// listener, told the older tempo by that thread, has the host change the tempo again before
+// the second listener is told. Each listener must end at the newer tempo, as the syncer does.
+TEST (TempoListenerList, AChangeMeetingAnotherThreadPassingChangesOnLeavesNoListenerBehind)
+{
+    struct Listener : public kobu::TempoListener
+    {
+        void tempoChanged (double t) override
+        {
+            tempo.store (t);
+
+            if (onTempo)
+                onTempo (t);
+        }
+
+        std::atomic<double> tempo { 0.0 };
+        std::function<void (double)> onTempo;
+    };
+
+    brel::Types::DllBoundaryTempoSyncer syncer;
+    Listener first, second, neverAdded;
+    ASSERT_TRUE (syncer.addTempoListener (&first));
+    ASSERT_TRUE (syncer.addTempoListener (&second));
+
+    const auto listThread = std::this_thread::get_id();
+    bool audioThreadReturned = false;
+    std::unique_ptr<std::thread> audio;
+
+    first.onTempo = [&] (double t)
+    {
+        if (t != 130.0 || std::this_thread::get_id() != listThread || audio != nullptr)
+            return;
+
+        auto done = std::make_shared<std::promise<void>>();
+        auto returned = done->get_future();
+        audio = std::make_unique<std::thread> ([&syncer, done] { syncer.tempoChanged (140.0); done->set_value(); });
+
+        // The audio thread never waits for the other thread to finish passing changes on.
+        audioThreadReturned = returned.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    };
+
+    {
+        // The host's tempo change meets a listener being added or removed: it is marked, and
+        // the thread that removes a listener below passes it on.
+        kobu::ReadWriteSpinLock::ScopedWriteLock listChange (brel::Types::TempoSyncerTestAccess::getLock (syncer));
+        std::thread ([&] { syncer.tempoChanged (130.0); }).join();
+    }
+
+    syncer.removeTempoListener (&neverAdded);
+
+    ASSERT_NE (audio, nullptr) << "the first listener was never told the marked tempo on the list thread";
+
+    if (! audioThreadReturned)
+    {
+        audio->detach();
+        FAIL() << "the audio thread waited for the thread that passes changes on";
+    }
+
+    audio->join();
+
+    EXPECT_DOUBLE_EQ (syncer.getBpm(), 140.0);
+    EXPECT_DOUBLE_EQ (first.tempo.load(), 140.0);
+    EXPECT_DOUBLE_EQ (second.tempo.load(), 140.0) << "the second listener kept the tempo that came first";
 }
 
 TEST (TempoListenerList, AFullListRefusesAndTheNetworkReportsIt)

@@ -489,3 +489,57 @@ TEST_F (PresetBrowserTest, AnEmptyColumnAsksForTheSelectionItWaitsFor)
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+// Questions asked while another one waits are answered first (last in, first out); Return and
+// Escape answer a question without an input field, as clicks that come after the key; the
+// window hides once nothing is left, and lays its field and buttons out around its centre.
+TEST_F (PresetBrowserTest, StackedQuestionsAreAnsweredLastFirstByTheKeys)
+{
+    const auto lead = writePreset ("Bank/Cat/Lead.preset");
+    const auto pad = writePreset ("Bank/Cat/Pad.preset");
+
+    auto& b = makeBrowser();
+    auto& modal = b.getModalWindow();
+    using Action = PresetBrowser::ModalWindow::Action;
+
+    ASSERT_FALSE (modal.isVisible());
+    EXPECT_EQ (modal.getTitleText(), "");
+    EXPECT_EQ (modal.getMessageText(), "");
+
+    modal.confirmDelete (2, lead);
+    modal.confirmDelete (2, pad);
+    ASSERT_TRUE (modal.isVisible());
+    EXPECT_FALSE (modal.getInputLabel().isVisible());
+    EXPECT_EQ (modal.getTitleText(), "Delete User Preset");
+    EXPECT_EQ (modal.getMessageText(), "Are you sure you want to delete the file Pad?");
+
+    const auto field = modal.getInputLabel().getBounds();
+    EXPECT_EQ (field, modal.getLocalBounds().withSizeKeepingCentre (300, 30));
+    EXPECT_EQ (modal.getOkButton().getBounds(), juce::Rectangle<int> (field.getX(), field.getBottom() + 20, 100, 30));
+    EXPECT_EQ (modal.getCancelButton().getBounds(), juce::Rectangle<int> (field.getRight() - 100, field.getBottom() + 20, 100, 30));
+
+    EXPECT_FALSE (modal.keyPressed (juce::KeyPress ('a')));
+
+    // Escape cancels the question on top, once the click it posts arrives.
+    EXPECT_TRUE (modal.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (modal.getCurrentAction().file, pad) << "the key's click comes after the key";
+    dispatchPendingMessages();
+    EXPECT_TRUE (pad.existsAsFile());
+    ASSERT_EQ (modal.getCurrentAction().type, Action::Delete);
+    EXPECT_EQ (modal.getCurrentAction().file, lead);
+    EXPECT_EQ (modal.getMessageText(), "Are you sure you want to delete the file Lead?");
+    EXPECT_TRUE (modal.isVisible());
+
+    // Return confirms the one below it.
+    EXPECT_TRUE (modal.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    dispatchPendingMessages();
+    EXPECT_FALSE (lead.existsAsFile());
+    EXPECT_TRUE (pad.existsAsFile());
+    EXPECT_EQ (modal.getCurrentAction().type, Action::None);
+    EXPECT_FALSE (modal.isVisible());
+}
+
+} // namespace kobu::test
