@@ -396,15 +396,23 @@ protected:
         synth->setErrorHandler ([this] (const juce::Result& r) { errors.add (r.getErrorMessage()); });
     }
 
+    /** Rising ramps of 2048 samples, one per cycle. */
+    static juce::AudioBuffer<float> rampCycles (int numCycles)
+    {
+        juce::AudioBuffer<float> audio (1, numCycles * 2048);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+
+        return audio;
+    }
+
     juce::StringArray errors;
 };
 
 TEST_F (WavetableLoadJobTest, ALoopOfPowerOfTwoCyclesIsCutWithoutResynthesis)
 {
-    juce::AudioBuffer<float> audio (1, 128 * 2048);
-
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+    const auto audio = rampCycles (128);
 
     loadAudio (audio, 48000.0);
 
@@ -425,10 +433,7 @@ TEST_F (WavetableLoadJobTest, ALoopOfPowerOfTwoCyclesIsCutWithoutResynthesis)
 
 TEST_F (WavetableLoadJobTest, ARestoreOfTheCurrentStateKeepsTheLoadedFileAndItsRange)
 {
-    juce::AudioBuffer<float> audio (1, 16 * 2048);
-
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+    const auto audio = rampCycles (16);
 
     loadAudio (audio, 48000.0);
     ASSERT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
@@ -453,10 +458,7 @@ TEST_F (WavetableLoadJobTest, ARestoreOfTheCurrentStateKeepsTheLoadedFileAndItsR
 
 TEST_F (WavetableLoadJobTest, TheAudioFilesDisplayShowsWhereThePlayingTableComesFrom)
 {
-    juce::AudioBuffer<float> audio (1, 16 * 2048);
-
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+    const auto audio = rampCycles (16);
 
     loadAudio (audio, 48000.0);
     ASSERT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
@@ -503,20 +505,10 @@ TEST_F (WavetableLoadJobTest, TheAudioFilesDisplayShowsWhereThePlayingTableComes
 
 TEST_F (WavetableLoadJobTest, ALinkRemakesTheTablesOnlyWhenTheyCameFromTheAudioFile)
 {
-    const auto cycles = [] (int numCycles)
-    {
-        juce::AudioBuffer<float> audio (1, numCycles * 2048);
-
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
-
-        return audio;
-    };
-
     // Another module's file of four cycles.
     WavetableSynth other (&mc, "Other", 8);
     const int otherLoads = other.getNumFinishedLoads();
-    other.getAudioFileSlot()->setFromAudioBuffer (cycles (4), 48000.0, {});
+    other.getAudioFileSlot()->setFromAudioBuffer (rampCycles (4), 48000.0, {});
     ASSERT_TRUE (runMessageLoopUntil ("the other module's load", [&] { return other.getNumFinishedLoads() > otherLoads; }));
 
     // A wavetable of the bank keeps playing when the file is linked.
@@ -533,7 +525,7 @@ TEST_F (WavetableLoadJobTest, ALinkRemakesTheTablesOnlyWhenTheyCameFromTheAudioF
     // Tables made from the module's own file are made again from the linked one.
     WavetableSynth third (&mc, "Third", 8);
     const int thirdLoads = third.getNumFinishedLoads();
-    third.getAudioFileSlot()->setFromAudioBuffer (cycles (8), 48000.0, {});
+    third.getAudioFileSlot()->setFromAudioBuffer (rampCycles (8), 48000.0, {});
     ASSERT_TRUE (runMessageLoopUntil ("the third module's load", [&] { return third.getNumFinishedLoads() > thirdLoads; }));
 
     const int loads = third.getNumFinishedLoads();
@@ -661,10 +653,7 @@ TEST_F (WavetableLoadJobTest, FramesLongerThanTheSourceMakeNoCycles)
 // throw) ends the load as a failure does, but tells the error handler nothing.
 TEST_F (WavetableLoadJobTest, AnExceptionOnTheWaySilencesTheModuleWithoutAMessage)
 {
-    juce::AudioBuffer<float> audio (1, 16 * 2048);
-
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, 2.0f * (float) (i % 2048) / 2048.0f - 1.0f);
+    const auto audio = rampCycles (16);
 
     juce::ValueTree good ("wavetableData");
     good.appendChild (makeWavetableChild (2, 2048, 69, 0, 127), nullptr);
