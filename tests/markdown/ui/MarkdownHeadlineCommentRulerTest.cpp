@@ -3,6 +3,7 @@
 
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownParser.h"
+#include "MarkdownElementOf.h"
 #include "support/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,7 @@ namespace markdownBlockTests
         }
 
         template <typename T>
-        T& get (int index)
-        {
-            auto* e = dynamic_cast<T*> (parser.getElement (index));
-            EXPECT_NE (e, nullptr) << "element " << index;
-            return *e;
-        }
+        T& get (int index)                  { return markdownElementOf<T> (parser, index); }
 
         MarkdownParser parser;
     };

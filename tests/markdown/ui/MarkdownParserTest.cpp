@@ -2,6 +2,7 @@
 
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownParser.h"
+#include "MarkdownElementOf.h"
 #include "support/TemporaryFolder.h"
 #include "ui/widgets/JavascriptTokeniser.h"
 #include "ui/css/LanguageManager.h"
@@ -43,12 +44,7 @@ namespace markdownParserTests
         explicit Parsed (const juce::String& text) : parser ({})  { parser.setText (text); }
 
         template <typename T>
-        T& get (int index)
-        {
-            auto* e = dynamic_cast<T*> (parser.getElement (index));
-            EXPECT_NE (e, nullptr) << "element " << index;
-            return *e;
-        }
+        T& get (int index)                  { return markdownElementOf<T> (parser, index); }
 
         MarkdownParser parser;
     };
