@@ -116,24 +116,12 @@ void ScriptModulatorObjects::applyKeptKeyChanges() noexcept
         if (kept.allReleased)
             s->resetPressedKeys();
 
-        // The count: releases and presses of no key (note -1) give max (floor, c + shift),
-        // as the floor is never below the shift.
-        for (int i = 0; i < kept.countFloor - kept.countShift; ++i)
-            s->noteWasReleased (-1);
+        // The count: c + shift, but never below the floor that the presses raised.
+        s->setNumPressedKeys (juce::jmax (kept.countFloor, s->getNumPressedKeys() + kept.countShift));
 
-        for (int i = 0; i < kept.countFloor; ++i)
-            s->noteWasPressed (-1);
-
-        // The keys, each with a press and a release that leave the count as it is.
         for (int note = 0; note < 128; ++note)
-        {
-            switch (kept.keys[(size_t) note])
-            {
-                case KeyState::pressed:     s->noteWasPressed (note); s->noteWasReleased (-1); break;
-                case KeyState::released:    s->noteWasPressed (-1); s->noteWasReleased (note); break;
-                case KeyState::unchanged:   break;
-            }
-        }
+            if (kept.keys[(size_t) note] != KeyState::unchanged)
+                s->setKeyDown (note, kept.keys[(size_t) note] == KeyState::pressed);
     }
 
     kept = {};

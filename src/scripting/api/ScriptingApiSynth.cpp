@@ -845,6 +845,12 @@ void Synth::resetPressedKeys() noexcept
     numPressedKeys.store (0);
 }
 
+void Synth::setKeyDown (int noteNumber, bool isDown) noexcept
+{
+    if (juce::isPositiveAndBelow (noteNumber, 128))
+        keyDown[noteNumber].store (isDown);
+}
+
 bool Synth::isKeyDown (int noteNumber) const noexcept
 {
     return juce::isPositiveAndBelow (noteNumber, 128) && keyDown[noteNumber].load();

@@ -253,6 +253,12 @@ public:
     /** No key is held any more (an all-notes-off event). */
     void resetPressedKeys() noexcept;
 
+    /** Sets the key state at once, for key changes that were kept while the script was busy:
+        the number of held keys (at least 0) and whether one key is down.
+    */
+    void setNumPressedKeys (int n) noexcept                     { numPressedKeys.store (juce::jmax (0, n)); }
+    void setKeyDown (int noteNumber, bool isDown) noexcept;
+
     int getNumPressedKeys() const noexcept                      { return numPressedKeys.load(); }
     bool isKeyDown (int noteNumber) const noexcept;
 
