@@ -288,7 +288,7 @@ TEST_F (NetworkEditorWindowEdits, EditsMadeInTheGraphAreSavedToTheFileAndReadBac
         const auto aboveB = getGraph().getLocalArea (b->getParentComponent(), b->getBounds()).getCentre().translated (0, -b->getHeight() / 2 + 2);
         ASSERT_TRUE (getGraph().startNodeDrag (*c, { 5, 5 }, false));
         getGraph().dragNodeTo (aboveB, false);
-        getGraph().endNodeDrag (false);
+        getGraph().endNodeDrag();
         EXPECT_EQ (rootChildIds(), ids ({ added, "c", "b" }));
         ASSERT_TRUE (boxesFollowTheTree());
     }

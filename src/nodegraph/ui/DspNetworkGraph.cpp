@@ -677,13 +677,13 @@ bool DspNetworkGraph::isShownInGraph (const juce::Component& c)
     return false;
 }
 
-void DspNetworkGraph::endNodeDrag (bool copyNode)
+void DspNetworkGraph::endNodeDrag()
 {
     if (draggedComponent == nullptr)
         return;
 
     if (auto* target = currentDropTarget.get())
-        target->insertDraggedNode (draggedComponent.get(), copyNode || copyDrag);
+        target->insertDraggedNode (draggedComponent.get(), copyDrag);
 
     currentDropTarget = nullptr;
     copyDrag = false;

@@ -213,10 +213,10 @@ public:
     */
     void dragNodeTo (juce::Point<int> positionInGraph, bool copyNode);
 
-    /** Drops the carried node into the current target (a copy with copyNode or when Alt was
-        held during the drag), rebuilds the boxes and deletes the carried box later.
+    /** Drops the carried node into the current target (a copy when Alt was held at the last
+        drag step), rebuilds the boxes and deletes the carried box later.
     */
-    void endNodeDrag (bool copyNode);
+    void endNodeDrag();
 
     /** The box carried by a drag, or null. */
     NodeComponent* getDraggedComponent() const noexcept     { return draggedComponent.get(); }

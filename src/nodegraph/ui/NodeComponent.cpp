@@ -641,7 +641,7 @@ void NodeComponent::Header::mouseUp (const juce::MouseEvent& e)
         // The graph drops the node, rebuilds its boxes and deletes this one later. Whether the
         // node is copied is what Alt said at the last drag step (the graph keeps it), not
         // what it says at the release: the box showed the copy marker accordingly.
-        graph->endNodeDrag (false);
+        graph->endNodeDrag();
         return;
     }
 

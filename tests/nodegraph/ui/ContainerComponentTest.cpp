@@ -672,7 +672,7 @@ TEST (ContainerDragAndDrop, MovingTheSecondBelowTheThirdPutsItLastAndUndoes)
     EXPECT_EQ (f.graph->getCurrentDropTarget(), static_cast<NodeDropTarget*> (&root));
     EXPECT_EQ (root.getDropIndex(), 3);
 
-    f.graph->endNodeDrag (false);
+    f.graph->endNodeDrag();
     EXPECT_EQ (f.childIds ("n"), juce::StringArray ({ "a", "c", "b", "side" }));
     EXPECT_EQ (f.graph->getDraggedComponent(), nullptr);
     kobu::test::dispatchPendingMessages();
@@ -822,7 +822,7 @@ TEST (ContainerDragAndDrop, DroppingWhereItWasOrNowhereChangesNothing)
         ASSERT_TRUE (f.graph->startNodeDrag (*dragged, {}, false));
         f.graph->dragNodeTo (f.graph->getLocalPoint (&root, overItself), false);
         EXPECT_EQ (root.getDropIndex(), 1);
-        f.graph->endNodeDrag (false);
+        f.graph->endNodeDrag();
         EXPECT_EQ (f.childIds ("n"), before);
     }
 
@@ -832,7 +832,7 @@ TEST (ContainerDragAndDrop, DroppingWhereItWasOrNowhereChangesNothing)
         ASSERT_TRUE (f.graph->startNodeDrag (*root.getChildComponent (0), {}, false));
         f.graph->dragNodeTo ({ f.graph->getWidth() + 50, f.graph->getHeight() + 50 }, false);
         EXPECT_EQ (f.graph->getCurrentDropTarget(), nullptr);
-        f.graph->endNodeDrag (false);
+        f.graph->endNodeDrag();
         EXPECT_EQ (f.childIds ("n"), before);
         EXPECT_EQ (f.root().getNumChildComponents(), 4) << "the rebuild restores the boxes";
     }
@@ -852,7 +852,7 @@ TEST (ContainerDragAndDrop, AltInsertsACopyWithNewIdsIntoAnotherContainer)
     f.graph->dragNodeTo (f.graph->getLocalPoint (&side, pastLast), true);
     EXPECT_EQ (f.graph->getCurrentDropTarget(), static_cast<NodeDropTarget*> (&side));
     EXPECT_EQ (root.getDropIndex(), -1) << "the container left shows nothing";
-    f.graph->endNodeDrag (false);
+    f.graph->endNodeDrag();
 
     EXPECT_EQ (f.childIds ("n"), juce::StringArray ({ "a", "b", "c", "side" })) << "the original stays";
     const auto inSide = f.childIds ("side");
