@@ -150,25 +150,11 @@ void DllBoundaryTempoSyncer::onResync (double ppqPosition)
 void DllBoundaryTempoSyncer::forward (int change) noexcept
 {
     // The change is marked first: whoever passes changes on takes every mark with the
-    // current values, so a change is never passed on after a later one.
+    // current values, so a change is never passed on after a later one. The fence pairs with
+    // the one of the thread that lets go of the list: either that thread sees the mark, or
+    // the attempt below sees the list let go. While a listener is being added or removed the
+    // attempt fails at once, and the thread that holds the list passes the change on.
     pendingChanges.fetch_or (change, std::memory_order_seq_cst);
-
-    {
-        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
-
-        if (sl.isLocked())
-        {
-            deliverMarkedChanges();
-            return;
-        }
-    }
-
-    // A listener is being added or removed: the change waits for the thread that holds the
-    // list, which passes it on once it let go. That thread may have let go between the
-    // attempt above and now, so one more attempt follows.
-    // The fence pairs with the one of the thread that lets go of the list: either that thread
-    // sees the mark, or this attempt sees the list let go. Without both, the mark and the
-    // release may each miss the other, and the change would wait for the next one.
     std::atomic_thread_fence (std::memory_order_seq_cst);
 
     kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
