@@ -121,8 +121,7 @@ void DebugLogger::checkSampleRange (Processor* p, int location, bool isLeftChann
     // happens to be): such samples stay out of the range and are counted apart, as outliers of
     // their own, the worst a buffer can hold.
     float lo = 0.0f, hi = 0.0f;
-    int numNaN = 0;
-    bool anyNumber = false;
+    int numNaN = 0, numAbove = 0, numBelow = 0;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -131,56 +130,21 @@ void DebugLogger::checkSampleRange (Processor* p, int location, bool isLeftChann
         if (x != x)
         {
             ++numNaN;
+            continue;
         }
-        else if (! anyNumber)
-        {
-            lo = hi = x;
-            anyNumber = true;
-        }
-        else
-        {
-            lo = juce::jmin (lo, x);
-            hi = juce::jmax (hi, x);
-        }
+
+        lo = juce::jmin (lo, x);
+        hi = juce::jmax (hi, x);
+        numAbove += x > maxSampleValue ? 1 : 0;
+        numBelow += x < -maxSampleValue ? 1 : 0;
     }
 
-    int count = numNaN;
-    float extreme = 0.0f;
+    const int count = numNaN + numAbove + numBelow;
 
-    const auto countBeyond = [data, numSamples] (bool above)
-    {
-        int n = 0;
-
-        for (int i = 0; i < numSamples; ++i)
-            n += (above ? data[i] > maxSampleValue : data[i] < -maxSampleValue) ? 1 : 0;
-
-        return n;
-    };
-
-    if (hi > maxSampleValue)
-    {
-        count += countBeyond (true);
-        extreme = hi;
-
-        if (lo < -maxSampleValue)
-        {
-            count += countBeyond (false);
-            extreme = lo;
-        }
-    }
-    else if (lo < -maxSampleValue)
-    {
-        count += countBeyond (false);
-        extreme = lo;
-    }
-    else if (numNaN > 0)
-    {
-        extreme = std::numeric_limits<float>::quiet_NaN();
-    }
-    else
-    {
+    if (count == 0)
         return;
-    }
+
+    const float extreme = numBelow > 0 ? lo : (numAbove > 0 ? hi : std::numeric_limits<float>::quiet_NaN());
 
     const auto type = isLeftChannel ? (count == 1 ? FailureType::ClickLeft : FailureType::BurstLeft)
                                     : (count == 1 ? FailureType::ClickRight : FailureType::BurstRight);
