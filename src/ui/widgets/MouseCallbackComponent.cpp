@@ -114,15 +114,12 @@ void MouseCallbackComponent::setPopupData (const juce::var& layoutData)
 
 void MouseCallbackComponent::setPopupPosition (juce::Point<int> position)
 {
-    // A copy: the toggle's own data must not be assigned to itself.
-    const auto data = tilePopup.getPopupData();
-    tilePopup.setPopupData (data, tilePopup.getPopupArea().withPosition (position));
+    tilePopup.setPopupData (tilePopup.getPopupData(), tilePopup.getPopupArea().withPosition (position));
 }
 
 void MouseCallbackComponent::setPopupSize (int width, int height)
 {
-    const auto data = tilePopup.getPopupData();
-    tilePopup.setPopupData (data, tilePopup.getPopupArea().withSize (width, height));
+    tilePopup.setPopupData (tilePopup.getPopupData(), tilePopup.getPopupArea().withSize (width, height));
 }
 
 //==============================================================================

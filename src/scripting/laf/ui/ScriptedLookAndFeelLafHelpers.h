@@ -47,12 +47,16 @@ namespace scriptedLafHelpers
         return {};
     }
 
-    /** Writes the four colours of a script component in the order the paint functions see. */
-    inline void scriptedLafWriteColours (juce::DynamicObject& obj, juce::Component& c)
+    /** Writes the four colours of a script component in the order the paint functions see.
+        The modulation drag drawings name their first item colour "itemColour" (not
+        "itemColour1" as most drawings do): scripts written for the popup read that key.
+    */
+    inline void scriptedLafWriteColours (juce::DynamicObject& obj, juce::Component& c,
+                                         const char* firstItemColourName = "itemColour1")
     {
         using L = ScriptedLookAndFeel::Laf;
         L::setColourProperty (obj, scriptedLafName ("bgColour"), c, scriptedLafColours::bg);
-        L::setColourProperty (obj, scriptedLafName ("itemColour1"), c, scriptedLafColours::item1);
+        L::setColourProperty (obj, scriptedLafName (firstItemColourName), c, scriptedLafColours::item1);
         L::setColourProperty (obj, scriptedLafName ("itemColour2"), c, scriptedLafColours::item2);
         L::setColourProperty (obj, scriptedLafName ("textColour"), c, scriptedLafColours::text);
     }

@@ -49,18 +49,6 @@ namespace
 
         return &s;
     }
-
-    /** The modulation drag drawings name their first item colour "itemColour" (not
-        "itemColour1" as most drawings do); scripts written for the popup read that key.
-    */
-    void scriptedLafWriteDragColours (juce::DynamicObject& obj, juce::Component& c)
-    {
-        using L = ScriptedLookAndFeel::Laf;
-        L::setColourProperty (obj, scriptedLafName ("bgColour"), c, scriptedLafColours::bg);
-        L::setColourProperty (obj, scriptedLafName ("itemColour"), c, scriptedLafColours::item1);
-        L::setColourProperty (obj, scriptedLafName ("itemColour2"), c, scriptedLafColours::item2);
-        L::setColourProperty (obj, scriptedLafName ("textColour"), c, scriptedLafColours::text);
-    }
 } // namespace
 
 ScriptedLookAndFeel::Laf::PositionData ScriptedLookAndFeel::Laf::readModulatorDragData (const juce::var& result)
@@ -151,7 +139,7 @@ void ScriptedLookAndFeel::Laf::drawHoverPopupBackground (juce::Graphics& g, KoSl
         setIdProperty (*obj, s);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (item.area));
         obj->setProperty (scriptedLafName ("labelArea"), rectangleToScriptValue (textBounds.toFloat()));
-        scriptedLafWriteDragColours (*obj, s);
+        scriptedLafWriteColours (*obj, s, "itemColour");
         obj->setProperty (scriptedLafName ("min"), item.minValue);
         obj->setProperty (scriptedLafName ("max"), item.maxValue);
         obj->setProperty (scriptedLafName ("clicked"), item.mouseDown);
@@ -183,7 +171,7 @@ void ScriptedLookAndFeel::Laf::drawHoverPopupItem (juce::Graphics& g, KoSlider& 
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         setIdProperty (*obj, s);
         obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (item.area));
-        scriptedLafWriteDragColours (*obj, s);
+        scriptedLafWriteColours (*obj, s, "itemColour");
         obj->setProperty (scriptedLafName ("min"), item.minValue);
         obj->setProperty (scriptedLafName ("max"), item.maxValue);
         obj->setProperty (scriptedLafName ("value"), (double) item.value);
