@@ -2,6 +2,7 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
+#include "update/threading/ScopedEngineLock.h"
 
 namespace kobu
 {
@@ -93,6 +94,18 @@ void ProcessorWithExternalData::linkTo (DataType t, brel::ExternalDataHolder& ot
     dataObjectLinked (t, localIndex);
 }
 
+void ProcessorWithExternalData::changeSlotsUnderAudioLock (const std::function<void()>& change)
+{
+    if (dataMainController == nullptr)
+    {
+        change();
+        return;
+    }
+
+    const ScopedEngineLock audioLock (dataMainController->getEngineLocks(), LockHelpers::Type::AudioLock);
+    change();
+}
+
 //==============================================================================
 ProcessorWithSingleStaticExternalData::ProcessorWithSingleStaticExternalData (MainController* mc, DataType t, int numObjects)
     : ProcessorWithExternalData (mc),
@@ -157,10 +170,13 @@ void ProcessorWithSingleStaticExternalData::linkTo (DataType t, brel::ExternalDa
 
     if (localIndex >= 0)
     {
-        if (localIndex < objects.size())
-            objects.set (localIndex, shared.get());
-        else
-            objects.add (shared.get());
+        changeSlotsUnderAudioLock ([&]
+        {
+            if (localIndex < objects.size())
+                objects.set (localIndex, shared.get());
+            else
+                objects.add (shared.get());
+        });
     }
 
     ProcessorWithExternalData::linkTo (t, other, otherIndex, localIndex);
@@ -233,18 +249,23 @@ void ProcessorWithStaticExternalData::linkTo (DataType t, brel::ExternalDataHold
     if (t == DataType::FilterCoefficients || localIndex < 0 || localIndex >= getNumDataObjects (t))
         return;
 
+    // Keeps the object that is replaced alive until the audio lock is let go.
+    const ComplexDataUIBase::Ptr previous (getComplexBaseType (t, localIndex));
     auto* shared = other.getComplexBaseType (t, otherIndex);
 
-    switch (t)
+    changeSlotsUnderAudioLock ([&]
     {
-        case DataType::Table:           tables.set (localIndex, dynamic_cast<Table*> (shared)); break;
-        case DataType::SliderPack:      sliderPacks.set (localIndex, dynamic_cast<SliderPackData*> (shared)); break;
-        case DataType::AudioFile:       audioFiles.set (localIndex, dynamic_cast<MultiChannelAudioBuffer*> (shared)); break;
-        case DataType::DisplayBuffer:   displayBuffers.set (localIndex, dynamic_cast<SimpleRingBuffer*> (shared)); break;
-        case DataType::FilterCoefficients:
-        case DataType::numDataTypes:
-        default:                        break;
-    }
+        switch (t)
+        {
+            case DataType::Table:           tables.set (localIndex, dynamic_cast<Table*> (shared)); break;
+            case DataType::SliderPack:      sliderPacks.set (localIndex, dynamic_cast<SliderPackData*> (shared)); break;
+            case DataType::AudioFile:       audioFiles.set (localIndex, dynamic_cast<MultiChannelAudioBuffer*> (shared)); break;
+            case DataType::DisplayBuffer:   displayBuffers.set (localIndex, dynamic_cast<SimpleRingBuffer*> (shared)); break;
+            case DataType::FilterCoefficients:
+            case DataType::numDataTypes:
+            default:                        break;
+        }
+    });
 
     ProcessorWithExternalData::linkTo (t, other, otherIndex, localIndex);
 }
@@ -346,7 +367,11 @@ void ProcessorWithDynamicExternalData::linkTo (DataType t, brel::ExternalDataHol
     if (localIndex >= getNumDataObjects (t))
         return;
 
-    setDataObject (t, localIndex, other.getComplexBaseType (t, otherIndex));
+    // Keeps the object that is replaced alive until the audio lock is let go.
+    const ComplexDataUIBase::Ptr previous (getComplexBaseType (t, localIndex));
+    auto* shared = other.getComplexBaseType (t, otherIndex);
+
+    changeSlotsUnderAudioLock ([&] { setDataObject (t, localIndex, shared); });
     ProcessorWithExternalData::linkTo (t, other, otherIndex, localIndex);
 }
 

@@ -68,6 +68,15 @@ public:
 
     MainController* getDataOwnerController() const noexcept { return dataMainController; }
 
+protected:
+    /** Runs a change of the slots that the audio callback reads (a link that replaces an owned
+        object) under the engine's AudioLock: no block reads a slot while it changes, nor goes
+        on using the object that the change lets go (the callback renders a silent block
+        meanwhile). The caller keeps the replaced object alive until this returns, so that it is
+        never freed under the lock. Without a main controller the change runs at once.
+    */
+    void changeSlotsUnderAudioLock (const std::function<void()>& change);
+
 private:
     MainController* dataMainController;
     juce::Array<LinkRecord> links;

@@ -129,4 +129,68 @@ TEST_F (SoundGeneratorsStressTest, FilesLoadWhileNotesPlay)
     EXPECT_GT (table->getNumSounds(), 0);
 }
 
+// A script links the loop player's file to that of another module while notes play: the slot
+// the voices read changes, and the file it held goes when the link lets go of it (here every
+// round, as each source module goes after the link).
+TEST_F (SoundGeneratorsStressTest, LinksReplaceTheFileWhileNotesPlay)
+{
+    auto* looper = new AudioLooper (&mc, "Looper", 8);
+    root->getHandler()->add (looper, nullptr);
+    looper->setAttribute (AudioLooper::LoopEnabled, 1.0f, dispatch::dontDispatch);
+    looper->getAudioFileSlot()->setFromAudioBuffer (makeFile (2, 0), 44100.0, {});
+    mc.prepareToPlay (44100.0, 64);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> out (2, 64);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        int note = 0;
+
+        while (running.load())
+        {
+            midi.clear();
+
+            if (note % 4 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + note % 24, (juce::uint8) 100), 8);
+
+            ++note;
+            out.clear();
+            mc.processAudioBlock (out, midi);
+            blocks.fetch_add (1);
+            std::this_thread::yield();
+        }
+    });
+
+    auto waitForBlocks = [&blocks] (int n)
+    {
+        const auto target = blocks.load() + n;
+        return waitUntil ("the audio thread to render " + std::to_string (n) + " more blocks", [&blocks, target] { return blocks.load() >= target; });
+    };
+
+    ASSERT_TRUE (waitForBlocks (4));
+
+    for (int round = 1; round <= 24; ++round)
+    {
+        {
+            AudioLooper source (&mc, "Source", 1);
+            source.getAudioFileSlot()->setFromAudioBuffer (makeFile (1 + round % 3, round), 44100.0, {});
+            looper->linkTo (brel::ExternalData::DataType::AudioFile, source, 0, 0);
+            ASSERT_EQ (looper->getAudioFileSlot(), source.getAudioFileSlot()) << round;
+        }
+
+        ASSERT_TRUE (waitForBlocks (2)) << round;
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ("the deferred loads", [this] { return mc.getSampleManager().getNumPendingFunctions() == 0; }));
+
+    running.store (false);
+    audioThread.join();
+
+    EXPECT_EQ (looper->getAudioFileSlot()->getBuffer().getNumSamples(), (1 + 24 % 3) * 2048);
+}
+
 } // namespace kobu::test
