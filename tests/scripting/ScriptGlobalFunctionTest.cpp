@@ -103,8 +103,16 @@ TEST_F (ScriptGlobalFunctionTest, ExecAndEvalRunInTheRootOnly)
     EXPECT_TRUE (get ("a").isUndefined());
     EXPECT_TRUE (get ("b").isUndefined());
 
-    // Errors in the text are errors of the call.
+    // Errors in the text are errors of the call, reported where the call stands.
     EXPECT_FALSE (errorOf ("exec('var = ;');").message.isEmpty());
+
+    for (const auto* script : { "var a = 1;\n  exec('noSuch();');", "var a = 1;\n  var b = eval('noSuch()');" })
+    {
+        const auto e = errorOf (script);
+        EXPECT_EQ (e.message, "This expression is not a function!") << script;
+        EXPECT_EQ (e.line, 2) << script << ": " << e.toString();
+        EXPECT_GE (e.column, 3) << script << ": " << e.toString();
+    }
 }
 
 TEST_F (ScriptGlobalFunctionTest, TextsThatRunThemselvesEndInAnError)

@@ -29,6 +29,11 @@ namespace builtinfunctions
 
     /** Runs a text that a script handed to exec or eval: a text that runs itself again would
         otherwise recurse until the stack ends, since no script function call lies between.
+
+        An error in the text is an error of the call: its message goes on as the call's own,
+        so that it is reported where the call stands and not at its place in the text (which
+        the report would give as a line of the calling file). An error of an included file
+        keeps its file and place.
     */
     template <typename Function>
     juce::var runNestedText (RootObject& root, Function&& run)
@@ -41,7 +46,18 @@ namespace builtinfunctions
         ++numNestedTexts;
 
         struct Leave { ~Leave() { --numNestedTexts; } } leave;
-        return run (scope);
+
+        try
+        {
+            return run (scope);
+        }
+        catch (const RootObject::Error& e)
+        {
+            if (e.file.isNotEmpty())
+                throw;
+
+            throw e.message;
+        }
     }
 
     /** Trims the white space characters 9 to 13 and space at both ends. */
