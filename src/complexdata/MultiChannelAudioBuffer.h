@@ -57,6 +57,11 @@ public:
         virtual void bufferWasLoaded() = 0;
         virtual void bufferWasModified() = 0;
 
+        /** The owner that this listener follows for now shares another owner's file (a link);
+            by default the same as a load of it.
+        */
+        virtual void bufferWasLinked()  { bufferWasLoaded(); }
+
         /** The sample the audio side played last. */
         virtual void sampleIndexChanged (int /*index*/) {}
 

@@ -96,7 +96,7 @@ void AudioSampleProcessor::dataObjectLinked (DataType t, int localIndex)
 
     auto& listener = *fileListener;
     followAudioFile (listener);
-    listener.bufferWasLoaded();
+    listener.bufferWasLinked();
 }
 
 void AudioSampleProcessor::saveAudioFileState (juce::ValueTree& v) const

@@ -52,7 +52,7 @@ public:
     AudioSampleBufferPool* getAudioFilePool() const noexcept        { return audioFilePool.get(); }
 
     /** A link has made the module share another module's audio file: the listener that
-        follows the file moves to it and hears bufferWasLoaded() for the content it now plays.
+        follows the file moves to it and hears bufferWasLinked() for the content it now plays.
     */
     void dataObjectLinked (DataType t, int localIndex) override;
 

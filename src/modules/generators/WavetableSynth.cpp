@@ -706,24 +706,13 @@ void WavetableSynth::getWaveformTableValues (int, const float** tableValues, int
 //==============================================================================
 void WavetableSynth::bufferWasLoaded()
 {
-    if (linkingAudioFile)
-    {
-        linkedFileLoaded = true;
-        return;
-    }
-
     loadedBankIndex.store (resynthesisIndex);
     loadWavetableFromIndex();
 }
 
-void WavetableSynth::dataObjectLinked (DataType t, int localIndex)
+void WavetableSynth::bufferWasLinked()
 {
-    linkingAudioFile = true;
-    linkedFileLoaded = false;
-    AudioSampleProcessor::dataObjectLinked (t, localIndex);
-    linkingAudioFile = false;
-
-    if (linkedFileLoaded && loadedBankIndex.load() == resynthesisIndex)
+    if (loadedBankIndex.load() == resynthesisIndex)
         loadWavetableFromIndex();
 }
 

@@ -131,7 +131,7 @@ public:
     /** The audio file was replaced by another module's (a link): the tables are made again
         from it only when they came from the file; tables of the bank keep playing.
     */
-    void dataObjectLinked (DataType t, int localIndex) override;
+    void bufferWasLinked() override;
 
     //==============================================================================
     /** Replaces every sound by the sounds of the tree's children and keeps the tree as the
@@ -277,11 +277,6 @@ private:
     std::atomic<bool> displayUpdatePending { false };
     std::atomic<int> numResyntheses { 0 };
     std::atomic<int> numFinishedLoads { 0 };
-
-    // Set while a link replaces the audio file (message or script thread): the file it
-    // follows then reports itself as loaded, which is no load of the user's.
-    bool linkingAudioFile = false;
-    bool linkedFileLoaded = false;
 
     // The glide: moved on the audio thread only.
     float tableIndexCurrent = 0.0f;
