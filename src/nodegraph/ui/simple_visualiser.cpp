@@ -47,10 +47,12 @@ void simple_visualiser::timerCallback()
 
     scaleOnto (valuePath, area);
 
-    if (const auto b = dashedPath.getBounds(); b.getWidth() > 0.0f && b.getHeight() > 0.0f)
-    {
-        scaleOnto (dashedPath, area);
+    // A dashed path is stretched like the others (or left as built when flat) and then
+    // always replaced by its dashes: a flat reference line drawn solid would fill nothing.
+    scaleOnto (dashedPath, area);
 
+    if (! dashedPath.isEmpty())
+    {
         const float dashes[] = { 2.0f, 2.0f };
         const juce::PathStrokeType stroke (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
         const auto source = dashedPath;

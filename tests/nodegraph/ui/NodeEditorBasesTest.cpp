@@ -202,6 +202,20 @@ TEST (NodeEditorBases, TheDisplayStretchesItsPathsOntoItsBounds)
     d.dashed.clear();
     d.timerCallback();
     EXPECT_TRUE (d.dashedPath.isEmpty());
+
+    // A flat reference line (zero height) is left where the display built it, but it is still
+    // drawn dashed: the solid line would fill nothing and vanish.
+    d.setSize (100, 60);
+    d.dashed.startNewSubPath (10.0f, 30.0f);
+    d.dashed.lineTo (90.0f, 30.0f);
+    d.timerCallback();
+    EXPECT_GT (countSubPaths (d.dashedPath), 10) << "dashed";
+    EXPECT_NEAR (d.dashedPath.getBounds().getX(), 10.0f, 0.01f) << "not stretched";
+    EXPECT_NEAR (d.dashedPath.getBounds().getCentreY(), 30.0f, 0.01f);
+
+    const auto image = paint (d);
+    EXPECT_NE (image.getPixelAt (11, 30), juce::Colour (0xff262626)) << "the first dash is drawn";
+    EXPECT_EQ (image.getPixelAt (13, 30), juce::Colour (0xff262626)) << "then a gap";
 }
 
 TEST (NodeEditorBases, TheDisplayPaintsThePanelAndTheCurveInTheNodeColour)
