@@ -51,6 +51,10 @@ struct tempo_sync_state
 //==============================================================================
 /** The base of the timing nodes: a tempo listener that registers with the tempo source of
     its network at its first prepare and leaves it when destroyed.
+
+    The audio thread tells the node of changes until it has left the source, so each node
+    class leaves it first thing in its own destructor (leaveTempoSource()), before any part of
+    it is taken down; the base's destructor only catches a class that does not.
 */
 class clock_base : public mothernode,
                    public kobu::TempoListener
@@ -63,8 +67,7 @@ public:
 
     ~clock_base() override
     {
-        if (auto* s = dynamic_cast<brel::Types::DllBoundaryTempoSyncer*> (syncer.get()))
-            s->removeTempoListener (this);
+        leaveTempoSource();
     }
 
     void tempoChanged (double) override {}
@@ -76,6 +79,17 @@ public:
     }
 
 protected:
+    /** Leaves the tempo source the node registered with: once it returns, no change reaches
+        the node.
+    */
+    void leaveTempoSource()
+    {
+        if (auto* s = dynamic_cast<brel::Types::DllBoundaryTempoSyncer*> (syncer.get()))
+            s->removeTempoListener (this);
+
+        syncer = nullptr;
+    }
+
     /** Registers with the specs' tempo source unless the node has one already. */
     void registerOnce (const PrepareSpecs& specs)
     {
@@ -150,6 +164,8 @@ public:
           polyphonic_base (getStaticId(), true),
           no_mod_normalisation (getStaticId(), {})
     {}
+
+    ~tempo_sync() override                          { leaveTempoSource(); }
 
     static constexpr bool isPolyphonic()            { return NV > 1; }
     static juce::String getDescription()            { return "Sends the tempo duration as modulation signal"; }

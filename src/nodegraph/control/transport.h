@@ -77,6 +77,8 @@ public:
           polyphonic_base (getStaticId())
     {}
 
+    ~transport() override                           { this->leaveTempoSource(); }
+
     static constexpr bool isPolyphonic()            { return NV > 1; }
     static juce::String getDescription()            { return "Sends a modulation signal when the transport state changes"; }
 
@@ -110,6 +112,8 @@ public:
         : transport_base<double, NV> (getStaticId()),
           polyphonic_base (getStaticId())
     {}
+
+    ~ppq() override                                 { this->leaveTempoSource(); }
 
     static constexpr bool isPolyphonic()            { return NV > 1; }
     static juce::String getDescription()            { return "Sends a modulation signal with the playback position in quarters when the clock starts."; }

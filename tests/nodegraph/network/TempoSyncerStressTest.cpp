@@ -5,7 +5,10 @@
 
 #include "NetworkModelHelpers.h"
 
+#include "nodegraph/control/transport.h"
+
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace vantra
@@ -72,6 +75,56 @@ TEST (TempoSyncerStress, TempoAndPositionAreReadBesideTheAudioThreadThatSetsThem
     EXPECT_EQ (numBadPositions, 0);
     EXPECT_DOUBLE_EQ (syncer.getBpm(), 100.0);
     EXPECT_DOUBLE_EQ (syncer.getLastPpqPosition(), numChanges - 0.5);
+    EXPECT_EQ (syncer.getNumListeners(), 0);
+}
+
+// Timing nodes go while the audio thread tells the tempo source of a change: each leaves the
+// source before any part of it is taken down, so no change reaches a node half gone.
+TEST (TempoSyncerStress, TimingNodesGoWhileTheAudioThreadTellsThemTheTempo)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    brel::Types::DllBoundaryTempoSyncer syncer;
+    std::atomic<bool> running { true };
+    std::atomic<int> numChanges { 0 };
+
+    // A node is prepared while its network does not render (here: while no change is told);
+    // it may go at any time.
+    std::mutex rendering;
+
+    std::thread audio ([&]
+    {
+        for (int i = 0; running.load(); ++i)
+        {
+            const std::lock_guard<std::mutex> block (rendering);
+            syncer.tempoChanged (i % 2 == 0 ? 140.0 : 100.0);
+            syncer.onTransportChange (i % 3 != 0, (double) i);
+            numChanges.fetch_add (1);
+        }
+    });
+
+    const PrepareSpecs specs { 48000.0, 512, 2, nullptr, &syncer };
+
+    for (int round = 0; round < 300 || numChanges.load() < 1000; ++round)
+    {
+        auto sync = std::make_unique<control::tempo_sync<1>>();
+        auto transport = std::make_unique<control::transport<1>>();
+        auto ppq = std::make_unique<control::ppq<1>>();
+
+        {
+            const std::lock_guard<std::mutex> suspended (rendering);
+            sync->prepare (specs);
+            transport->prepare (specs);
+            ppq->prepare (specs);
+        }
+
+        sync.reset();
+        transport.reset();
+        ppq.reset();
+    }
+
+    running = false;
+    audio.join();
+
     EXPECT_EQ (syncer.getNumListeners(), 0);
 }
 
