@@ -64,13 +64,14 @@ namespace inlineValueTable
         { "FiveParameters",          "inline function f(a, b, c, d, e) { return a + b + c + d + e; } var g = f; var r = g(1, 2, 3, 4, 5);", 15 },
         { "NoParameters",            "inline function f() { return 7; } var g = f; var r = g();", 7 },
         { "OuterCallKeepsItsValues", "inline function f(a, d) { local k = a; if (d > 0) h(a + 1, d - 1); return a + k; } var h = f; var r = h(5, 2);", 10 },
+        // Through a value the count is not checked: a missing argument is void (not the value
+        // of the call before), an extra one is evaluated and dropped.
+        { "FewerArgumentsLeaveTheRestVoid", "inline function f(a, b) { if (b) return b; return a; } var g = f; var r = g(1, 20) + g(3);", 23 },
+        { "FewerArgumentsThroughAMember",   "inline function f(a, b) { if (b) return b; return a; } var o = {}; o.m = f; var r = o.m(6);", 6 },
+        { "MoreArgumentsAreDropped",        "inline function f(a) { return a; } var n = 0; var g = f; var r = g(5, n = 7) * 10 + n;", 57 },
     };
 
     const ErrorCase errorCases[] = {
-        { "TooFewArguments",   "inline function f(a, b) { return a; } var g = f; g(1);",
-          "Inline function call f: parameter amount mismatch: 1 (Expected: 2)" },
-        { "TooManyArguments",  "inline function f(a) { return a; } var g = f; g(1, 2);",
-          "Inline function call f: parameter amount mismatch: 2 (Expected: 1)" },
         { "SixArguments",      "inline function f(a, b, c, d, e, x) { return x; } var g = f; g(1, 2, 3, 4, 5, 6);",
           "Too many arguments: 6 (at most 5 can be passed here)" },
         { "UnboundedRecursion", "var h; inline function f(n) { return h(n + 1); } h = f; f(0);",

@@ -29,7 +29,40 @@ namespace moduleStateHelpers
 
         return ModuleTreeWalk::findById (mc->getMainSynthChain(), id);
     }
+
+    /** Records the property of the tree and of every tree below it, under the path of types
+        that leads there: one entry per path, with the value of each tree in walk order.
+    */
+    static void captureProperty (juce::Array<ModuleStateManager::StoredModuleData::FixedProperty>& captured,
+                                 const juce::String& parentPath, const juce::ValueTree& tree, const juce::Identifier& property)
+    {
+        const auto path = parentPath.isEmpty() ? tree.getType().toString() : parentPath + ":" + tree.getType().toString();
+
+        if (tree.hasProperty (property))
+        {
+            const auto key = path + ":" + property.toString();
+            const auto value = tree.getProperty (property);
+
+            auto existing = std::find_if (captured.begin(), captured.end(),
+                                          [&key] (const ModuleStateManager::StoredModuleData::FixedProperty& f) { return f.path == key; });
+
+            if (existing != captured.end())
+            {
+                existing->value = value;
+                existing->valuesInOrder.add (value);
+            }
+            else
+            {
+                captured.add ({ key, value, { value } });
+            }
+        }
+
+        for (const auto& child : tree)
+            captureProperty (captured, path, child, property);
+    }
 } // namespace moduleStateHelpers
+
+using moduleStateHelpers::captureProperty;
 
 //==============================================================================
 ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& registration, MainController* mc)
@@ -56,25 +89,24 @@ ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& registr
                 continue;
 
             // Each entry is a property name (a ':' in it is part of the name): it is captured
-            // wherever the state has it, under the path of types that leads there.
-            juce::NamedValueSet captured;
-            removeAndRecordProperty (captured, {}, state.createCopy(), juce::Identifier (text));
+            // wherever the state has it, under the path of types that leads there. Trees on
+            // the same path (the controls of a script module, say) each keep their own value.
+            juce::Array<FixedProperty> captured;
+            captureProperty (captured, {}, state, juce::Identifier (text));
 
-            for (const auto& nv : captured)
+            for (auto& c : captured)
             {
-                const auto key = nv.name.toString();
-
                 // The module's own id never stays out of a preset.
-                if (key == "Processor:ID")
+                if (c.path == "Processor:ID")
                     continue;
 
                 auto existing = std::find_if (fixedProperties.begin(), fixedProperties.end(),
-                                              [&key] (const FixedProperty& f) { return f.path == key; });
+                                              [&c] (const FixedProperty& f) { return f.path == c.path; });
 
                 if (existing != fixedProperties.end())
-                    existing->value = nv.value;
+                    *existing = c;
                 else
-                    fixedProperties.add ({ key, nv.value });
+                    fixedProperties.add (c);
             }
         }
     }
@@ -120,7 +152,26 @@ void ModuleStateManager::StoredModuleData::stripFixedParts (juce::ValueTree& sta
 void ModuleStateManager::StoredModuleData::applyFixedParts (juce::ValueTree& state) const
 {
     for (const auto& p : fixedProperties)
-        applyPath (state, getPathTokens (p.path), p.value, true);
+    {
+        const auto tokens = getPathTokens (p.path);
+        applyPath (state, tokens, p.value, true);
+
+        // Trees that share the path get back each its own value, in the order they were
+        // captured in (a tree beyond the captured ones keeps the last value).
+        if (p.valuesInOrder.size() > 1)
+        {
+            const juce::Identifier name (tokens[tokens.size() - 1]);
+            int index = 0;
+
+            forEachTreeOnPath (state, tokens, [&] (juce::ValueTree& tree)
+            {
+                if (index < p.valuesInOrder.size())
+                    tree.setProperty (name, p.valuesInOrder.getReference (index), nullptr);
+
+                ++index;
+            });
+        }
+    }
 
     for (const auto& child : fixedChildren)
         if (child.isValid())
@@ -254,6 +305,32 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
 }
 
 //==============================================================================
+void ModuleStateManager::forEachTreeOnPath (juce::ValueTree state, const juce::StringArray& tokens,
+                                            const std::function<void (juce::ValueTree&)>& function)
+{
+    const auto numTypes = tokens.size() - 1;
+
+    if (numTypes < 1)
+        return;
+
+    std::function<void (juce::ValueTree&, int)> visit = [&] (juce::ValueTree& tree, int depth)
+    {
+        if (tree.getType().toString() != tokens[depth])
+            return;
+
+        if (depth == numTypes - 1)
+        {
+            function (tree);
+            return;
+        }
+
+        for (auto child : tree)
+            visit (child, depth + 1);
+    };
+
+    visit (state, 0);
+}
+
 juce::StringArray ModuleStateManager::getPathTokens (const juce::String& path)
 {
     juce::StringArray tokens;

@@ -2,6 +2,8 @@
 
 #include "core/presets/UserPresetStateManager.h"
 
+#include <functional>
+
 namespace kobu
 {
 
@@ -44,10 +46,15 @@ public:
         /** Puts the fixed properties and copies of the fixed children into the state. */
         void applyFixedParts (juce::ValueTree& state) const;
 
+        /** A fixed property: its path, the value of the last tree that held it, and the value
+            of each tree that held it, in the order of the walk (trees of one type side by
+            side, such as the states of sibling modules, share one path).
+        */
         struct FixedProperty
         {
             juce::String path;
             juce::var value;
+            juce::Array<juce::var> valuesInOrder;
         };
 
         juce::String moduleId;
@@ -86,6 +93,12 @@ public:
 
     /** Sets (or, without set, removes) one property found by path tokens. */
     static void applyPath (juce::ValueTree state, juce::StringArray tokens, const juce::var& value, bool set);
+
+    /** Calls the function for every tree whose types, from the state's root down, are the
+        tokens before the last (the property name), in the order in which the trees come.
+    */
+    static void forEachTreeOnPath (juce::ValueTree state, const juce::StringArray& tokens,
+                                   const std::function<void (juce::ValueTree&)>& function);
 
 private:
     juce::ReferenceCountedArray<StoredModuleData> storedModules;

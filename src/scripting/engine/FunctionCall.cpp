@@ -124,12 +124,9 @@ juce::var RootObject::FunctionCall::callInlineFunction (const Scope& s, InlineFu
     if (function.hasOutlivedItsScript())
         location.raiseError (FunctionObject::getEndedScriptMessage (function.name.toString()));
 
-    const auto numArgs = (int) arguments.size();
-
-    if (numArgs != function.getNumParameters())
-        location.raiseError ("Inline function call " + function.name.toString() + ": parameter amount mismatch: "
-                             + juce::String (numArgs) + " (Expected: " + juce::String (function.getNumParameters()) + ")");
-
+    // Reached through a value, the call is not held to the parameter count: every argument
+    // is evaluated, a parameter without one is void and an argument without a parameter is
+    // dropped.
     juce::var values[ApiClass::maxArguments];
     evaluateFixedArguments (s, values);
 

@@ -20,8 +20,9 @@ class ConstScriptingObject;
     a member of an object that scripts cannot extend (a ConstScriptingObject) is one of its
     native methods, called with exactly as many arguments as it takes (the object is told the
     place of the call first: ConstScriptingObject::recordCallLocation), and so is a method of a
-    network object (vantra::ScriptMethodTable::Owner); an inline function
-    reached through a value is called the same way, with one argument per parameter. A member that a value
+    network object (vantra::ScriptMethodTable::Owner). An inline function reached through a
+    value gets its arguments by position whatever their number (at most five): a parameter
+    without one is void, an argument without a parameter is evaluated and dropped. A member that a value
     does not have itself is looked up in the root's built-in class objects ("String", "Array",
     "Object"), with the value as this-value. Any other callee is
     called with the current scope object as this-value. At most sixteen arguments are

@@ -9,6 +9,8 @@
 #include "modules/generators/SilentSynth.h"
 #include "modules/generators/WaveSynth.h"
 
+#include <cmath>
+
 namespace kobu::test
 {
 
@@ -234,6 +236,41 @@ TEST_F (SynthTest, SilentVoicesLiveOnlyWhileTheirVoiceEffectsRing)
     effect->setTailActive (false);
     render (synth);
     EXPECT_EQ (synth.getNumActiveVoices(), 0);
+}
+
+TEST_F (SynthTest, AKilledSilentVoiceEndsOnceItsFadeIsInaudibleEvenWhileATailRings)
+{
+    SilentSynth synth (&mc, "Silent", 2);
+    auto* effect = new TestVoiceEffect (&mc, "Ring", 2);
+    effect->tail = true;
+    effect->setTailActive (true);
+    synth.getEffectChain()->getHandler()->add (effect, nullptr);
+    prepare (synth);
+
+    render (synth, { noteOn (60, 0, 1) });
+    ASSERT_EQ (synth.getNumActiveVoices(), 1) << "the ringing tail keeps the voice";
+
+    auto* voice = synth.getVoiceAt (0);
+    voice->killVoice();
+
+    // The kill fade runs over the kill-fade time (20 ms); the voice lasts until it is below
+    // 0.001 in magnitude, then goes although the tail still rings.
+    int numBlocks = 0;
+
+    while (synth.getNumActiveVoices() > 0 && numBlocks < 100)
+    {
+        render (synth);
+        ++numBlocks;
+
+        if (synth.getNumActiveVoices() > 0)
+        {
+            ASSERT_GE (std::abs (voice->getKillFadeValue()), 0.001f)
+                << "block " << numBlocks << ": the killed voice lives on after its fade became inaudible";
+        }
+    }
+
+    EXPECT_EQ (synth.getNumActiveVoices(), 0) << "a killed voice must not ring on with its tail";
+    EXPECT_GT (numBlocks, 1) << "the voice fades before it ends";
 }
 
 } // namespace kobu::test

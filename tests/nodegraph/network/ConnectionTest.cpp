@@ -9,6 +9,7 @@
 #include "nodegraph/interpreted/ModulationSourceNode.h"
 #include "nodegraph/network/ConnectionBase.h"
 #include "nodegraph/network/ConnectionSourceManager.h"
+#include "nodegraph/network/DspNetworkHelpers.h"
 #include "nodegraph/parameter/dynamic_base_holder.h"
 #include "nodegraph/parameter/dynamic_chain.h"
 
@@ -133,6 +134,53 @@ TEST (Connections, ARangeChangeOfATargetRebuildsTheSourceOnce)
     // A bypass connection resolves without a parameter and marks nothing.
     list.appendChild (juce::ValueTree ("Connection", { { "NodeId", "box" }, { "ParameterId", "Bypassed" } }), nullptr);
     EXPECT_TRUE (source.isResolved());
+}
+
+TEST (Connections, DeletingTheSourceFreesItsTargetsAndBypassCablesMarkNothing)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="source" FactoryPath="container.chain">
+        <Parameters>
+          <Parameter ID="Macro" MinValue="0.0" MaxValue="1.0" Value="0.5">
+            <Connections>
+              <Connection NodeId="target" ParameterId="Value"/>
+              <Connection NodeId="switched" ParameterId="Bypassed"/>
+            </Connections>
+          </Parameter>
+        </Parameters>
+      </Node>
+      <Node ID="target" FactoryPath="math.mul"/>
+      <Node ID="switched" FactoryPath="container.soft_bypass">
+        <Nodes><Node ID="inner" FactoryPath="math.mul"/></Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)"), nullptr);
+
+    auto* target = network.getNodeWithId ("target");
+    auto* switched = network.getNodeWithId ("switched");
+    ASSERT_NE (target, nullptr);
+    ASSERT_NE (switched, nullptr);
+    ASSERT_TRUE (isAutomated (target));
+
+    // A bypass cable resolves without a parameter and writes "Automated" nowhere.
+    bool anyMarked = false;
+
+    NetworkHelpers::visitTrees (switched->getValueTree(), [&anyMarked] (juce::ValueTree& t)
+    {
+        anyMarked = anyMarked || t.hasProperty ("Automated");
+    });
+
+    EXPECT_FALSE (anyMarked);
+
+    // The source goes, and with it every mark it set.
+    auto source = network.getNodeWithId ("source")->getValueTree();
+    source.getParent().removeChild (source, nullptr);
+    EXPECT_FALSE (isAutomated (target)) << "a parameter no cable drives any more is free to edit";
 }
 
 TEST (Connections, ATargetThatForwardsThroughAHolderStopsForwardingAndTakesTheParametersRange)

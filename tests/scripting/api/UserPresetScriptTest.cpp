@@ -6,7 +6,9 @@
 
 #include "core/presets/CustomAutomationData.h"
 #include "core/presets/ModuleStateManager.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/TagCache.h"
+#include "modules/effects/GainEffect.h"
 #include "core/presets/UserPresetHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugInformation.h"
@@ -898,6 +900,37 @@ TEST_F (UserPresetScriptTest, ModuleStatesAreRegisteredReplacedAndCleared)
     EXPECT_TRUE (ids().isEmpty());
     const auto without = savePreset ("NoModules", 0.5);
     EXPECT_FALSE (userPresetChildTypes (UserPresetHelpers::readPresetFile (without)).contains ("Modules"));
+}
+
+TEST_F (UserPresetScriptTest, WithheldPropertiesOfSiblingTreesKeepTheirOwnValues)
+{
+    compileInterface ("");
+
+    // The controls of a second script module share one path in its state
+    // ("Processor:Content:Control:value"): a preset load gives each its own value back.
+    auto* other = addScriptProcessor ("Other");
+    setCallback (Callback::onInit, "const var A = Content.addKnob(\"A\", 0, 0);\n"
+                                   "const var B = Content.addKnob(\"B\", 0, 50);\n", other);
+    ASSERT_TRUE (compile (other).r.wasOk());
+
+    auto& controls = *other->getScriptingContent();
+    controls.setComponentValue ("A", 0.25);
+    controls.setComponentValue ("B", 0.75);
+    run ("Engine.addModuleStateToUserPreset({ \"ID\": \"Other\", \"RemovedProperties\": [\"value\"] });");
+
+    const auto f = savePreset ("Siblings", 0.5);
+    const auto saved = UserPresetHelpers::readPresetFile (f).getChildWithName ("Modules").toXmlString();
+    EXPECT_FALSE (saved.contains ("value=")) << saved;
+
+    controls.setComponentValue ("A", 0.0);
+    controls.setComponentValue ("B", 0.0);
+    ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+    dispatchPendingMessages();
+
+    EXPECT_DOUBLE_EQ ((double) controls.getComponentValue ("A"), 0.25);
+    EXPECT_DOUBLE_EQ ((double) controls.getComponentValue ("B"), 0.75);
+
+    mc.getModuleStateManager().addModule ("");
 }
 
 //==============================================================================

@@ -531,4 +531,67 @@ TEST (ScriptDspDelay, ParameterValuesBecomeDelaysFrom0To65535)
     EXPECT_EQ (d.getParameter (0), 100000.0f);
 }
 
+//==============================================================================
+TEST (ScriptDspConstants, ModulesWithoutConstantsAnswerEveryParameterIndexAsAnIntegerConstantAndNothingElse)
+{
+    // The additive synthesiser, the delay and the smoother publish no constants of their own:
+    // asked for one, they give nothing by name, no float, text or buffer, and an integer only
+    // for a parameter index (the index itself).
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<DspBaseObject> module;
+    };
+
+    Case cases[3];
+    cases[0] = { "additive_synth", std::make_unique<AdditiveSynthesiser>() };
+    cases[1] = { "delay", std::make_unique<Delay>() };
+    cases[2] = { "smoother", std::make_unique<SignalSmoother>() };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& m = *c.module;
+        const int numParameters = m.getNumParameters();
+
+        EXPECT_EQ (m.getNumConstants(), 0);
+
+        size_t textLength = 99;
+        EXPECT_EQ (m.getStringParameter (0, textLength), nullptr);
+        EXPECT_EQ (textLength, 0u);
+
+        char name[DspBaseObject::maxNameBytes] = "untouched";
+        int nameLength = -7;
+        m.getIdForConstant (0, name, nameLength);
+        EXPECT_STREQ (name, "untouched");
+        EXPECT_EQ (nameLength, -7);
+
+        float f = 0.0f;
+        EXPECT_FALSE (m.getFloatConstant (0, f));
+
+        char text[DspBaseObject::maxTextBytes] = {};
+        size_t length = 0;
+        EXPECT_FALSE (m.getTextConstant (0, text, length));
+
+        float* data = nullptr;
+        int size = 0;
+        EXPECT_FALSE (m.getBufferConstant (0, data, size));
+
+        for (const int index : { 0, numParameters - 1, numParameters, -1 })
+        {
+            int value = -100;
+            const bool known = index >= 0 && index < numParameters;
+            EXPECT_EQ (m.getIntConstant (index, value), known) << "index " << index;
+            EXPECT_EQ (value, known ? index : -100) << "index " << index;
+        }
+    }
+
+    // The additive synthesiser's six harmonics: 2 is a constant, 6 is not.
+    AdditiveSynthesiser a;
+    int value = 0;
+    EXPECT_TRUE (a.getIntConstant (2, value));
+    EXPECT_EQ (value, 2);
+    EXPECT_FALSE (a.getIntConstant (6, value));
+}
+
 } // namespace kobu::test
