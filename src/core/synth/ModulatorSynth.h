@@ -344,8 +344,10 @@ public:
     /** True while a voice plays, whatever the master effects do; false when soft-bypassed. */
     virtual bool areVoicesSounding() const;
 
-    /** Clears the internal buffer unless it is clear already. */
-    void clearInternalBuffer() noexcept;
+    /** Clears the internal buffer unless it is clear already (a group clears its children's
+        too).
+    */
+    virtual void clearInternalBuffer() noexcept;
 
     /** Puts an ended voice on the voices pending removal (called by the voice). */
     void addToPendingRemoval (ModulatorSynthVoice* voice) noexcept;

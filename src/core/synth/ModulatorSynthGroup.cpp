@@ -458,6 +458,15 @@ bool ModulatorSynthGroup::killVoicesUntilFree (int numFree, int numNeeded)
     return true;
 }
 
+void ModulatorSynthGroup::clearInternalBuffer() noexcept
+{
+    ModulatorSynth::clearInternalBuffer();
+
+    for (int i = 0; i < getNumChildSynths(); ++i)
+        if (auto* child = getChildSynth (i))
+            child->clearInternalBuffer();
+}
+
 bool ModulatorSynthGroup::handleVoiceLimit (int numSoundsToStart)
 {
     const int limit = getPlayableVoiceLimit();

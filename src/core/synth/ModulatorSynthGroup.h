@@ -147,6 +147,9 @@ public:
     void killRetriggeredVoice (ModulatorSynthVoice* voice) override;
     bool handleVoiceLimit (int numSoundsToStart) override;
 
+    /** The group's buffer and then each child's. */
+    void clearInternalBuffer() noexcept override;
+
     //==============================================================================
     Processor* getParentProcessor() override                    { return this; }
     const Processor* getParentProcessor() const override        { return this; }

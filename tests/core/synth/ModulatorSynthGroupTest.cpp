@@ -329,6 +329,19 @@ TEST_F (ModulatorSynthGroupTest, AChildLosesItsEffectsThatDoNotWorkPerVoiceWithO
         EXPECT_FALSE (constrainer->allowType (type)) << type;
 }
 
+TEST_F (ModulatorSynthGroupTest, EachBlockClearsTheBuffersOfTheChildrenToo)
+{
+    auto* child = addDcChild (0.5f, -0.5f);
+
+    // What the child rendered on its own before it joined the group.
+    child->getInternalBuffer().setSample (0, 3, 0.25f);
+    ASSERT_FALSE (child->getInternalBuffer().hasBeenCleared());
+
+    render (*group, {});
+    EXPECT_TRUE (child->getInternalBuffer().hasBeenCleared());
+    EXPECT_EQ (child->getInternalBuffer().getSample (0, 3), 0.0f);
+}
+
 TEST_F (ModulatorSynthGroupTest, ANinthChildIsRefusedAndContainersAreNotOffered)
 {
     for (int i = 0; i < 8; ++i)
