@@ -8,6 +8,10 @@
 #include "frontend/controller/NonRealtimeProcessor.h"
 #include "resources/handlers/FrontendHandler.h"
 
+#if defined (__GLIBCXX__)
+ #include <cxxabi.h>
+#endif
+
 namespace kobu
 {
 
@@ -209,6 +213,13 @@ SafeFunctionCall::Status SampleManager::callReportingFailures (const SafeFunctio
     {
         failure = e.what();
     }
+   #if defined (__GLIBCXX__)
+    catch (abi::__forced_unwind&)
+    {
+        // The thread is being killed (a stop that timed out): that unwinding must go on.
+        throw;
+    }
+   #endif
     catch (...)
     {
         failure = "unknown exception";
