@@ -8,6 +8,10 @@
 #include "frontend/controller/NonRealtimeProcessor.h"
 #include "resources/handlers/FrontendHandler.h"
 
+#if defined (__GLIBCXX__)
+ #include <cxxabi.h>
+#endif
+
 namespace kobu
 {
 
@@ -193,6 +197,38 @@ SampleManager::ScopedDeferredCallHold::~ScopedDeferredCallHold()
         manager->deferredCallLock.exit();
 }
 
+SafeFunctionCall::Status SampleManager::callReportingFailures (const SafeFunctionCall& call)
+{
+    // A call that fails with anything but an error text fails like one that reports its
+    // failure: left to leave the loop, it would keep the job marked as scheduled and the
+    // preload state active, and every call deferred later would wait with the voices killed
+    // for good.
+    juce::String failure;
+
+    try
+    {
+        return call.call();
+    }
+    catch (const std::exception& e)
+    {
+        failure = e.what();
+    }
+   #if defined (__GLIBCXX__)
+    catch (abi::__forced_unwind&)
+    {
+        // The thread is being killed (a stop that timed out): that unwinding must go on.
+        throw;
+    }
+   #endif
+    catch (...)
+    {
+        failure = "unknown exception";
+    }
+
+    mc.getConsoleHandler().addConsoleMessage ("A loading task failed: " + failure, CodeHandler::Error, call.processor.get());
+    return SafeFunctionCall::aborted;
+}
+
 void SampleManager::runDeferredCalls (PreloadJob& job)
 {
     using RS = MultithreadedQueueHelpers::ReturnStatus;
@@ -236,7 +272,7 @@ void SampleManager::runDeferredCalls (PreloadJob& job)
         {
             // A host call that deferred it may still be working on the module tree.
             const juce::ScopedLock held (deferredCallLock);
-            status = current.call.call();
+            status = callReportingFailures (current.call);
         }
 
         removePendingProcessor (current.call);

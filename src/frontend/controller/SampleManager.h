@@ -258,6 +258,9 @@ private:
     /** Runs the calls of the queue (the preload job's work). */
     void runDeferredCalls (PreloadJob& job);
 
+    /** Runs one call; one that throws counts as aborted and its failure goes to the console. */
+    SafeFunctionCall::Status callReportingFailures (const SafeFunctionCall& call);
+
     void removePendingProcessor (const SafeFunctionCall& call);
 
     MainController& mc;

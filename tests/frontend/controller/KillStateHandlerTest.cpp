@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 
 namespace kobu::test
 {
@@ -267,6 +268,48 @@ TEST_F (KillState, CallsForDeletedMissingOrFailingModulesDoNotStrandTheOthers)
     EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
     EXPECT_EQ (mc.getSampleManager().getNumPendingFunctions(), 0);
     EXPECT_FALSE (mc.getSampleManager().hasPendingFunction (nullptr));
+}
+
+TEST_F (KillState, ACallThatThrowsIsReportedAndDoesNotStrandTheCallsDeferredAfterIt)
+{
+    auto& ks = mc.getKillStateHandler();
+    auto& samples = mc.getSampleManager();
+    AudioThread audio (mc);
+    ASSERT_TRUE (audio.waitForBlocks (2));
+
+    std::atomic<bool> thrown { false }, laterRan { false };
+
+    EXPECT_FALSE (ks.deferToThread (synth.get(), [&] (Processor*) -> SafeFunctionCall::Status
+    {
+        thrown = true;
+        throw std::runtime_error ("no memory for the samples");
+    }, TargetThread::SampleLoadingThread));
+
+    ASSERT_TRUE (waitUntil ("the throwing call to run", [&] { return thrown.load(); }));
+    ASSERT_TRUE (waitUntil ("the preload state to end after the failed call", [&] { return ! samples.isPreloading(); }));
+    EXPECT_EQ (samples.getNumPendingFunctions(), 0);
+    EXPECT_FALSE (samples.hasPendingFunction (synth.get()));
+
+    bool reported = false;
+
+    mc.getConsoleHandler().takeMessages ([&reported] (const CodeHandler::ConsoleMessage& m)
+    {
+        reported = reported || (m.level == CodeHandler::Error && m.text.contains ("no memory for the samples"));
+    });
+
+    EXPECT_TRUE (reported);
+
+    // Work deferred later still runs, and the audio comes back.
+    EXPECT_FALSE (ks.deferToThread (synth.get(), [&] (Processor*)
+    {
+        laterRan = true;
+        return SafeFunctionCall::succeeded;
+    }, TargetThread::SampleLoadingThread));
+
+    ASSERT_TRUE (waitUntil ("the call deferred after the failure to run", [&] { return laterRan.load(); }));
+    ASSERT_TRUE (waitUntil ("the audio to run again", [&] { return ks.getNumPendingTasks() == 0 && ks.getState() == KillStateHandler::Running; }));
+    EXPECT_FALSE (samples.isPreloading());
+    audio.stop();
 }
 
 TEST_F (KillState, ACallWithoutAModuleNeitherRunsNorStopsTheVoicesOnAnyThread)
