@@ -410,9 +410,13 @@ TEST_F (ScriptApiObjectTest, NumbersAsTextKeepTheirPointWhateverTheHostsLocale)
     const char* chosen = nullptr;
 
     for (auto* name : commaLocales)
+    {
         if (std::setlocale (LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',')
-            if ((chosen = name) != nullptr)
-                break;
+        {
+            chosen = name;
+            break;
+        }
+    }
 
     if (chosen == nullptr)
     {
