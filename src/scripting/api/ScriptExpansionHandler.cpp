@@ -438,8 +438,9 @@ juce::var ScriptExpansionHandler::getExpansionForInstallPackage (const juce::var
 
 void ScriptExpansionHandler::reportError (const juce::String& text) const
 {
-    // The reports of bad arguments are silent in this product: formed, then dropped.
-    juce::ignoreUnused (text);
+    // The reports of bad arguments are silent in this product: kept as the object's last
+    // report, neither thrown nor printed.
+    reportSilently (text);
 }
 
 } // namespace kobu

@@ -327,10 +327,13 @@ juce::var ScriptBuilder::get (int moduleIndex, const juce::String& interfaceType
     if (interfaceType == "Sampler" && ScriptingApi::Sampler::isSampler (p))
         return juce::var (new ScriptingApi::Sampler (sp, p));
 
-    if (interfaceType == "SliderPackProcessor" && dynamic_cast<ProcessorWithExternalData*> (p) != nullptr)
+    // Any module that holds complex data, also one that keeps it without the processor data base.
+    const bool holdsData = dynamic_cast<brel::ExternalDataHolder*> (p) != nullptr;
+
+    if (interfaceType == "SliderPackProcessor" && holdsData)
         return juce::var (new ScriptSliderPackProcessor (sp, p));
 
-    if (interfaceType == "TableProcessor" && dynamic_cast<ProcessorWithExternalData*> (p) != nullptr)
+    if (interfaceType == "TableProcessor" && holdsData)
         return juce::var (new ScriptingTableProcessor (sp, p));
 
     if (interfaceType == "MidiPlayer" && dynamic_cast<MidiPlayer*> (p) != nullptr)

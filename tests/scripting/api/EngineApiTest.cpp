@@ -19,6 +19,7 @@
 #include "support/AllocationCounter.h"
 #include "update/PatternSearch.h"
 
+#include <clocale>
 #include <cmath>
 #include <map>
 #include <set>
@@ -399,6 +400,38 @@ TEST_F (ScriptApiObjectTest, NumberTextsRegularExpressionsAndFilterModes)
     EXPECT_FALSE ((bool) eval ("Engine.getFilterModeList() == Engine.getFilterModeList()")) << "a new object every call";
     EXPECT_EQ (eval ("Engine.getTextForValue(1000, \"Frequency\")").toString(),
                ValueToTextConverter::createForMode ("Frequency") (1000.0));
+}
+
+TEST_F (ScriptApiObjectTest, NumbersAsTextKeepTheirPointWhateverTheHostsLocale)
+{
+    // A host may switch the C library to the user's locale, where the decimal mark is a comma.
+    const char* const commaLocales[] = { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR" };
+    const std::string previous = std::setlocale (LC_NUMERIC, nullptr);
+    const char* chosen = nullptr;
+
+    for (auto* name : commaLocales)
+    {
+        if (std::setlocale (LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',')
+        {
+            chosen = name;
+            break;
+        }
+    }
+
+    if (chosen == nullptr)
+    {
+        std::setlocale (LC_NUMERIC, previous.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+
+    const juce::String results[] = { eval ("Engine.doubleToString(3.14159, 2)").toString(),
+                                      eval ("Engine.doubleToString(-0.5, 1)").toString(),
+                                      eval ("Engine.doubleToString(1e20, 0)").toString() };
+    std::setlocale (LC_NUMERIC, previous.c_str());
+
+    EXPECT_EQ (results[0], "3.14") << chosen;
+    EXPECT_EQ (results[1], "-0.5") << chosen;
+    EXPECT_EQ (results[2], "100000000000000000000") << chosen;
 }
 
 TEST_F (ScriptApiObjectTest, SortWithFunctionIsStableAndStaysInTheArray)

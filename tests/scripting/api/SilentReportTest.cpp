@@ -26,6 +26,7 @@ protected:
 TEST_F (SilentReportTest, EachRefusedCallKeepsItsReportAndTheScriptGoesOn)
 {
     run ("var th = Engine.createTransportHandler();\n"
+         "var eh = Engine.createExpansionHandler();\n"
          "var folder = FileSystem.getFolder(FileSystem.Temp);");
 
     struct Case
@@ -56,6 +57,11 @@ TEST_F (SilentReportTest, EachRefusedCallKeepsItsReportAndTheScriptGoesOn)
         { "Engine",     "Engine.loadAudioFileIntoBufferArray('/no/such/file.wav')", "Can't load audio file /no/such/file.wav" },
         { "th",         "th.setEnableGrid(true, 19)",                           "Illegal tempo value. Use 1-18" },
         { "th",         "th.setLocalGridMultiplier(3)",                         "factor must be power of two (or 1)." },
+        { "eh",         "eh.setCurrentExpansion(42)",                           "can't find expansion" },
+        { "eh",         "eh.setAllowedExpansionTypes(1)",                       "Argument must be an array" },
+        { "eh",         "eh.installExpansionFromPackage('package.kpk', 1)",     "argument is not a file" },
+        { "eh",         "eh.installExpansionFromPackage(folder, 7)",            "The sample directory does not exist" },
+        { "eh",         "eh.getExpansionForInstallPackage(3)",                  "getExpansionForInstallPackage requires a file as parameter" },
         { "Server",     "Server.downloadFile('file.zip', {}, 12, function() {})", "target file is not a file object" },
         { "Server",     "Server.downloadFile('file.zip', {}, folder, function() {})", "target file is a directory" },
     };

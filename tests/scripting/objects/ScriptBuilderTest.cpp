@@ -8,6 +8,7 @@
 #include "scripting/engine/RootObject.h"
 #include "scripting/objects/ScriptBuilder.h"
 #include "scripting/objects/ScriptingAudioSampleProcessor.h"
+#include "complexdata/ExternalDataHolder.h"
 
 namespace kobu::test
 {
@@ -208,6 +209,34 @@ TEST_F (ScriptBuilderTest, GetExistingGivesTheFirstIndexOrAnEmptyEntry)
     EXPECT_TRUE (eval ("b.get(missing, 'Effect')").isVoid());
     EXPECT_EQ (eval ("underMissing"), juce::var (-1));
     EXPECT_EQ (eval ("b.get(lfo, 'Modulator').getId()").toString(), "LFO");
+}
+
+TEST_F (ScriptBuilderTest, TableAndSliderPackHandlesAreMadeForEveryDataHolder)
+{
+    // The matrix modulator holds its data itself, without the processor data base.
+    compileOnInit ("const var b = Synth.createBuilder();\n"
+                   "const var matrix = b.create('MatrixModulator', 'Matrix', b.getExisting('Sine'), b.ChainIndexes.Gain);\n"
+                   "const var lfo = b.getExisting('LFO');\n"
+                   "const var fx = b.getExisting('Gain');\n");
+
+    ASSERT_NE (dynamic_cast<brel::ExternalDataHolder*> (builder().getModule ((int) eval ("matrix"))), nullptr);
+
+    struct Case { const char* module; const char* type; bool made; };
+
+    const Case cases[] = {
+        { "matrix", "TableProcessor",      true },
+        { "matrix", "SliderPackProcessor", true },
+        { "lfo",    "TableProcessor",      true },
+        { "lfo",    "SliderPackProcessor", true },
+        { "fx",     "TableProcessor",      false },
+        { "fx",     "SliderPackProcessor", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto expression = juce::String ("b.get(") + c.module + ", '" + c.type + "')";
+        EXPECT_EQ (eval (expression).isObject(), c.made) << expression;
+    }
 }
 
 TEST_F (ScriptBuilderTest, SetAttributesStopsAtTheFirstNameThatIsNoAttribute)

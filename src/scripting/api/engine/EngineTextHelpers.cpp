@@ -11,7 +11,9 @@
 #include "update/JSONReader.h"
 #include "scripting/objects/ScriptFile.h"
 
-#include <cstdio>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <vector>
 
 namespace kobu::ScriptingApi
@@ -37,10 +39,13 @@ juce::String EngineTextHelpers::doubleToString (double value, int decimalPlaces)
 {
     // Fixed notation for every count, 0 included (JUCE's own conversion writes 0 decimal
     // places in the default notation, which turns scientific for large numbers).
+    // The classic locale, as JUCE's conversion: the C library's one follows the host, which
+    // may have switched to a decimal comma.
     const auto places = juce::jlimit (0, maxDecimalPlaces, decimalPlaces);
-    std::vector<char> text ((size_t) places + 400);
-    std::snprintf (text.data(), text.size(), "%.*f", places, value);
-    return juce::String (text.data());
+    std::ostringstream text;
+    text.imbue (std::locale::classic());
+    text << std::fixed << std::setprecision (places) << value;
+    return juce::String (text.str());
 }
 
 juce::String EngineTextHelpers::intToHexString (int value)
