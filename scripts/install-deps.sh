@@ -23,7 +23,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libgl1-mesa-dri libcurl4-openssl-dev
   libgtk-3-dev libwebkit2gtk-4.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcmark-dev
-  lilv-utils lv2-dev sordi serdi patch xvfb xauth fonts-lato fonts-dejavu-core fonts-oxygen fonts-liberation2 libxml2-utils stress-ng
+  lilv-utils lv2-dev sordi serdi patch xvfb xauth fonts-lato fonts-dejavu-core fonts-oxygen fonts-liberation2 libxml2-utils stress-ng locales
   clang clang-22 libclang-rt-22-dev llvm-22
   chromium
 )

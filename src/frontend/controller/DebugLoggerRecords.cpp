@@ -3,6 +3,7 @@
 #include "core/modules/Processor.h"
 #include "core/presets/FrontInterface.h"
 #include "frontend/controller/MainController.h"
+#include "update/ClassicNumberText.h"
 
 #include <cstdio>
 #include <limits>
@@ -19,9 +20,7 @@ namespace debugLoggerHelpers
     /** A number as printf's "%g" prints it: 44100, 512, -1. */
     static juce::String toGeneralNumber (double value)
     {
-        char text[64] = {};
-        std::snprintf (text, sizeof (text), "%g", value);
-        return juce::String (text);
+        return ClassicNumberText::toGeneral (value);
     }
 } // namespace debugLoggerHelpers
 

@@ -1,7 +1,7 @@
 #include "nodegraph/core/NumberFormatting.h"
+#include "update/ClassicNumberText.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace vantra
 {
@@ -21,15 +21,11 @@ void NumberFormatting::toStringWithDecimals (juce::String& text, const juce::var
 
     if (fraction == 0.0 || (fraction < 0.001 && std::abs (d) > 10.0))
     {
-        char buffer[400];
-        std::snprintf (buffer, sizeof (buffer), "%.0f", std::trunc (d));
-        literal << buffer << ".0";
+        literal << kobu::ClassicNumberText::toWholeDigits (std::trunc (d)) << ".0";
     }
     else
     {
-        char buffer[64];
-        std::snprintf (buffer, sizeof (buffer), "%g", d);
-        literal = buffer;
+        literal = kobu::ClassicNumberText::toGeneral (d);
     }
 
     // Zeros after the point go; the digits of an exponent stay.

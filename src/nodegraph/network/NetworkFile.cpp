@@ -1,4 +1,5 @@
 #include "nodegraph/network/NetworkFile.h"
+#include "update/ClassicNumberText.h"
 #include "update/ValueTreeXmlValidator.h"
 
 #include "complexdata/ComplexDataBase64.h"
@@ -35,10 +36,7 @@ namespace NetworkFileHelpers
         if (t.isEmpty() || t.length() > 64)
             return false;
 
-        const auto utf8 = t.toStdString();
-        char* end = nullptr;
-        result = std::strtod (utf8.c_str(), &end);
-        return end != nullptr && *end == 0;
+        return kobu::ClassicNumberText::parseWhole (t.toRawUTF8(), result);
     }
 
     juce::String describe (const juce::ValueTree& t)

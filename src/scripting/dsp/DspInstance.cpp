@@ -4,6 +4,7 @@
 #include "frontend/controller/DebugLogger.h"
 
 #include "scripting/dsp/DynamicDspFactory.h"
+#include "update/ClassicNumberText.h"
 
 #include <cstdio>
 #include <limits>
@@ -504,9 +505,7 @@ juce::String DspInstance::getInfo() const
 
     for (int i = 0; i < numParameters; ++i)
     {
-        char number[32];
-        std::snprintf (number, sizeof (number), "%g", (double) object->getParameter (i));
-        s << "Parameter #" << i << ": current value: " << number << "\n";
+        s << "Parameter #" << i << ": current value: " << ClassicNumberText::toGeneral ((double) object->getParameter (i)) << "\n";
     }
 
     const auto numConstants = object->getNumConstants();

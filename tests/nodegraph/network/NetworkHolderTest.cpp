@@ -6,6 +6,7 @@
 
 #include "nodegraph/container/ChainNode.h"
 #include "nodegraph/network/NetworkFile.h"
+#include "support/ScopedCommaLocale.h"
 #include "support/TemporaryFolder.h"
 #include "update/ReadWriteSpinLock.h"
 
@@ -160,6 +161,38 @@ TEST (NetworkHolder, ALoadedFileReplacesTheNetworkOfItsId)
     EXPECT_NE (loaded, first);
     EXPECT_EQ (holder.getNumNetworks(), 1);
     EXPECT_EQ (holder.getActiveNetwork(), loaded);
+    EXPECT_NE (loaded->getNodeWithId ("room"), nullptr);
+}
+
+// A host may have set the user's locale, whose decimal mark may be a comma: a file's numbers
+// are read with their point all the same.
+TEST (NetworkHolder, AFileLoadsWhateverDecimalMarkTheHostsLocaleHas)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    kobu::test::TemporaryFolder folder;
+    TestHolder holder;
+
+    auto file = folder.getFolder().getChildFile ("verb.xml");
+    ASSERT_TRUE (file.replaceWithText (R"(
+<Network ID="verb">
+  <Node ID="verb" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="room" FactoryPath="fx.reverb">
+        <Parameters><Parameter ID="Damping" MinValue="0.0" MaxValue="1.0" Value="0.25"/></Parameters>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)"));
+
+    const kobu::test::ScopedCommaLocale comma;
+
+    if (! comma.isActive())
+        GTEST_SKIP() << "no locale with a decimal comma can be set here";
+
+    juce::Result result = juce::Result::ok();
+    auto* loaded = holder.loadNetworkFile (file, &result);
+    EXPECT_TRUE (result.wasOk()) << comma.getName() << ": " << result.getErrorMessage();
+    ASSERT_NE (loaded, nullptr) << comma.getName();
     EXPECT_NE (loaded->getNodeWithId ("room"), nullptr);
 }
 

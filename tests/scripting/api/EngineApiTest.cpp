@@ -13,6 +13,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/engine/EngineEncodedData.h"
+#include "support/ScopedCommaLocale.h"
 #include "scripting/api/engine/EngineHostQueries.h"
 #include "scripting/api/engine/EngineSystemQueries.h"
 #include "scripting/api/engine/EngineTextHelpers.h"
@@ -405,33 +406,18 @@ TEST_F (ScriptApiObjectTest, NumberTextsRegularExpressionsAndFilterModes)
 TEST_F (ScriptApiObjectTest, NumbersAsTextKeepTheirPointWhateverTheHostsLocale)
 {
     // A host may switch the C library to the user's locale, where the decimal mark is a comma.
-    const char* const commaLocales[] = { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR" };
-    const std::string previous = std::setlocale (LC_NUMERIC, nullptr);
-    const char* chosen = nullptr;
+    const ScopedCommaLocale comma;
 
-    for (auto* name : commaLocales)
-    {
-        if (std::setlocale (LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',')
-        {
-            chosen = name;
-            break;
-        }
-    }
-
-    if (chosen == nullptr)
-    {
-        std::setlocale (LC_NUMERIC, previous.c_str());
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
+    if (! comma.isActive())
+        GTEST_SKIP() << "no locale with a decimal comma can be set here";
 
     const juce::String results[] = { eval ("Engine.doubleToString(3.14159, 2)").toString(),
                                       eval ("Engine.doubleToString(-0.5, 1)").toString(),
                                       eval ("Engine.doubleToString(1e20, 0)").toString() };
-    std::setlocale (LC_NUMERIC, previous.c_str());
 
-    EXPECT_EQ (results[0], "3.14") << chosen;
-    EXPECT_EQ (results[1], "-0.5") << chosen;
-    EXPECT_EQ (results[2], "100000000000000000000") << chosen;
+    EXPECT_EQ (results[0], "3.14") << comma.getName();
+    EXPECT_EQ (results[1], "-0.5") << comma.getName();
+    EXPECT_EQ (results[2], "100000000000000000000") << comma.getName();
 }
 
 TEST_F (ScriptApiObjectTest, SortWithFunctionIsStableAndStaysInTheArray)
