@@ -74,8 +74,10 @@ namespace
     */
     juce::var packPresetData (const juce::String& componentType, const juce::var& value)
     {
+        // A waveform without a file reads as undefined: it goes back as no reference, not as
+        // a file named "undefined".
         if (componentType == "ScriptAudioWaveform")
-            return value.toString();
+            return value.isUndefined() || value.isVoid() ? juce::String() : value.toString();
 
         auto* elements = value.getArray();
 

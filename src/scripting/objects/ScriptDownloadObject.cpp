@@ -491,15 +491,14 @@ void ScriptDownloadObject::handleEnd()
     if (transfer == nullptr || ! transfer->ended.load())
         return;
 
-    // The resumed part joins the target before anyone hears that the download is complete;
-    // a part that cannot join it makes the download fail, and its bytes stay on disk.
+    // The resumed part joins the target before anyone hears that the download has ended, also
+    // when the transfer broke off: the bytes that came stay, and a resume goes on after them.
+    // A part that cannot join the target makes the download fail, and its bytes stay on disk.
     auto success = transfer->success.load();
     transfer.reset();
 
-    if (success)
-        success = mergeResumedPart();
-    else
-        resumeFile.deleteFile();
+    const auto merged = mergeResumedPart();
+    success = success && merged;
 
     if (success)
     {

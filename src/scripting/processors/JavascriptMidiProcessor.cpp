@@ -496,7 +496,7 @@ void JavascriptMidiProcessor::timerCallback()
 juce::ValueTree JavascriptMidiProcessor::storeAsValueTree() const
 {
     auto v = ScriptBaseMidiProcessor::storeAsValueTree();
-    saveScript (v);
+    writeScriptState (v);
     return v;
 }
 

@@ -510,7 +510,7 @@ void JavascriptProcessor::saveContentAndScript (juce::ValueTree& moduleTree) con
         if (auto* c = withContent->getScriptingContent())
             moduleTree.addChild (c->exportAsValueTree(), -1, nullptr);
 
-    saveScript (moduleTree);
+    writeScriptState (moduleTree);
 }
 
 void JavascriptProcessor::restoreScriptAndContent (const juce::ValueTree& moduleTree)
@@ -629,7 +629,7 @@ void JavascriptProcessor::restoreNetworks (const juce::ValueTree& moduleTree)
     }
 }
 
-void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
+void JavascriptProcessor::writeScriptState (juce::ValueTree& moduleTree) const
 {
     // A module that makes its complex data on demand stores how many of each kind it holds,
     // so that the restore makes them before the script asks for them.

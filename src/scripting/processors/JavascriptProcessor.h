@@ -208,7 +208,7 @@ public:
         "Script": "{EXTERNAL_SCRIPT}" and the file reference for a module that runs an external
         script, else the merged callback texts.
     */
-    void saveScript (juce::ValueTree& moduleTree) const;
+    void writeScriptState (juce::ValueTree& moduleTree) const;
 
     /** For a module that holds networks (a vantra::DspNetwork::Holder) with at least one:
         a "Networks" child with a copy of each network's tree, in the holder's order.
@@ -225,7 +225,7 @@ public:
     void restoreNetworks (const juce::ValueTree& moduleTree);
 
     /** What a script audio module adds to its base's state: the content's tree as the last
-        child (when there is a content), then the script (saveScript()).
+        child (when there is a content), then the script (writeScriptState()).
     */
     void saveContentAndScript (juce::ValueTree& moduleTree) const;
 

@@ -83,6 +83,41 @@ TEST_F (ScriptApiObjectTest, FoldersByLocationAndFilesByPath)
     EXPECT_GT ((juce::int64) eval ("FileSystem.getBytesFreeOnVolume(FileSystem.UserHome)"), 0);
 }
 
+// A file's pool reference is made for the folder type, named with or without the closing
+// slash: as an audio file, a sample of the project is named by the sample folder; as a sample
+// it is its path. A type that is no sub-folder name in its exact case gives no reference.
+TEST_F (ScriptApiObjectTest, AFilesReferenceTextFollowsTheFolderTypeItIsAskedFor)
+{
+    auto* project = mc.getSampleManager().getProjectHandler();
+    ASSERT_NE (project, nullptr);
+
+    const auto samples = project->getSubDirectory (FileHandlerBase::Samples);
+    ASSERT_TRUE (samples.createDirectory());
+    const auto kick = samples.getChildFile ("kick.wav");
+    ASSERT_TRUE (kick.replaceWithText ("RIFF"));
+
+    const auto file = "FileSystem.fromAbsolutePath(\"" + kick.getFullPathName() + "\")";
+
+    struct Case { juce::String folderType, expected; };
+
+    const Case cases[] = {
+        { "AudioFiles",     "{SAMPLE_FOLDER}kick.wav" },
+        { "AudioFiles/",    "{SAMPLE_FOLDER}kick.wav" },
+        { "Samples",        kick.getFullPathName() },
+        { "Samples/",       kick.getFullPathName() },
+        { "samples",        "" },
+        { "DspNetworks",    "" },
+        { "DspNetworks/",   "" },
+        { "Nowhere",        "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto expression = file + ".toReferenceString(\"" + c.folderType + "\")";
+        EXPECT_EQ (eval (expression).toString(), c.expected) << expression;
+    }
+}
+
 TEST_F (ScriptApiObjectTest, FindFilesListsVisibleEntries)
 {
     TemporaryFolder folder;

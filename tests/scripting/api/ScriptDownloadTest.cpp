@@ -188,6 +188,50 @@ TEST_F (ScriptDownloadTest, APartThatCannotJoinItsTargetFailsTheDownloadAndKeeps
     EXPECT_EQ (part, juce::MemoryBlock (static_cast<const char*> (content.getData()) + 1000, 4000));
 }
 
+TEST_F (ScriptDownloadTest, AResumeThatBreaksOffKeepsWhatCameInTheTargetAndTheNextResumeGoesOnFromThere)
+{
+    // The transfer reads 8192 bytes at a time: a server of its own sends one read of the rest
+    // and goes away while its answer is half sent.
+    juce::MemoryBlock big (20000);
+
+    for (size_t i = 0; i < big.getSize(); ++i)
+        big[i] = (char) ((i * 11 + i / 307) & 0xff);
+
+    constexpr juce::int64 read = 8192, onDisk = 1000;
+    auto cut = std::make_unique<LoopbackHttpServer>();
+    ASSERT_TRUE (cut->isListening());
+    cut->serve ("/big.bin", big);
+    cut->setHonoursRanges (true);
+    cut->pauseBodiesFrom (2, { read });
+    run ("Server.setBaseURL(\"" + cut->getAddress ("") + "\");");
+
+    target.replaceWithData (big.getData(), (size_t) onDisk);
+    startDownload ("big.bin");
+
+    ASSERT_TRUE (runMessageLoopUntil ("the first read of the rest", [this] { return (double) eval ("d.getNumBytesDownloaded()") == (double) (onDisk + read); }));
+    cut.reset();
+
+    EXPECT_FALSE ((bool) waitForEnd()[3]) << "a broken transfer is no success";
+    EXPECT_EQ (readFile (target), juce::MemoryBlock (big.getData(), (size_t) (onDisk + read))) << "the bytes that came joined the target";
+    EXPECT_EQ (folder.getFolder().findChildFiles (juce::File::findFiles, false).size(), 1) << "no part was left beside the target";
+
+    // The next resume asks for what is still missing.
+    http.serve ("/big.bin", big);
+    http.setHonoursRanges (true);
+    run ("Server.cleanFinishedDownloads(); reports = []; Server.setBaseURL(\"" + http.getAddress ("") + "\");");
+    ASSERT_TRUE (runMessageLoopUntil ("the ended download to leave the list", [this]
+    {
+        return eval ("Server.getPendingDownloads().length").operator int() == 0;
+    }));
+
+    startDownload ("big.bin");
+    EXPECT_TRUE ((bool) waitForEnd()[3]);
+    const auto requests = http.getRequests();
+    ASSERT_FALSE (requests.isEmpty());
+    EXPECT_EQ (rangeHeaderOf (requests[requests.size() - 1]), "Range: bytes=9192-20000");
+    EXPECT_EQ (readFile (target), big);
+}
+
 TEST_F (ScriptDownloadTest, ATargetThatHoldsTheWholeFileCompletesWithoutATransfer)
 {
     target.replaceWithData (content.getData(), content.getSize());

@@ -407,6 +407,35 @@ TEST_F (UserPresetScriptTest, ThePreLoadFunctionSeesUnpackedDataOrUndefinedWhere
     }
 }
 
+TEST_F (UserPresetScriptTest, AWaveformWithoutAFileStaysWithoutOneThroughThePreLoadFunction)
+{
+    compileInterface ("const var Wave1 = Content.addAudioWaveform(\"Wave1\", 0, 100);\n"
+                      "const var uph = Engine.createUserPresetHandler();\n"
+                      "var seen = 0;\n"
+                      "uph.setEnableUserPresetPreprocessing(true, true);\n"
+                      "uph.setPreCallback(function(preset) {\n"
+                      "    for (c in preset.Content)\n"
+                      "        if (c.id == \"Wave1\")\n"
+                      "            seen = c.data;\n"
+                      "});\n");
+
+    const auto f = savePreset ("NoFile", 0.5);
+    const auto stored = UserPresetHelpers::readPresetFile (f);
+    const auto storedWave = presetContentOf (stored).getChildWithProperty ("id", "Wave1");
+    ASSERT_TRUE (storedWave.hasProperty ("data"));
+    ASSERT_EQ (storedWave["data"].toString(), "");
+
+    // The load hook hands the script the preset and loads what comes back.
+    auto* h = handler();
+    ASSERT_NE (h, nullptr);
+    const auto loaded = h->prepareForLoad (stored, f);
+
+    EXPECT_TRUE (get ("seen").isUndefined()) << "no file reads as undefined";
+    const auto loadedWave = presetContentOf (loaded).getChildWithProperty ("id", "Wave1");
+    ASSERT_TRUE (loadedWave.isValid());
+    EXPECT_EQ (loadedWave["data"].toString(), "") << "no file goes back as no reference";
+}
+
 //==============================================================================
 TEST_F (UserPresetScriptTest, CustomDataModelStoresWhatTheFirstHandlerGivesAndHandsItToEveryHandler)
 {

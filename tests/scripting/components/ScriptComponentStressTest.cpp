@@ -74,7 +74,7 @@ TEST_F (ContentStressTest, PropertyWritersOfTwoThreadsTakeTurns)
 
         // What a host's state save does on the message thread: the values and the description.
         juce::ValueTree saved ("Processor");
-        script->saveScript (saved);
+        script->writeScriptState (saved);
         juce::ignoreUnused (content().exportAsValueTree());
         ++round;
     }

@@ -77,7 +77,7 @@ int runStoredScriptInput (const std::uint8_t* data, std::size_t size)
             p.restoreScript (tree);
 
             juce::ValueTree stored ("Processor");
-            p.saveScript (stored);
+            p.writeScriptState (stored);
         }
     }
 

@@ -148,6 +148,43 @@ TEST_F (ComplexDataReferenceTest, TablePointsAndLookUps)
     EXPECT_NEAR ((double) eval ("t.getCurrentlyDisplayedIndex()"), 0.0, 1.0e-6);
 }
 
+// A look-up reads the table's own values: position x times the 512 values times the table's
+// range factor, interpolated between two neighbours; from the last value on it is the last one.
+// The position becomes the shown index.
+TEST_F (ComplexDataReferenceTest, ALookUpReadsTheTablesValuesAtItsRangeFactor)
+{
+    run ("var t = Engine.getComplexDataReference(\"Table\", \"Key\", 0);"
+         "t.setTablePointsFromArray([[0.0, 0.1, 0.5], [0.3, 0.9, 0.2], [1.0, 0.4, 0.8]]);");
+
+    auto* reference = dynamic_cast<ScriptingObjects::ScriptTableData*> (eval ("t").getObject());
+    ASSERT_NE (reference, nullptr);
+    auto* table = dynamic_cast<SampleLookupTable*> (reference->getTable());
+    ASSERT_NE (table, nullptr);
+    ASSERT_EQ (table->getTableSize(), 512);
+
+    const auto* values = table->getReadPointer();
+    ASSERT_NE (values[100], values[101]);
+
+    struct Case { double input, rangeFactor; float expected; };
+
+    const Case cases[] = {
+        { 0.5,          1.0, values[256] },
+        { 0.25,         2.0, values[256] },                                   // the factor scales the position
+        { 100.25 / 512, 1.0, 0.75f * values[100] + 0.25f * values[101] },
+        { 50.125 / 512, 2.0, 0.75f * values[100] + 0.25f * values[101] },
+        { 1.0,          1.0, values[511] },
+        { 0.75,         2.0, values[511] },                                   // past the last value
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.input, 6) + " at factor " + juce::String (c.rangeFactor));
+        table->setLookupScale (c.rangeFactor);
+        EXPECT_NEAR ((double) eval ("t.getTableValueNormalised(" + juce::String (c.input, 12) + ")"), (double) c.expected, 1.0e-6);
+        EXPECT_NEAR ((double) eval ("t.getCurrentlyDisplayedIndex()"), (double) (float) c.input, 1.0e-6);
+    }
+}
+
 TEST_F (ComplexDataReferenceTest, SliderIndexesWriteWithOrWithoutUndo)
 {
     auto* pack = array->getSliderPack (0);

@@ -1,6 +1,6 @@
 // The content component: one wrapper per script component, made through the wrapper
 // registry, placed under the widget of its parent component, numbered when it is a plug-in
-// parameter, rebuilt once per compile; the wrappers follow properties, parents and keys, a
+// parameter, rebuilt once per compile; the wrappers follow properties, parents, z-levels and keys, a
 // posted call whose wrapper is gone does nothing, and a screenshot's preparation never blocks.
 
 #include "WrapperTestHelpers.h"
@@ -240,6 +240,60 @@ TEST_F (ScriptContentComponentTest, AComponentsPropertiesReachItsWidgetThroughTh
         ASSERT_TRUE (run (c.statement).wasOk()) << c.statement;
         deliverPropertyChanges();
         EXPECT_TRUE (c.check (*w)) << c.statement;
+    }
+}
+
+// A z-level moves the widget among its siblings: "Back" behind all, "Front" to the front (below
+// the siblings that stay on top), "AlwaysOnTop" above them for as long as it is the level, and
+// "Default" or a name that is no level leave it where it is and take it off the top.
+TEST_F (ScriptContentComponentTest, AZLevelMovesTheWidgetAmongItsSiblings)
+{
+    build ("const var A = Content.addKnob(\"A\", 0, 0);\n"
+           "const var B = Content.addKnob(\"B\", 0, 50);\n"
+           "const var C = Content.addKnob(\"C\", 0, 100);\n");
+
+    juce::Component* widgets[] = { widget ("A"), widget ("B"), widget ("C") };
+
+    for (auto* w : widgets)
+        ASSERT_NE (w, nullptr);
+
+    auto* parent = widgets[0]->getParentComponent();
+    ASSERT_NE (parent, nullptr);
+
+    // The three widgets back to front, each followed by "^" while it is always on top.
+    const auto order = [&]
+    {
+        juce::String text;
+
+        for (auto* child : parent->getChildren())
+            for (auto* w : widgets)
+                if (child == w)
+                    text << w->getComponentID() << (w->isAlwaysOnTop() ? "^" : "");
+
+        return text;
+    };
+
+    ASSERT_EQ (order(), "ABC");
+
+    struct Step { const char* statement; const char* expected; };
+
+    const Step steps[] = {
+        { "C.setZLevel(\"Back\");",        "CAB" },
+        { "A.setZLevel(\"AlwaysOnTop\");", "CBA^" },
+        { "B.setZLevel(\"Front\");",       "CBA^" },
+        { "A.setZLevel(\"Default\");",     "CBA" },
+        { "A.setZLevel(\"Back\");",        "ACB" },
+        { "C.setZLevel(\"Front\");",       "ABC" },
+        { "B.setZLevel(\"AlwaysOnTop\");", "ACB^" },
+        { "B.setZLevel(\"Middle\");",      "ACB" },
+    };
+
+    for (const auto& step : steps)
+    {
+        ASSERT_TRUE (run (step.statement).wasOk()) << step.statement;
+        dispatchPendingMessages();
+        const auto arrived = runMessageLoopUntil (step.statement, [&] { return order() == step.expected; });
+        EXPECT_TRUE (arrived) << step.statement << " gave " << order();
     }
 }
 
