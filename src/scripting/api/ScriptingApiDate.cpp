@@ -92,9 +92,11 @@ juce::String Date::millisecondsToISO8601 (juce::int64 milliseconds, bool withDiv
     if (year < 1 || year > 9999)
         throw outside();
 
-    return juce::String::formatted (withDividers ? "%04d-%02d-%02dT%02d:%02d:%06.03f" : "%04d%02d%02dT%02d%02d%06.03f",
+    // The seconds and their milliseconds as whole numbers: a floating-point conversion would
+    // follow the locale the host has set, which may write a decimal comma.
+    return juce::String::formatted (withDividers ? "%04d-%02d-%02dT%02d:%02d:%02d.%03d" : "%04d%02d%02dT%02d%02d%02d.%03d",
                                     year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                                    (double) local.tm_sec + fraction / 1000.0)
+                                    local.tm_sec, fraction)
            + juce::Time (wholeSeconds * 1000).getUTCOffsetString (withDividers);
 }
 

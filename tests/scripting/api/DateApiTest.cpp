@@ -4,6 +4,7 @@
 #include "../ScriptTestHelpers.h"
 
 #include "scripting/api/ScriptingApiDate.h"
+#include "support/ScopedCommaLocale.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -66,6 +67,19 @@ TEST_F (DateTest, MillisecondsAndIsoTextsConvertBothWays)
     {
         const auto v = evaluate (c.expression);
         EXPECT_EQ (v.toString(), c.expected.toString()) << c.expression;
+    }
+
+    // The same texts where the host has set a locale with a decimal comma.
+    {
+        const ScopedCommaLocale comma;
+
+        for (const auto& c : cases)
+        {
+            if (! comma.isActive())
+                break;
+
+            EXPECT_EQ (evaluate (c.expression).toString(), c.expected.toString()) << comma.getName() << ": " << c.expression;
+        }
     }
 
     // A value beyond 32 bits passes through unchanged.
