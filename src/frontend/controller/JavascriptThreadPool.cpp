@@ -420,9 +420,13 @@ bool JavascriptThreadPool::addTaskInternal (Task&& t)
                 return pushToQueue (std::move (t), true);
 
             // Whatever failure a task that the loading thread runs at once meets also goes to
-            // the console, also one of a module that has gone meanwhile.
+            // the console, also one of a module that has gone meanwhile; the message names the
+            // module only when it is a script module.
             if (const auto r = runAtOnce (t); r.failed())
-                reportFailure (r, t.processor.get());
+            {
+                auto* p = t.processor.get();
+                reportFailure (r, dynamic_cast<TaskTarget*> (p) != nullptr ? p : nullptr);
+            }
 
             return true;
         }

@@ -5,12 +5,14 @@
 #include "ControllerTestHelpers.h"
 
 #include "frontend/controller/JavascriptThreadPool.h"
+#include "modules/effects/EmptyFX.h"
 #include "scripting/processors/ScriptEffects.h"
 #include "support/HostAudioThread.h"
 #include "support/MessageLoop.h"
 #include "support/RunningAudio.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -369,6 +371,34 @@ TEST (JavascriptThreadPool, TheCallingThreadDecidesWhereATaskRuns)
 
     ASSERT_TRUE (ran.wait (10000)) << "the queued low-priority task never ran";
     EXPECT_EQ (log.joined(), "inner high outer inner low");
+}
+
+// A failed task that the sample-loading thread runs at once goes to the console, which names
+// the module only when it is a script module.
+TEST (JavascriptThreadPool, ALoadingThreadsFailedTaskNamesOnlyAScriptModule)
+{
+    MainController mc;
+    auto& pool = mc.getJavascriptThreadPool();
+    JavascriptMasterEffect script (&mc, "Script");
+    EmptyFX plain (&mc, "Plain");
+
+    std::thread ([&]
+    {
+        mc.getEngineLocks().setSampleLoadingThread (juce::Thread::getCurrentThreadId());
+
+        for (Processor* p : { (Processor*) &script, (Processor*) &plain })
+            pool.addTask (TaskType::HighPriorityCallbackExecution, p, [] (Processor* q) { return juce::Result::fail ("failed in " + q->getId()); });
+
+        mc.getEngineLocks().setSampleLoadingThread (nullptr);
+    }).join();
+
+    std::map<juce::String, Processor*> named;
+    mc.getConsoleHandler().takeMessages ([&] (const MainController::CodeHandler::ConsoleMessage& m) { named[m.text] = m.processor.get(); });
+
+    ASSERT_EQ (named.count ("failed in Script"), 1u);
+    ASSERT_EQ (named.count ("failed in Plain"), 1u);
+    EXPECT_EQ (named["failed in Script"], &script);
+    EXPECT_EQ (named["failed in Plain"], nullptr) << "a module that is no script module is not named";
 }
 
 TEST (JavascriptThreadPool, AudioThreadsQueueWakeTheThreadAndReportAFullLane)
