@@ -29,7 +29,7 @@
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/objects/MidiList.h"
 #include "scripting/objects/ScriptErrorHandler.h"
-#include "scripting/objects/ScriptTransportHandler.h"
+#include "scripting/api/ScriptingApiTransportHandler.h"
 #include "scripting/objects/ScriptAudioFile.h"
 #include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/ScriptModulationMatrix.h"
@@ -392,7 +392,7 @@ namespace
         engineMethod ("rebuildCachedPools", &EngineAudioFiles::doNothing),
         engineMethod ("loadImageIntoPool", &EngineAudioFiles::doNothingWith),
         engineMethod ("createDspNetwork", &engineOwn::createDspNetwork),
-        engineMethod ("createTransportHandler", &engineOwn::create<ScriptingObjects::ScriptTransportHandler>),
+        engineMethod ("createTransportHandler", &engineOwn::create<ScriptingApi::TransportHandler>),
         engineMethod ("createErrorHandler", &engineOwn::create<ScriptingObjects::ScriptErrorHandler>),
         engineMethod ("setLatencySamples", &engineOwn::setLatencySamples),
         engineMethod ("getLatencySamples", &engineOwn::getLatencySamples),

@@ -6,7 +6,7 @@
 
 #include "frontend/controller/BlockRasterAdapter.h"
 #include "frontend/controller/MasterClock.h"
-#include "scripting/objects/ScriptTransportHandler.h"
+#include "scripting/api/ScriptingApiTransportHandler.h"
 #include "support/RunningAudio.h"
 
 #include <atomic>
@@ -26,7 +26,7 @@ protected:
                                        "const var th = Engine.createTransportHandler();\n");
         ASSERT_TRUE (compile().r.wasOk());
 
-        handler = dynamic_cast<ScriptingObjects::ScriptTransportHandler*> (eval ("th").getObject());
+        handler = dynamic_cast<ScriptingApi::TransportHandler*> (eval ("th").getObject());
         ASSERT_NE (handler, nullptr);
     }
 
@@ -66,7 +66,7 @@ protected:
         return a.joinIntoString ("|");
     }
 
-    ScriptingObjects::ScriptTransportHandler* handler = nullptr;
+    ScriptingApi::TransportHandler* handler = nullptr;
 };
 
 TEST_F (ScriptTransportHandlerTest, TempoTransportAndSignatureCallbacksAreCalledOnceAtRegistration)
@@ -86,7 +86,7 @@ TEST_F (ScriptTransportHandlerTest, AHostThreadThatHoldsTheMessageManagerLockRel
     // A wrapper's own thread that holds the message manager's lock lets go of the last
     // reference: the lock order refuses it the AudioLock that the destructor takes to empty the
     // callback slots, and nothing throws out of the destructor.
-    juce::var held (new ScriptingObjects::ScriptTransportHandler (script));
+    juce::var held (new ScriptingApi::TransportHandler (script));
     const juce::WeakReference<ConstScriptingObject> weak (dynamic_cast<ConstScriptingObject*> (held.getObject()));
     ASSERT_NE (weak.get(), nullptr);
 

@@ -14,7 +14,7 @@ class MainController;
 class MasterClock;
 }
 
-namespace kobu::ScriptingObjects
+namespace kobu::ScriptingApi
 {
 
 /** The script object "TransportHandler" ("Engine.createTransportHandler()"): lets a script
@@ -33,13 +33,13 @@ namespace kobu::ScriptingObjects
     audio callback): it is called at once with the current state, and each change that the
     handler announces on the message thread queues it on the script thread.
 */
-class ScriptTransportHandler : public ConstScriptingObject,
-                               public TempoListener,
-                               public PooledUIUpdater::Listener
+class TransportHandler : public ConstScriptingObject,
+                         public TempoListener,
+                         public PooledUIUpdater::Listener
 {
 public:
-    explicit ScriptTransportHandler (ProcessorWithScriptingContent* processor);
-    ~ScriptTransportHandler() override;
+    explicit TransportHandler (ProcessorWithScriptingContent* processor);
+    ~TransportHandler() override;
 
     juce::Identifier getObjectName() const override;
 
@@ -51,7 +51,7 @@ public:
     class Callback : public PooledUIUpdater::Broadcaster
     {
     public:
-        Callback (ScriptTransportHandler& parent, Kind kind, const juce::var& f, bool synchronous);
+        Callback (TransportHandler& parent, Kind kind, const juce::var& f, bool synchronous);
         ~Callback() override;
 
         /** Stores the values of the next call. */
@@ -149,7 +149,7 @@ private:
     std::unique_ptr<Callback> bypassCallback;
     juce::CriticalSection bypassLock;
 
-    JUCE_DECLARE_NON_COPYABLE (ScriptTransportHandler)
+    JUCE_DECLARE_NON_COPYABLE (TransportHandler)
 };
 
-} // namespace kobu::ScriptingObjects
+} // namespace kobu::ScriptingApi

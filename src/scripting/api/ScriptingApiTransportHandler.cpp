@@ -1,4 +1,4 @@
-#include "scripting/objects/ScriptTransportHandler.h"
+#include "scripting/api/ScriptingApiTransportHandler.h"
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
@@ -11,13 +11,13 @@
 #include <cmath>
 #include <optional>
 
-namespace kobu::ScriptingObjects
+namespace kobu::ScriptingApi
 {
 
 namespace
 {
     using V = const juce::var&;
-    using TH = ScriptTransportHandler;
+    using TH = TransportHandler;
 
     TH& transportHandlerOf (ApiClass* o) noexcept   { return static_cast<TH&> (*o); }
     juce::var transportHandlerDone()                  { return juce::var::undefined(); }
@@ -55,7 +55,7 @@ namespace
 } // namespace
 
 //==============================================================================
-TH::Callback::Callback (ScriptTransportHandler& parent, Kind k, const juce::var& f, bool isSynchronous)
+TH::Callback::Callback (TransportHandler& parent, Kind k, const juce::var& f, bool isSynchronous)
     : kind (k),
       synchronous (isSynchronous),
       function (f),
@@ -147,7 +147,7 @@ void TH::Callback::callDeferred()
 }
 
 //==============================================================================
-ScriptTransportHandler::ScriptTransportHandler (ProcessorWithScriptingContent* processor)
+TransportHandler::TransportHandler (ProcessorWithScriptingContent* processor)
     : ConstScriptingObject (processor, 6)
 {
     addConstant ("Inactive", 0);
@@ -181,7 +181,7 @@ ScriptTransportHandler::ScriptTransportHandler (ProcessorWithScriptingContent* p
     registerMethod0 ("isPlaying", [] (ApiClass* o) { return juce::var (transportHandlerOf (o).isPlaying()); });
 }
 
-ScriptTransportHandler::~ScriptTransportHandler()
+TransportHandler::~TransportHandler()
 {
     if (auto* mc = getController())
     {
@@ -209,29 +209,29 @@ ScriptTransportHandler::~ScriptTransportHandler()
     }
 }
 
-juce::Identifier ScriptTransportHandler::getObjectName() const
+juce::Identifier TransportHandler::getObjectName() const
 {
     static const juce::Identifier id ("TransportHandler");
     return id;
 }
 
-MainController* ScriptTransportHandler::getController() const
+MainController* TransportHandler::getController() const
 {
     return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
-MasterClock* ScriptTransportHandler::getClock() const
+MasterClock* TransportHandler::getClock() const
 {
     auto* mc = getController();
     return mc != nullptr ? &mc->getMasterClock() : nullptr;
 }
 
-std::unique_ptr<TH::Callback>& ScriptTransportHandler::slot (Kind kind, bool synchronous) noexcept
+std::unique_ptr<TH::Callback>& TransportHandler::slot (Kind kind, bool synchronous) noexcept
 {
     return synchronous ? syncCallbacks[(int) kind] : asyncCallbacks[(int) kind];
 }
 
-bool ScriptTransportHandler::isSynchronousMode (const juce::var& mode)
+bool TransportHandler::isSynchronousMode (const juce::var& mode)
 {
     if (mode.isInt() || mode.isInt64() || mode.isDouble())
     {
@@ -248,7 +248,7 @@ bool ScriptTransportHandler::isSynchronousMode (const juce::var& mode)
 }
 
 //==============================================================================
-void ScriptTransportHandler::setOnChange (Kind kind, const juce::var& syncMode, const juce::var& f)
+void TransportHandler::setOnChange (Kind kind, const juce::var& syncMode, const juce::var& f)
 {
     auto* mc = getController();
 
@@ -314,7 +314,7 @@ void ScriptTransportHandler::setOnChange (Kind kind, const juce::var& syncMode, 
     c->callNow();
 }
 
-void ScriptTransportHandler::setOnBypass (const juce::var& f)
+void TransportHandler::setOnBypass (const juce::var& f)
 {
     auto created = std::make_unique<Callback> (*this, Kind::bypass, f, false);
     auto* c = created.get();
@@ -336,7 +336,7 @@ void ScriptTransportHandler::setOnBypass (const juce::var& f)
 
     states.addListener<ConstScriptingObject> (*this, [] (ConstScriptingObject& o, bool isBypassed)
     {
-        static_cast<ScriptTransportHandler&> (o).bypassStateChanged (isBypassed);
+        static_cast<TransportHandler&> (o).bypassStateChanged (isBypassed);
     }, false);
 
     // The first call runs here, on the registering thread, with the current state.
@@ -344,19 +344,19 @@ void ScriptTransportHandler::setOnBypass (const juce::var& f)
     c->callNow();
 }
 
-void ScriptTransportHandler::bypassStateChanged (bool isBypassed)
+void TransportHandler::bypassStateChanged (bool isBypassed)
 {
     // A change arrives on the message thread while the broadcaster holds its list: the
     // function runs on the message thread right after the delivery (the script thread may be
     // waiting for that list with the script lock held, in setOnBypass).
     juce::MessageManager::callAsync ([handler = juce::WeakReference<ConstScriptingObject> (this), isBypassed]
     {
-        if (auto* h = dynamic_cast<ScriptTransportHandler*> (handler.get()))
+        if (auto* h = dynamic_cast<TransportHandler*> (handler.get()))
             h->callBypassFunction (isBypassed);
     });
 }
 
-void ScriptTransportHandler::callBypassFunction (bool isBypassed)
+void TransportHandler::callBypassFunction (bool isBypassed)
 {
     // The script lock comes first, as on the script thread, which holds it when it replaces the
     // callback.
@@ -383,7 +383,7 @@ void ScriptTransportHandler::callBypassFunction (bool isBypassed)
     }
 }
 
-void ScriptTransportHandler::fire (Kind kind, double a, double b, double c) noexcept
+void TransportHandler::fire (Kind kind, double a, double b, double c) noexcept
 {
     if (auto& s = syncCallbacks[(int) kind])
         s->fire (a, b, c);
@@ -393,33 +393,33 @@ void ScriptTransportHandler::fire (Kind kind, double a, double b, double c) noex
 }
 
 //==============================================================================
-void ScriptTransportHandler::tempoChanged (double newTempo)
+void TransportHandler::tempoChanged (double newTempo)
 {
     bpm.store (newTempo);
     fire (Kind::tempo, newTempo);
 }
 
-void ScriptTransportHandler::onTransportChange (bool isNowPlaying, double)
+void TransportHandler::onTransportChange (bool isNowPlaying, double)
 {
     play.store (isNowPlaying);
     fire (Kind::transport, isNowPlaying ? 1.0 : 0.0);
 }
 
-void ScriptTransportHandler::onSignatureChange (int newNominator, int newDenominator)
+void TransportHandler::onSignatureChange (int newNominator, int newDenominator)
 {
     nominator.store (newNominator);
     denominator.store (newDenominator);
     fire (Kind::signature, newNominator, newDenominator);
 }
 
-void ScriptTransportHandler::onBeatChange (int newBeatIndex, bool isNewBar)
+void TransportHandler::onBeatChange (int newBeatIndex, bool isNewBar)
 {
     beatIndex.store (newBeatIndex);
     newBar.store (isNewBar);
     fire (Kind::beat, newBeatIndex, isNewBar ? 1.0 : 0.0);
 }
 
-void ScriptTransportHandler::onGridChange (int newGridIndex, int timestamp, bool firstGridEventInPlayback)
+void TransportHandler::onGridChange (int newGridIndex, int timestamp, bool firstGridEventInPlayback)
 {
     gridIndex.store (newGridIndex);
     gridTimestamp.store (timestamp);
@@ -442,20 +442,20 @@ void ScriptTransportHandler::onGridChange (int newGridIndex, int timestamp, bool
     gridRestart.store (false);
 }
 
-void ScriptTransportHandler::handlePooledMessage (PooledUIUpdater::Broadcaster* broadcaster)
+void TransportHandler::handlePooledMessage (PooledUIUpdater::Broadcaster* broadcaster)
 {
     if (auto* c = dynamic_cast<Callback*> (broadcaster))
         c->callDeferred();
 }
 
 //==============================================================================
-void ScriptTransportHandler::setSyncMode (int mode)
+void TransportHandler::setSyncMode (int mode)
 {
     if (auto* clock = getClock())
         clock->syncMode = mode;
 }
 
-void ScriptTransportHandler::requestClockState (bool start, int timestamp)
+void TransportHandler::requestClockState (bool start, int timestamp)
 {
     auto* clock = getClock();
 
@@ -480,10 +480,10 @@ void ScriptTransportHandler::requestClockState (bool start, int timestamp)
     }
 }
 
-void ScriptTransportHandler::startInternalClock (int timestamp)    { requestClockState (true, timestamp); }
-void ScriptTransportHandler::stopInternalClock (int timestamp)     { requestClockState (false, timestamp); }
+void TransportHandler::startInternalClock (int timestamp)    { requestClockState (true, timestamp); }
+void TransportHandler::stopInternalClock (int timestamp)     { requestClockState (false, timestamp); }
 
-void ScriptTransportHandler::setEnableGrid (bool shouldBeEnabled, int tempoFactor)
+void TransportHandler::setEnableGrid (bool shouldBeEnabled, int tempoFactor)
 {
     if (tempoFactor > 18 || tempoFactor < 0)
     {
@@ -502,31 +502,31 @@ void ScriptTransportHandler::setEnableGrid (bool shouldBeEnabled, int tempoFacto
     }
 }
 
-void ScriptTransportHandler::sendGridSyncOnNextCallback()
+void TransportHandler::sendGridSyncOnNextCallback()
 {
     if (auto* clock = getClock())
         clock->offGrid = true;
 }
 
-void ScriptTransportHandler::stopInternalClockOnExternalStop (bool shouldStop)
+void TransportHandler::stopInternalClockOnExternalStop (bool shouldStop)
 {
     if (auto* clock = getClock())
         clock->stopInternalClockOnExternalStop = shouldStop;
 }
 
-void ScriptTransportHandler::setLinkBpmToSyncMode (bool shouldLink)
+void TransportHandler::setLinkBpmToSyncMode (bool shouldLink)
 {
     if (auto* clock = getClock())
         clock->linkBpmToSyncMode = shouldLink;
 }
 
-bool ScriptTransportHandler::isNonRealtime() const
+bool TransportHandler::isNonRealtime() const
 {
     auto* mc = getController();
     return mc != nullptr && mc->isNonRealtime();
 }
 
-void ScriptTransportHandler::setLocalGridMultiplier (int factor)
+void TransportHandler::setLocalGridMultiplier (int factor)
 {
     // A factor that is no power of two is reported and applied all the same (the shift
     // truncates).
@@ -547,7 +547,7 @@ void ScriptTransportHandler::setLocalGridMultiplier (int factor)
     }
 }
 
-double ScriptTransportHandler::getGridLengthInSamples() const
+double TransportHandler::getGridLengthInSamples() const
 {
     auto* mc = getController();
     auto* clock = getClock();
@@ -565,7 +565,7 @@ double ScriptTransportHandler::getGridLengthInSamples() const
     return (double) factor * 60.0 / tempo * sampleRate;
 }
 
-void ScriptTransportHandler::setLocalGridBypassed (bool shouldBeBypassed)
+void TransportHandler::setLocalGridBypassed (bool shouldBeBypassed)
 {
     if (localGridBypassed.load() == shouldBeBypassed)
         return;
@@ -576,7 +576,7 @@ void ScriptTransportHandler::setLocalGridBypassed (bool shouldBeBypassed)
         gridRestart.store (true);
 }
 
-int ScriptTransportHandler::getGridPosition (int timestamp) const
+int TransportHandler::getGridPosition (int timestamp) const
 {
     auto* clock = getClock();
 
@@ -593,10 +593,10 @@ int ScriptTransportHandler::getGridPosition (int timestamp) const
     return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), quarters);
 }
 
-bool ScriptTransportHandler::isPlaying() const
+bool TransportHandler::isPlaying() const
 {
     auto* clock = getClock();
     return clock != nullptr && (clock->state == MasterClock::InternalClock || clock->state == MasterClock::ExternalClock);
 }
 
-} // namespace kobu::ScriptingObjects
+} // namespace kobu::ScriptingApi

@@ -6,7 +6,7 @@
 #include "../api/ScriptApiTestHelpers.h"
 
 #include "update/RealtimeContext.h"
-#include "scripting/objects/ScriptTransportHandler.h"
+#include "scripting/api/ScriptingApiTransportHandler.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
 
@@ -35,16 +35,16 @@ protected:
                                        "th.setOnGridChange(SyncNotification, onGrid);\n");
         ASSERT_TRUE (compile().r.wasOk());
 
-        handler = dynamic_cast<ScriptingObjects::ScriptTransportHandler*> (eval ("th").getObject());
+        handler = dynamic_cast<ScriptingApi::TransportHandler*> (eval ("th").getObject());
         ASSERT_NE (handler, nullptr);
     }
 
-    ScriptingObjects::ScriptTransportHandler* handler = nullptr;
+    ScriptingApi::TransportHandler* handler = nullptr;
 };
 
 TEST_F (ScriptTransportHandlerRealtimeTest, SynchronousCallbacksTouchNoHeapOnTheAudioThread)
 {
-    struct Case { const char* what; std::function<void (ScriptingObjects::ScriptTransportHandler&)> change; double last; };
+    struct Case { const char* what; std::function<void (ScriptingApi::TransportHandler&)> change; double last; };
 
     const Case cases[] = {
         { "tempo",     [] (auto& h) { h.tempoChanged (133.0); },                 133.0 },
