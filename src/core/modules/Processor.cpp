@@ -441,11 +441,13 @@ void Processor::restoreFromValueTree (const juce::ValueTree& v)
 
     const auto childProcessors = v.getChildWithName (ProcessorIds::ChildProcessors);
 
-    if (dynamic_cast<Chain*> (this) != nullptr)
-        restoreChainChildren (childProcessors);
-
+    // A module restored from its own state in a user preset leaves its children alone; a
+    // chain rebuilt then would have given them their defaults, since they are not restored.
     if (isRestoringModuleState())
         return;
+
+    if (dynamic_cast<Chain*> (this) != nullptr)
+        restoreChainChildren (childProcessors);
 
     for (int i = 0; i < getNumChildProcessors(); ++i)
     {

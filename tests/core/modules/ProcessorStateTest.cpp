@@ -182,11 +182,18 @@ TEST_F (ProcessorStateTest, FixedChildrenAreRestoredByIdWhateverTheNodeOrder)
     EXPECT_EQ (childIds (restored.getMidiChain()), std::vector<std::string> { "Script" });
 }
 
-TEST_F (ProcessorStateTest, ModuleStateRestoreRebuildsButRestoresNoChild)
+// A module restored from its own state (a user preset's module state) takes its own
+// properties and leaves its children as they are: a chain rebuilt then would have given its
+// children their defaults.
+TEST_F (ProcessorStateTest, ModuleStateRestoreLeavesTheChildrenAlone)
 {
     TestSoundGenerator gen (&mc, "Synth");
     auto& chain = gen.getMidiChain();
-    auto node = makeChainNode ({ makeNode ("TestA", "A", true, 0.5f) });
+    gen.addMidiProcessor ("TestA", "Kept");
+    auto* kept = chain.getChildProcessor (0);
+    kept->setBypassed (true);
+
+    auto node = makeChainNode ({ makeNode ("TestA", "A", false, 0.5f) });
     node.setProperty (ProcessorIds::Bypassed, true, nullptr);
 
     chain.setIsRestoringModuleState (true);
@@ -194,9 +201,9 @@ TEST_F (ProcessorStateTest, ModuleStateRestoreRebuildsButRestoresNoChild)
     chain.setIsRestoringModuleState (false);
 
     EXPECT_TRUE (chain.isBypassed());
-    ASSERT_EQ (childIds (chain), std::vector<std::string> { "A" });
-    EXPECT_FALSE (chain.getChildProcessor (0)->isBypassed());
-    EXPECT_EQ (dynamic_cast<TestMidiProcessor&> (*chain.getChildProcessor (0)).value, 0.0f);
+    ASSERT_EQ (childIds (chain), std::vector<std::string> { "Kept" });
+    EXPECT_EQ (chain.getChildProcessor (0), kept);
+    EXPECT_TRUE (kept->isBypassed());
 }
 
 TEST_F (ProcessorStateTest, MissingPropertiesAndChildrenRestoreDefaults)

@@ -931,6 +931,28 @@ TEST_F (UserPresetScriptTest, ModuleStatesAreRegisteredReplacedAndCleared)
     EXPECT_FALSE (userPresetChildTypes (UserPresetHelpers::readPresetFile (without)).contains ("Modules"));
 }
 
+TEST_F (UserPresetScriptTest, ARegisteredChainKeepsItsChildModulesThroughALoad)
+{
+    compileInterface ("");
+    run ("Engine.addModuleStateToUserPreset(\"Root\");");
+
+    root->setAttribute (ModulatorSynth::Gain, 0.5f, dispatch::dontDispatch);
+    sine->setBypassed (true, dispatch::dontDispatch);
+    const auto f = savePreset ("Chain", 0.5);
+
+    root->setAttribute (ModulatorSynth::Gain, 0.25f, dispatch::dontDispatch);
+    auto* const sineBefore = sine;
+    ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+    dispatchPendingMessages();
+
+    EXPECT_FLOAT_EQ (root->getAttribute (ModulatorSynth::Gain), 0.5f) << "the chain's own state comes back";
+    ASSERT_EQ (root->getHandler()->getNumProcessors(), 1);
+    EXPECT_EQ (root->getHandler()->getProcessor (0), sineBefore) << "the child is kept, not made anew";
+    EXPECT_TRUE (sineBefore->isBypassed()) << "the child keeps its state";
+
+    mc.getModuleStateManager().addModule ("");
+}
+
 TEST_F (UserPresetScriptTest, WithheldPropertiesOfSiblingTreesKeepTheirOwnValues)
 {
     compileInterface ("");
