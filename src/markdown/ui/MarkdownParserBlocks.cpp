@@ -208,6 +208,8 @@ void MarkdownParser::parseEnumerationList()
         if (! markdownParserHelpers::isDigit (iterator.peek()))
             break;
 
+        const auto lineStart = iterator;
+
         while (markdownParserHelpers::isDigit (iterator.peek()))
         {
             iterator.next();
@@ -217,10 +219,11 @@ void MarkdownParser::parseEnumerationList()
         if (iterator.isAtEnd() || iterator.peek() != '.')
         {
             // Digits without a "." (a year at the start of a line): the items read so far stay
-            // a list, the line becomes a paragraph.
+            // a list, the line becomes a paragraph, its digits included.
             if (! items.isEmpty())
                 elements.add (new EnumerationList (this, line, items, links));
 
+            iterator = lineStart;
             currentFont = bodyFont();
             parseText();
             return;

@@ -34,18 +34,14 @@ void ReleaseTriggerScriptProcessor::onInit()
     releaseMessage = new ScriptingObjects::ScriptingMessageHolder (this);
     releaseMessageVar = juce::var (releaseMessage.get());
 
-    // One holder per note number, made once: a restore runs onInit() again and empties them.
+    // One holder per note number, made once. A restore runs onInit() again and keeps what
+    // they hold: a key that is down while a state is restored still plays its release.
     if (messageHolders.isEmpty())
     {
         messageHolders.ensureStorageAllocated (128);
 
         for (int i = 0; i < 128; ++i)
             messageHolders.add (new ScriptingObjects::ScriptingMessageHolder (this));
-    }
-    else
-    {
-        for (auto* h : messageHolders)
-            h->setMessage (KobuEvent());
     }
 
     getContent().setHeight (100);

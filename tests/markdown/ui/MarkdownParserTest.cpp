@@ -86,6 +86,26 @@ TEST (MarkdownParser, BlockSequences)
     }
 }
 
+TEST (MarkdownParser, ALineStartingWithANumberKeepsItsDigits)
+{
+    struct Case { const char* text; const char* kinds; int paragraph; const char* shown; };
+
+    const Case cases[] = {
+        { "1999 was a year\n",            "P",  0, "1999 was a year" },
+        { "12\n",                         "P",  0, "12" },
+        { "1. item\n2024 came\n",         "NP", 1, "2024 came" },
+        { "3 4 apples\n",                 "P",  0, "3 4 apples" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Parsed p (c.text);
+        ASSERT_EQ (kindsOf (p.parser), juce::String (c.kinds)) << c.text;
+        EXPECT_EQ (p.get<P::TextBlock> (c.paragraph).content.getText(), juce::String (c.shown)) << c.text;
+        EXPECT_EQ (p.parser.getElement (c.paragraph)->lineNumber, c.paragraph) << c.text;
+    }
+}
+
 TEST (MarkdownParser, ErrorsEndTheParseAndKeepTheElementsBefore)
 {
     struct Case { const char* text; const char* error; const char* kinds; };

@@ -27,6 +27,27 @@ TEST (ReleaseTrigger, AReleasePlaysTheNoteOnAgainAtItsTimeAndDropsBothOriginals)
     EXPECT_TRUE (instance.passedOfType (KobuEvent::Type::NoteOff).empty());
 }
 
+TEST (ReleaseTrigger, AKeyHeldWhileTheStateIsRestoredStillPlaysItsRelease)
+{
+    HardcodedInstance instance ("ReleaseTrigger");
+    auto* p = instance.as<ReleaseTriggerScriptProcessor>();
+    ASSERT_NE (p, nullptr);
+    instance.mc.prepareToPlay (44100.0, 64);
+
+    instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 8 } }, 64);
+    EXPECT_TRUE (instance.passedOfType (KobuEvent::Type::NoteOn).empty());
+
+    // A restore builds the interface again; the note-ons it remembered stay.
+    p->restoreFromValueTree (p->exportAsValueTree());
+
+    instance.render (44100.0, 64, { { juce::MidiMessage::noteOff (1, 60), 20 } }, 64);
+
+    const auto ons = instance.passedOfType (KobuEvent::Type::NoteOn);
+    ASSERT_EQ (ons.size(), 1u);
+    EXPECT_EQ (ons[0].event.getNoteNumber(), 60);
+    EXPECT_EQ (ons[0].event.getVelocity(), 90);
+}
+
 TEST (ReleaseTrigger, InMpeModeTheReleaseVelocityPlays)
 {
     // Without MPE the note-on's velocity comes again; with it the note-off's release velocity,

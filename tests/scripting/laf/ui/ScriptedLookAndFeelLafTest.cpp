@@ -19,6 +19,8 @@
 #include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/KoToggleButton.h"
+#include "ui/widgets/SliderPack.h"
+#include "complexdata/SliderPackData.h"
 
 #include <array>
 #include <atomic>
@@ -223,6 +225,60 @@ TEST_F (ScriptedLookAndFeelLafTest, LinearSlidersReportTheirStyleAndTwoValueRang
         EXPECT_DOUBLE_EQ ((double) obj->getProperty ("valueRangeStyleMinNormalized"), ScriptedLookAndFeel::Laf::getProportion (20.0, 20000.0, 1.0, c.expectedMin));
         EXPECT_DOUBLE_EQ ((double) obj->getProperty ("valueRangeStyleMaxNormalized"), ScriptedLookAndFeel::Laf::getProportion (20.0, 20000.0, 1.0, c.expectedMax));
     }
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, ABarOfASliderPackIsNamedAndColouredByThePack)
+{
+    build (scriptedLafRecordingScript);
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    LocalLaf laf (o);
+
+    SliderPackData::Ptr data (new SliderPackData());
+    data->setNumSliders (2);
+
+    SliderPack pack;
+    pack.setName ("Steps");
+    pack.setLookAndFeel (&laf);
+    pack.setSize (40, 40);
+    pack.setComplexDataUIBase (data.get());
+    ASSERT_TRUE (runMessageLoopUntil ("the bars", [&] { return pack.getNumSliderChildren() == 2; }));
+
+    // The pack's own colours under the script's names; one the pack does not set is 0, even
+    // where the bar sets it.
+    pack.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff010203));
+    pack.setColour (juce::Slider::trackColourId, juce::Colour (0xff040506));
+    pack.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xff070809));
+    pack.removeColour (juce::Slider::thumbColourId);
+    auto* bar = pack.getSliderChild (0);
+    ASSERT_NE (bar, nullptr);
+    bar->setName ("bar");
+    bar->setColour ((int) 0xff123533, juce::Colour (0xff0a0b0c));
+    bar->setColour (juce::Slider::thumbColourId, juce::Colour (0xff0d0e0f));
+
+    juce::Image image (juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics g (image);
+        bar->paintEntireComponent (g, true);
+    }
+
+    pack.setLookAndFeel (nullptr);
+
+    auto* obj = seen();
+    ASSERT_NE (obj, nullptr);
+    EXPECT_EQ (obj->getProperty ("text").toString(), "Steps");
+
+    struct Case { const char* key; juce::int64 expected; };
+    const Case cases[] = { { "bgColour", 0xff010203 }, { "itemColour1", 0 }, { "itemColour2", 0xff070809 }, { "textColour", 0xff040506 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((juce::int64) obj->getProperty (c.key), c.expected) << c.key;
+
+    // The keys keep their places: "text" comes right after "enabled".
+    const auto& props = obj->getProperties();
+    const auto textIndex = props.indexOf ("text");
+    ASSERT_GT (textIndex, 0);
+    EXPECT_EQ (props.getName (textIndex - 1).toString(), "enabled");
 }
 
 TEST_F (ScriptedLookAndFeelLafTest, ComboBoxesHideTheirLabelAndNameWhatTheyShow)
