@@ -106,10 +106,13 @@ juce::String Console::getAssertionFailure (Assertion a, const juce::var& value, 
 
             // Zero, and normal floats, are legal; denormals, infinities, NaN and doubles beyond
             // the float range are not. The double decides what would be a denormal float, so
-            // that a thread that flushes denormals to zero judges the same.
+            // that a thread that flushes denormals to zero judges the same; a double so small
+            // that it becomes 0 as a float is zero.
             const auto d = (double) value;
             const auto f = (float) d;
-            const auto isDenormal = d != 0.0 && std::abs (d) < (double) std::numeric_limits<float>::min();
+            const auto magnitude = std::abs (d);
+            const auto isDenormal = magnitude > 0.5 * (double) std::numeric_limits<float>::denorm_min()
+                                     && magnitude < (double) std::numeric_limits<float>::min();
 
             if (std::isnan (f) || std::isinf (f) || isDenormal)
                 failures.add ("Assertion failure: value is not a legal number. Value: " + value.toString());

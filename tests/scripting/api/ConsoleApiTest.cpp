@@ -108,6 +108,7 @@ TEST (ConsoleAssertions, FormTheirFailureTexts)
         { Assertion::legalNumber,     2.5,   {},  "" },
         { Assertion::legalNumber,     1.0e300, {}, "Assertion failure: value is not a legal number. Value: 1.0e300" },
         { Assertion::legalNumber,     1.0e-40, {}, "Assertion failure: value is not a legal number. Value: 9.999999999999999e-41" },
+        { Assertion::legalNumber,     1.0e-50, {}, "" },
         { Assertion::legalNumber,     -0.0,  {},  "" },
         { Assertion::legalNumber,     std::numeric_limits<double>::quiet_NaN(), {}, "Assertion failure: value is not a legal number. Value: nan" },
         { Assertion::legalNumber,     "7",   {},  "Assertion failure: value is not a number. Type: string Value: 7" },
