@@ -416,14 +416,14 @@ void FloatingTabComponent::moveTabAndTile (int from, int to, bool animate)
     moveTile (from, to);
 }
 
-int FloatingTabComponent::getSortIndex (FloatingTileContent* panel)
+std::optional<int> FloatingTabComponent::getSortIndex (FloatingTileContent* panel)
 {
-    // Panels bound to a module sort by the index they show; the others never count as the
-    // smallest, so they keep their order after them.
+    // Panels bound to a module sort by the index they show (-1 for those without one); the
+    // others have no key and never count as the smallest, so they keep their order after them.
     if (auto* bound = dynamic_cast<PanelWithProcessorConnection*> (panel))
         return bound->getCurrentIndex();
 
-    return -1;
+    return std::nullopt;
 }
 
 void FloatingTabComponent::performTabMenuAction (int result, int tabIndex)
@@ -486,7 +486,8 @@ void FloatingTabComponent::performTabMenuAction (int result, int tabIndex)
 
         case sortTabs:
         {
-            // Selection sort by the panels' sort keys; -1 never counts as the smallest.
+            // Selection sort by the panels' sort keys; a panel without a key never counts as
+            // the smallest.
             for (int i = 0; i < getNumComponents(); ++i)
             {
                 int best = -1, bestKey = 0;
@@ -495,10 +496,10 @@ void FloatingTabComponent::performTabMenuAction (int result, int tabIndex)
                 {
                     const auto key = getSortIndex (getTile (j).getCurrentContent());
 
-                    if (key >= 0 && (best < 0 || key < bestKey))
+                    if (key.has_value() && (best < 0 || *key < bestKey))
                     {
                         best = j;
-                        bestKey = key;
+                        bestKey = *key;
                     }
                 }
 

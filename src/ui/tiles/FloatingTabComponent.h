@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/laf/PopupLookAndFeel.h"
@@ -133,8 +135,10 @@ private:
     /** Moves a tab and its tile to another position. */
     void moveTabAndTile (int from, int to, bool animate);
 
-    /** The sort key of a panel; -1 for panels that are not bound to a module. */
-    static int getSortIndex (FloatingTileContent* panel);
+    /** The sort key of a panel: the index of a panel bound to a module (-1 included); none
+        for the other panels.
+    */
+    static std::optional<int> getSortIndex (FloatingTileContent* panel);
 
     juce::String cycleKeyPress;
     juce::ShapeButton addButton;

@@ -269,7 +269,8 @@ void PanelWithProcessorConnection::updateShownTitle()
 
     if (t.isEmpty())
     {
-        t = FloatingTileContent::getTitle();
+        // The panel class's own title, called virtually (juce::Component has a getTitle too).
+        t = static_cast<const FloatingTileContent*> (this)->getTitle();
 
         if (auto* p = connectedProcessor.get(); p != nullptr && currentProcessor.get() != nullptr)
             t << ": " << p->getId();

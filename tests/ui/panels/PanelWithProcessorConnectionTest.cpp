@@ -157,6 +157,24 @@ TEST_F (PanelWithProcessorConnectionTest, TitleNamesTheModuleUnlessTheLayoutGive
     EXPECT_EQ (titled.getDisplayTitle(), "My LFO");
 }
 
+TEST_F (PanelWithProcessorConnectionTest, TitleUsesThePanelsOwnTitleBeforeTheModuleId)
+{
+    // A panel class that names itself (as the analyser panel does) shows that name, not its
+    // type id, in front of the module's id.
+    struct NamedPanel : public LabelPanelForConnectionTest
+    {
+        using LabelPanelForConnectionTest::LabelPanelForConnectionTest;
+        juce::String getTitle() const override              { return "Labels"; }
+    };
+
+    NamedPanel panel (&mc, false);
+    panel.fromDynamicObject (connection ("LFO 1", 0));
+    EXPECT_EQ (panel.getDisplayTitle(), "Labels: LFO 1");
+
+    first->sendDeleteNotification();
+    EXPECT_EQ (panel.getDisplayTitle(), "Labels");
+}
+
 TEST_F (PanelWithProcessorConnectionTest, PanelWithSubItemsShowsNothingWithoutIndex)
 {
     LabelPanelForConnectionTest panel (&mc, true);

@@ -270,14 +270,17 @@ TEST_F (FloatingTabComponentWithModules, SortingOrdersTheModulePanelsByTheirInde
     const auto table = [] (int index) { return R"({"Type": "TableEditor", "ProcessorId": "Tables", "Index": )" + juce::String (index) + "}"; };
 
     FloatingTile root (&mc, nullptr, json (R"({"Type": "Tabs", "Content": [{"Type": "Note", "Title": "N"}, )" + table (2) + ", "
-                                             R"({"Type": "Note", "Title": "M"}, )" + table (0) + ", " + table (1) + "]}"));
+                                             R"({"Type": "Note", "Title": "M"}, )" + table (0) + ", " + table (1) + ", "
+                                             + table (-1) + "]}"));
     root.setSize (600, 400);
     auto* tabs = tabsOf (root);
     ASSERT_NE (tabs, nullptr);
-    ASSERT_EQ (tabsAsText (*tabs), juce::String ("N,2,M,0,1"));
+    ASSERT_EQ (tabsAsText (*tabs), juce::String ("N,2,M,0,1,-1"));
 
+    // A module panel without an index (-1) is a module panel too: it sorts first, not among
+    // the others.
     tabs->performTabMenuAction (FloatingTabComponent::sortTabs, 0);
-    EXPECT_EQ (tabsAsText (*tabs), juce::String ("0,1,2,N,M"));
+    EXPECT_EQ (tabsAsText (*tabs), juce::String ("-1,0,1,2,N,M"));
 
     for (int i = 0; i < tabs->getNumTabs(); ++i)
         EXPECT_EQ (tabs->getTabContentComponent (i), tabs->getComponent (i)) << "the tabs follow the tiles, " << i;

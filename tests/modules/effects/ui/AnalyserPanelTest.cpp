@@ -154,6 +154,7 @@ TEST_F (AnalyserPanelTest, ALayoutConnectsThePanelAndTheDescriptionKeepsTheConne
     EXPECT_EQ (inTile->getConnectedProcessor(), analyser);
     EXPECT_EQ (inTile->getCurrentIndex(), 1);
     EXPECT_NE (dynamic_cast<Oscilloscope*> (inTile->getContentComponent()), nullptr);
+    EXPECT_EQ (inTile->getDisplayTitle(), "Analyser: Analyser1") << "the panel's own title names the module";
 
     const auto stored = inTile->toDynamicObject();
     EXPECT_EQ (stored["ProcessorId"].toString(), "Analyser1");
