@@ -282,7 +282,10 @@ void SampleManager::runDeferredCalls (PreloadJob& job)
     });
 
     preloadProgress = 0.0;
-    setCurrentlyLoading (false);
+
+    // Calls that still wait (behind one that failed, or deferred as the pass ended) run in
+    // another pass: the loading goes on, and the interface keeps showing it.
+    setCurrentlyLoading (! job.shouldStop() && numPendingCalls.load() > 0);
     listenerUpdater.pending.store (true);
 }
 
@@ -301,7 +304,11 @@ SampleThreadPool::Job::JobStatus SampleManager::PreloadJob::run()
     // Calls that arrived after the last one was taken, or that wait behind a call that failed,
     // run in another pass instead of keeping the voices killed until the next deferral.
     if (! shouldStop() && manager.numPendingCalls.load() > 0 && ! manager.preloadJobScheduled.exchange (true))
+    {
+        // A call deferred just as the pass ended may have found the loading shown as over.
+        manager.setCurrentlyLoading (true);
         return jobNeedsRunningAgain;
+    }
 
     return jobHasFinished;
 }

@@ -238,6 +238,7 @@ TEST_F (KillState, CallsForDeletedMissingOrFailingModulesDoNotStrandTheOthers)
     LoadingThreadGate gate (mc);
 
     std::vector<int> order;
+    std::vector<bool> loadingShown;
     std::mutex orderLock;
     auto record = [&] (int index, SafeFunctionCall::Status result)
     {
@@ -245,6 +246,7 @@ TEST_F (KillState, CallsForDeletedMissingOrFailingModulesDoNotStrandTheOthers)
         {
             const std::lock_guard<std::mutex> sl (orderLock);
             order.push_back (index);
+            loadingShown.push_back (mc.getSampleManager().isPreloading());
             return result;
         };
     };
@@ -266,6 +268,7 @@ TEST_F (KillState, CallsForDeletedMissingOrFailingModulesDoNotStrandTheOthers)
     audio.stop();
 
     EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (loadingShown, (std::vector<bool> { true, true })) << "the interface shows the loading until the last call has run";
     EXPECT_EQ (mc.getSampleManager().getNumPendingFunctions(), 0);
     EXPECT_FALSE (mc.getSampleManager().hasPendingFunction (nullptr));
 }
