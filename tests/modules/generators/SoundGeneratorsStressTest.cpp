@@ -31,6 +31,7 @@ protected:
 
     void TearDown() override
     {
+        stopAudio();
         dispatchPendingMessages();
         mc.setMainSynthChain (nullptr);
         root.reset();
@@ -47,7 +48,58 @@ protected:
         return file;
     }
 
+    /** Renders blocks through the host callback on a thread of its own, as a host's audio
+        thread does: a note every third block, released two blocks later.
+    */
+    void startAudio()
+    {
+        audioThread = std::thread ([this]
+        {
+            juce::AudioBuffer<float> out (2, 64);
+            juce::MidiBuffer midi;
+            midi.ensureSize (4096);
+            int note = 0;
+
+            while (running.load())
+            {
+                midi.clear();
+
+                if (note % 3 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + note % 24, (juce::uint8) 100), 8);
+
+                if (note % 3 == 2)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (note - 2) % 24), 16);
+
+                ++note;
+                out.clear();
+                mc.processAudioBlock (out, midi);
+                blocks.fetch_add (1);
+
+                // The gap between two callbacks that an audio thread has: the loading threads'
+                // locks get their turn also on cores that other work keeps busy.
+                std::this_thread::yield();
+            }
+        });
+    }
+
+    void stopAudio()
+    {
+        running.store (false);
+
+        if (audioThread.joinable())
+            audioThread.join();
+    }
+
+    ::testing::AssertionResult waitForBlocks (int n)
+    {
+        const auto target = blocks.load() + n;
+        return waitUntil ("the audio thread to render " + std::to_string (n) + " more blocks", [this, target] { return blocks.load() >= target; });
+    }
+
     std::unique_ptr<ModulatorSynthChain> root;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audioThread;
 };
 
 TEST_F (SoundGeneratorsStressTest, FilesLoadWhileNotesPlay)
@@ -65,42 +117,7 @@ TEST_F (SoundGeneratorsStressTest, FilesLoadWhileNotesPlay)
     grains->setAttribute (NoiseGrainPlayer::Mix, 0.5f, dispatch::dontDispatch);
     mc.prepareToPlay (44100.0, 64);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audioThread ([&]
-    {
-        juce::AudioBuffer<float> out (2, 64);
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-        int note = 0;
-
-        while (running.load())
-        {
-            midi.clear();
-
-            if (note % 3 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + note % 24, (juce::uint8) 100), 8);
-
-            if (note % 3 == 2)
-                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (note - 2) % 24), 16);
-
-            ++note;
-            out.clear();
-            mc.processAudioBlock (out, midi);
-            blocks.fetch_add (1);
-
-            // The gap between two callbacks that an audio thread has: the loading threads'
-            // locks get their turn also on cores that other work keeps busy.
-            std::this_thread::yield();
-        }
-    });
-
-    auto waitForBlocks = [&blocks] (int n)
-    {
-        const auto target = blocks.load() + n;
-        return waitUntil ("the audio thread to render " + std::to_string (n) + " more blocks", [&blocks, target] { return blocks.load() >= target; });
-    };
+    startAudio();
 
     ASSERT_TRUE (waitForBlocks (4));
 
@@ -123,8 +140,7 @@ TEST_F (SoundGeneratorsStressTest, FilesLoadWhileNotesPlay)
     // The modules go with the fixture on this thread: no deferred load may still use them.
     ASSERT_TRUE (runMessageLoopUntil ("the deferred loads", [this] { return mc.getSampleManager().getNumPendingFunctions() == 0; }));
 
-    running.store (false);
-    audioThread.join();
+    stopAudio();
 
     EXPECT_GT (table->getNumSounds(), 0);
 }
@@ -140,36 +156,7 @@ TEST_F (SoundGeneratorsStressTest, LinksReplaceTheFileWhileNotesPlay)
     looper->getAudioFileSlot()->setFromAudioBuffer (makeFile (2, 0), 44100.0, {});
     mc.prepareToPlay (44100.0, 64);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audioThread ([&]
-    {
-        juce::AudioBuffer<float> out (2, 64);
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-        int note = 0;
-
-        while (running.load())
-        {
-            midi.clear();
-
-            if (note % 4 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + note % 24, (juce::uint8) 100), 8);
-
-            ++note;
-            out.clear();
-            mc.processAudioBlock (out, midi);
-            blocks.fetch_add (1);
-            std::this_thread::yield();
-        }
-    });
-
-    auto waitForBlocks = [&blocks] (int n)
-    {
-        const auto target = blocks.load() + n;
-        return waitUntil ("the audio thread to render " + std::to_string (n) + " more blocks", [&blocks, target] { return blocks.load() >= target; });
-    };
+    startAudio();
 
     ASSERT_TRUE (waitForBlocks (4));
 
@@ -187,8 +174,7 @@ TEST_F (SoundGeneratorsStressTest, LinksReplaceTheFileWhileNotesPlay)
 
     ASSERT_TRUE (runMessageLoopUntil ("the deferred loads", [this] { return mc.getSampleManager().getNumPendingFunctions() == 0; }));
 
-    running.store (false);
-    audioThread.join();
+    stopAudio();
 
     EXPECT_EQ (looper->getAudioFileSlot()->getBuffer().getNumSamples(), (1 + 24 % 3) * 2048);
 }
