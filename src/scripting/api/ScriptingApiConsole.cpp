@@ -5,7 +5,6 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
-#include <limits>
 
 namespace kobu::ScriptingApi
 {
@@ -106,13 +105,17 @@ juce::String Console::getAssertionFailure (Assertion a, const juce::var& value, 
 
             // Zero, and normal floats, are legal; denormals, infinities, NaN and doubles beyond
             // the float range are not. The double decides what would be a denormal float, so
-            // that a thread that flushes denormals to zero judges the same; a double so small
-            // that it becomes 0 as a float is zero.
+            // that a thread that flushes denormals to zero judges the same. The bounds are the
+            // halfway points at which a float rounds: a double so small that it becomes 0 as a
+            // float is zero, and one just below the smallest normal float that rounds up to it
+            // is that normal float.
+            constexpr double roundsToZero = 0x1p-150;                 // half the smallest denormal
+            constexpr double roundsToNormal = 0x1p-126 - 0x1p-150;    // half a step below the smallest normal
+
             const auto d = (double) value;
             const auto f = (float) d;
             const auto magnitude = std::abs (d);
-            const auto isDenormal = magnitude > 0.5 * (double) std::numeric_limits<float>::denorm_min()
-                                     && magnitude < (double) std::numeric_limits<float>::min();
+            const auto isDenormal = magnitude > roundsToZero && magnitude < roundsToNormal;
 
             if (std::isnan (f) || std::isinf (f) || isDenormal)
                 failures.add ("Assertion failure: value is not a legal number. Value: " + value.toString());

@@ -8,8 +8,9 @@ namespace kobu::ScriptingApi
 /** The script object "Console": console output, assertions, benchmarks and breakpoints.
 
     The product's console shows nothing that scripts write. The parser drops a statement that
-    begins with "Console" (its arguments are not evaluated); a call that reaches the object
-    by another name (`var c = Console; c.print(x++);`) evaluates its arguments and then:
+    begins with "Console" (its arguments are not evaluated); a call inside an expression
+    (`var a = true && Console.print(x++);`) evaluates its arguments and then (the object has
+    no value of its own: `var c = Console;` is a parse error):
 
     - "print" (value), "startSampling" (name) and "sample" (name, value) drop the value;
     - "startBenchmark" stores the time; "stopBenchmark", "blink" and "breakInDebugger" do

@@ -7,6 +7,7 @@
 #include "scripting/api/ScriptingApiConsole.h"
 #include "scripting/engine/KobuSpecialData.h"
 
+#include <cmath>
 #include <limits>
 
 namespace kobu::test
@@ -110,6 +111,13 @@ TEST (ConsoleAssertions, FormTheirFailureTexts)
         { Assertion::legalNumber,     1.0e-40, {}, "Assertion failure: value is not a legal number. Value: 9.999999999999999e-41" },
         { Assertion::legalNumber,     1.0e-50, {}, "" },
         { Assertion::legalNumber,     -0.0,  {},  "" },
+        // The float's own boundary: the smallest normal float passes, and so does a double just
+        // below it that a float rounds up to it; the largest denormal does not.
+        // (Made as doubles: a thread that treats denormal floats as zero would read them as 0.)
+        { Assertion::legalNumber,     std::ldexp (1.0, -126), {}, "" },
+        { Assertion::legalNumber,     std::ldexp (1.0, -126) * (1.0 - 1.0e-9), {}, "" },
+        { Assertion::legalNumber,     std::ldexp (1.0, -126) - std::ldexp (1.0, -149), {},
+          "Assertion failure: value is not a legal number. Value: 1.175494210692441e-38" },
         { Assertion::legalNumber,     std::numeric_limits<double>::quiet_NaN(), {}, "Assertion failure: value is not a legal number. Value: nan" },
         { Assertion::legalNumber,     "7",   {},  "Assertion failure: value is not a number. Type: string Value: 7" },
         { Assertion::legalNumber,     "x",   {},  "Assertion failure: value is not a number. Type: string Value: x" },
