@@ -342,6 +342,34 @@ void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::
         lastCallbackTime = now;
         sendCallback();
     }
+    else
+    {
+        queueCountsCopy();
+    }
+}
+
+void ScriptDownloadObject::queueCountsCopy()
+{
+    if (data->copyQueued.exchange (true))
+        return;
+
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
+    auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
+
+    if (pool == nullptr)
+    {
+        data->copyQueued.store (false);
+        return;
+    }
+
+    pool->addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, getOwnerProcessor(),
+                   [target = data] (Processor*)
+    {
+        // Cleared first: a progress during the copy queues the next one.
+        target->copyQueued.store (false);
+        target->publish();
+        return juce::Result::ok();
+    });
 }
 
 bool ScriptDownloadObject::mergeResumedPart()

@@ -108,6 +108,9 @@ private:
         std::atomic<juce::int64> numTotal { 0 }, numDownloaded { 0 };
         std::atomic<bool> finished { false }, success { false }, aborted { false };
 
+        /** Set while a task that only copies the counts is waiting for the script thread. */
+        std::atomic<bool> copyQueued { false };
+
         /** Script thread (and the constructor): copies the reported values into the
             properties that scripts read.
         */
@@ -118,6 +121,10 @@ private:
         false, only the copy).
     */
     void sendCallback (bool callFunction = true);
+    /** Transfer thread: the counts of a progress that does not call the function still reach
+        "data"; one copy waits at a time, and it takes the counts of when it runs.
+    */
+    void queueCountsCopy();
     /** Appends the resumed part to the target and deletes it; true when there was nothing
         to merge or the whole part was appended. A part that could not be appended (the
         target cannot be written) stays as it is, and the target keeps its former length.

@@ -339,6 +339,43 @@ TEST_F (ScriptDownloadTest, TheSpeedOfARunningDownloadIsAtLeastWhatItsCurrentSec
     EXPECT_EQ (readFile (target), big);
 }
 
+TEST_F (ScriptDownloadTest, DataHoldsTheCountOfEveryProgressAlsoOfOneThatDoesNotCallTheFunction)
+{
+    // Two reads of 8192 bytes come close together, then the server stalls: the second read's
+    // progress is too soon to call the function, yet "data" shows its count while the
+    // download waits.
+    juce::MemoryBlock big (30000);
+
+    for (size_t i = 0; i < big.getSize(); ++i)
+        big[i] = (char) ((i * 5 + i / 401) & 0xff);
+
+    constexpr juce::int64 read = 8192;
+    http.serve ("/big.bin", big);
+    http.pauseBodiesFrom (2, { read, read * 2 });
+    startDownload ("big.bin");
+
+    ASSERT_TRUE (runMessageLoopUntil ("the first read to reach the script", [this]
+    {
+        waitForScriptThread();
+        return (juce::int64) (double) eval ("d.data.numDownloaded") == read;
+    }));
+
+    const auto numReports = eval ("reports.length").operator int();
+    http.continueBody();
+
+    ASSERT_TRUE (runMessageLoopUntil ("the second read to show in data", [this]
+    {
+        waitForScriptThread();
+        return (juce::int64) (double) eval ("d.data.numDownloaded") == read * 2;
+    })) << "the count of a progress that did not call the function never reached data";
+    EXPECT_EQ ((juce::int64) (double) eval ("d.data.numTotal"), (juce::int64) big.getSize());
+    EXPECT_LE (eval ("reports.length").operator int(), numReports + 1) << "a copy of the counts calls no function";
+
+    http.continueBody();
+    EXPECT_TRUE ((bool) waitForEnd()[3]);
+    EXPECT_EQ (readFile (target), big);
+}
+
 TEST_F (ScriptDownloadTest, AnAbortDeletesTheTargetAndAStopPausesUntilResumed)
 {
     http.holdAnswersFrom (2);
