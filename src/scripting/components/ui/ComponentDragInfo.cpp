@@ -157,6 +157,25 @@ juce::Rectangle<int> ScriptContentComponent::ComponentDragInfo::getDescriptionAr
     return r.getWidth() > 0 && r.getHeight() > 0 ? r : juce::Rectangle<int>();
 }
 
+juce::var ScriptContentComponent::ComponentDragInfo::getPaintArea() const
+{
+    // The description's size as the script wrote it (the image rounds it to whole pixels),
+    // else the source's size; always at the origin.
+    const auto a = dragData.getProperty ("area", {});
+
+    if (a.isArray() && a.size() == 4)
+    {
+        const auto w = (double) a[2];
+        const auto h = (double) a[3];
+
+        if (w > 0.0 && h > 0.0 && std::isfinite (w) && std::isfinite (h))
+            return juce::Array<juce::var> { 0, 0, a[2], a[3] };
+    }
+
+    return juce::Array<juce::var> { 0, 0, juce::jmax (0, (int) source->getPropertyValue ("width")),
+                                    juce::jmax (0, (int) source->getPropertyValue ("height")) };
+}
+
 juce::Point<int> ScriptContentComponent::ComponentDragInfo::getImageSize() const
 {
     const auto area = getDescriptionArea();
@@ -206,10 +225,8 @@ void ScriptContentComponent::ComponentDragInfo::paintNow()
     if (g == nullptr || stopped.load() || ! paintRoutine.isValid() || paintRoutine.getEngine() == nullptr)
         return;
 
-    const auto size = getImageSize();
-
     auto* paintObject = new juce::DynamicObject();
-    paintObject->setProperty ("area", juce::Array<juce::var> { 0, 0, size.x, size.y });
+    paintObject->setProperty ("area", getPaintArea());
     paintObject->setProperty ("source", source->getName().toString());
     paintObject->setProperty ("target", getCurrentTargetId());
     paintObject->setProperty ("valid", valid.load());

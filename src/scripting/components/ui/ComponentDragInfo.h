@@ -116,6 +116,11 @@ private:
     /** The "area" of the description ([x, y, w, h]); empty when missing or not positive. */
     juce::Rectangle<int> getDescriptionArea() const;
 
+    /** The "area" that the paint routine is given: [0, 0, w, h] of the description's area, or
+        of the source's size when that area is missing or not positive.
+    */
+    juce::var getPaintArea() const;
+
     /** The size of the drag image in logical pixels. */
     juce::Point<int> getImageSize() const;
 

@@ -51,8 +51,13 @@ TEST_F (ComponentDragInfoTest, TheRoutinePaintsTheImageOfTheSourcesSizeOrOfTheAr
 {
     buildPanels();
 
-    struct Case { const char* area; int width, height; float scale; };
-    const Case cases[] = { { nullptr, 120, 30, 1.0f }, { "[10, 10, 50, 20]", 50, 20, 1.0f }, { "[10, 10, 50, 20]", 50, 20, 2.0f } };
+    // The routine is told the area as the script gave it; the image has its size in whole
+    // pixels.
+    struct Case { const char* area; const char* paintedArea; int width, height; float scale; };
+    const Case cases[] = { { nullptr, "[0, 0, 120, 30]", 120, 30, 1.0f },
+                           { "[10, 10, 50, 20]", "[0, 0, 50, 20]", 50, 20, 1.0f },
+                           { "[10, 10, 50, 20]", "[0, 0, 50, 20]", 50, 20, 2.0f },
+                           { "[10, 10, 50.4, 20.6]", "[0, 0, 50.4, 20.6]", 50, 21, 1.0f } };
 
     for (const auto& c : cases)
     {
@@ -73,7 +78,7 @@ TEST_F (ComponentDragInfoTest, TheRoutinePaintsTheImageOfTheSourcesSizeOrOfTheAr
 
         ASSERT_TRUE (runMessageLoopUntil ("the routine to paint", [&] { return count ("painted") > paintsBefore; }));
         const auto area = eval ("painted[painted.length - 1].area");
-        EXPECT_EQ (juce::JSON::toString (area, true), "[0, 0, " + juce::String (c.width) + ", " + juce::String (c.height) + "]");
+        EXPECT_EQ (juce::JSON::toString (area, true), juce::String (c.paintedArea));
         EXPECT_EQ (eval ("painted[painted.length - 1].source").toString(), "Source");
         EXPECT_EQ (eval ("painted[painted.length - 1].target").toString(), "");
         EXPECT_FALSE ((bool) eval ("painted[painted.length - 1].valid"));
@@ -90,8 +95,8 @@ TEST_F (ComponentDragInfoTest, TheRoutinePaintsTheImageOfTheSourcesSizeOrOfTheAr
         EXPECT_FALSE (d->hasStartedDragging());
     }
 
-    ASSERT_TRUE (runMessageLoopUntil ("the callbacks to run", [&] { return count ("ended") == 3; }));
-    EXPECT_EQ (juce::JSON::toString (eval ("ended"), true), "[[false, \"\"], [false, \"\"], [false, \"\"]]");
+    ASSERT_TRUE (runMessageLoopUntil ("the callbacks to run", [&] { return count ("ended") == 4; }));
+    EXPECT_EQ (juce::JSON::toString (eval ("ended"), true), "[[false, \"\"], [false, \"\"], [false, \"\"], [false, \"\"]]");
     shown->setTransform ({});
 }
 

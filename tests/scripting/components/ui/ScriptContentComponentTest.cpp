@@ -297,6 +297,32 @@ TEST_F (ScriptContentComponentTest, AZLevelMovesTheWidgetAmongItsSiblings)
     }
 }
 
+TEST_F (ScriptContentComponentTest, TheTabKeyNeverMovesTheFocusBetweenWidgets)
+{
+    // Both knobs want the keyboard; a widget asks its parents for the traverser, so the
+    // content's own one decides, and it offers no widget to move to.
+    build ("const var a = Content.addKnob(\"A\", 0, 0);\n"
+           "const var b = Content.addKnob(\"B\", 0, 60);\n"
+           "for (k in [a, b]) k.setKeyPressCallback(function(e) {});\n");
+
+    auto* first = widget ("A");
+    ASSERT_NE (first, nullptr);
+    ASSERT_TRUE (first->getWantsKeyboardFocus());
+    ASSERT_TRUE (widget ("B")->getWantsKeyboardFocus());
+
+    const auto traverser = first->createKeyboardFocusTraverser();
+    ASSERT_NE (traverser, nullptr);
+    EXPECT_EQ (traverser->getNextComponent (first), nullptr);
+    EXPECT_EQ (traverser->getPreviousComponent (widget ("B")), nullptr);
+    EXPECT_TRUE (traverser->getAllComponents (shown.get()).empty());
+
+    // The content itself is the default only while it wants the keyboard.
+    shown->setWantsKeyboardFocus (false);
+    EXPECT_EQ (traverser->getDefaultComponent (shown.get()), nullptr);
+    shown->setWantsKeyboardFocus (true);
+    EXPECT_EQ (traverser->getDefaultComponent (shown.get()), shown.get());
+}
+
 TEST_F (ScriptContentComponentTest, AConsumedKeyIsReportedToTheScriptAndConsumed)
 {
     build ("const var k = Content.addKnob(\"Knob\", 0, 0);\n"
