@@ -113,6 +113,17 @@ TEST_F (ScriptGlobalFunctionTest, ExecAndEvalRunInTheRootOnly)
         EXPECT_EQ (e.line, 2) << script << ": " << e.toString();
         EXPECT_GE (e.column, 3) << script << ": " << e.toString();
     }
+
+    // An error inside a function of the script that the text calls stays where it is in
+    // that function.
+    for (const auto* script : { "function f()\n{\n    noSuch();\n}\nexec('f();');",
+                                "function f()\n{\n    noSuch();\n}\nvar b = eval('f()');" })
+    {
+        const auto e = errorOf (script);
+        EXPECT_EQ (e.message, "This expression is not a function!") << script;
+        EXPECT_EQ (e.line, 3) << script << ": " << e.toString();
+        EXPECT_GE (e.column, 5) << script << ": " << e.toString();
+    }
 }
 
 TEST_F (ScriptGlobalFunctionTest, TextsThatRunThemselvesEndInAnError)

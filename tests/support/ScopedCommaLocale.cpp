@@ -25,15 +25,16 @@ ScopedCommaLocale::~ScopedCommaLocale()
 {
     std::setlocale (LC_NUMERIC, previousNumeric.c_str());
 
-    if (madeFolder != juce::File())
+    if (changedLocalePath)
     {
         if (hadLocalePath)
             ::setenv ("LOCPATH", previousLocalePath.toRawUTF8(), 1);
         else
             ::unsetenv ("LOCPATH");
-
-        madeFolder.deleteRecursively();
     }
+
+    if (madeFolder != juce::File())
+        madeFolder.deleteRecursively();
 }
 
 bool ScopedCommaLocale::tryInstalled()
@@ -55,11 +56,14 @@ bool ScopedCommaLocale::tryMadeWithLocaledef()
     if (! juce::File ("/usr/share/i18n/locales/de_DE").existsAsFile())
         return false;
 
-    madeFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("kobu-comma-locale", {}, false);
+    // Made atomically: test processes that run side by side each get a folder of their own.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("kobu-comma-locale-XXXXXX").getFullPathName().toStdString();
 
-    if (! madeFolder.createDirectory())
+    if (! juce::File (pattern).getParentDirectory().createDirectory() || ::mkdtemp (pattern.data()) == nullptr)
         return false;
+
+    madeFolder = juce::File (pattern);
 
     juce::ChildProcess localedef;
     const auto target = madeFolder.getChildFile ("de_DE.UTF-8").getFullPathName();
@@ -79,6 +83,7 @@ bool ScopedCommaLocale::tryMadeWithLocaledef()
     }
 
     ::setenv ("LOCPATH", madeFolder.getFullPathName().toRawUTF8(), 1);
+    changedLocalePath = true;
 
     if (! switchTo ("de_DE.UTF-8"))
         return false;

@@ -33,7 +33,7 @@ private:
     juce::String name;
     juce::File madeFolder;
     juce::String previousLocalePath;
-    bool hadLocalePath = false;
+    bool hadLocalePath = false, changedLocalePath = false;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedCommaLocale)
 };

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace kobu::test
 {
@@ -67,6 +69,34 @@ TEST (ClassicNumberText, WritesAndReadsAPointWhateverTheHostsLocale)
         GTEST_SKIP() << "no locale with a decimal comma can be set here";
 
     expectClassicTexts (comma.getName());
+}
+
+// The comma locale helper that the tests above use: when it can set no locale (here no
+// locale folder and no localedef to run), the locale path that the process had stays.
+TEST (ClassicNumberText, TheCommaLocaleHelperThatSetsNothingKeepsTheLocalePath)
+{
+    struct SavedVariable
+    {
+        explicit SavedVariable (const char* n) : name (n), had (std::getenv (n) != nullptr), value (had ? std::getenv (n) : "") {}
+        ~SavedVariable()    { if (had) ::setenv (name, value.c_str(), 1); else ::unsetenv (name); }
+
+        const char* name;
+        bool had;
+        std::string value;
+    };
+
+    const SavedVariable path ("PATH"), localePath ("LOCPATH");
+    const auto* const missing = "/nonexistent/kobu-locales";
+    ::setenv ("LOCPATH", missing, 1);
+    ::setenv ("PATH", "/nonexistent/kobu-bin", 1);
+
+    {
+        const ScopedCommaLocale comma;
+        ASSERT_FALSE (comma.isActive()) << comma.getName();
+    }
+
+    ASSERT_NE (std::getenv ("LOCPATH"), nullptr);
+    EXPECT_STREQ (std::getenv ("LOCPATH"), missing);
 }
 
 } // namespace kobu::test

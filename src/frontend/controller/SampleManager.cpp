@@ -213,6 +213,11 @@ SafeFunctionCall::Status SampleManager::callReportingFailures (const SafeFunctio
     {
         failure = e.what();
     }
+    catch (const LockHelpers::BadLockException& e)
+    {
+        // A lock-order refusal names the lock and the reason.
+        failure = e.getErrorMessage();
+    }
    #if defined (__GLIBCXX__)
     catch (abi::__forced_unwind&)
     {

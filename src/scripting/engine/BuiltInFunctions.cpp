@@ -32,11 +32,11 @@ namespace builtinfunctions
 
         An error in the text is an error of the call: its message goes on as the call's own,
         so that it is reported where the call stands and not at its place in the text (which
-        the report would give as a line of the calling file). An error of an included file
-        keeps its file and place.
+        the report would give as a line of the calling file). An error in code that the text
+        calls (a function of the script, an included file) keeps its file and place.
     */
     template <typename Function>
-    juce::var runNestedText (RootObject& root, Function&& run)
+    juce::var runNestedText (RootObject& root, const juce::String& code, Function&& run)
     {
         const RootObject::Scope scope (nullptr, &root, &root);
 
@@ -53,7 +53,8 @@ namespace builtinfunctions
         }
         catch (const RootObject::Error& e)
         {
-            if (e.file.isNotEmpty())
+            // The parser and the nodes made from the text share the text's characters.
+            if (e.programText.getCharPointer() != code.getCharPointer())
                 throw;
 
             throw e.message;
@@ -91,7 +92,7 @@ juce::var RootObject::BuiltInFunctions::exec (const Args& a)
 
     const auto code = builtInArgument (a, 0).toString();
 
-    return runNestedText (*root, [&] (const Scope& scope)
+    return runNestedText (*root, code, [&] (const Scope& scope)
     {
         Parser parser (code, {});
         parser.setRoot (root);
@@ -111,7 +112,7 @@ juce::var RootObject::BuiltInFunctions::eval (const Args& a)
 
     const auto code = builtInArgument (a, 0).toString();
 
-    return runNestedText (*root, [&] (const Scope& scope)
+    return runNestedText (*root, code, [&] (const Scope& scope)
     {
         Parser parser (code, {});
         parser.setRoot (root);

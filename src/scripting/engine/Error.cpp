@@ -12,6 +12,7 @@ RootObject::Error RootObject::Error::fromLocation (const ScriptLocation& locatio
     Error e;
     e.message = message;
     e.file = location.externalFile;
+    e.programText = location.program;
     e.line = 1;
     e.column = 1;
 

@@ -34,6 +34,11 @@ struct KobuJavascriptEngine::RootObject::Error
     int column = -1;
     juce::String message;
     juce::String file;
+
+    /** The program text that the location lies in (empty for an error not made from one): it
+        tells an error of one text from an error of code that the text called.
+    */
+    juce::String programText;
 };
 
 } // namespace kobu

@@ -315,6 +315,39 @@ TEST_F (KillState, ACallThatThrowsIsReportedAndDoesNotStrandTheCallsDeferredAfte
     audio.stop();
 }
 
+// A call that fails with a lock-order refusal is reported with the lock and the reason, not as
+// an unknown exception (an error text is the call's own abort, see SafeFunctionCall).
+TEST_F (KillState, ALockRefusalThatACallThrowsIsReportedWithItsLockAndReason)
+{
+    auto& ks = mc.getKillStateHandler();
+    AudioThread audio (mc);
+    ASSERT_TRUE (audio.waitForBlocks (2));
+
+    ks.deferToThread (synth.get(), [] (Processor*) -> SafeFunctionCall::Status
+    {
+        throw LockHelpers::BadLockException (LockHelpers::Type::SampleLock, LockHelpers::BadLockException::Reason::PossibleDeadlock);
+    }, TargetThread::SampleLoadingThread);
+
+    juce::StringArray texts;
+    bool failed = false;
+
+    const auto reported = waitUntil ("the failure of the call in the console", [&]
+    {
+        mc.getConsoleHandler().takeMessages ([&] (const CodeHandler::ConsoleMessage& m)
+        {
+            texts.add (m.text);
+            failed = failed || m.text.startsWith ("A loading task failed");
+        });
+
+        return failed;
+    });
+
+    ASSERT_TRUE (reported) << texts.joinIntoString (" | ");
+    EXPECT_TRUE (texts.joinIntoString ("\n").contains ("A loading task failed: Error at acquiring SampleLock: PossibleDeadlock")) << texts.joinIntoString (" | ");
+    ASSERT_TRUE (waitUntil ("the audio to run again", [&] { return ks.getNumPendingTasks() == 0 && ks.getState() == KillStateHandler::Running; }));
+    audio.stop();
+}
+
 TEST_F (KillState, ACallWithoutAModuleNeitherRunsNorStopsTheVoicesOnAnyThread)
 {
     auto& ks = mc.getKillStateHandler();
