@@ -498,7 +498,7 @@ void Processor::restoreChainChildren (const juce::ValueTree& childProcessors)
 
     // The new children are restored from their nodes once they are all in (unless only the
     // module's own state is restored).
-    addingRestoredChildren.store (! isRestoringModuleState());
+    addingRestoredChildren.store (true);
     const juce::ScopeGuard addedAll { [this] { addingRestoredChildren.store (false); } };
 
     for (int i = 0; i < childProcessors.getNumChildren(); ++i)

@@ -328,7 +328,10 @@ SafeFunctionCall::Status MainController::rebuildOversampler (int newFactor)
 
 bool MainController::setMinimumSampleRate (double newMinimumRate)
 {
-    minimumSampleRate.store (juce::jlimit (1.0, 384000.0, newMinimumRate));
+    // A value that is no number says nothing: the minimum stays.
+    if (! std::isnan (newMinimumRate))
+        minimumSampleRate.store (juce::jlimit (1.0, 384000.0, newMinimumRate));
+
     return refreshOversampling();
 }
 

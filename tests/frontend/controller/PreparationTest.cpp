@@ -108,7 +108,8 @@ TEST_F (Preparation, MinimumSampleRateChoosesThePowerOfTwoFactor)
         { 132300.0, 4 },   // ratio 3
         { 176400.0, 4 },
         { 384000.0, 8 },   // ratio 8
-        { 1.0e9,    8 }    // clamped to 384000
+        { 1.0e9,    8 },   // clamped to 384000
+        { std::numeric_limits<double>::quiet_NaN(), 8 }   // no number: the minimum stays
     };
 
     for (const auto& c : cases)
