@@ -630,9 +630,9 @@ juce::var ChildReference::getDotProperty (const juce::Identifier& name) const
     return node[name];
 }
 
-void ChildReference::writeAsJSON (juce::OutputStream& out, int, bool allOnOneLine, int maximumDecimalPlaces)
+void ChildReference::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces)
 {
-    JSONWriter::write (out, toJSONObject (node), allOnOneLine, maximumDecimalPlaces);
+    JSONWriter::write (out, toJSONObject (node), allOnOneLine, maximumDecimalPlaces, -1, indentLevel);
 }
 
 juce::ValueTree ChildReference::exportAsValueTree() const
