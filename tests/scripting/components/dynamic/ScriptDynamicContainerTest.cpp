@@ -11,6 +11,7 @@
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 #include "update/json/JSONWriter.h"
+#include "update/json/ValueStream.h"
 
 namespace kobu::test
 {
@@ -186,6 +187,25 @@ TEST_F (DynamicContainerTest, AHandleInsideAnotherValueIsWrittenAtItsDepth)
 
     ASSERT_TRUE (expected.contains ("\n      \"childComponents\""));
     EXPECT_EQ (get ("s").toString(), expected);
+}
+
+TEST_F (DynamicContainerTest, AHandleInTheBinaryValueFormIsItsWidgetsPlainObject)
+{
+    // The form in which script values travel through global cable data: the receiver gets
+    // the widget's properties and children, as the JSON text has them, not void.
+    ASSERT_TRUE (runOk ("p = top.getComponent('P');"));
+
+    auto* handle = dynamic_cast<ScriptDynamicContainer::ChildReference*> (get ("p").getObject());
+    ASSERT_NE (handle, nullptr);
+
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (ValueStream::write (out, get ("p")).wasOk());
+
+    juce::var back;
+    ASSERT_TRUE (ValueStream::read (out.getData(), out.getDataSize(), back).wasOk());
+    ASSERT_TRUE (back.isObject());
+    EXPECT_EQ (JSONWriter::toString (back, true, 15),
+               JSONWriter::toString (ScriptDynamicContainer::ChildReference::toJSONObject (handle->getNode()), true, 15));
 }
 
 TEST_F (DynamicContainerTest, ControlCallbacksHearOtherWritersOncePerNewValue)
