@@ -168,6 +168,9 @@ public:
     juce::var getDotProperty (const juce::Identifier& name) const override;
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
 
+    /** The binary value form of the same plain object that writeAsJSON() writes. */
+    bool writeToStream (juce::OutputStream& out) override;
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
     juce::Identifier getUserPresetStateId() const override;

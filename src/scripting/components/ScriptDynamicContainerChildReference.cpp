@@ -5,6 +5,7 @@
 
 #include "complexdata/ComplexDataBase64.h"
 #include "update/json/JSONWriter.h"
+#include "update/json/ValueStream.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
@@ -630,9 +631,14 @@ juce::var ChildReference::getDotProperty (const juce::Identifier& name) const
     return node[name];
 }
 
-void ChildReference::writeAsJSON (juce::OutputStream& out, int, bool allOnOneLine, int maximumDecimalPlaces)
+void ChildReference::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces)
 {
-    JSONWriter::write (out, toJSONObject (node), allOnOneLine, maximumDecimalPlaces);
+    JSONWriter::write (out, toJSONObject (node), allOnOneLine, maximumDecimalPlaces, -1, indentLevel);
+}
+
+bool ChildReference::writeToStream (juce::OutputStream& out)
+{
+    return ValueStream::writeAsDynamicObject (out, toJSONObject (node));
 }
 
 juce::ValueTree ChildReference::exportAsValueTree() const

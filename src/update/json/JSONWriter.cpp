@@ -167,13 +167,13 @@ struct JSONWriter::Writer
 };
 
 juce::Result JSONWriter::write (juce::OutputStream& out, const juce::var& value, bool allOnOneLine,
-                                int maximumDecimalPlaces, juce::int64 maximumLength)
+                                int maximumDecimalPlaces, juce::int64 maximumLength, int indentLevel)
 {
     Writer writer { out, allOnOneLine, maximumDecimalPlaces, maximumLength < 0 ? -1 : out.getPosition() + maximumLength };
 
     try
     {
-        writer.writeValue (value, 0, 0);
+        writer.writeValue (value, juce::jmax (0, indentLevel), 0);
         return juce::Result::ok();
     }
     catch (const DepthExceeded&)

@@ -30,11 +30,13 @@ public:
     static constexpr int maxDepth = 256;
 
     /** Writes the value; a failure says why the text is incomplete. A negative maximum
-        length is no limit.
+        length is no limit. The indent level is the column at which the lines of a value that
+        spans several lines begin (an object that writes itself inside another value passes
+        the level that it was given, so that its lines line up with those around it).
     */
     static juce::Result write (juce::OutputStream& out, const juce::var& value,
                                bool allOnOneLine = false, int maximumDecimalPlaces = 15,
-                               juce::int64 maximumLength = -1);
+                               juce::int64 maximumLength = -1, int indentLevel = 0);
 
     /** The value as JSON text; a failure is reported through the result pointer (the text is
         then incomplete).

@@ -88,6 +88,27 @@ struct ValueStream::Writer
         v.writeToStream (out);                  // numbers, texts, booleans, undefined, binary, void
     }
 
+    /** The type byte and the properties of a dynamic object; false for any other value. */
+    static bool writeDynamicObject (juce::OutputStream& content, const juce::var& v, int depth)
+    {
+        auto* o = v.getDynamicObject();
+
+        if (o == nullptr)
+            return false;
+
+        const auto& properties = o->getProperties();
+        content.writeByte ((char) dynamicObjectType);
+        content.writeCompressedInt (properties.size());
+
+        for (const auto& p : properties)
+        {
+            content.writeString (p.name.toString());
+            writeValue (content, p.value, depth + 1);
+        }
+
+        return true;
+    }
+
     static void writeObject (juce::OutputStream& out, const juce::var& v, int depth)
     {
         juce::MemoryOutputStream content;
@@ -97,22 +118,7 @@ struct ValueStream::Writer
             written = converter->writeToStream (content);
 
         if (! written)
-        {
-            if (auto* o = v.getDynamicObject())
-            {
-                const auto& properties = o->getProperties();
-                content.writeByte ((char) dynamicObjectType);
-                content.writeCompressedInt (properties.size());
-
-                for (const auto& p : properties)
-                {
-                    content.writeString (p.name.toString());
-                    writeValue (content, p.value, depth + 1);
-                }
-
-                written = true;
-            }
-        }
+            written = writeDynamicObject (content, v, depth);
 
         if (! written || content.getDataSize() == 0)
         {
@@ -123,6 +129,24 @@ struct ValueStream::Writer
         writeFrame (out, objectMarker, content);
     }
 };
+
+bool ValueStream::writeAsDynamicObject (juce::OutputStream& out, const juce::var& object)
+{
+    // Written apart first: a refusal halfway leaves the stream as it was.
+    juce::MemoryOutputStream content;
+
+    try
+    {
+        if (! Writer::writeDynamicObject (content, object, 0))
+            return false;
+    }
+    catch (const Writer::Refused&)
+    {
+        return false;
+    }
+
+    return out.write (content.getData(), content.getDataSize());
+}
 
 juce::Result ValueStream::write (juce::OutputStream& out, const juce::var& value)
 {

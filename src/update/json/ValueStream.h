@@ -57,6 +57,13 @@ public:
     */
     static juce::Result read (const void* data, size_t numBytes, juce::var& value);
 
+    /** Writes what an object that implements juce::ObjectWithJSONConverter writes for itself
+        when it travels as a plain object: the type byte dynamicObjectType, then the
+        properties of the dynamic object in this form. False (and nothing written) when the
+        value is no dynamic object or cannot be written.
+    */
+    static bool writeAsDynamicObject (juce::OutputStream& out, const juce::var& object);
+
     /** Reads an object of one type from the bytes after its type byte (a stream over its
         frame); void when the bytes are not such an object.
     */

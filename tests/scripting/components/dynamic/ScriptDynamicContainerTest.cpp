@@ -10,6 +10,8 @@
 #include "scripting/graphics/ScriptRectangle.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
+#include "update/json/JSONWriter.h"
+#include "update/json/ValueStream.h"
 
 namespace kobu::test
 {
@@ -168,6 +170,42 @@ TEST_F (DynamicContainerTest, PropertiesBoundsAndDotAccess)
     EXPECT_EQ (get ("JSON.stringify(s)").toString().removeCharacters (" \r\n\t"),
                juce::String ("{\"type\":\"Slider\",\"id\":\"S1\",\"defaultValue\":0.25,\"width\":0.0,\"height\":0.0,\"parentComponent\":\"P\",\"myOwn\":5,"
                "\"text\":\"Gain\",\"x\":0.0,\"y\":0.0}"));
+}
+
+TEST_F (DynamicContainerTest, AHandleInsideAnotherValueIsWrittenAtItsDepth)
+{
+    ASSERT_TRUE (runOk ("p = top.getComponent('P'); s = trace({\"outer\": [p]});"));
+
+    auto* handle = dynamic_cast<ScriptDynamicContainer::ChildReference*> (get ("p").getObject());
+    ASSERT_NE (handle, nullptr);
+
+    // The text is that of the widget's plain object written in the handle's place: its
+    // properties and children indented below the list that holds it.
+    auto* outer = new juce::DynamicObject();
+    outer->setProperty ("outer", juce::Array<juce::var> { ScriptDynamicContainer::ChildReference::toJSONObject (handle->getNode()) });
+    const auto expected = JSONWriter::toString (juce::var (outer), false, 15);
+
+    ASSERT_TRUE (expected.contains ("\n      \"childComponents\""));
+    EXPECT_EQ (get ("s").toString(), expected);
+}
+
+TEST_F (DynamicContainerTest, AHandleInTheBinaryValueFormIsItsWidgetsPlainObject)
+{
+    // The form in which script values travel through global cable data: the receiver gets
+    // the widget's properties and children, as the JSON text has them, not void.
+    ASSERT_TRUE (runOk ("p = top.getComponent('P');"));
+
+    auto* handle = dynamic_cast<ScriptDynamicContainer::ChildReference*> (get ("p").getObject());
+    ASSERT_NE (handle, nullptr);
+
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (ValueStream::write (out, get ("p")).wasOk());
+
+    juce::var back;
+    ASSERT_TRUE (ValueStream::read (out.getData(), out.getDataSize(), back).wasOk());
+    ASSERT_TRUE (back.isObject());
+    EXPECT_EQ (JSONWriter::toString (back, true, 15),
+               JSONWriter::toString (ScriptDynamicContainer::ChildReference::toJSONObject (handle->getNode()), true, 15));
 }
 
 TEST_F (DynamicContainerTest, ControlCallbacksHearOtherWritersOncePerNewValue)
