@@ -19,6 +19,17 @@ namespace kobu::test
 
 namespace
 {
+    /** Parks the value until it is kept. park() gives up when other threads keep changing the
+        places it tries (it never waits for them), which two threads parking one index as fast
+        as they can meet now and then on a loaded machine; a setter that must keep its value
+        parks it again, as these do.
+    */
+    void keep (ParkedAttributeValues& parked, int index, float value)
+    {
+        while (! parked.park (index, value))
+            std::this_thread::yield();
+    }
+
     /** Runs setter (0 ... numSetters - 1), each on a thread of its own, while this thread calls
         takeAll() as fast as it can, then once more after the setters have ended.
     */
@@ -52,7 +63,7 @@ TEST (ParkedAttributeValuesStress, EveryIndexArrivesInOrderWithItsLastValue)
     {
         for (int v = 1; v <= numValues; ++v)
             for (int i = 0; i < indexesPerSetter; ++i)
-                EXPECT_TRUE (parked.park (s * indexesPerSetter + i, (float) v));
+                keep (parked, s * indexesPerSetter + i, (float) v);
     };
 
     std::array<float, numIndexes> newest {};
@@ -97,9 +108,9 @@ TEST (ParkedAttributeValuesStress, TwoThreadsParkingOneIndexLeaveItInOnePlace)
         for (int v = 1; v <= numValues; ++v)
         {
             for (int i = 0; i < ownIndexes; ++i)
-                EXPECT_TRUE (parked.park (1 + s * ownIndexes + (v + i) % ownIndexes, (float) v));
+                keep (parked, 1 + s * ownIndexes + (v + i) % ownIndexes, (float) v);
 
-            EXPECT_TRUE (parked.park (sharedIndex, (float) (v * numSetters + s)));
+            keep (parked, sharedIndex, (float) (v * numSetters + s));
         }
     };
 
