@@ -362,12 +362,25 @@ void ScriptDownloadObject::queueCountsCopy()
         return;
     }
 
+    // The pool may drop the task (it sleeps at a breakpoint) or discard it unrun (a compile,
+    // a failed callback before it in the pass): the flag then goes with the task's last copy,
+    // or no later progress would queue a copy again.
+    struct Ticket
+    {
+        explicit Ticket (Data::Ptr d) : target (std::move (d)) {}
+        ~Ticket()                                       { if (! ran) target->copyQueued.store (false); }
+
+        const Data::Ptr target;
+        bool ran = false;
+    };
+
     pool->addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, getOwnerProcessor(),
-                   [target = data] (Processor*)
+                   [ticket = std::make_shared<Ticket> (data)] (Processor*)
     {
         // Cleared first: a progress during the copy queues the next one.
-        target->copyQueued.store (false);
-        target->publish();
+        ticket->ran = true;
+        ticket->target->copyQueued.store (false);
+        ticket->target->publish();
         return juce::Result::ok();
     });
 }

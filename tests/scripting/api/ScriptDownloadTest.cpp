@@ -3,6 +3,7 @@
 
 #include "ScriptApiTestHelpers.h"
 
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "scripting/api/ScriptingApiServer.h"
 #include "scripting/api/engine/GlobalServer.h"
 #include "support/LoopbackHttpServer.h"
@@ -370,6 +371,43 @@ TEST_F (ScriptDownloadTest, DataHoldsTheCountOfEveryProgressAlsoOfOneThatDoesNot
     })) << "the count of a progress that did not call the function never reached data";
     EXPECT_EQ ((juce::int64) (double) eval ("d.data.numTotal"), (juce::int64) big.getSize());
     EXPECT_LE (eval ("reports.length").operator int(), numReports + 1) << "a copy of the counts calls no function";
+
+    http.continueBody();
+    EXPECT_TRUE ((bool) waitForEnd()[3]);
+    EXPECT_EQ (readFile (target), big);
+}
+
+TEST_F (ScriptDownloadTest, ACopyOfTheCountsThatThePoolDroppedDoesNotStopTheLaterOnes)
+{
+    // While a script sleeps at a breakpoint the pool drops every task: the copy of a quick
+    // second read goes with the rest. Once the script runs again, a stall right after a read
+    // that called no function still shows that read's count.
+    juce::MemoryBlock big (50000);
+
+    for (size_t i = 0; i < big.getSize(); ++i)
+        big[i] = (char) ((i * 7 + i / 509) & 0xff);
+
+    constexpr juce::int64 read = 8192;
+    http.serve ("/big.bin", big);
+    http.pauseBodiesFrom (2, { read * 2, read * 4 });
+
+    {
+        const JavascriptThreadPool::ScopedSleeper sleeping (mc.getJavascriptThreadPool());
+        startDownload ("big.bin");
+
+        ASSERT_TRUE (runMessageLoopUntil ("the transfer to reach its first stall", [this]
+        {
+            return (juce::int64) (double) eval ("d.getNumBytesDownloaded()") == read * 2;
+        }));
+    }
+
+    http.continueBody();
+
+    ASSERT_TRUE (runMessageLoopUntil ("the count of the second stall to show in data", [this]
+    {
+        waitForScriptThread();
+        return (juce::int64) (double) eval ("d.data.numDownloaded") == read * 4;
+    })) << "after a dropped copy, the counts of progresses that call no function no longer reach data";
 
     http.continueBody();
     EXPECT_TRUE ((bool) waitForEnd()[3]);
