@@ -297,6 +297,30 @@ TEST_F (ScriptContentComponentTest, AZLevelMovesTheWidgetAmongItsSiblings)
     }
 }
 
+TEST_F (ScriptContentComponentTest, AScreenshotTakesTheAreaInWholePixelsAndReplacesTheFile)
+{
+    build ("const var p = Content.addPanel(\"P\", 0, 0);\n"
+           "p.set(\"width\", 200); p.set(\"height\", 100);\n");
+
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("shot.png");
+    ASSERT_TRUE (file.replaceWithText ("an older file that is no picture"));
+
+    ASSERT_TRUE (shown->makeScreenshotNow (file, { 0.4f, 0.4f, 100.6f, 50.2f }));
+    EXPECT_FALSE (ScriptContentComponent::isScreenshotInProgress()) << "the flag lasts one screenshot";
+
+    const auto image = juce::ImageFileFormat::loadFrom (file);
+    ASSERT_TRUE (image.isValid()) << "the file holds the picture, not the older text";
+    EXPECT_EQ (image.getWidth(), 101);
+    EXPECT_EQ (image.getHeight(), 50);
+
+    // An area reaching out of the interface is cut at its edge.
+    ASSERT_TRUE (shown->makeScreenshotNow (file, { 550.0f, 380.0f, 100.0f, 100.0f }));
+    const auto clipped = juce::ImageFileFormat::loadFrom (file);
+    EXPECT_EQ (clipped.getWidth(), 50);
+    EXPECT_EQ (clipped.getHeight(), 20);
+}
+
 TEST_F (ScriptContentComponentTest, TheTabKeyNeverMovesTheFocusBetweenWidgets)
 {
     // Both knobs want the keyboard; a widget asks its parents for the traverser, so the
