@@ -8,6 +8,7 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "modules/effects/DelayEffect.h"
 #include "modules/generators/SineSynth.h"
+#include "support/NotePlayingAudioThread.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,43 +35,14 @@ TEST (AudioLockStress, KillStateAndTreeChangesWhileTheRealChainRenders)
     root->getEffectChain()->getHandler()->add (new DelayEffect (&mc, "Delay"), nullptr);
     mc.prepareToPlay (44100.0, 64);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 }, audibleBlocks { 0 };
-
-    std::thread audioThread ([&]
+    std::atomic<int> audibleBlocks { 0 };
+    NotePlayingAudioThread audio (mc, 4, [&audibleBlocks] (const juce::AudioBuffer<float>& out)
     {
-        juce::AudioBuffer<float> out (2, 64);
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-        int note = 0;
-
-        while (running.load())
-        {
-            midi.clear();
-
-            if (note % 4 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + note % 24, (juce::uint8) 100), 8);
-
-            if (note % 4 == 2)
-                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (note - 2) % 24), 16);
-
-            ++note;
-            out.clear();
-            mc.processAudioBlock (out, midi);
-
-            if (out.getMagnitude (0, 64) > 0.0f)
-                audibleBlocks.fetch_add (1);
-
-            blocks.fetch_add (1);
-        }
+        if (out.getMagnitude (0, out.getNumSamples()) > 0.0f)
+            audibleBlocks.fetch_add (1);
     });
 
-    // Whole blocks that begin after the call.
-    auto waitForBlocks = [&blocks] (int n)
-    {
-        const auto target = blocks.load() + n + 1;
-        return waitUntil ("the audio thread to render " + std::to_string (n) + " more blocks", [&blocks, target] { return blocks.load() >= target; });
-    };
+    const auto waitForBlocks = [&audio] (int n) { return audio.waitForBlocks (n); };
 
     std::atomic<bool> workersRun { true };
 
@@ -135,10 +107,9 @@ TEST (AudioLockStress, KillStateAndTreeChangesWhileTheRealChainRenders)
     const auto audibleBefore = audibleBlocks.load();
     EXPECT_TRUE (waitForBlocks (64));
 
-    running = false;
-    audioThread.join();
+    audio.stopPlaying();
 
-    EXPECT_GT (blocks.load(), 200);
+    EXPECT_GT (audio.getNumBlocks(), 200);
     EXPECT_GT (audibleBlocks.load(), audibleBefore) << "the tree plays again once every task ended";
     EXPECT_EQ (root->getNumChildSynths(), 1);
 

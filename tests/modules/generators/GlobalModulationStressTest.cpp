@@ -5,6 +5,7 @@
 #include "GlobalModulationTestHelpers.h"
 
 #include "support/MessageLoop.h"
+#include "support/NotePlayingAudioThread.h"
 
 #include <atomic>
 #include <random>
@@ -31,38 +32,8 @@ TEST_F (GlobalModulationStressTest, ModulatorsAndConnectionsChangeWhileVoicesRen
     lfoReader->connectPendingGlobalModulation();
     envReader->connectPendingGlobalModulation();
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audioThread ([&]
-    {
-        juce::AudioBuffer<float> out (2, 64);
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-        int note = 0;
-
-        while (running.load())
-        {
-            midi.clear();
-
-            if (note % 3 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + note % 24, (juce::uint8) 100), 8);
-
-            if (note % 3 == 2)
-                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (note - 2) % 24), 16);
-
-            ++note;
-            out.clear();
-            mc.processAudioBlock (out, midi);
-            blocks.fetch_add (1);
-        }
-    });
-
-    auto waitForBlocks = [&blocks] (int n)
-    {
-        const auto target = blocks.load() + n;
-        return waitUntil ("the audio thread to render " + std::to_string (n) + " more blocks", [&blocks, target] { return blocks.load() >= target; });
-    };
+    NotePlayingAudioThread audio (mc, 3);
+    const auto waitForBlocks = [&audio] (int n) { return audio.waitForBlocks (n); };
 
     std::mt19937 random (11);
     auto* chain = container->getModulatorChain();
@@ -103,8 +74,7 @@ TEST_F (GlobalModulationStressTest, ModulatorsAndConnectionsChangeWhileVoicesRen
         ASSERT_TRUE (waitForBlocks (2)) << round;
     }
 
-    running.store (false);
-    audioThread.join();
+    audio.stopPlaying();
 
     EXPECT_GE (chain->getNumChildProcessors(), 3);
     EXPECT_TRUE (envReader->isConnected());

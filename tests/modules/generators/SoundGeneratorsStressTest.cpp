@@ -12,6 +12,7 @@
 #include "modules/generators/WaveSynth.h"
 #include "modules/generators/WavetableSynth.h"
 #include "support/MessageLoop.h"
+#include "support/NotePlayingAudioThread.h"
 
 #include <atomic>
 #include <string>
@@ -48,58 +49,15 @@ protected:
         return file;
     }
 
-    /** Renders blocks through the host callback on a thread of its own, as a host's audio
-        thread does: a note every third block, released two blocks later.
-    */
-    void startAudio()
-    {
-        audioThread = std::thread ([this]
-        {
-            juce::AudioBuffer<float> out (2, 64);
-            juce::MidiBuffer midi;
-            midi.ensureSize (4096);
-            int note = 0;
+    /** Starts a host's audio thread that plays a note every third block. */
+    void startAudio()                               { audio = std::make_unique<NotePlayingAudioThread> (mc, 3); }
 
-            while (running.load())
-            {
-                midi.clear();
+    void stopAudio()                                { audio = nullptr; }
 
-                if (note % 3 == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + note % 24, (juce::uint8) 100), 8);
-
-                if (note % 3 == 2)
-                    midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (note - 2) % 24), 16);
-
-                ++note;
-                out.clear();
-                mc.processAudioBlock (out, midi);
-                blocks.fetch_add (1);
-
-                // The gap between two callbacks that an audio thread has: the loading threads'
-                // locks get their turn also on cores that other work keeps busy.
-                std::this_thread::yield();
-            }
-        });
-    }
-
-    void stopAudio()
-    {
-        running.store (false);
-
-        if (audioThread.joinable())
-            audioThread.join();
-    }
-
-    ::testing::AssertionResult waitForBlocks (int n)
-    {
-        const auto target = blocks.load() + n;
-        return waitUntil ("the audio thread to render " + std::to_string (n) + " more blocks", [this, target] { return blocks.load() >= target; });
-    }
+    ::testing::AssertionResult waitForBlocks (int n) { return audio->waitForBlocks (n); }
 
     std::unique_ptr<ModulatorSynthChain> root;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audioThread;
+    std::unique_ptr<NotePlayingAudioThread> audio;
 };
 
 TEST_F (SoundGeneratorsStressTest, FilesLoadWhileNotesPlay)
