@@ -496,8 +496,7 @@ void Processor::restoreChainChildren (const juce::ValueTree& childProcessors)
         setAttachedToTree (wasAttached);
     }
 
-    // The new children are restored from their nodes once they are all in (unless only the
-    // module's own state is restored).
+    // The new children are restored from their nodes once they are all in.
     addingRestoredChildren.store (true);
     const juce::ScopeGuard addedAll { [this] { addingRestoredChildren.store (false); } };
 

@@ -5,7 +5,6 @@
 #include "frontend/controller/MainController.h"
 #include "update/ClassicNumberText.h"
 
-#include <cstdio>
 #include <limits>
 
 /*  The records of the logger: messages, failures, parameter and setting changes and events,
@@ -14,15 +13,6 @@
 
 namespace kobu
 {
-
-namespace debugLoggerHelpers
-{
-    /** A number as printf's "%g" prints it: 44100, 512, -1. */
-    static juce::String toGeneralNumber (double value)
-    {
-        return ClassicNumberText::toGeneral (value);
-    }
-} // namespace debugLoggerHelpers
 
 //==============================================================================
 double DebugLogger::getTimeNow() const noexcept
@@ -421,8 +411,8 @@ juce::String DebugLogger::AudioSettingChange::toString (int) const
 
     if (settingType == (int) FailureType::SampleRateChange || settingType == (int) FailureType::BufferSizeChange)
     {
-        s << "- Old: **" << debugLoggerHelpers::toGeneralNumber (oldValue) << "**  " << "\n";
-        s << "- New: **" << debugLoggerHelpers::toGeneralNumber (newValue) << "**  " << "\n" << "\n";
+        s << "- Old: **" << ClassicNumberText::toGeneral (oldValue) << "**  " << "\n";
+        s << "- New: **" << ClassicNumberText::toGeneral (newValue) << "**  " << "\n" << "\n";
     }
 
     return s;
