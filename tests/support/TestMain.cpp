@@ -1,15 +1,32 @@
 // The main function of every test executable: HOME points to a fresh temporary folder for the
 // whole run, with the process's temporary folder (TMPDIR) inside it, and JUCE's message
-// manager exists, as the framework expects.
+// manager exists, as the framework expects. Each test starts with an empty typeface cache.
 
 #include "../../apps/common/WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace
+{
+    /** Empties JUCE's typeface cache before each test. A font made while the cache holds a
+        default face keeps that face for good, so without this a test that paints text would
+        draw it in whatever face an earlier test of the same process looked up (CI runs one
+        test a process; a whole binary run, shuffled or not, must draw the same).
+    */
+    struct FreshTypefacesForEachTest : public ::testing::EmptyTestEventListener
+    {
+        void OnTestStart (const ::testing::TestInfo&) override
+        {
+            juce::Typeface::clearTypefaceCache();
+        }
+    };
+}
 
 int main (int argc, char** argv)
 {
@@ -46,6 +63,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         ::testing::InitGoogleTest (&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append (new FreshTypefacesForEachTest());
         result = RUN_ALL_TESTS();
     }
 
