@@ -109,13 +109,40 @@ struct ValueStream::Writer
         return true;
     }
 
+    /** While an object's converter writes it on this thread: the depth of that object and
+        what refused a part of it, so that the converter's own call of writeAsDynamicObject()
+        goes on counting from there and a refusal inside it fails the whole write.
+    */
+    struct ConverterFrame
+    {
+        explicit ConverterFrame (int depthOfObject) noexcept
+            : depth (depthOfObject), previous (current)
+        {
+            current = this;
+        }
+
+        ~ConverterFrame()                               { current = previous; }
+
+        const int depth;
+        juce::String refusal;
+        ConverterFrame* const previous;
+
+        static inline thread_local ConverterFrame* current = nullptr;
+    };
+
     static void writeObject (juce::OutputStream& out, const juce::var& v, int depth)
     {
         juce::MemoryOutputStream content;
         bool written = false;
 
         if (auto* converter = dynamic_cast<juce::ObjectWithJSONConverter*> (v.getObject()))
+        {
+            ConverterFrame frame (depth);
             written = converter->writeToStream (content);
+
+            if (frame.refusal.isNotEmpty())
+                throw Refused { frame.refusal };
+        }
 
         if (! written)
             written = writeDynamicObject (content, v, depth);
@@ -134,14 +161,18 @@ bool ValueStream::writeAsDynamicObject (juce::OutputStream& out, const juce::var
 {
     // Written apart first: a refusal halfway leaves the stream as it was.
     juce::MemoryOutputStream content;
+    auto* frame = Writer::ConverterFrame::current;
 
     try
     {
-        if (! Writer::writeDynamicObject (content, object, 0))
+        if (! Writer::writeDynamicObject (content, object, frame != nullptr ? frame->depth : 0))
             return false;
     }
-    catch (const Writer::Refused&)
+    catch (const Writer::Refused& r)
     {
+        if (frame != nullptr)
+            frame->refusal = r.reason;
+
         return false;
     }
 

@@ -60,7 +60,9 @@ public:
     /** Writes what an object that implements juce::ObjectWithJSONConverter writes for itself
         when it travels as a plain object: the type byte dynamicObjectType, then the
         properties of the dynamic object in this form. False (and nothing written) when the
-        value is no dynamic object or cannot be written.
+        value is no dynamic object or cannot be written. Called while this form writes the
+        object, it counts the depth on from the object's place, and a refusal fails that
+        write.
     */
     static bool writeAsDynamicObject (juce::OutputStream& out, const juce::var& object);
 

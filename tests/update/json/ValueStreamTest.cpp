@@ -101,6 +101,50 @@ TEST (ValueStream, AValueThatRefersToItselfIsRefused)
     o->removeProperty ("me");
 }
 
+TEST (ValueStream, AnObjectThatWritesItselfAsADynamicObjectCountsItsDepthFromItsPlace)
+{
+    // As a script's handle does: it writes the plain object it stands for.
+    struct Handle : public juce::ReferenceCountedObject,
+                    public juce::ObjectWithJSONConverter
+    {
+        explicit Handle (juce::var standsFor) : plain (std::move (standsFor)) {}
+
+        void writeAsJSON (juce::OutputStream&, int, bool, int) override {}
+        bool writeToStream (juce::OutputStream& out) override   { return ValueStream::writeAsDynamicObject (out, plain); }
+
+        juce::var plain;
+    };
+
+    const auto chain = [] (int levels)
+    {
+        auto v = object ({ { "leaf", 1 } });
+
+        for (int i = 0; i < levels; ++i)
+            v = object ({ { "child", v } });
+
+        return v;
+    };
+
+    const auto inArrays = [] (juce::var v, int levels)
+    {
+        for (int i = 0; i < levels; ++i)
+            v = juce::Array<juce::var> { v };
+
+        return v;
+    };
+
+    const juce::var shallow (new Handle (chain (3)));
+    const auto back = readBack (written (inArrays (shallow, 2)));
+    EXPECT_EQ ((int) back[0][0]["child"]["child"]["child"]["leaf"], 1);
+
+    // Each part fits the depth alone; together they are deeper than a reader takes.
+    const auto half = ValueStream::maxDepth / 2 + 10;
+    juce::MemoryOutputStream out;
+    const auto r = ValueStream::write (out, inArrays (juce::var (new Handle (chain (half))), half));
+    EXPECT_TRUE (r.failed()) << "a refusal inside the handle's own form fails the whole write";
+    EXPECT_TRUE (r.getErrorMessage().contains ("deeper")) << r.getErrorMessage();
+}
+
 TEST (ValueStream, BytesThatAreNoValueAreRefused)
 {
     const auto valid = written (object ({ { "a", juce::Array<juce::var> { 1, 2.5, "three" } } }));
