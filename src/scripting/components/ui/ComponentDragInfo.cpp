@@ -151,6 +151,10 @@ juce::Rectangle<int> ScriptContentComponent::ComponentDragInfo::getDescriptionAr
     if (! a.isArray() || a.size() != 4)
         return {};
 
+    for (const auto& n : *a.getArray())
+        if (! std::isfinite ((double) n))
+            return {};
+
     const juce::Rectangle<int> r (juce::roundToInt ((double) a[0]), juce::roundToInt ((double) a[1]),
                                   juce::roundToInt ((double) a[2]), juce::roundToInt ((double) a[3]));
 
@@ -160,16 +164,11 @@ juce::Rectangle<int> ScriptContentComponent::ComponentDragInfo::getDescriptionAr
 juce::var ScriptContentComponent::ComponentDragInfo::getPaintArea() const
 {
     // The description's size as the script wrote it (the image rounds it to whole pixels),
-    // else the source's size; always at the origin.
-    const auto a = dragData.getProperty ("area", {});
-
-    if (a.isArray() && a.size() == 4)
+    // else, like the image, the source's size; always at the origin.
+    if (! getDescriptionArea().isEmpty())
     {
-        const auto w = (double) a[2];
-        const auto h = (double) a[3];
-
-        if (w > 0.0 && h > 0.0 && std::isfinite (w) && std::isfinite (h))
-            return juce::Array<juce::var> { 0, 0, a[2], a[3] };
+        const auto a = dragData.getProperty ("area", {});
+        return juce::Array<juce::var> { 0, 0, a[2], a[3] };
     }
 
     return juce::Array<juce::var> { 0, 0, juce::jmax (0, (int) source->getPropertyValue ("width")),

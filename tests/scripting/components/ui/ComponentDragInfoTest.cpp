@@ -57,7 +57,9 @@ TEST_F (ComponentDragInfoTest, TheRoutinePaintsTheImageOfTheSourcesSizeOrOfTheAr
     const Case cases[] = { { nullptr, "[0, 0, 120, 30]", 120, 30, 1.0f },
                            { "[10, 10, 50, 20]", "[0, 0, 50, 20]", 50, 20, 1.0f },
                            { "[10, 10, 50, 20]", "[0, 0, 50, 20]", 50, 20, 2.0f },
-                           { "[10, 10, 50.4, 20.6]", "[0, 0, 50.4, 20.6]", 50, 21, 1.0f } };
+                           { "[10, 10, 50.4, 20.6]", "[0, 0, 50.4, 20.6]", 50, 21, 1.0f },
+                           // Smaller than a pixel: no area, as for the image.
+                           { "[10, 10, 0.3, 0.3]", "[0, 0, 120, 30]", 120, 30, 1.0f } };
 
     for (const auto& c : cases)
     {
@@ -95,8 +97,8 @@ TEST_F (ComponentDragInfoTest, TheRoutinePaintsTheImageOfTheSourcesSizeOrOfTheAr
         EXPECT_FALSE (d->hasStartedDragging());
     }
 
-    ASSERT_TRUE (runMessageLoopUntil ("the callbacks to run", [&] { return count ("ended") == 4; }));
-    EXPECT_EQ (juce::JSON::toString (eval ("ended"), true), "[[false, \"\"], [false, \"\"], [false, \"\"], [false, \"\"]]");
+    ASSERT_TRUE (runMessageLoopUntil ("the callbacks to run", [&] { return count ("ended") == (int) std::size (cases); }));
+    EXPECT_EQ (juce::JSON::toString (eval ("ended"), true), "[[false, \"\"], [false, \"\"], [false, \"\"], [false, \"\"], [false, \"\"]]");
     shown->setTransform ({});
 }
 
