@@ -90,15 +90,18 @@ protected:
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
 
-    /** A broadcaster "bc" of two arguments with a value source and three targets. */
+    /** A broadcaster "bc" of two arguments with a value source and three targets, in the
+        order first, knob, third (targets of one priority: each later one goes right behind
+        the first, so the knob is added last).
+    */
     void makeThreeTargets()
     {
         runOk ("var bc = Engine.createBroadcaster({\"id\": \"map\", \"args\": [\"component\", \"value\"]});\n"
                "bc.setForceSynchronousExecution(true);\n"
                "bc.attachToComponentValue(A, \"source\");\n"
                "bc.addListener(\"first target\", \"first\", function(c, v) { got.push(v); });\n"
-               "bc.addComponentValueListener(K, \"knob\", 0);\n"
                "bc.addListener({\"some\": 1}, \"third\", function(c, v) {});\n"
+               "bc.addComponentValueListener(K, \"knob\", 0);\n"
                "got = [];\n");
     }
 };

@@ -112,6 +112,30 @@ TEST_F (ScriptBroadcasterScriptTest, TargetsAreCalledInDescendingPriorityAndAFai
 
     EXPECT_EQ (text ("calls.join(',')"), "high,mid,low");
 
+    // Targets of one priority take the place that the sorted insertion of the engine's arrays
+    // gives them: the first stays first and each later one goes right behind it. Scripts that
+    // add several listeners of the default priority rely on this order of their calls.
+    struct Case { const char* priorities; const char* expected; };
+
+    const Case cases[] = {
+        { "[0, 0]",             "t0,t1" },
+        { "[0, 0, 0, 0]",       "t0,t3,t2,t1" },
+        { "[10, 5, 5, 5]",      "t0,t1,t3,t2" },
+        { "[5, 5, 10, 5, 0]",   "t2,t0,t3,t1,t4" },
+    };
+
+    for (const auto& c : cases)
+    {
+        run ("calls = [];\n"
+             "var same = Engine.createBroadcaster({\"id\": \"same\", \"args\": [\"v\"]});\n"
+             "var p = " + juce::String (c.priorities) + ";\n"
+             "for (var i = 0; i < p.length; i++)\n"
+             "    same.addListener(\"t\" + i, {\"id\": \"t\" + i, \"priority\": p[i]}, function(v) { calls.push(this); });\n"
+             "same.sendMessage([1], true);");
+
+        EXPECT_EQ (text ("calls.join(',')"), juce::String (c.expected)) << c.priorities;
+    }
+
     // The second of three throws: the third is not called and the failure names the broadcaster.
     run ("calls = [];\n"
          "var failing = Engine.createBroadcaster({\"id\": \"chain\", \"args\": [\"v\"]});\n"
@@ -319,7 +343,7 @@ TEST_F (ScriptBroadcasterScriptTest, AttachedBroadcastersForwardTheirMessagesThr
          "keep.attachToOtherBroadcaster(source, function(x) { return 1; }, true, \"keep\");\n"
          "keep.addListener(0, \"k\", function(x) { got.push(\"k\" + x); });\n"
          "got = []; source.sendMessage([5], true);");
-    EXPECT_EQ (text ("got.join(',')"), "p5,d10,k5");
+    EXPECT_EQ (text ("got.join(',')"), "p5,k5,d10") << "the third target of one priority goes right behind the first";
 }
 
 TEST_F (ScriptBroadcasterScriptTest, AForwardingTargetFailsOnceItsReceiverIsGone)

@@ -231,7 +231,9 @@ TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
         auto* failing = new RecordingTarget ("it broke");
         auto* third = new RecordingTarget();
 
-        for (auto* t : { first, failing, third })
+        // One priority: each target after the first goes right behind it, so this gives the
+        // order first, failing, third.
+        for (auto* t : { first, third, failing })
             b->addTarget (t);
 
         ErrorView view;

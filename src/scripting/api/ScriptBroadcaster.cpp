@@ -390,12 +390,42 @@ void ScriptBroadcaster::addTarget (TargetBase* newTarget)
     if (newTarget == nullptr)
         return;
 
-    // Descending priority; a target goes after those of the same priority. The realtime
-    // delivery walks the list under the write side, so the list changes under it too.
-    int index = 0;
+    // Descending priority, placed by the binary search of JUCE's sorted insertion: among
+    // targets of one priority the first added stays first and each later one goes right
+    // behind the first of them that the search meets. Scripts rely on that order of delivery.
+    // The realtime delivery walks the list under the write side, so the list changes under
+    // it too.
+    const auto priority = newTarget->metadata.priority;
+    const auto priorityAt = [this] (int i) { return targets.getUnchecked (i)->metadata.priority; };
 
-    while (index < targets.size() && targets.getUnchecked (index)->metadata.priority >= newTarget->metadata.priority)
-        ++index;
+    int first = 0;
+    int last = targets.size();
+
+    while (first < last)
+    {
+        if (priority == priorityAt (first))
+        {
+            ++first;
+            break;
+        }
+
+        const auto halfway = (first + last) / 2;
+
+        if (halfway == first)
+        {
+            if (priority <= priorityAt (halfway))
+                ++first;
+
+            break;
+        }
+
+        if (priority <= priorityAt (halfway))
+            first = halfway;
+        else
+            last = halfway;
+    }
+
+    const auto index = first;
 
     const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
     targets.insert (index, newTarget);
