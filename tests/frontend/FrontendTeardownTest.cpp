@@ -102,7 +102,7 @@ namespace frontendTeardownHelpers
     {
         ShutdownProbe (MainController* mc, TeardownRecord& r) : ControlledObject (mc, true), record (r) {}
 
-        void mainControllerIsShuttingDown() override
+        void controllerClosing() override
         {
             record.shutdownHeldMessageThread.store (juce::MessageManager::existsAndIsLockedByCurrentThread());
             record.shutdownSeen.store (true);

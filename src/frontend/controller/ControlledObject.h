@@ -23,7 +23,7 @@ public:
     /** Called by the main controller while it shuts down, for every registered object that
         still exists. Does nothing by default.
     */
-    virtual void mainControllerIsShuttingDown() {}
+    virtual void controllerClosing() {}
 
     MainController* getMainController() noexcept                { return mainController; }
     const MainController* getMainController() const noexcept    { return mainController; }

@@ -92,7 +92,7 @@ void MainController::shutdown()
         if (auto* object = o.get())
         {
             object->registered = false;
-            object->mainControllerIsShuttingDown();
+            object->controllerClosing();
         }
     }
 

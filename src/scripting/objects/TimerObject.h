@@ -57,7 +57,7 @@ public:
     juce::int64 getMilliSecondsSinceCounterReset() const noexcept;
 
     /** The controller shuts down: the timer stops. */
-    void mainControllerIsShuttingDown() override                    { stopTimer(); }
+    void controllerClosing() override                    { stopTimer(); }
 
     //==============================================================================
     int getNumChildElements() const override                        { return 2; }

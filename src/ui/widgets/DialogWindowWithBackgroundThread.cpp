@@ -73,7 +73,7 @@ struct DialogWindowWithBackgroundThread::InstanceGuard : public ControlledObject
     }
 
     // Deletes the dialog, and this guard with it.
-    void mainControllerIsShuttingDown() override    { dialog.endTaskWithInstance(); }
+    void controllerClosing() override    { dialog.endTaskWithInstance(); }
 
     DialogWindowWithBackgroundThread& dialog;
 };

@@ -177,7 +177,7 @@ TEST (SampleManagerPreloadListener, RegistersForItsLifetime)
 struct Controlled : public ControlledObject
 {
     using ControlledObject::ControlledObject;
-    void mainControllerIsShuttingDown() override    { ++shutdowns; }
+    void controllerClosing() override    { ++shutdowns; }
     int shutdowns = 0;
 };
 
