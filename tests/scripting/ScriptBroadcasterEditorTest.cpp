@@ -120,8 +120,9 @@ const var bc = Engine.createBroadcaster({"id": "knobWatch", "args": ["component"
 bc.setForceSynchronousExecution(true);
 bc.attachToComponentValue(Knob, "knob");
 bc.addListener("record", "first", function(c, v) { got.push(v); });
-bc.addListener({"scale": 2}, "second", function(c, v) {});
+// Targets of one priority: each later one goes right behind the first.
 bc.addDelayedListener(100, "later", "third", function(c, v) {});
+bc.addListener({"scale": 2}, "second", function(c, v) {});
 )";
 }
 
