@@ -421,7 +421,7 @@ TEST (FrontendProcessor, WithoutEmbeddedWebResourcesTheRegistryStartsEmpty)
     EXPECT_EQ (fp.getUserPresetHandler().getCurrentlyLoadedFile(), juce::File());
 }
 
-TEST (FrontendProcessor, TheEmbeddedDefaultPresetIsKeptAndLoadedUnderTheProductsDefaultName)
+TEST (FrontendProcessor, TheEmbeddedDefaultPresetIsKeptAndLoadedWithNoPresetFileCurrent)
 {
     auto xml = juce::XmlDocument::parse (test::getSourceTree().getChildFile ("product/UserPresets/Bright Hall.preset"));
     ASSERT_NE (xml, nullptr);
@@ -438,12 +438,10 @@ TEST (FrontendProcessor, TheEmbeddedDefaultPresetIsKeptAndLoadedUnderTheProducts
     auto& defaults = fp->getUserPresetHandler().getDefaultPresetManager();
     ASSERT_TRUE (defaults.hasDefaultPresetName());
     EXPECT_TRUE (defaults.getDefaultPreset().isEquivalentTo (preset)) << "the first child of the tree is the default preset";
-    EXPECT_EQ (defaults.getDefaultFile().getFileName(), "Choose A Preset.preset");
 
-    EXPECT_TRUE (runMessageLoopUntil ("the default preset to be the current preset", [&]
-    {
-        return fp->getUserPresetHandler().getCurrentlyLoadedFile() == defaults.getDefaultFile();
-    }));
+    // Loaded from the plug-in's data, the default preset leaves no preset file current.
+    EXPECT_EQ (defaults.getDefaultFile(), juce::File());
+    EXPECT_EQ (fp->getUserPresetHandler().getCurrentlyLoadedFile(), juce::File());
 }
 
 TEST (FrontendProcessor, APoolWithoutAStreamIsReadFromItsFileAndAMissingOneIsACriticalMessage)

@@ -681,25 +681,6 @@ bool UserPresetHandler::DefaultPresetManager::hasDefaultPresetName() const
     return projectHandler != nullptr && projectHandler->getDefaultPresetText().isNotEmpty();
 }
 
-juce::File UserPresetHandler::DefaultPresetManager::getDefaultFile() const
-{
-    auto* projectHandler = const_cast<MainController*> (getMainController())->getSampleManager().getProjectHandler();
-
-    if (projectHandler == nullptr)
-        return {};
-
-    auto name = projectHandler->getDefaultPresetText();
-    const auto folder = FrontendHandler::getUserPresetDirectory();
-
-    if (name.isEmpty() || folder == juce::File())
-        return {};
-
-    if (! name.endsWithIgnoreCase (".preset"))
-        name << ".preset";
-
-    return FileHandlerBase::getChildFileSafely (folder, name);
-}
-
 void UserPresetHandler::DefaultPresetManager::resetToDefault (const juce::ValueTree& tree)
 {
     auto* mc = getMainController();

@@ -295,23 +295,25 @@ public:
     explicit DefaultPresetManager (MainController& mc);
 
     /** Stores a valid tree as the default preset and loads the stored default preset (if
-        any), with getDefaultFile() as its file.
+        any), with getDefaultFile() as its file: no preset file is current after that load.
     */
     void resetToDefault (const juce::ValueTree& tree);
 
     const juce::ValueTree& getDefaultPreset() const noexcept     { return defaultPreset; }
 
-    /** The file of the default preset: the product's default preset name (a path relative to
-        the user preset folder, ".preset" added) in the user preset folder. Empty while the
-        product names no default preset, or when the name would leave the folder.
+    /** The file that a load of the default preset makes current: none. The default preset
+        lives in the plug-in's embedded data, not in the user preset folder; a file named after
+        the product's default preset name would not exist, and a save over the current preset
+        after the default load would write a new preset of that name into the user's folder.
     */
-    juce::File getDefaultFile() const;
+    juce::File getDefaultFile() const                            { return defaultFile; }
 
     /** True when the product names a default user preset. */
     bool hasDefaultPresetName() const;
     Processor* getInterfaceProcessor() const                     { return interfaceProcessor.get(); }
 
 private:
+    const juce::File defaultFile;
     juce::WeakReference<Processor> interfaceProcessor;
     juce::ValueTree defaultPreset;
 

@@ -732,7 +732,7 @@ TEST_F (UserPresetScriptTest, GroupNamesAndDefaultPresetReportBadUse)
     EXPECT_EQ (presets().parameterGroupNames, juce::StringArray ({ "1", "Filter" }));
 }
 
-TEST_F (UserPresetScriptTest, ResetToDefaultLoadsTheStoredDefaultPresetAsItsFileWithoutAnUndoStep)
+TEST_F (UserPresetScriptTest, ResetToDefaultLoadsTheStoredDefaultPresetWithNoCurrentFileAndNoUndoStep)
 {
     ASSERT_STREQ (KOBU_DEFAULT_USER_PRESET, "Choose A Preset");
     compileInterface ("const var uph = Engine.createUserPresetHandler();\n");
@@ -748,10 +748,16 @@ TEST_F (UserPresetScriptTest, ResetToDefaultLoadsTheStoredDefaultPresetAsItsFile
     // The default preset as the plug-in stores it at start-up (which loads it).
     const auto defaultTree = UserPresetHelpers::readPresetFile (savePreset ("Stored", 0.375));
     ASSERT_TRUE (defaultTree.isValid());
+    ASSERT_TRUE (presets().loadUserPresetFromFile (other));
+    ASSERT_EQ (presets().getCurrentlyLoadedFile(), other);
     presets().getDefaultPresetManager().resetToDefault (defaultTree);
 
-    const auto defaultFile = presetFolder.getChildFile ("Choose A Preset.preset");
-    EXPECT_EQ (presets().getCurrentlyLoadedFile(), defaultFile);
+    // The default preset is no file of the user's: none is current after it loaded, and a save
+    // over the current preset (what an unnamed save does) makes no "Choose A Preset" preset.
+    EXPECT_DOUBLE_EQ (knob(), 0.375);
+    EXPECT_EQ (presets().getCurrentlyLoadedFile(), juce::File());
+    UserPresetHelpers::saveUserPreset (mc.getMainSynthChain(), presets().getCurrentlyLoadedFile(), true);
+    EXPECT_FALSE (presetFolder.getChildFile ("Choose A Preset.preset").existsAsFile());
 
     ASSERT_TRUE (presets().loadUserPresetFromFile (other));
     ASSERT_DOUBLE_EQ (knob(), 0.875);
@@ -761,7 +767,7 @@ TEST_F (UserPresetScriptTest, ResetToDefaultLoadsTheStoredDefaultPresetAsItsFile
     run ("uph.resetToDefaultUserPreset();");
 
     EXPECT_DOUBLE_EQ (knob(), 0.375);
-    EXPECT_EQ (presets().getCurrentlyLoadedFile(), defaultFile);
+    EXPECT_EQ (presets().getCurrentlyLoadedFile(), juce::File());
     EXPECT_FALSE (mc.getControlUndoManager()->canUndo());
 }
 
