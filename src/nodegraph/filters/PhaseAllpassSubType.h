@@ -27,6 +27,10 @@ public:
 
     void setMode (int) noexcept {}
 
+    /** Clears the stages and the fed-back output, as every other type clears its state: a
+        reset, a prepare or a new channel count must not let the old signal ring on (in a
+        voice, the previous note's echo) into what follows.
+    */
     void clearState (int numChannels) noexcept
     {
         for (int c = 0; c < numChannels; ++c)

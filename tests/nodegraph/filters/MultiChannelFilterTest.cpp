@@ -408,6 +408,65 @@ TEST (MultiChannelFilter, SilenceStaysSilentInEveryMode)
     }
 }
 
+/** A reset, a new prepare and a change of the channel count forget what the filter heard
+    before, in every type: a new voice or a restarted network must not begin with the tail of
+    the old signal (a phaser that kept its stages would play the previous note's echo into the
+    silence after it).
+*/
+TEST (MultiChannelFilter, EveryTypeForgetsItsSignalOnResetPrepareAndANewChannelCount)
+{
+    enum Clear { byReset, byPrepare, byChannelCount };
+
+    for (const auto& kind : allFilterKinds())
+    {
+        for (const auto clear : { byReset, byPrepare, byChannelCount })
+        {
+            SCOPED_TRACE (juce::String (kind.id) + (clear == byReset ? ", reset" : clear == byPrepare ? ", prepare" : ", one channel"));
+
+            auto f = kind.create();
+            f->setType (0);
+            f->prepare (44100.0, 256, 2);
+            f->setFrequency (800.0);
+            f->setQ (9.0);
+
+            std::mt19937 random (3);
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+            juce::AudioBuffer<float> loud (2, 256);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    loud.setSample (c, i, noise (random));
+
+            FilterRenderData heard (loud, 0, 256);
+            f->process (heard);
+
+            if (clear == byReset)
+                f->reset();
+            else if (clear == byPrepare)
+                f->prepare (44100.0, 256, 2);
+
+            juce::AudioBuffer<float> after (clear == byChannelCount ? 1 : 2, 256);
+            after.clear();
+            FilterRenderData silence (after, 0, 256);
+            f->process (silence);
+
+            for (int c = 0; c < after.getNumChannels(); ++c)
+                EXPECT_EQ (after.getMagnitude (c, 0, 256), 0.0f) << "channel " << c;
+
+            if (clear == byReset)
+            {
+                // Frames after a reset start from the cleared state as well.
+                f->process (heard);
+                f->reset();
+                float frame[2] = { 0.0f, 0.0f };
+                f->processFrame (frame, 2);
+                EXPECT_EQ (frame[0], 0.0f);
+                EXPECT_EQ (frame[1], 0.0f);
+            }
+        }
+    }
+}
+
 //==============================================================================
 /** Every type, mode and cutoff at every rate and block size: noise in, finite and bounded
     output, also while the cutoff jumps across the range between blocks. (The bound leaves room
