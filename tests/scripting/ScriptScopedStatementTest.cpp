@@ -415,6 +415,43 @@ TEST_F (ScriptScopedLockTest, ARecursiveBlockReleasesTheLockOnce)
     EXPECT_EQ (locks().getLockHolder (Type::IteratorLock), TargetThread::Free);
 }
 
+// The scripting thread may have waited for the script lock while the block held it: the end
+// of such a block wakes the thread's pool, also with nothing queued. Other kinds wake nothing.
+TEST_F (ScriptScopedLockTest, TheEndOfAScriptLockBlockWakesTheScriptThreadPool)
+{
+    auto& pool = mc.getJavascriptThreadPool();
+
+    // With the worker stopped nothing takes the pool's wake-up but this test; the one that
+    // stopping the thread left behind goes first.
+    pool.cancelAndStop();
+    pool.waitForWakeUp (0);
+
+    struct Case
+    {
+        Type type;
+        bool wakes;
+    };
+
+    for (auto c : { Case { Type::IteratorLock, false }, Case { Type::AudioLock, false }, Case { Type::ScriptLock, true } })
+    {
+        SCOPED_TRACE ((int) c.type);
+        const auto r = run ("var ran = 0; { .lock(" + juce::String ((int) c.type) + "); ran = 1; }");
+
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_EQ ((int) get ("ran"), 1);
+        EXPECT_EQ (pool.waitForWakeUp (0), c.wakes);
+    }
+
+    // A thread that already held the script lock took nothing, so its block releases and wakes
+    // nothing.
+    {
+        const LockHelpers::ScopedLock script (locks(), Type::ScriptLock);
+        ASSERT_TRUE (run ("{ .lock(1); ran = 2; }").wasOk());
+        EXPECT_EQ ((int) get ("ran"), 2);
+        EXPECT_FALSE (pool.waitForWakeUp (0));
+    }
+}
+
 TEST_F (ScriptScopedLockTest, TheMessageLockOnTheMessageThreadRunsTheBlock)
 {
     ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());

@@ -170,6 +170,17 @@ namespace
             registerWithTables ("OneTable", 1);
             registerWithFilter ("Filter");
             registerWithFilter ("OtherFilter");
+            registerWithAudioFile ("AudioFile");
+        }
+
+        /** A network with one audio file slot. */
+        void registerWithAudioFile (const juce::String& id)
+        {
+            Item item;
+            item.id = id;
+            item.monoCreator = [] (vantra::OpaqueNode* n) { n->create<ProbeNetwork<Probe::Tables>>(); };
+            item.numDataObjects[(int) brel::ExternalData::DataType::AudioFile] = 1;
+            addItem (std::move (item));
         }
 
         /** A network with one filter that shows its curve in filter data slot 0. */
@@ -194,6 +205,26 @@ namespace
     };
 
     class EmptyFactory : public vantra::dll::StaticLibraryHostFactory {};
+
+    /** Knows one reference, "{PROJECT_FOLDER}a.wav", of 500 silent stereo samples. */
+    struct OneFileProvider : public MultiChannelAudioBuffer::DataProvider
+    {
+        MultiChannelAudioBuffer::LoadResult loadFile (const juce::String& reference) override
+        {
+            MultiChannelAudioBuffer::LoadResult r;
+            r.reference = reference;
+
+            if (reference == "{PROJECT_FOLDER}a.wav")
+            {
+                r.buffer.setSize (2, 500);
+                r.buffer.clear();
+                r.sampleRate = 44100.0;
+                r.ok = true;
+            }
+
+            return r;
+        }
+    };
 
     juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, int seed)
     {
@@ -607,6 +638,55 @@ TEST_F (HardcodedMasterFXTest, StateRestoresTheNetworkAndItsValues)
     restored->restoreFromValueTree (partial);
     EXPECT_FALSE (restored->hasLoadedNetwork());
     EXPECT_EQ (restored->getCurrentEffectId(), "");
+}
+
+// An audio file of the network is stored by its reference with its sample range, and restored
+// with that range; a stored end before the start gives an empty range at the start.
+TEST_F (HardcodedMasterFXTest, StateKeepsTheAudioFilesWithTheirRanges)
+{
+    ASSERT_TRUE (fx->setEffect ("AudioFile", false));
+    auto* file = fx->getAudioFile (0);
+    ASSERT_NE (file, nullptr);
+    file->setProvider (new OneFileProvider());
+    ASSERT_TRUE (file->fromBase64String ("{PROJECT_FOLDER}a.wav"));
+    file->setRange ({ 100, 200 });
+
+    const auto v = fx->storeAsValueTree();
+    const auto files = v.getChildWithName ("AudioFiles");
+    ASSERT_EQ (files.getNumChildren(), 1);
+    const auto entry = files.getChild (0);
+    EXPECT_EQ (entry.getType(), juce::Identifier ("AudioFile"));
+    EXPECT_EQ (entry.getProperty ("EmbeddedData").toString(), "{PROJECT_FOLDER}a.wav");
+    EXPECT_EQ ((int) entry.getProperty ("MinValue"), 100);
+    EXPECT_EQ ((int) entry.getProperty ("MaxValue"), 200);
+    EXPECT_FALSE (v.getChildWithName ("Tables").isValid());
+
+    struct Case
+    {
+        int minValue, maxValue;
+        juce::Range<int> expected;
+    };
+
+    const Case cases[] = {
+        { 100, 200, { 100, 200 } },
+        { 100, 50,  { 100, 100 } },   // an end before the start: empty at the start
+        { 450, 900, { 450, 500 } },   // clamped to the loaded length
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.minValue) + " " + juce::String (c.maxValue));
+        auto stored = v.createCopy();
+        auto storedEntry = stored.getChildWithName ("AudioFiles").getChild (0);
+        storedEntry.setProperty ("MinValue", c.minValue, nullptr);
+        storedEntry.setProperty ("MaxValue", c.maxValue, nullptr);
+
+        // The slot's buffer (already the network's audio file) is restored in place.
+        file->setRange ({ 0, 500 });
+        fx->restoreFromValueTree (stored);
+        ASSERT_EQ (fx->getAudioFile (0), file);
+        EXPECT_EQ (file->getCurrentRange(), c.expected);
+    }
 }
 
 TEST_F (HardcodedMasterFXTest, ProductNetworksLoadAndRestoreByName)

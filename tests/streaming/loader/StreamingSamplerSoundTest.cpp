@@ -226,6 +226,32 @@ TEST_F (StreamingSamplerSoundTest, LoopsUpTo8191SamplesBeyondThePreloadAreHeldIn
     }
 }
 
+// A reversed sound whose loop lies within the preload holds the loop unrolled as well: the
+// preload plays from the end of the file back to the loop start, then the loop (turned round)
+// again and again.
+TEST_F (StreamingSamplerSoundTest, AReversedPreloadHoldsItsLoopUnrolled)
+{
+    StreamingSamplerSound sound (writeSample (folder, "revloop.wav", 3000), &pool);
+    sound.setReversed (true);
+    sound.setLoop (true, 2000, 2500);
+    sound.applyLoopChanges();
+    sound.setPreloadSize (4000, true);
+
+    ASSERT_EQ (sound.getInternalPreloadSize(), 4000);
+    const auto& b = sound.getPreloadBuffer();
+
+    // Position p of the reversed sound is file sample 2999 - p; the loop spans the reversed
+    // positions 500 to 1000.
+    const auto expected = [] (int p)
+    {
+        const int reversedLoopStart = 500, reversedLoopEnd = 1000, length = reversedLoopEnd - reversedLoopStart;
+        const int r = p < reversedLoopEnd ? p : reversedLoopStart + (p - reversedLoopStart) % length;
+        return soundValue (2999 - r);
+    };
+
+    EXPECT_EQ (firstMismatch (b, 0, 4000, expected), -1);
+}
+
 TEST_F (StreamingSamplerSoundTest, FillingPlaysTheLoopAgainAndAgain)
 {
     const auto file = writeSample (folder, "fill.wav", 100000);
