@@ -515,6 +515,43 @@ TEST_F (ScriptDownloadTest, AnAbortBeforeTheStartReadsAbortedAtOnceAndNothingIsF
     EXPECT_FALSE (target.existsAsFile());
 }
 
+// "data" says nothing of a download that the server has not looked at yet: its properties
+// appear with the first report, so a script can tell a waiting download from one that started
+// with nothing on disk.
+TEST_F (ScriptDownloadTest, DataHoldsNoPropertyUntilTheServerFirstReports)
+{
+    const char* const names[] = { "numTotal", "numDownloaded", "finished", "success", "aborted" };
+
+    run ("Server.setNumAllowedDownloads(0);");
+    startDownload();
+    ASSERT_TRUE (runMessageLoopUntil ("the server to see the download", [this]
+    {
+        return eval ("Server.getPendingDownloads().length").operator int() == 1;
+    }));
+    waitForScriptThread();
+
+    auto* waiting = eval ("d.data").getDynamicObject();
+    ASSERT_NE (waiting, nullptr);
+
+    for (auto* name : names)
+        EXPECT_FALSE (waiting->hasProperty (name)) << name << " of a download that has not started";
+
+    EXPECT_EQ ((double) eval ("d.getProgress()"), 0.0);
+
+    run ("Server.setNumAllowedDownloads(1);");
+    const auto last = waitForEnd();
+    EXPECT_TRUE ((bool) last[3]);
+
+    auto* ended = eval ("d.data").getDynamicObject();
+    ASSERT_NE (ended, nullptr);
+
+    for (auto* name : names)
+        EXPECT_TRUE (ended->hasProperty (name)) << name << " of a completed download";
+
+    EXPECT_EQ ((int) eval ("d.data.numDownloaded"), (int) content.getSize());
+    EXPECT_FALSE ((bool) eval ("d.data.aborted"));
+}
+
 TEST_F (ScriptDownloadTest, OneDownloadRunsAtATimeAndAMaximumOfNonePausesTheRunningOne)
 {
     // The first download's transfer is held, so it keeps running while the second waits.
