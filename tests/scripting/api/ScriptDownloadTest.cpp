@@ -586,14 +586,22 @@ TEST_F (ScriptDownloadTest, OneDownloadRunsAtATimeAndAMaximumOfNonePausesTheRunn
 TEST_F (ScriptDownloadTest, TheSameAddressGivesTheSameDownloadAndAQueryBecomesItsParameters)
 {
     http.holdAnswers();
-    run ("var a = Server.downloadFile(\"file.bin?x=1&empty=\", {}, " + targetExpression() + ", onDownload);"
-         "var b = Server.downloadFile(\"file.bin\", { x: 1 }, FileSystem.fromAbsolutePath(\"" + folder.getChildFile ("other").getFullPathName() + "\"), onDownload);");
+    run ("var second = [];"
+         "var a = Server.downloadFile(\"file.bin?x=1&empty=\", {}, " + targetExpression() + ", onDownload);"
+         "var b = Server.downloadFile(\"file.bin\", { x: 1 }, FileSystem.fromAbsolutePath(\"" + folder.getChildFile ("other").getFullPathName() + "\"),"
+         "                            function() { second.push(this.getStatusText()); });");
     EXPECT_TRUE ((bool) eval ("a == b"));
     EXPECT_EQ (eval ("a.getFullURL()").toString(), http.getAddress ("/file.bin"));
     EXPECT_EQ (eval ("Server.getPendingDownloads().length").operator int(), 1);
     http.releaseAnswers();
 
-    waitForEnd();
+    // The second call's function took the place of the first one's.
+    ASSERT_TRUE (runMessageLoopUntil ("the download to complete", [this]
+    {
+        waitForScriptThread();
+        return eval ("second.length > 0 && second[second.length - 1] == \"Completed\"");
+    }));
+    EXPECT_EQ (eval ("reports.length").operator int(), 0) << "the first function is no longer called";
     EXPECT_TRUE (requestsContain ("GET /file.bin?x=1 HTTP/1.1"));
     EXPECT_TRUE (target.existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("other").exists());
