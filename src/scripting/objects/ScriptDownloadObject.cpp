@@ -152,8 +152,9 @@ ScriptDownloadObject::ScriptDownloadObject (ProcessorWithScriptingContent* proce
 {
     callback.bindThisObject (this);
     callback.holdFunctionStrongly();
-    report (0, 0, false, false, false);
-    data->publish();
+
+    // "data" stays empty until the server thread first reports: a download that has not been
+    // looked at yet shows no counts.
     addConstant ("data", juce::var (data.get()));
 
     registerMethod0 ("resume", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->resume()); });

@@ -111,9 +111,7 @@ private:
         /** Set while a task that only copies the counts is waiting for the script thread. */
         std::atomic<bool> copyQueued { false };
 
-        /** Script thread (and the constructor): copies the reported values into the
-            properties that scripts read.
-        */
+        /** Script thread: copies the reported values into the properties that scripts read. */
         void publish();
     };
 

@@ -515,6 +515,43 @@ TEST_F (ScriptDownloadTest, AnAbortBeforeTheStartReadsAbortedAtOnceAndNothingIsF
     EXPECT_FALSE (target.existsAsFile());
 }
 
+// "data" says nothing of a download that the server has not looked at yet: its properties
+// appear with the first report, so a script can tell a waiting download from one that started
+// with nothing on disk.
+TEST_F (ScriptDownloadTest, DataHoldsNoPropertyUntilTheServerFirstReports)
+{
+    const char* const names[] = { "numTotal", "numDownloaded", "finished", "success", "aborted" };
+
+    run ("Server.setNumAllowedDownloads(0);");
+    startDownload();
+    ASSERT_TRUE (runMessageLoopUntil ("the server to see the download", [this]
+    {
+        return eval ("Server.getPendingDownloads().length").operator int() == 1;
+    }));
+    waitForScriptThread();
+
+    auto* waiting = eval ("d.data").getDynamicObject();
+    ASSERT_NE (waiting, nullptr);
+
+    for (auto* name : names)
+        EXPECT_FALSE (waiting->hasProperty (name)) << name << " of a download that has not started";
+
+    EXPECT_EQ ((double) eval ("d.getProgress()"), 0.0);
+
+    run ("Server.setNumAllowedDownloads(1);");
+    const auto last = waitForEnd();
+    EXPECT_TRUE ((bool) last[3]);
+
+    auto* ended = eval ("d.data").getDynamicObject();
+    ASSERT_NE (ended, nullptr);
+
+    for (auto* name : names)
+        EXPECT_TRUE (ended->hasProperty (name)) << name << " of a completed download";
+
+    EXPECT_EQ ((int) eval ("d.data.numDownloaded"), (int) content.getSize());
+    EXPECT_FALSE ((bool) eval ("d.data.aborted"));
+}
+
 TEST_F (ScriptDownloadTest, OneDownloadRunsAtATimeAndAMaximumOfNonePausesTheRunningOne)
 {
     // The first download's transfer is held, so it keeps running while the second waits.
@@ -549,14 +586,22 @@ TEST_F (ScriptDownloadTest, OneDownloadRunsAtATimeAndAMaximumOfNonePausesTheRunn
 TEST_F (ScriptDownloadTest, TheSameAddressGivesTheSameDownloadAndAQueryBecomesItsParameters)
 {
     http.holdAnswers();
-    run ("var a = Server.downloadFile(\"file.bin?x=1&empty=\", {}, " + targetExpression() + ", onDownload);"
-         "var b = Server.downloadFile(\"file.bin\", { x: 1 }, FileSystem.fromAbsolutePath(\"" + folder.getChildFile ("other").getFullPathName() + "\"), onDownload);");
+    run ("var second = [];"
+         "var a = Server.downloadFile(\"file.bin?x=1&empty=\", {}, " + targetExpression() + ", onDownload);"
+         "var b = Server.downloadFile(\"file.bin\", { x: 1 }, FileSystem.fromAbsolutePath(\"" + folder.getChildFile ("other").getFullPathName() + "\"),"
+         "                            function() { second.push(this.getStatusText()); });");
     EXPECT_TRUE ((bool) eval ("a == b"));
     EXPECT_EQ (eval ("a.getFullURL()").toString(), http.getAddress ("/file.bin"));
     EXPECT_EQ (eval ("Server.getPendingDownloads().length").operator int(), 1);
     http.releaseAnswers();
 
-    waitForEnd();
+    // The second call's function took the place of the first one's.
+    ASSERT_TRUE (runMessageLoopUntil ("the download to complete", [this]
+    {
+        waitForScriptThread();
+        return eval ("second.length > 0 && second[second.length - 1] == \"Completed\"");
+    }));
+    EXPECT_EQ (eval ("reports.length").operator int(), 0) << "the first function is no longer called";
     EXPECT_TRUE (requestsContain ("GET /file.bin?x=1 HTTP/1.1"));
     EXPECT_TRUE (target.existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("other").exists());
