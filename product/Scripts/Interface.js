@@ -319,6 +319,9 @@ inline function setExpansionNames(list)
 const var expansionList = Engine.getExpansionList();
 setExpansionNames(expansionList);
 
+// The references of the audio files in the embedded audio pool (listing them loads none).
+const var audioFiles = Engine.loadAudioFilesIntoPool();
+
 // The sampler plays the first sample map of the pool (a restored state may have chosen it
 // already). The maps of installed expansions follow the product's own.
 const var sampler = Synth.getChildSynth("Sampler").asSampler();

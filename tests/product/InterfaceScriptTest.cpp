@@ -4,6 +4,9 @@
 // back.
 
 #include "plugin/FrontendProcessor.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/pools/PoolCollection.h"
+#include "resources/pools/PoolReference.h"
 #include "plugin/PluginCreation.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/components/ScriptComponent.h"
@@ -59,6 +62,22 @@ TEST_F (InterfaceScript, StartUpCompilesTheEmbeddedScriptIntoTheFrontInterface)
     ASSERT_NE (onInit, nullptr);
     EXPECT_EQ (onInit->getCurrentText(),
                shipped.upToFirstOccurrenceOf ("function onNoteOn(", false, false));
+
+    // The script lists the audio files of the embedded pool, as the pool itself does.
+    juce::Result r = juce::Result::ok();
+    const auto listed = interface->getScriptEngine()->evaluate ("audioFiles", &r);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    ASSERT_TRUE (listed.isArray());
+
+    juce::StringArray inPool;
+
+    auto* pools = fp->getSampleManager().getProjectHandler()->getPoolCollection();
+    ASSERT_NE (pools, nullptr);
+
+    for (const auto& ref : pools->getAudioSampleBufferPool().collectAllReferences())
+        inPool.add (ref.getReferenceString());
+
+    EXPECT_EQ (juce::StringArray (*listed.getArray()), inPool);
 }
 
 TEST_F (InterfaceScript, ADamagedScriptFailsWithItsPlaceWhileTheAudioGoesOn)
