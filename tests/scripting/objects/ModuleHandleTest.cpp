@@ -333,7 +333,7 @@ TEST_F (ModuleHandleTest, AWaitForTheVoicesIsNotTheScriptsTime)
         const auto run = runWhileTheVoicesAreNeverKilled (juce::String (call) + "; n = 0; for (i = 0; i < 100; i++) n += i;");
 
         ASSERT_TRUE (run.result.has_value()) << call;
-        EXPECT_GE (run.took, 500) << call << " did not wait for the voices";
+        EXPECT_GT (run.took, timeLimitOfTimedRuns) << call << " did not wait for the voices";
         EXPECT_TRUE (run.result->wasOk()) << call << ": " << run.result->getErrorMessage();
         EXPECT_EQ (eval ("n"), juce::var (4950)) << call;
     }

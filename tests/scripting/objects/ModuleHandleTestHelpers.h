@@ -72,6 +72,9 @@ protected:
         return v;
     }
 
+    /** The time limit of runWhileTheVoicesAreNeverKilled (ms): shorter than a wait for the voices. */
+    static constexpr juce::int64 timeLimitOfTimedRuns = 700;
+
     /** What a run on the script thread gave, and how long it took (ms). */
     struct TimedRun
     {
@@ -79,9 +82,10 @@ protected:
         juce::int64 took = 0;
     };
 
-    /** Runs the code on the script thread, whose time limit is 300 ms, while a host calls back
+    /** Runs the code on the script thread, whose time limit is 700 ms, while a host calls back
         but never gets round to killing the voices: work that waits for them waits as long as
-        it may, longer than the script may run.
+        it may (a second), longer than the script may run. The rest of the run has the other
+        700 ms, room enough on a loaded machine.
     */
     TimedRun runWhileTheVoicesAreNeverKilled (const juce::String& code)
     {
@@ -110,7 +114,7 @@ protected:
 
         if (audioRuns)
         {
-            script->getScriptEngine()->setMaximumExecutionTime (juce::RelativeTime::milliseconds (300));
+            script->getScriptEngine()->setMaximumExecutionTime (juce::RelativeTime::milliseconds (timeLimitOfTimedRuns));
 
             mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
             {

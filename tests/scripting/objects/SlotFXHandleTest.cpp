@@ -256,7 +256,7 @@ TEST_F (SlotFXHandleTest, TheWaitOfAnEffectSlotsExchangeForTheVoicesIsNotTheScri
     const auto run = runWhileTheVoicesAreNeverKilled ("slot.setEffect('SimpleGain'); var n = 0; for (i = 0; i < 100; i++) n += i;");
 
     ASSERT_TRUE (run.result.has_value());
-    EXPECT_GE (run.took, 500) << "the exchange did not wait for the voices";
+    EXPECT_GT (run.took, timeLimitOfTimedRuns) << "the exchange did not wait for the voices";
     EXPECT_TRUE (run.result->wasOk()) << run.result->getErrorMessage();
     EXPECT_EQ (eval ("n"), juce::var (4950));
     EXPECT_NE (dynamic_cast<GainEffect*> (slot->getCurrentEffect()), nullptr);
