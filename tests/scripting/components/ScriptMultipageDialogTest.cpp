@@ -248,8 +248,12 @@ TEST_F (ScriptMultipageDialogTest, ShowAndCancelSetVisibleThroughTheMessageThrea
 
 TEST_F (ScriptMultipageDialogTest, SettingVisibleShowsTheDialogAlsoRightAfterACancelOfTheShownOne)
 {
-    auto* d = makeDialog ("D.show(false);");
+    auto* d = makeDialog();
     ASSERT_NE (d, nullptr);
+    dispatchPendingMessages();
+    EXPECT_EQ (d->getLastMessage(), ScriptMultipageDialog::BackdropMessage::close) << "a new dialog waits to be shown";
+
+    ASSERT_TRUE (run ("D.show(false);").wasOk());
     dispatchPendingMessages();
     ASSERT_TRUE ((bool) d->getPropertyValue ("visible"));
 
