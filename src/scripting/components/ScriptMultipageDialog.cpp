@@ -727,7 +727,9 @@ void ScriptMultipageDialog::setScriptObjectPropertyWithChangeMessage (const juce
 {
     if (! settingVisibilityFromMessage)
     {
-        if (id == dialogLiterals::visible && (bool) newValue && ! (bool) getPropertyValue (id))
+        // "visible" true always asks for the dialog: the property may still read true while a
+        // close that the script sent just before is on its way to the message thread.
+        if (id == dialogLiterals::visible && (bool) newValue)
             sendBackdropMessage (BackdropMessage::show);
         else if (getLastMessage() != BackdropMessage::close && rebuildsShownDialog (id) && getPropertyValue (id) != newValue)
             sendBackdropMessage (BackdropMessage::show);

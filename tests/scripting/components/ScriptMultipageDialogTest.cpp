@@ -246,6 +246,27 @@ TEST_F (ScriptMultipageDialogTest, ShowAndCancelSetVisibleThroughTheMessageThrea
     EXPECT_NE (d->getState().getDynamicObject(), stateBefore.getDynamicObject()) << "show (true) starts with an empty state";
 }
 
+TEST_F (ScriptMultipageDialogTest, SettingVisibleShowsTheDialogAlsoRightAfterACancelOfTheShownOne)
+{
+    auto* d = makeDialog();
+    ASSERT_NE (d, nullptr);
+    dispatchPendingMessages();
+    EXPECT_EQ (d->getLastMessage(), ScriptMultipageDialog::BackdropMessage::close) << "a new dialog waits to be shown";
+
+    ASSERT_TRUE (run ("D.show(false);").wasOk());
+    dispatchPendingMessages();
+    ASSERT_TRUE ((bool) d->getPropertyValue ("visible"));
+
+    // The close is still on its way to the message thread when "visible" is set again: the
+    // script's last word is that the dialog shows.
+    ASSERT_TRUE (run ("D.cancel();\nD.set(\"visible\", true);").wasOk());
+    EXPECT_EQ (d->getLastMessage(), ScriptMultipageDialog::BackdropMessage::show);
+
+    dispatchPendingMessages();
+    EXPECT_TRUE ((bool) d->getPropertyValue ("visible"));
+    EXPECT_EQ (d->getLastMessage(), ScriptMultipageDialog::BackdropMessage::show);
+}
+
 // The dialog is written as a monolith whether or not it is shown: into a text, or into a file
 // that an existing file is replaced by; a write that fails is a script error.
 TEST_F (ScriptMultipageDialogTest, AHiddenDialogIsWrittenAsAMonolithToATextOrAFile)
