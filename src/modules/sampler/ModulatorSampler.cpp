@@ -295,7 +295,7 @@ float ModulatorSampler::getAttribute (int index) const
         case PitchTracking:         return pitchTrackingEnabled.load() ? 1.0f : 0.0f;
         case OneShot:               return oneShotEnabled.load() ? 1.0f : 0.0f;
         case CrossfadeGroups:       return crossfadeGroups.load() ? 1.0f : 0.0f;
-        case Purged:                return playFromPurge.load() ? 2.0f : (purged.load() ? 1.0f : 0.0f);
+        case Purged:                return playFromPurge.load() ? 2.0f : (purgeRequested.load() ? 1.0f : 0.0f);
         case Reversed:              return reversed.load() ? 1.0f : 0.0f;
         case UseStaticMatrix:       return useStaticMatrix.load() ? 1.0f : 0.0f;
         case LowPassEnvelopeOrder:  return (float) (lowPassOrder.load() * 6);
@@ -342,20 +342,22 @@ void ModulatorSampler::setInternalAttribute (int index, float newValue)
         {
             const bool shouldBeReversed = newValue > 0.5f;
 
-            if (shouldBeReversed != reversed.load())
+            // Stored at once, so that a change back made before the job has run is a change
+            // too; the job gives the sounds the setting of the moment it runs.
+            if (shouldBeReversed != reversed.exchange (shouldBeReversed))
             {
-                callWithVoicesKilled ([shouldBeReversed] (Processor* p)
+                callWithVoicesKilled ([] (Processor* p)
                 {
                     if (auto* s = dynamic_cast<ModulatorSampler*> (p))
                     {
-                        s->reversed.store (shouldBeReversed);
+                        const bool state = s->reversed.load();
 
                         // Reversing waits for a writer of the list instead of skipping sounds.
                         ReadWriteSpinLock::ScopedReadLock sl (s->soundLock);
 
                         for (int i = 0; i < s->getNumSounds(); ++i)
                             if (auto* sound = s->getSamplerSound (i))
-                                sound->setReversed (shouldBeReversed);
+                                sound->setReversed (state);
 
                         s->refreshMemoryUsage (false);
                     }

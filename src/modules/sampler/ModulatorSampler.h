@@ -685,7 +685,8 @@ private:
     std::atomic<bool> pitchTrackingEnabled { true };
     std::atomic<bool> oneShotEnabled { false };
     std::atomic<bool> crossfadeGroups { false };
-    std::atomic<bool> purged { false };
+    std::atomic<bool> purged { false };          // what the sounds and the render follow
+    std::atomic<bool> purgeRequested { false };  // the last state asked for, ahead of its job
     std::atomic<bool> playFromPurge { false };
     std::atomic<bool> reversed { false };
     std::atomic<bool> useStaticMatrix { false };

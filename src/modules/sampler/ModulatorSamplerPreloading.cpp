@@ -40,25 +40,30 @@ void ModulatorSampler::setPurgedInternal (int value)
 
     // Leaving play-from-purge: the opposite state first, so that the purge below always runs.
     if (playFromPurge.exchange (false))
-        purged.store (value != 1);
+        purgeRequested.store (value != 1);
 
     purgeAllSamples (value == 1, true);
 }
 
 void ModulatorSampler::purgeAllSamples (bool shouldBePurged, bool asynchronous)
 {
-    if (shouldBePurged == purged.load())
+    // Compared with the state asked for last: a job that waits for the voices to be killed
+    // must not make a change back, asked for meanwhile, look like no change.
+    if (shouldBePurged == purgeRequested.exchange (shouldBePurged))
         return;
 
     getMainController()->getDebugLogger().logMessage ((shouldBePurged ? "**Purging samples** from " : "**Unpurging samples** from ") + getId());
 
-    const auto apply = [shouldBePurged] (ModulatorSampler& s)
+    // The render and the sounds take the state asked for last when this runs (the voices
+    // are killed by then: a render stopped before would leave them sounding).
+    const auto apply = [] (ModulatorSampler& s)
     {
-        s.purged.store (shouldBePurged);
+        const bool state = s.purgeRequested.load();
+        s.purged.store (state);
         SoundIterator it (s);
 
         while (auto* sound = it.getNextSound())
-            sound->setPurged (shouldBePurged);
+            sound->setPurged (state);
     };
 
     if (! asynchronous)

@@ -212,6 +212,66 @@ TEST_F (ModulatorSamplerTest, PurgingSilencesTheSoundsAndPlayFromPurgeIsRemember
     EXPECT_FALSE (sound->isPurged());
 }
 
+// While audio runs, a purge or a reversal waits for the voices to be killed on the loading
+// thread. A second change made before that job has run is a change too: the sampler ends in
+// the setting it was given last, not in the one of the first job.
+TEST_F (ModulatorSamplerTest, ASettingChangedBackBeforeItsJobRanEndsInTheLastSetting)
+{
+    getMap().loadFromTree (makeMap ("Back", { makeGroupSample ("a.wav", 1) }));
+    auto* sound = sampler->getSamplerSound (0);
+    ASSERT_NE (sound, nullptr);
+
+    auto& handler = mc.getKillStateHandler();
+    std::atomic<bool> callingBack { true }, paused { false }, stop { false };
+
+    // A stand-in for the host's audio callback that can be held between two blocks, so that
+    // the loading thread's jobs wait for it.
+    std::thread audio ([&]
+    {
+        handler.initAudioThreadId();
+
+        while (! stop.load())
+        {
+            if (callingBack.load())
+                handler.handleKillState();
+
+            paused.store (! callingBack.load());
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    struct Case { const char* name; int attribute; std::function<bool()> soundState; };
+
+    const Case cases[] = {
+        { "purge and unpurge", ModulatorSampler::Purged, [sound] { return sound->isPurged(); } },
+        { "reverse and back", ModulatorSampler::Reversed, [sound] { return sound->isReversed(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        callingBack.store (true);
+        ASSERT_TRUE (runMessageLoopUntil ("the audio callback to run", [&] { return handler.isAudioRunning() && ! paused.load(); }));
+
+        callingBack.store (false);
+        ASSERT_TRUE (runMessageLoopUntil ("the audio callback to be held", [&] { return paused.load(); }));
+
+        sampler->setAttribute (c.attribute, 1.0f, dispatch::dontDispatch);
+        sampler->setAttribute (c.attribute, 0.0f, dispatch::dontDispatch);
+
+        callingBack.store (true);
+        ASSERT_TRUE (runMessageLoopUntil ("the loading thread to run the jobs",
+                                          [&] { return mc.getSampleManager().getNumPendingFunctions() == 0
+                                                       && handler.getNumPendingTasks() == 0; }));
+
+        EXPECT_EQ (sampler->getAttribute (c.attribute), 0.0f);
+        EXPECT_FALSE (c.soundState());
+    }
+
+    stop.store (true);
+    audio.join();
+}
+
 TEST_F (ModulatorSamplerTest, PreloadSizesFollowTheAttributeTheDiskModeAndPlayFromPurge)
 {
     getMap().loadFromTree (makeMap ("Preload", { makeGroupSample ("a.wav", 1, 60, 72) }));
