@@ -97,7 +97,7 @@ TEST (CssFontAndText, CustomAndRegisteredFonts)
     EXPECT_FLOAT_EQ (font.getHeight(), 12.0f);
 }
 
-TEST (CssFontAndText, BoldOrItalicOfACustomFontKeepsItsFace)
+TEST (CssFontAndText, FontOfAFontFaceRuleIsDrawnInItsOwnFaceInAnyStyle)
 {
     using namespace fontTests;
 
@@ -135,22 +135,54 @@ TEST (CssFontAndText, BoldOrItalicOfACustomFontKeepsItsFace)
         juce::Typeface::clearTypefaceCache();
     } };
 
+    // The dialog's data provider hands out the face that the font-face rule names.
+    struct Provider : public StyleSheet::Collection::DataProvider
+    {
+        explicit Provider (const juce::Font& f) : font (f) {}
+
+        juce::Font loadFont (const juce::String&, const juce::String&) override  { return font; }
+        juce::String importStyleSheet (const juce::String&) override            { return {}; }
+        juce::Image loadImage (const juce::String&) override                    { return {}; }
+
+        juce::Font font;
+    };
+
     struct Case { const char* css; juce::Font custom; juce::Typeface::Ptr face; bool bold; bool italic; };
 
     const Case cases[] = {
-        { "font-family: Custom; font-weight: bold;", assetFont, assetFace, false, false },
-        { "font-family: Custom; font-style: italic;", assetFont, assetFace, false, false },
-        { "font-family: Custom;", assetFont, assetFace, false, false },
+        { "font-weight: bold;", assetFont, assetFace, false, false },
+        { "font-style: italic;", assetFont, assetFace, false, false },
+        { "", assetFont, assetFace, false, false },
 
         // Where the family has a face for the style, the style is taken.
-        { "font-family: Custom; font-weight: bold;", juce::Font (StaticTypefaces::getRegular()), StaticTypefaces::getBold(), true, false },
-        { "font-family: Custom; font-weight: 400;", juce::Font (StaticTypefaces::getBold()), StaticTypefaces::getRegular(), false, false },
+        { "font-weight: bold;", juce::Font (StaticTypefaces::getRegular()), StaticTypefaces::getBold(), true, false },
+        { "font-weight: 400;", juce::Font (StaticTypefaces::getBold()), StaticTypefaces::getRegular(), false, false },
+    };
+
+    // A root whose font-face rules load through that provider, as a dialog's does.
+    struct DialogRoot : public RootComponent
+    {
+        std::unique_ptr<StyleSheet::Collection::DataProvider> createDataProvider() override
+        {
+            return std::make_unique<Provider> (font);
+        }
+
+        juce::Font font;
     };
 
     for (const auto& c : cases)
     {
-        auto sheet = sheetWith (juce::String (c.css) + " font-size: 20px;");
-        sheet->customFonts.add ({ "Custom", c.custom });
+        DialogRoot root;
+        root.font = c.custom;
+        root.setCSS ("@font-face { font-family: Custom; src: url('face.ttf'); }\n"
+                     "p { font-family: Custom; font-size: 20px; " + juce::String (c.css) + " }");
+
+        juce::Component child;
+        child.getProperties().set ("custom-type", "p");
+        root.addAndMakeVisible (child);
+
+        const auto sheet = root.css.getForComponent (&child);
+        ASSERT_NE (sheet, nullptr) << c.css;
 
         const auto font = sheet->getFont ({}, area);
         const auto face = font.getTypefacePtr();
