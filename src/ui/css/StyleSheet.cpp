@@ -444,8 +444,21 @@ juce::Font StyleSheet::getFont (PseudoState state, juce::Rectangle<float> area) 
             {
                 auto f = customFont.withHeight (size);
 
-                if (f.getStyleFlags() != flags)
-                    f.setStyleFlags (flags);
+                if (f.getStyleFlags() == flags)
+                    return f;
+
+                // Another style is looked up by family name and style. A face loaded from a
+                // file or a dialog's asset is in no font list, so that look-up gives the
+                // system's fallback font: the style is taken only where it finds a face of
+                // the same family, else the named face is drawn in its own style.
+                auto styled = f;
+                styled.setStyleFlags (flags);
+
+                const auto own = f.getTypefacePtr();
+                const auto found = styled.getTypefacePtr();
+
+                if (own == nullptr || (found != nullptr && found->getName() == own->getName()))
+                    return styled;
 
                 return f;
             }

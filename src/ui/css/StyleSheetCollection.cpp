@@ -286,8 +286,14 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* c)
         if (matches.size() == 1 && universalSheet == nullptr && ! scopedOnly)
         {
             // The rule's own sheet stands for the component: it must tell painters, as a merged
-            // sheet does, whether it has anything to paint.
-            updatePaintFlags (*matches.front().sheet);
+            // sheet does, whether it has anything to paint, and draw with the fonts that the
+            // font-face rules loaded.
+            auto& sheet = *matches.front().sheet;
+
+            if (sheet.customFonts != customFonts)
+                sheet.customFonts = customFonts;
+
+            updatePaintFlags (sheet);
             return matches.front().sheet;
         }
     }

@@ -97,6 +97,103 @@ TEST (CssFontAndText, CustomAndRegisteredFonts)
     EXPECT_FLOAT_EQ (font.getHeight(), 12.0f);
 }
 
+TEST (CssFontAndText, FontOfAFontFaceRuleIsDrawnInItsOwnFaceInAnyStyle)
+{
+    using namespace fontTests;
+
+    // A face that a dialog loads from its assets: made in memory, of a family that no font
+    // list knows, so a look-up of the family in another style finds only the system's
+    // fallback font.
+    auto* asset = new juce::CustomTypeface();
+    asset->setCharacteristics ("AssetFace", 0.8f, false, false, 'x');
+    juce::Path glyph;
+    glyph.addRectangle (0.0f, -0.7f, 0.5f, 0.7f);
+    asset->addGlyph ('x', glyph, 0.6f);
+
+    const juce::Typeface::Ptr assetFace (asset);
+    const juce::Font assetFont (assetFace);
+
+    // A look-and-feel that knows the embedded faces by family, as the plug-in's does.
+    struct EmbeddedFacesLookAndFeel : public juce::LookAndFeel_V4
+    {
+        juce::Typeface::Ptr getTypefaceForFont (const juce::Font& f) override
+        {
+            if (auto t = StaticTypefaces::findEmbeddedFace (f))
+                return t;
+
+            return juce::LookAndFeel_V4::getTypefaceForFont (f);
+        }
+    };
+
+    EmbeddedFacesLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    juce::Typeface::clearTypefaceCache();
+
+    const juce::ScopeGuard restore { []
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+    } };
+
+    // The dialog's data provider hands out the face that the font-face rule names.
+    struct Provider : public StyleSheet::Collection::DataProvider
+    {
+        explicit Provider (const juce::Font& f) : font (f) {}
+
+        juce::Font loadFont (const juce::String&, const juce::String&) override  { return font; }
+        juce::String importStyleSheet (const juce::String&) override            { return {}; }
+        juce::Image loadImage (const juce::String&) override                    { return {}; }
+
+        juce::Font font;
+    };
+
+    struct Case { const char* css; juce::Font custom; juce::Typeface::Ptr face; bool bold; bool italic; };
+
+    const Case cases[] = {
+        { "font-weight: bold;", assetFont, assetFace, false, false },
+        { "font-style: italic;", assetFont, assetFace, false, false },
+        { "", assetFont, assetFace, false, false },
+
+        // Where the family has a face for the style, the style is taken.
+        { "font-weight: bold;", juce::Font (StaticTypefaces::getRegular()), StaticTypefaces::getBold(), true, false },
+        { "font-weight: 400;", juce::Font (StaticTypefaces::getBold()), StaticTypefaces::getRegular(), false, false },
+    };
+
+    // A root whose font-face rules load through that provider, as a dialog's does.
+    struct DialogRoot : public RootComponent
+    {
+        std::unique_ptr<StyleSheet::Collection::DataProvider> createDataProvider() override
+        {
+            return std::make_unique<Provider> (font);
+        }
+
+        juce::Font font;
+    };
+
+    for (const auto& c : cases)
+    {
+        DialogRoot root;
+        root.font = c.custom;
+        root.setCSS ("@font-face { font-family: Custom; src: url('face.ttf'); }\n"
+                     "p { font-family: Custom; font-size: 20px; " + juce::String (c.css) + " }");
+
+        juce::Component child;
+        child.getProperties().set ("custom-type", "p");
+        root.addAndMakeVisible (child);
+
+        const auto sheet = root.css.getForComponent (&child);
+        ASSERT_NE (sheet, nullptr) << c.css;
+
+        const auto font = sheet->getFont ({}, area);
+        const auto face = font.getTypefacePtr();
+        ASSERT_NE (face, nullptr) << c.css;
+        EXPECT_EQ (face, c.face) << c.css << ": drawn in " << face->getName() << " " << face->getStyle();
+        EXPECT_FLOAT_EQ (font.getHeight(), 20.0f) << c.css;
+        EXPECT_EQ (font.isBold(), c.bold) << c.css;
+        EXPECT_EQ (font.isItalic(), c.italic) << c.css;
+    }
+}
+
 TEST (CssFontAndText, ShownText)
 {
     using namespace fontTests;
