@@ -60,7 +60,7 @@ OpaqueNodeDataHolder::Editor::Editor (OpaqueNodeDataHolder& holder, kobu::Pooled
 
         addAndMakeVisible (*editor);
         builtHeights.add (editor->getHeight());
-        auto* e = editors.add (editor.release());
+        auto* e = dataEditors.add (editor.release());
 
         if (singleColumn)
         {
@@ -69,9 +69,9 @@ OpaqueNodeDataHolder::Editor::Editor (OpaqueNodeDataHolder& holder, kobu::Pooled
         }
         else
         {
-            if (editors.size() % 2 == 0)
+            if (dataEditors.size() % 2 == 0)
             {
-                auto* first = editors[editors.size() - 2];
+                auto* first = dataEditors[dataEditors.size() - 2];
                 first->setBounds (0, totalHeight, pairColumnWidth, first->getHeight());
                 e->setBounds (pairColumnWidth, totalHeight, pairColumnWidth, e->getHeight());
                 totalHeight += juce::jmax (first->getHeight(), e->getHeight());
@@ -83,10 +83,10 @@ OpaqueNodeDataHolder::Editor::Editor (OpaqueNodeDataHolder& holder, kobu::Pooled
 
     if (addDragger)
     {
-        dragger = std::make_unique<ModulationSourceBaseComponent> (updater);
-        addAndMakeVisible (*dragger);
+        sourceDragHandle = std::make_unique<ModulationSourceBaseComponent> (updater);
+        addAndMakeVisible (*sourceDragHandle);
         totalHeight += draggerGap;
-        dragger->setBounds (0, totalHeight, totalWidth, draggerHeight);
+        sourceDragHandle->setBounds (0, totalHeight, totalWidth, draggerHeight);
         totalHeight += draggerHeight;
     }
 
@@ -98,10 +98,10 @@ OpaqueNodeDataHolder::Editor::Editor (OpaqueNodeDataHolder& holder, kobu::Pooled
 
 OpaqueNodeDataHolder::Editor::~Editor()
 {
-    dragger = nullptr;
+    sourceDragHandle = nullptr;
 
-    for (int i = editors.size(); --i >= 0;)
-        editors.remove (i);
+    for (int i = dataEditors.size(); --i >= 0;)
+        dataEditors.remove (i);
 }
 
 void OpaqueNodeDataHolder::Editor::resized()
@@ -113,10 +113,10 @@ void OpaqueNodeDataHolder::Editor::resized()
 
     int y = 0;
 
-    for (int i = 0; i < editors.size(); ++i)
+    for (int i = 0; i < dataEditors.size(); ++i)
     {
         const int h = juce::jlimit (0, juce::jmax (0, getHeight() - y), builtHeights[i]);
-        editors[i]->setBounds (0, y, getWidth(), h);
+        dataEditors[i]->setBounds (0, y, getWidth(), h);
         y += h;
     }
 }

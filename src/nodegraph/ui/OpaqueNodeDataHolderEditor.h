@@ -39,9 +39,9 @@ public:
 
     void timerCallback() override {}
 
-    int getNumDataEditors() const noexcept                          { return editors.size(); }
-    juce::Component* getDataEditor (int index) const noexcept       { return editors[index]; }
-    ModulationSourceBaseComponent* getDragger() const noexcept      { return dragger.get(); }
+    int getNumDataEditors() const noexcept                          { return dataEditors.size(); }
+    juce::Component* getDataEditor (int index) const noexcept       { return dataEditors[index]; }
+    ModulationSourceBaseComponent* getDragger() const noexcept      { return sourceDragHandle.get(); }
 
     /** The slot editor for a data object, by the kind of the object's own data; null for a
         holder of no known kind.
@@ -50,12 +50,12 @@ public:
                                                               kobu::PooledUIUpdater* updater);
 
 private:
+    juce::OwnedArray<juce::Component> dataEditors;
     kobu::PooledUIUpdater* updater;
-    juce::OwnedArray<juce::Component> editors;
-    juce::Array<int> builtHeights;
     int totalHeight = 0;
     int totalWidth = 0;
-    std::unique_ptr<ModulationSourceBaseComponent> dragger;
+    std::unique_ptr<ModulationSourceBaseComponent> sourceDragHandle;
+    juce::Array<int> builtHeights;
 
     JUCE_DECLARE_NON_COPYABLE (Editor)
 };
