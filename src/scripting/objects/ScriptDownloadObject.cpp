@@ -248,7 +248,7 @@ juce::String ScriptDownloadObject::getStatusText() const
     if (done.load())
         return "Completed";
 
-    if (! startRequested.load())
+    if (paused.load() && ! startRequested.load())
         return "Paused";
 
     return "Waiting";
@@ -424,6 +424,7 @@ bool ScriptDownloadObject::mergeResumedPart()
 void ScriptDownloadObject::startOrResume()
 {
     startRequested.store (false);
+    paused.store (false);
 
     if (running.load() || abortRequested.load())
         return;
@@ -520,6 +521,7 @@ void ScriptDownloadObject::stopTransfer()
     else
     {
         done.store (false);
+        paused.store (true);
     }
 
     running.store (false);

@@ -141,6 +141,10 @@ private:
 
     std::atomic<bool> startRequested { true }, stopRequested { false }, abortRequested { false };
     std::atomic<bool> running { false }, done { false }, aborted { false };
+
+    /** Set when a stop ended a transfer; a start of the server clears it. A download that
+        was never stopped (new, or left idle at its start) reads as waiting, not paused. */
+    std::atomic<bool> paused { false };
     std::atomic<juce::int64> existingBytes { 0 }, received { 0 }, totalOfTransfer { 0 };
     std::atomic<int> speed { 0 };
     std::atomic<juce::int64> bytesThisSecond { 0 };

@@ -11,16 +11,25 @@ namespace kobu::test
 TEST_F (ScriptProcessorTest, AudioFilesLoadAsBuffersOverThePooledSamples)
 {
     TemporaryFolder folder;
-    const auto file = folder.getChildFile ("stereo.wav");
 
+    const auto writeWave = [&folder] (const juce::String& name, int numChannels, int numSamples)
     {
+        const auto f = folder.getChildFile (name);
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
-        ASSERT_NE (w, nullptr);
-        juce::AudioBuffer<float> b (2, 1000);
-        b.clear();
-        w->writeFromAudioSampleBuffer (b, 0, 1000);
-    }
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, (unsigned int) numChannels, 16, {}, 0));
+        EXPECT_NE (w, nullptr);
+
+        if (w != nullptr && numSamples > 0)
+        {
+            juce::AudioBuffer<float> b (numChannels, numSamples);
+            b.clear();
+            w->writeFromAudioSampleBuffer (b, 0, numSamples);
+        }
+
+        return f;
+    };
+
+    const auto file = writeWave ("stereo.wav", 2, 1000);
 
     setCallback (Callback::onInit, "const var path = \"" + file.getFullPathName() + "\";\n"
                                    "const var first = Engine.loadAudioFileIntoBufferArray(path);\n"
@@ -28,7 +37,7 @@ TEST_F (ScriptProcessorTest, AudioFilesLoadAsBuffersOverThePooledSamples)
                                    "const var second = Engine.loadAudioFileIntoBufferArray(path);\n"
                                    "const var missing = Engine.loadAudioFileIntoBufferArray(\"/no/such/file.wav\");\n"
                                    "const var pooled = Engine.loadAudioFilesIntoPool();\n"
-                                   "const var nothing = [Engine.clearSampleMapPool(), Engine.rebuildCachedPools(), Engine.getSampleFilesFromDirectory(\"x\", true)];\n");
+                                   "const var nothing = [Engine.clearSampleMapPool(), Engine.rebuildCachedPools(), Engine.getSampleFilesFromDirectory(\"x\", true), Engine.clearMidiFilePool(), Engine.loadImageIntoPool(\"x\")];\n");
     const auto r = compile();
     ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
 
@@ -40,6 +49,32 @@ TEST_F (ScriptProcessorTest, AudioFilesLoadAsBuffersOverThePooledSamples)
     EXPECT_EQ (get ("typeof nothing[0]").toString(), "undefined");
     EXPECT_EQ (get ("typeof nothing[1]").toString(), "undefined");
     EXPECT_TRUE (get ("nothing[2]").isVoid());
+    EXPECT_EQ (get ("typeof nothing[3]").toString(), "undefined");
+    EXPECT_EQ (get ("typeof nothing[4]").toString(), "undefined");
+
+    // One buffer per channel of the file, each as long as the file, also when it holds no
+    // sample at all: a readable file is no file that cannot be loaded.
+    const struct { const char* name; int numChannels, numSamples; } shapes[] = { { "mono.wav", 1, 300 }, { "empty.wav", 2, 0 } };
+
+    for (const auto& shape : shapes)
+    {
+        const auto f = writeWave (shape.name, shape.numChannels, shape.numSamples);
+        setCallback (Callback::onInit, "const var b = Engine.loadAudioFileIntoBufferArray(\"" + f.getFullPathName() + "\");\n");
+        const auto loaded = compile();
+        ASSERT_TRUE (loaded.r.wasOk()) << loaded.r.getErrorMessage();
+        ASSERT_TRUE (get ("b").isArray()) << shape.name;
+        EXPECT_EQ ((int) get ("b.length"), shape.numChannels) << shape.name;
+
+        for (int ch = 0; ch < shape.numChannels; ++ch)
+            EXPECT_EQ ((int) get ("b[" + juce::String (ch) + "].length"), shape.numSamples) << shape.name;
+    }
+
+    // A file that is there but holds no audio cannot be loaded.
+    const auto garbage = folder.getChildFile ("garbage.wav");
+    ASSERT_TRUE (garbage.replaceWithText ("no audio in here"));
+    setCallback (Callback::onInit, "const var g = Engine.loadAudioFileIntoBufferArray(\"" + garbage.getFullPathName() + "\");\n");
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_TRUE (get ("g").isVoid());
 }
 
 } // namespace kobu::test

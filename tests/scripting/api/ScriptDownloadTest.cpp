@@ -269,7 +269,8 @@ TEST_F (ScriptDownloadTest, ATargetLargerThanTheServersFileIsLeftAsItIsAndTheDow
     server->removeListener (&listener);
     waitForScriptThread();
 
-    EXPECT_EQ (eval ("d.getStatusText()").toString(), "Paused");
+    // No stop ended a transfer of it: the idle download waits, it was never paused.
+    EXPECT_EQ (eval ("d.getStatusText()").toString(), "Waiting");
     EXPECT_FALSE ((bool) eval ("d.isRunning()"));
     EXPECT_EQ (http.getRequestCount ("/file.bin"), 1) << "only the probe";
     EXPECT_EQ (readFile (target), larger);

@@ -59,7 +59,9 @@ juce::var EngineAudioFiles::loadAudioFileIntoBufferArray (ApiClass* o, V referen
     auto entry = collection->getAudioSampleBufferPool().loadFromReference (ref, CacheStrong);
     auto* buffer = entry.getData();
 
-    if (buffer == nullptr || buffer->getNumSamples() == 0)
+    // A file that could not be read leaves an entry without channels; a readable file of no
+    // samples still gives its channels, each of length 0.
+    if (buffer == nullptr || buffer->getNumChannels() == 0)
         return cannotLoad();
 
     juce::Array<juce::var> channels;
