@@ -859,6 +859,28 @@ TEST (MultipageAppDataFileWriter, TheLinkFileHoldsExactlyTheValue)
     link.getParentDirectory().deleteRecursively();
 }
 
+TEST (MultipageAppDataFileWriter, ADialogWithoutCompanyOrProductNameFailsInsteadOfWritingNothing)
+{
+    // Without both names there is no product folder to hold the link: the installer must not
+    // report the link as written.
+    for (const auto* properties : { R"({"ProjectName": "TestProject"})", R"({"Company": "TestCompany"})", R"({})" })
+    {
+        const auto description = juce::JSON::parse (juce::String (R"({"Properties": )") + properties
+                                                     + R"(, "GlobalState": {"samples": "/data/Samples"}, "Children": [{"Type": "List"}]})");
+        State::Ptr state (new State (description));
+
+        {
+            Dialog dialog (description, *state);
+            factory::AppDataFileWriter writer (dialog, 300, juce::JSON::parse (R"({"ID": "samples", "Target": "LinkFile"})"));
+            const auto r = writer.onAction();
+            EXPECT_TRUE (r.failed()) << properties;
+            EXPECT_TRUE (r.getErrorMessage().contains ("Company") && r.getErrorMessage().contains ("ProjectName")) << r.getErrorMessage();
+        }
+
+        state->shutDown();
+    }
+}
+
 TEST (MultipageAppDataFileWriter, AWriterInsideAChildStateWritesTheValueOfThatState)
 {
     // The folder chooser and the writer sit in a column that keeps its values in a sub-object;
