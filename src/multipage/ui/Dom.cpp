@@ -68,8 +68,10 @@ Dom::Dom (State& s)
     {
         expectArguments (args, 0);
 
+        // Colours as numbers: the form setStyleData reads back, so that a script can hand
+        // the object back after changing one member.
         if (auto* d = domHelpers::getFirstDialog (state))
-            return d->getStyleData().toDynamicObject (true);
+            return d->getStyleData().toDynamicObject (false);
 
         return juce::var::undefined();
     }, "Returns the global markdown style data.");

@@ -527,6 +527,30 @@ TEST (MultipageCopyAsset, OnlyTheAssetsFileNameChoosesTheDestination)
                    juce::String (c.message));
 }
 
+TEST (MultipageCopyAsset, ARelativeAssetNameKeepsItsFoldersBelowTheTarget)
+{
+    JobFixture f;
+    addFileAsset (*f.state, "manual", "docs/en/manual.txt", 100);
+    addFileAsset (*f.state, "windows", "docs\\readme.txt", 10);
+    addFileAsset (*f.state, "up", "../up.txt", 10);
+
+    const auto target = f.folder.getFile().getChildFile ("install");
+
+    for (const auto* id : { "${manual}", "${windows}" })
+    {
+        const auto r = f.run (factory::CopyAsset::performTaskStatic, makeObject ({ { "Source", id }, { "Target", target.getFullPathName() } }));
+        ASSERT_TRUE (r.wasOk()) << id << ": " << r.getErrorMessage();
+    }
+
+    EXPECT_EQ (listFiles (target), juce::StringArray ({ "docs", "docs/en", "docs/en/manual.txt", "docs/readme.txt" }));
+    EXPECT_EQ (target.getChildFile ("docs/en/manual.txt").getSize(), 100);
+
+    // A name that climbs out of the target is refused, and nothing is written beside it.
+    const auto r = f.run (factory::CopyAsset::performTaskStatic, makeObject ({ { "Source", "${up}" }, { "Target", target.getFullPathName() } }));
+    EXPECT_TRUE (r.failed());
+    EXPECT_FALSE (f.folder.getFile().getChildFile ("up.txt").exists());
+}
+
 TEST (MultipageCopyAsset, EachFailureNamesWhatStoppedIt)
 {
     JobFixture f;
@@ -857,6 +881,28 @@ TEST (MultipageAppDataFileWriter, TheLinkFileHoldsExactlyTheValue)
 
     EXPECT_EQ (write ("empty").getErrorMessage(), "No link file target");
     link.getParentDirectory().deleteRecursively();
+}
+
+TEST (MultipageAppDataFileWriter, ADialogWithoutCompanyOrProductNameFailsInsteadOfWritingNothing)
+{
+    // Without both names there is no product folder to hold the link: the installer must not
+    // report the link as written.
+    for (const auto* properties : { R"({"ProjectName": "TestProject"})", R"({"Company": "TestCompany"})", R"({})" })
+    {
+        const auto description = juce::JSON::parse (juce::String (R"({"Properties": )") + properties
+                                                     + R"(, "GlobalState": {"samples": "/data/Samples"}, "Children": [{"Type": "List"}]})");
+        State::Ptr state (new State (description));
+
+        {
+            Dialog dialog (description, *state);
+            factory::AppDataFileWriter writer (dialog, 300, juce::JSON::parse (R"({"ID": "samples", "Target": "LinkFile"})"));
+            const auto r = writer.onAction();
+            EXPECT_TRUE (r.failed()) << properties;
+            EXPECT_TRUE (r.getErrorMessage().contains ("Company") && r.getErrorMessage().contains ("ProjectName")) << r.getErrorMessage();
+        }
+
+        state->shutDown();
+    }
 }
 
 TEST (MultipageAppDataFileWriter, AWriterInsideAChildStateWritesTheValueOfThatState)

@@ -263,6 +263,30 @@ TEST (MultipageScriptDom, ManualActionsAndStyleData)
     EXPECT_FLOAT_EQ (d.dialog->getStyleData().fontSize, 31.0f);
 }
 
+TEST (MultipageScriptDom, StyleDataWrittenBackKeepsItsColours)
+{
+    using namespace scriptDomTests;
+    ScriptedDialog d (twoPages);
+
+    auto style = d.dialog->getStyleData();
+    style.textColour = juce::Colour (0xffeeddcc);
+    style.headlineColour = juce::Colour (0x80123456);
+    style.bgColour = juce::Colour (0xff202020);
+    d.dialog->setStyleData (style);
+
+    // A script that changes one setting hands the rest back as it got them.
+    d.run ("var s = document.getStyleData(); s.FontSize = 22; document.setStyleData(s);");
+
+    const auto& after = d.dialog->getStyleData();
+    EXPECT_EQ (after.textColour, juce::Colour (0xffeeddcc));
+    EXPECT_EQ (after.headlineColour, juce::Colour (0x80123456));
+    EXPECT_EQ (after.bgColour, juce::Colour (0xff202020));
+    EXPECT_FLOAT_EQ (after.fontSize, 22.0f);
+
+    // The colours are numbers a script can compare and compute with.
+    EXPECT_EQ (d.run ("document.getStyleData().textColour"), juce::String ((juce::int64) 0xffeeddcc));
+}
+
 TEST (MultipageScriptDom, GlobalListenerGroups)
 {
     using namespace scriptDomTests;

@@ -41,7 +41,12 @@ juce::Result AppDataFileWriter::onAction()
 
     const auto text = expandStateVariables (state.loadText (value, true), &state);
 
-    if (targetFile == juce::File() || state.isSandboxed())
+    // Without both names there is no product folder: the link cannot be written, and the
+    // installer must not go on as if it had been.
+    if (targetFile == juce::File())
+        return juce::Result::fail ("No folder for the link file: the dialog needs the properties Company and ProjectName");
+
+    if (state.isSandboxed())
         return juce::Result::ok();
 
     targetFile.getParentDirectory().createDirectory();

@@ -41,8 +41,12 @@ juce::Result CopyAsset::performTaskStatic (WaitJob& job)
     if (asset == nullptr)
         return juce::Result::fail ("Can't find asset");
 
-    // Only the name: an asset's name never chooses the folder it lands in.
-    const auto fileName = juce::File::createLegalFileName (asset->filename.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false));
+    // An absolute name gives only its file name; a relative one keeps its folders below the
+    // target (a name that would leave the target is refused below).
+    const auto assetName = asset->filename.replaceCharacter ('\\', '/');
+    const auto isAbsolute = assetName.startsWithChar ('~') || assetName.startsWithChar ('/');
+    const auto fileName = isAbsolute ? juce::File::createLegalFileName (assetName.fromLastOccurrenceOf ("/", false, false))
+                                     : assetName;
 
     juce::File folder;
 
@@ -62,6 +66,9 @@ juce::Result CopyAsset::performTaskStatic (WaitJob& job)
 
     if (auto r = folder.createDirectory(); r.failed())
         return juce::Result::fail ("Can't create directory " + folder.getFullPathName());
+
+    if (const auto parent = destination.getParentDirectory(); parent != folder && parent.createDirectory().failed())
+        return juce::Result::fail ("Can't create directory " + parent.getFullPathName());
 
     const auto start = juce::Time::getMillisecondCounter();
 

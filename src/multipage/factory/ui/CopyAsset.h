@@ -6,8 +6,9 @@ namespace kobu::multipage::factory
 {
 
 /** Writes one of the dialog's assets ("Source": "${id}") into the folder "Target" (made when
-    missing), in blocks with progress. Only the file-name part of the asset's name is used, and
-    the data goes to a temporary file that replaces the destination when it is complete: a
+    missing), in blocks with progress. An absolute asset name gives only its file name; a
+    relative one keeps its folders below the target and may not leave it. The data goes to a
+    temporary file that replaces the destination when it is complete: a
     failed or stopped write leaves the old file as it was.
 */
 class CopyAsset : public BackgroundTask
