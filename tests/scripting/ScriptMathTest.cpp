@@ -143,6 +143,12 @@ TEST_F (ScriptMathTest, RangesAreReadFromEachKeySet)
         { "Math.to0To1(2.5, {min: 0, max: 10, middlePosition: 2.5})",      0.5 },
         { "Math.from0To1(0.95, {min: 0, max: 10, stepSize: 3})",           9.0 },
         { "Math.to0To1(5, {min: 0, max: 10, stepSize: 3})",                0.3 },
+        // Values on a step of 0.1 keep it, although the binary remainder is almost a step.
+        { "Math.from0To1(1.0, {min: 0, max: 1, stepSize: 0.1})",           1.0 },
+        { "Math.from0To1(0.3, {min: 0, max: 1, stepSize: 0.1})",           0.3 },
+        { "Math.to0To1(1.0, {min: 0, max: 1, stepSize: 0.1})",             1.0 },
+        { "Math.from0To1(0.0, {min: -1, max: 1, stepSize: 0.1})",          -1.0 },
+        { "Math.to0To1(-0.3, {min: -1, max: 1, stepSize: 0.1})",           0.35 },
         { "Math.to0To1(2, {min: 0, max: 10, Inverted: true})",             0.8 },
         { "Math.from0To1(0.2, {min: 0, max: 10, Inverted: true})",         8.0 },
         { "Math.from0To1(0.5, 42)",                                        0.5 },

@@ -3,6 +3,7 @@
 #include "nodegraph/Parameter.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 
@@ -22,7 +23,7 @@ double ModulatedNetworkProcessing::mapToRange (double v, const TargetRange& rang
     auto value = range.start + v * span;
 
     if (range.interval != 0.0)
-        value -= std::fmod (value, range.interval);
+        value = kobu::IntervalSteps::truncateToStep (value, range.interval);
 
     return value;
 }

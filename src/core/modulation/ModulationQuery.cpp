@@ -1,4 +1,5 @@
 #include "core/modulation/ModulationQuery.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 
@@ -358,7 +359,7 @@ double ModulatorChain::ExtraModulatorRuntimeTargetSource::normaliseStartValue (c
         return std::pow ((value - r.start) / (r.end - r.start), r.skew);
 
     if (r.interval > 0.0)
-        return (value - std::fmod (value, r.interval) - r.start) / (r.end - r.start);
+        return (kobu::IntervalSteps::truncateToStep (value, r.interval) - r.start) / (r.end - r.start);
 
     return (value - r.start) / (r.end - r.start);
 }
@@ -429,7 +430,7 @@ void ModulatorChain::ExtraModulatorRuntimeTargetSource::updateModulationProperti
                     x = r.start + (r.end - r.start) * (double) v;
 
                     if (r.interval > 0.0)
-                        x -= std::fmod (x, r.interval);
+                        x = kobu::IntervalSteps::truncateToStep (x, r.interval);
                 }
             }
 

@@ -1,4 +1,5 @@
 #include "core/synth/WavetablePostFXProcessor.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 
@@ -24,7 +25,7 @@ double WavetablePostFXProcessor::getValue (double position) const
     v = minimum + (maximum - minimum) * g;
 
     if (step != 0.0)
-        v -= std::fmod (v, step);
+        v = kobu::IntervalSteps::truncateToStep (v, step);
 
     return v;
 }

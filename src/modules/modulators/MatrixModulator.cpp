@@ -10,6 +10,7 @@
 #include "frontend/controller/MainController.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "nodegraph/core/matrix_mod.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 
@@ -236,7 +237,7 @@ float MatrixModulator::getBypassedOutput (float normalised) const noexcept
             v = r.start + (r.end - r.start) * v;
 
         if (r.interval != 0.0)
-            v -= std::fmod (v, r.interval);
+            v = kobu::IntervalSteps::truncateToStep (v, r.interval);
     }
 
     // A pitch target's range is in octaves of twelve semitones.

@@ -4,6 +4,7 @@
 
 #include "core/modulation/MatrixIds.h"
 #include "nodegraph/core/matrix_mod.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 
@@ -92,7 +93,7 @@ namespace matrixModulatorHelpers
         else
         {
             if (r.interval != 0.0)
-                v -= std::fmod (v, r.interval);
+                v = kobu::IntervalSteps::truncateToStep (v, r.interval);
 
             x = (v - r.start) / span;
         }

@@ -15,6 +15,7 @@
 #include "networks/compiled/Factory.h"
 #include "nodegraph/core/Error.h"
 #include "complexdata/ValueToTextConverter.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 
@@ -67,7 +68,7 @@ void HardcodedSwappableEffect::setModulatedParameter (vantra::OpaqueNode& n, int
         value = minimum + x * (maximum - minimum);
 
         if (d.step != 0.0f)
-            value -= std::fmod (value, (double) d.step);
+            value = kobu::IntervalSteps::truncateToStep (value, d.step);
     }
 
     p.callSetter (value);

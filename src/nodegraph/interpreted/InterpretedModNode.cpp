@@ -25,7 +25,6 @@ void InterpretedModNode::prepare (PrepareSpecs specs)
 
     try
     {
-        NodeBase::prepare (specs);
         prepareWasCalled = true;
         rebuildModulationConnections();
 
@@ -40,6 +39,12 @@ void InterpretedModNode::prepare (PrepareSpecs specs)
         if (network != nullptr)
             network->addError (this, e);
     }
+
+    // The stored values go to the object after its reset, as a plain node sends them: a reset
+    // closes an envelope's gate and puts a control back to its start, so values sent before it
+    // would be lost while the controls still show them. The output is connected by now, so a
+    // value that the object passes on reaches its targets.
+    NodeBase::prepare (specs);
 }
 
 void InterpretedModNode::processMonoFrame (span<1>& frame)           { processWrappedFrame (frame); }
@@ -51,7 +56,22 @@ void InterpretedModNode::connectToRuntimeTargets (bool shouldAdd)    { connectWr
 bool InterpretedModNode::isProcessingKobuEvent() const               { return obj.getOpaqueNode().processesEvents; }
 void InterpretedModNode::handleKobuEvent (kobu::KobuEvent& e)        { obj.obj.handleKobuEvent (e); }
 
-void InterpretedModNode::reset()                                     { resetWrapped(); }
+void InterpretedModNode::reset()
+{
+    resetWrapped();
+
+    if (isWrappedBypassed())
+        return;
+
+    // A reset puts the object at rest, and for some that is a parameter's state as well (an
+    // envelope closes the gate that its Gate control holds open). The object gets the values
+    // of its parameters again, as the parameters still show them; the dynamic parameters hold
+    // the latest values, so this reads no tree and stays safe on the audio thread.
+    for (int i = 0; i < getNumParameters(); ++i)
+        if (auto* p = getParameter (i))
+            if (auto* d = p->getDynamicParameter())
+                d->call (d->getDisplayValue());
+}
 
 juce::String InterpretedModNode::getNodeDescription() const          { return obj.getOpaqueNode().description; }
 

@@ -9,7 +9,8 @@ namespace vantra
 
 /** A node around a compiled object with a modulation output: after each block, frame, reset
     (unless bypassed) and event (always) the object is asked for a new modulation value, and a
-    new one is sent through the output holder (locked, a forwarder).
+    new one is sent through the output holder (locked, a forwarder). After a reset, and after
+    the object's preparation, the object gets the values of the node's parameters again.
 */
 class InterpretedModNode : public ModulationSourceNode,
                            public InterpretedNodeBase<bypass::simple<wrap::mod<parameter::dynamic_base_holder, OpaqueNode>>>

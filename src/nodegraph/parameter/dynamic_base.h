@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/ranges/ParameterRange.h"
+#include "update/IntervalSteps.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -50,7 +51,7 @@ public:
             if (skew != 1.0)
                 p = std::pow ((v - start) / (end - start), skew);
             else if (interval != 0.0)
-                p = ((v - std::fmod (v, interval)) - start) / (end - start);
+                p = (kobu::IntervalSteps::truncateToStep (v, interval) - start) / (end - start);
             else
                 p = (v - start) / (end - start);
 
@@ -72,7 +73,7 @@ public:
             auto v = start + p * (end - start);
 
             if (interval != 0.0)
-                v -= std::fmod (v, interval);
+                v = kobu::IntervalSteps::truncateToStep (v, interval);
 
             return v;
         }

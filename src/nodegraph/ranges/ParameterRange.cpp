@@ -1,4 +1,5 @@
 #include "nodegraph/ranges/ParameterRange.h"
+#include "update/IntervalSteps.h"
 
 namespace vantra
 {
@@ -18,7 +19,7 @@ double ParameterRange::convertTo0to1 (const ParameterRange& r, bool applyInversi
     else
     {
         if (nr.interval != 0.0)
-            value -= std::fmod (value, nr.interval);
+            value = kobu::IntervalSteps::truncateToStep (value, nr.interval);
 
         x = (value - nr.start) / (nr.end - nr.start);
     }

@@ -1,6 +1,7 @@
 #include "nodegraph/ranges/RangeHelpers.h"
 
 #include "identifiers/SharedIdentifiers.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 #include <iterator>
@@ -225,7 +226,7 @@ juce::String RangeHelpers::toRangeText (const ParameterRange& r)
         middle = nr.start + 0.5 * (nr.end - nr.start);
 
         if (nr.interval != 0.0)
-            middle -= std::fmod (middle, nr.interval);
+            middle = kobu::IntervalSteps::truncateToStep (middle, nr.interval);
     }
 
     const double first = r.inverted ? nr.end : nr.start;

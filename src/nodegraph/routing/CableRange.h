@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/ranges/ParameterRange.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ struct CableRange
             x = n.start + (n.end - n.start) * c;
 
             if (n.interval != 0.0)
-                x -= std::fmod (x, n.interval);
+                x = kobu::IntervalSteps::truncateToStep (x, n.interval);
         }
 
         return x;
@@ -59,7 +60,7 @@ struct CableRange
         if (n.skew != 1.0)
             v = std::pow ((x - n.start) / (n.end - n.start), n.skew);
         else if (n.interval != 0.0)
-            v = (x - std::fmod (x, n.interval) - n.start) / (n.end - n.start);
+            v = (kobu::IntervalSteps::truncateToStep (x, n.interval) - n.start) / (n.end - n.start);
         else
             v = (x - n.start) / (n.end - n.start);
 

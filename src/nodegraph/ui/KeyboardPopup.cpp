@@ -15,6 +15,7 @@
 #include "nodegraph/ui/NodeInsertion.h"
 #include "update/SystemOpener.h"
 #include "ui/widgets/ZoomableViewport.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 
@@ -449,7 +450,7 @@ KeyboardPopup::ImagePreviewCreator::ImagePreviewCreator (KeyboardPopup& p, const
                 v = range.start + (range.end - range.start) * r;
 
                 if (range.interval != 0.0)
-                    v -= std::fmod (v, range.interval);
+                    v = kobu::IntervalSteps::truncateToStep (v, range.interval);
             }
 
             p.setProperty ("Value", v, nullptr);

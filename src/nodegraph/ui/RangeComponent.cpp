@@ -7,6 +7,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/widgets/NameEntryWindow.h"
 #include "update/PresetHandler.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 
@@ -108,7 +109,7 @@ double ParameterSlider::RangeComponent::positionToValue (const ParameterRange& r
     auto value = nr.start + (nr.end - nr.start) * v;
 
     if (nr.interval != 0.0)
-        value -= std::fmod (value, nr.interval);
+        value = kobu::IntervalSteps::truncateToStep (value, nr.interval);
 
     return value;
 }
@@ -125,7 +126,7 @@ double ParameterSlider::RangeComponent::valueToProportion (const ParameterRange&
     else
     {
         if (nr.interval != 0.0)
-            value -= std::fmod (value, nr.interval);
+            value = kobu::IntervalSteps::truncateToStep (value, nr.interval);
 
         p = (value - nr.start) / (nr.end - nr.start);
     }
@@ -143,7 +144,7 @@ double ParameterSlider::RangeComponent::getMiddleValue (const ParameterRange& r)
     auto value = nr.start + (nr.end - nr.start) * 0.5;
 
     if (nr.interval != 0.0)
-        value -= std::fmod (value, nr.interval);
+        value = kobu::IntervalSteps::truncateToStep (value, nr.interval);
 
     return value;
 }

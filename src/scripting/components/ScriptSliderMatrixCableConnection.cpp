@@ -8,6 +8,7 @@
 #include "identifiers/EngineDataIds.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "update/PooledUIUpdater.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 #include <memory>
@@ -46,7 +47,7 @@ struct Connection::SharedState : public juce::ReferenceCountedObject
             return std::pow (juce::jmax (0.0, (v - range.start) / length), range.skew);
 
         if (range.interval != 0.0)
-            return (v - std::fmod (v, range.interval) - range.start) / length;
+            return (kobu::IntervalSteps::truncateToStep (v, range.interval) - range.start) / length;
 
         return (v - range.start) / length;
     }

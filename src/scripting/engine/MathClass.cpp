@@ -2,6 +2,7 @@
 
 #include "update/json/JSONWriter.h"
 #include "scripting/objects/fixobj/ObjectReference.h"
+#include "update/IntervalSteps.h"
 
 #include <atomic>
 #include <cmath>
@@ -331,7 +332,7 @@ double RootObject::MathClass::from0To1 (double t, const Range& r)
     auto u = r.start + t * (r.end - r.start);
 
     if (r.interval != 0.0)
-        u -= std::fmod (u, r.interval);
+        u = kobu::IntervalSteps::truncateToStep (u, r.interval);
 
     return u;
 }
@@ -343,7 +344,7 @@ double RootObject::MathClass::to0To1 (double v, const Range& r)
     if (r.skew != 1.0)
         p = std::pow ((v - r.start) / (r.end - r.start), r.skew);
     else if (r.interval != 0.0)
-        p = (v - std::fmod (v, r.interval) - r.start) / (r.end - r.start);
+        p = (kobu::IntervalSteps::truncateToStep (v, r.interval) - r.start) / (r.end - r.start);
     else
         p = (v - r.start) / (r.end - r.start);
 

@@ -12,8 +12,10 @@
 #include "nodegraph/envelope/envelope_base.h"
 #include "nodegraph/envelope/simple_ar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vantra::envelope_tests
 {
@@ -241,6 +243,62 @@ TEST (EnvelopeFamily, InANetworkTheOutputsReachTheirTargets)
         n.node->process (d);
         const auto second = cv.get();
         EXPECT_TRUE (second.size() == 3 && second.back() > 0.0) << second.size();
+    }
+}
+
+} // namespace vantra::envelope_tests
+
+namespace vantra::envelope_tests
+{
+
+TEST (EnvelopeFamily, AStoredGateOnOpensTheEnvelopeAfterALoadAndAfterEachPrepare)
+{
+    // The gate is held by the control alone (no note): a loaded network whose Gate shows "On"
+    // must sound, and keep sounding when it is prepared again (a reset closes the gate).
+    for (const auto* path : { "envelope.simple_ar", "envelope.ahdsr" })
+    {
+        SCOPED_TRACE (path);
+        NodePropertyRegistry::ScopedReference registry;
+        auto tree = juce::ValueTree::fromXml (juce::String (R"(
+<Network ID="net">
+  <Node ID="root" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="e" FactoryPath=")") + path + R"(">
+        <Parameters><Parameter ID="Attack" Value="0.0"/><Parameter ID="Gate" Value="1.0"/></Parameters>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)");
+        ASSERT_TRUE (tree.isValid());
+
+        DspNetwork network (tree, nullptr);
+        network.setNumChannels (2);
+        ASSERT_TRUE (network.getCreationErrors().isEmpty()) << network.getCreationErrors().getFirst().message;
+
+        for (const double rate : { 44100.0, 48000.0 })
+        {
+            SCOPED_TRACE (rate);
+            network.prepareToPlay (rate, 512);
+
+            float peak = 0.0f;
+
+            // Two blocks: an envelope may open one step late.
+            for (int block = 0; block < 2; ++block)
+            {
+                std::vector<float> l (512, 1.0f), r (512, 1.0f);
+                float* channels[] = { l.data(), r.data() };
+                ProcessData d;
+                d.channels = channels;
+                d.numChannels = 2;
+                d.numSamples = 512;
+                ASSERT_TRUE (network.process (d));
+
+                for (const auto x : l)
+                    peak = std::max (peak, std::abs (x));
+            }
+
+            EXPECT_GT (peak, 0.5f) << "the envelope stays closed although its Gate is on";
+        }
     }
 }
 

@@ -7,7 +7,10 @@
 #include "nodegraph/parameter/dynamic_chain.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace vantra
 {
@@ -475,6 +478,112 @@ TEST (DynamicChains, AScaledChainSnapsTheSourceValueToTheSourcesStepBeforeScalin
 
     for (auto id : { "a", "b" })
         EXPECT_NEAR (network.getNodeWithId (id)->getParameterValue (0), 0.4, 1.0e-9) << id;
+}
+
+namespace
+{
+    /** The first sample of each channel that an impulse reaches after the network processed it. */
+    std::vector<int> impulseArrivals (DspNetwork& network)
+    {
+        network.setNumChannels (2);
+        network.prepareToPlay (44100.0, 2048);
+
+        std::vector<float> l (2048, 0.0f), r (2048, 0.0f);
+        l[0] = r[0] = 1.0f;
+        float* channels[] = { l.data(), r.data() };
+        ProcessData d;
+        d.channels = channels;
+        d.numChannels = 2;
+        d.numSamples = 2048;
+        EXPECT_TRUE (network.process (d));
+
+        std::vector<int> arrivals;
+
+        for (const auto* c : { &l, &r })
+        {
+            const auto it = std::find_if (c->begin(), c->end(), [] (float x) { return std::abs (x) > 0.5f; });
+            arrivals.push_back (it == c->end() ? -1 : (int) std::distance (c->begin(), it));
+        }
+
+        return arrivals;
+    }
+}
+
+TEST (ParameterConnections, AValueOnATargetsStepArrivesOnThatStep)
+{
+    // The Haas node's Position steps by 0.1. A value on a step, sent through a connection, must
+    // delay as the same value stored on the node does (1.0 once arrived as 0.9, 0.1 as 0).
+    NodePropertyRegistry::ScopedReference registry;
+
+    for (const double v : { 1.0, 0.5, 0.3, 0.1, -0.3, -1.0 })
+    {
+        SCOPED_TRACE (v);
+        DspNetwork connected (parseNetwork (R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Parameters>
+      <Parameter ID="Pos" MinValue="-1.0" MaxValue="1.0" Value="0.0">
+        <Connections><Connection NodeId="h" ParameterId="Position"/></Connections>
+      </Parameter>
+    </Parameters>
+    <Nodes><Node ID="h" FactoryPath="fx.haas"/></Nodes>
+  </Node>
+</Network>)"), nullptr);
+
+        auto tree = parseNetwork (R"(
+<Network ID="d">
+  <Node ID="d" FactoryPath="container.chain">
+    <Nodes><Node ID="h" FactoryPath="fx.haas">
+      <Parameters><Parameter ID="Position" MinValue="-1.0" MaxValue="1.0" Value="0.0"/></Parameters>
+    </Node></Nodes>
+  </Node>
+</Network>)");
+        tree.getChild (0).getChildWithName ("Nodes").getChild (0).getChildWithName ("Parameters").getChild (0).setProperty ("Value", v, nullptr);
+        DspNetwork direct (tree, nullptr);
+
+        auto* pos = connected.getRootNode()->getParameter ("Pos");
+        ASSERT_NE (pos, nullptr);
+        pos->setValueSync (v);
+
+        const auto expected = impulseArrivals (direct);
+        ASSERT_EQ (expected.size(), 2u);
+        EXPECT_NE (expected[0], expected[1]) << "the stored position delays one side";
+        EXPECT_EQ (impulseArrivals (connected), expected);
+    }
+}
+
+TEST (DynamicChains, ASteppedSourceKeepsAValueOnItsStep)
+{
+    // The macro steps by 0.1: 1.0 and 0.3 lie on steps and reach both targets as they are.
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Parameters>
+      <Parameter ID="Macro" MinValue="0.0" MaxValue="1.0" StepSize="0.1" Value="0.0">
+        <Connections>
+          <Connection NodeId="a" ParameterId="Value"/>
+          <Connection NodeId="b" ParameterId="Value"/>
+        </Connections>
+      </Parameter>
+    </Parameters>
+    <Nodes>
+      <Node ID="a" FactoryPath="math.mul"/>
+      <Node ID="b" FactoryPath="math.mul"/>
+    </Nodes>
+  </Node>
+</Network>)"), nullptr);
+
+    auto* macro = network.getRootNode()->getParameter ("Macro");
+    ASSERT_NE (macro, nullptr);
+
+    for (const double v : { 1.0, 0.3, 0.7 })
+    {
+        macro->setValueSync (v);
+
+        for (auto id : { "a", "b" })
+            EXPECT_NEAR (network.getNodeWithId (id)->getParameterValue (0), v, 1.0e-9) << id << " at " << v;
+    }
 }
 
 TEST (ParameterConnections, AConnectionFromASourceThatDoesNotResolveLeavesTheParameterFree)

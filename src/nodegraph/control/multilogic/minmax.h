@@ -2,6 +2,7 @@
 
 #include "nodegraph/control/pimpl/no_mod_normalisation.h"
 #include "nodegraph/ranges/ParameterRange.h"
+#include "update/IntervalSteps.h"
 
 #include <cmath>
 
@@ -83,7 +84,7 @@ struct minmax : public pimpl::no_mod_normalisation
             x = s + (e - s) * p;
 
             if (i != 0.0)
-                x = x - std::fmod (x, i);
+                x = kobu::IntervalSteps::truncateToStep (x, i);
         }
 
         if (i > 0.0)

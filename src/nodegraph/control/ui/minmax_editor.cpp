@@ -7,6 +7,7 @@
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "complexdata/ValueToTextConverter.h"
 #include "core/presets/ConverterTextForm.h"
+#include "update/IntervalSteps.h"
 
 namespace vantra::control
 {
@@ -92,8 +93,8 @@ void minmax_editor::rebuildPaths()
     }
     else if (skew == 1.0 && interval != 0.0)
     {
-        bottom = start - std::fmod (start, interval);
-        top = end - std::fmod (end, interval);
+        bottom = kobu::IntervalSteps::truncateToStep (start, interval);
+        top = kobu::IntervalSteps::truncateToStep (end, interval);
     }
 
     for (auto* p : { &fullPath, &valuePath })
@@ -118,7 +119,7 @@ void minmax_editor::rebuildPaths()
             u = start + (end - start) * x;
 
             if (interval != 0.0)
-                u -= std::fmod (u, interval);
+                u = kobu::IntervalSteps::truncateToStep (u, interval);
         }
 
         if (interval > 0.0)
