@@ -642,4 +642,42 @@ TEST (MultipageTagList, AllOffIsAnEmptyArrayAndNumbersMatchTexts)
     EXPECT_EQ (value.size(), 0);
 }
 
+TEST (MultipageTagList, EqualItemsSwitchTogetherAndATextValueIsReplacedByAnArray)
+{
+    // Two buttons with the same text are both on when it is stored, and both count when on.
+    {
+        ElementFixture f (R"({"Type": "TagList", "ID": "tags", "Items": ["x", "y", "x"]})");
+        f.state->setGlobalProperty ("tags", juce::Array<juce::var> { "x" });
+        f.dialog->refreshCurrentPage();
+
+        auto* tags = f.find<factory::TagList> ("tags");
+        ASSERT_NE (tags, nullptr);
+        ASSERT_EQ (tags->buttons.size(), 3);
+        EXPECT_TRUE (tags->buttons[0]->getToggleState());
+        EXPECT_FALSE (tags->buttons[1]->getToggleState());
+        EXPECT_TRUE (tags->buttons[2]->getToggleState());
+
+        tags->buttons[1]->triggerClick();
+        kobu::test::dispatchPendingMessages();
+        EXPECT_EQ (juce::JSON::toString (f.state->getGlobalProperty ("tags"), true), R"(["x", "y", "x"])");
+    }
+
+    // A stored text is no selection: nothing is on, and the first click stores an array.
+    ElementFixture f (R"({"Type": "TagList", "ID": "tags", "Items": "a\nb"})");
+    f.state->setGlobalProperty ("tags", "a");
+    f.dialog->refreshCurrentPage();
+
+    auto* tags = f.find<factory::TagList> ("tags");
+    ASSERT_NE (tags, nullptr);
+    ASSERT_EQ (tags->buttons.size(), 2);
+    EXPECT_FALSE (tags->buttons[0]->getToggleState());
+    EXPECT_FALSE (tags->buttons[1]->getToggleState());
+
+    tags->buttons[1]->triggerClick();
+    kobu::test::dispatchPendingMessages();
+    const auto value = f.state->getGlobalProperty ("tags");
+    ASSERT_TRUE (value.isArray());
+    EXPECT_EQ (juce::JSON::toString (value, true), R"(["b"])");
+}
+
 } // namespace kobu::multipage::test
