@@ -2,6 +2,7 @@
 
 #include "core/effects/EffectProcessorChain.h"
 #include "modules/effects/GainEffect.h"
+#include "modules/effects/HarmonicFilter.h"
 #include "modules/generators/NoiseSynth.h"
 #include "modules/generators/SilentSynth.h"
 #include "modules/generators/SineSynth.h"
@@ -338,6 +339,83 @@ TEST_F (SynthTest, TheSilentGeneratorsChannelCountReachesItsVoicesAndItsEffects)
     EXPECT_EQ (silent.getInternalBuffer().getNumChannels(), 4);
     EXPECT_EQ (gain->getMatrix().getNumSourceChannels(), 4);
     EXPECT_EQ (gain->getMatrix().getNumDestinationChannels(), 4);
+}
+
+TEST_F (SynthTest, ASilentVoiceEndsAtItsFirstReleaseCheckUnlessAVoiceEffectsTailKeepsIt)
+{
+    SilentSynth silent (&mc, "Silent", 2);
+    prepare (silent, 48000.0, 64);
+
+    // Its one sound lets every note start a voice.
+    auto* sound = dynamic_cast<ModulatorSynthSound*> (silent.getSound (0).get());
+    ASSERT_NE (sound, nullptr);
+    EXPECT_TRUE (sound->appliesToNote (0) && sound->appliesToNote (127));
+    EXPECT_TRUE (sound->appliesToChannel (16) && sound->appliesToVelocity (0));
+
+    // The note starts a voice; nothing tails it, so the release check after its first span
+    // frees it (a silent voice has no envelope that would keep it).
+    render (silent, { noteOn (60, 0, 1) });
+    EXPECT_EQ (silent.getNumActiveVoices(), 0);
+
+    // A voice effect whose tail rings keeps the voice, also after its note-off; once the tail
+    // is over the next release check frees it.
+    auto* filter = new HarmonicFilter (&mc, "Filter", 2);
+    silent.getEffectChain()->getHandler()->add (filter, nullptr);
+    prepare (silent, 48000.0, 64);
+    filter->setTailActive (true);
+
+    render (silent, { noteOn (61, 0, 2) });
+    EXPECT_EQ (silent.getNumActiveVoices(), 1);
+
+    render (silent, { noteOff (61, 0, 2) });
+    EXPECT_EQ (silent.getNumActiveVoices(), 1);
+
+    filter->setTailActive (false);
+    render (silent);
+    EXPECT_EQ (silent.getNumActiveVoices(), 0);
+
+    // A bypassed one does not.
+    filter->setTailActive (true);
+    filter->setBypassed (true);
+    render (silent, { noteOn (62, 0, 3) });
+    EXPECT_EQ (silent.getNumActiveVoices(), 0);
+}
+
+TEST_F (SynthTest, ASilentVoiceClearsWhatWasWrittenIntoItsBufferOnlyOverTheRenderedSpan)
+{
+    SilentSynth silent (&mc, "Silent", 2);
+    prepare (silent, 48000.0, 64);
+
+    auto* voice = silent.getVoiceAt (0);
+    auto& b = voice->getVoiceBuffer();
+    const auto length = b.getNumSamples();
+    const auto half = length / 2;
+    ASSERT_GT (half, 0);
+
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        juce::FloatVectorOperations::fill (b.getWritePointer (c), 1.0f, length);
+
+    // Half the buffer: that half is cleared, the rest is left, and the buffer is not marked
+    // clear, so that the next call clears again.
+    voice->calculateBlock (0, half);
+
+    for (int c = 0; c < b.getNumChannels(); ++c)
+    {
+        EXPECT_EQ (b.getSample (c, 0), 0.0f);
+        EXPECT_EQ (b.getSample (c, half - 1), 0.0f);
+        EXPECT_EQ (b.getSample (c, half), 1.0f);
+    }
+
+    EXPECT_FALSE (b.hasBeenCleared());
+
+    voice->calculateBlock (half, length - half);
+    EXPECT_EQ (b.getSample (0, half), 0.0f);
+    EXPECT_FALSE (b.hasBeenCleared());
+
+    // The whole buffer at once marks it clear.
+    voice->calculateBlock (0, length);
+    EXPECT_TRUE (b.hasBeenCleared());
+    EXPECT_EQ (juce::FloatVectorOperations::findMaximum (b.getReadPointer (b.getNumChannels() - 1), length), 0.0f);
 }
 
 } // namespace kobu::test
