@@ -17,8 +17,8 @@ namespace ModuleIdRenumbering
     }
 
     /** The sound generators that hold child sound generators as the members of their own
-        chain: the synth chain and the synth group (recognised by their type ids until their
-        classes join the module tree).
+        chain: the synth chain and the synth group, recognised by their type ids (no other
+        module reports them).
     */
     bool isSoundGeneratorContainer (const Processor* p)
     {

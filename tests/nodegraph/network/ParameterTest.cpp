@@ -474,10 +474,17 @@ TEST (DynamicChains, AScaledChainSnapsTheSourceValueToTheSourcesStepBeforeScalin
     auto* macro = network.getRootNode()->getParameter ("Macro");
     ASSERT_NE (macro, nullptr);
 
-    macro->setValueSync (0.45);
+    // 0.45 lies between steps; 1.0, 0.3 and 0.7 lie on steps (in binary a hair below them,
+    // which is no reason to take the step below).
+    struct Case { double sent, received; };
 
-    for (auto id : { "a", "b" })
-        EXPECT_NEAR (network.getNodeWithId (id)->getParameterValue (0), 0.4, 1.0e-9) << id;
+    for (const auto c : { Case { 0.45, 0.4 }, Case { 1.0, 1.0 }, Case { 0.3, 0.3 }, Case { 0.7, 0.7 } })
+    {
+        macro->setValueSync (c.sent);
+
+        for (auto id : { "a", "b" })
+            EXPECT_NEAR (network.getNodeWithId (id)->getParameterValue (0), c.received, 1.0e-9) << id << " at " << c.sent;
+    }
 }
 
 namespace
@@ -549,40 +556,6 @@ TEST (ParameterConnections, AValueOnATargetsStepArrivesOnThatStep)
         ASSERT_EQ (expected.size(), 2u);
         EXPECT_NE (expected[0], expected[1]) << "the stored position delays one side";
         EXPECT_EQ (impulseArrivals (connected), expected);
-    }
-}
-
-TEST (DynamicChains, ASteppedSourceKeepsAValueOnItsStep)
-{
-    // The macro steps by 0.1: 1.0 and 0.3 lie on steps and reach both targets as they are.
-    NodePropertyRegistry::ScopedReference registry;
-    DspNetwork network (parseNetwork (R"(
-<Network ID="n">
-  <Node ID="n" FactoryPath="container.chain">
-    <Parameters>
-      <Parameter ID="Macro" MinValue="0.0" MaxValue="1.0" StepSize="0.1" Value="0.0">
-        <Connections>
-          <Connection NodeId="a" ParameterId="Value"/>
-          <Connection NodeId="b" ParameterId="Value"/>
-        </Connections>
-      </Parameter>
-    </Parameters>
-    <Nodes>
-      <Node ID="a" FactoryPath="math.mul"/>
-      <Node ID="b" FactoryPath="math.mul"/>
-    </Nodes>
-  </Node>
-</Network>)"), nullptr);
-
-    auto* macro = network.getRootNode()->getParameter ("Macro");
-    ASSERT_NE (macro, nullptr);
-
-    for (const double v : { 1.0, 0.3, 0.7 })
-    {
-        macro->setValueSync (v);
-
-        for (auto id : { "a", "b" })
-            EXPECT_NEAR (network.getNodeWithId (id)->getParameterValue (0), v, 1.0e-9) << id << " at " << v;
     }
 }
 
