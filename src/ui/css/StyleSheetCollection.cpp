@@ -401,6 +401,8 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponentAndSelector (juce::Compon
     for (auto* source : withoutEarlierRepeats (std::vector<StyleSheet*> (collected.begin(), collected.end())))
         sheet->copyPropertiesFrom (source, true, {});
 
+    // Like a component's sheet, it draws with the fonts that the font-face rules loaded.
+    sheet->customFonts = customFonts;
     selectorCache.add ({ c, s.type, s.name, sheet });
     sheet->animator = animator;
     return sheet;

@@ -3,6 +3,7 @@
 #include "CssTestHelpers.h"
 #include "frontend/controller/FontRegistry.h"
 #include "identifiers/StaticTypefaces.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 
 namespace kobu::simple_css::test
 {
@@ -15,6 +16,43 @@ namespace fontTests
     }
 
     const juce::Rectangle<float> area (0.0f, 0.0f, 100.0f, 40.0f);
+
+    /** A face that a dialog loads from its assets: made in memory, of a family that no font
+        list knows, so a look-up of the family in another style finds only the system's
+        fallback font.
+    */
+    juce::Typeface::Ptr makeAssetFace()
+    {
+        auto* asset = new juce::CustomTypeface();
+        asset->setCharacteristics ("AssetFace", 0.8f, false, false, 'x');
+        juce::Path glyph;
+        glyph.addRectangle (0.0f, -0.7f, 0.5f, 0.7f);
+        asset->addGlyph ('x', glyph, 0.6f);
+        return juce::Typeface::Ptr (asset);
+    }
+
+    /** The dialog's data provider: hands out the face that a font-face rule names. */
+    struct Provider : public StyleSheet::Collection::DataProvider
+    {
+        explicit Provider (const juce::Font& f) : font (f) {}
+
+        juce::Font loadFont (const juce::String&, const juce::String&) override  { return font; }
+        juce::String importStyleSheet (const juce::String&) override            { return {}; }
+        juce::Image loadImage (const juce::String&) override                    { return {}; }
+
+        juce::Font font;
+    };
+
+    /** A root whose font-face rules load through that provider, as a dialog's does. */
+    struct DialogRoot : public RootComponent
+    {
+        std::unique_ptr<StyleSheet::Collection::DataProvider> createDataProvider() override
+        {
+            return std::make_unique<Provider> (font);
+        }
+
+        juce::Font font;
+    };
 } // namespace fontTests
 
 TEST (CssFontAndText, Fonts)
@@ -101,16 +139,7 @@ TEST (CssFontAndText, FontOfAFontFaceRuleIsDrawnInItsOwnFaceInAnyStyle)
 {
     using namespace fontTests;
 
-    // A face that a dialog loads from its assets: made in memory, of a family that no font
-    // list knows, so a look-up of the family in another style finds only the system's
-    // fallback font.
-    auto* asset = new juce::CustomTypeface();
-    asset->setCharacteristics ("AssetFace", 0.8f, false, false, 'x');
-    juce::Path glyph;
-    glyph.addRectangle (0.0f, -0.7f, 0.5f, 0.7f);
-    asset->addGlyph ('x', glyph, 0.6f);
-
-    const juce::Typeface::Ptr assetFace (asset);
+    const auto assetFace = makeAssetFace();
     const juce::Font assetFont (assetFace);
 
     // A look-and-feel that knows the embedded faces by family, as the plug-in's does.
@@ -135,18 +164,6 @@ TEST (CssFontAndText, FontOfAFontFaceRuleIsDrawnInItsOwnFaceInAnyStyle)
         juce::Typeface::clearTypefaceCache();
     } };
 
-    // The dialog's data provider hands out the face that the font-face rule names.
-    struct Provider : public StyleSheet::Collection::DataProvider
-    {
-        explicit Provider (const juce::Font& f) : font (f) {}
-
-        juce::Font loadFont (const juce::String&, const juce::String&) override  { return font; }
-        juce::String importStyleSheet (const juce::String&) override            { return {}; }
-        juce::Image loadImage (const juce::String&) override                    { return {}; }
-
-        juce::Font font;
-    };
-
     struct Case { const char* css; juce::Font custom; juce::Typeface::Ptr face; bool bold; bool italic; };
 
     const Case cases[] = {
@@ -157,17 +174,6 @@ TEST (CssFontAndText, FontOfAFontFaceRuleIsDrawnInItsOwnFaceInAnyStyle)
         // Where the family has a face for the style, the style is taken.
         { "font-weight: bold;", juce::Font (StaticTypefaces::getRegular()), StaticTypefaces::getBold(), true, false },
         { "font-weight: 400;", juce::Font (StaticTypefaces::getBold()), StaticTypefaces::getRegular(), false, false },
-    };
-
-    // A root whose font-face rules load through that provider, as a dialog's does.
-    struct DialogRoot : public RootComponent
-    {
-        std::unique_ptr<StyleSheet::Collection::DataProvider> createDataProvider() override
-        {
-            return std::make_unique<Provider> (font);
-        }
-
-        juce::Font font;
     };
 
     for (const auto& c : cases)
@@ -192,6 +198,33 @@ TEST (CssFontAndText, FontOfAFontFaceRuleIsDrawnInItsOwnFaceInAnyStyle)
         EXPECT_EQ (font.isBold(), c.bold) << c.css;
         EXPECT_EQ (font.isItalic(), c.italic) << c.css;
     }
+}
+
+TEST (CssFontAndText, SheetsAskedForBySelectorDrawInTheFontOfAFontFaceRule)
+{
+    using namespace fontTests;
+
+    const auto assetFace = makeAssetFace();
+
+    DialogRoot root;
+    root.font = juce::Font (assetFace);
+    root.setCSS ("@font-face { font-family: Custom; src: url('face.ttf'); }\n"
+                 ".popup-item { font-family: Custom; font-size: 18px; }\n"
+                 "label { font-family: Custom; }");
+
+    // The items of a popup menu that the sheets style, as the look-and-feel draws them.
+    StyleSheetLookAndFeel lookAndFeel (root);
+    const auto itemFont = lookAndFeel.getPopupMenuFont();
+    ASSERT_NE (itemFont.getTypefacePtr(), nullptr);
+    EXPECT_EQ (itemFont.getTypefacePtr(), assetFace) << "drawn in " << itemFont.getTypefacePtr()->getName();
+    EXPECT_FLOAT_EQ (itemFont.getHeight(), 18.0f);
+
+    // A part of a component that is styled by a selector of its own (a widget's label).
+    juce::Component widget;
+    root.addAndMakeVisible (widget);
+    const auto labelSheet = root.css.getForComponentAndSelector (&widget, Selector (ElementType::Label));
+    ASSERT_NE (labelSheet, nullptr);
+    EXPECT_EQ (labelSheet->getFont ({}, area).getTypefacePtr(), assetFace);
 }
 
 TEST (CssFontAndText, ShownText)
