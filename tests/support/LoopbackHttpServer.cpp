@@ -174,8 +174,9 @@ void LoopbackHttpServer::answer (juce::StreamingSocket& client)
     }
 
     const auto header = "HTTP/1.1 " + juce::String (a.status) + (a.status == 200 ? " OK" : (a.status == 206 ? " Partial Content" : " Error"))
-                      + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-                      + juce::String ((juce::int64) a.body.getSize()) + "\r\nConnection: close\r\n\r\n";
+                      + "\r\nContent-Type: application/octet-stream"
+                      + (sendsLength ? "\r\nContent-Length: " + juce::String ((juce::int64) a.body.getSize()) : juce::String())
+                      + "\r\nConnection: close\r\n\r\n";
     sendAll (client, header.toRawUTF8(), header.getNumBytesAsUTF8());
     sendBody (client, a.body, index);
 }

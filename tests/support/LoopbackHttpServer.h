@@ -64,6 +64,11 @@ public:
     */
     void setHonoursRanges (bool shouldHonour) noexcept      { honourRanges.store (shouldHonour); }
 
+    /** While cleared, answers carry no "Content-Length": the client learns the length of the
+        body only from its end (the connection closes).
+    */
+    void setSendsLength (bool shouldSend) noexcept          { sendsLength.store (shouldSend); }
+
     /** "http://127.0.0.1:<port>" followed by the path. */
     juce::String getAddress (const juce::String& path) const;
     juce::URL getURL (const juce::String& path) const      { return juce::URL (getAddress (path)); }
@@ -92,7 +97,7 @@ private:
     bool listening = false;
     std::atomic<int> requests { 0 };
     std::atomic<bool> held { false };
-    std::atomic<bool> honourRanges { false };
+    std::atomic<bool> honourRanges { false }, sendsLength { true };
     std::atomic<int> holdFrom { 0 };
     std::atomic<int> pauseFrom { 0 }, numBodyContinues { 0 };
     juce::Array<juce::int64> pausePositions;

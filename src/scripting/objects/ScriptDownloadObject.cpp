@@ -320,8 +320,11 @@ void ScriptDownloadObject::sendCallback (bool callFunction)
     });
 }
 
-void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::int64 total)
+void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::int64 reportedTotal)
 {
+    // A server that sends no length gives -1: the total counts as 0 (not known) until the end
+    // sets it to what came, so neither the progress nor the size goes below zero.
+    const auto total = juce::jmax ((juce::int64) 0, reportedTotal);
     const auto before = received.exchange (bytesOfTransfer);
     totalOfTransfer.store (total);
     bytesThisSecond += bytesOfTransfer - before;
@@ -335,7 +338,7 @@ void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::
     }
 
     const auto existing = existingBytes.load();
-    data->numTotal.store (total + existing);
+    data->numTotal.store (total > 0 ? total + existing : 0);
     data->numDownloaded.store (bytesOfTransfer + existing);
 
     if (now - lastCallbackTime > 100)
@@ -546,6 +549,8 @@ void ScriptDownloadObject::handleEnd()
 
     if (success)
     {
+        // A transfer of unknown length knows its total only now.
+        totalOfTransfer.store (juce::jmax (totalOfTransfer.load(), received.load()));
         const auto size = target.getSize();
         data->numTotal.store (size);
         data->numDownloaded.store (size);

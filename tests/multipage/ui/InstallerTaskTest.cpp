@@ -963,6 +963,40 @@ TEST (MultipageRelativeFileLoader, APathBelowALocationUnlessTheElementHasOne)
         }
     }
 
+    // The product's folder needs both names of the dialog: without them the loader fails
+    // instead of giving the element an empty path.
+    for (const auto* properties : { R"({"Company": "TestCompany"})", R"({"ProjectName": "TestProject"})" })
+    {
+        const auto description = juce::JSON::parse (juce::String (R"({"Properties": )") + properties + R"(, "Children": [{"Type": "List"}]})");
+        State::Ptr state (new State (description));
+
+        {
+            Dialog dialog (description, *state);
+
+            for (const auto* relativePath : { "", "Samples" })
+            {
+                factory::RelativeFileLoader loader (dialog, 300, makeObject ({ { "ID", "where" }, { "SpecialLocation", "projectAppDataDirectory" },
+                                                                               { "RelativePath", relativePath } }));
+                loader.setStateObject (state->globalState);
+                const auto r = loader.onAction();
+
+                EXPECT_TRUE (r.getErrorMessage().contains ("Company") && r.getErrorMessage().contains ("ProjectName"))
+                    << properties << " " << relativePath << ": " << r.getErrorMessage();
+                EXPECT_FALSE (state->globalState.hasProperty ("where")) << properties << " " << relativePath;
+            }
+        }
+
+        state->shutDown();
+    }
+
+    const auto product = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("TestCompany/TestProject");
+    f.state->setGlobalProperty ("where", juce::var());
+    factory::RelativeFileLoader inProduct (*f.dialog, 300, makeObject ({ { "ID", "where" }, { "SpecialLocation", "projectAppDataDirectory" },
+                                                                         { "RelativePath", "Samples" } }));
+    inProduct.setStateObject (f.state->globalState);
+    ASSERT_TRUE (inProduct.onAction().wasOk());
+    EXPECT_EQ (f.state->getGlobalProperty ("where").toString(), product.getChildFile ("Samples").getFullPathName());
+
     // A value that the user chose stays.
     f.state->setGlobalProperty ("where", "/chosen/by/user");
     factory::RelativeFileLoader again (*f.dialog, 300, juce::JSON::parse (R"({"ID": "where", "SpecialLocation": "userHomeDirectory"})"));

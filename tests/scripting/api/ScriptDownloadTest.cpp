@@ -341,6 +341,39 @@ TEST_F (ScriptDownloadTest, TheSpeedOfARunningDownloadIsAtLeastWhatItsCurrentSec
     EXPECT_EQ (readFile (target), big);
 }
 
+// A server that does not say how long the file is: while the bytes come, the total is not
+// known, so the progress and the counts never go below zero or claim a size. The transfer
+// reads 8192 bytes at a time: the server pauses after the first read.
+TEST_F (ScriptDownloadTest, AFileOfUnknownLengthCountsNoTotalUntilItHasCome)
+{
+    juce::MemoryBlock body (20000);
+
+    for (size_t i = 0; i < body.getSize(); ++i)
+        body[i] = (char) ((i * 11 + i / 307) & 0xff);
+
+    http.serve ("/unsized.bin", body);
+    http.setSendsLength (false);
+    http.pauseBodiesFrom (2, { 8192 });
+    startDownload ("unsized.bin");
+
+    ASSERT_TRUE (runMessageLoopUntil ("the first part to reach the data", [this]
+    {
+        waitForScriptThread();
+        return eval ("d.data.numDownloaded").toString() == "8192";
+    }));
+
+    EXPECT_TRUE ((bool) eval ("d.isRunning()"));
+    EXPECT_EQ ((double) eval ("d.getProgress()"), 0.0);
+    EXPECT_EQ ((double) eval ("d.getDownloadSize()"), 0.0);
+    EXPECT_EQ (eval ("d.data.numTotal").toString(), "0");
+
+    http.continueBody();
+    EXPECT_TRUE ((bool) waitForEnd()[3]) << "the download succeeded";
+    EXPECT_EQ ((double) eval ("d.getProgress()"), 1.0);
+    EXPECT_EQ ((double) eval ("d.getDownloadSize()"), 20000.0);
+    EXPECT_EQ (readFile (target), body);
+}
+
 TEST_F (ScriptDownloadTest, DataHoldsTheCountOfEveryProgressAlsoOfOneThatDoesNotCallTheFunction)
 {
     // Two reads of 8192 bytes come close together, then the server stalls: the second read's

@@ -40,7 +40,13 @@ juce::Result RelativeFileLoader::onAction()
     juce::File base;
 
     if (index == 16)
+    {
         base = AppDataFileWriter::getProjectAppDataFolder (rootDialog.getProperties());
+
+        // Without both names there is no product folder, and an empty path is no value.
+        if (base == juce::File())
+            return juce::Result::fail ("No product folder: the dialog needs the properties Company and ProjectName");
+    }
     else if (index == 15)
         base = juce::File::getSpecialLocation (juce::File::currentApplicationFile).getParentDirectory();
     else
