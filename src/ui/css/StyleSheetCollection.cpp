@@ -401,7 +401,8 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponentAndSelector (juce::Compon
     for (auto* source : withoutEarlierRepeats (std::vector<StyleSheet*> (collected.begin(), collected.end())))
         sheet->copyPropertiesFrom (source, true, {});
 
-    // Like a component's sheet, it draws with the fonts that the font-face rules loaded.
+    // Drawn with the fonts of the font-face rules, as a component's merged sheet is (popup
+    // items and pseudo-elements draw their texts with such a sheet).
     sheet->customFonts = customFonts;
     selectorCache.add ({ c, s.type, s.name, sheet });
     sheet->animator = animator;

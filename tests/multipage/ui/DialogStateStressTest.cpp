@@ -111,9 +111,17 @@ TEST (MultipageDialogStress, JobReportsRepaintTheDialogsWhileDialogsComeAndGo)
 
         juce::Result run() override
         {
+            // Each report posts a repaint per dialog: reports without a bound would post faster
+            // than a loaded message thread delivers, and its dispatch of what is pending would
+            // never end. The test hands out reports as it goes.
             while (! stop.load() && ! state.threadShouldExit())
             {
-                setStatusMessage ("Working " + juce::String (++reports));
+                if (allowance.load() > 0)
+                {
+                    --allowance;
+                    setStatusMessage ("Working " + juce::String (++reports));
+                }
+
                 juce::Thread::yield();
             }
 
@@ -121,7 +129,7 @@ TEST (MultipageDialogStress, JobReportsRepaintTheDialogsWhileDialogsComeAndGo)
         }
 
         std::atomic<bool> stop { false };
-        std::atomic<int> reports { 0 };
+        std::atomic<int> reports { 0 }, allowance { 0 };
     };
 
     const auto description = juce::JSON::parse (R"({"Children": [{"Type": "List"}]})");
@@ -132,6 +140,7 @@ TEST (MultipageDialogStress, JobReportsRepaintTheDialogsWhileDialogsComeAndGo)
 
     for (int round = 0; round < 200; ++round)
     {
+        job->allowance += 5;
         auto dialog = std::make_unique<Dialog> (description, *state);
         dialog->setSize (200, 100);
         kobu::test::dispatchPendingMessages();

@@ -3,6 +3,7 @@
 #include "CssTestHelpers.h"
 #include "frontend/controller/FontRegistry.h"
 #include "identifiers/StaticTypefaces.h"
+#include "ui/css/ComponentSelectors.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 
 namespace kobu::simple_css::test
@@ -180,23 +181,29 @@ TEST (CssFontAndText, FontOfAFontFaceRuleIsDrawnInItsOwnFaceInAnyStyle)
     {
         DialogRoot root;
         root.font = c.custom;
+        const auto rule = "{ font-family: Custom; font-size: 20px; " + juce::String (c.css) + " }";
         root.setCSS ("@font-face { font-family: Custom; src: url('face.ttf'); }\n"
-                     "p { font-family: Custom; font-size: 20px; " + juce::String (c.css) + " }");
+                     "p " + rule + "\n.popup-item " + rule);
 
         juce::Component child;
         child.getProperties().set ("custom-type", "p");
         root.addAndMakeVisible (child);
 
-        const auto sheet = root.css.getForComponent (&child);
-        ASSERT_NE (sheet, nullptr) << c.css;
+        // A component's own sheet, and the sheet of a selector alone (the items of a popup
+        // menu are drawn with it).
+        for (const auto& [what, sheet] : { std::pair (juce::String ("p"), root.css.getForComponent (&child)),
+                                           std::pair (juce::String (".popup-item"), getPopupStyleSheet (&root, true)) })
+        {
+            ASSERT_NE (sheet, nullptr) << what << " " << c.css;
 
-        const auto font = sheet->getFont ({}, area);
-        const auto face = font.getTypefacePtr();
-        ASSERT_NE (face, nullptr) << c.css;
-        EXPECT_EQ (face, c.face) << c.css << ": drawn in " << face->getName() << " " << face->getStyle();
-        EXPECT_FLOAT_EQ (font.getHeight(), 20.0f) << c.css;
-        EXPECT_EQ (font.isBold(), c.bold) << c.css;
-        EXPECT_EQ (font.isItalic(), c.italic) << c.css;
+            const auto font = sheet->getFont ({}, area);
+            const auto face = font.getTypefacePtr();
+            ASSERT_NE (face, nullptr) << what << " " << c.css;
+            EXPECT_EQ (face, c.face) << what << " " << c.css << ": drawn in " << face->getName() << " " << face->getStyle();
+            EXPECT_FLOAT_EQ (font.getHeight(), 20.0f) << what << " " << c.css;
+            EXPECT_EQ (font.isBold(), c.bold) << what << " " << c.css;
+            EXPECT_EQ (font.isItalic(), c.italic) << what << " " << c.css;
+        }
     }
 }
 

@@ -155,8 +155,10 @@ juce::Rectangle<int> ScriptContentComponent::ComponentDragInfo::getDescriptionAr
         if (! std::isfinite ((double) n))
             return {};
 
-    const juce::Rectangle<int> r (juce::roundToInt ((double) a[0]), juce::roundToInt ((double) a[1]),
-                                  juce::roundToInt ((double) a[2]), juce::roundToInt ((double) a[3]));
+    // Values beyond any pixel position are held to that range: rounded as they are, they
+    // would give any number.
+    const auto toPixels = [] (const juce::var& v) { return juce::roundToInt (juce::jlimit (-1.0e9, 1.0e9, (double) v)); };
+    const juce::Rectangle<int> r (toPixels (a[0]), toPixels (a[1]), toPixels (a[2]), toPixels (a[3]));
 
     return r.getWidth() > 0 && r.getHeight() > 0 ? r : juce::Rectangle<int>();
 }
@@ -307,8 +309,11 @@ juce::ScaledImage ScriptContentComponent::ComponentDragInfo::renderDragImage()
     const auto size = getImageSize();
     const auto scale = componentDragInfoHelpers::totalTransformScale (findSourceWidget());
 
-    const auto w = (int) ((float) size.x * scale);
-    const auto h = (int) ((float) size.y * scale);
+    // The image is held to maxImageSide: a size that a script gives must not ask for more
+    // memory than a screen's worth (a failed allocation would bring the interface down).
+    const auto pixels = [scale] (int side) { return (int) juce::jmin ((double) maxImageSide, (double) ((float) side * scale)); };
+    const auto w = pixels (size.x);
+    const auto h = pixels (size.y);
 
     juce::Image image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
 

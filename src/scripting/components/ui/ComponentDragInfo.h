@@ -67,8 +67,14 @@ public:
     /** The same search at a position in the content component's coordinates. */
     bool updateTargetAt (juce::Point<int> positionInContent, juce::var& result);
 
+    /** The largest width and height of a drag image, in pixels: larger than a screen, and
+        small enough that no size a script gives can ask for more memory than that.
+    */
+    static constexpr int maxImageSide = 4096;
+
     /** The drag image of the latest drawing and its scale (the product of the transform scales
-        of the source widget and its parents). Message thread.
+        of the source widget and its parents), each side at most maxImageSide pixels. Message
+        thread.
     */
     juce::ScaledImage renderDragImage();
 

@@ -102,6 +102,40 @@ TEST_F (ComponentDragInfoTest, TheRoutinePaintsTheImageOfTheSourcesSizeOrOfTheAr
     shown->setTransform ({});
 }
 
+// A script may give any size: the drag image is held to a size a screen can show, so that a
+// mistyped area (or a source made huge) cannot ask for gigabytes and bring the interface down.
+TEST_F (ComponentDragInfoTest, AHugeAreaGivesAnImageNoLargerThanTheLimit)
+{
+    buildPanels();
+
+    constexpr int limit = DragInfo::maxImageSide;
+    struct Case { const char* area; float scale; int width, height; };
+    const Case cases[] = { { "[0, 0, 100000, 100000]", 1.0f, limit, limit },
+                           { "[0, 0, 3e9, 20]", 1.0f, limit, 20 },
+                           { "[0, 0, 3000, 20]", 2.0f, limit, 40 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.area);
+        shown->setTransform (juce::AffineTransform::scale (c.scale));
+        const auto paintsBefore = count ("painted");
+        startDrag (juce::String ("{ paintRoutine: paintDrag, dragCallback: dragEnded, area: ") + c.area + " }");
+
+        auto* d = shown->getCurrentDrag();
+        ASSERT_NE (d, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ("the routine to paint", [&] { return count ("painted") > paintsBefore; }));
+
+        const auto image = d->renderDragImage();
+        EXPECT_EQ (image.getImage().getWidth(), c.width);
+        EXPECT_EQ (image.getImage().getHeight(), c.height);
+        EXPECT_EQ (image.getImage().getPixelAt (0, 0), juce::Colours::red);
+
+        ASSERT_TRUE (runMessageLoopUntil ("the drag to end", [&] { return d->isStopped(); }));
+    }
+
+    shown->setTransform ({});
+}
+
 TEST_F (ComponentDragInfoTest, ASecondStartIsRefusedWhileTheFirstDragLives)
 {
     buildPanels();
