@@ -346,4 +346,31 @@ TEST (BlockEncoderTest, ShallowBlocksArePlainAndDeepPiecesWithSavingsAreDiff)
     EXPECT_LT (diff.getSize(), 4096u);
 }
 
+TEST (BlockEncoderTest, OnlyEqualEstimatesKeepADeepBlocksPiecePlain)
+{
+    // A deep block (depth 16) of four pieces whose every fourth value and last value are 0, so
+    // that the estimate's errors are the other values themselves: depth 8 and depth 16 pieces
+    // estimate exactly their plain size and stay plain; a depth 4 piece estimates 513 bytes
+    // against 512 and still becomes a diff sub-block; a silent piece is plain.
+    const int amplitudes[] = { 100, 20000, 5, 0 };
+    std::vector<float> x (4096, 0.0f);
+
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < 1023; ++i)
+            if (i % 4 != 0)
+                x[(size_t) (p * 1024 + i)] = (float) ((i % 2 == 0 ? 1 : -1) * amplitudes[p]) / 32767.0f;
+
+    const auto block = encodeOneBlock (x);
+    ASSERT_EQ (block.getSize(), 8u + (3u + 1024u) + (3u + 2048u) + (3u + 384u) + 3u);
+
+    EXPECT_EQ (byteAt (block, 8), 0x28) << "depth 8: 257 + 767 equals 1024";
+    EXPECT_EQ (readLE16 (block, 9), 1024);
+    EXPECT_EQ (byteAt (block, 1035), 0x30) << "depth 16: 514 + 1534 equals 2048";
+    EXPECT_EQ (readLE16 (block, 1036), 1024);
+    EXPECT_EQ (byteAt (block, 3086), 0xC0) << "depth 4: a larger estimate is a diff sub-block (anchors all 0)";
+    EXPECT_EQ (readLE16 (block, 3087), (4 << 8) | 10) << "4-bit errors, 1024 samples";
+    EXPECT_EQ (byteAt (block, 3473), 0x20) << "silence";
+    EXPECT_EQ (readLE16 (block, 3474), 1024);
+}
+
 } // namespace mavo::test
