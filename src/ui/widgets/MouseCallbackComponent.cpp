@@ -31,7 +31,7 @@ void MouseCallbackComponent::RectangleConstrainer::checkBounds (juce::Rectangle<
 
     for (auto& l : listeners)
         if (auto* listener = l.get())
-            listener->onBoundsCheck (bounds);
+            listener->boundsChanged (bounds);
 }
 
 void MouseCallbackComponent::RectangleConstrainer::addListener (Listener* l)
@@ -87,7 +87,7 @@ juce::StringArray MouseCallbackComponent::getCallbackPropertyNames()
              "altDown", "ctrlDown" };
 }
 
-void MouseCallbackComponent::addCallbackListener (Listener* l)
+void MouseCallbackComponent::addMouseCallbackListener (Listener* l)
 {
     const juce::ScopedLock sl (listenerLock);
 
@@ -178,7 +178,7 @@ void MouseCallbackComponent::sendToListeners (const juce::var& eventObject)
 
     for (int i = 0; i < listeners.size(); ++i)
         if (auto* l = listeners.getReference (i).get())
-            l->onMouseEvent (eventObject);
+            l->mouseCallback (eventObject);
 }
 
 //==============================================================================
@@ -385,7 +385,7 @@ void MouseCallbackComponent::sendFileEvent (FileEvent kind, const juce::StringAr
 
     for (int i = 0; i < listeners.size(); ++i)
         if (auto* l = listeners.getReference (i).get())
-            l->onFileEvent (eventObject);
+            l->fileDropCallback (eventObject);
 }
 
 void MouseCallbackComponent::fileDragEnter (const juce::StringArray& files, int x, int y) { sendFileEvent (FileEvent::Enter, files, { x, y }); }

@@ -67,8 +67,8 @@ public:
     public:
         virtual ~Listener()                                     { masterReference.clear(); }
 
-        virtual void onMouseEvent (const juce::var& eventObject) = 0;
-        virtual void onFileEvent (const juce::var& eventObject) = 0;
+        virtual void mouseCallback (const juce::var& eventObject) = 0;
+        virtual void fileDropCallback (const juce::var& eventObject) = 0;
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
@@ -85,7 +85,7 @@ public:
         {
         public:
             virtual ~Listener()                                 { masterReference.clear(); }
-            virtual void onBoundsCheck (const juce::Rectangle<int>& newBounds) = 0;
+            virtual void boundsChanged (const juce::Rectangle<int>& newBounds) = 0;
 
         private:
             JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
@@ -129,7 +129,7 @@ public:
     static void fillMouseEventObject (juce::var& eventObject, juce::Component& c, const juce::MouseEvent& e,
                                       int level, Action action, EnterState state);
 
-    void addCallbackListener (Listener* l);
+    void addMouseCallbackListener (Listener* l);
     void removeCallbackListener (Listener* l);
 
     void setCallbackLevel (int newLevel) noexcept               { callbackLevel = newLevel; }

@@ -16,8 +16,8 @@ namespace mouseCallbackHelpers
 {
     struct RecordingMouseListener : public MouseCallbackComponent::Listener
     {
-        void onMouseEvent (const juce::var& e) override       { events.push_back (juce::JSON::toString (e, true).toStdString()); last = e; }
-        void onFileEvent (const juce::var& e) override    { files.push_back (e); }
+        void mouseCallback (const juce::var& e) override       { events.push_back (juce::JSON::toString (e, true).toStdString()); last = e; }
+        void fileDropCallback (const juce::var& e) override    { files.push_back (e); }
 
         std::vector<std::string> events;
         juce::var last;
@@ -33,8 +33,8 @@ struct MouseCallbackFixture : public ::testing::Test
         MouseCallbackFixture()
         {
             c.setSize (100, 100);
-            c.addCallbackListener (&listener);
-            c.addCallbackListener (&listener);
+            c.addMouseCallbackListener (&listener);
+            c.addMouseCallbackListener (&listener);
         }
 
         MouseCallbackComponent c;
@@ -148,7 +148,7 @@ TEST_F (MouseCallbackPopupTest, APressOpensThePopupOfItsLayoutAndTheNextClosesIt
 
     MouseCallbackComponent panel;
     RecordingMouseListener listener;
-    panel.addCallbackListener (&listener);
+    panel.addMouseCallbackListener (&listener);
     root.addAndMakeVisible (panel);
     panel.setBounds (20, 20, 100, 50);
     panel.setPopupData (juce::JSON::parse ("{\"Type\": \"Spacer\", \"Title\": \"Macros\"}"));
@@ -201,7 +201,7 @@ TEST_F (MouseCallbackPopupTest, TheItemMenuOfAComponentBoundToAModuleTakesTheGlo
     KOBU_SKIP_WITHOUT_DISPLAY();
     MouseCallbackComponent panel;
     RecordingMouseListener listener;
-    panel.addCallbackListener (&listener);
+    panel.addMouseCallbackListener (&listener);
     panel.setSize (100, 50);
     panel.setCallbackLevel (MouseCallbackComponent::ClicksOnly);
     panel.setMenuEntries ({ "A", "B" });
@@ -247,7 +247,7 @@ TEST (MouseCallbackConstrainer, KeepsTheBoundsInsideTheAreaAndTellsItsListeners)
 {
     struct Bounds : public MouseCallbackComponent::RectangleConstrainer::Listener
     {
-        void onBoundsCheck (const juce::Rectangle<int>& b) override { last = b; ++calls; }
+        void boundsChanged (const juce::Rectangle<int>& b) override { last = b; ++calls; }
         juce::Rectangle<int> last;
         int calls = 0;
     };

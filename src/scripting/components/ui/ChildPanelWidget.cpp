@@ -15,7 +15,7 @@ ChildPanelWidget::ChildPanelWidget (ScriptPanel& childPanel)
       panel (&childPanel),
       properties (childPanel.getPropertyValueTree())
 {
-    addCallbackListener (this);
+    addMouseCallbackListener (this);
     childPanel.addSubComponentListener (this);
     properties.addListener (this);
 
@@ -115,14 +115,14 @@ bool ChildPanelWidget::takesEvents() const
     return content != nullptr && ! content->isAllowedToAddComponents();
 }
 
-void ChildPanelWidget::onMouseEvent (const juce::var& eventObject)
+void ChildPanelWidget::mouseCallback (const juce::var& eventObject)
 {
     // The widget fills the same object again for its next event: the queued call gets a copy.
     if (auto* p = panel.get(); p != nullptr && p->getMouseCallback().isValid() && takesEvents())
         p->getMouseCallback().callWithOneArgument (eventObject.clone());
 }
 
-void ChildPanelWidget::onFileEvent (const juce::var& eventObject)
+void ChildPanelWidget::fileDropCallback (const juce::var& eventObject)
 {
     if (auto* p = panel.get(); p != nullptr && p->getFileDropCallback().isValid() && takesEvents())
         p->getFileDropCallback().callWithOneArgument (eventObject.clone());

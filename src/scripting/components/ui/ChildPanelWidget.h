@@ -46,8 +46,8 @@ public:
                                       juce::OwnedArray<ChildPanelWidget>& widgets);
 
     //==============================================================================
-    void onMouseEvent (const juce::var& eventObject) override;
-    void onFileEvent (const juce::var& eventObject) override;
+    void mouseCallback (const juce::var& eventObject) override;
+    void fileDropCallback (const juce::var& eventObject) override;
     void subComponentAdded (ScriptingApi::Content::ScriptComponent* newComponent) override;
     void subComponentRemoved (ScriptingApi::Content::ScriptComponent* removed) override;
 

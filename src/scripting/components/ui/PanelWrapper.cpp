@@ -47,7 +47,7 @@ PanelWrapper::PanelWrapper (Holder& holder, int index)
         panel->setup (p, index, name);
 
     panel->setUsesPaintRoutine (sp != nullptr && sp->drawsCustomContent());
-    panel->addCallbackListener (this);
+    panel->addMouseCallbackListener (this);
     panel->getConstrainer().addListener (this);
     widget = std::move (panel);
 
@@ -269,20 +269,20 @@ bool PanelWrapper::takesEvents() const
     return index >= 0 && content->getComponent (index) == sp;
 }
 
-void PanelWrapper::onMouseEvent (const juce::var& eventObject)
+void PanelWrapper::mouseCallback (const juce::var& eventObject)
 {
     // The widget fills the same object again for its next event: the queued call gets a copy.
     if (auto* sp = getScriptPanel(); sp != nullptr && sp->getMouseCallback().isValid() && takesEvents())
         sp->getMouseCallback().callWithOneArgument (eventObject.clone());
 }
 
-void PanelWrapper::onFileEvent (const juce::var& eventObject)
+void PanelWrapper::fileDropCallback (const juce::var& eventObject)
 {
     if (auto* sp = getScriptPanel(); sp != nullptr && sp->getFileDropCallback().isValid() && takesEvents())
         sp->getFileDropCallback().callWithOneArgument (eventObject.clone());
 }
 
-void PanelWrapper::onBoundsCheck (const juce::Rectangle<int>& newBounds)
+void PanelWrapper::boundsChanged (const juce::Rectangle<int>& newBounds)
 {
     if (auto* sp = getScriptPanel())
     {

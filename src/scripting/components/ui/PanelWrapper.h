@@ -43,9 +43,9 @@ public:
     void updateWidgetValue (const juce::var& newValue) override;
 
     //==============================================================================
-    void onMouseEvent (const juce::var& eventObject) override;
-    void onFileEvent (const juce::var& eventObject) override;
-    void onBoundsCheck (const juce::Rectangle<int>& newBounds) override;
+    void mouseCallback (const juce::var& eventObject) override;
+    void fileDropCallback (const juce::var& eventObject) override;
+    void boundsChanged (const juce::Rectangle<int>& newBounds) override;
     void animationChanged() override;
     void paintRoutineChanged() override;
     void subComponentAdded (ScriptingApi::Content::ScriptComponent* newComponent) override;

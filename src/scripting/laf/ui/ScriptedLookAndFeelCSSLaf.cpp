@@ -543,10 +543,18 @@ void ScriptedLookAndFeel::CSSLaf::drawLinearSlider (juce::Graphics& g, int x, in
     r.drawBackground (g, slider.getLocalBounds().toFloat(), sheet);
 }
 
-void ScriptedLookAndFeel::CSSLaf::drawSliderPackFlashOverlay (juce::Graphics&, SliderPack&, int, juce::Rectangle<int>, float)
+void ScriptedLookAndFeel::CSSLaf::drawSliderPackFlashOverlay (juce::Graphics&, SliderPack& pack, int sliderIndex,
+                                                              juce::Rectangle<int>, float intensity)
 {
-    // With a style sheet the flash is the ".packslider" rule reading var(--flash), which each
-    // slider sets as it is drawn: nothing is painted over it.
+    // With a style sheet the flash is the ".packslider" rule reading var(--flash): the flash
+    // hands its intensity to that slider's sheet and paints nothing over it.
+    auto* slider = pack.getSliderChild (sliderIndex);
+
+    if (slider == nullptr)
+        return;
+
+    if (auto sheet = root.css.getForComponent (slider))
+        sheet->setPropertyVariable ("flash", juce::String (intensity, 4));
 }
 
 void ScriptedLookAndFeel::CSSLaf::drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line)

@@ -144,7 +144,7 @@ TEST_F (PanelWrapperTest, AQueuedMouseCallGetsACopyOfTheEventObject)
         for (int x : { 1, 2, 3 })
         {
             event->setProperty ("x", x);
-            wrapper->onMouseEvent (eventObject);
+            wrapper->mouseCallback (eventObject);
         }
 
         event->setProperty ("x", 99);
@@ -197,7 +197,7 @@ TEST_F (PanelWrapperTest, TheCallbackLevelAndADraggedPositionReachTheWidgetAndTh
     ASSERT_TRUE (w != nullptr && wrapper != nullptr);
     EXPECT_EQ (w->getCallbackLevel(), (int) MouseCallbackComponent::Drag);
 
-    wrapper->onBoundsCheck ({ 70, 80, 100, 50 });
+    wrapper->boundsChanged ({ 70, 80, 100, 50 });
     EXPECT_EQ ((int) panel ("P")->getPropertyValue ("x"), 70);
     EXPECT_EQ ((int) panel ("P")->getPropertyValue ("y"), 80);
 }
@@ -267,8 +267,8 @@ TEST_F (PanelWrapperTest, DraggingPopupFlagAndImageBufferingAreTakenWhenTheWidge
 
 struct RecordedMouseEvents : public MouseCallbackComponent::Listener
 {
-    void onMouseEvent (const juce::var& eventObject) override      { events.add (eventObject.clone()); }
-    void onFileEvent (const juce::var&) override               {}
+    void mouseCallback (const juce::var& eventObject) override      { events.add (eventObject.clone()); }
+    void fileDropCallback (const juce::var&) override               {}
 
     int count (const char* flag) const
     {
@@ -326,7 +326,7 @@ TEST_F (PanelWrapperTest, AtTheDragLevelEveryMoveOfAPressedMouseIsADragOnlyEvent
     for (const auto& c : cases)
     {
         RecordedMouseEvents recorded;
-        w->addCallbackListener (&recorded);
+        w->addMouseCallbackListener (&recorded);
 
         const juce::Point<int> start (30, 20);
         mouse.send (*w, start, {});
@@ -395,7 +395,7 @@ TEST_F (PanelWrapperTest, APressHeldStillIsARightClickOnlyWhileHoldIsRightClickI
         EXPECT_EQ (w->isHoldRightClick(), c.holds) << c.name;
 
         RecordedMouseEvents recorded;
-        w->addCallbackListener (&recorded);
+        w->addMouseCallbackListener (&recorded);
 
         mouse.send (*w, { 10, 10 }, {});
         mouse.send (*w, { 10, 10 }, juce::ModifierKeys::leftButtonModifier);
@@ -458,7 +458,7 @@ TEST_F (PanelWrapperTest, ChildPanelsShowInsideTheParentsWidgetAndComeAndGoWithT
 
     auto* event = new juce::DynamicObject();
     event->setProperty ("clicked", true);
-    childWidget->onMouseEvent (juce::var (event));
+    childWidget->mouseCallback (juce::var (event));
     ASSERT_TRUE (runMessageLoopUntil ("the child's mouse callback", [&] { return (int) get ("clicks") == 1; }));
 
     // A child made after the interface gets a widget; one that leaves its parent loses it.

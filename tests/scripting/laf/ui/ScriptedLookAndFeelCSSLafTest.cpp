@@ -1423,6 +1423,28 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, APacksSlidersAreTheirRulesBoxesAndAWavefo
             ASSERT_NE (sheet, nullptr);
             EXPECT_EQ (sheet->getPropertyVariable ("value"), "0.2500");
             EXPECT_EQ (sheet->getPropertyVariable ("flash"), "0.0000");
+
+            // A flash hands its intensity to that slider's sheet and paints nothing itself; a
+            // slider the pack does not have is left alone.
+            juce::Image over (juce::Image::ARGB, 200, 100, true);
+            {
+                juce::Graphics g (over);
+                laf->drawSliderPackFlashOverlay (g, pack, 3, pack.getSliderBounds (3), 0.25f);
+                laf->drawSliderPackFlashOverlay (g, pack, 7, pack.getSliderBounds (3), 0.5f);
+            }
+
+            auto flashed = shown->css.getForComponent (pack.getSliderChild (3));
+            ASSERT_NE (flashed, nullptr);
+            EXPECT_EQ (flashed->getPropertyVariable ("flash"), "0.2500");
+            EXPECT_EQ (sheet->getPropertyVariable ("flash"), "0.0000") << "only the flashed slider";
+
+            int paintedOver = 0;
+
+            for (int y = 0; y < over.getHeight(); ++y)
+                for (int x = 0; x < over.getWidth(); ++x)
+                    paintedOver += over.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+            EXPECT_EQ (paintedOver, 0) << "the flash itself paints nothing";
         }
 
         // The waveform's hint: the label rule's box, fitted to the text; else the display's own.
