@@ -85,6 +85,24 @@ TEST (IntervalSteps, AFloatIntervalAllowsForItsOwnRounding)
         EXPECT_NEAR (IntervalSteps::truncateToStep (c.value, c.interval), c.expected, 1.0e-6) << c.name;
 }
 
+TEST (IntervalSteps, AFloatValueAllowsForItsOwnRounding)
+{
+    // A modulator's float output of 0.7 is 0.69999998808 as a double: against a double
+    // interval of 0.1 it still lies on the seventh step.
+    struct Case { const char* name; float value; double interval; double expected; };
+
+    const Case cases[] =
+    {
+        { "0.7", 0.7f, 0.1, 0.7f },
+        { "0.9", 0.9f, 0.1, 0.9f },
+        { "negative", -0.3f, 0.1, -0.3f },
+        { "between steps", 0.65f, 0.1, 0.6 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (IntervalSteps::truncateToStep ((double) c.value, c.interval), c.expected, 1.0e-6) << c.name;
+}
+
 TEST (IntervalSteps, ValuesThatAreNotNumbersStayNotNumbersAndAHugeIntervalCutsToZero)
 {
     EXPECT_EQ (IntervalSteps::truncateToStep (5.0, 1.0e300), 0.0) << "an interval beyond any float";
