@@ -347,6 +347,14 @@ void Dialog::takeKeyboardFocusFrom (juce::Component* requester, bool hadRequeste
     if (hadRequester)
     {
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        // A window that lost the keyboard gives the focus back to the component that had it:
+        // that component counts as focused meanwhile (another input the user clicked into
+        // before another program took the keyboard for a moment keeps it).
+        if (focused == nullptr && peer != nullptr)
+            if (auto* remembered = peer->getLastFocusedSubcomponent(); remembered != &peer->getComponent())
+                focused = remembered;
+
         const auto focusIsFree = focused == nullptr || focused == this
                                  || (requester != nullptr && (focused == requester || requester->isParentOf (focused)));
 
@@ -355,6 +363,16 @@ void Dialog::takeKeyboardFocusFrom (juce::Component* requester, bool hadRequeste
     }
 
     grabKeyboardFocus();
+
+    // The window can hold the desktop's keyboard again (the request above asked for it) before
+    // it has heard so, when another program took the keyboard for a moment: when it hears, it
+    // gives the focus to the component that had it at the loss, the input the dialog just took
+    // it from. A loss and a gain told to the window now make the dialog that component.
+    if (peer != nullptr && hasKeyboardFocus (false))
+    {
+        peer->handleFocusLoss();
+        peer->handleFocusGain();
+    }
 
     if (peer != nullptr && ! hasKeyboardFocus (false) && ! peer->isFocused())
         waitForTheKeyboard();

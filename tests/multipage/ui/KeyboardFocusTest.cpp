@@ -75,30 +75,46 @@ TEST (MultipageKeyboardFocus, ATypedPathGivesTheFocusToTheDialogUnlessTheUserMov
 TEST (MultipageKeyboardFocus, AChosenFileGivesTheFocusToTheDialog)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
-    kobu::test::TemporaryFolder folder;
-    const auto chosen = folder.getChildFile ("new-preset.json");
-    FocusWindow w (R"({"Type": "FileSelector", "ID": "file", "SaveFile": true, "Wildcard": "*.json"})");
-    auto& selector = w.find<factory::FileSelector> ("file").getSelector();
 
-    ASSERT_TRUE (w.focus (w.elsewhere));
-    selector.browse();
-    kobu::test::dispatchPendingMessages();
+    // The window comes back from the chooser to the component that had the focus at its last
+    // loss of the keyboard: the dialog all the same when another program took the keyboard for
+    // a moment while the editor beside it had the focus, before the browse.
+    for (const bool keyboardWentAwayBefore : { false, true })
+    {
+        SCOPED_TRACE (keyboardWentAwayBefore ? "another program took the keyboard before the browse" : "the window kept the keyboard");
+        kobu::test::TemporaryFolder folder;
+        const auto chosen = folder.getChildFile ("new-preset.json");
+        FocusWindow w (R"({"Type": "FileSelector", "ID": "file", "SaveFile": true, "Wildcard": "*.json"})");
+        auto& selector = w.find<factory::FileSelector> ("file").getSelector();
 
-    auto* browser = dialogWindowHelpers::findChooserBrowser();
+        ASSERT_TRUE (w.focus (w.elsewhere));
 
-    if (browser == nullptr)
-        GTEST_SKIP() << "this machine's file chooser is a program of its own";
+        if (keyboardWentAwayBefore)
+        {
+            ASSERT_TRUE (kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, true));
+            ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window to hear of the loss", [&] { return ! w.elsewhere.hasKeyboardFocus (false); }));
+            ASSERT_TRUE (kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, false));
+            ASSERT_TRUE (w.keeps (w.elsewhere, "the editor to have the focus back"));
+        }
 
-    browser->setFileName (chosen.getFullPathName());
-    ASSERT_TRUE (browser->currentFileIsValid());
+        selector.browse();
+        kobu::test::dispatchPendingMessages();
 
-    for (int i = 0; i < juce::ModalComponentManager::getInstance()->getNumModalComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (i)))
+        auto* browser = dialogWindowHelpers::findChooserBrowser();
+
+        if (browser == nullptr)
+            GTEST_SKIP() << "this machine's file chooser is a program of its own";
+
+        browser->setFileName (chosen.getFullPathName());
+        ASSERT_TRUE (browser->currentFileIsValid());
+
+        if (auto* box = dialogWindowHelpers::findModal<juce::FileChooserDialogBox>())
             box->exitModalState (1);
 
-    EXPECT_TRUE (w.dialogTakesTheFocus());
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the chosen file to be stored", [&]
-                                                  { return w.state->getGlobalProperty ("file").toString() == chosen.getFullPathName(); }));
+        EXPECT_TRUE (w.dialogTakesTheFocus());
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the chosen file to be stored", [&]
+                                                      { return w.state->getGlobalProperty ("file").toString() == chosen.getFullPathName(); }));
+    }
 }
 
 } // namespace kobu::multipage::test

@@ -64,6 +64,7 @@ void BetterFileSelector::browse()
     if (! ScreenCheck::canShowWindow (nullptr, save ? "The file chooser \"Select file to save\"" : "The file chooser \"Select file to open\""))
         return;
 
+    holdFocusInDialog();
     chooser = std::make_unique<juce::FileChooser> (save ? "Select file to save" : "Select file to open", currentFile, wildcard);
 
     const auto flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -89,6 +90,7 @@ void BetterFileSelector::chooseFolder (bool reopened)
     if (! ScreenCheck::canShowWindow (nullptr, "The folder chooser \"Select directory\""))
         return;
 
+    holdFocusInDialog();
     chooser = std::make_unique<juce::FileChooser> ("Select directory", currentFile, wildcard);
 
     const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
@@ -118,6 +120,8 @@ void BetterFileSelector::chooseFolder (bool reopened)
             s->giveFocusToDialog();
             return;
         }
+
+        s->holdFocusInDialog();
 
         // The OK/Cancel box answers 1 for OK on every platform; a box built from options
         // answers with the index of the button, which differs between them.
@@ -157,6 +161,27 @@ void BetterFileSelector::giveFocusToDialog()
 {
     if (auto* dialog = findParentComponentOfClass<Dialog>())
         dialog->grabKeyboardFocusAsync (this);
+}
+
+void BetterFileSelector::holdFocusInDialog()
+{
+    auto* dialog = findParentComponentOfClass<Dialog>();
+    auto* peer = getPeer();
+
+    if (dialog == nullptr || peer == nullptr)
+        return;
+
+    // A focus inside this selector (the button a click focused, the path editor) is handed
+    // over to the dialog afterwards all the same.
+    if (! hasKeyboardFocus (true))
+        dialog->grabKeyboardFocus();
+
+    // The window gives the focus up now, as it will to the other window, so that it is this
+    // component it gives the focus back to: the other window takes the keyboard before the
+    // window hears of its loss, and the window would keep whatever component had the focus at
+    // an earlier loss (another program took the keyboard for a moment, say) for its next gain.
+    if (dialog->hasKeyboardFocus (true))
+        peer->handleFocusLoss();
 }
 
 } // namespace kobu::multipage::factory

@@ -45,6 +45,14 @@ private:
     /** Hands the keyboard back to the dialog that holds this selector. */
     void giveFocusToDialog();
 
+    /** Moves the focus into the dialog before a window of its own (a chooser, a message box)
+        takes the keyboard, as a click on the browse button would. When that window closes, the
+        framework gives the dialog's window back its focus and with it the component that had it
+        before: the dialog then, not an input outside it (which the hand-over afterwards would
+        take for the user's own later choice, and leave it the focus).
+    */
+    void holdFocusInDialog();
+
     bool directory, save;
     juce::String wildcard;
     std::unique_ptr<juce::FileChooser> chooser;
