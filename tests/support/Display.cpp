@@ -12,6 +12,12 @@
 #include "support/Display.h"
 #include "support/MessageLoop.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #if JUCE_LINUX
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #endif
@@ -94,8 +100,46 @@ bool keepTheDisplaysPointerAway (juce::Component& window)
    #endif
 }
 
+namespace
+{
+    /** The lock file's descriptor while this process holds the display's keyboard, else -1. */
+    int displayKeyboardLock = -1;
+}
+
+void holdTheDisplaysKeyboard()
+{
+    if (displayKeyboardLock >= 0)
+        return;
+
+    // One lock file per display, outside the process's own temporary folder; the lock goes
+    // with the process, however it ends.
+    auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).retainCharacters ("0123456789.");
+    const auto path = "/tmp/kobu-tests-keyboard-of-display-" + display + ".lock";
+    const auto fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+
+    if (fd < 0)
+        return;
+
+    while (::flock (fd, LOCK_EX) != 0 && errno == EINTR)
+    {
+    }
+
+    displayKeyboardLock = fd;
+}
+
+void releaseTheDisplaysKeyboard()
+{
+    if (displayKeyboardLock < 0)
+        return;
+
+    ::close (displayKeyboardLock);
+    displayKeyboardLock = -1;
+}
+
 bool keepTheDisplaysKeyboardAwayFrom (juce::Component& window, bool keepAway)
 {
+    holdTheDisplaysKeyboard();
+
    #if JUCE_LINUX
     const XWindowOf x (window);
 
@@ -153,6 +197,7 @@ bool keepTheDisplaysKeyboardAwayFrom (juce::Component& window, bool keepAway)
 
 ::testing::AssertionResult giveKeyboardFocus (juce::Component& c)
 {
+    holdTheDisplaysKeyboard();
     return askUntil ("the component to have the keyboard focus",
                      [&c] { if (! c.hasKeyboardFocus (false)) c.grabKeyboardFocus(); },
                      [&c] { return c.hasKeyboardFocus (false); });

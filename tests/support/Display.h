@@ -72,6 +72,18 @@ constexpr int askIntervalMilliseconds = 1000;
 */
 [[nodiscard]] ::testing::AssertionResult giveKeyboardFocus (juce::Component& c);
 
+/** Keeps the display's keyboard for this test: tests of other processes on the same display
+    that ask for it too (through giveKeyboardFocus() or keepTheDisplaysKeyboardAwayFrom(), which
+    call this) wait until this test ends. Each such test otherwise takes the keyboard from the
+    others while it waits for it, and a window that loses and gets back the keyboard while a
+    focus changes hands gives the focus to the component it had before. Held until the test
+    ends (the test main lets it go) or the process ends; a second call does nothing.
+*/
+void holdTheDisplaysKeyboard();
+
+/** Lets the display's keyboard go at the end of a test (see holdTheDisplaysKeyboard()). */
+void releaseTheDisplaysKeyboard();
+
 /** Hands JUCE the events of the display that its connection has read already (a question to
     the display reads every event that came before the answer): nothing else would deliver
     them before more data arrives on the connection. True when there were any. Message thread.

@@ -1,8 +1,10 @@
 // The main function of every test executable: HOME points to a fresh temporary folder for the
 // whole run, with the process's temporary folder (TMPDIR) inside it, and JUCE's message
-// manager exists, as the framework expects. Each test starts with an empty typeface cache.
+// manager exists, as the framework expects. Each test starts with an empty typeface cache and
+// ends holding no lock on the display's keyboard.
 
 #include "../../apps/common/WindowManagerAtoms.h"
+#include "Display.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,17 @@ namespace
         void OnTestStart (const ::testing::TestInfo&) override
         {
             juce::Typeface::clearTypefaceCache();
+        }
+    };
+
+    /** A test that needed the display's keyboard lets it go for the tests of other processes
+        (see kobu::test::holdTheDisplaysKeyboard()).
+    */
+    struct DisplayKeyboardGoesWithEachTest : public ::testing::EmptyTestEventListener
+    {
+        void OnTestEnd (const ::testing::TestInfo&) override
+        {
+            kobu::test::releaseTheDisplaysKeyboard();
         }
     };
 }
@@ -64,6 +77,7 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         ::testing::InitGoogleTest (&argc, argv);
         ::testing::UnitTest::GetInstance()->listeners().Append (new FreshTypefacesForEachTest());
+        ::testing::UnitTest::GetInstance()->listeners().Append (new DisplayKeyboardGoesWithEachTest());
         result = RUN_ALL_TESTS();
     }
 
