@@ -3,6 +3,9 @@
 
 #include "../processors/ScriptProcessorTestHelpers.h"
 
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/pools/PoolCollection.h"
+#include "resources/pools/PoolReference.h"
 #include "support/TemporaryFolder.h"
 
 namespace kobu::test
@@ -51,6 +54,26 @@ TEST_F (ScriptProcessorTest, AudioFilesLoadAsBuffersOverThePooledSamples)
     EXPECT_TRUE (get ("nothing[2]").isVoid());
     EXPECT_EQ (get ("typeof nothing[3]").toString(), "undefined");
     EXPECT_EQ (get ("typeof nothing[4]").toString(), "undefined");
+
+    // The buffers keep the pool's entry, and with it their samples, when the pool lets it go:
+    // the entry goes with the last buffer, not before.
+    {
+        auto* project = mc.getSampleManager().getProjectHandler();
+        ASSERT_NE (project, nullptr);
+        auto& pool = project->getPoolCollection()->getAudioSampleBufferPool();
+        const PoolHelpers::Reference ref (&mc, file.getFullPathName(), FileHandlerBase::AudioFiles);
+        const juce::WeakReference<PoolEntry<juce::AudioSampleBuffer>> entry (pool.getWeakReferenceToItem (ref).getEntry());
+        ASSERT_NE (entry.get(), nullptr);
+
+        pool.clearData();
+        EXPECT_EQ (pool.getNumLoadedFiles(), 0);
+        EXPECT_NE (entry.get(), nullptr) << "the script's buffers keep the entry";
+        EXPECT_FLOAT_EQ ((float) (double) get ("first[1][10]"), 0.5f);
+
+        setCallback (Callback::onInit, "const var other = 1;\n");
+        ASSERT_TRUE (compile().r.wasOk());
+        EXPECT_EQ (entry.get(), nullptr) << "the entry goes with the last buffer";
+    }
 
     // One buffer per channel of the file, each as long as the file, also when it holds no
     // sample at all: a readable file is no file that cannot be loaded.

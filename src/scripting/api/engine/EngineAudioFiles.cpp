@@ -64,10 +64,13 @@ juce::var EngineAudioFiles::loadAudioFileIntoBufferArray (ApiClass* o, V referen
     if (buffer == nullptr || buffer->getNumChannels() == 0)
         return cannotLoad();
 
+    // The buffers show the pooled samples themselves and keep the pool's entry alive while
+    // they do: a script may hold them after the pool let the entry go (cleared, or gone with
+    // its project).
     juce::Array<juce::var> channels;
 
     for (int ch = 0; ch < buffer->getNumChannels(); ++ch)
-        channels.add (juce::var (new juce::VariantBuffer (buffer->getWritePointer (ch), buffer->getNumSamples())));
+        channels.add (juce::var (new juce::VariantBuffer (buffer->getWritePointer (ch), buffer->getNumSamples(), entry.getEntry())));
 
     return channels;
 }
