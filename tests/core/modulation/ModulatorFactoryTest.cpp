@@ -183,6 +183,33 @@ TEST_F (ModulationTest, MenuKeepsItsThreeSubMenusWhenOneIsEmpty)
     EXPECT_EQ (sizes, (std::vector<int> { 0, 7, 11 }));
 }
 
+TEST_F (ModulationTest, AChainBuildsItsModulatorsInItsModeAndACombinedChainInGainMode)
+{
+    // A combined chain adds its modulators as offsets of their own; the modulators themselves
+    // are built as gain modulators, whatever family they belong to.
+    struct Case { Modulation::Mode chainMode, builtMode; };
+
+    const Case cases[] = { { Modulation::Gain, Modulation::Gain },
+                           { Modulation::Pitch, Modulation::Pitch },
+                           { Modulation::Pan, Modulation::Pan },
+                           { Modulation::Combined, Modulation::Gain } };
+
+    for (const auto& c : cases)
+    {
+        TestChainOwner owner (&mc, "Owner", 4);
+        owner.createChains ({ { "Chain", ModulatorChainList::Kind::Normal, c.chainMode } });
+        auto* factory = owner.chain (0).getFactoryType();
+
+        for (auto* type : { "Velocity", "LFO", "AHDSR" })
+        {
+            std::unique_ptr<Processor> p (factory->createProcessor (factory->getProcessorTypeIndex (type), type));
+            auto* m = dynamic_cast<Modulator*> (p.get());
+            ASSERT_NE (m, nullptr) << type;
+            EXPECT_EQ (m->getModulation().getMode(), c.builtMode) << type << " in a chain of mode " << (int) c.chainMode;
+        }
+    }
+}
+
 TEST_F (ModulationTest, StoredChainWithEveryTypeRebuildsWithTheDefaults)
 {
     TestChainOwner original (&mc, "Owner", 4);
