@@ -37,6 +37,15 @@ public:
         return voiceIndex.load() * e;
     }
 
+    /** True when the calling thread is the all-voices thread and the handler is enabled: the
+        one case in which getVoiceIndex() answers -1 for every voice rather than for "no voice
+        being rendered".
+    */
+    bool isAllVoicesCall() const noexcept
+    {
+        return enabled.load() != 0 && allVoicesThread.load() == std::this_thread::get_id();
+    }
+
     void setVoiceIndex (int newIndex) noexcept          { voiceIndex.store (newIndex); }
     int getRawVoiceIndex() const noexcept               { return voiceIndex.load(); }
 

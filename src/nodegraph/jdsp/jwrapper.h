@@ -28,8 +28,10 @@ namespace vantra::jdsp::base
     - processing: the current object when one is set, else the voice max (index, 0), so that
       processing outside a voice uses voice 0; it never reaches more than one processor;
     - parameter changes (forEachParameterTarget): without an index only voice 0; with the
-      all-voices flag set or an index of -1 every voice; else the current object or the
-      voice's processor.
+      all-voices flag set, or on the handler's all-voices thread while it is enabled, every
+      voice; else the current object, or the processor of the voice max (index, 0): a change
+      made on any other thread while no voice renders (-1) reaches voice 0, the processor that
+      processing outside a voice uses.
 
     An index outside the voices counts as voice 0.
 
@@ -174,16 +176,18 @@ protected:
                 return;
             }
 
-            const auto index = readVoiceIndex();
-
-            if (allVoices || index == -1)
+            if (allVoices || voiceIndex->isAllVoicesCall())
             {
                 for (auto& o : objects)
                     f (o);
             }
+            else if (currentObject != nullptr)
+            {
+                f (*currentObject);
+            }
             else
             {
-                f (currentObject != nullptr ? *currentObject : objects[(size_t) toVoice (index)]);
+                f (objects[(size_t) toVoice (readVoiceIndex())]);
             }
         }
     }

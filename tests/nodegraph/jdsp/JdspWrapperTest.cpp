@@ -4,6 +4,9 @@
 
 #include "nodegraph/jdsp/jdelay_base.h"
 #include "nodegraph/jdsp/jpanner.h"
+#include "nodegraph/interpreted/WrapperNode.h"
+#include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/Parameter.h"
 
 #include <gtest/gtest.h>
 
@@ -52,19 +55,27 @@ std::set<int> allVoices()
     return voices;
 }
 
-enum class Index { none, minusOne, three };
+enum class Index { none, minusOne, three, allVoicesScope };
 
+// Every voice only in the handler's all-voices scope (its recorded thread, the handler enabled)
+// or with the all-voices flag. On any other thread while no voice renders (-1), a change reaches
+// the one processor that processing outside a voice uses, voice 0.
 TEST (JdspWrapper, AParameterChangeReachesTheVoicesTheIndexSelects)
 {
     NodePropertyRegistry::ScopedReference registry;
 
-    const struct { const char* name; Index index; bool currentObject, allVoicesFlag; std::set<int> expected; } cases[] = {
-        { "without a voice index only voice 0", Index::none, false, false, { 0 } },
-        { "without a voice index the flag is not read", Index::none, false, true, { 0 } },
-        { "outside any voice every voice", Index::minusOne, false, false, allVoices() },
-        { "while voice 3 renders only voice 3", Index::three, false, false, { 3 } },
-        { "with the all-voices flag every voice", Index::three, false, true, allVoices() },
-        { "a current object wins over the voice", Index::three, true, false, { 7 } },
+    const struct { const char* name; Index index; bool enabled, currentObject, allVoicesFlag; std::set<int> expected; } cases[] = {
+        { "without a voice index only voice 0", Index::none, true, false, false, { 0 } },
+        { "without a voice index the flag is not read", Index::none, true, false, true, { 0 } },
+        { "outside any voice on another thread only voice 0", Index::minusOne, true, false, false, { 0 } },
+        { "outside any voice on another thread the current object", Index::minusOne, true, true, false, { 7 } },
+        { "in the all-voices scope every voice", Index::allVoicesScope, true, false, false, allVoices() },
+        { "in the all-voices scope over a current object every voice", Index::allVoicesScope, true, true, false, allVoices() },
+        { "in the all-voices scope of a disabled handler only voice 0", Index::allVoicesScope, false, false, false, { 0 } },
+        { "a disabled handler while voice 3 renders only voice 0", Index::three, false, false, false, { 0 } },
+        { "while voice 3 renders only voice 3", Index::three, true, false, false, { 3 } },
+        { "with the all-voices flag every voice", Index::three, true, false, true, allVoices() },
+        { "a current object wins over the voice", Index::three, true, true, false, { 7 } },
     };
 
     for (const auto& c : cases)
@@ -72,7 +83,7 @@ TEST (JdspWrapper, AParameterChangeReachesTheVoicesTheIndexSelects)
         SCOPED_TRACE (c.name);
 
         auto node = std::make_unique<PolyPanner>();
-        brel::Types::PolyHandler voice { true };
+        brel::Types::PolyHandler voice { c.enabled };
         voice.setVoiceIndex (c.index == Index::three ? 3 : -1);
         node->prepare ({ 48000.0, 64, 2, c.index == Index::none ? nullptr : &voice });
 
@@ -80,9 +91,55 @@ TEST (JdspWrapper, AParameterChangeReachesTheVoicesTheIndexSelects)
             node->setCurrentObject (&node->getObject (7));
 
         node->setAllVoices (c.allVoicesFlag);
-        node->setPan (-1.0);
+
+        {
+            const brel::Types::PolyHandler::ScopedAllVoiceSetter scope (c.index == Index::allVoicesScope ? &voice : nullptr);
+            node->setPan (-1.0);
+        }
 
         EXPECT_EQ (voicesPannedLeft (*node), c.expected);
+    }
+}
+
+// The same rule through the node a polyphonic network makes: the value a modulation source
+// hands to the "Pan" parameter, and the value a parameter change sets inside the scope that
+// the network opens for changes from other threads.
+TEST (JdspWrapper, APanChangeThroughThePolyphonicNodeReachesTheVoicesTheHandlerNames)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    const struct { const char* name; int index; bool allVoicesScope; std::set<int> expected; } cases[] = {
+        { "no voice renders, another thread", -1, false, { 0 } },
+        { "voice 3 renders", 3, false, { 3 } },
+        { "the all-voices scope", -1, true, allVoices() },
+        { "the all-voices scope while voice 3 renders", 3, true, allVoices() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        DspNetwork network (juce::ValueTree ("Network"), nullptr, true);
+        auto* node = network.createFromValueTree (true, juce::ValueTree ("Node", { { "ID", "pan" }, { "FactoryPath", "jdsp.jpanner" } }));
+        ASSERT_NE (node, nullptr) << network.getLastCreationError();
+
+        auto* pan = node->getParameter ("Pan");
+        ASSERT_TRUE (pan != nullptr && pan->getDynamicParameter() != nullptr);
+
+        auto* wrapped = dynamic_cast<WrapperNode*> (node);
+        ASSERT_NE (wrapped, nullptr);
+        auto& panner = *static_cast<PolyPanner*> (wrapped->getObjectPtr());
+
+        brel::Types::PolyHandler voice { true };
+        node->prepare ({ 48000.0, 64, 2, &voice });
+        voice.setVoiceIndex (c.index);
+
+        {
+            const brel::Types::PolyHandler::ScopedAllVoiceSetter scope (c.allVoicesScope ? &voice : nullptr);
+            pan->getDynamicParameter()->call (-1.0);
+        }
+
+        EXPECT_EQ (voicesPannedLeft (panner), c.expected);
     }
 }
 
