@@ -43,7 +43,14 @@ public:
     */
     void setNumBands (int newNumBands) noexcept;
 
-    void setQ (double newQ) noexcept                        { q = newQ; }
+    /** The smallest Q the bells use: a Q of 0 or less (the attribute has no range of its own)
+        would make the damping infinite and every sample NaN. At this Q a bell is a broad gain
+        over the whole spectrum, the limit towards which a shrinking Q goes.
+    */
+    static constexpr double minimumQ = 0.01;
+
+    /** The Q of the bands from the next note on; below minimumQ (or not a number) minimumQ. */
+    void setQ (double newQ) noexcept                        { q = newQ > minimumQ ? newQ : minimumQ; }
 
     /** Retunes the bands to a note's frequency and clears the states of the bands active so
         far. A harmonic at or above half the rate is placed just below it.

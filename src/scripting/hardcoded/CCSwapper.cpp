@@ -2,8 +2,22 @@
 
 #include "scripting/components/ScriptSlider.h"
 
+#include <cmath>
+
 namespace kobu
 {
+
+namespace ccSwapperHelpers
+{
+    /** A slider's value limited to the controller numbers 0 to 127; -1 (no number) for a
+        value that is not a finite number.
+    */
+    inline double toControllerNumber (const juce::var& value) noexcept
+    {
+        const auto v = (double) value;
+        return std::isfinite (v) ? juce::jlimit (0.0, 127.0, v) : -1.0;
+    }
+} // namespace ccSwapperHelpers
 
 CCSwapper::CCSwapper (MainController* mc, const juce::String& id, Processor* ownerSynth)
     : HardcodedScriptProcessor (mc, id, ownerSynth)
@@ -39,13 +53,22 @@ void CCSwapper::onController() noexcept
 
     // Plain numbers: reading a slider's value copies a var under its value lock, which holds
     // no heap object for a number.
-    const auto first = (double) firstCC->getValue();
-    const auto second = (double) secondCC->getValue();
+    // A host or a script can set a value beyond the sliders' range: it counts as the nearest
+    // controller number, so that no event leaves with a number above 127 and no pitch-bend or
+    // aftertouch (128, 129) has its number byte (a part of its value) overwritten.
+    const auto first = ccSwapperHelpers::toControllerNumber (firstCC->getValue());
+    const auto second = ccSwapperHelpers::toControllerNumber (secondCC->getValue());
 
     if ((double) n == first)
-        e->setNumber ((int) second);
+    {
+        if (second >= 0.0)
+            e->setNumber ((int) second);
+    }
     else if ((double) n == second)
-        e->setNumber ((int) first);
+    {
+        if (first >= 0.0)
+            e->setNumber ((int) first);
+    }
 }
 
 } // namespace kobu

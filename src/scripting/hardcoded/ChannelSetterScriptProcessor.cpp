@@ -2,6 +2,8 @@
 
 #include "scripting/components/ScriptSlider.h"
 
+#include <cmath>
+
 namespace kobu
 {
 
@@ -31,7 +33,12 @@ void ChannelSetterScriptProcessor::setChannelOfCurrentEvent() noexcept
 
 void ChannelSetterScriptProcessor::onControl (ScriptComponent*, const juce::var& value)
 {
-    channel = (int) value;
+    // A host or a script can set a value beyond the slider's range: the events still leave on
+    // a MIDI channel, the nearest one. A value that is no number leaves the channel as it was.
+    const auto v = (double) value;
+
+    if (std::isfinite (v))
+        channel = (int) juce::jlimit (1.0, 16.0, v);
 }
 
 } // namespace kobu

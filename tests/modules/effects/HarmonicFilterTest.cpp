@@ -155,6 +155,53 @@ TEST_F (HarmonicFilterTest, TheCrossfadeMixesThePacksIntoTheBandGains)
     }
 }
 
+// "QFactor" has no range: a host, a script or a state without it can give 0 or less. The bells
+// then stay finite (as the broad bell of a very small Q) and still give the fundamental its
+// gain, where a Q of 0 turned every sample into NaN.
+TEST_F (HarmonicFilterTest, AQOfZeroOrLessKeepsTheSignalFinite)
+{
+    struct Case { const char* what; float q; bool fromState; };
+    const Case cases[] = {
+        { "a Q of 0", 0.0f, false },
+        { "a negative Q", -4.0f, false },
+        { "a state without QFactor", 0.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        setPack (0, 12.0f);
+        setPack (1, 12.0f);
+
+        if (c.fromState)
+        {
+            auto state = filter->storeAsValueTree();
+            state.removeProperty ("QFactor", nullptr);
+            filter->restoreFromValueTree (state);
+        }
+        else
+        {
+            set (BaseHarmonicFilter::QFactor, c.q);
+        }
+
+        EXPECT_EQ (filter->getAttribute (BaseHarmonicFilter::QFactor), c.q) << "the value stays as given";
+
+        filter->startVoice (0, noteOn (69));
+        auto b = makeSine (16384, 0.1f, 440.0, sampleRate);
+        renderVoice (0, b);
+
+        bool finite = true;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                finite = finite && std::isfinite (b.getSample (ch, i));
+
+        ASSERT_TRUE (finite);
+        EXPECT_NEAR (toDecibels (b.getMagnitude (0, 8192, 8192) / 0.1), 12.0, 0.5);
+    }
+}
+
 TEST_F (HarmonicFilterTest, TransposeTunesFromTheNextNoteOn)
 {
     setPack (0, 12.0f);

@@ -79,6 +79,29 @@ TEST (SmallMidiProcessors, ChangeDropOrPassTheEventsAsTheirControlsSay)
           { { (int) T::NoteOn, 5, 60, 8 }, { (int) T::NoteOn, 5, 62, 16 }, { (int) T::NoteOff, 5, 62, 24 },
             { (int) T::PitchBend, 5, 9000 & 127, 32 } } },
 
+        // A host or a script can set a value beyond a slider's range: the events still leave
+        // on a MIDI channel (1 to 16) and with a controller number (0 to 127), the nearest end
+        // of the range.
+        { "channel setter above its range", "ChannelSetter", { { "channelNumber", 40.0f } },
+          { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8 }, { juce::MidiMessage::controllerEvent (2, 7, 5), 16 } },
+          { { (int) T::NoteOn, 16, 60, 8 }, { (int) T::Controller, 16, 7, 16 } } },
+
+        { "channel setter below its range", "ChannelSetter", { { "channelNumber", -3.0f } },
+          { { juce::MidiMessage::noteOn (4, 60, (juce::uint8) 100), 8 } },
+          { { (int) T::NoteOn, 1, 60, 8 } } },
+
+        { "swapper values beyond its range", "CCSwapper", { { "FirstCC", 1.0f }, { "SecondCC", 200.0f } },
+          { { juce::MidiMessage::controllerEvent (1, 1, 20), 8 }, { juce::MidiMessage::controllerEvent (1, 127, 30), 16 } },
+          { { (int) T::Controller, 1, 127, 8 }, { (int) T::Controller, 1, 1, 16 } } },
+
+        { "swapper value below its range", "CCSwapper", { { "FirstCC", -5.0f }, { "SecondCC", 11.0f } },
+          { { juce::MidiMessage::controllerEvent (1, 11, 20), 8 } },
+          { { (int) T::Controller, 1, 0, 8 } } },
+
+        { "swapper at 128 leaves pitch-bend alone", "CCSwapper", { { "FirstCC", 128.0f }, { "SecondCC", 1.0f } },
+          { { juce::MidiMessage::pitchWheel (1, 9000), 8 } },
+          { { (int) T::PitchBend, 1, 9000 & 127, 8 } } },
+
         { "channel filter on 2", "ChannelFilter", { { "channelNumber", 2.0f } },
           { { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100), 8 }, { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 16 },
             { juce::MidiMessage::controllerEvent (3, 1, 5), 32 } },
