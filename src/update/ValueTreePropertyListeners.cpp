@@ -70,6 +70,11 @@ void SingleTreePropertyListener::attach (juce::ValueTree newTree)
     if (tree.isValid())
         tree.removeListener (this);
 
+    // The values passed on belong to the tree they came from: a change of the new tree to a
+    // value the old one had last is a change all the same.
+    if (newTree != tree)
+        lastValues.clear();
+
     tree = newTree;
     tree.addListener (this);
 }

@@ -204,6 +204,38 @@ TEST_F (PropertyListeners, MovingToAnotherTreeReplacesTheQueue)
     EXPECT_TRUE (reports.empty());
 }
 
+TEST_F (PropertyListeners, AListenerMovedToAnotherTreeReportsAChangeToTheValueTheOldTreeLastHad)
+{
+    // A change on the old tree is passed on (A = 5 there); the new tree's A then goes from 3
+    // to 5, a change of that tree, which reaches the callback.
+    struct Case { const char* name; std::function<void (juce::ValueTree)> attach; };
+
+    AnyPropertyListener any;
+    PropertyListener listed, all;
+
+    const Case cases[] = {
+        { "any property", [&] (juce::ValueTree t) { any.setCallback (t, Synchronously, recorder()); } },
+        { "listed property", [&] (juce::ValueTree t) { listed.setCallback (t, { A }, Synchronously, recorder()); } },
+        { "every property", [&] (juce::ValueTree t) { all.setCallback (t, {}, Synchronously, recorder()); } },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::ValueTree first ("First"), second ("Second");
+        first.setProperty (A, 1, nullptr);
+        second.setProperty (A, 3, nullptr);
+
+        c.attach (first);
+        first.setProperty (A, 5, nullptr);
+
+        c.attach (second);
+        reports.clear();
+        second.setProperty (A, 5, nullptr);
+
+        EXPECT_EQ (reports, (Reports { { "A", 5 } })) << c.name;
+    }
+}
+
 TEST_F (PropertyListeners, ChangeMadeByACallbackDuringADeliveryIsDeliveredNext)
 {
     PropertyListener listener;

@@ -694,8 +694,9 @@ void WavetableSynth::getWaveformTableValues (int, const float** tableValues, int
     if (s == nullptr)
         return;
 
-    const float r = reversed.load();
-    const float index = wavetableSynthHelpers::reverse (displayIndex.load(), r);
+    // The display position is where the voice reads (a reversed wavetable already turned
+    // round): the table shown is the one that plays.
+    const float index = displayIndex.load();
     const int table = juce::jlimit (0, s->getNumTables() - 1, (int) std::nearbyint ((float) (s->getNumTables() - 1) * index));
 
     *tableValues = s->getWaveTableData (0) + (size_t) table * (size_t) s->getTableSize();

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "update/LambdaBroadcaster.h"
+
 #include <memory>
 #include <vector>
 
@@ -10,6 +12,11 @@ namespace kobu
 
 class MainController;
 class QuasiModalComponent;
+
+namespace multipage
+{
+    class State;
+}
 
 /** A window that shows one dialog at a time quasi-modally: inside itself, above its content,
     centred, with a drop shadow and optionally over a dark backdrop, while the host's message
@@ -97,6 +104,12 @@ public:
 
     /** The main controller of the window that the component lies in, or null. */
     static MainController* findMainControllerFor (juce::Component* c);
+
+    /** Where the window's users announce and hear of the multi-page dialog shown on it (a
+        flag and the dialog's state). It stops with the window: a message still waiting then
+        reaches no one.
+    */
+    LambdaBroadcaster<bool, multipage::State*> multipageBroadcaster;
 
     /** The shadow of the dialogs: black at alpha 0x80, radius 10, no offset. */
     juce::DropShadow shadow { juce::Colour (0x80000000), 10, {} };

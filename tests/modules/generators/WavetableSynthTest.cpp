@@ -153,6 +153,48 @@ TEST_F (WavetableSynthTest, TheTableIndexChoosesAndMorphsTheTables)
     }
 }
 
+TEST_F (WavetableSynthTest, AReversedWavetablePlaysItsTablesBackwardsAndTheDisplayShowsTheTableThatPlays)
+{
+    // Four tables of levels 0.25, 0.5, 0.75 and 1, read linearly (no overshoot at the jump).
+    struct Case { bool reversed; float index; float peak; int shownTable; };
+    const Case cases[] = {
+        { false, 1.0f, 1.0f, 3 }, { false, 0.0f, 0.25f, 0 }, { false, 1.0f / 3.0f, 0.5f, 1 },
+        { true, 1.0f, 0.25f, 0 }, { true, 0.0f, 1.0f, 3 }, { true, 1.0f / 3.0f, 0.75f, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto child = makeWavetableChild (4, 2048, 69, 0, 127);
+        child.setProperty ("reversed", c.reversed ? 1 : 0, nullptr);
+        juce::ValueTree tree ("wavetableData");
+        tree.appendChild (child, nullptr);
+        ASSERT_TRUE (synth->loadWavetablesFromTree (tree).wasOk());
+
+        set (WavetableSynth::HqMode, 0.0f);
+        set (WavetableSynth::TableIndexValue, c.index);
+
+        const auto out = renderSamples (*synth, 4096, { noteOn (69, 0, nextId) });
+
+        // What the module's waveform display reads while the note plays.
+        const float* shown = nullptr;
+        int numValues = 0;
+        float normalise = 0.0f;
+        synth->getWaveformTableValues (0, &shown, numValues, normalise);
+
+        render (*synth, { noteOff (69, 0, nextId++) });
+        render (*synth);
+
+        const auto label = juce::String (c.reversed ? "reversed" : "forward") + " at " + juce::String (c.index);
+        EXPECT_NEAR (peakOf (out, 0, out.size()), c.peak, 0.02f) << label;
+
+        auto* sound = dynamic_cast<WavetableSound*> (synth->getSound (0).get());
+        ASSERT_NE (sound, nullptr);
+        ASSERT_NE (shown, nullptr) << label;
+        EXPECT_EQ (numValues, 2048) << label;
+        EXPECT_EQ ((int) ((shown - sound->getWaveTableData (0)) / sound->getTableSize()), c.shownTable) << label;
+    }
+}
+
 TEST_F (WavetableSynthTest, AHeldPositionReadsTheStoredCycleSampleForSample)
 {
     // Two sine tables of levels 0.5 and 1 (root 69, 2,048 points): a held note reads the

@@ -189,6 +189,41 @@ TEST (QuasiModal, ADialogNeverShownIsRemovedFromTheDesktopAndDeleted)
     EXPECT_TRUE (deleted);
 }
 
+TEST (QuasiModal, TheWindowsMultiPageBroadcasterReachesItsListenersWhileTheWindowLives)
+{
+    struct Listener
+    {
+        std::vector<bool> flags;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    struct Case { bool destroyBeforeDelivery; std::vector<bool> heard; };
+    const Case cases[] = { { false, { true, false } }, { true, { true } } };
+
+    for (const auto& c : cases)
+    {
+        Listener listener;
+        auto window = std::make_unique<ModalWindow>();
+        window->multipageBroadcaster.addListener (listener, [] (Listener& l, bool flag, multipage::State*) { l.flags.push_back (flag); }, false);
+
+        window->multipageBroadcaster.sendMessage (juce::sendNotificationSync, true, nullptr);
+        window->multipageBroadcaster.sendMessage (juce::sendNotificationAsync, false, nullptr);
+
+        if (c.destroyBeforeDelivery)
+        {
+            // The message waiting when the window goes reaches no one.
+            window.reset();
+            dispatchPendingMessages();
+        }
+        else
+        {
+            ASSERT_TRUE (runMessageLoopUntil ("the waiting message", [&] { return listener.flags.size() == 2; }));
+        }
+
+        EXPECT_EQ (listener.flags, c.heard) << "destroyed first: " << c.destroyBeforeDelivery;
+    }
+}
+
 TEST (QuasiModal, ABoxADialogRaisesCoversItAndTheDialogSurvives)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
