@@ -514,6 +514,12 @@ juce::Component* StyleSheet::Collection::resolveInvisibleParent (juce::Component
 
 void StyleSheet::Collection::addCollectionForComponent (juce::Component* c, const Collection& other)
 {
+    // The fonts that the other collection's font-face rules loaded: its sheets name them, and
+    // the sheets are built from this collection, with its fonts.
+    for (const auto& font : other.customFonts)
+        if (! customFonts.contains (font))
+            customFonts.add (font);
+
     for (int i = 0; i < scopedLists.size();)
     {
         auto& scoped = scopedLists.getReference (i);

@@ -100,7 +100,8 @@ public:
     static juce::Component* resolveInvisibleParent (juce::Component* c);
 
     /** Registers the sheets of another collection for the subtree of a component, replacing
-        the list that the component had. The sheets are shared, not copied. Entries of deleted
+        the list that the component had. The sheets are shared, not copied. The fonts that the
+        other collection's font-face rules loaded join this one's. Entries of deleted
         components found on the way to the component's entry are dropped.
     */
     void addCollectionForComponent (juce::Component* c, const Collection& other);

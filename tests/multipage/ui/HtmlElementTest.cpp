@@ -359,6 +359,39 @@ TEST (MultipageHtmlElement, CodeAndStyleSheetsFromAssets)
     EXPECT_EQ (colourOf (*linked), "ff0a0b0c") << "the linked sheet is the stylesheet asset's text";
 }
 
+TEST (MultipageHtmlElement, AFontFaceRuleOfThePageUsesItsFontAsset)
+{
+    using namespace htmlElementTests;
+
+    const juce::File serifFile ("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    juce::MemoryBlock font;
+    ASSERT_TRUE (serifFile.loadFileAsData (font));
+
+    HtmlDialog d (R"~({"Type": "HtmlElement", "ID": "html", "Code": "<html><head><style>@font-face { font-family: Fancy; src: url('${serif}'); } .fancy { font-family: Fancy; font-size: 20px; }</style></head><body><div id=\"box\"><span class=\"fancy\">Serif</span><span class=\"plain\">Sans</span></div></body></html>"})~",
+                  R"~(, "Assets": [{"Type": 2, "ID": "serif", "Data": ")~" + font.toBase64Encoding() + R"~("}])~");
+
+    const auto fontOf = [&] (const juce::String& cls)
+    {
+        juce::Component* found = nullptr;
+        callRecursive<juce::Component> (d.html(), [&] (juce::Component* c)
+        {
+            if (hasCssClass (c, cls))
+                found = c;
+
+            return found != nullptr;
+        });
+
+        auto sheet = found != nullptr ? d.dialog->css.getForComponent (found) : nullptr;
+        return sheet != nullptr ? sheet->getFont ({}, { 0.0f, 0.0f, 100.0f, 100.0f }) : juce::Font();
+    };
+
+    ASSERT_NE (d.html(), nullptr);
+    const auto fancy = fontOf ("fancy");
+    EXPECT_EQ (fancy.getTypefacePtr()->getName(), "DejaVu Serif") << "the page's own font-face rule";
+    EXPECT_FLOAT_EQ (fancy.getHeight(), 20.0f);
+    EXPECT_NE (fontOf ("plain").getTypefacePtr()->getName(), "DejaVu Serif");
+}
+
 TEST (MultipageHtmlElementImage, APageWrittenInHtml)
 {
     using namespace htmlElementTests;
