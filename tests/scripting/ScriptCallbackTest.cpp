@@ -161,6 +161,47 @@ TEST_F (ScriptCallbackTest, ABreakpointKeepsTheArgumentsAndLocalsApartFromTheGlo
     EXPECT_TRUE (noteOn().parameterValues[0].isVoid()) << "the run's values are let go after the stop";
 }
 
+TEST_F (ScriptCallbackTest, ABreakpointInsideAScopedBlockStillRunsTheBlocksExits)
+{
+    // A native function that stops the run as a breakpoint of the debugger does.
+    root()->setProperty ("stopHere", juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) -> juce::var
+    {
+        KobuJavascriptEngine::Breakpoint b;
+        b.index = 1;
+        throw b;
+    }));
+
+    struct Case
+    {
+        const char* name;
+        const char* callback;
+        const char* reported;
+    };
+
+    const Case cases[] = {
+        { "a stop in the body restores what .set changed",
+          "function onNoteOn(a, b) { { .set(x, 5); .set(y, 6); stopHere(); } }", "Breakpoint 2 was hit" },
+        { "a stop in a nested block restores both levels",
+          "function onNoteOn(a, b) { { .set(x, 5); { .set(y, 6); stopHere(); } } }", "Breakpoint 2 was hit" },
+        { "a stop at an entry runs the earlier exits, and one in an exit does not end the pass",
+          "var stopCall = function() { stopHere(); };"
+          "function onNoteOn(a, b) { { .set(x, 5); .call(stopCall); .set(y, 6); y = 7; } }", "Breakpoint 2 was hit" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        run (juce::String ("var x = 1; var y = 2;") + c.callback);
+
+        const auto result = runNoteOn (3, 4);
+
+        EXPECT_TRUE (result.getErrorMessage().contains (c.reported)) << result.getErrorMessage();
+
+        EXPECT_EQ ((int) get ("x"), 1) << "the first scoped statement's exit must run";
+        EXPECT_EQ ((int) get ("y"), 2) << "the second scoped statement's exit must run";
+    }
+}
+
 TEST_F (ScriptCallbackTest, TheScopeOfACallbackListsParametersThenLocals)
 {
     run ("function onNoteOn(a, b) { local x = 1; }");

@@ -145,9 +145,9 @@ public:
     void createParameters (juce::Array<parameter::Definition>& list)
     {
         parameter::DefinitionBuilder<gain> b (*this, list);
-        b.template add<0> ("Gain", -100.0f, 0.0f, 0.1f, 5.42227f, 0.0f, "Decibel");
+        b.template add<0> ("Gain", -100.0f, 0.0f, 0.1f, 5.4222708f, 0.0f, "Decibel");
         b.template add<1> ("Smoothing", 0.0f, 1000.0f, 0.1f, 0.30103f, 20.0f, "Time");
-        b.template add<2> ("ResetValue", -100.0f, 0.0f, 0.1f, 5.42227f, 0.0f, "Decibel");
+        b.template add<2> ("ResetValue", -100.0f, 0.0f, 0.1f, 5.4222708f, 0.0f, "Decibel");
     }
 
     //==============================================================================

@@ -51,6 +51,10 @@ RootObject::Statement::PerformResult RootObject::BlockStatement::perform (const 
     catch (const Error&)            { runExitPass (s, lastEntered, enabledInRun); throw; }
     catch (const juce::String&)     { runExitPass (s, lastEntered, enabledInRun); throw; }
     catch (const juce::Result&)     { runExitPass (s, lastEntered, enabledInRun); throw; }
+
+    // A stop of the debugger leaves the block like an error: what the block's entries
+    // changed is put back before the run ends.
+    catch (const KobuJavascriptEngine::Breakpoint&) { runExitPass (s, lastEntered, enabledInRun); throw; }
 }
 
 void RootObject::BlockStatement::runExitPass (const Scope& s, int lastEntered, RunFlags enabledInRun) const
@@ -72,6 +76,7 @@ void RootObject::BlockStatement::runExitPass (const Scope& s, int lastEntered, R
         catch (const Error&) {}
         catch (const juce::String&) {}
         catch (const juce::Result&) {}
+        catch (const KobuJavascriptEngine::Breakpoint&) {}
     }
 }
 

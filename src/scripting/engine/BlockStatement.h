@@ -12,7 +12,7 @@ namespace kobu
 
     The statements run until one does not end `ok`; that result is passed up. The entries of
     the scoped statements run first; after the statements (also after a script error, a text
-    error or a result thrown from them) the exits of the entered statements run in reverse
+    error, a result or a debugger stop thrown from them) the exits of the entered statements run in reverse
     order. An error inside an exit is dropped and the remaining exits still run.
 */
 struct KobuJavascriptEngine::RootObject::BlockStatement : public Statement

@@ -46,19 +46,19 @@ void RootObject::Callback::perform (RootObject* root, juce::var* returnValue)
         if (b.localScope == nullptr)
             b.localScope = createBreakpointSnapshot();
 
-        cleanLocalProperties();
+        clearRunValues();
         throw;
     }
     catch (...)
     {
-        cleanLocalProperties();
+        clearRunValues();
         throw;
     }
 
-    cleanLocalProperties();
+    clearRunValues();
 }
 
-void RootObject::Callback::cleanLocalProperties()
+void RootObject::Callback::clearRunValues()
 {
     for (int i = 0; i < localProperties.size(); ++i)
         *localProperties.getVarPointerAt (i) = juce::var();

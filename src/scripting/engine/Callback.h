@@ -43,7 +43,7 @@ public:
     void perform (RootObject* root, juce::var* returnValue = nullptr);
 
     /** Sets every local and the first getNumArgs() parameter values to void; names stay. */
-    void cleanLocalProperties();
+    void clearRunValues();
 
     juce::DynamicObject::Ptr createScope() override;
 

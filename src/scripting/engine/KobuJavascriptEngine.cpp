@@ -237,7 +237,7 @@ juce::var KobuJavascriptEngine::runRootCallback (int callbackIndex, const juce::
 
     if (! callback->isDefined())
     {
-        callback->cleanLocalProperties();
+        callback->clearRunValues();
         return {};
     }
 
@@ -282,7 +282,7 @@ juce::var KobuJavascriptEngine::runRootCallback (int callbackIndex, const juce::
         fail (root->formatErrorWithCallstack (e, callback->getName()));
     }
 
-    callback->cleanLocalProperties();
+    callback->clearRunValues();
     return returnValue;
 }
 

@@ -274,17 +274,35 @@ TEST (GainNode, OpaqueNodeGetsTheThreeParametersInOrder)
     node.create<gain<1>>();
 
     ASSERT_EQ (node.getNumParameters(), 3);
-    const char* names[] = { "Gain", "Smoothing", "ResetValue" };
-    const float defaults[] = { 0.0f, 20.0f, 0.0f };
+
+    // The decibel skew puts -12 dB at the middle of the knob: ln 0.5 / ln 0.88, as a float.
+    const struct
+    {
+        const char* name;
+        float min, max, defaultValue, skew, step;
+        const char* mode;
+    } records[] = {
+        { "Gain",       -100.0f, 0.0f,    0.0f,  5.42227077f, 0.1f, "Decibel" },
+        { "Smoothing",  0.0f,    1000.0f, 20.0f, 0.30103f,    0.1f, "Time" },
+        { "ResetValue", -100.0f, 0.0f,    0.0f,  5.42227077f, 0.1f, "Decibel" },
+    };
 
     for (int i = 0; i < 3; ++i)
     {
+        const auto& r = records[i];
         const auto& d = node.getParameterList()[i].descriptor;
-        EXPECT_EQ (d.getId(), names[i]);
-        EXPECT_EQ (d.defaultValue, defaults[i]);
+        SCOPED_TRACE (r.name);
+        EXPECT_EQ (d.getId(), r.name);
+        EXPECT_EQ (d.min, r.min);
+        EXPECT_EQ (d.max, r.max);
+        EXPECT_EQ (d.defaultValue, r.defaultValue);
+        EXPECT_EQ (d.skew, r.skew);
+        EXPECT_EQ (d.step, r.step);
+        EXPECT_EQ (d.textConverterMode, parameter::Descriptor::getTextConverterModeIndex (r.mode));
     }
 
-    EXPECT_EQ (node.getParameterList()[0].descriptor.textConverterMode, parameter::Descriptor::getTextConverterModeIndex ("Decibel"));
+    const auto middle = node.getParameterList()[0].descriptor;
+    EXPECT_NEAR (middle.min + (middle.max - middle.min) * std::pow (0.5, 1.0 / (double) middle.skew), -12.0, 1.0e-6);
     EXPECT_EQ (node.description, "A gain module with decibel range and parameter smoothing");
     EXPECT_TRUE (NodePropertyRegistry::hasProperty ("gain", "IsPolyphonic"));
 
