@@ -520,6 +520,12 @@ public:
     /** Whether a control callback run is pending (changed() was called and has not run). */
     bool isControlCallbackPending() const noexcept;
 
+    /** A panel draws its value: after a change has been handed on, it paints again (at once
+        on the message or the script thread, else through the script thread pool). Other
+        components do nothing.
+    */
+    void repaintIfPanel();
+
     /** The image of a filmstrip reference: loaded from the image pool of the expansion that
         the reference names, or of the project; an empty handle for an empty reference, or
         without a main controller.

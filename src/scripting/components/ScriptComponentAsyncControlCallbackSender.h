@@ -69,6 +69,7 @@ public:
             processor->controlCallback (&component, v);
         }
 
+        component.repaintIfPanel();
         changePending.store (false);
     }
 

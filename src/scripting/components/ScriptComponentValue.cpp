@@ -10,6 +10,7 @@
 #include "scripting/components/ScriptComponentAsyncControlCallbackSender.h"
 #include "scripting/components/ScriptComponentAsyncValueUpdater.h"
 #include "scripting/components/ScriptComponentHelpers.h"
+#include "scripting/components/ScriptPanel.h"
 #include "core/modules/UndoableControlEvent.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/VariantBuffer.h"
@@ -259,6 +260,12 @@ void ScriptComponent::cancelChangedControlCallback()
 bool ScriptComponent::isControlCallbackPending() const noexcept
 {
     return controlCallbackSender->changePending.load();
+}
+
+void ScriptComponent::repaintIfPanel()
+{
+    if (auto* panel = dynamic_cast<ScriptPanel*> (this))
+        panel->repaint();
 }
 
 void ScriptComponent::updateValueFromProcessorConnection()

@@ -259,10 +259,15 @@ void ScriptSliderPack::setWidthArray (const juce::var& widths)
     if (auto* a = widths.getArray(); a == nullptr || (data != nullptr && a->size() != expected))
         reportSilently ("Width array length must be numSliders + 1");
 
-    if (! widths.isArray())
+    auto* list = widths.getArray();
+
+    if (list == nullptr)
         return;
 
-    widthArray = widths;
+    // A copy: the shown pack reads it on the message thread while the script may go on
+    // changing its own array.
+    if (list != widthArray.getArray())
+        widthArray = juce::var (juce::Array<juce::var> (*list));
     widthArrayBroadcaster.sendMessage (juce::sendNotificationAsync, widthArray);
 }
 

@@ -1,6 +1,7 @@
 #include "scripting/objects/ScriptingMessageHolder.h"
 
 #include <array>
+#include <cmath>
 
 namespace kobu::ScriptingObjects
 {
@@ -12,6 +13,22 @@ namespace
     KobuEvent& eventOf (ApiClass* o) noexcept      { return static_cast<ScriptingMessageHolder&> (*o).getMessage(); }
 
     int lowByte (V v) noexcept                     { return (int) v & 0xFF; }
+
+    /** The argument as a number limited to the range: a value beyond the range of an int (a
+        64-bit integer, or a large double) ends at the nearer end, never wraps around.
+    */
+    int clampedTo (V v, int lo, int hi) noexcept
+    {
+        const auto d = (double) v;
+
+        if (std::isnan (d))
+            return lo;
+
+        if (v.isInt() || v.isInt64())
+            return (int) juce::jlimit ((juce::int64) lo, (juce::int64) hi, (juce::int64) v);
+
+        return (int) juce::jlimit ((double) lo, (double) hi, d);
+    }
 
     template <typename Change>
     juce::var change (ApiClass* o, Change&& f) noexcept
@@ -59,7 +76,10 @@ namespace
         }
 
         juce::var setChannel (ApiClass* o, V c)          { return change (o, [&] (KobuEvent& e) { e.setChannel (lowByte (c)); }); }
-        juce::var setGain (ApiClass* o, V db)            { return change (o, [&] (KobuEvent& e) { e.setGain ((int) db); }); }
+        juce::var setGain (ApiClass* o, V db)
+        {
+            return change (o, [&] (KobuEvent& e) { e.setGain (clampedTo (db, KobuEvent::minGainDecibels, KobuEvent::maxGainDecibels)); });
+        }
 
         juce::var setType (ApiClass* o, V t)
         {
@@ -75,7 +95,10 @@ namespace
         juce::var setTransposeAmount (ApiClass* o, V t)  { return change (o, [&] (KobuEvent& e) { e.setTransposeAmount (lowByte (t)); }); }
         juce::var setFineDetune (ApiClass* o, V t)       { return change (o, [&] (KobuEvent& e) { e.setFineDetune (lowByte (t)); }); }
         juce::var setCoarseDetune (ApiClass* o, V t)     { return change (o, [&] (KobuEvent& e) { e.setCoarseDetune (lowByte (t)); }); }
-        juce::var setTimestamp (ApiClass* o, V t)        { return change (o, [&] (KobuEvent& e) { e.setTimestamp ((int) t); }); }
+        juce::var setTimestamp (ApiClass* o, V t)
+        {
+            return change (o, [&] (KobuEvent& e) { e.setTimestamp (clampedTo (t, 0, KobuEvent::maxTimestampValue)); });
+        }
         juce::var setStartOffset (ApiClass* o, V s)      { return change (o, [&] (KobuEvent& e) { e.setStartOffset ((uint16_t) ((int) s & 0xFFFF)); }); }
         juce::var ignoreEvent (ApiClass* o, V flag)      { return change (o, [&] (KobuEvent& e) { e.ignoreEvent ((bool) flag); }); }
 

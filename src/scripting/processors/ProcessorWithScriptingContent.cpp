@@ -476,6 +476,10 @@ void ProcessorWithScriptingContent::runOnControlCallback (ScriptComponent* c, co
 
     const juce::var args[] = { juce::var (c), value };
     engine->runRootCallback (getOnControlCallbackIndex(), args, 2, &result);
+
+    // A panel shows what onControl made of its value.
+    if (c != nullptr)
+        c->repaintIfPanel();
 }
 
 //==============================================================================

@@ -138,8 +138,8 @@ void MouseCallbackComponent::fillMouseEventObject (juce::var& eventObject, juce:
         o->setProperty ("doubleClick", action == DoubleClicked);
         o->setProperty ("rightClick", right && (action == Dragged || action == Clicked || action == DoubleClicked || action == MouseUp));
         o->setProperty ("mouseUp", action == MouseUp);
-        o->setProperty ("mouseDownX", e.mouseDownPosition.x);
-        o->setProperty ("mouseDownY", e.mouseDownPosition.y);
+        o->setProperty ("mouseDownX", juce::roundToInt (e.mouseDownPosition.x));
+        o->setProperty ("mouseDownY", juce::roundToInt (e.mouseDownPosition.y));
         o->setProperty ("x", e.getPosition().x);
         o->setProperty ("y", e.getPosition().y);
         o->setProperty ("shiftDown", e.mods.isShiftDown());
@@ -153,11 +153,17 @@ void MouseCallbackComponent::fillMouseEventObject (juce::var& eventObject, juce:
 
     if (level >= Drag)
     {
-        o->setProperty ("insideDrag", c.getLocalBounds().contains (e.getPosition()) ? 1 : 0);
+        // A scaled interface puts positions between pixels: scripts get whole pixels, the
+        // distance rounded and the position cut to its pixel for the inside test.
+        const auto distanceX = juce::roundToInt (e.position.x - e.mouseDownPosition.x);
+        const auto distanceY = juce::roundToInt (e.position.y - e.mouseDownPosition.y);
+        const juce::Point<int> pixel ((int) e.position.x, (int) e.position.y);
+
+        o->setProperty ("insideDrag", c.getLocalBounds().contains (pixel) ? 1 : 0);
         o->setProperty ("drag", action == Dragged);
-        o->setProperty ("isDragOnly", e.getPosition() != e.getMouseDownPosition());
-        o->setProperty ("dragX", e.position.x - e.mouseDownPosition.x);
-        o->setProperty ("dragY", e.position.y - e.mouseDownPosition.y);
+        o->setProperty ("isDragOnly", distanceX != 0 || distanceY != 0);
+        o->setProperty ("dragX", distanceX);
+        o->setProperty ("dragY", distanceY);
     }
 }
 

@@ -134,6 +134,31 @@ TEST_F (ComplexDataComponentTest, SliderPackMethodsEditTheDataShown)
     EXPECT_EQ (juce::JSON::toString (p->getWidthArray(), true), "[0, 0.5, 1]");
 }
 
+TEST_F (ComplexDataComponentTest, APackKeepsItsOwnCopyOfTheWidthArray)
+{
+    // The shown pack reads the widths on the message thread: a script that goes on changing
+    // its array changes nothing there until it hands the array over again.
+    runInit ("const var P = Content.addSliderPack(\"P\", 0, 0);\nP.set(\"sliderAmount\", 2);\n"
+             "var w = [0, 0.5, 1];\n");
+    auto* p = pack ("P");
+    ASSERT_NE (p, nullptr);
+
+    struct Case { const char* code; const char* expected; };
+
+    const Case cases[] = {
+        { "P.setWidthArray(w); w[1] = 0.25;",         "[0, 0.5, 1]" },
+        { "w.push(2);",                               "[0, 0.5, 1]" },
+        { "P.setWidthArray(w);",                      "[0, 0.25, 1, 2]" },
+        { "P.setWidthArray(w); w.clear();",           "[0, 0.25, 1, 2]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (run (c.code).wasOk()) << c.code;
+        EXPECT_EQ (juce::JSON::toString (p->getWidthArray(), true), juce::String (c.expected)) << c.code;
+    }
+}
+
 TEST_F (ComplexDataComponentTest, WholePackChangesReachTheControlCallbackOnceAsTheFlagSays)
 {
     // Without callbacks a change only moves the display; a later single change is the first

@@ -1213,4 +1213,32 @@ TEST_F (ScriptPanelTest, TheCycleCheckWalksThePanelsDataAndPopupData)
     }
 }
 
+TEST_F (ScriptPanelTest, AChangeOfThePanelsValuePaintsItWhereverTheValueGoes)
+{
+    // A panel draws its value: once the change has gone to the panel's callback (its own, or
+    // onControl), the routine runs again without the script asking for a repaint.
+    struct Case { const char* what; const char* extraInit; const char* onControl; };
+
+    const Case cases[] = {
+        { "onControl hears the change", "", "\tlast = value;" },
+        { "the panel's own callback hears it", "inline function onP(c, v) { last = v; }\nP.setControlCallback(onP);\n", "" },
+        { "nothing hears it", "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto name = "Q" + juce::String ((int) (&c - cases));
+        setOnControl (c.onControl);
+        runInit ("var last = -1;\n" + countingPanel (c.extraInit, name));
+        waitForScriptThread();
+        dispatchPendingMessages();
+        waitForScriptThread();
+        const auto before = (int) get ("n");
+
+        ASSERT_TRUE (runOnScriptThread ("P.setValue(3); P.changed();").wasOk());
+        EXPECT_TRUE (runMessageLoopUntil ("the panel to be painted again", [&] { return (int) get ("n") > before; }));
+    }
+}
+
 } // namespace kobu::test

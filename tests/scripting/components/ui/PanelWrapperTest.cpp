@@ -15,6 +15,7 @@
 #include "support/TemporaryFolder.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
+#include "ui/widgets/WidgetTestHelpers.h"
 
 namespace kobu::test
 {
@@ -349,6 +350,40 @@ TEST_F (PanelWrapperTest, AtTheDragLevelEveryMoveOfAPressedMouseIsADragOnlyEvent
                 EXPECT_EQ ((int) e.getProperty ("dragY", 1), 0);
             }
         }
+    }
+}
+
+TEST_F (PanelWrapperTest, APanelsScriptGetsTheDragInWholePixels)
+{
+    // A scaled interface gives positions between pixels: the script sees whole pixels, the
+    // press and the distance rounded, and the position truncated for "insideDrag".
+    build ("var seen = [];\nconst var P = Content.addPanel(\"P\", 0, 0);\n"
+           "P.set(\"allowCallbacks\", \"Clicks, Hover & Dragging\");\n"
+           "P.setMouseCallback(function(e) { if (e.drag) seen.push([e.mouseDownX, e.mouseDownY, e.dragX, e.dragY, e.insideDrag, e.isDragOnly]); });");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+    ASSERT_EQ (w->getWidth(), 100);
+
+    struct Case { const char* what; juce::Point<float> press, to; const char* expected; };
+
+    const Case cases[] = {
+        { "a press and a drag between pixels",  { 10.4f, 5.0f }, { 12.2f, 5.3f }, "[10, 5, 2, 0, 1, true]" },
+        { "a move of less than half a pixel",   { 10.0f, 5.0f }, { 10.3f, 5.4f }, "[10, 5, 0, 0, 1, false]" },
+        { "a distance that rounds to a pixel",  { 10.6f, 5.0f }, { 11.4f, 5.0f }, "[11, 5, 1, 0, 1, true]" },
+        { "the last column is inside",          { 90.0f, 5.0f }, { 99.6f, 5.0f }, "[90, 5, 10, 0, 1, true]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (run ("seen = [];").wasOk());
+        w->mouseDown (mouseEventAt (*w, c.press, juce::ModifierKeys::leftButtonModifier, c.press));
+        w->mouseDrag (mouseEventAt (*w, c.to, juce::ModifierKeys::leftButtonModifier, c.press));
+        w->mouseUp (mouseEventAt (*w, c.to, {}, c.press));
+
+        ASSERT_TRUE (runMessageLoopUntil ("the drag to reach the script", [&] { return (int) get ("seen.length") == 1; }));
+        EXPECT_EQ (juce::JSON::toString (get ("seen[0]"), true), juce::String (c.expected));
     }
 }
 
