@@ -80,6 +80,23 @@ TEST_F (SynthTimersTest, ShortIntervalsKeepTheSlotButClearItsNextTick)
     EXPECT_EQ (root->getTimerInterval (slot), 0.05);
 }
 
+TEST_F (SynthTimersTest, ARemovedProcessorGivesItsSlotBack)
+{
+    // Four scripts with timers removed one after another: a fifth still finds a slot.
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* p = addCompiledProcessor ("Removed" + juce::String (i), "Synth.startTimer(0.1);");
+        const auto slot = p->getTimerSlot();
+        ASSERT_GE (slot, 0) << i;
+        root->getMidiProcessorChain()->getHandler()->remove (p, true);
+        EXPECT_EQ (root->getTimerInterval (slot), 0.0) << i;
+    }
+
+    auto* last = addCompiledProcessor ("Last", "Synth.startTimer(0.1);");
+    EXPECT_GE (last->getTimerSlot(), 0);
+    EXPECT_TRUE (last->isScriptTimerRunning());
+}
+
 // A slot that a processor freed but kept goes to the next processor that asks: from then on
 // the ticks, the stop and the next start of the first one leave the other one's timer alone.
 TEST_F (SynthTimersTest, AFreedSlotThatAnotherProcessorTookIsNoLongerTheFirstOnes)
