@@ -33,6 +33,18 @@ void MidiProcessor::setOwnerSynth (Processor* newOwnerSynth)
     ownerSynth = newOwnerSynth;
 }
 
+int MidiProcessor::getTimerSlot() const noexcept
+{
+    const auto slot = timerSlot.load (std::memory_order_relaxed);
+
+    if (slot >= 0)
+        if (auto* owner = dynamic_cast<const ModulatorSynth*> (ownerSynth))
+            if (auto* holder = owner->getTimerSlotHolder (slot); holder != nullptr && holder != this)
+                return -1;
+
+    return slot;
+}
+
 const char* MidiProcessor::startOwnerTimer (double seconds, double startDelaySeconds)
 {
     auto* owner = dynamic_cast<ModulatorSynth*> (getOwnerSynth());
@@ -51,6 +63,7 @@ const char* MidiProcessor::startOwnerTimer (double seconds, double startDelaySec
         return "All 4 timers are used";
 
     setTimerSlot (slot);
+    owner->setTimerSlotHolder (slot, this);
 
     if (! (seconds >= 0.004))
     {

@@ -57,8 +57,13 @@ public:
     //==============================================================================
     /** The owner's timer slot that this processor's timer uses, -1 when none. While the
         processor is bypassed, timer events of that slot are marked ignored by the chain.
+
+        A slot whose interval is 0 is free, so a slot that this processor freed but kept (its
+        timer was deferred, or started below 4 ms) may go to another processor of the owner:
+        from then on this one holds none, and neither its ticks, nor its stop, nor its next
+        start touch the other one's timer.
     */
-    int getTimerSlot() const noexcept                           { return timerSlot.load (std::memory_order_relaxed); }
+    int getTimerSlot() const noexcept;
     void setTimerSlot (int slotIndex) noexcept                  { timerSlot.store (slotIndex, std::memory_order_relaxed); }
 
     /** Runs this processor's timer on one of the owner synth's four timer slots: the slot it

@@ -549,4 +549,15 @@ double ModulatorSynth::getNextTimerTick (int timerIndex) const noexcept
     return juce::isPositiveAndBelow (timerIndex, 4) ? nextTimerTimes[timerIndex].load() : 0.0;
 }
 
+void ModulatorSynth::setTimerSlotHolder (int timerIndex, const void* holder) noexcept
+{
+    if (juce::isPositiveAndBelow (timerIndex, 4))
+        timerSlotHolders[timerIndex].store (holder);
+}
+
+const void* ModulatorSynth::getTimerSlotHolder (int timerIndex) const noexcept
+{
+    return juce::isPositiveAndBelow (timerIndex, 4) ? timerSlotHolders[timerIndex].load() : nullptr;
+}
+
 } // namespace kobu

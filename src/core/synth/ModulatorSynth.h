@@ -415,6 +415,10 @@ public:
     /** The time of a timer's next tick in the main controller's uptime (0: none). */
     double getNextTimerTick (int timerIndex) const noexcept;
 
+    /** The MIDI processor that took a timer slot last (only compared, never used), or null. */
+    void setTimerSlotHolder (int timerIndex, const void* holder) noexcept;
+    const void* getTimerSlotHolder (int timerIndex) const noexcept;
+
     /** The transport grid: 2^exponent steps per quarter note; clockGridOff switches it off. */
     void setClockGridExponent (int exponent) noexcept           { clockGridExponent.store (exponent); }
     int getClockGridExponent() const noexcept                   { return clockGridExponent.load(); }
@@ -628,6 +632,7 @@ private:
 
     std::atomic<double> timerIntervals[4] {};
     std::atomic<double> nextTimerTimes[4] {};
+    std::atomic<const void*> timerSlotHolders[4] {};
     std::atomic<bool> timersActive { false };
 
     Processor* owningGroup = nullptr;

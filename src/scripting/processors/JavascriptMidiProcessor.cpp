@@ -152,6 +152,11 @@ JavascriptMidiProcessor::~JavascriptMidiProcessor()
 {
     withdrawFromScriptThread();
     stopTimer();
+
+    // The sound generator's timer slot goes back too: a slot whose timer runs is never free,
+    // so removed scripts would use up all four.
+    stopOwnerTimer();
+
     clearDispatchableReferences();
     releaseEngineAndContent();
     sendRuntimeTargetChange (false);

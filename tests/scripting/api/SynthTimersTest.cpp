@@ -21,6 +21,16 @@ protected:
         EXPECT_TRUE (compile (p).r.wasOk()) << id;
         return p;
     }
+
+    /** A processor whose onTimer counts its ticks in "ticks". */
+    JavascriptMidiProcessor* addCountingProcessor (const juce::String& id, const juce::String& onInit)
+    {
+        auto* p = addScriptProcessor (id);
+        setCallback (Callback::onInit, "var ticks = 0;\n" + onInit, p);
+        setCallback (Callback::onTimer, "function onTimer()\n{\n\tticks++;\n}\n", p);
+        EXPECT_TRUE (compile (p).r.wasOk()) << id;
+        return p;
+    }
 };
 
 TEST_F (SynthTimersTest, FourProcessorsTakeTheFourSlotsAndAFifthGetsNoneWithoutAnError)
@@ -68,6 +78,68 @@ TEST_F (SynthTimersTest, ShortIntervalsKeepTheSlotButClearItsNextTick)
     ASSERT_TRUE (other->getScriptEngine()->execute ("Synth.startTimer(0.003);").wasOk());
     EXPECT_EQ (root->getNextTimerTick (slot), 0.0);
     EXPECT_EQ (root->getTimerInterval (slot), 0.05);
+}
+
+TEST_F (SynthTimersTest, ARemovedProcessorGivesItsSlotBack)
+{
+    // Four scripts with timers removed one after another: a fifth still finds a slot.
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* p = addCompiledProcessor ("Removed" + juce::String (i), "Synth.startTimer(0.1);");
+        const auto slot = p->getTimerSlot();
+        ASSERT_GE (slot, 0) << i;
+        root->getMidiProcessorChain()->getHandler()->remove (p, true);
+        EXPECT_EQ (root->getTimerInterval (slot), 0.0) << i;
+    }
+
+    auto* last = addCompiledProcessor ("Last", "Synth.startTimer(0.1);");
+    EXPECT_GE (last->getTimerSlot(), 0);
+    EXPECT_TRUE (last->isScriptTimerRunning());
+}
+
+// A slot that a processor freed but kept goes to the next processor that asks: from then on
+// the ticks, the stop and the next start of the first one leave the other one's timer alone.
+TEST_F (SynthTimersTest, AFreedSlotThatAnotherProcessorTookIsNoLongerTheFirstOnes)
+{
+    struct Case { const char* what; const char* freeTheSlot; const char* restartFirst; };
+    const Case cases[] = {
+        { "deferred and back",       "Synth.startTimer(0.5); Synth.deferCallbacks(true);",
+                                     "Synth.deferCallbacks(false); Synth.startTimer(0.3);" },
+        { "started below 4 ms",      "Synth.startTimer(0.001);", "Synth.startTimer(0.3);" },
+        { "deferred and started",    "Synth.startTimer(0.5); Synth.deferCallbacks(true);", "Synth.startTimer(0.3);" },
+    };
+
+    int caseIndex = 0;
+
+    for (const auto& c : cases)
+    {
+        const auto suffix = juce::String (caseIndex++);
+        auto* first = addCountingProcessor ("First" + suffix, c.freeTheSlot);
+        const auto kept = first->getTimerSlot();
+        ASSERT_GE (kept, 0) << c.what << ": the slot is kept while it is free";
+
+        auto* second = addCountingProcessor ("Second" + suffix, "Synth.startTimer(0.1);");
+        ASSERT_EQ (second->getTimerSlot(), kept) << c.what << ": the free slot goes to the next one";
+
+        EXPECT_EQ (first->getTimerSlot(), -1) << c.what;
+        EXPECT_FALSE (first->isScriptTimerRunning()) << c.what;
+
+        // A tick of the slot is the second one's, though the first one comes first in the chain.
+        KobuEvent tick (KobuEvent::Type::TimerEvent, (uint8_t) kept, 0, 0);
+        root->getMidiProcessorChain()->processKobuEvent (tick);
+        EXPECT_EQ ((int) get ("ticks", first), 0) << c.what;
+        EXPECT_EQ ((int) get ("ticks", second), 1) << c.what;
+
+        // Its next start takes another slot; its stop leaves the second one running.
+        ASSERT_TRUE (first->getScriptEngine()->execute (c.restartFirst).wasOk()) << c.what;
+        EXPECT_NE (first->getTimerSlot(), kept) << c.what;
+        EXPECT_EQ (root->getTimerInterval (kept), 0.1) << c.what;
+        ASSERT_TRUE (first->getScriptEngine()->execute ("Synth.stopTimer(); Synth.deferCallbacks(false); Synth.stopTimer();").wasOk());
+        EXPECT_TRUE (second->isScriptTimerRunning()) << c.what;
+        EXPECT_EQ (root->getTimerInterval (kept), 0.1) << c.what;
+
+        ASSERT_TRUE (second->getScriptEngine()->execute ("Synth.stopTimer();").wasOk());
+    }
 }
 
 TEST_F (SynthTimersTest, ATimerStartedInACallbackStartsAtItsEvent)
