@@ -139,13 +139,15 @@ void MainController::sendKobuPresetLoadMessage (juce::NotificationType notificat
 
 Dispatchable::Status MainController::deliverPresetLoadMessage()
 {
-    sampleManager->setPreloadMessage ("Building UI...");
+    // Through the same status as the load's earlier steps: a listener of the status follows
+    // the load to its end instead of staying on the last step of the loading thread.
+    setLoadingStatus ("Building UI...");
 
     // Nothing is sent while a rebuild of the root chain is on its way.
     if (auto* root = getMainSynthChain())
         root->sendRebuildMessage (true);
 
-    sampleManager->setPreloadMessage ("Done...");
+    setLoadingStatus ("Done...");
     lockFreeDispatcher.sendPresetLoadNotifications();
     return Dispatchable::Status::done;
 }

@@ -932,6 +932,56 @@ TEST_F (RecordingTest, AMergeKeepsTheEndsOfNotesShorterThanATick)
         EXPECT_EQ (sounding, 0) << "the note of event id " << id << " hangs";
 }
 
+TEST_F (RecordingTest, ANoteStruckJustBeforeTheLoopEndBelongsToTheLoopStart)
+{
+    // Blocks of 512 samples advance 20.48 ticks; the loop ends at tick 1536. The 70th block
+    // records its note-on at tick 1433, 102 ticks before the last tick of the loop.
+    auto seq = addFourBars ({ {} });
+    seq->signature.normalisedLoopEnd = 0.1;
+    player->record (0);
+
+    for (int block = 0; block < 69; ++block)
+        recordBlock();
+
+    recordBlock (noteOn (64));
+
+    for (int block = 0; block < 10; ++block)
+        recordBlock();
+
+    EXPECT_TRUE (trackEvents().empty()) << "the note waits for its release across the wrap";
+    ASSERT_EQ (player->getNumPendingNotes(), 1);
+
+    recordBlock (noteOff (64));
+
+    const auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[0].isNoteOn());
+    EXPECT_EQ (events[0].getTimestamp(), 0);
+    EXPECT_TRUE (events[1].isNoteOff());
+    // 81 blocks after the start, 6 of them past the wrap at block 75: 6 x 20.48 ticks.
+    EXPECT_EQ (events[1].getTimestamp(), 122);
+    EXPECT_EQ (player->getNumPendingNotes(), 0);
+}
+
+TEST_F (RecordingTest, AnAftertouchIsWrittenByOneMergeAndDroppedByTheNext)
+{
+    // The track's event list carries notes, controllers and pitch bends only: the merge that
+    // takes the aftertouch writes it, the next merge rebuilds the track without it.
+    addFourBars ({ {} });
+    player->record (0);
+
+    juce::MidiBuffer aftertouch;
+    aftertouch.addEvent (juce::MidiMessage::channelPressureChange (1, 50), 0);
+    recordBlock (aftertouch);
+    recordBlock (noteOn (64));
+    recordBlock (noteOff (64));
+
+    const auto events = trackEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[0].isNoteOn());
+    EXPECT_TRUE (events[1].isNoteOff());
+}
+
 TEST_F (RecordingTest, RecordingWithTheLoopOffWraps)
 {
     auto seq = addFourBars ({ {} });

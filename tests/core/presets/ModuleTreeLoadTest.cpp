@@ -3,6 +3,7 @@
 #include "ModuleTreeLoadTestHelpers.h"
 
 #include "core/modules/ProcessorHelpers.h"
+#include "resources/expansions/FullInstrumentExpansion.h"
 
 namespace kobu::test
 {
@@ -125,6 +126,52 @@ TEST_F (ModuleTreeLoadTest, KnownSampleRatePreparesTheAudioAgain)
     EXPECT_EQ (recorder.texts(), (std::vector<std::string> { "Closing...", "Building modules...", "Compiling scripts...", "Initialising audio..." }));
     ASSERT_NE (find ("Sine"), nullptr);
     EXPECT_DOUBLE_EQ (find ("Sine")->getSampleRate(), 44100.0);
+}
+
+TEST_F (ModuleTreeLoadTest, OnlyAFullInstrumentAnnouncesTheNewTreeAndItsStatusRunsToDone)
+{
+    struct LoadListener : LockFreeDispatcher::PresetLoadListener
+    {
+        void newKobuPresetLoaded() override { ++numCalls; }
+        int numCalls = 0;
+    };
+
+    const std::vector<std::string> loadTexts { "Closing...", "Building modules...", "Compiling scripts..." };
+    const std::vector<std::string> announcedTexts { "Closing...", "Building modules...", "Compiling scripts...", "Building UI...", "Done..." };
+
+    struct Case
+    {
+        const char* type;
+        const std::vector<std::string>* texts;
+        int numCalls;
+    };
+
+    const Case cases[] = {
+        { "Full", &announcedTexts, 1 },
+        { "FilesOnly", &loadTexts, 0 },
+    };
+
+    const auto stored = makeStoredTree();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        const FullInstrumentExpansion::ScopedExpansionType type (c.type);
+        LoadListener listener;
+        mc.getLockFreeDispatcher().addPresetLoadListener (&listener);
+        listener.numCalls = 0; // registering tells the listener once at once
+        StatusRecorder recorder (mc);
+
+        mc.loadPresetInternal (stored);
+        dispatchPendingMessages();
+
+        // The listener and the status stream hear the same end: the interface that follows
+        // the stream does not stay on "Compiling scripts..." after the tree is in place.
+        EXPECT_EQ (recorder.texts(), *c.texts);
+        EXPECT_EQ (listener.numCalls, c.numCalls);
+        EXPECT_EQ (mc.getSampleManager().getPreloadMessage(), juce::String (c.texts->back()));
+        mc.getLockFreeDispatcher().removePresetLoadListener (&listener);
+    }
 }
 
 TEST_F (ModuleTreeLoadTest, RecompilingCompilesEveryScriptAndLoadsNoDefaultPresetWithoutOne)
