@@ -83,6 +83,61 @@ TEST (MultipageFileSelector, RequiredChecks)
     }
 }
 
+TEST (MultipageFileSelector, TheCheckWritesOnlyAPlaceThatExistsAndIsNoRoot)
+{
+    // What the check stores when it passes: an existing file or folder, never a root, and
+    // nothing for a new file that a save selector names (its value was written when it was
+    // chosen).
+    kobu::test::TemporaryFolder folder;
+    const auto existing = folder.getChildFile ("there.txt");
+    ASSERT_TRUE (existing.replaceWithText ("x"));
+
+    const struct { const char* description; juce::File chosen; const char* expected; bool written; } cases[] =
+    {
+        { R"({"Type": "FileSelector", "ID": "f", "Required": true})", existing, "", true },
+        { R"({"Type": "FileSelector", "ID": "f", "Required": true, "SaveFile": true})", folder.getChildFile ("new.txt"), "", false },
+        { R"({"Type": "FileSelector", "ID": "f", "Directory": true, "Required": true})", juce::File ("/"), "You need to select a directory", false },
+        { R"({"Type": "FileSelector", "ID": "f", "Directory": true})", juce::File ("/"), "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ElementFixture f (c.description);
+        auto* selector = f.find<factory::FileSelector> ("f");
+        ASSERT_NE (selector, nullptr) << c.description;
+        selector->getSelector().setCurrentFile (c.chosen, juce::dontSendNotification);
+
+        EXPECT_EQ (f.checkMessage(), juce::String (c.expected)) << c.description << " " << c.chosen.getFullPathName();
+        EXPECT_EQ (f.state->getGlobalProperty ("f").toString(), c.written ? c.chosen.getFullPathName() : juce::String())
+            << c.description << " " << c.chosen.getFullPathName();
+    }
+}
+
+TEST (MultipageFileSelector, AStoredNumberShowsItsSpecialFolder)
+{
+    const struct { juce::var stored; juce::File shown; } cases[] =
+    {
+        { (int) juce::File::userHomeDirectory, juce::File::getSpecialLocation (juce::File::userHomeDirectory) },
+        { (int) juce::File::userDocumentsDirectory, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) },
+        { 99, {} },
+        { -3, {} },
+        { true, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        ElementFixture f (R"({"Type": "FileSelector", "ID": "target", "Directory": true})");
+        f.state->setGlobalProperty ("target", c.stored);
+        f.dialog->refreshCurrentPage();
+
+        auto* selector = f.find<factory::FileSelector> ("target");
+        ASSERT_NE (selector, nullptr);
+        EXPECT_EQ (selector->getSelector().currentFile, c.shown) << c.stored.toString();
+        EXPECT_EQ (selector->getSelector().pathEditor.getText(), c.shown.getFullPathName()) << c.stored.toString();
+        EXPECT_TRUE (f.state->getGlobalProperty ("target").equalsWithSameType (c.stored)) << "showing a value writes nothing";
+    }
+}
+
 TEST (MultipageFileSelector, AChosenFolderIsCreatedAndStored)
 {
     kobu::test::TemporaryFolder folder;
