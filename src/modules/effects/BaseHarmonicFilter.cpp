@@ -88,7 +88,7 @@ void BaseHarmonicFilter::updateMixPack (float t) noexcept
 {
     crossfadeValue.store (t, std::memory_order_relaxed);
 
-    if (t == lastMixedCrossfade || packs[0] == nullptr || packs[1] == nullptr || packs[2] == nullptr)
+    if (packs[0] == nullptr || packs[1] == nullptr || packs[2] == nullptr)
         return;
 
     ReadWriteSpinLock::ScopedTryReadLock sl (packs[2]->getDataLock());
@@ -96,12 +96,18 @@ void BaseHarmonicFilter::updateMixPack (float t) noexcept
     if (! sl.isLocked())
         return;
 
-    lastMixedCrossfade = t;
-
+    // Every span mixes again, so that an edit of either pack shows while the crossfade stays;
+    // only a slider whose mix moved is written (and its display told).
     const int n = juce::jmin (numBands.load (std::memory_order_relaxed), packs[2]->getNumSliders());
+    auto* mixed = packs[2]->getValuePointer();
 
     for (int i = 0; i < n; ++i)
-        packs[2]->setValueWhileReading (i, packs[0]->getValue (i) * (1.0f - t) + packs[1]->getValue (i) * t);
+    {
+        const float m = packs[0]->getValue (i) * (1.0f - t) + packs[1]->getValue (i) * t;
+
+        if (std::atomic_ref<float> (mixed[i]).load (std::memory_order_relaxed) != m)
+            packs[2]->setValueWhileReading (i, m);
+    }
 }
 
 double BaseHarmonicFilter::getTunedFrequency (const KobuEvent& e) const noexcept

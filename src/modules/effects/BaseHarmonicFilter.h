@@ -80,9 +80,6 @@ protected:
     std::atomic<int> filterBandIndex { 0 }, numBands { 1 }, semiToneTranspose { 0 };
     std::atomic<float> crossfadeValue { 0.5f };
     std::atomic<double> q { 12.0 };
-
-private:
-    float lastMixedCrossfade = -1.0f;
 };
 
 } // namespace kobu

@@ -450,11 +450,19 @@ void WavetableSynth::restoreFromValueTree (const juce::ValueTree& v)
 
     if (index == resynthesisIndex)
     {
+        const bool tablesFromFile = loadedBankIndex.load() == resynthesisIndex;
+        auto* file = getAudioFileSlot();
+        const bool sameFile = file != nullptr && v.getProperty ("FileName", juce::String()).toString() == file->toBase64String();
+
         loadedBankIndex.store (resynthesisIndex);
 
         // Loading the file resynthesises it (through the data event); the file already loaded
-        // is kept, and so is its table.
+        // is kept, and so is its table. When other tables play (a bank's, or none), the kept
+        // file gives no such event: the tables are made from it here.
         restoreAudioFileState (v);
+
+        if (sameFile && ! tablesFromFile)
+            loadWavetableFromIndex();
     }
     else
     {

@@ -3,6 +3,8 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ScriptSlider.h"
 
+#include <cmath>
+
 namespace kobu
 {
 
@@ -63,7 +65,15 @@ void ChannelFilterScriptProcessor::onControl (ScriptComponent* component, const 
 {
     if (component->getName() == juce::Identifier ("channelNumber"))
     {
-        channel = (int) value;
+        // The slider starts at 0 (its range is set, not its value), so a module stored before
+        // its channel was chosen restores 0, and a host or a script can set a value beyond the
+        // range: the nearest MIDI channel is used, so that the filter still lets a channel
+        // through. A value that is no number leaves the channel as it was.
+        const auto v = (double) value;
+
+        if (std::isfinite (v))
+            channel = (int) juce::jlimit (1.0, 16.0, v);
+
         return;
     }
 

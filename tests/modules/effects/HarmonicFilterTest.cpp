@@ -2,6 +2,7 @@
 // transpose, the spare bank of voices beyond the count, the mono processing and the state.
 
 #include "EffectModuleTestHelpers.h"
+#include "../../core/synth/SynthTestHelpers.h"
 
 #include "modules/effects/HarmonicFilter.h"
 #include "modules/effects/HarmonicMonophonicFilter.h"
@@ -277,6 +278,51 @@ TEST_F (HarmonicFilterTest, TheMonophonicFilterRetunesAtEveryNoteOn)
 
     mono->handleKobuEvent (noteOn (81));
     EXPECT_NEAR (mono->getBank().getBaseFrequency(), 880.0, 1.0e-6);
+}
+
+// The mix pack shows A * (1 - t) + B * t while a note plays: an edit of either pack shows in
+// it at the next block, also when the crossfade stays where it is.
+class HarmonicFilterInAGeneratorTest : public SynthTest
+{
+};
+
+TEST_F (HarmonicFilterInAGeneratorTest, TheMixPackFollowsAnEditOfEitherPackWhileANotePlays)
+{
+    struct Case { const char* type; int pack; float crossfade; float edited; float expected; };
+    const Case cases[] = {
+        { "HarmonicFilter", 0, 0.25f, 9.0f, 9.0f * 0.75f + 1.0f * 0.25f },
+        { "HarmonicFilter", 1, 0.25f, -7.0f, 1.0f * 0.75f - 7.0f * 0.25f },
+        { "HarmonicFilterMono", 0, 0.5f, 9.0f, 9.0f * 0.5f + 1.0f * 0.5f },
+        { "HarmonicFilterMono", 1, 1.0f, -7.0f, -7.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.type << ", pack " << c.pack);
+
+        auto synth = makeDcSynth (4);
+        auto* chain = synth->getEffectChain();
+        auto* factory = chain->getFactoryType();
+        auto* fx = dynamic_cast<BaseHarmonicFilter*> (factory->createProcessor (factory->getProcessorTypeIndex (c.type), "Harmonic"));
+        ASSERT_NE (fx, nullptr);
+        chain->getHandler()->add (dynamic_cast<Processor*> (fx), nullptr);
+        prepare (*synth, 48000.0, 512);
+
+        auto* module = dynamic_cast<Processor*> (fx);
+        module->setAttribute (BaseHarmonicFilter::Crossfade, c.crossfade, dispatch::dontDispatch);
+
+        for (int p = 0; p < 2; ++p)
+            fx->getSliderPack (p)->setValue (0, 1.0f, juce::dontSendNotification);
+
+        render (*synth, { noteOn (60, 0, 1) });
+        render (*synth);
+        ASSERT_NEAR (fx->getSliderPack (2)->getValue (0), 1.0f, 1.0e-5f);
+
+        fx->getSliderPack (c.pack)->setValue (0, c.edited, juce::sendNotificationSync);
+        render (*synth);
+        EXPECT_NEAR (fx->getSliderPack (2)->getValue (0), c.expected, 1.0e-5f);
+        EXPECT_EQ (synth->getNumActiveVoices(), 1);
+    }
 }
 
 } // namespace kobu::test

@@ -498,6 +498,59 @@ TEST_F (WavetableLoadJobTest, ARestoreOfTheCurrentStateKeepsTheLoadedFileAndItsR
     EXPECT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
 }
 
+// A state made from the audio file restores those tables also when the module holds that file
+// already but plays others (here none, after "LoadedBankIndex" 0); a state of the tables it
+// plays already makes nothing again.
+TEST_F (WavetableLoadJobTest, ARestoreOfTablesMadeFromTheFileMakesThemWhenOthersPlay)
+{
+    loadAudio (rampCycles (16), 48000.0);
+    ASSERT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
+
+    // The loop as a stored state gives it back, so that the restores below change nothing of
+    // the file.
+    auto* file = synth->getAudioFileSlot();
+    {
+        const int before = synth->getNumFinishedLoads();
+        file->setLoopRange (file->getCurrentRange());
+        ASSERT_TRUE (runMessageLoopUntil ("the load of the new loop", [&] { return synth->getNumFinishedLoads() > before; }));
+    }
+
+    const int numFileSounds = synth->getNumSounds();
+    ASSERT_GT (numFileSounds, 0);
+    const auto state = synth->storeAsValueTree();
+
+    for (const bool othersPlay : { false, true })
+    {
+        SCOPED_TRACE (othersPlay ? "no tables play" : "the file's tables play");
+
+        if (othersPlay)
+        {
+            const int before = synth->getNumFinishedLoads();
+            set (WavetableSynth::LoadedBankIndex, 0.0f);
+            ASSERT_TRUE (runMessageLoopUntil ("the load of no wavetable", [&] { return synth->getNumFinishedLoads() > before; }));
+            ASSERT_EQ (synth->getNumSounds(), 0);
+        }
+
+        const auto loop = file->getLoopRange();
+        const int before = synth->getNumFinishedLoads();
+        synth->restoreFromValueTree (state);
+        ASSERT_EQ (file->getLoopRange(), loop) << "the file stays as it was";
+        EXPECT_EQ (synth->getLoadedBankIndex(), WavetableSynth::resynthesisIndex);
+
+        if (othersPlay)
+        {
+            ASSERT_TRUE (runMessageLoopUntil ("the tables of the file", [&] { return synth->getNumFinishedLoads() > before; }));
+            EXPECT_EQ (synth->getNumSounds(), numFileSounds);
+            const auto out = playNote (69, 4096);
+            EXPECT_GT (peakOf (out, 0, out.size()), 0.1f) << "the restored tables play";
+        }
+        else
+        {
+            EXPECT_EQ (synth->getNumFinishedLoads(), before) << "the tables that play are not made again";
+        }
+    }
+}
+
 TEST_F (WavetableLoadJobTest, TheAudioFilesDisplayShowsWhereThePlayingTableComesFrom)
 {
     const auto audio = rampCycles (16);

@@ -128,6 +128,55 @@ TEST (SmallMidiProcessors, ChangeDropOrPassTheEventsAsTheirControlsSay)
     }
 }
 
+// The channel slider starts at 0 (its range is set, not its value): a module stored before its
+// channel was chosen restores 0, and a host or a script can set a value beyond the range. The
+// filter then still passes the nearest channel, where it dropped every note and controller.
+TEST (SmallMidiProcessors, TheChannelFilterAndSetterUseAChannelAfterARestoreOrAValueBeyondTheirRange)
+{
+    using T = KobuEvent::Type;
+
+    struct Case
+    {
+        const char* what;
+        const char* type;
+        std::vector<std::pair<const char*, float>> controls;
+        bool restore;
+        std::vector<PassedSummary> expected;
+    };
+
+    const Messages in { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8 },
+                        { juce::MidiMessage::noteOn (2, 62, (juce::uint8) 100), 16 },
+                        { juce::MidiMessage::controllerEvent (16, 7, 5), 24 } };
+
+    const Case cases[] =
+    {
+        { "a fresh filter", "ChannelFilter", {}, false, { { (int) T::NoteOn, 1, 60, 8 } } },
+        { "a filter restored before its channel was chosen", "ChannelFilter", {}, true, { { (int) T::NoteOn, 1, 60, 8 } } },
+        { "a filter restored on channel 2", "ChannelFilter", { { "channelNumber", 2.0f } }, true, { { (int) T::NoteOn, 2, 62, 16 } } },
+        { "a filter above its range", "ChannelFilter", { { "channelNumber", 40.0f } }, false, { { (int) T::Controller, 16, 7, 24 } } },
+        { "a filter below its range", "ChannelFilter", { { "channelNumber", -3.0f } }, false, { { (int) T::NoteOn, 1, 60, 8 } } },
+        { "a setter restored before its channel was chosen", "ChannelSetter", {}, true,
+          { { (int) T::NoteOn, 1, 60, 8 }, { (int) T::NoteOn, 1, 62, 16 }, { (int) T::Controller, 1, 7, 24 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HardcodedInstance instance (c.type);
+        ASSERT_NE (instance.processor, nullptr);
+        instance.mc.prepareToPlay (44100.0, 64);
+
+        for (auto& [name, value] : c.controls)
+            setAttributeByName (*instance.processor, name, value);
+
+        if (c.restore)
+            instance.processor->restoreFromValueTree (instance.processor->exportAsValueTree());
+
+        instance.render (44100.0, 64, in, 64);
+        EXPECT_EQ (summary (instance), c.expected);
+    }
+}
+
 TEST (SmallMidiProcessors, OnlyRealKeysAreCountedAsPressed)
 {
     HardcodedInstance instance ("ChannelSetter");
