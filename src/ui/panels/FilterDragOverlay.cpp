@@ -553,12 +553,22 @@ void FilterDragOverlay::handleContextMenuResult (int result, int band)
     {
         if (result == DeleteAllBands)
         {
-            while (statistics->getNumFilterBands() > 0)
+            // A module whose bands are fixed (a filter module, a script's description) removes
+            // nothing: the first removal that leaves the count as it was ends the loop, which
+            // would otherwise never end.
+            for (auto numLeft = statistics->getNumFilterBands(); numLeft > 0;)
             {
                 if (undoManager != nullptr)
                     undoManager->perform (new FilterResizeAction (p, statistics, 0, false));
                 else
                     statistics->removeFilterBand (0);
+
+                const auto numNow = statistics->getNumFilterBands();
+
+                if (numNow >= numLeft)
+                    break;
+
+                numLeft = numNow;
             }
         }
         else if (result == EnableSpectrumAnalyser)

@@ -8,6 +8,7 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "identifiers/StaticTypefaces.h"
 #include "modules/effects/CurveEq.h"
+#include "modules/effects/PolyFilterEffect.h"
 #include "support/ReferenceImage.h"
 #include "modules/effects/ui/FilterDragOverlayPanel.h"
 #include "plugin/ui/ProcessorPanels.h"
@@ -304,6 +305,38 @@ TEST_F (FilterDragOverlayTest, UndoingADeletedBandPutsItBackAtItsIndex)
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ (band (i, Stats::FrequencyParameter), (float) std::pow (10.0, i + 2)) << i;
 
+}
+
+TEST_F (FilterDragOverlayTest, DeletingAllBandsOfAFilterWhoseBandIsFixedEndsAndKeepsTheBand)
+{
+    // A filter module has one band that no menu removes: "Delete all bands" tries once and
+    // stops, where it looped for ever on the message thread (with an undo manager, piling up
+    // steps until the memory ran out).
+    auto* filter = new PolyFilterEffect (&mc, "Filter", 8);
+    root->getEffectChain()->getHandler()->add (filter, nullptr);
+    auto filterStats = filter->getFilterStatistics();
+    ASSERT_EQ (filterStats->getNumFilterBands(), 1);
+
+    for (const bool withUndo : { false, true })
+    {
+        SCOPED_TRACE (withUndo ? "through the undo manager" : "without an undo manager");
+
+        auto* overlay = makeOverlay (connection ("Filter", -1));
+        ASSERT_NE (overlay, nullptr);
+        ASSERT_EQ (overlay->getStatistics(), filterStats.get());
+
+        juce::PopupMenu background;
+        overlay->fillContextMenu (background, -1);
+        ASSERT_TRUE (menuTexts (background).contains ("Delete all bands"));
+
+        auto* undo = mc.getControlUndoManager();
+        undo->clearUndoHistory();
+        overlay->undoManager = withUndo ? undo : nullptr;
+
+        overlay->handleContextMenuResult (FilterDragOverlay::DeleteAllBands, -1);
+        EXPECT_EQ (filterStats->getNumFilterBands(), 1);
+        EXPECT_EQ (overlay->getNumHandles(), 1);
+    }
 }
 
 TEST_F (FilterDragOverlayTest, AStepWhoseModuleIsGoneFails)
