@@ -4,6 +4,7 @@
 #include "identifiers/StaticTypefaces.h"
 #include "ui/laf/PopupMenuAtComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
+#include "update/MarkdownLinkHelpers.h"
 
 #include <cmath>
 #include <limits>
@@ -107,8 +108,9 @@ void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
 //==============================================================================
 juce::Path FilterDragOverlay::Factory::createPath (const juce::String& name) const
 {
-    // The name as a path id: lower case, blanks as "-".
-    const auto id = name.toLowerCase().replaceCharacter (' ', '-');
+    // The name as a path id, as every path factory reads its names: lower case, blanks as
+    // "-", without leading numbers, brackets and punctuation.
+    const auto id = MarkdownLinkHelpers::toPathId (name);
     iconIds.addIfNotAlreadyThere (id);
 
     // Each icon is the response it names, on a 24 x 16 field: the pass band high, the cut

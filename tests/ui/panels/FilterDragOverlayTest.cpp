@@ -339,6 +339,53 @@ TEST_F (FilterDragOverlayTest, DeletingAllBandsOfAFilterWhoseBandIsFixedEndsAndK
     }
 }
 
+TEST_F (FilterDragOverlayTest, TheTypeMenuFindsTheIconOfATypeNameAsEveryPathFactoryReadsIt)
+{
+    // A module's own type list may number or bracket its names; the icon is found by the
+    // name's path id all the same.
+    auto* filter = new PolyFilterEffect (&mc, "Filter", 8);
+    root->getEffectChain()->getHandler()->add (filter, nullptr);
+
+    struct Case { const char* typeName; bool hasIcon; };
+    const Case cases[] = {
+        { "Low Pass", true }, { "1 High Pass", true }, { "(Low Shelf)", true }, { "High Shelf,", true },
+        { "Peak", true }, { "Band Pass", false }, { "Notch", false },
+    };
+
+    juce::Array<juce::var> typeList;
+
+    for (const auto& c : cases)
+        typeList.add (c.typeName);
+
+    auto description = ProcessorFilterStatistics::createDefaultFilterStatistics();
+    description.getDynamicObject()->setProperty ("TypeList", typeList);
+    filter->setCustomStatisticsData (description);
+
+    auto* overlay = makeOverlay (connection ("Filter", -1));
+    ASSERT_NE (overlay, nullptr);
+
+    juce::PopupMenu menu;
+    overlay->fillContextMenu (menu, 0);
+
+    int found = 0;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        for (const auto& c : cases)
+        {
+            if (item.text == c.typeName && item.itemID >= FilterDragOverlay::SelectTypeOffset)
+            {
+                ++found;
+                EXPECT_EQ (item.image != nullptr, c.hasIcon) << c.typeName;
+            }
+        }
+    }
+
+    EXPECT_EQ (found, (int) std::size (cases)) << "every type of the list is offered";
+}
+
 TEST_F (FilterDragOverlayTest, AStepWhoseModuleIsGoneFails)
 {
     auto loose = std::make_unique<CurveEq> (&mc, "Loose");
