@@ -4,6 +4,7 @@
 #include "identifiers/StaticTypefaces.h"
 #include "ui/laf/PopupMenuAtComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
+#include "update/MarkdownLinkHelpers.h"
 
 #include <cmath>
 #include <limits>
@@ -107,8 +108,9 @@ void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
 //==============================================================================
 juce::Path FilterDragOverlay::Factory::createPath (const juce::String& name) const
 {
-    // The name as a path id: lower case, blanks as "-".
-    const auto id = name.toLowerCase().replaceCharacter (' ', '-');
+    // The name as a path id, as every path factory reads its names: lower case, blanks as
+    // "-", without leading numbers, brackets and punctuation.
+    const auto id = MarkdownLinkHelpers::toPathId (name);
     iconIds.addIfNotAlreadyThere (id);
 
     // Each icon is the response it names, on a 24 x 16 field: the pass band high, the cut
@@ -553,12 +555,22 @@ void FilterDragOverlay::handleContextMenuResult (int result, int band)
     {
         if (result == DeleteAllBands)
         {
-            while (statistics->getNumFilterBands() > 0)
+            // A module whose bands are fixed (a filter module, a script's description) removes
+            // nothing: the first removal that leaves the count as it was ends the loop, which
+            // would otherwise never end.
+            for (auto numLeft = statistics->getNumFilterBands(); numLeft > 0;)
             {
                 if (undoManager != nullptr)
                     undoManager->perform (new FilterResizeAction (p, statistics, 0, false));
                 else
                     statistics->removeFilterBand (0);
+
+                const auto numNow = statistics->getNumFilterBands();
+
+                if (numNow >= numLeft)
+                    break;
+
+                numLeft = numNow;
             }
         }
         else if (result == EnableSpectrumAnalyser)

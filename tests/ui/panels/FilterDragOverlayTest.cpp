@@ -8,6 +8,7 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "identifiers/StaticTypefaces.h"
 #include "modules/effects/CurveEq.h"
+#include "modules/effects/PolyFilterEffect.h"
 #include "support/ReferenceImage.h"
 #include "modules/effects/ui/FilterDragOverlayPanel.h"
 #include "plugin/ui/ProcessorPanels.h"
@@ -304,6 +305,85 @@ TEST_F (FilterDragOverlayTest, UndoingADeletedBandPutsItBackAtItsIndex)
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ (band (i, Stats::FrequencyParameter), (float) std::pow (10.0, i + 2)) << i;
 
+}
+
+TEST_F (FilterDragOverlayTest, DeletingAllBandsOfAFilterWhoseBandIsFixedEndsAndKeepsTheBand)
+{
+    // A filter module has one band that no menu removes: "Delete all bands" tries once and
+    // stops, where it looped for ever on the message thread (with an undo manager, piling up
+    // steps until the memory ran out).
+    auto* filter = new PolyFilterEffect (&mc, "Filter", 8);
+    root->getEffectChain()->getHandler()->add (filter, nullptr);
+    auto filterStats = filter->getFilterStatistics();
+    ASSERT_EQ (filterStats->getNumFilterBands(), 1);
+
+    for (const bool withUndo : { false, true })
+    {
+        SCOPED_TRACE (withUndo ? "through the undo manager" : "without an undo manager");
+
+        auto* overlay = makeOverlay (connection ("Filter", -1));
+        ASSERT_NE (overlay, nullptr);
+        ASSERT_EQ (overlay->getStatistics(), filterStats.get());
+
+        juce::PopupMenu background;
+        overlay->fillContextMenu (background, -1);
+        ASSERT_TRUE (menuTexts (background).contains ("Delete all bands"));
+
+        auto* undo = mc.getControlUndoManager();
+        undo->clearUndoHistory();
+        overlay->undoManager = withUndo ? undo : nullptr;
+
+        overlay->handleContextMenuResult (FilterDragOverlay::DeleteAllBands, -1);
+        EXPECT_EQ (filterStats->getNumFilterBands(), 1);
+        EXPECT_EQ (overlay->getNumHandles(), 1);
+    }
+}
+
+TEST_F (FilterDragOverlayTest, TheTypeMenuFindsTheIconOfATypeNameAsEveryPathFactoryReadsIt)
+{
+    // A module's own type list may number or bracket its names; the icon is found by the
+    // name's path id all the same.
+    auto* filter = new PolyFilterEffect (&mc, "Filter", 8);
+    root->getEffectChain()->getHandler()->add (filter, nullptr);
+
+    struct Case { const char* typeName; bool hasIcon; };
+    const Case cases[] = {
+        { "Low Pass", true }, { "1 High Pass", true }, { "(Low Shelf)", true }, { "High Shelf,", true },
+        { "Peak", true }, { "Band Pass", false }, { "Notch", false },
+    };
+
+    juce::Array<juce::var> typeList;
+
+    for (const auto& c : cases)
+        typeList.add (c.typeName);
+
+    auto description = ProcessorFilterStatistics::createDefaultFilterStatistics();
+    description.getDynamicObject()->setProperty ("TypeList", typeList);
+    filter->setCustomStatisticsData (description);
+
+    auto* overlay = makeOverlay (connection ("Filter", -1));
+    ASSERT_NE (overlay, nullptr);
+
+    juce::PopupMenu menu;
+    overlay->fillContextMenu (menu, 0);
+
+    int found = 0;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        for (const auto& c : cases)
+        {
+            if (item.text == c.typeName && item.itemID >= FilterDragOverlay::SelectTypeOffset)
+            {
+                ++found;
+                EXPECT_EQ (item.image != nullptr, c.hasIcon) << c.typeName;
+            }
+        }
+    }
+
+    EXPECT_EQ (found, (int) std::size (cases)) << "every type of the list is offered";
 }
 
 TEST_F (FilterDragOverlayTest, AStepWhoseModuleIsGoneFails)
