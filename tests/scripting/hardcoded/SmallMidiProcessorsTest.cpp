@@ -58,7 +58,12 @@ TEST (SmallMidiProcessors, ChangeDropOrPassTheEventsAsTheirControlsSay)
         std::vector<std::pair<const char*, float>> controls;
         Messages in;
         std::vector<PassedSummary> expected;
+        bool restore = false;   // the module is stored and restored before the events
     };
+
+    const Messages onChannels1And2And16 { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8 },
+                                          { juce::MidiMessage::noteOn (2, 62, (juce::uint8) 100), 16 },
+                                          { juce::MidiMessage::controllerEvent (16, 7, 5), 24 } };
 
     const Case cases[] =
     {
@@ -111,52 +116,18 @@ TEST (SmallMidiProcessors, ChangeDropOrPassTheEventsAsTheirControlsSay)
           { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8 }, { juce::MidiMessage::controllerEvent (1, 1, 5), 16 },
             { juce::MidiMessage::noteOff (1, 60), 32 } },
           { { (int) T::Controller, 1, 1, 16 } } },
-    };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        HardcodedInstance instance (c.type);
-        ASSERT_NE (instance.processor, nullptr);
-        instance.mc.prepareToPlay (44100.0, 64);
-
-        for (auto& [name, value] : c.controls)
-            setAttributeByName (*instance.processor, name, value);
-
-        instance.render (44100.0, 64, c.in, 256);
-        EXPECT_EQ (summary (instance), c.expected);
-    }
-}
-
-// The channel slider starts at 0 (its range is set, not its value): a module stored before its
-// channel was chosen restores 0, and a host or a script can set a value beyond the range. The
-// filter then still passes the nearest channel, where it dropped every note and controller.
-TEST (SmallMidiProcessors, TheChannelFilterAndSetterUseAChannelAfterARestoreOrAValueBeyondTheirRange)
-{
-    using T = KobuEvent::Type;
-
-    struct Case
-    {
-        const char* what;
-        const char* type;
-        std::vector<std::pair<const char*, float>> controls;
-        bool restore;
-        std::vector<PassedSummary> expected;
-    };
-
-    const Messages in { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8 },
-                        { juce::MidiMessage::noteOn (2, 62, (juce::uint8) 100), 16 },
-                        { juce::MidiMessage::controllerEvent (16, 7, 5), 24 } };
-
-    const Case cases[] =
-    {
-        { "a fresh filter", "ChannelFilter", {}, false, { { (int) T::NoteOn, 1, 60, 8 } } },
-        { "a filter restored before its channel was chosen", "ChannelFilter", {}, true, { { (int) T::NoteOn, 1, 60, 8 } } },
-        { "a filter restored on channel 2", "ChannelFilter", { { "channelNumber", 2.0f } }, true, { { (int) T::NoteOn, 2, 62, 16 } } },
-        { "a filter above its range", "ChannelFilter", { { "channelNumber", 40.0f } }, false, { { (int) T::Controller, 16, 7, 24 } } },
-        { "a filter below its range", "ChannelFilter", { { "channelNumber", -3.0f } }, false, { { (int) T::NoteOn, 1, 60, 8 } } },
-        { "a setter restored before its channel was chosen", "ChannelSetter", {}, true,
-          { { (int) T::NoteOn, 1, 60, 8 }, { (int) T::NoteOn, 1, 62, 16 }, { (int) T::Controller, 1, 7, 24 } } },
+        // The channel slider starts at 0 (its range is set, not its value): a module stored
+        // before its channel was chosen restores 0, and a host or a script can set a value
+        // beyond the range. The filter then still passes the nearest channel, where it dropped
+        // every note and controller.
+        { "a fresh filter", "ChannelFilter", {}, onChannels1And2And16, { { (int) T::NoteOn, 1, 60, 8 } } },
+        { "a filter restored before its channel was chosen", "ChannelFilter", {}, onChannels1And2And16, { { (int) T::NoteOn, 1, 60, 8 } }, true },
+        { "a filter restored on channel 2", "ChannelFilter", { { "channelNumber", 2.0f } }, onChannels1And2And16, { { (int) T::NoteOn, 2, 62, 16 } }, true },
+        { "a filter above its range", "ChannelFilter", { { "channelNumber", 40.0f } }, onChannels1And2And16, { { (int) T::Controller, 16, 7, 24 } } },
+        { "a filter below its range", "ChannelFilter", { { "channelNumber", -3.0f } }, onChannels1And2And16, { { (int) T::NoteOn, 1, 60, 8 } } },
+        { "a setter restored before its channel was chosen", "ChannelSetter", {}, onChannels1And2And16,
+          { { (int) T::NoteOn, 1, 60, 8 }, { (int) T::NoteOn, 1, 62, 16 }, { (int) T::Controller, 1, 7, 24 } }, true },
     };
 
     for (const auto& c : cases)
@@ -172,7 +143,7 @@ TEST (SmallMidiProcessors, TheChannelFilterAndSetterUseAChannelAfterARestoreOrAV
         if (c.restore)
             instance.processor->restoreFromValueTree (instance.processor->exportAsValueTree());
 
-        instance.render (44100.0, 64, in, 64);
+        instance.render (44100.0, 64, c.in, 256);
         EXPECT_EQ (summary (instance), c.expected);
     }
 }
