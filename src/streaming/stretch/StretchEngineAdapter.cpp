@@ -100,8 +100,9 @@ struct StretchEngineAdapter::OutputQueue
 };
 
 //==============================================================================
-StretchEngineAdapter::StretchEngineAdapter()
-    : queue (std::make_unique<OutputQueue>())
+StretchEngineAdapter::StretchEngineAdapter (float libraryOutputGain)
+    : queue (std::make_unique<OutputQueue>()),
+      outputGain (libraryOutputGain)
 {
 }
 
@@ -259,8 +260,9 @@ void StretchEngineAdapter::process (const float* const* inputs, int numInputSamp
                 juce::FloatVectorOperations::clear (outputs[ch] + written, numOutputSamples - written);
     }
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        juce::FloatVectorOperations::multiply (outputs[ch], outputGain, numOutputSamples);
+    if (outputGain != 1.0f)
+        for (int ch = 0; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::multiply (outputs[ch], outputGain, numOutputSamples);
 }
 
 void StretchEngineAdapter::reset()

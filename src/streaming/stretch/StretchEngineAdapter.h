@@ -12,14 +12,20 @@ namespace kobu
 
     - process() consumes exactly numInputSamples and writes exactly numOutputSamples per
       channel, at any time ratio from 1/16 to 2 (input per output), and scales what it wrote by
-      0.5. Silent blocks take the same path as any other: nothing is skipped.
+      the engine's output gain. Silent blocks take the same path as any other: nothing is
+      skipped.
+    - The output gain is the one that brings the library's output to the level of its input,
+      so that a stretched or transposed voice sounds as loud as the same voice unstretched.
+      Each engine gives the gain its library needs: a library whose overlapping windows add up
+      to twice the input would need 0.5; the libraries here already write the input's level,
+      so their gain is 1.
     - The latency follows the analysis window w (4096 unless setBlockSizes() says otherwise):
       getLatency (r) = w / 2 * r + (w - w / 2) input samples. The output lags the input by
       exactly that much: after a pre-roll of that many samples, the next output starts with
       the first sample of the pre-roll. A library with a shorter delay is padded with silence
       in front of its output.
     - An output switch: while it is off, process() takes in and analyses its input as usual but
-      leaves the outputs' earlier contents in place (still scaled by 0.5).
+      leaves the outputs' earlier contents in place (still scaled by the output gain).
     - Transposition by semitones or by a factor, with a tonality limit stored as limit / sqrt
       (factor) (1 for a limit of 0).
 
@@ -36,9 +42,6 @@ class StretchEngineAdapter : public timestretch_engine_base
 public:
     static constexpr int defaultBlockSamples = 4096;
     static constexpr int defaultIntervalSamples = 512;
-
-    /** The gain applied to every output sample the engine writes. */
-    static constexpr float outputGain = 0.5f;
 
     /** The lowest time ratio (input per output) that a block may ask for; lower ones are
         processed at this one, the output still exactly as long as asked.
@@ -67,6 +70,11 @@ public:
     double getLatency (double ratio) const final;
 
     //==============================================================================
+    /** The gain applied to every output sample the engine writes: the one that makes its
+        library's output as loud as the input.
+    */
+    float getOutputGain() const noexcept            { return outputGain; }
+
     int getNumChannels() const noexcept             { return numChannels; }
     int getBlockSamples() const noexcept            { return blockSamples; }
     int getIntervalSamples() const noexcept         { return intervalSamples; }
@@ -83,7 +91,8 @@ public:
     juce::int64 getInputPosition() const noexcept   { return inputPosition; }
 
 protected:
-    StretchEngineAdapter();
+    /** libraryOutputGain: what the library's output is multiplied by to match its input's level. */
+    explicit StretchEngineAdapter (float libraryOutputGain);
 
     //==============================================================================
     // The library's side. Everything but createLibrary() runs on the audio thread and must
@@ -127,6 +136,7 @@ private:
     int handOut (float* const* outputs, int offset, int numSamples) noexcept;
 
     std::unique_ptr<OutputQueue> queue;
+    const float outputGain;
     int numChannels = 2;
     int libraryChannels = 0;
     int blockSamples = defaultBlockSamples;

@@ -17,7 +17,7 @@ namespace
     constexpr int retrieveSize = 4096;
 }
 
-rubber_band_stretcher::rubber_band_stretcher() = default;
+rubber_band_stretcher::rubber_band_stretcher() : StretchEngineAdapter (outputGain) {}
 rubber_band_stretcher::~rubber_band_stretcher() = default;
 
 juce::Identifier rubber_band_stretcher::getEngineId() const

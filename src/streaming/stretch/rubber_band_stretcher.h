@@ -29,6 +29,11 @@ public:
 
     static const juce::Identifier engineId;
 
+    /** The library's resynthesis keeps a steady tone at its input's level at every ratio and
+        transposition, so the output needs no correction.
+    */
+    static constexpr float outputGain = 1.0f;
+
     juce::Identifier getEngineId() const override;
 
 private:

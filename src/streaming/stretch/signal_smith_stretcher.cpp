@@ -32,7 +32,7 @@ namespace
     constexpr int receiveSize = 4096;
 }
 
-signal_smith_stretcher::signal_smith_stretcher() = default;
+signal_smith_stretcher::signal_smith_stretcher() : StretchEngineAdapter (outputGain) {}
 signal_smith_stretcher::~signal_smith_stretcher() = default;
 
 juce::Identifier signal_smith_stretcher::getEngineId() const

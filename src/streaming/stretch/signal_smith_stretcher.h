@@ -18,9 +18,9 @@ namespace kobu
     docs/framework.md, "The time-stretch engine").
 
     It keeps the contract of StretchEngineAdapter: exact sample counts at time ratios 1/16 to 2,
-    the 0.5 output gain, the output switch, no silence shortcut, the latency of the analysis
-    window (2048 * ratio + 2048 input samples with the default sizes) and the stored tonality
-    limit. The library's sequence sizes are fixed in samples (as at 48 kHz, whatever the rate),
+    an output at the input's level (gain 1), the output switch, no silence shortcut, the
+    latency of the analysis window (2048 * ratio + 2048 input samples with the default sizes)
+    and the stored tonality limit. The library's sequence sizes are fixed in samples (as at 48 kHz, whatever the rate),
     so that its own delay stays below that latency at every speed; the rest is silence in front
     of its output.
 
@@ -36,6 +36,11 @@ public:
     ~signal_smith_stretcher() override;
 
     static const juce::Identifier engineId;
+
+    /** The library cross-fades its overlapping sequences at unity gain: a steady tone comes out
+        at its input's level at every speed, so the output needs no correction.
+    */
+    static constexpr float outputGain = 1.0f;
 
     juce::Identifier getEngineId() const override;
 

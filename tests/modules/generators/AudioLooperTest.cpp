@@ -336,4 +336,47 @@ TEST_F (AudioLooperTest, SyncedModesStretchTheFileToTheHostTempo)
     EXPECT_NEAR (measureFrequency (out.data() + 24000, 24000, 48000.0), 440.0, 10.0);
 }
 
+TEST_F (AudioLooperTest, AStretchedLoopPlaysAtTheLevelOfTheLoopUnstretched)
+{
+    set (AudioLooper::LoopEnabled, 1.0f);
+
+    // Two seconds of a 440 Hz tone of amplitude 0.5: four quarter notes at 120 BPM.
+    juce::AudioBuffer<float> tone (1, 96000);
+
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) i / 48000.0f));
+
+    looper->getAudioFileSlot()->setFromAudioBuffer (tone, 48000.0, {});
+
+    // The RMS of the second half second of a note of one second.
+    uint16_t eventId = 0;
+    const auto playedLevel = [&]
+    {
+        ++eventId;
+        const auto out = renderSamples (*looper, 48000, { noteOn (69, 0, eventId) });
+        render (*looper, { noteOff (69, 0, eventId) });
+        render (*looper);
+
+        double sum = 0.0;
+
+        for (size_t i = 24000; i < out.size(); ++i)
+            sum += (double) out[i] * out[i];
+
+        return std::sqrt (sum / (double) (out.size() - 24000));
+    };
+
+    set (AudioLooper::SyncMode, 1.0f);
+    const auto unstretched = playedLevel();
+    ASSERT_GT (unstretched, 0.1);
+
+    // The stretched path at the file's own tempo, slower and faster.
+    set (AudioLooper::SyncMode, 4.0f);
+
+    for (const double tempo : { 120.0, 90.0, 180.0 })
+    {
+        looper->getTempoSyncer().tempoChanged (tempo);
+        EXPECT_NEAR (playedLevel(), unstretched, unstretched * 0.1) << tempo << " BPM";
+    }
+}
+
 } // namespace kobu::test

@@ -556,6 +556,81 @@ TEST_F (SamplerVoiceTest, AStretchedNoteStartsItsEnvelopesAgainWhenItsPreRollEnd
     EXPECT_EQ (stretched.envelopeRestarts.load(), 1) << "once per pre-roll";
 }
 
+TEST_F (SamplerVoiceTest, AStretchedNotePlaysAtTheLevelOfTheSameNoteUnstretched)
+{
+    // A steady 440 Hz tone of amplitude 0.5, four seconds long.
+    const auto file = sampleFolder.getChildFile ("tone.wav");
+    ASSERT_TRUE (sampleFolder.createDirectory());
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), voiceTestRate, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> tone (1, 4 * (int) voiceTestRate);
+
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / voiceTestRate));
+
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+
+    struct Case { const char* what; int mode; double ratio; };
+
+    const Case cases[] = {
+        { "voice start, ratio 1",   ModulatorSampler::TimestretchOptions::VoiceStart,  1.0 },
+        { "voice start, ratio 0.5", ModulatorSampler::TimestretchOptions::VoiceStart,  0.5 },
+        { "time variant, ratio 2",  ModulatorSampler::TimestretchOptions::TimeVariant, 2.0 },
+    };
+
+    constexpr int numBlocks = 24;
+
+    /** The RMS of the left channel over the last half of the note's first numBlocks blocks. */
+    const auto playedLevel = [&] (ModulatorSampler& s)
+    {
+        auto sample = makeSample ("{PROJECT_FOLDER}tone.wav", 0, 127, 60);
+        sample.setProperty ("RRGroup", 1, nullptr);
+        s.getSampleMap()->loadFromTree (makeMap ("Tone", { sample }));
+        auto& voice = s.getSamplerVoice (0)->getStreamingVoice();
+        double sum = 0.0;
+        int measured = 0;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            EXPECT_TRUE (waitUntil ("the loading thread to catch up", [&] {
+                return ! voice.getLoader().isQueued() && ! voice.isWaitingForStretchPreparation();
+            })) << "block " << block;
+
+            const auto out = render (block == 0 ? std::vector<KobuEvent> { noteOn (60, 1) } : std::vector<KobuEvent> {}, &s);
+
+            if (block >= numBlocks / 2)
+            {
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    sum += (double) out.getSample (0, i) * out.getSample (0, i);
+
+                measured += out.getNumSamples();
+            }
+        }
+
+        return std::sqrt (sum / measured);
+    };
+
+    const auto unstretched = playedLevel (*sampler);
+    ASSERT_GT (unstretched, 0.1);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ModulatorSampler stretched (&mc, "Stretched", 4);
+        setUpSampler (stretched);
+
+        ModulatorSampler::TimestretchOptions o;
+        o.mode = c.mode;
+        stretched.setTimestretchOptions (o);
+        stretched.setTimestretchRatio (c.ratio);
+
+        EXPECT_NEAR (playedLevel (stretched), unstretched, unstretched * 0.1);
+    }
+}
+
 TEST_F (SamplerVoiceTest, TimestretchOptionsReadTheirJsonForm)
 {
     using Options = ModulatorSampler::TimestretchOptions;

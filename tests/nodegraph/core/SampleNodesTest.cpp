@@ -727,6 +727,44 @@ TEST (StretchPlayer, PitchIsHandedToTheAudioThread)
     EXPECT_EQ (player.getAppliedPitch(), 24.0);
 }
 
+TEST (StretchPlayer, AStretchedFilePlaysAtTheLevelOfTheFileUnstretched)
+{
+    // A file of 441 samples loops as a steady 100 Hz ramp.
+    constexpr int blockSize = 512, numBlocks = 64;
+
+    /** The RMS of the left channel over the last half of numBlocks blocks. */
+    const auto playedLevel = [] (bool stretched, double timeRatio)
+    {
+        Stretch s (441, 44100.0, 44100.0, blockSize);
+        s.player.setParameter<3> (stretched ? 1.0 : 0.0);     // "Enable"
+        s.player.setParameter<1> (timeRatio);                   // "TimeRatio"
+        double sum = 0.0;
+        int measured = 0;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            NodeTestBuffer b (2, blockSize);
+            b.processWith (s.player);
+
+            if (block >= numBlocks / 2)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                    sum += (double) b[0][i] * b[0][i];
+
+                measured += blockSize;
+            }
+        }
+
+        return std::sqrt (sum / measured);
+    };
+
+    const auto unstretched = playedLevel (false, 1.0);
+    ASSERT_GT (unstretched, 0.5);
+
+    for (const double timeRatio : { 1.0, 0.5, 2.0 })
+        EXPECT_NEAR (playedLevel (true, timeRatio), unstretched, unstretched * 0.1) << "time ratio " << timeRatio;
+}
+
 TEST (StretchPlayer, UnstretchedPlaybackAdvancesByTheRateRatio)
 {
     Stretch s (1000, 44100.0, 48000.0, 64);

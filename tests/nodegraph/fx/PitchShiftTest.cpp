@@ -1,6 +1,6 @@
 // The pitch shift node: the resampling that feeds the time stretcher (read positions, the one
 // sample it runs late, the phase carried between blocks), the transposition heard at the
-// output, the ratio's guards, and the channel counts that pass unchanged.
+// output, the level it keeps, the ratio's guards, and the channel counts that pass unchanged.
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/fx/pitch_shift.h"
@@ -96,6 +96,58 @@ TEST (PitchShiftNode, ASineAtRatioTwoComesOutAnOctaveUp)
     const auto peak = std::max_element (spectrum.begin() + 1, spectrum.begin() + fftSize / 2) - spectrum.begin();
     const auto frequency = (double) peak * rate / fftSize;
     EXPECT_NEAR (frequency, 880.0, 8.8);
+}
+
+TEST (PitchShiftNode, ASineKeepsItsLevelAtEveryRatio)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 512;
+    constexpr float amplitude = 0.5f;
+    constexpr int numBlocks = 64;
+
+    for (const double ratio : { 1.0, 0.5, 2.0 })
+    {
+        SCOPED_TRACE (testing::Message() << "ratio " << ratio);
+        Shift node;
+        node.prepare ({ rate, blockSize, 2, nullptr });
+        node.reset();
+        node.setFreqRatio (ratio);
+
+        std::vector<float> l (blockSize), r (blockSize);
+        float* channels[] = { l.data(), r.data() };
+        double sum[2] = {};
+        int measured = 0;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                l[(size_t) i] = r[(size_t) i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (block * blockSize + i) / rate);
+
+            ProcessData d;
+            d.channels = channels;
+            d.numChannels = 2;
+            d.numSamples = blockSize;
+            node.process (d);
+
+            // The second half lies well after the stretcher's latency.
+            if (block >= numBlocks / 2)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    sum[0] += (double) l[(size_t) i] * l[(size_t) i];
+                    sum[1] += (double) r[(size_t) i] * r[(size_t) i];
+                }
+
+                measured += blockSize;
+            }
+        }
+
+        const auto inputRms = amplitude / std::sqrt (2.0);
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (std::sqrt (sum[ch] / measured), inputRms, inputRms * 0.05) << "channel " << ch;
+    }
 }
 
 TEST (PitchShiftNode, RatioGuardsAndChannelsItDoesNotShift)

@@ -82,7 +82,7 @@ TEST_F (StretchedVoiceTest, PlaysAtItsPitchAndASteadyLevelAfterThePreRoll)
     };
 
     constexpr int numBlocks = 24;
-    const float expectedLevel = toneAmplitude * signal_smith_stretcher::outputGain / std::sqrt (2.0f);
+    const float expectedLevel = toneAmplitude / std::sqrt (2.0f); // the tone's own level
 
     for (const auto& c : cases)
     {

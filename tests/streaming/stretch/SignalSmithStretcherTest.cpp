@@ -59,7 +59,7 @@ TEST (SignalSmithStretcher, ProcessTakesAndWritesExactlyTheAskedCounts)
                 ASSERT_EQ (output.getSample (0, i), marker) << "written past the block at " << i;
 
             for (int i = 0; i < c.numOutput; ++i)
-                ASSERT_NE (output.getSample (0, i), marker * 0.5f) << "sample " << i << " not written";
+                ASSERT_NE (output.getSample (0, i), marker * engine.getOutputGain()) << "sample " << i << " not written";
 
             if (c.numChannels == 1)
             {
@@ -69,7 +69,7 @@ TEST (SignalSmithStretcher, ProcessTakesAndWritesExactlyTheAskedCounts)
     }
 }
 
-TEST (SignalSmithStretcher, OutputIsHalfOfTheSignalAndTheSwitchKeepsEarlierContents)
+TEST (SignalSmithStretcher, TheSwitchKeepsEarlierContentsScaledByTheOutputGain)
 {
     for (const auto& kind : allEngines())
     {
@@ -89,14 +89,16 @@ TEST (SignalSmithStretcher, OutputIsHalfOfTheSignalAndTheSwitchKeepsEarlierConte
         EXPECT_FALSE (engine.isOutputEnabled());
         EXPECT_EQ (engine.getInputPosition(), 512);
 
+        const auto kept = 0.75f * engine.getOutputGain();
+
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)
-                ASSERT_EQ (output.getSample (c, i), 0.375f) << "channel " << c << ", sample " << i;
+                ASSERT_EQ (output.getSample (c, i), kept) << "channel " << c << ", sample " << i;
 
         // No output asked for: the input still goes in, nothing is written or scaled.
         engine.process (in, 256, output.getArrayOfWritePointers(), 0);
         EXPECT_EQ (engine.getInputPosition(), 768);
-        EXPECT_EQ (output.getSample (0, 0), 0.375f);
+        EXPECT_EQ (output.getSample (0, 0), kept);
     }
 }
 
@@ -197,7 +199,7 @@ TEST (SignalSmithStretcher, SinesKeepPitchAndLevelAfterThePreRoll)
     constexpr double frequency = 440.0;
     constexpr float amplitude = 0.5f;
     constexpr int blockSize = 512, numBlocks = 24;
-    const auto expectedLevel = amplitude * signal_smith_stretcher::outputGain / std::sqrt (2.0f);
+    const auto expectedLevel = amplitude / std::sqrt (2.0f); // the input's own level
 
     for (const auto& c : cases)
     {
@@ -287,7 +289,7 @@ TEST (StretchEngines, SinesKeepPitchAndLevelAtEveryRatio)
     constexpr double frequency = 440.0;
     constexpr float amplitude = 0.5f;
     constexpr int blockSize = 512, numBlocks = 64;
-    const auto expectedLevel = amplitude * StretchEngineAdapter::outputGain / std::sqrt (2.0f);
+    const auto expectedLevel = amplitude / std::sqrt (2.0f); // the input's own level
 
     for (const auto& kind : allEngines())
     for (const auto& c : cases)
@@ -344,8 +346,12 @@ TEST (StretchEngines, TheOutputLagsTheInputByTheLatency)
     // latency puts it, which is what lets a pre-roll of that many samples start a note with
     // its first sample.
     constexpr int onsetAt = 6000, blockSize = 512;
+    constexpr float amplitude = 0.5f;
 
-    auto source = makeSine (60000, 440.0, 0.5f);
+    // The tone is heard once the output passes a fifth of its amplitude.
+    constexpr float threshold = 0.2f * amplitude;
+
+    auto source = makeSine (60000, 440.0, amplitude);
 
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::clear (source.getWritePointer (ch), onsetAt);
@@ -364,7 +370,7 @@ TEST (StretchEngines, TheOutputLagsTheInputByTheLatency)
         int heard = -1;
 
         for (int i = 0; i < output.getNumSamples() && heard < 0; ++i)
-            if (std::abs (output.getSample (0, i)) > 0.05f)
+            if (std::abs (output.getSample (0, i)) > threshold)
                 heard = i;
 
         ASSERT_GE (heard, 0) << "the tone never came out";
