@@ -350,10 +350,12 @@ void Dialog::takeKeyboardFocusFrom (juce::Component* requester, bool hadRequeste
     {
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
 
-        // A window that lost the keyboard gives the focus back to the component that had it:
-        // that component counts as focused meanwhile (another input the user clicked into
-        // before another program took the keyboard for a moment keeps it).
-        if (focused == nullptr && peer != nullptr)
+        // A window that lost the keyboard gives the focus back to the component that had it
+        // when it hears that it has the keyboard again: until then (the program is not the
+        // active one yet) that component counts as focused (another input the user clicked
+        // into before another program took the keyboard for a moment keeps it). Once the
+        // window has heard, the component it remembers had the focus at an earlier loss only.
+        if (focused == nullptr && peer != nullptr && ! juce::Process::isForegroundProcess())
             if (auto* remembered = peer->getLastFocusedSubcomponent(); remembered != &peer->getComponent())
                 focused = remembered;
 

@@ -72,6 +72,31 @@ TEST (MultipageKeyboardFocus, ATypedPathGivesTheFocusToTheDialogUnlessTheUserMov
     EXPECT_EQ (selector.currentFile, folder.getChildFile ("Sub")) << "the path was taken all the same";
 }
 
+TEST (MultipageKeyboardFocus, AnInputThatHadTheFocusAtAnEarlierLossOfTheKeyboardDoesNotKeepTheDialogFromIt)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    // The editor beside the dialog had the focus when another program took the keyboard for a
+    // moment, and got it back. The user then typed a path, and the path editor gave the focus
+    // away: the window still remembers the editor from that loss, which is no focus of now.
+    kobu::test::TemporaryFolder folder;
+    FocusWindow w (R"({"Type": "FileSelector", "ID": "target", "Directory": true})");
+    auto& selector = w.find<factory::FileSelector> ("target").getSelector();
+
+    ASSERT_TRUE (w.focus (w.elsewhere));
+    ASSERT_TRUE (kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, true));
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window to hear of the loss", [&] { return ! w.elsewhere.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, false));
+    ASSERT_TRUE (w.keeps (w.elsewhere, "the editor to have the focus back"));
+
+    ASSERT_TRUE (w.focus (selector.pathEditor));
+    selector.pathEditor.setText (folder.getFolder().getFullPathName(), false);
+    selector.pathEditor.giveAwayKeyboardFocus();
+
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the dialog to take the keyboard focus", [&] { return w.dialog->hasKeyboardFocus (false); }));
+    EXPECT_FALSE (w.elsewhere.hasKeyboardFocus (false));
+}
+
 TEST (MultipageKeyboardFocus, AHandOverWhileTheUserIsInAnotherProgramLeavesTheKeyboardThere)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
