@@ -136,6 +136,11 @@ void releaseTheDisplaysKeyboard()
     displayKeyboardLock = -1;
 }
 
+bool holdsTheDisplaysKeyboard()
+{
+    return displayKeyboardLock >= 0;
+}
+
 bool keepTheDisplaysKeyboardAwayFrom (juce::Component& window, bool keepAway)
 {
     holdTheDisplaysKeyboard();
@@ -176,6 +181,7 @@ bool keepTheDisplaysKeyboardAwayFrom (juce::Component& window, bool keepAway)
 ::testing::AssertionResult askUntil (const std::string& what, const std::function<void()>& ask,
                                      const std::function<bool()>& condition, int timeoutMilliseconds)
 {
+    holdTheDisplaysKeyboard();
     auto lastAsked = juce::Time::getMillisecondCounter();
     ask();
 

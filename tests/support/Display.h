@@ -58,7 +58,8 @@ bool keepTheDisplaysKeyboardAwayFrom (juce::Component& window, bool keepAway);
     askIntervalMilliseconds while it waits. Windows of tests in other processes share the
     display: asking at every turn of the loop would take the keyboard from them as often. The
     condition is checked at every turn (the window's focus events are delivered meanwhile).
-    The result is that of runMessageLoopUntil().
+    What it asks for takes the keyboard: it holds the display's keyboard first (see
+    holdTheDisplaysKeyboard()). The result is that of runMessageLoopUntil().
 */
 [[nodiscard]] ::testing::AssertionResult askUntil (const std::string& what, const std::function<void()>& ask,
                                                    const std::function<bool()>& condition,
@@ -73,7 +74,7 @@ constexpr int askIntervalMilliseconds = 1000;
 [[nodiscard]] ::testing::AssertionResult giveKeyboardFocus (juce::Component& c);
 
 /** Keeps the display's keyboard for this test: tests of other processes on the same display
-    that ask for it too (through giveKeyboardFocus() or keepTheDisplaysKeyboardAwayFrom(), which
+    that ask for it too (through giveKeyboardFocus(), askUntil() or keepTheDisplaysKeyboardAwayFrom(), which
     call this) wait until this test ends. Each such test otherwise takes the keyboard from the
     others while it waits for it, and a window that loses and gets back the keyboard while a
     focus changes hands gives the focus to the component it had before. Held until the test
@@ -83,6 +84,9 @@ void holdTheDisplaysKeyboard();
 
 /** Lets the display's keyboard go at the end of a test (see holdTheDisplaysKeyboard()). */
 void releaseTheDisplaysKeyboard();
+
+/** True while this process holds the display's keyboard (see holdTheDisplaysKeyboard()). */
+bool holdsTheDisplaysKeyboard();
 
 /** Hands JUCE the events of the display that its connection has read already (a question to
     the display reads every event that came before the answer): nothing else would deliver

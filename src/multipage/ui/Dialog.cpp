@@ -324,7 +324,7 @@ void Dialog::takeKeyboardFocusFrom (juce::Component* requester, bool hadRequeste
     // focus back to the component that had it when the window gets the keyboard again: the
     // dialog looks again a little later and takes the focus once the window has the keyboard
     // and the framework has given it back (a focus taken before would go to that component).
-    // It never asks for the keyboard again itself: the user went to another program.
+    // It never asks for the keyboard itself: the user went to another program.
     const auto waitForTheKeyboard = [this, requester, hadRequester, request]
     {
         juce::Timer::callAfterDelay (100, [safe = juce::Component::SafePointer<Dialog> (this),
@@ -338,7 +338,9 @@ void Dialog::takeKeyboardFocusFrom (juce::Component* requester, bool hadRequeste
 
     auto* peer = getPeer();
 
-    if (retry && peer != nullptr && (! peer->isFocused() || juce::Component::getCurrentlyFocusedComponent() == nullptr))
+    // A request for the focus would ask the desktop for the keyboard (the display gives it to
+    // a window that asks): while the window does not hold it, the dialog only waits.
+    if (peer != nullptr && (! peer->isFocused() || (retry && juce::Component::getCurrentlyFocusedComponent() == nullptr)))
     {
         waitForTheKeyboard();
         return;
@@ -348,10 +350,12 @@ void Dialog::takeKeyboardFocusFrom (juce::Component* requester, bool hadRequeste
     {
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
 
-        // A window that lost the keyboard gives the focus back to the component that had it:
-        // that component counts as focused meanwhile (another input the user clicked into
-        // before another program took the keyboard for a moment keeps it).
-        if (focused == nullptr && peer != nullptr)
+        // A window that lost the keyboard gives the focus back to the component that had it
+        // when it hears that it has the keyboard again: until then (the program is not the
+        // active one yet) that component counts as focused (another input the user clicked
+        // into before another program took the keyboard for a moment keeps it). Once the
+        // window has heard, the component it remembers had the focus at an earlier loss only.
+        if (focused == nullptr && peer != nullptr && ! juce::Process::isForegroundProcess())
             if (auto* remembered = peer->getLastFocusedSubcomponent(); remembered != &peer->getComponent())
                 focused = remembered;
 
@@ -364,10 +368,10 @@ void Dialog::takeKeyboardFocusFrom (juce::Component* requester, bool hadRequeste
 
     grabKeyboardFocus();
 
-    // The window can hold the desktop's keyboard again (the request above asked for it) before
-    // it has heard so, when another program took the keyboard for a moment: when it hears, it
-    // gives the focus to the component that had it at the loss, the input the dialog just took
-    // it from. A loss and a gain told to the window now make the dialog that component.
+    // The window can hold the desktop's keyboard again before it has heard so, when another
+    // program took the keyboard for a moment: when it hears, it gives the focus to the
+    // component that had it at the loss, the input the dialog just took it from. A loss and a
+    // gain told to the window now make the dialog that component.
     if (peer != nullptr && hasKeyboardFocus (false))
     {
         peer->handleFocusLoss();

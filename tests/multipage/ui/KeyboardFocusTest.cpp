@@ -72,6 +72,83 @@ TEST (MultipageKeyboardFocus, ATypedPathGivesTheFocusToTheDialogUnlessTheUserMov
     EXPECT_EQ (selector.currentFile, folder.getChildFile ("Sub")) << "the path was taken all the same";
 }
 
+TEST (MultipageKeyboardFocus, AnInputThatHadTheFocusAtAnEarlierLossOfTheKeyboardDoesNotKeepTheDialogFromIt)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    // The editor beside the dialog had the focus when another program took the keyboard for a
+    // moment, and got it back. The user then typed a path, and the path editor gave the focus
+    // away: the window still remembers the editor from that loss, which is no focus of now.
+    kobu::test::TemporaryFolder folder;
+    FocusWindow w (R"({"Type": "FileSelector", "ID": "target", "Directory": true})");
+    auto& selector = w.find<factory::FileSelector> ("target").getSelector();
+
+    ASSERT_TRUE (w.focus (w.elsewhere));
+    ASSERT_TRUE (kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, true));
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window to hear of the loss", [&] { return ! w.elsewhere.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, false));
+    ASSERT_TRUE (w.keeps (w.elsewhere, "the editor to have the focus back"));
+
+    ASSERT_TRUE (w.focus (selector.pathEditor));
+    selector.pathEditor.setText (folder.getFolder().getFullPathName(), false);
+    selector.pathEditor.giveAwayKeyboardFocus();
+
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the dialog to take the keyboard focus", [&] { return w.dialog->hasKeyboardFocus (false); }));
+    EXPECT_FALSE (w.elsewhere.hasKeyboardFocus (false));
+}
+
+TEST (MultipageKeyboardFocus, AHandOverWhileTheUserIsInAnotherProgramLeavesTheKeyboardThere)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    // The user goes to another program while the path editor has the focus (its loss hands the
+    // focus over to the dialog), or right after a Return in a text input, before the dialog's
+    // turn. The display honours the window's requests for the keyboard here, as one without a
+    // window manager that guards the focus does: the dialog's window must not ask. Once the
+    // user comes back, the dialog has the focus.
+    enum class Input { pathEditor, textInputReturn };
+
+    for (const auto input : { Input::pathEditor, Input::textInputReturn })
+    {
+        SCOPED_TRACE (input == Input::pathEditor ? "the path editor loses the focus to another program"
+                                                 : "another program takes the keyboard right after a Return");
+        kobu::test::TemporaryFolder folder;
+        FocusWindow w (R"({"Type": "FileSelector", "ID": "target", "Directory": true}, {"Type": "TextInput", "ID": "name", "Text": "Name"})");
+        auto& selector = w.find<factory::FileSelector> ("target").getSelector();
+        auto& editor = w.find<factory::TextInput> ("name").getEditor();
+
+        const auto keyboardGoesToAnotherProgram = [&w]
+        {
+            // Away, and the window's requests no longer ignored.
+            return kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, true)
+                && kobu::test::keepTheDisplaysKeyboardAwayFrom (w.window, false);
+        };
+
+        if (input == Input::pathEditor)
+        {
+            ASSERT_TRUE (w.focus (selector.pathEditor));
+            selector.pathEditor.setText (folder.getFolder().getFullPathName(), false);
+            ASSERT_TRUE (keyboardGoesToAnotherProgram());
+            ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the typed path to be stored", [&]
+                                                          { return w.state->getGlobalProperty ("target").toString() == folder.getFolder().getFullPathName(); }));
+        }
+        else
+        {
+            ASSERT_TRUE (w.focus (editor));
+            editor.insertTextAtCaret ("Cutoff");
+            ASSERT_TRUE (w.window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
+            ASSERT_TRUE (keyboardGoesToAnotherProgram());
+        }
+
+        // The dialog's turn.
+        kobu::test::dispatchPendingMessages();
+        EXPECT_FALSE (w.window.getPeer()->isFocused()) << "the window asked the display for the keyboard";
+        EXPECT_FALSE (w.dialog->hasKeyboardFocus (false));
+
+        EXPECT_TRUE (w.dialogTakesTheFocus());
+    }
+}
+
 TEST (MultipageKeyboardFocus, AChosenFileGivesTheFocusToTheDialog)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();
@@ -111,6 +188,10 @@ TEST (MultipageKeyboardFocus, AChosenFileGivesTheFocusToTheDialog)
         if (auto* box = dialogWindowHelpers::findModal<juce::FileChooserDialogBox>())
             box->exitModalState (1);
 
+        // The chooser was this program's own window, which had the keyboard: its window gives
+        // the keyboard back to the dialog's window, also where no window manager does so.
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the dialog's window to have the keyboard back", [&]
+                                                      { return w.window.getPeer()->isFocused(); }));
         EXPECT_TRUE (w.dialogTakesTheFocus());
         EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the chosen file to be stored", [&]
                                                       { return w.state->getGlobalProperty ("file").toString() == chosen.getFullPathName(); }));

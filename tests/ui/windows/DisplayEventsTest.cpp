@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kobu::test
 {
 
@@ -30,6 +32,36 @@ TEST (DisplayEvents, AnEventReadWithAnAnswerOfTheDisplayIsDeliveredWithThePendin
     ASSERT_TRUE (keepTheDisplaysKeyboardAwayFrom (window, false));
 
     EXPECT_FALSE (focusedAfterwards) << "the window heard that it lost the keyboard";
+    window.removeFromDesktop();
+}
+
+TEST (DisplayEvents, EveryWayOfAskingForTheKeyboardHoldsTheDisplaysKeyboard)
+{
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
+    juce::TextEditor window;
+    window.setBounds (0, 0, 200, 60);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }));
+
+    const struct { const char* name; std::function<bool()> ask; } cases[] = {
+        { "giveKeyboardFocus", [&] { return (bool) giveKeyboardFocus (window); } },
+        { "keepTheDisplaysKeyboardAwayFrom", [&] { return keepTheDisplaysKeyboardAwayFrom (window, true) && keepTheDisplaysKeyboardAwayFrom (window, false); } },
+        { "askUntil, as a test that brings its window to the front does",
+          [&] { return (bool) askUntil ("the window to have the keyboard", [&] { window.toFront (true); },
+                                        [&] { return window.getPeer()->isFocused(); }); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        releaseTheDisplaysKeyboard();
+        ASSERT_TRUE (c.ask());
+        EXPECT_TRUE (holdsTheDisplaysKeyboard()) << "the test took the keyboard without holding it, from tests of other processes";
+    }
+
+    releaseTheDisplaysKeyboard();
     window.removeFromDesktop();
 }
 

@@ -81,7 +81,7 @@ void BetterFileSelector::browse()
         if (fc.getResult() != juce::File())
             s->setCurrentFile (fc.getResult(), juce::sendNotificationAsync);
 
-        s->giveFocusToDialog();
+        s->giveFocusToDialog (true);
     });
 }
 
@@ -106,7 +106,7 @@ void BetterFileSelector::chooseFolder (bool reopened)
         if (folder == juce::File())
         {
             if (! reopened)
-                s->giveFocusToDialog();
+                s->giveFocusToDialog (true);
 
             return;
         }
@@ -117,7 +117,7 @@ void BetterFileSelector::chooseFolder (bool reopened)
         if (! s->save || isEmpty)
         {
             s->setCurrentFile (folder, juce::sendNotificationAsync);
-            s->giveFocusToDialog();
+            s->giveFocusToDialog (true);
             return;
         }
 
@@ -134,7 +134,7 @@ void BetterFileSelector::chooseFolder (bool reopened)
                 if (result == 1)
                 {
                     selector->setCurrentFile (folder, juce::sendNotificationAsync);
-                    selector->giveFocusToDialog();
+                    selector->giveFocusToDialog (true);
                 }
                 else
                 {
@@ -154,13 +154,25 @@ void BetterFileSelector::applyTypedPath()
     else if (text.isEmpty())
         setCurrentFile ({}, juce::sendNotificationAsync);
 
-    giveFocusToDialog();
+    giveFocusToDialog (false);
 }
 
-void BetterFileSelector::giveFocusToDialog()
+void BetterFileSelector::giveFocusToDialog (bool backFromOwnWindow)
 {
-    if (auto* dialog = findParentComponentOfClass<Dialog>())
-        dialog->grabKeyboardFocusAsync (this);
+    auto* dialog = findParentComponentOfClass<Dialog>();
+
+    if (dialog == nullptr)
+        return;
+
+    // The chooser or message box that just closed was this program's own window, and the
+    // user's answer there the last thing they did: the window takes the keyboard back from it,
+    // where no window manager gives it back (the dialog itself never asks for the keyboard,
+    // since a window without it may have lost it to another program).
+    if (backFromOwnWindow)
+        if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
+            peer->grabFocus();
+
+    dialog->grabKeyboardFocusAsync (this);
 }
 
 void BetterFileSelector::holdFocusInDialog()

@@ -42,8 +42,11 @@ private:
     */
     void chooseFolder (bool reopened);
 
-    /** Hands the keyboard back to the dialog that holds this selector. */
-    void giveFocusToDialog();
+    /** Hands the keyboard back to the dialog that holds this selector. Back from a chooser or
+        message box of its own, the selector's window first takes the desktop's keyboard back
+        from that window when it has not got it.
+    */
+    void giveFocusToDialog (bool backFromOwnWindow);
 
     /** Moves the focus into the dialog before a window of its own (a chooser, a message box)
         takes the keyboard, as a click on the browse button would. When that window closes, the
