@@ -36,6 +36,7 @@ ChildPanelWidget::~ChildPanelWidget()
     if (auto* p = panel.get())
     {
         p->removeSubComponentListener (this);
+        p->removeAnimationListener (this);
         p->getCursorBroadcaster().removeListener (static_cast<juce::Component&> (*this));
     }
 
@@ -67,12 +68,51 @@ void ChildPanelWidget::applySettingsOfCreation (ScriptPanel& childPanel)
         setPopupSize (childPanel.getPopupBounds().getWidth(), childPanel.getPopupBounds().getHeight());
     }
 
+    childPanel.addAnimationListener (this);
+    setAnimation (childPanel.getAnimation());
+
     // The cursor comes at once and then with every change the script makes.
     childPanel.getCursorBroadcaster().addListener (static_cast<juce::Component&> (*this),
                                                    [] (juce::Component& w, ScriptPanel::MouseCursorInfo info)
     {
         w.setMouseCursor (PanelWrapper::createMouseCursor (info));
     });
+}
+
+void ChildPanelWidget::animationChanged()
+{
+    // The panel tells its listeners from the script thread too: the widget takes the
+    // animation on the message thread, and not at all once it is gone.
+    auto* p = panel.get();
+    auto animation = p != nullptr ? p->getAnimation() : nullptr;
+    juce::Component::SafePointer<ChildPanelWidget> safeThis (this);
+
+    auto show = [safeThis, animation]
+    {
+        if (auto* w = safeThis.getComponent())
+            w->setAnimation (animation);
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        show();
+    else
+        juce::MessageManager::callAsync (std::move (show));
+}
+
+void ChildPanelWidget::paintRoutineChanged()
+{
+    juce::Component::SafePointer<ChildPanelWidget> safeThis (this);
+
+    auto update = [safeThis]
+    {
+        if (auto* w = safeThis.getComponent())
+            w->newPaintActionsAvailable();
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        update();
+    else
+        juce::MessageManager::callAsync (std::move (update));
 }
 
 void ChildPanelWidget::boundsChanged (const juce::Rectangle<int>& newBounds)

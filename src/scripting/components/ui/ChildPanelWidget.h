@@ -13,7 +13,7 @@ namespace kobu::ScriptCreatedComponentWrappers
     colours and border, shows while the child is visible and hands a copy of each mouse and
     file-drop event to the child's callbacks (once onInit has ended). Like the widget of a
     top-level panel it takes the child's tooltip, opacity, popup menu and its flags, value
-    range, file-drop level and wildcards, popup layout, mouse cursor, and (when it is made)
+    range, file-drop level and wildcards, popup layout, mouse cursor, animation, and (when it is made)
     its dragging, dragging bounds and image buffering; a dragged child writes its new "x" and
     "y" back. The widgets of the child's own children sit inside it, made and removed as the
     script adds and removes them.
@@ -25,6 +25,7 @@ class ChildPanelWidget : public BorderPanel,
                          public MouseCallbackComponent::Listener,
                          public MouseCallbackComponent::RectangleConstrainer::Listener,
                          public ScriptingApi::Content::ScriptComponent::SubComponentListener,
+                         public ScriptingApi::Content::ScriptPanel::AnimationListener,
                          private juce::ValueTree::Listener,
                          private juce::AsyncUpdater
 {
@@ -57,6 +58,12 @@ public:
     void fileDropCallback (const juce::var& eventObject) override;
     void subComponentAdded (ScriptingApi::Content::ScriptComponent* newComponent) override;
     void subComponentRemoved (ScriptingApi::Content::ScriptComponent* removed) override;
+
+    /** The child's animation (or none) is shown, on the message thread. */
+    void animationChanged() override;
+
+    /** Follows the child's paint routine on the message thread, then repaints. */
+    void paintRoutineChanged() override;
 
     /** A drag moved the widget: the child's "x" and then "y" follow, each with a change message. */
     void boundsChanged (const juce::Rectangle<int>& newBounds) override;

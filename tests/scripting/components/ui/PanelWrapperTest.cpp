@@ -741,7 +741,7 @@ namespace kobu::test
 TEST_F (PanelWrapperTest, AChildPanelsWidgetTakesTheSettingsOfAPanelsWidget)
 {
     // A child panel is a panel like any other: its menu, tooltip, dropped files, opacity,
-    // range, cursor and dragging work inside the parent's widget as they do on a top-level one.
+    // range, cursor, animation and dragging work inside the parent's widget as they do on a top-level one.
     build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 200);\nP.set(\"height\", 100);\n"
            "const var C = P.addChildPanel();\nC.set(\"x\", 10); C.set(\"y\", 10); C.set(\"width\", 40); C.set(\"height\", 30);\n"
            "C.set(\"allowCallbacks\", \"Clicks Only\");\n"
@@ -782,6 +782,20 @@ TEST_F (PanelWrapperTest, AChildPanelsWidgetTakesTheSettingsOfAPanelsWidget)
     ASSERT_TRUE (runMessageLoopUntil ("the child's new settings", [&] { return w->getTooltip() == "Moved"; }));
     EXPECT_EQ (w->getMenuEntries().joinIntoString ("|"), "Three");
     EXPECT_EQ (w->getRange().end, 8.0);
+
+    // An animation of the child shows in its widget, and goes with it.
+    const auto json = getSourceTree().getChildFile ("tests/scripting/graphics/lottie/shapes.json").loadFileAsString();
+    ASSERT_TRUE (run ("C.setAnimation(\"" + RLottieAnimation::compressLottieJson (json) + "\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to show the animation", [&] { return w->getAnimation() != nullptr; }));
+    EXPECT_EQ (w->getAnimation(), w->getPanel()->getAnimation().get());
+    ASSERT_TRUE (run ("C.setAnimation(\"\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child's animation to go", [&] { return w->getAnimation() == nullptr; }));
+
+    // A routine taken away leaves the child's own colours, as on a top-level panel.
+    ASSERT_TRUE (run ("C.setPaintRoutine(function(g) { g.fillAll(0xFFFF0000); });").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to draw its routine", [&] { return w->isUsingPaintRoutine(); }));
+    ASSERT_TRUE (run ("C.setPaintRoutine(undefined);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to leave its routine", [&] { return ! w->isUsingPaintRoutine(); }));
 
     // A drag writes the position back to the child, "x" before "y".
     juce::Rectangle<int> dragged (60, 50, 40, 30);
