@@ -253,10 +253,11 @@ void ScriptSliderPack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t
 
 void ScriptSliderPack::setWidthArray (const juce::var& widths)
 {
+    // A pack that shows no data has no sliders: one entry is the right length then.
     auto* data = getSliderPackData();
-    const auto expected = data != nullptr ? data->getNumSliders() + 1 : -1;
+    const auto expected = data != nullptr ? data->getNumSliders() + 1 : 1;
 
-    if (auto* a = widths.getArray(); a == nullptr || (data != nullptr && a->size() != expected))
+    if (auto* a = widths.getArray(); a == nullptr || a->size() != expected)
         reportSilently ("Width array length must be numSliders + 1");
 
     auto* list = widths.getArray();

@@ -159,6 +159,35 @@ TEST_F (ComplexDataComponentTest, APackKeepsItsOwnCopyOfTheWidthArray)
     }
 }
 
+TEST_F (ComplexDataComponentTest, AWidthArrayOfAnotherLengthThanTheSlidersPlusOneIsReportedAndKept)
+{
+    runInit ("const var P = Content.addSliderPack(\"P\", 0, 0);\n");
+    auto* p = pack ("P");
+    ASSERT_NE (p, nullptr);
+
+    struct Case { const char* code; bool reported; const char* widths; };
+
+    const Case cases[] = {
+        { "P.setWidthArray([0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16]);", false,
+          "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16]" },
+        { "P.setWidthArray([0, 0.25, 0.5, 0.75, 1]);", true, "[0, 0.25, 0.5, 0.75, 1]" },
+        { "P.setWidthArray(7);",                       true, "[0, 0.25, 0.5, 0.75, 1]" },
+        // A module without a pack at the index: the pack shows no data and has no sliders.
+        { "P.set(\"processorId\", \"Array\"); P.set(\"SliderPackIndex\", 3); P.setWidthArray([0]);", false, "[0]" },
+        { "P.setWidthArray([0, 0.5, 1]);",             true, "[0, 0.5, 1]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        p->reportSilently ({});
+        ASSERT_TRUE (run (c.code).wasOk()) << c.code;
+        EXPECT_EQ (p->getLastSilentReport().isNotEmpty(), c.reported) << c.code << ": " << p->getLastSilentReport();
+        EXPECT_EQ (juce::JSON::toString (p->getWidthArray(), true), juce::String (c.widths)) << c.code;
+    }
+
+    EXPECT_EQ (p->getSliderPackData(), nullptr);
+}
+
 TEST_F (ComplexDataComponentTest, WholePackChangesReachTheControlCallbackOnceAsTheFlagSays)
 {
     // Without callbacks a change only moves the display; a later single change is the first

@@ -1,6 +1,7 @@
 #include "scripting/components/ui/ChildPanelWidget.h"
 
 #include "scripting/components/ScriptingApiContent.h"
+#include "scripting/components/ui/PanelWrapper.h"
 #include "scripting/engine/ColourValueFromVar.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ ChildPanelWidget::ChildPanelWidget (ScriptPanel& childPanel)
     childPanel.addSubComponentListener (this);
     properties.addListener (this);
 
+    applySettingsOfCreation (childPanel);
     updateFromPanel();
     addMissingChildWidgets (childPanel, *this, childWidgets);
 
@@ -32,10 +34,94 @@ ChildPanelWidget::~ChildPanelWidget()
     properties.removeListener (this);
 
     if (auto* p = panel.get())
+    {
         p->removeSubComponentListener (this);
+        p->removeAnimationListener (this);
+        p->getCursorBroadcaster().removeListener (static_cast<juce::Component&> (*this));
+    }
 
     removeCallbackListener (this);
     childWidgets.clear();
+}
+
+void ChildPanelWidget::applySettingsOfCreation (ScriptPanel& childPanel)
+{
+    // Dragging, its bounds, the popup-panel flag and the image buffering are taken when the
+    // widget is made, as for a top-level panel: a later change reaches the next widget.
+    setDraggable ((int) childPanel.getPropertyValueByIndex (ScriptPanel::allowDragging) != 0);
+
+    if (auto* area = childPanel.getDraggingBounds().getArray(); area != nullptr && area->size() == 4)
+        setDragArea ({ (int) area->getReference (0), (int) area->getReference (1),
+                       (int) area->getReference (2), (int) area->getReference (3) });
+
+    getConstrainer().addListener (this);
+    setIsPopupPanel ((bool) childPanel.getPropertyValueByIndex (ScriptPanel::isPopupPanel));
+    setBufferedToImage ((bool) childPanel.getPropertyValueByIndex (ScriptPanel::bufferToImage));
+
+    setFileDropLevel (PanelWrapper::getFileDropLevelIndex (childPanel.getFileDropLevel()));
+    setFileDropPatterns (PanelWrapper::parseFileDropPatterns (childPanel.getFileDropExtension()));
+
+    if (childPanel.getPopupData().isObject())
+    {
+        setPopupData (childPanel.getPopupData());
+        setPopupPosition (childPanel.getPopupBounds().getPosition());
+        setPopupSize (childPanel.getPopupBounds().getWidth(), childPanel.getPopupBounds().getHeight());
+    }
+
+    childPanel.addAnimationListener (this);
+    setAnimation (childPanel.getAnimation());
+
+    // The cursor comes at once and then with every change the script makes.
+    childPanel.getCursorBroadcaster().addListener (static_cast<juce::Component&> (*this),
+                                                   [] (juce::Component& w, ScriptPanel::MouseCursorInfo info)
+    {
+        w.setMouseCursor (PanelWrapper::createMouseCursor (info));
+    });
+}
+
+void ChildPanelWidget::animationChanged()
+{
+    // The panel tells its listeners from the script thread too: the widget takes the
+    // animation on the message thread, and not at all once it is gone.
+    auto* p = panel.get();
+    auto animation = p != nullptr ? p->getAnimation() : nullptr;
+    juce::Component::SafePointer<ChildPanelWidget> safeThis (this);
+
+    auto show = [safeThis, animation]
+    {
+        if (auto* w = safeThis.getComponent())
+            w->setAnimation (animation);
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        show();
+    else
+        juce::MessageManager::callAsync (std::move (show));
+}
+
+void ChildPanelWidget::paintRoutineChanged()
+{
+    juce::Component::SafePointer<ChildPanelWidget> safeThis (this);
+
+    auto update = [safeThis]
+    {
+        if (auto* w = safeThis.getComponent())
+            w->newPaintActionsAvailable();
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        update();
+    else
+        juce::MessageManager::callAsync (std::move (update));
+}
+
+void ChildPanelWidget::boundsChanged (const juce::Rectangle<int>& newBounds)
+{
+    if (auto* p = panel.get())
+    {
+        p->setScriptObjectPropertyWithChangeMessage ("x", newBounds.getX(), juce::sendNotification);
+        p->setScriptObjectPropertyWithChangeMessage ("y", newBounds.getY(), juce::sendNotification);
+    }
 }
 
 void ChildPanelWidget::updateFromPanel()
@@ -55,6 +141,24 @@ void ChildPanelWidget::updateFromPanel()
     setCallbackLevel (juce::jmax (0, ScriptPanel::getCallbackLevelNames().indexOf (p->getPropertyValueByIndex (ScriptPanel::allowCallbacks).toString())));
     setUsesPaintRoutine (p->drawsCustomContent());
     setVisible (p->isShowing (false));
+
+    setTooltip (p->getPropertyValueByIndex (ScriptComponent::tooltip).toString());
+    setOpaque ((bool) p->getPropertyValueByIndex (ScriptPanel::opaque));
+
+    auto items = juce::StringArray::fromLines (p->getPropertyValueByIndex (ScriptPanel::popupMenuItems).toString());
+    items.removeEmptyStrings();
+    setMenuEntries (items);
+    setMenuOnRightClick ((bool) p->getPropertyValueByIndex (ScriptPanel::popupOnRightClick));
+    setAlignMenuToComponent ((bool) p->getPropertyValueByIndex (ScriptPanel::popupMenuAlign));
+    setActiveMenuItem ((int) p->getPropertyValueByIndex (ScriptPanel::selectedPopupIndex));
+    setHoldIsRightClick ((bool) p->getPropertyValueByIndex (ScriptPanel::holdIsRightClick));
+
+    // The range, when it is one (an equal or reversed pair leaves the last one).
+    const auto lo = (double) p->getPropertyValueByIndex (ScriptComponent::min);
+    const auto hi = (double) p->getPropertyValueByIndex (ScriptComponent::max);
+
+    if (hi > lo)
+        setRange ({ lo, hi, juce::jmax (0.0, (double) p->getPropertyValueByIndex (ScriptPanel::stepSize)) });
 }
 
 void ChildPanelWidget::newPaintActionsAvailable()

@@ -11,15 +11,21 @@ namespace kobu::ScriptCreatedComponentWrappers
     The widget of a child panel (ScriptPanel.addChildPanel()) inside the widget of its parent:
     a BorderPanel that replays the child's draw actions at the child's position, size,
     colours and border, shows while the child is visible and hands a copy of each mouse and
-    file-drop event to the child's callbacks (once onInit has ended). The widgets of the
-    child's own children sit inside it, made and removed as the script adds and removes them.
+    file-drop event to the child's callbacks (once onInit has ended). Like the widget of a
+    top-level panel it takes the child's tooltip, opacity, popup menu and its flags, value
+    range, file-drop level and wildcards, popup layout, mouse cursor, animation, and (when it is made)
+    its dragging, dragging bounds and image buffering; a dragged child writes its new "x" and
+    "y" back. The widgets of the child's own children sit inside it, made and removed as the
+    script adds and removes them.
 
     Property changes of the child (which may come from the script thread) are applied on the
     message thread. Message thread only.
 */
 class ChildPanelWidget : public BorderPanel,
                          public MouseCallbackComponent::Listener,
+                         public MouseCallbackComponent::RectangleConstrainer::Listener,
                          public ScriptingApi::Content::ScriptComponent::SubComponentListener,
+                         public ScriptingApi::Content::ScriptPanel::AnimationListener,
                          private juce::ValueTree::Listener,
                          private juce::AsyncUpdater
 {
@@ -31,7 +37,9 @@ public:
 
     ScriptPanel* getPanel() const noexcept                          { return panel.get(); }
 
-    /** Applies the child's bounds, colours, border, visibility and callback level. */
+    /** Applies the child's bounds, colours, border, visibility, callback level, tooltip,
+        opacity, popup menu and its flags, and value range.
+    */
     void updateFromPanel();
 
     /** The widgets of this panel's children, in creation order. */
@@ -51,6 +59,15 @@ public:
     void subComponentAdded (ScriptingApi::Content::ScriptComponent* newComponent) override;
     void subComponentRemoved (ScriptingApi::Content::ScriptComponent* removed) override;
 
+    /** The child's animation (or none) is shown, on the message thread. */
+    void animationChanged() override;
+
+    /** Follows the child's paint routine on the message thread, then repaints. */
+    void paintRoutineChanged() override;
+
+    /** A drag moved the widget: the child's "x" and then "y" follow, each with a change message. */
+    void boundsChanged (const juce::Rectangle<int>& newBounds) override;
+
     /** Follows the child's paint routine, then repaints. */
     void newPaintActionsAvailable() override;
 
@@ -58,6 +75,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void handleAsyncUpdate() override                               { updateFromPanel(); }
     bool takesEvents() const;
+    void applySettingsOfCreation (ScriptPanel& childPanel);
 
     juce::WeakReference<ScriptPanel> panel;
     juce::ValueTree properties;

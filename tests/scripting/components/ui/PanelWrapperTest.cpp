@@ -734,3 +734,74 @@ TEST_F (PanelWrapperTest, APanelWithPopupDataOpensItsLayoutOnAClickAndClosesItOn
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (PanelWrapperTest, AChildPanelsWidgetTakesTheSettingsOfAPanelsWidget)
+{
+    // A child panel is a panel like any other: its menu, tooltip, dropped files, opacity,
+    // range, cursor, animation and dragging work inside the parent's widget as they do on a top-level one.
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 200);\nP.set(\"height\", 100);\n"
+           "const var C = P.addChildPanel();\nC.set(\"x\", 10); C.set(\"y\", 10); C.set(\"width\", 40); C.set(\"height\", 30);\n"
+           "C.set(\"allowCallbacks\", \"Clicks Only\");\n"
+           "C.set(\"popupMenuItems\", \"One\\n\\n   \\nTwo\"); C.set(\"popupOnRightClick\", false); C.set(\"selectedPopupIndex\", 1);\n"
+           "C.set(\"tooltip\", \"A child\"); C.set(\"opaque\", true); C.set(\"holdIsRightClick\", false);\n"
+           "C.set(\"min\", 2); C.set(\"max\", 8); C.set(\"stepSize\", 2);\n"
+           "C.set(\"allowDragging\", 1);\n"
+           "C.setFileDropCallback(\"All Callbacks\", \"*.wav\", function(f) {});\n"
+           "C.setMouseCursor(\"PointingHandCursor\", 0, [0, 0]);\n");
+
+    auto* wrapper = wrapperOf<PanelWrapper> ("P");
+    ASSERT_NE (wrapper, nullptr);
+    ASSERT_EQ (wrapper->getChildWidgets().size(), 1);
+    auto* w = wrapper->getChildWidgets().getUnchecked (0);
+
+    EXPECT_EQ (w->getMenuEntries().joinIntoString ("|"), "One|Two") << "blank lines are no items";
+    EXPECT_FALSE (w->isMenuOnRightClick());
+    EXPECT_EQ (w->getTooltip(), "A child");
+    EXPECT_TRUE (w->isOpaque());
+    EXPECT_FALSE (w->isHoldRightClick());
+    EXPECT_EQ (w->getRange().start, 2.0);
+    EXPECT_EQ (w->getRange().end, 8.0);
+    EXPECT_EQ (w->getRange().interval, 2.0);
+
+    struct DropCase { juce::StringArray files; bool interested; };
+    const DropCase drops[] = { { { "/tmp/a.WAV" }, true }, { { "/tmp/a.wav", "/tmp/b.txt" }, false } };
+
+    for (const auto& d : drops)
+        EXPECT_EQ (w->isInterestedInFileDrag (d.files), d.interested) << d.files.joinIntoString (",");
+
+    ASSERT_TRUE (runMessageLoopUntil ("the child's cursor", [&]
+    {
+        return w->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::PointingHandCursor);
+    }));
+
+    // A later change reaches the widget; an equal minimum and maximum leave the range.
+    ASSERT_TRUE (run ("C.set(\"popupMenuItems\", \"Three\"); C.set(\"tooltip\", \"Moved\"); C.set(\"max\", 2);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child's new settings", [&] { return w->getTooltip() == "Moved"; }));
+    EXPECT_EQ (w->getMenuEntries().joinIntoString ("|"), "Three");
+    EXPECT_EQ (w->getRange().end, 8.0);
+
+    // An animation of the child shows in its widget, and goes with it.
+    const auto json = getSourceTree().getChildFile ("tests/scripting/graphics/lottie/shapes.json").loadFileAsString();
+    ASSERT_TRUE (run ("C.setAnimation(\"" + RLottieAnimation::compressLottieJson (json) + "\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to show the animation", [&] { return w->getAnimation() != nullptr; }));
+    EXPECT_EQ (w->getAnimation(), w->getPanel()->getAnimation().get());
+    ASSERT_TRUE (run ("C.setAnimation(\"\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child's animation to go", [&] { return w->getAnimation() == nullptr; }));
+
+    // A routine taken away leaves the child's own colours, as on a top-level panel.
+    ASSERT_TRUE (run ("C.setPaintRoutine(function(g) { g.fillAll(0xFFFF0000); });").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to draw its routine", [&] { return w->isUsingPaintRoutine(); }));
+    ASSERT_TRUE (run ("C.setPaintRoutine(undefined);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to leave its routine", [&] { return ! w->isUsingPaintRoutine(); }));
+
+    // A drag writes the position back to the child, "x" before "y".
+    juce::Rectangle<int> dragged (60, 50, 40, 30);
+    w->getConstrainer().checkBounds (dragged, {}, {}, false, false, false, false);
+    EXPECT_EQ ((int) dynamic_cast<ScriptPanel*> (w->getPanel())->getPropertyValue ("x"), 60);
+    EXPECT_EQ ((int) dynamic_cast<ScriptPanel*> (w->getPanel())->getPropertyValue ("y"), 50);
+}
+
+} // namespace kobu::test
