@@ -272,6 +272,55 @@ TEST (SmallMidiProcessors, TheChannelFilterFollowsTheMpeModeAndRange)
     EXPECT_EQ (passingChannels(), std::vector<int> { 1 }) << "an end below the start";
 }
 
+// A filter made while MPE is on (added by the user, or loaded with a preset while MPE stays on)
+// hears of no change of the mode: it takes the mode in force, where it filtered as outside MPE
+// and dropped every note of the MPE channels 2 to 16.
+TEST (SmallMidiProcessors, AChannelFilterMadeWhileMpeIsOnFiltersInMpeMode)
+{
+    struct Case { const char* what; bool madeAfterTheSwitch; bool mpeOn; };
+    const Case cases[] = {
+        { "made before MPE was switched on", false, true },
+        { "made while MPE is on", true, true },
+        { "made after MPE was switched on and off", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HardcodedInstance instance ("ChannelFilter");
+        ASSERT_NE (instance.processor, nullptr);
+        instance.mc.prepareToPlay (44100.0, 64);
+
+        auto& mpe = instance.mc.getMidiControllerAutomationHandler().getMPEData();
+        mpe.enableMpe (true);
+
+        if (! c.mpeOn)
+            mpe.enableMpe (false);
+
+        if (c.madeAfterTheSwitch)
+        {
+            auto* chain = instance.root->getMidiProcessorChain();
+            auto* factory = chain->getFactoryType();
+            chain->getHandler()->remove (instance.processor, true);
+            instance.processor = dynamic_cast<MidiProcessor*> (factory->createProcessor (factory->getProcessorTypeIndex ("ChannelFilter"), "Later"));
+            ASSERT_NE (instance.processor, nullptr);
+            chain->getHandler()->add (instance.processor, nullptr);
+        }
+
+        instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8 },
+                                        { juce::MidiMessage::noteOn (2, 62, (juce::uint8) 100), 16 },
+                                        { juce::MidiMessage::noteOn (9, 64, (juce::uint8) 100), 24 } }, 64);
+
+        std::vector<int> channels;
+
+        for (auto& p : instance.passedOfType (KobuEvent::Type::NoteOn))
+            channels.push_back (p.event.getChannel());
+
+        const std::vector<int> expected = c.mpeOn ? std::vector<int> { 2, 9 } : std::vector<int> { 1 };
+        EXPECT_EQ (channels, expected);
+    }
+}
+
 TEST (SmallMidiProcessors, LegatoCutsTheSoundingNoteAndRetriggersThePreviousKey)
 {
     HardcodedInstance instance ("LegatoWithRetrigger");
