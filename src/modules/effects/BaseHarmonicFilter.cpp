@@ -97,8 +97,9 @@ void BaseHarmonicFilter::updateMixPack (float t) noexcept
         return;
 
     // Every span mixes again, so that an edit of either pack shows while the crossfade stays;
-    // only a slider whose mix moved is written (and its display told).
-    const int n = juce::jmin (numBands.load (std::memory_order_relaxed), packs[2]->getNumSliders());
+    // only a slider whose mix moved is written (and its display told). Every slider of the
+    // packs is mixed, also while a band count outside 1 ... 5 leaves the bands unmoved.
+    const int n = juce::jmin (packs[0]->getNumSliders(), packs[2]->getNumSliders());
     auto* mixed = packs[2]->getValuePointer();
 
     for (int i = 0; i < n; ++i)

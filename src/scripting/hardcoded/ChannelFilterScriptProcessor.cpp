@@ -11,6 +11,10 @@ namespace kobu
 ChannelFilterScriptProcessor::ChannelFilterScriptProcessor (MainController* mc, const juce::String& id, Processor* ownerSynth)
     : HardcodedScriptProcessor (mc, id, ownerSynth)
 {
+    // The MPE data tells its listeners of a change of the mode only: a filter made while MPE
+    // is on (added then, or loaded with a preset that keeps it on) takes the mode in force.
+    if (mc != nullptr)
+        mpeEnabled = mc->getMidiControllerAutomationHandler().getMPEData().isMpeEnabled();
 }
 
 ChannelFilterScriptProcessor::~ChannelFilterScriptProcessor()

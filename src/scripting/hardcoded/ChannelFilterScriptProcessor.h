@@ -9,8 +9,9 @@ namespace kobu
 /** "ChannelFilter": drops the note and controller events of other channels than its
     "channelNumber". In MPE mode the channels "mpeStart" to "mpeEnd" pass instead; after the
     first change of either (and after every restore) channel 1 passes too, and an end below the
-    start lets channel 1 alone pass. The MPE mode is the one the main controller's MPE data last
-    reported (off for a new processor); the factory registers the processor as its listener.
+    start lets channel 1 alone pass. The MPE mode is the main controller's at the processor's
+    making and then the one its MPE data last reported; the factory registers the processor as
+    its listener.
 */
 class ChannelFilterScriptProcessor : public HardcodedScriptProcessor,
                                      public MidiControllerAutomationHandler::MPEData::Listener

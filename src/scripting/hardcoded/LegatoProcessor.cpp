@@ -59,7 +59,9 @@ void LegatoProcessor::onNoteOff() noexcept
             previousNote = -1;
             previousChannel = -1;
 
-            if (lastNote == n)
+            // Only the key itself stops sounding: the same note number on another channel is
+            // another key, which still sounds and is ended at its own release.
+            if (lastNote == n && lastChannel == c)
                 lastNote = -1;
 
             return;

@@ -288,17 +288,20 @@ class HarmonicFilterInAGeneratorTest : public SynthTest
 
 TEST_F (HarmonicFilterInAGeneratorTest, TheMixPackFollowsAnEditOfEitherPackWhileANotePlays)
 {
-    struct Case { const char* type; int pack; float crossfade; float edited; float expected; };
+    // A band count outside 1 ... 5 leaves the bands where they are, not the shown mix.
+    struct Case { const char* type; int pack; float crossfade; float edited; float expected; float numFilterBands = 1.0f; };
     const Case cases[] = {
         { "HarmonicFilter", 0, 0.25f, 9.0f, 9.0f * 0.75f + 1.0f * 0.25f },
         { "HarmonicFilter", 1, 0.25f, -7.0f, 1.0f * 0.75f - 7.0f * 0.25f },
         { "HarmonicFilterMono", 0, 0.5f, 9.0f, 9.0f * 0.5f + 1.0f * 0.5f },
         { "HarmonicFilterMono", 1, 1.0f, -7.0f, -7.0f },
+        { "HarmonicFilter", 0, 0.25f, 9.0f, 9.0f * 0.75f + 1.0f * 0.25f, 0.0f },
+        { "HarmonicFilterMono", 1, 0.5f, -7.0f, 1.0f * 0.5f - 7.0f * 0.5f, 6.0f },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.type << ", pack " << c.pack);
+        SCOPED_TRACE (testing::Message() << c.type << ", pack " << c.pack << ", band count " << c.numFilterBands);
 
         auto synth = makeDcSynth (4);
         auto* chain = synth->getEffectChain();
@@ -310,6 +313,7 @@ TEST_F (HarmonicFilterInAGeneratorTest, TheMixPackFollowsAnEditOfEitherPackWhile
 
         auto* module = dynamic_cast<Processor*> (fx);
         module->setAttribute (BaseHarmonicFilter::Crossfade, c.crossfade, dispatch::dontDispatch);
+        module->setAttribute (BaseHarmonicFilter::NumFilterBands, c.numFilterBands, dispatch::dontDispatch);
 
         for (int p = 0; p < 2; ++p)
             fx->getSliderPack (p)->setValue (0, 1.0f, juce::dontSendNotification);

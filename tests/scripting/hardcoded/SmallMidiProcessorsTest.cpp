@@ -8,6 +8,8 @@
 #include "scripting/hardcoded/HardcodedScriptProcessor.h"
 #include "scripting/api/ScriptingApiSynth.h"
 
+#include <algorithm>
+
 namespace kobu::test
 {
 
@@ -243,6 +245,55 @@ TEST (SmallMidiProcessors, TheChannelFilterFollowsTheMpeModeAndRange)
     EXPECT_EQ (passingChannels(), std::vector<int> { 1 }) << "an end below the start";
 }
 
+// A filter made while MPE is on (added by the user, or loaded with a preset while MPE stays on)
+// hears of no change of the mode: it takes the mode in force, where it filtered as outside MPE
+// and dropped every note of the MPE channels 2 to 16.
+TEST (SmallMidiProcessors, AChannelFilterMadeWhileMpeIsOnFiltersInMpeMode)
+{
+    struct Case { const char* what; bool madeAfterTheSwitch; bool mpeOn; };
+    const Case cases[] = {
+        { "made before MPE was switched on", false, true },
+        { "made while MPE is on", true, true },
+        { "made after MPE was switched on and off", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HardcodedInstance instance ("ChannelFilter");
+        ASSERT_NE (instance.processor, nullptr);
+        instance.mc.prepareToPlay (44100.0, 64);
+
+        auto& mpe = instance.mc.getMidiControllerAutomationHandler().getMPEData();
+        mpe.enableMpe (true);
+
+        if (! c.mpeOn)
+            mpe.enableMpe (false);
+
+        if (c.madeAfterTheSwitch)
+        {
+            auto* chain = instance.root->getMidiProcessorChain();
+            auto* factory = chain->getFactoryType();
+            chain->getHandler()->remove (instance.processor, true);
+            instance.processor = dynamic_cast<MidiProcessor*> (factory->createProcessor (factory->getProcessorTypeIndex ("ChannelFilter"), "Later"));
+            ASSERT_NE (instance.processor, nullptr);
+            chain->getHandler()->add (instance.processor, nullptr);
+        }
+
+        instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 8 },
+                                        { juce::MidiMessage::noteOn (2, 62, (juce::uint8) 100), 16 },
+                                        { juce::MidiMessage::noteOn (9, 64, (juce::uint8) 100), 24 } }, 64);
+
+        std::vector<int> channels;
+
+        for (auto& p : instance.passedOfType (KobuEvent::Type::NoteOn))
+            channels.push_back (p.event.getChannel());
+
+        const std::vector<int> expected = c.mpeOn ? std::vector<int> { 2, 9 } : std::vector<int> { 1 };
+        EXPECT_EQ (channels, expected);
+    }
+}
+
 TEST (SmallMidiProcessors, LegatoCutsTheSoundingNoteAndRetriggersThePreviousKey)
 {
     HardcodedInstance instance ("LegatoWithRetrigger");
@@ -272,6 +323,60 @@ TEST (SmallMidiProcessors, LegatoCutsTheSoundingNoteAndRetriggersThePreviousKey)
     EXPECT_EQ (offs[1].sample, 200);
     EXPECT_EQ (offs[2].event.getEventId(), ons[2].event.getEventId());
     EXPECT_EQ (offs[2].sample, 304);
+}
+
+// Whatever order the keys go down and up in, every note the legato processor lets sound is
+// ended by its event id once all keys are up. The same key on two channels are two keys: the
+// release of the one held before does not make the processor forget the one that sounds, which
+// then hung after its own release.
+TEST (SmallMidiProcessors, LegatoEndsEveryNoteItLetsSoundOnceAllKeysAreUp)
+{
+    struct Key { bool down; int channel; int note; };
+    struct Case { const char* what; std::vector<Key> keys; int numNoteOns; };
+
+    const Case cases[] = {
+        { "60, 64, 64 up, 60 up", { { true, 1, 60 }, { true, 1, 64 }, { false, 1, 64 }, { false, 1, 60 } }, 3 },
+        { "60, 64, 60 up, 64 up", { { true, 1, 60 }, { true, 1, 64 }, { false, 1, 60 }, { false, 1, 64 } }, 2 },
+        { "60 on two channels, channel 1 up first", { { true, 1, 60 }, { true, 2, 60 }, { false, 1, 60 }, { false, 2, 60 } }, 2 },
+        { "60 on two channels, channel 2 up first", { { true, 1, 60 }, { true, 2, 60 }, { false, 2, 60 }, { false, 1, 60 } }, 3 },
+        { "60, 64, 67, 67 up, 64 up, 60 up", { { true, 1, 60 }, { true, 1, 64 }, { true, 1, 67 }, { false, 1, 67 },
+                                               { false, 1, 64 }, { false, 1, 60 } }, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HardcodedInstance instance ("LegatoWithRetrigger");
+        ASSERT_NE (instance.processor, nullptr);
+        instance.mc.prepareToPlay (44100.0, 64);
+
+        Messages in;
+        juce::int64 at = 8;
+
+        for (const auto& k : c.keys)
+        {
+            in.push_back ({ k.down ? juce::MidiMessage::noteOn (k.channel, k.note, (juce::uint8) 100)
+                                   : juce::MidiMessage::noteOff (k.channel, k.note), at });
+            at += 96;
+        }
+
+        instance.render (44100.0, 64, in, at + 64);
+
+        const auto ons = instance.passedOfType (KobuEvent::Type::NoteOn);
+        const auto offs = instance.passedOfType (KobuEvent::Type::NoteOff);
+        EXPECT_EQ ((int) ons.size(), c.numNoteOns);
+
+        for (const auto& on : ons)
+        {
+            const auto ended = std::any_of (offs.begin(), offs.end(), [&on] (const PassedEvent& off)
+            {
+                return off.event.getEventId() == on.event.getEventId() && off.sample >= on.sample;
+            });
+
+            EXPECT_TRUE (ended) << "the note " << on.event.getNoteNumber() << " on channel " << on.event.getChannel()
+                                << " started at " << on.sample << " is never ended";
+        }
+    }
 }
 
 } // namespace kobu::test
