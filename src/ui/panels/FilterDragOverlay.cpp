@@ -369,7 +369,16 @@ juce::Point<int> FilterDragOverlay::getHandlePosition (int band) const
     if (processor.get() == nullptr || statistics == nullptr || band >= statistics->getNumFilterBands())
         return {};
 
-    const int x = frequencyToX (getBandParameter (ProcessorFilterStatistics::FrequencyParameter, band, 0.0f));
+    // A band without a frequency (a script may describe such bands) gets its own place along
+    // the graph; a frequency of 0 or below lies at the low end of the axis.
+    int x;
+
+    if (hasBandParameter (ProcessorFilterStatistics::FrequencyParameter, band))
+        x = frequencyToX (juce::jmax ((double) FilterGraph::minFrequency,
+                                      (double) getBandParameter (ProcessorFilterStatistics::FrequencyParameter, band, 0.0f)));
+    else
+        x = juce::roundToInt ((float) filterGraph.getWidth() * (float) (band + 1) / (float) (statistics->getNumFilterBands() + 1)) + margin;
+
     const int k = statistics->getParameterForDragAction (ProcessorFilterStatistics::DragY);
     const float value = getBandParameter (k, band, (k == ProcessorFilterStatistics::QParameter || k == ProcessorFilterStatistics::EnabledParameter) ? 1.0f : 0.0f);
 

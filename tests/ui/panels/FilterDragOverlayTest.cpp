@@ -339,6 +339,45 @@ TEST_F (FilterDragOverlayTest, DeletingAllBandsOfAFilterWhoseBandIsFixedEndsAndK
     }
 }
 
+TEST_F (FilterDragOverlayTest, AHandleWithoutAFrequencyStaysOnTheCurve)
+{
+    // A script may describe bands that have no frequency parameter, or whose frequency knob
+    // stands at 0: their handles lie inside the graph area (spread along it, or at its low
+    // end), where the logarithm of 0 threw them to the far left of the screen.
+    auto* filter = new PolyFilterEffect (&mc, "Filter", 8);
+    root->getEffectChain()->getHandler()->add (filter, nullptr);
+
+    struct Case { const char* name; juce::Array<juce::var> order; int numBands; juce::Array<int> expectedX; };
+    const Case cases[] = {
+        { "no frequency, one band", { "Gain", "Q" }, 1, { 12 + 200 } },
+        { "no frequency, three bands", { "Gain", "Q" }, 3, { 12 + 100, 12 + 200, 12 + 300 } },
+        { "a frequency of 0", { "Freq" }, 1, { 12 + 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto description = ProcessorFilterStatistics::createDefaultFilterStatistics();
+        description.getDynamicObject()->setProperty ("ParameterOrder", c.order);
+        description.getDynamicObject()->setProperty ("NumFilterBands", c.numBands);
+        description.getDynamicObject()->setProperty ("FirstBandOffset", PolyFilterEffect::BipolarIntensity);
+        filter->setCustomStatisticsData (description);
+        filter->setAttribute (PolyFilterEffect::BipolarIntensity, 0.0f, dispatch::dontDispatch);
+
+        auto* overlay = makeOverlay (connection ("Filter", -1));
+        ASSERT_NE (overlay, nullptr);
+        ASSERT_EQ (overlay->getNumHandles(), c.numBands);
+
+        for (int i = 0; i < c.numBands; ++i)
+        {
+            const auto centre = overlay->getHandlePosition (i);
+            EXPECT_EQ (centre.x, c.expectedX[i]) << i;
+            EXPECT_TRUE (overlay->getLocalBounds().contains (overlay->getHandle (i)->getBounds().getCentre())) << i;
+        }
+    }
+}
+
 TEST_F (FilterDragOverlayTest, TheTypeMenuFindsTheIconOfATypeNameAsEveryPathFactoryReadsIt)
 {
     // A module's own type list may number or bracket its names; the icon is found by the
