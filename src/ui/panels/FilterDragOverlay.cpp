@@ -100,9 +100,10 @@ void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
     if (! isShowingSpectrum())
         return;
 
-    // The fft node's outline on the same axis as the curve (20 Hz at 2.5 pixels, 20 kHz at
-    // the width less 2.5).
-    getLookAndFeelMethods().drawAnalyserPath (g, *this, createSpectrumPath (getLocalBounds().toFloat()));
+    // The analyser's background (transparent), its lines at 100 Hz, 1 kHz and 10 kHz and the
+    // spectrum, on the same axis as the curve (20 Hz at 2.5 pixels, 20 kHz at the width less
+    // 2.5).
+    drawSpectrum (g);
 }
 
 //==============================================================================

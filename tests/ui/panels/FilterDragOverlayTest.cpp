@@ -600,6 +600,26 @@ TEST_F (FilterDragOverlayTest, TheAnalyserMenuShowsTheSpectrumOfTheModulesSignal
         return count;
     };
 
+    /** The brightness of the analyser's lines at 100 Hz and 10 kHz in the graph's upper rows,
+        above the spectrum of the 1 kHz sine.
+    */
+    const auto gridBrightness = [] (FilterDragOverlay& overlay)
+    {
+        const auto image = paintIntoImage (overlay);
+        float sum = 0.0f;
+
+        for (const double fraction : { 0.23299, 0.89966 })
+        {
+            const int x = 12 + (int) ((400.0 - 5.0) * fraction + 2.5);
+
+            for (int y = 14; y < 50; ++y)
+                for (int dx = -1; dx <= 1; ++dx)
+                    sum += image.getPixelAt (x + dx, y).getBrightness();
+        }
+
+        return sum;
+    };
+
     struct Case { int analyserMode; bool switchedOn; bool shown; };
 
     const Case cases[] = {
@@ -645,11 +665,13 @@ TEST_F (FilterDragOverlayTest, TheAnalyserMenuShowsTheSpectrumOfTheModulesSignal
         else
             EXPECT_EQ (spectrumPixels (overlay), 0);
 
-        // A bypassed equaliser shows no spectrum.
+        // A bypassed equaliser shows no spectrum, nor the analyser's lines.
         if (c.shown)
         {
+            const auto withLines = gridBrightness (overlay);
             eq->setBypassed (true);
             EXPECT_EQ (spectrumPixels (overlay), 0);
+            EXPECT_GT (withLines, gridBrightness (overlay) + 2.0f) << "the analyser draws its lines at 100 Hz and 10 kHz";
             eq->setBypassed (false);
         }
     }
