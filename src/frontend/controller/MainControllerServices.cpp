@@ -56,7 +56,7 @@ void MainController::allNotesOff (bool deferToLoadingThread)
 }
 
 //==============================================================================
-void MainController::clearPreset (juce::NotificationType)
+void MainController::clearPreset (juce::NotificationType notification)
 {
     auto* root = getMainSynthChain();
 
@@ -71,10 +71,14 @@ void MainController::clearPreset (juce::NotificationType)
 
     ModuleTreeWalk::releaseModulesBeforeClear (modules);
 
-    // The reset never announces a preset load, whatever the caller asked for.
-    auto reset = [this] (Processor*)
+    // The reset announces the empty tree as the caller asked (the load and the teardown ask
+    // for nothing). It may run on the loading thread: a synchronous announcement is then
+    // posted to the message thread, whose listeners it reaches.
+    auto reset = [this, notification] (Processor*)
     {
-        return resetMainController (juce::dontSendNotification);
+        const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+        return resetMainController (notification == juce::sendNotificationSync && ! onMessageThread ? juce::sendNotificationAsync
+                                                                                                    : notification);
     };
 
     if (isBeingDeleted())

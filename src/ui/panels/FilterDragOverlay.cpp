@@ -100,9 +100,10 @@ void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
     if (! isShowingSpectrum())
         return;
 
-    // The fft node's outline on the same axis as the curve (20 Hz at 2.5 pixels, 20 kHz at
-    // the width less 2.5).
-    getLookAndFeelMethods().drawAnalyserPath (g, *this, createSpectrumPath (getLocalBounds().toFloat()));
+    // The analyser's background (transparent), its lines at 100 Hz, 1 kHz and 10 kHz and the
+    // spectrum, on the same axis as the curve (20 Hz at 2.5 pixels, 20 kHz at the width less
+    // 2.5).
+    drawSpectrum (g);
 }
 
 //==============================================================================
@@ -369,7 +370,16 @@ juce::Point<int> FilterDragOverlay::getHandlePosition (int band) const
     if (processor.get() == nullptr || statistics == nullptr || band >= statistics->getNumFilterBands())
         return {};
 
-    const int x = frequencyToX (getBandParameter (ProcessorFilterStatistics::FrequencyParameter, band, 0.0f));
+    // A band without a frequency (a script may describe such bands) gets its own place along
+    // the graph; a frequency of 0 or below lies at the low end of the axis.
+    int x;
+
+    if (hasBandParameter (ProcessorFilterStatistics::FrequencyParameter, band))
+        x = frequencyToX (juce::jmax ((double) FilterGraph::minFrequency,
+                                      (double) getBandParameter (ProcessorFilterStatistics::FrequencyParameter, band, 0.0f)));
+    else
+        x = juce::roundToInt ((float) filterGraph.getWidth() * (float) (band + 1) / (float) (statistics->getNumFilterBands() + 1)) + margin;
+
     const int k = statistics->getParameterForDragAction (ProcessorFilterStatistics::DragY);
     const float value = getBandParameter (k, band, (k == ProcessorFilterStatistics::QParameter || k == ProcessorFilterStatistics::EnabledParameter) ? 1.0f : 0.0f);
 

@@ -43,8 +43,9 @@ public:
     class FilterDragComponent;
 
     /** The spectrum behind the curve: the module's FFT ring, drawn on the graph's frequency
-        axis (both have the same bounds) as a filled outline in colour 13 with a line of
-        0x33ffffff, while the ring is active and the module is alive and not bypassed.
+        axis (both have the same bounds) as a filled outline in colour 13 over lines at 100 Hz,
+        1 kHz and 10 kHz in colour 14 (0x33ffffff), while the ring is active and the module is
+        alive and not bypassed.
     */
     class FFTDisplay : public FFTDisplayBase,
                        public juce::Component

@@ -174,6 +174,50 @@ TEST_F (ModuleTreeLoadTest, OnlyAFullInstrumentAnnouncesTheNewTreeAndItsStatusRu
     }
 }
 
+TEST_F (ModuleTreeLoadTest, ClearingAnnouncesTheEmptyTreeAsTheCallerAsksInAFullInstrument)
+{
+    struct LoadListener : LockFreeDispatcher::PresetLoadListener
+    {
+        void newKobuPresetLoaded() override { ++numCalls; }
+        int numCalls = 0;
+    };
+
+    struct Case
+    {
+        const char* type;
+        juce::NotificationType notification;
+        int numCalls;
+    };
+
+    const Case cases[] = {
+        { "Full", juce::sendNotificationAsync, 1 },
+        { "Full", juce::sendNotificationSync, 1 },
+        { "Full", juce::dontSendNotification, 0 },
+        { "FilesOnly", juce::sendNotificationAsync, 0 },
+    };
+
+    const auto stored = makeStoredTree();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.type) + " " + std::to_string ((int) c.notification));
+        mc.loadPresetInternal (stored);
+        dispatchPendingMessages();
+
+        const FullInstrumentExpansion::ScopedExpansionType type (c.type);
+        LoadListener listener;
+        mc.getLockFreeDispatcher().addPresetLoadListener (&listener);
+        listener.numCalls = 0; // registering tells the listener once at once
+
+        mc.clearPreset (c.notification);
+        dispatchPendingMessages();
+
+        EXPECT_EQ (root->getNumChildSynths(), 0);
+        EXPECT_EQ (listener.numCalls, c.numCalls);
+        mc.getLockFreeDispatcher().removePresetLoadListener (&listener);
+    }
+}
+
 TEST_F (ModuleTreeLoadTest, RecompilingCompilesEveryScriptAndLoadsNoDefaultPresetWithoutOne)
 {
     setKnob (0.8);

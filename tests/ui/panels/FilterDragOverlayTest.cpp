@@ -339,6 +339,45 @@ TEST_F (FilterDragOverlayTest, DeletingAllBandsOfAFilterWhoseBandIsFixedEndsAndK
     }
 }
 
+TEST_F (FilterDragOverlayTest, AHandleWithoutAFrequencyStaysOnTheCurve)
+{
+    // A script may describe bands that have no frequency parameter, or whose frequency knob
+    // stands at 0: their handles lie inside the graph area (spread along it, or at its low
+    // end), where the logarithm of 0 threw them to the far left of the screen.
+    auto* filter = new PolyFilterEffect (&mc, "Filter", 8);
+    root->getEffectChain()->getHandler()->add (filter, nullptr);
+
+    struct Case { const char* name; juce::Array<juce::var> order; int numBands; juce::Array<int> expectedX; };
+    const Case cases[] = {
+        { "no frequency, one band", { "Gain", "Q" }, 1, { 12 + 200 } },
+        { "no frequency, three bands", { "Gain", "Q" }, 3, { 12 + 100, 12 + 200, 12 + 300 } },
+        { "a frequency of 0", { "Freq" }, 1, { 12 + 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto description = ProcessorFilterStatistics::createDefaultFilterStatistics();
+        description.getDynamicObject()->setProperty ("ParameterOrder", c.order);
+        description.getDynamicObject()->setProperty ("NumFilterBands", c.numBands);
+        description.getDynamicObject()->setProperty ("FirstBandOffset", PolyFilterEffect::BipolarIntensity);
+        filter->setCustomStatisticsData (description);
+        filter->setAttribute (PolyFilterEffect::BipolarIntensity, 0.0f, dispatch::dontDispatch);
+
+        auto* overlay = makeOverlay (connection ("Filter", -1));
+        ASSERT_NE (overlay, nullptr);
+        ASSERT_EQ (overlay->getNumHandles(), c.numBands);
+
+        for (int i = 0; i < c.numBands; ++i)
+        {
+            const auto centre = overlay->getHandlePosition (i);
+            EXPECT_EQ (centre.x, c.expectedX[i]) << i;
+            EXPECT_TRUE (overlay->getLocalBounds().contains (overlay->getHandle (i)->getBounds().getCentre())) << i;
+        }
+    }
+}
+
 TEST_F (FilterDragOverlayTest, TheTypeMenuFindsTheIconOfATypeNameAsEveryPathFactoryReadsIt)
 {
     // A module's own type list may number or bracket its names; the icon is found by the
@@ -561,6 +600,26 @@ TEST_F (FilterDragOverlayTest, TheAnalyserMenuShowsTheSpectrumOfTheModulesSignal
         return count;
     };
 
+    /** The brightness of the analyser's lines at 100 Hz and 10 kHz in the graph's upper rows,
+        above the spectrum of the 1 kHz sine.
+    */
+    const auto gridBrightness = [] (FilterDragOverlay& overlay)
+    {
+        const auto image = paintIntoImage (overlay);
+        float sum = 0.0f;
+
+        for (const double fraction : { 0.23299, 0.89966 })
+        {
+            const int x = 12 + (int) ((400.0 - 5.0) * fraction + 2.5);
+
+            for (int y = 14; y < 50; ++y)
+                for (int dx = -1; dx <= 1; ++dx)
+                    sum += image.getPixelAt (x + dx, y).getBrightness();
+        }
+
+        return sum;
+    };
+
     struct Case { int analyserMode; bool switchedOn; bool shown; };
 
     const Case cases[] = {
@@ -606,11 +665,13 @@ TEST_F (FilterDragOverlayTest, TheAnalyserMenuShowsTheSpectrumOfTheModulesSignal
         else
             EXPECT_EQ (spectrumPixels (overlay), 0);
 
-        // A bypassed equaliser shows no spectrum.
+        // A bypassed equaliser shows no spectrum, nor the analyser's lines.
         if (c.shown)
         {
+            const auto withLines = gridBrightness (overlay);
             eq->setBypassed (true);
             EXPECT_EQ (spectrumPixels (overlay), 0);
+            EXPECT_GT (withLines, gridBrightness (overlay) + 2.0f) << "the analyser draws its lines at 100 Hz and 10 kHz";
             eq->setBypassed (false);
         }
     }
