@@ -44,49 +44,30 @@ void LegatoProcessor::onNoteOff() noexcept
     const auto n = e->getNoteNumber();
     const auto c = e->getChannel();
 
-    if (n == lastNote && c == lastChannel)
+    // A key is its note number on its channel: the same number on another channel is another
+    // key, whose release neither ends nor retriggers anything.
+    const bool releasesSounding = lastNote != -1 && n == lastNote && c == lastChannel;
+    const bool releasesPrevious = previousNote != -1 && n == previousNote && c == previousChannel;
+
+    if (releasesPrevious)
     {
-        getMessageObject().ignoreEvent (true);
-        getSynthObject().noteOffDelayedByEventId (lastEventId, 0);
+        previousNote = -1;
+        previousChannel = -1;
     }
 
-    int noteToRetrigger = -1;
+    if (! releasesSounding)
+        return;
 
-    if (n == previousNote)
-    {
-        if (c == previousChannel)
-        {
-            previousNote = -1;
-            previousChannel = -1;
+    getMessageObject().ignoreEvent (true);
+    getSynthObject().noteOffDelayedByEventId (lastEventId, 0);
 
-            // Only the key itself stops sounding: the same note number on another channel is
-            // another key, which still sounds and is ended at its own release.
-            if (lastNote == n && lastChannel == c)
-                lastNote = -1;
-
-            return;
-        }
-
-        if (lastNote != n)
-            return;
-
-        noteToRetrigger = n;
-    }
-    else
-    {
-        if (lastNote != n)
-            return;
-
-        noteToRetrigger = previousNote;
-    }
-
-    if (noteToRetrigger == -1 || previousChannel == -1)
+    if (previousNote == -1 || previousChannel == -1)
     {
         lastNote = -1;
         return;
     }
 
-    lastEventId = getSynthObject().internalAddNoteOn (previousChannel, noteToRetrigger, lastVelocity, 0, 0);
+    lastEventId = getSynthObject().internalAddNoteOn (previousChannel, previousNote, lastVelocity, 0, 0);
     lastNote = previousNote;
     lastChannel = previousChannel;
     previousNote = -1;

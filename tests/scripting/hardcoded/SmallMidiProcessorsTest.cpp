@@ -341,6 +341,12 @@ TEST (SmallMidiProcessors, LegatoEndsEveryNoteItLetsSoundOnceAllKeysAreUp)
         { "60 on two channels, channel 2 up first", { { true, 1, 60 }, { true, 2, 60 }, { false, 2, 60 }, { false, 1, 60 } }, 3 },
         { "60, 64, 67, 67 up, 64 up, 60 up", { { true, 1, 60 }, { true, 1, 64 }, { true, 1, 67 }, { false, 1, 67 },
                                                { false, 1, 64 }, { false, 1, 60 } }, 4 },
+        // A key that no longer sounds shares its note number with the one that does, on another
+        // channel: its release ends and retriggers nothing.
+        { "60, 62, 60 on channel 2, 60 up, 62 up, 60 on channel 2 up", { { true, 1, 60 }, { true, 1, 62 }, { true, 2, 60 },
+                                               { false, 1, 60 }, { false, 1, 62 }, { false, 2, 60 } }, 3 },
+        { "60 on channels 3, 1 and 2, released in that order", { { true, 3, 60 }, { true, 1, 60 }, { true, 2, 60 },
+                                               { false, 3, 60 }, { false, 1, 60 }, { false, 2, 60 } }, 3 },
     };
 
     for (const auto& c : cases)
