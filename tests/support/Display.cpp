@@ -141,53 +141,6 @@ bool holdsTheDisplaysKeyboard()
     return displayKeyboardLock >= 0;
 }
 
-bool anotherWindowHasTheDisplaysKeyboard (juce::Component& window)
-{
-   #if JUCE_LINUX
-    const XWindowOf x (window);
-
-    if (x.display == nullptr)
-        return false;
-
-    auto* x11 = juce::X11Symbols::getInstance();
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-
-    ::Window focused = 0;
-    int revert = 0;
-    x11->xGetInputFocus (x.display, &focused, &revert);
-
-    if (focused == None || focused == PointerRoot)
-        return false;
-
-    // The window or one of its own child windows has it; the root window is nobody's.
-    for (auto w = focused; w != 0;)
-    {
-        if (w == x.handle)
-            return false;
-
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int numChildren = 0;
-
-        if (x11->xQueryTree (x.display, w, &root, &parent, &children, &numChildren) == 0)
-            return false;
-
-        if (children != nullptr)
-            x11->xFree (children);
-
-        if (w == root)
-            return false;
-
-        w = parent;
-    }
-
-    return true;
-   #else
-    juce::ignoreUnused (window);
-    return false;
-   #endif
-}
-
 bool keepTheDisplaysKeyboardAwayFrom (juce::Component& window, bool keepAway)
 {
     holdTheDisplaysKeyboard();

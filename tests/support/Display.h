@@ -53,12 +53,6 @@ bool keepTheDisplaysPointerAway (juce::Component& window);
 */
 bool keepTheDisplaysKeyboardAwayFrom (juce::Component& window, bool keepAway);
 
-/** True when a window that is neither the component's window nor one inside it holds the
-    display's keyboard (the window of a test in another process, say); false when that window
-    holds it or nobody does (the keyboard follows the pointer, or is with the root window).
-*/
-bool anotherWindowHasTheDisplaysKeyboard (juce::Component& window);
-
 /** Runs the message loop until the condition holds, asking the display for what it needs
     (the keyboard for a window: a click, a request for the focus) at once and again only every
     askIntervalMilliseconds while it waits. Windows of tests in other processes share the

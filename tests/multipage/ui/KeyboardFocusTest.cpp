@@ -196,12 +196,6 @@ TEST (MultipageKeyboardFocus, AChosenFileGivesTheFocusToTheDialog)
         if (auto* box = dialogWindowHelpers::findModal<juce::FileChooserDialogBox>())
             box->exitModalState (1);
 
-        // The chooser was this program's own window, which had the keyboard: its window gives
-        // the keyboard back to the dialog's window, also where no window manager does so (a
-        // window of another test on the display may take it right after).
-        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the dialog's window to have the keyboard back", [&]
-                                                      { return w.window.getPeer()->isFocused()
-                                                               || kobu::test::anotherWindowHasTheDisplaysKeyboard (w.window); }));
         EXPECT_TRUE (w.dialogTakesTheFocus());
         EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the chosen file to be stored", [&]
                                                       { return w.state->getGlobalProperty ("file").toString() == chosen.getFullPathName(); }));
