@@ -91,23 +91,19 @@ void BaseHarmonicFilter::updateMixPack (float t) noexcept
     if (packs[0] == nullptr || packs[1] == nullptr || packs[2] == nullptr)
         return;
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (packs[2]->getDataLock());
-
-    if (! sl.isLocked())
-        return;
-
     // Every span mixes again, so that an edit of either pack shows while the crossfade stays;
     // only a slider whose mix moved is written (and its display told). Every slider of the
-    // packs is mixed, also while a band count outside 1 ... 5 leaves the bands unmoved.
+    // packs is mixed, also while a band count outside 1 ... 5 leaves the bands unmoved. Each
+    // read and write takes a pack's read side on its own: a read nested in a held read side
+    // would wait for ever behind a writer (a resize of the pack) that waits for it to leave.
     const int n = juce::jmin (packs[0]->getNumSliders(), packs[2]->getNumSliders());
-    auto* mixed = packs[2]->getValuePointer();
 
     for (int i = 0; i < n; ++i)
     {
         const float m = packs[0]->getValue (i) * (1.0f - t) + packs[1]->getValue (i) * t;
 
-        if (std::atomic_ref<float> (mixed[i]).load (std::memory_order_relaxed) != m)
-            packs[2]->setValueWhileReading (i, m);
+        if (packs[2]->getValue (i) != m)
+            packs[2]->setValue (i, m, juce::sendNotificationAsync, false);
     }
 }
 
@@ -140,20 +136,16 @@ void BaseHarmonicFilter::processBank (HarmonicBank& bank, juce::AudioBuffer<floa
 
     if (packs[0] != nullptr && packs[1] != nullptr)
     {
-        // One read of each pack's lock per span; the values are read atomically, as a writer
-        // may store into them meanwhile.
-        ReadWriteSpinLock::ScopedReadLock la (packs[0]->getDataLock());
-        ReadWriteSpinLock::ScopedReadLock lb (packs[1]->getDataLock());
-
+        // Each read takes the pack's read side on its own (a read nested in a held read side
+        // would wait for ever behind a writer that waits for it to leave); a slider beyond a
+        // pack counts as 0.
         const int numA = juce::jmin (n, packs[0]->getNumSliders());
         const int numB = juce::jmin (n, packs[1]->getNumSliders());
-        auto* a = packs[0]->getValuePointer();
-        auto* b = packs[1]->getValuePointer();
 
         for (int i = 0; i < n; ++i)
         {
-            const float va = i < numA ? std::atomic_ref<float> (a[i]).load (std::memory_order_relaxed) : 0.0f;
-            const float vb = i < numB ? std::atomic_ref<float> (b[i]).load (std::memory_order_relaxed) : 0.0f;
+            const float va = i < numA ? packs[0]->getValue (i) : 0.0f;
+            const float vb = i < numB ? packs[1]->getValue (i) : 0.0f;
             bank.setGain (i, vb * t + va * (1.0f - t));
         }
     }
