@@ -138,12 +138,15 @@ void ModulatorSynthChain::restoreFromValueTree (const juce::ValueTree& v)
             midiAutomation.restoreFromValueTree (automation);
     }
 
-    // Without an MPE set-up in the state, MPE is reset and switched off.
+    // Without an MPE set-up in the state, MPE is reset and switched off. Only the instrument's
+    // own state says so: the root's, which alone writes the package name. A nested container
+    // whose state is restored on its own (a script's restoreState, a module state of a user
+    // preset) holds no MPE set-up, and leaves the instrument's as it is.
     const auto mpe = v.getChildWithName (synthChainIds::mpeData);
 
     if (mpe.isValid())
         midiAutomation.getMPEData().restoreFromValueTree (mpe);
-    else
+    else if (isRootChain() || v.hasProperty (synthChainIds::packageName))
         midiAutomation.getMPEData().resetUserPresetState();
 }
 

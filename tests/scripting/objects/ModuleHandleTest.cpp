@@ -315,6 +315,30 @@ TEST_F (ModuleHandleTest, ExportedStateRestoresAnotherModuleWhichKeepsItsId)
     EXPECT_EQ (eval ("fx.exportScriptControls()").toString(), "");
 }
 
+TEST_F (ModuleHandleTest, RestoringANestedContainersStateKeepsTheInstrumentsMpeSetUp)
+{
+    auto* container = new ModulatorSynthChain (&mc, "Container", 8);
+    root->getHandler()->add (container, nullptr);
+
+    auto& mpe = mc.getMidiControllerAutomationHandler().getMPEData();
+    mpe.enableMpe (true);
+    dispatchPendingMessages();
+    ASSERT_TRUE (mpe.isMpeEnabled());
+
+    compileOnInit ("const var c = Synth.getChildSynth('Container');\n"
+                   "const var state = c.exportState();\n");
+
+    // The state is restored (the gain comes back), and only the container's own state: the
+    // MPE set-up belongs to the instrument and stays as it is.
+    container->setAttribute (ModulatorSynth::Gain, 0.25f, dispatch::dontDispatch);
+    eval ("c.restoreState(state)");
+    dispatchPendingMessages();
+
+    EXPECT_FLOAT_EQ (container->getAttribute (ModulatorSynth::Gain), 1.0f);
+    EXPECT_TRUE (mpe.isMpeEnabled());
+    EXPECT_TRUE (mc.isMpeEnabled());
+}
+
 TEST_F (ModuleHandleTest, AWaitForTheVoicesIsNotTheScriptsTime)
 {
     compileOnInit ("const var fx = Synth.getEffect('Gain');\n"
