@@ -231,6 +231,12 @@ bool Parser::matchValueString()
 
         c = *current;
 
+        // A line break, a tab or a comment right before the ";" ends the value as a blank does:
+        // the ";" is the end of the declaration, never a character of its value (which would
+        // leave the block without its ";" and refuse the whole sheet).
+        if (c == ';')
+            break;
+
         if (c == '}')
         {
             ++current;

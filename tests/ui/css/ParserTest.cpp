@@ -81,6 +81,8 @@ TEST (CssParser, ParsesRules)
         { "p { content: ''; }", "p|_{content=<>;}" },
         { "p { content: 'a b'; }", "p|_{content=<a b>;}" },
         { "p { width: 10\npx; }", "p|_{width=<10px>;}" },
+        { "p { color: red\t; width: 10px\n  ; }", "p|_{color=<red>;width=<10px>;}" },
+        { "p { color: red/* the brand */; }", "p|_{color=<red>;}" },
         { "p { color: red !important; }", "p|_{color=<red>,<!important>;}" },
         { "p { a: 1px; b: 2px; }", "p|_{a=<1px>;b=<2px>;}" },
         { "@import 'theme.css';", "@import{src=<theme.css>;}" },

@@ -82,6 +82,45 @@ TEST (CssRenderer, PseudoClassBitsOfAComponent)
     EXPECT_EQ (r.getStateToPaint(), 0x200);
 }
 
+TEST (CssRenderer, ATargetIsInstalledOnTheNearestRootWhileItsRendererLives)
+{
+    // Transition lookups while painting find the painted target: the renderer writes it into the
+    // animator of the nearest root (the component itself when it is a root), and nested
+    // renderers give the previous target back in reverse order.
+    RootComponent outer, inner;
+    juce::Component child, loose;
+    outer.addAndMakeVisible (child);
+    outer.addAndMakeVisible (inner);
+
+    auto currentOf = [] (const RootComponent& r) { return std::pair (r.animator.currentTarget.component.get(), r.animator.currentTarget.subComponentIndex); };
+    using Target = std::pair<juce::Component*, int>;
+    const Target none { nullptr, -1 };
+
+    {
+        Renderer onRoot (&outer, &outer.stateWatcher);
+        EXPECT_EQ (currentOf (outer), Target (&outer, -1));
+
+        {
+            Renderer onPart (&child, &outer.stateWatcher, 2);
+            EXPECT_EQ (currentOf (outer), Target (&child, 2));
+
+            Renderer onInnerRoot (&inner, &inner.stateWatcher);
+            EXPECT_EQ (currentOf (inner), Target (&inner, -1)) << "a root takes the target on its own animator";
+            EXPECT_EQ (currentOf (outer), Target (&child, 2));
+        }
+
+        EXPECT_EQ (currentOf (inner), none);
+        EXPECT_EQ (currentOf (outer), Target (&outer, -1));
+
+        // Without a root above it, or without a component, a renderer installs nothing.
+        Renderer withoutRoot (&loose, nullptr);
+        Renderer withoutComponent (nullptr, nullptr);
+        EXPECT_EQ (currentOf (outer), Target (&outer, -1));
+    }
+
+    EXPECT_EQ (currentOf (outer), none);
+}
+
 TEST (CssRenderer, BrushTakesTheSheetsOpacity)
 {
     const auto sheet = buildFirstSheet ("p { background-color: #FF00FF00; opacity: 0.5; }");

@@ -75,6 +75,23 @@ TEST (CssTransition, DelayHoldsTheStartValue)
     EXPECT_GT (scene.widthOnScreen (transitionTests::hover), 30.0f);
 }
 
+TEST (CssTransition, ADelayWithoutADurationStartsAtOnceAndRunsForOneSecond)
+{
+    transitionTests::Scene scene ("#Box { width: 0px; transition: width 0s linear 0.25s; } #Box:hover { width: 100px; }");
+    scene.setState (transitionTests::hover);
+    ASSERT_EQ (scene.root.animator.items.size(), 1);
+
+    scene.advanceTo (15.0);
+    EXPECT_NEAR (scene.widthOnScreen (transitionTests::hover), 1.5f, 0.01f) << "no wait for the delay";
+
+    scene.advanceTo (500.0);
+    EXPECT_NEAR (scene.widthOnScreen (transitionTests::hover), 50.0f, 0.01f);
+
+    scene.advanceTo (1010.0);
+    EXPECT_TRUE (scene.root.animator.items.isEmpty());
+    EXPECT_NEAR (scene.widthOnScreen (transitionTests::hover), 100.0f, 1e-3f);
+}
+
 TEST (CssTransition, LeavingHalfwayMovesOnFromTheValueOnScreen)
 {
     transitionTests::Scene scene ("#Box { width: 0px; transition: width 1s linear; } #Box:hover { width: 100px; }");

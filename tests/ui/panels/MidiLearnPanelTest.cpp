@@ -3,6 +3,7 @@
 // removing every mapping of a parameter.
 
 #include "core/presets/MidiControllerAutomationHandler.h"
+#include "scripting/components/ComponentTestHelpers.h"
 #include "scripting/components/ui/MidiLearnPanel.h"
 #include "ui/tiles/FloatingTile.h"
 
@@ -124,6 +125,38 @@ TEST_F (MidiLearnPanelTest, DeleteRemovesEveryMappingOfTheParameter)
 
     panel.deleteKeyPressed (4);   // no row: nothing removed
     EXPECT_EQ (panel.getNumRows(), 1);
+}
+
+// A mapping to a control of an interface script is named as the host names the control: by its
+// plug-in parameter name when it has one, else by the script processor's name of the attribute.
+class MidiLearnPanelScriptTest : public ContentTest
+{
+};
+
+TEST_F (MidiLearnPanelScriptTest, AScriptControlIsNamedByItsPluginParameterName)
+{
+    runInit ("const var a = Content.addKnob(\"Knob1\", 0, 0);\n"
+             "a.set(\"pluginParameterName\", \"Cutoff\");\n"
+             "const var b = Content.addKnob(\"Knob2\", 0, 50);\n");
+
+    auto& h = mc.getMidiControllerAutomationHandler();
+
+    for (const auto& [attribute, controller] : { std::pair { 0, 3 }, std::pair { 1, 2 } })
+    {
+        h.setPendingLearnTarget (script, attribute, { 0.0, 1.0 });
+        ASSERT_TRUE (h.completeMidiLearn ({ -1, (int16_t) controller }));
+    }
+
+    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "Spacer"})"));
+    MidiLearnPanel panel (&tile);
+    ASSERT_EQ (panel.getNumRows(), 2);
+
+    EXPECT_EQ (panel.getCellText (0, TableFloatingTileBase::IndexColumn), "2");
+    EXPECT_EQ (panel.getCellText (0, TableFloatingTileBase::ParameterColumn), "Knob2") << "no plug-in parameter name";
+    EXPECT_EQ (panel.getCellText (1, TableFloatingTileBase::IndexColumn), "3");
+    EXPECT_EQ (panel.getCellText (1, TableFloatingTileBase::ParameterColumn), "Cutoff");
+
+    h.clear();
 }
 
 } // namespace kobu::test
