@@ -24,7 +24,8 @@ namespace vantra::core
     and the phase follows the PPQ position the network's tempo source reports: the node joins
     that source at its first prepare and learns tempo, transport and position jumps from it.
     While the transport is stopped the node shows the value "Inactive" chooses (the last ramp
-    value, 0 or 1).
+    value, 0 or 1). Before the song start (a pre-roll or count-in, with negative positions) the
+    ramp runs on in the same phase, within 0 ... 1, into the bar at 0.
 
     "UpdateMode" decides what a change of the cycle length does while playing: "Synced" jumps
     to the phase of the current position under the new length, "Continuous" keeps the phase
@@ -109,8 +110,27 @@ public:
                 x = (float) cycleFactor * (float) (elapsed + startPosition);
             }
 
-            values[0] = std::fmod (x, 1.0f);
+            values[0] = wrapPhase (x);
             return values[0];
+        }
+
+        /** The phase of x within one cycle, 0 ... below 1, also for a position before the song
+            start: a host reports negative positions during a pre-roll or count-in, where a plain
+            remainder would go below 0 and leave the range of the normalised output.
+        */
+        static float wrapPhase (float x) noexcept
+        {
+            auto r = std::fmod (x, 1.0f);
+
+            if (r < 0.0f)
+            {
+                r += 1.0f;
+
+                if (r >= 1.0f)      // -tiny + 1 rounds to 1: that is the start of the next cycle
+                    r = 0.0f;
+            }
+
+            return r;
         }
     };
 

@@ -207,6 +207,45 @@ TEST (ClockRamp, StartsAtTheTransportPositionAndHoldsWhileStopped)
     EXPECT_EQ (f.node.getState (0).inactiveMode, 2) << "clamped";
 }
 
+TEST (ClockRamp, StaysBetweenZeroAndOneBeforeTheSongStart)
+{
+    // Hosts report negative positions during a pre-roll or count-in: the phase there is the
+    // one that leads into the bar at 0, never a value below 0.
+    NodePropertyRegistry::ScopedReference registry;
+    constexpr double step = 1.0 / 22050.0;   // quarter notes per sample at 120 bpm, 44.1 kHz
+
+    const struct { double position; int tempoIndex; bool synced; float expected; } cases[] = {
+        { -0.25, 5, true,  (float) (0.75 + step) },
+        { -0.25, 5, false, (float) (0.75 + step) },
+        { -3.0,  5, true,  (float) step },
+        { -1.0,  0, true,  (float) (0.75 + step / 4.0) },     // "1/1": a cycle of four quarters
+        { -5.5,  0, false, (float) (0.625 + step / 4.0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "position " << c.position << ", tempo index " << c.tempoIndex
+                                         << (c.synced ? ", Synced" : ", Continuous"));
+        ClockRampFixture f (44100.0, 120.0);
+        f.node.setTempoIndex ((double) c.tempoIndex);
+        f.node.setUpdateMode (c.synced ? 1.0 : 0.0);
+        f.syncer.onTransportChange (true, c.position);
+        EXPECT_NEAR (f.processSamples (1), c.expected, 1.0e-5f);
+    }
+
+    // A second of pre-roll into the song: every value the ramp adds lies in 0 ... 1.
+    ClockRampFixture f (44100.0, 120.0);
+    f.node.setAddToSignal (1.0);
+    f.syncer.onTransportChange (true, -2.0);
+
+    NodeTestBuffer b (1, 44100);
+    b.processWith (f.node);
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (b[0].data(), (int) b[0].size());
+    EXPECT_GE (range.getStart(), 0.0f);
+    EXPECT_LT (range.getEnd(), 1.0f);
+}
+
 TEST (ClockRamp, AddsToTheFirstChannelOnlyWhenAsked)
 {
     NodePropertyRegistry::ScopedReference registry;
