@@ -22,7 +22,8 @@ namespace vantra::core
 
     One cycle lasts a note value of the tempo table ("Tempo") times "Multiplier" quarter notes,
     and the phase follows the PPQ position the network's tempo source reports: the node joins
-    that source at its first prepare and learns tempo, transport and position jumps from it.
+    that source at its first prepare and learns tempo, transport and position jumps from it; a
+    later prepare at another sample rate computes the cycle's increment again.
     While the transport is stopped the node shows the value "Inactive" chooses (the last ramp
     value, 0 or 1). Before the song start (a pre-roll or count-in, with negative positions) the
     ramp runs on in the same phase, within 0 ... 1, into the bar at 0.
@@ -138,9 +139,15 @@ public:
     void prepare (PrepareSpecs specs) override
     {
         display_buffer_base::prepare (specs);
+        const bool newRate = specs.sampleRate != sampleRate;
         sampleRate = specs.sampleRate;
         voiceIndex = specs.voiceIndex;
         states.prepare (specs);
+
+        // The tempo source tells the tempo only when it changes: at a new sample rate the
+        // increment is computed again here, or the cycle would run off the beat.
+        if (newRate && tempoSyncer != nullptr)
+            states.forEach ([this] (State& s) { markPending (s); });
 
         if (tempoSyncer == nullptr && specs.tempoSyncer != nullptr)
         {

@@ -246,6 +246,22 @@ TEST (ClockRamp, StaysBetweenZeroAndOneBeforeTheSongStart)
     EXPECT_LT (range.getEnd(), 1.0f);
 }
 
+TEST (ClockRamp, ANewSampleRateKeepsTheCycleOnTheBeat)
+{
+    // The host moves from 44.1 kHz to 88.2 kHz while the tempo stays: a quarter now lasts
+    // 44100 samples, and the tempo source says nothing new.
+    NodePropertyRegistry::ScopedReference registry;
+    ClockRampFixture f (44100.0, 120.0);
+    f.syncer.onTransportChange (true, 0.0);
+    EXPECT_NEAR (f.processSamples (11025), 0.5f, 1.0e-4f);
+
+    prepareNode (f.node, 88200.0, 512, nullptr, &f.syncer);
+    f.syncer.onResync (0.0);
+
+    EXPECT_NEAR (f.processSamples (22050), 0.5f, 1.0e-4f) << "half a quarter at the new rate";
+    EXPECT_NEAR (f.node.getState (0).increment, 1.0 / 44100.0, 1.0e-15);
+}
+
 TEST (ClockRamp, AddsToTheFirstChannelOnlyWhenAsked)
 {
     NodePropertyRegistry::ScopedReference registry;
