@@ -98,40 +98,36 @@ public:
             if (! playing)
                 return values[inactiveMode];
 
-            float x;
+            double x;
 
             if (continuous)
             {
                 elapsed += increment * cycleFactor;
-                x = (float) (cycleFactor * startPosition + elapsed);
+                x = cycleFactor * startPosition + elapsed;
             }
             else
             {
                 elapsed += increment;
-                x = (float) cycleFactor * (float) (elapsed + startPosition);
+                x = cycleFactor * (elapsed + startPosition);
             }
 
             values[0] = wrapPhase (x);
             return values[0];
         }
 
-        /** The phase of x within one cycle, 0 ... below 1, also for a position before the song
-            start: a host reports negative positions during a pre-roll or count-in, where a plain
-            remainder would go below 0 and leave the range of the normalised output.
+        /** The phase of x within one cycle, 0 ... below 1.
+
+            It is taken in double precision: late in a long song the position counts thousands
+            of cycles, and a single-precision one would keep too few digits for the phase (at
+            4800 quarter notes its steps are 0.002 apart, so a "1/16" ramp would rise in stairs
+            of a dozen samples). It also holds for a position before the song start: a host
+            reports negative positions during a pre-roll or count-in, where a plain remainder
+            would go below 0 and leave the range of the normalised output.
         */
-        static float wrapPhase (float x) noexcept
+        static float wrapPhase (double x) noexcept
         {
-            auto r = std::fmod (x, 1.0f);
-
-            if (r < 0.0f)
-            {
-                r += 1.0f;
-
-                if (r >= 1.0f)      // -tiny + 1 rounds to 1: that is the start of the next cycle
-                    r = 0.0f;
-            }
-
-            return r;
+            auto r = (float) (x - std::floor (x));
+            return r < 1.0f ? r : 0.0f;     // just below a whole cycle rounds to 1: the next cycle's start
         }
     };
 

@@ -262,6 +262,33 @@ TEST (ClockRamp, ANewSampleRateKeepsTheCycleOnTheBeat)
     EXPECT_NEAR (f.node.getState (0).increment, 1.0 / 44100.0, 1.0e-15);
 }
 
+TEST (ClockRamp, RisesSmoothlyLateInALongSong)
+{
+    // Forty minutes into a song at 120 bpm (4800 quarter notes) a "1/16" cycle still rises by
+    // the same small step every sample, in both modes: no stairs of many samples each.
+    NodePropertyRegistry::ScopedReference registry;
+    const double stepPerSample = 4.0 / 22050.0;     // four cycles per quarter, 22050 samples per quarter
+
+    for (const bool synced : { true, false })
+    {
+        SCOPED_TRACE (synced ? "Synced" : "Continuous");
+        ClockRampFixture f (44100.0, 120.0);
+        f.node.setTempoIndex (11.0);
+        f.node.setUpdateMode (synced ? 1.0 : 0.0);
+        f.syncer.onTransportChange (true, 4800.0);
+
+        auto last = f.processSamples (1);
+        EXPECT_NEAR (last, stepPerSample, 1.0e-5);
+
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto v = f.processSamples (1);
+            EXPECT_NEAR (v - last, stepPerSample, 1.0e-5) << "sample " << i;
+            last = v;
+        }
+    }
+}
+
 TEST (ClockRamp, AddsToTheFirstChannelOnlyWhenAsked)
 {
     NodePropertyRegistry::ScopedReference registry;
