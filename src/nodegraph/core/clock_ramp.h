@@ -22,9 +22,11 @@ namespace vantra::core
 
     One cycle lasts a note value of the tempo table ("Tempo") times "Multiplier" quarter notes,
     and the phase follows the PPQ position the network's tempo source reports: the node joins
-    that source at its first prepare and learns tempo, transport and position jumps from it.
+    that source at its first prepare and learns tempo, transport and position jumps from it; a
+    later prepare at another sample rate computes the cycle's increment again.
     While the transport is stopped the node shows the value "Inactive" chooses (the last ramp
-    value, 0 or 1).
+    value, 0 or 1). Before the song start (a pre-roll or count-in, with negative positions) the
+    ramp runs on in the same phase, within 0 ... 1, into the bar at 0.
 
     "UpdateMode" decides what a change of the cycle length does while playing: "Synced" jumps
     to the phase of the current position under the new length, "Continuous" keeps the phase
@@ -96,21 +98,36 @@ public:
             if (! playing)
                 return values[inactiveMode];
 
-            float x;
+            double x;
 
             if (continuous)
             {
                 elapsed += increment * cycleFactor;
-                x = (float) (cycleFactor * startPosition + elapsed);
+                x = cycleFactor * startPosition + elapsed;
             }
             else
             {
                 elapsed += increment;
-                x = (float) cycleFactor * (float) (elapsed + startPosition);
+                x = cycleFactor * (elapsed + startPosition);
             }
 
-            values[0] = std::fmod (x, 1.0f);
+            values[0] = wrapPhase (x);
             return values[0];
+        }
+
+        /** The phase of x within one cycle, 0 ... below 1.
+
+            It is taken in double precision: late in a long song the position counts thousands
+            of cycles, and a single-precision one would keep too few digits for the phase (at
+            4800 quarter notes its steps are 0.002 apart, so a "1/16" ramp would rise in stairs
+            of a dozen samples). It also holds for a position before the song start: a host
+            reports negative positions during a pre-roll or count-in, where a plain remainder
+            would go below 0 and leave the range of the normalised output.
+        */
+        static float wrapPhase (double x) noexcept
+        {
+            auto r = (float) (x - std::floor (x));
+            return r < 1.0f ? r : 0.0f;     // just below a whole cycle rounds to 1: the next cycle's start
         }
     };
 
@@ -118,9 +135,15 @@ public:
     void prepare (PrepareSpecs specs) override
     {
         display_buffer_base::prepare (specs);
+        const bool newRate = specs.sampleRate != sampleRate;
         sampleRate = specs.sampleRate;
         voiceIndex = specs.voiceIndex;
         states.prepare (specs);
+
+        // The tempo source tells the tempo only when it changes: at a new sample rate the
+        // increment is computed again here, or the cycle would run off the beat.
+        if (newRate && tempoSyncer != nullptr)
+            states.forEach ([this] (State& s) { markPending (s); });
 
         if (tempoSyncer == nullptr && specs.tempoSyncer != nullptr)
         {

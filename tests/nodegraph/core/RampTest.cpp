@@ -207,6 +207,88 @@ TEST (ClockRamp, StartsAtTheTransportPositionAndHoldsWhileStopped)
     EXPECT_EQ (f.node.getState (0).inactiveMode, 2) << "clamped";
 }
 
+TEST (ClockRamp, StaysBetweenZeroAndOneBeforeTheSongStart)
+{
+    // Hosts report negative positions during a pre-roll or count-in: the phase there is the
+    // one that leads into the bar at 0, never a value below 0.
+    NodePropertyRegistry::ScopedReference registry;
+    constexpr double step = 1.0 / 22050.0;   // quarter notes per sample at 120 bpm, 44.1 kHz
+
+    const struct { double position; int tempoIndex; bool synced; float expected; } cases[] = {
+        { -0.25, 5, true,  (float) (0.75 + step) },
+        { -0.25, 5, false, (float) (0.75 + step) },
+        { -3.0,  5, true,  (float) step },
+        { -1.0,  0, true,  (float) (0.75 + step / 4.0) },     // "1/1": a cycle of four quarters
+        { -5.5,  0, false, (float) (0.625 + step / 4.0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "position " << c.position << ", tempo index " << c.tempoIndex
+                                         << (c.synced ? ", Synced" : ", Continuous"));
+        ClockRampFixture f (44100.0, 120.0);
+        f.node.setTempoIndex ((double) c.tempoIndex);
+        f.node.setUpdateMode (c.synced ? 1.0 : 0.0);
+        f.syncer.onTransportChange (true, c.position);
+        EXPECT_NEAR (f.processSamples (1), c.expected, 1.0e-5f);
+    }
+
+    // A second of pre-roll into the song: every value the ramp adds lies in 0 ... 1.
+    ClockRampFixture f (44100.0, 120.0);
+    f.node.setAddToSignal (1.0);
+    f.syncer.onTransportChange (true, -2.0);
+
+    NodeTestBuffer b (1, 44100);
+    b.processWith (f.node);
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (b[0].data(), (int) b[0].size());
+    EXPECT_GE (range.getStart(), 0.0f);
+    EXPECT_LT (range.getEnd(), 1.0f);
+}
+
+TEST (ClockRamp, ANewSampleRateKeepsTheCycleOnTheBeat)
+{
+    // The host moves from 44.1 kHz to 88.2 kHz while the tempo stays: a quarter now lasts
+    // 44100 samples, and the tempo source says nothing new.
+    NodePropertyRegistry::ScopedReference registry;
+    ClockRampFixture f (44100.0, 120.0);
+    f.syncer.onTransportChange (true, 0.0);
+    EXPECT_NEAR (f.processSamples (11025), 0.5f, 1.0e-4f);
+
+    prepareNode (f.node, 88200.0, 512, nullptr, &f.syncer);
+    f.syncer.onResync (0.0);
+
+    EXPECT_NEAR (f.processSamples (22050), 0.5f, 1.0e-4f) << "half a quarter at the new rate";
+    EXPECT_NEAR (f.node.getState (0).increment, 1.0 / 44100.0, 1.0e-15);
+}
+
+TEST (ClockRamp, RisesSmoothlyLateInALongSong)
+{
+    // Forty minutes into a song at 120 bpm (4800 quarter notes) a "1/16" cycle still rises by
+    // the same small step every sample, in both modes: no stairs of many samples each.
+    NodePropertyRegistry::ScopedReference registry;
+    const double stepPerSample = 4.0 / 22050.0;     // four cycles per quarter, 22050 samples per quarter
+
+    for (const bool synced : { true, false })
+    {
+        SCOPED_TRACE (synced ? "Synced" : "Continuous");
+        ClockRampFixture f (44100.0, 120.0);
+        f.node.setTempoIndex (11.0);
+        f.node.setUpdateMode (synced ? 1.0 : 0.0);
+        f.syncer.onTransportChange (true, 4800.0);
+
+        auto last = f.processSamples (1);
+        EXPECT_NEAR (last, stepPerSample, 1.0e-5);
+
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto v = f.processSamples (1);
+            EXPECT_NEAR (v - last, stepPerSample, 1.0e-5) << "sample " << i;
+            last = v;
+        }
+    }
+}
+
 TEST (ClockRamp, AddsToTheFirstChannelOnlyWhenAsked)
 {
     NodePropertyRegistry::ScopedReference registry;
