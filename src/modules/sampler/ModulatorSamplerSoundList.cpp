@@ -81,10 +81,22 @@ void ModulatorSampler::reloadSampleMap()
 
 void ModulatorSampler::callAfterPendingJobs (const SafeFunctionCall::Function& job)
 {
-    if (getMainController()->getSampleManager().hasPendingFunction (this))
+    auto* mc = getMainController();
+    auto& samples = mc->getSampleManager();
+
+    if (! samples.hasPendingFunction (this))
+    {
+        job (this);
+        return;
+    }
+
+    // Any other thread queues the job behind the waiting ones: handed to the kill-state
+    // handler it would run at once while no audio runs, before (and beside) them. Inside one
+    // of the jobs, on the loading thread, it runs there with the voices still killed.
+    if (mc->getKillStateHandler().getCurrentThread() == TargetThread::SampleLoadingThread)
         callWithVoicesKilled (job, true);
     else
-        job (this);
+        samples.addDeferredFunction (this, job);
 }
 
 //==============================================================================

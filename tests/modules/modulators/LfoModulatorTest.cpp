@@ -241,4 +241,161 @@ TEST_F (LfoModulatorTest, FrequencyChainScalesTheRateAtTheRetrigger)
     EXPECT_NEAR (cycleLength (steps (*lfo, 7000)), 6000, 1);
 }
 
+TEST_F (LfoModulatorTest, EachModeMapsTheFadedWaveAndItsIntensity)
+{
+    // The first control sample of a saw is its full raw value (f = 1). With a fade of one
+    // second the fade level m after that sample is the curve's first step; with no fade it is
+    // 1, and an intensity modulator of 0.5 then scales the mapped value the mode's way.
+    const float a = std::exp (-std::log (1.3f / 0.3f) / 6000.0f);
+    const float m = (1.0f - a) * 1.3f;
+
+    struct Case { Modulation::Mode mode; bool bipolar; float faded; float halfIntensity; };
+
+    const Case cases[] = {
+        { Modulation::Gain,     false, 1.0f - m,            0.5f },
+        { Modulation::Gain,     true,  1.0f - m,            0.5f },
+        { Modulation::Pitch,    false, m,                   0.5f },
+        { Modulation::Pitch,    true,  m + 0.5f * (1 - m),  0.75f },
+        { Modulation::Pan,      true,  m + 0.5f * (1 - m),  0.75f },
+        { Modulation::Offset,   false, m,                   0.5f },
+        { Modulation::Raw,      false, 1.0f - m,            0.5f },
+        { Modulation::Raw,      true,  m + 0.5f * (1 - m),  0.75f },
+        { Modulation::Combined, false, 1.0f,                1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool withIntensity : { false, true })
+        {
+            LfoModulator l (&mc, "Mapped", c.mode);
+            l.setBipolar (c.bipolar);
+            l.prepareToPlay (48000.0, 512);
+            set (l, LfoModulator::SmoothingTime, 0.0f);
+            set (l, LfoModulator::WaveFormType, (float) LfoModulator::Saw);
+            set (l, LfoModulator::Frequency, 1.0f);
+            set (l, LfoModulator::FadeIn, withIntensity ? 0.0f : 1000.0f);
+
+            if (withIntensity)
+            {
+                auto* half = new TestVoiceStart (&mc, "Half");
+                l.getIntensityChain()->getHandler()->add (half, nullptr);
+                half->nextValue = 0.5f;
+            }
+
+            l.handleKobuEvent (note (60));
+            const float expected = withIntensity ? c.halfIntensity : c.faded;
+            EXPECT_NEAR (steps (l, 1)[0], expected, 1.0e-6f) << "mode " << (int) c.mode << (c.bipolar ? " bipolar" : "")
+                                                            << (withIntensity ? " at half intensity" : " fading");
+        }
+    }
+}
+
+TEST_F (LfoModulatorTest, RandomDrawsOncePerCycleAndHoldsItsValueOverARetrigger)
+{
+    // 46.875 Hz at 6000 control samples a second: 4 table units a sample, a cycle of 128.
+    set (*lfo, LfoModulator::WaveFormType, (float) LfoModulator::Random);
+    set (*lfo, LfoModulator::Frequency, 46.875f);
+    noteOn();
+
+    auto isHeld = [] (const std::vector<float>& v, size_t from, size_t to)
+    {
+        for (size_t i = from + 1; i <= to; ++i)
+            if (v[i] != v[from])
+                return false;
+
+        return true;
+    };
+
+    // A cycle ends where the next step would reach it: the new value comes one sample early.
+    const auto v = steps (*lfo, 400);
+    EXPECT_TRUE (isHeld (v, 0, 126));
+    EXPECT_NE (v[127], v[126]);
+    EXPECT_TRUE (isHeld (v, 127, 254));
+    EXPECT_NE (v[255], v[254]);
+
+    for (const auto x : v)
+        EXPECT_TRUE (x >= 0.0f && x <= 1.0f) << x;
+
+    // After a retrigger the value drawn last stays until the first cycle boundary.
+    noteOff();
+    noteOn();
+    const auto w = steps (*lfo, 200);
+    EXPECT_TRUE (isHeld (w, 0, 126));
+    EXPECT_EQ (w[0], v.back());
+    EXPECT_NE (w[127], w[126]);
+}
+
+TEST_F (LfoModulatorTest, TheDisplayShowsTheWaveFromItsPhaseOffsetAndTheStepsAsBlocks)
+{
+    const float* values = nullptr;
+    int numValues = 0;
+    float normalise = 0.0f;
+
+    // The sine starts at its peak (entry 0), falls through a half at entry 128.
+    set (*lfo, LfoModulator::PhaseOffset, 0.25f);
+    lfo->getWaveformTableValues (0, &values, numValues, normalise);
+    ASSERT_EQ (numValues, 512);
+    EXPECT_EQ (normalise, 1.0f);
+    EXPECT_NEAR (values[0], 0.5f, 1.0e-6f);
+    EXPECT_NEAR (values[128], 0.0f, 1.0e-6f);
+    EXPECT_NEAR (values[384], 1.0f, 1.0e-6f);
+
+    set (*lfo, LfoModulator::PhaseOffset, 0.0f);
+    lfo->getWaveformTableValues (0, &values, numValues, normalise);
+    EXPECT_NEAR (values[0], 1.0f, 1.0e-6f);
+
+    // Four steps: each slider value fills a quarter of the display.
+    set (*lfo, LfoModulator::WaveFormType, (float) LfoModulator::Steps);
+    set (*lfo, LfoModulator::NumSteps, 4.0f);
+    dispatchPendingMessages();
+    auto* pack = lfo->getSliderPack (0);
+    ASSERT_EQ (pack->getNumSliders(), 4);
+
+    for (int i = 0; i < 4; ++i)
+        pack->setValue (i, 0.1f * (float) (i + 1), juce::dontSendNotification);
+
+    lfo->getWaveformTableValues (0, &values, numValues, normalise);
+    ASSERT_EQ (numValues, 512);
+
+    for (const auto& [entry, value] : { std::pair { 0, 0.1f }, { 127, 0.1f }, { 128, 0.2f }, { 383, 0.3f }, { 384, 0.4f }, { 511, 0.4f } })
+        EXPECT_FLOAT_EQ (values[entry], value) << entry;
+}
+
+TEST_F (LfoModulatorTest, SyncToTheMasterClockPlacesThePhaseAtTheSongPosition)
+{
+    struct Case { float tempoIndex; double songPosition; float expected; };
+
+    // "1/4" (one quarter a cycle) at 2.25 quarters: a quarter into the cycle, the sine at a
+    // half. "1/1" (four quarters) at 3.5: 448 of 512, 0.5 cos (1.75 pi) + 0.5.
+    const Case cases[] = { { 5.0f, 2.25, 0.5f }, { 0.0f, 3.5, 0.5f * std::cos (1.75f * 3.1415927f) + 0.5f } };
+
+    set (*lfo, LfoModulator::TempoSync, 1.0f);
+    set (*lfo, LfoModulator::SyncToMasterClock, 1.0f);
+
+    for (const auto& c : cases)
+    {
+        set (*lfo, LfoModulator::Frequency, c.tempoIndex);
+        noteOn();
+        steps (*lfo, 37);
+
+        lfo->onResync (c.songPosition);
+        EXPECT_NEAR (steps (*lfo, 1)[0], c.expected, 1.0e-5f) << c.songPosition;
+
+        lfo->onTransportChange (true, c.songPosition);
+        EXPECT_NEAR (steps (*lfo, 1)[0], c.expected, 1.0e-5f) << "on play at " << c.songPosition;
+        noteOff();
+    }
+
+    // A stopped transport, or sync switched off, leaves the phase where it is: the slow
+    // "1/1" cycle stays at its peak for these few samples.
+    noteOn();
+    EXPECT_FLOAT_EQ (steps (*lfo, 1)[0], 1.0f);
+    lfo->onTransportChange (false, 2.25);
+    EXPECT_GT (steps (*lfo, 1)[0], 0.999f);
+
+    set (*lfo, LfoModulator::SyncToMasterClock, 0.0f);
+    lfo->onResync (2.25);
+    EXPECT_GT (steps (*lfo, 1)[0], 0.999f);
+}
+
 } // namespace kobu::test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace kobu::test::sampler
@@ -135,6 +136,54 @@ TEST_F (SampleMapReloadTest, WithoutPendingJobsAJobRunsAtOnceOnTheCallingThread)
 
     EXPECT_EQ (ranOn, std::this_thread::get_id());
     EXPECT_EQ (ranWith, sampler.get());
+}
+
+TEST_F (SampleMapReloadTest, BehindAWaitingJobAJobRunsAfterItOnTheLoadingThreadAlsoWithoutAudio)
+{
+    // A job waits on the loading thread (a host thread deferred a load there): without audio
+    // running, a later job for the same sampler must still run behind it, not at once on the
+    // calling thread.
+    std::mutex orderLock;
+    std::vector<juce::String> order;
+    std::thread::id laterRanOn;
+
+    auto record = [&] (const juce::String& name)
+    {
+        const std::lock_guard<std::mutex> sl (orderLock);
+        order.push_back (name);
+    };
+
+    auto recorded = [&]
+    {
+        const std::lock_guard<std::mutex> sl (orderLock);
+        return order;
+    };
+
+    {
+        // The loading thread starts no deferred call while the hold lives.
+        const SampleManager::ScopedDeferredCallHold hold (mc.getSampleManager(), true);
+
+        mc.getSampleManager().addDeferredFunction (sampler.get(), [&] (Processor*)
+        {
+            record ("waiting");
+            return SafeFunctionCall::succeeded;
+        });
+
+        ASSERT_TRUE (mc.getSampleManager().hasPendingFunction (sampler.get()));
+
+        sampler->callAfterPendingJobs ([&] (Processor*)
+        {
+            laterRanOn = std::this_thread::get_id();
+            record ("later");
+            return SafeFunctionCall::succeeded;
+        });
+
+        EXPECT_TRUE (recorded().empty()) << "the later job overtook the waiting one";
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ("both jobs to run", [&] { return recorded().size() == 2; }));
+    EXPECT_EQ (recorded(), std::vector<juce::String> ({ "waiting", "later" }));
+    EXPECT_NE (laterRanOn, std::this_thread::get_id());
 }
 
 } // namespace kobu::test::sampler

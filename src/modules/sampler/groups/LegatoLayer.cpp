@@ -159,8 +159,10 @@ void ComplexGroupManager::LegatoLayer::handleEvent (ComplexGroupManager& m, cons
 
     if (e.isNoteOn())
     {
-        const int previousKey = currentNoteOn.isEmpty() ? 0 : currentNoteOn.getNoteNumber() + currentNoteOn.getTransposeAmount();
-        const auto g = getGroupForKey (previousKey);
+        // Without a held note (the first note of a phrase) there is no interval to play, even
+        // when the legato notes start at key 0.
+        const auto g = currentNoteOn.isEmpty() ? (uint8_t) 0
+                                               : getGroupForKey (currentNoteOn.getNoteNumber() + currentNoteOn.getTransposeAmount());
 
         m.setLayerValue (layerIndex, g != 0 ? g : ignoreValue, juce::sendNotificationAsync);
         previousNoteOn = currentNoteOn;

@@ -837,6 +837,31 @@ TEST_F (GroupVoiceTest, ALegatoTransitionFadesEveryVoiceOfTheNoteItLeaves)
     EXPECT_TRUE (legato->getCurrentNoteOn().isEmpty());
 }
 
+TEST_F (GroupManagerTest, APhrasesFirstNoteCollectsNoIntervalAlsoWhenTheNotesStartAtTheLowestKey)
+{
+    // Legato notes 0, 1, 2 (groups 1, 2, 3): no key is held before the first note, which is
+    // not the same as key 0 being held.
+    addSound (0, 2, 0);
+    auto* legato = static_cast<Manager::LegatoLayer*> (add (makeLayer ("Legato", "")));
+    ASSERT_EQ (legato->getGroupForKey (0), 1);
+
+    struct Step { KobuEvent e; int expectedValue; const char* what; };
+
+    const Step steps[] = {
+        { noteOn (1, 0, 1), 255, "the first note of a phrase" },
+        { noteOn (2, 0, 2), 2, "a second key while note 1 is held: note 1's group" },
+        { noteOff (2, 0, 2), 255, "releasing the current key ends the phrase" },
+        { noteOn (0, 0, 3), 255, "the first note of the next phrase, on key 0 itself" },
+        { noteOn (2, 0, 4), 1, "a second key while key 0 is held: key 0's group" },
+    };
+
+    for (const auto& step : steps)
+    {
+        manager->handleEventForLayers (step.e);
+        EXPECT_EQ ((int) legato->getCurrentValue(), step.expectedValue) << step.what;
+    }
+}
+
 TEST_F (GroupManagerTest, ALegatoLayerNeedsSoundsAndIsNeverPurgable)
 {
     auto r = manager->addLayer (makeLayer ("Legato", ""));
