@@ -164,6 +164,14 @@ namespace
         return dynamic_cast<RectangleDynamicObject*> (a.thisObject.getObject());
     }
 
+    // The nearest float to v, widened again. The float is held in a volatile: written as a
+    // plain cast pair, the optimiser passed the unrounded value on.
+    double rectThroughFloat (double v) noexcept
+    {
+        const volatile float f = (float) v;
+        return (double) f;
+    }
+
     // The first argument, or 0 without arguments.
     double rectFirstNumber (const Args& a)
     {
@@ -447,7 +455,7 @@ namespace
               }
 
               // The position passes through single precision; the size keeps double precision.
-              return rectWithValues (a, (double) (float) nx, (double) (float) ny, nw, nh);
+              return rectWithValues (a, rectThroughFloat (nx), rectThroughFloat (ny), nw, nh);
           } },
     };
 }

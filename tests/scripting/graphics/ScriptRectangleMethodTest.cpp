@@ -88,6 +88,11 @@ TEST (ScriptRectangleMethodTest, MethodsGiveNewRectangles)
         { { 0, 0, 100, 50 }, "withAspectRatioLike", { array ({ 0, 0, 10, 20 }) }, { 37.5, 0, 25, 50 }, { 0, 0, 100, 50 } },
         { { 0, 0, 100, 50 }, "withAspectRatioLike", { array ({ 0, 0, 20, 10 }) }, { 0, 0, 100, 50 }, { 0, 0, 100, 50 } },
         { { 0, 0, 100, 50 }, "withAspectRatioLike", { 7 }, { 0, 0, 100, 50 }, { 0, 0, 100, 50 } },
+        // The fitted position passes through single precision, the size does not.
+        { { 0.1, 0.1, 100, 50 }, "withAspectRatioLike", { array ({ 0, 0, 10, 20 }) },
+          { (double) 37.6f, (double) 0.1f, 25, 50 }, { 0.1, 0.1, 100, 50 } },
+        { { 0.1, 0.1, 100, 50 }, "withAspectRatioLike", { array ({ 0, 0, 20, 10 }) },
+          { (double) 0.1f, (double) 0.1f, 100, 50 }, { 0.1, 0.1, 100, 50 } },
     };
 
     for (const auto& c : cases)
