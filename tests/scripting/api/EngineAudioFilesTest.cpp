@@ -11,6 +11,28 @@
 namespace kobu::test
 {
 
+namespace
+{
+    /** A wave file of the shape (written anew) whose every sample is the value. */
+    void writeWaveFile (const juce::File& f, int numChannels, int numSamples, float value)
+    {
+        f.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, (unsigned int) numChannels, 24, {}, 0));
+        ASSERT_NE (w, nullptr);
+
+        if (numSamples == 0)
+            return;
+
+        juce::AudioBuffer<float> b (numChannels, numSamples);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::fill (b.getWritePointer (ch), value, numSamples);
+
+        w->writeFromAudioSampleBuffer (b, 0, numSamples);
+    }
+} // namespace
+
 TEST_F (ScriptProcessorTest, AudioFilesLoadAsBuffersOverThePooledSamples)
 {
     TemporaryFolder folder;
@@ -18,17 +40,7 @@ TEST_F (ScriptProcessorTest, AudioFilesLoadAsBuffersOverThePooledSamples)
     const auto writeWave = [&folder] (const juce::String& name, int numChannels, int numSamples)
     {
         const auto f = folder.getChildFile (name);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, (unsigned int) numChannels, 16, {}, 0));
-        EXPECT_NE (w, nullptr);
-
-        if (w != nullptr && numSamples > 0)
-        {
-            juce::AudioBuffer<float> b (numChannels, numSamples);
-            b.clear();
-            w->writeFromAudioSampleBuffer (b, 0, numSamples);
-        }
-
+        writeWaveFile (f, numChannels, numSamples, 0.0f);
         return f;
     };
 
@@ -112,20 +124,6 @@ TEST_F (ScriptProcessorTest, AReloadOfTheFileLeavesTheScriptsBuffersValidSamples
     // count they keep the samples and length they had, and the entry takes the new shape.
     TemporaryFolder folder;
 
-    const auto writeWave = [] (const juce::File& f, int numChannels, int numSamples, float value)
-    {
-        f.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, (unsigned int) numChannels, 24, {}, 0));
-        ASSERT_NE (w, nullptr);
-        juce::AudioBuffer<float> b (numChannels, numSamples);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            juce::FloatVectorOperations::fill (b.getWritePointer (ch), value, numSamples);
-
-        w->writeFromAudioSampleBuffer (b, 0, numSamples);
-    };
-
     auto* project = mc.getSampleManager().getProjectHandler();
     ASSERT_NE (project, nullptr);
     auto& pool = project->getPoolCollection()->getAudioSampleBufferPool();
@@ -139,7 +137,7 @@ TEST_F (ScriptProcessorTest, AReloadOfTheFileLeavesTheScriptsBuffersValidSamples
         const auto& reload = reloads[i];
         const bool sameShape = reload.numChannels == 2 && reload.numSamples == 1000;
         const auto file = folder.getChildFile ("reloaded" + juce::String (i) + ".wav");
-        writeWave (file, 2, 1000, 0.25f);
+        writeWaveFile (file, 2, 1000, 0.25f);
 
         setCallback (Callback::onInit, "const var b = Engine.loadAudioFileIntoBufferArray(\"" + file.getFullPathName() + "\");\n"
                                        "function extremes()\n{\n"
@@ -151,7 +149,7 @@ TEST_F (ScriptProcessorTest, AReloadOfTheFileLeavesTheScriptsBuffersValidSamples
         ASSERT_TRUE (loaded.r.wasOk()) << loaded.r.getErrorMessage();
         ASSERT_EQ ((int) get ("b.length"), 2) << reload.name;
 
-        writeWave (file, reload.numChannels, reload.numSamples, 0.75f);
+        writeWaveFile (file, reload.numChannels, reload.numSamples, 0.75f);
         const PoolHelpers::Reference ref (&mc, file.getFullPathName(), FileHandlerBase::AudioFiles);
         auto reloaded = pool.loadFromReference (ref, ReloadWeak);
         ASSERT_NE (reloaded.getData(), nullptr) << reload.name;
@@ -168,7 +166,7 @@ TEST_F (ScriptProcessorTest, AReloadOfTheFileLeavesTheScriptsBuffersValidSamples
         EXPECT_NEAR ((double) extremes[1], expected, 1.0e-3) << reload.name;
 
         // A later reload of the same shape as the entry now has reaches the entry in place.
-        writeWave (file, reload.numChannels, reload.numSamples, -0.5f);
+        writeWaveFile (file, reload.numChannels, reload.numSamples, -0.5f);
         auto again = pool.loadFromReference (ref, ReloadWeak);
         ASSERT_NE (again.getData(), nullptr) << reload.name;
         EXPECT_EQ (again.getData(), reloaded.getData()) << reload.name;
