@@ -3,6 +3,7 @@
 #include "frontend/controller/MainController.h"
 #include "resources/handlers/FileHandlerBase.h"
 #include "resources/images/ImageDecoder.h"
+#include "resources/pools/SharedAudioSamples.h"
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 
 namespace kobu
@@ -291,7 +292,10 @@ void SharedPoolBase<DataType>::readFromStream (juce::InputStream* streamToUse, E
 
     if constexpr (isAudio)
     {
+        // The same shape is read into the memory the samples have; another shape gets new
+        // memory, and the old one stays with whoever still shows it.
         PoolHelpers::readAudioFile (afm, stream.release(), entry.data, properties);
+        SharedAudioSamples::shareEntrySamples (entry);
     }
     else if constexpr (isImage)
     {
@@ -435,6 +439,10 @@ typename SharedPoolBase<DataType>::ManagedPtr SharedPoolBase<DataType>::loadFrom
                 return {};
 
             getDataProvider()->getCompressor()->create (stream.release(), &newEntry->data);
+
+            if constexpr (isAudio)
+                SharedAudioSamples::shareEntrySamples (*newEntry);
+
             newEntry->additionalData = PoolHelpers::getEmbeddedItemData (*getDataProvider(), ref);
             break;
         }

@@ -69,6 +69,12 @@ public:
     DataType data {};
     juce::var additionalData;
 
+    /** The counted owner of the memory that data refers to, where data does not own it: the
+        audio pool's samples live in a SharedAudioSamples. Who points into that memory keeps
+        this owner too, so that a reload that gives data other memory leaves them the old one.
+    */
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> dataStorage;
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (PoolEntry)
     JUCE_DECLARE_NON_COPYABLE (PoolEntry)

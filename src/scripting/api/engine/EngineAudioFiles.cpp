@@ -12,6 +12,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
 #include "resources/pools/PoolReference.h"
+#include "resources/pools/SharedAudioSamples.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/processors/VariantBuffer.h"
 
@@ -21,6 +22,21 @@ namespace kobu::ScriptingApi
 namespace
 {
     MainController* audioFileController (ApiClass* o)   { return static_cast<Engine&> (*o).getMainController(); }
+
+    /** What the script's buffers over a pooled file keep alive: the pool's entry, and the
+        memory of the samples they show.
+    */
+    struct PooledSamplesKeeper : public juce::ReferenceCountedObject
+    {
+        explicit PooledSamplesKeeper (PoolEntry<juce::AudioSampleBuffer>* e)
+            : entry (e),
+              samples (SharedAudioSamples::getHolder (*e))
+        {
+        }
+
+        PoolEntry<juce::AudioSampleBuffer>::Ptr entry;
+        SharedAudioSamples::Ptr samples;
+    };
 
     PoolCollection* projectPools (MainController* mc)
     {
@@ -64,13 +80,16 @@ juce::var EngineAudioFiles::loadAudioFileIntoBufferArray (ApiClass* o, V referen
     if (buffer == nullptr || buffer->getNumChannels() == 0)
         return cannotLoad();
 
-    // The buffers show the pooled samples themselves and keep the pool's entry alive while
-    // they do: a script may hold them after the pool let the entry go (cleared, or gone with
-    // its project).
+    // The buffers show the pooled samples themselves and keep the pool's entry and the memory
+    // of those samples alive while they do: a script may hold them after the pool let the
+    // entry go (cleared, or gone with its project), or after a reload of the file at another
+    // length or channel count gave the entry new memory.
+    const juce::ReferenceCountedObjectPtr<PooledSamplesKeeper> keeper (new PooledSamplesKeeper (entry.getEntry()));
+    auto& samples = keeper->samples->getSamples();
     juce::Array<juce::var> channels;
 
-    for (int ch = 0; ch < buffer->getNumChannels(); ++ch)
-        channels.add (juce::var (new juce::VariantBuffer (buffer->getWritePointer (ch), buffer->getNumSamples(), entry.getEntry())));
+    for (int ch = 0; ch < samples.getNumChannels(); ++ch)
+        channels.add (juce::var (new juce::VariantBuffer (samples.getWritePointer (ch), samples.getNumSamples(), keeper.get())));
 
     return channels;
 }

@@ -1,8 +1,7 @@
 #include "scripting/components/ui/ChildPanelWidget.h"
 
 #include "scripting/components/ScriptingApiContent.h"
-#include "scripting/components/ui/PanelWrapper.h"
-#include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/components/ui/BorderPanelSetup.h"
 
 #include <algorithm>
 
@@ -20,7 +19,11 @@ ChildPanelWidget::ChildPanelWidget (ScriptPanel& childPanel)
     childPanel.addSubComponentListener (this);
     properties.addListener (this);
 
-    applySettingsOfCreation (childPanel);
+    getConstrainer().addListener (this);
+    BorderPanelSetup::applySettingsOfCreation (*this, childPanel, *this);
+
+    // showAsPopup() and closeAsPopup() tell by a change message, not by a property.
+    childPanel.addChangeListener (this);
     updateFromPanel();
     addMissingChildWidgets (childPanel, *this, childWidgets);
 
@@ -36,47 +39,12 @@ ChildPanelWidget::~ChildPanelWidget()
     if (auto* p = panel.get())
     {
         p->removeSubComponentListener (this);
-        p->removeAnimationListener (this);
-        p->getCursorBroadcaster().removeListener (static_cast<juce::Component&> (*this));
+        p->removeChangeListener (this);
     }
 
+    BorderPanelSetup::stopFollowing (*this, panel.get(), *this);
     removeCallbackListener (this);
     childWidgets.clear();
-}
-
-void ChildPanelWidget::applySettingsOfCreation (ScriptPanel& childPanel)
-{
-    // Dragging, its bounds, the popup-panel flag and the image buffering are taken when the
-    // widget is made, as for a top-level panel: a later change reaches the next widget.
-    setDraggable ((int) childPanel.getPropertyValueByIndex (ScriptPanel::allowDragging) != 0);
-
-    if (auto* area = childPanel.getDraggingBounds().getArray(); area != nullptr && area->size() == 4)
-        setDragArea ({ (int) area->getReference (0), (int) area->getReference (1),
-                       (int) area->getReference (2), (int) area->getReference (3) });
-
-    getConstrainer().addListener (this);
-    setIsPopupPanel ((bool) childPanel.getPropertyValueByIndex (ScriptPanel::isPopupPanel));
-    setBufferedToImage ((bool) childPanel.getPropertyValueByIndex (ScriptPanel::bufferToImage));
-
-    setFileDropLevel (PanelWrapper::getFileDropLevelIndex (childPanel.getFileDropLevel()));
-    setFileDropPatterns (PanelWrapper::parseFileDropPatterns (childPanel.getFileDropExtension()));
-
-    if (childPanel.getPopupData().isObject())
-    {
-        setPopupData (childPanel.getPopupData());
-        setPopupPosition (childPanel.getPopupBounds().getPosition());
-        setPopupSize (childPanel.getPopupBounds().getWidth(), childPanel.getPopupBounds().getHeight());
-    }
-
-    childPanel.addAnimationListener (this);
-    setAnimation (childPanel.getAnimation());
-
-    // The cursor comes at once and then with every change the script makes.
-    childPanel.getCursorBroadcaster().addListener (static_cast<juce::Component&> (*this),
-                                                   [] (juce::Component& w, ScriptPanel::MouseCursorInfo info)
-    {
-        w.setMouseCursor (PanelWrapper::createMouseCursor (info));
-    });
 }
 
 void ChildPanelWidget::animationChanged()
@@ -132,33 +100,20 @@ void ChildPanelWidget::updateFromPanel()
         return;
 
     const auto number = [p] (int index) { return (int) p->getPropertyValueByIndex (index); };
-    const auto colour = [p] (int index) { return juce::Colour (getColourValueFromVar (p->getPropertyValueByIndex (index))); };
 
     setBounds (number (ScriptComponent::x), number (ScriptComponent::y), number (ScriptComponent::width), number (ScriptComponent::height));
-    setColours (colour (ScriptComponent::itemColour), colour (ScriptComponent::itemColour2), colour (ScriptComponent::textColour));
-    setBorder ((float) (double) p->getPropertyValueByIndex (ScriptPanel::borderSize),
-               (float) (double) p->getPropertyValueByIndex (ScriptPanel::borderRadius));
-    setCallbackLevel (juce::jmax (0, ScriptPanel::getCallbackLevelNames().indexOf (p->getPropertyValueByIndex (ScriptPanel::allowCallbacks).toString())));
     setUsesPaintRoutine (p->drawsCustomContent());
     setVisible (p->isShowing (false));
+    BorderPanelSetup::applyFollowedProperties (*this, *p, BorderPanelSetup::Slot::none);
+}
 
-    setTooltip (p->getPropertyValueByIndex (ScriptComponent::tooltip).toString());
-    setOpaque ((bool) p->getPropertyValueByIndex (ScriptPanel::opaque));
+void ChildPanelWidget::changeListenerCallback (SafeChangeBroadcaster*)
+{
+    // A popup child shows exactly while it is shown as one.
+    if (auto* p = panel.get())
+        setVisible (p->isShowing (false));
 
-    auto items = juce::StringArray::fromLines (p->getPropertyValueByIndex (ScriptPanel::popupMenuItems).toString());
-    items.removeEmptyStrings();
-    setMenuEntries (items);
-    setMenuOnRightClick ((bool) p->getPropertyValueByIndex (ScriptPanel::popupOnRightClick));
-    setAlignMenuToComponent ((bool) p->getPropertyValueByIndex (ScriptPanel::popupMenuAlign));
-    setActiveMenuItem ((int) p->getPropertyValueByIndex (ScriptPanel::selectedPopupIndex));
-    setHoldIsRightClick ((bool) p->getPropertyValueByIndex (ScriptPanel::holdIsRightClick));
-
-    // The range, when it is one (an equal or reversed pair leaves the last one).
-    const auto lo = (double) p->getPropertyValueByIndex (ScriptComponent::min);
-    const auto hi = (double) p->getPropertyValueByIndex (ScriptComponent::max);
-
-    if (hi > lo)
-        setRange ({ lo, hi, juce::jmax (0.0, (double) p->getPropertyValueByIndex (ScriptPanel::stepSize)) });
+    repaint();
 }
 
 void ChildPanelWidget::newPaintActionsAvailable()

@@ -11,12 +11,12 @@ namespace kobu::ScriptCreatedComponentWrappers
     The widget of a child panel (ScriptPanel.addChildPanel()) inside the widget of its parent:
     a BorderPanel that replays the child's draw actions at the child's position, size,
     colours and border, shows while the child is visible and hands a copy of each mouse and
-    file-drop event to the child's callbacks (once onInit has ended). Like the widget of a
-    top-level panel it takes the child's tooltip, opacity, popup menu and its flags, value
-    range, file-drop level and wildcards, popup layout, mouse cursor, animation, and (when it is made)
-    its dragging, dragging bounds and image buffering; a dragged child writes its new "x" and
-    "y" back. The widgets of the child's own children sit inside it, made and removed as the
-    script adds and removes them.
+    file-drop event to the child's callbacks (once onInit has ended). It takes the child's
+    settings as the widget of a top-level panel does (BorderPanelSetup), without the MIDI-learn
+    menu, since a child has no slot of its own in the script processor; a dragged child writes
+    its new "x" and "y" back. A popup child shows while it is shown as a popup, and its close
+    button closes it as one. The widgets of the child's own children sit inside it, made and
+    removed as the script adds and removes them.
 
     Property changes of the child (which may come from the script thread) are applied on the
     message thread. Message thread only.
@@ -27,7 +27,8 @@ class ChildPanelWidget : public BorderPanel,
                          public ScriptingApi::Content::ScriptComponent::SubComponentListener,
                          public ScriptingApi::Content::ScriptPanel::AnimationListener,
                          private juce::ValueTree::Listener,
-                         private juce::AsyncUpdater
+                         private juce::AsyncUpdater,
+                         private SafeChangeListener
 {
 public:
     using ScriptPanel = ScriptingApi::Content::ScriptPanel;
@@ -74,8 +75,8 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void handleAsyncUpdate() override                               { updateFromPanel(); }
+    void changeListenerCallback (SafeChangeBroadcaster* source) override;
     bool takesEvents() const;
-    void applySettingsOfCreation (ScriptPanel& childPanel);
 
     juce::WeakReference<ScriptPanel> panel;
     juce::ValueTree properties;

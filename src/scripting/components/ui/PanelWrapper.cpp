@@ -1,7 +1,7 @@
 #include "scripting/components/ui/PanelWrapper.h"
 
+#include "scripting/components/ui/BorderPanelSetup.h"
 #include "scripting/components/ui/ScriptModalOverlay.h"
-#include "scripting/engine/ColourValueFromVar.h"
 
 #include <functional>
 
@@ -10,14 +10,6 @@ namespace kobu::ScriptCreatedComponentWrappers
 
 using ScriptComponent = ScriptingApi::Content::ScriptComponent;
 using ScriptPanel = ScriptingApi::Content::ScriptPanel;
-
-namespace
-{
-    juce::Colour panelWrapperColour (const ScriptComponent& c, int index)
-    {
-        return juce::Colour (getColourValueFromVar (c.getPropertyValueByIndex (index)));
-    }
-} // namespace
 
 //==============================================================================
 PanelWrapper::PanelWrapper (Holder& holder, int index)
@@ -52,42 +44,9 @@ PanelWrapper::PanelWrapper (Holder& holder, int index)
     widget = std::move (panel);
 
     if (sp != nullptr)
-    {
-        auto* bp = getBorderPanel();
-        bp->setFileDropLevel (getFileDropLevelIndex (sp->getFileDropLevel()));
-        bp->setFileDropPatterns (parseFileDropPatterns (sp->getFileDropExtension()));
-
-        if (auto* area = sp->getDraggingBounds().getArray(); area != nullptr && area->size() == 4)
-            bp->setDragArea ({ (int) area->getReference (0), (int) area->getReference (1),
-                                 (int) area->getReference (2), (int) area->getReference (3) });
-
-        // A click opens the layout as a popup of the tile that holds the interface.
-        if (sp->getPopupData().isObject())
-        {
-            bp->setPopupData (sp->getPopupData());
-            bp->setPopupPosition (sp->getPopupBounds().getPosition());
-            bp->setPopupSize (sp->getPopupBounds().getWidth(), sp->getPopupBounds().getHeight());
-        }
-
-        bp->onClose = [weakPanel = juce::WeakReference<ScriptComponent> (sp)]
-        {
-            if (auto* p = dynamic_cast<ScriptPanel*> (weakPanel.get()))
-                p->closeAsPopup();
-        };
-
-        sp->addAnimationListener (this);
-        bp->setAnimation (sp->getAnimation());
-
-        juce::Component::SafePointer<juce::Component> safeWidget (widget.get());
-        sp->getCursorBroadcaster().addListener (*this, [safeWidget] (PanelWrapper&, ScriptPanel::MouseCursorInfo info)
-        {
-            if (auto* w = safeWidget.getComponent())
-                w->setMouseCursor (createMouseCursor (info));
-        });
-    }
+        BorderPanelSetup::applySettingsOfCreation (*getBorderPanel(), *sp, *this);
 
     applyAllProperties();
-    widgetBuilt = true;
 
     if (sp != nullptr)
     {
@@ -102,21 +61,22 @@ PanelWrapper::PanelWrapper (Holder& holder, int index)
 
 PanelWrapper::~PanelWrapper()
 {
-    if (auto* sp = getScriptPanel())
-    {
-        sp->removeAnimationListener (this);
-        sp->removeSubComponentListener (this);
-        sp->getCursorBroadcaster().removeListener (*this);
-    }
+    auto* sp = getScriptPanel();
 
-    childWidgets.clear();
+    if (sp != nullptr)
+        sp->removeSubComponentListener (this);
 
     if (auto* bp = getBorderPanel())
     {
+        BorderPanelSetup::stopFollowing (*bp, sp, *this);
         bp->removeCallbackListener (this);
-        bp->onClose = nullptr;
+    }
+    else if (sp != nullptr)
+    {
+        sp->removeAnimationListener (this);
     }
 
+    childWidgets.clear();
     masterReference.clear();
 }
 
@@ -131,57 +91,7 @@ void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
     if (bp == nullptr || sp == nullptr)
         return;
 
-    switch (index)
-    {
-        case ScriptComponent::tooltip:              bp->setTooltip (newValue.toString()); break;
-        case ScriptComponent::textColour:
-        case ScriptComponent::itemColour:
-        case ScriptComponent::itemColour2:          applyColours(); break;
-        case ScriptPanel::borderSize:
-        case ScriptPanel::borderRadius:             applyBorder(); break;
-        case ScriptPanel::opaque:                   bp->setOpaque ((bool) newValue); break;
-        // Dragging, the popup-panel flag and the image buffering are set when the widget is
-        // made: a later change reaches the next wrapper.
-        case ScriptPanel::allowDragging:            if (! widgetBuilt) bp->setDraggable ((int) newValue != 0); break;
-        case ScriptPanel::allowCallbacks:
-            bp->setCallbackLevel (juce::jmax (0, ScriptPanel::getCallbackLevelNames().indexOf (newValue.toString())));
-            break;
-        case ScriptPanel::popupMenuItems:
-        {
-            auto items = juce::StringArray::fromLines (newValue.toString());
-            items.removeEmptyStrings();
-            bp->setMenuEntries (items);
-            break;
-        }
-        case ScriptPanel::popupOnRightClick:        bp->setMenuOnRightClick ((bool) newValue); break;
-        case ScriptPanel::popupMenuAlign:           bp->setAlignMenuToComponent ((bool) newValue); break;
-        case ScriptPanel::selectedPopupIndex:       bp->setActiveMenuItem ((int) newValue); break;
-        case ScriptPanel::enableMidiLearn:          bp->setAutomationPopupOnRightClick ((bool) newValue); break;
-        case ScriptPanel::holdIsRightClick:         bp->setHoldIsRightClick ((bool) newValue); break;
-        case ScriptPanel::isPopupPanel:
-            if (! widgetBuilt)
-            {
-                bp->setIsPopupPanel ((bool) newValue);
-                updateVisibilityAndEnablement();
-            }
-
-            break;
-        case ScriptPanel::bufferToImage:            if (! widgetBuilt) bp->setBufferedToImage ((bool) newValue); break;
-        case ScriptComponent::min:
-        case ScriptComponent::max:
-        case ScriptPanel::stepSize:
-        {
-            const auto lo = (double) sp->getPropertyValueByIndex (ScriptComponent::min);
-            const auto hi = (double) sp->getPropertyValueByIndex (ScriptComponent::max);
-
-            if (hi > lo)
-                bp->setRange ({ lo, hi, juce::jmax (0.0, (double) sp->getPropertyValueByIndex (ScriptPanel::stepSize)) });
-
-            break;
-        }
-        default:
-            break;
-    }
+    BorderPanelSetup::applyProperty (*bp, *sp, index, BorderPanelSetup::Slot::ofProcessor);
 }
 
 void PanelWrapper::updateWidgetValue (const juce::var&)
@@ -230,27 +140,6 @@ void PanelWrapper::updateModalPopup (BorderPanel& bp, ScriptPanel& sp)
     });
 
     bp.toFront (false);
-}
-
-void PanelWrapper::applyColours()
-{
-    auto* bp = getBorderPanel();
-    auto* sp = getScriptPanel();
-
-    if (bp != nullptr && sp != nullptr)
-        bp->setColours (panelWrapperColour (*sp, ScriptComponent::itemColour),
-                        panelWrapperColour (*sp, ScriptComponent::itemColour2),
-                        panelWrapperColour (*sp, ScriptComponent::textColour));
-}
-
-void PanelWrapper::applyBorder()
-{
-    auto* bp = getBorderPanel();
-    auto* sp = getScriptPanel();
-
-    if (bp != nullptr && sp != nullptr)
-        bp->setBorder ((float) (double) sp->getPropertyValueByIndex (ScriptPanel::borderSize),
-                       (float) (double) sp->getPropertyValueByIndex (ScriptPanel::borderRadius));
 }
 
 //==============================================================================

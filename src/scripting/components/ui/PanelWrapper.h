@@ -91,14 +91,10 @@ private:
 
     ScriptPanel* getScriptPanel() const noexcept                    { return dynamic_cast<ScriptPanel*> (getScriptComponent()); }
 
-    bool widgetBuilt = false;  // the constructor has applied every property once
-
     /** Events reach the script only from a panel that its content still holds (or a child
         panel) once onInit has ended.
     */
     bool takesEvents() const;
-    void applyColours();
-    void applyBorder();
     void repaintWidgetOnMessageThread();
 
     juce::OwnedArray<ChildPanelWidget> childWidgets;

@@ -20,6 +20,7 @@
 namespace kobu::test
 {
 
+using ScriptCreatedComponentWrappers::ChildPanelWidget;
 using ScriptCreatedComponentWrappers::PanelWrapper;
 using ScriptPanel = ScriptingApi::Content::ScriptPanel;
 
@@ -28,6 +29,20 @@ class PanelWrapperTest : public WrapperTest
 protected:
     BorderPanel* widget (const char* name)      { return widgetOf<PanelWrapper> (name, &PanelWrapper::getBorderPanel); }
     ScriptPanel* panel (const char* name)       { return dynamic_cast<ScriptPanel*> (component (name)); }
+
+    /** The script of a panel "P" with one child panel "C" of 80 by 60, and more lines for C. */
+    static juce::String parentWithChild (const juce::String& childLines)
+    {
+        return "const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 200);\nP.set(\"height\", 100);\n"
+               "const var C = P.addChildPanel();\nC.set(\"width\", 80); C.set(\"height\", 60);\n" + childLines;
+    }
+
+    /** The widget of the one child panel of the panel; null when it has none or more. */
+    ChildPanelWidget* onlyChildWidget (const char* name)
+    {
+        auto* wrapper = wrapperOf<PanelWrapper> (name);
+        return wrapper != nullptr && wrapper->getChildWidgets().size() == 1 ? wrapper->getChildWidgets().getUnchecked (0) : nullptr;
+    }
 
     /** Waits until the widget has been told of the routine's first flush. */
     void waitForFirstPaint (const char* name)
@@ -802,6 +817,52 @@ TEST_F (PanelWrapperTest, AChildPanelsWidgetTakesTheSettingsOfAPanelsWidget)
     w->getConstrainer().checkBounds (dragged, {}, {}, false, false, false, false);
     EXPECT_EQ ((int) dynamic_cast<ScriptPanel*> (w->getPanel())->getPropertyValue ("x"), 60);
     EXPECT_EQ ((int) dynamic_cast<ScriptPanel*> (w->getPanel())->getPropertyValue ("y"), 50);
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (PanelWrapperTest, APopupChildShowsAsAPopupAndItsCloseButtonClosesItForTheScript)
+{
+    // As a top-level popup panel: hidden until shown as a popup, and the close button closes it
+    // as one, so that the script knows.
+    build (parentWithChild ("C.set(\"isPopupPanel\", true);\n"));
+    auto* w = onlyChildWidget ("P");
+    ASSERT_NE (w, nullptr);
+
+    EXPECT_TRUE (w->isPopupPanel());
+    EXPECT_FALSE (w->isVisible());
+
+    ASSERT_TRUE (run ("C.showAsPopup(false);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to show as a popup", [&] { return w->isVisible(); }));
+
+    w->buttonClicked (&w->getCloseButton());
+    ASSERT_TRUE (runMessageLoopUntil ("the script to know", [&] { return ! (bool) eval ("C.isVisibleAsPopup()"); }));
+    ASSERT_TRUE (runMessageLoopUntil ("the child to hide", [&] { return ! w->isVisible(); }));
+
+    ASSERT_TRUE (run ("C.showAsPopup(false);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to show again", [&] { return w->isVisible(); }));
+    ASSERT_TRUE (run ("C.closeAsPopup();").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to close by its script", [&] { return ! w->isVisible(); }));
+}
+
+TEST_F (PanelWrapperTest, AChildPanelHasNoSlotToLearnAndKeepsItsRightClickForTheScript)
+{
+    // "enableMidiLearn" on a child would open a learn menu with nothing to learn and swallow
+    // the right click: the click reaches the script instead.
+    build (parentWithChild ("C.set(\"allowCallbacks\", \"Clicks Only\"); C.set(\"enableMidiLearn\", true);\n"));
+    auto* w = onlyChildWidget ("P");
+    ASSERT_NE (w, nullptr);
+
+    RecordedMouseEvents recorded;
+    w->addMouseCallbackListener (&recorded);
+    w->mouseDown (mouseEventOn (*w, { 5.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier));
+    w->mouseUp (mouseEventOn (*w, { 5.0f, 5.0f }, {}));
+    w->removeCallbackListener (&recorded);
+
+    EXPECT_EQ (recorded.count ("rightClick"), 1);
 }
 
 } // namespace kobu::test
