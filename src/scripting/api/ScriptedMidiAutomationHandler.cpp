@@ -22,16 +22,16 @@ namespace
     namespace midiHandlerMethods
     {
         juce::var getAutomationDataObject (ApiClass* o)         { return midiHandlerOf (o).getAutomationDataObject(); }
-        juce::var setAutomationDataFromObject (ApiClass* o, V d) { midiHandlerOf (o).setAutomationDataFromObject (d); return {}; }
-        juce::var setControllerNumbersInPopup (ApiClass* o, V n) { midiHandlerOf (o).setControllerNumbersInPopup (n); return {}; }
-        juce::var setExclusiveMode (ApiClass* o, V b)           { midiHandlerOf (o).setExclusiveMode ((bool) b); return {}; }
-        juce::var setUpdateCallback (ApiClass* o, V f)          { midiHandlerOf (o).setUpdateCallback (f); return {}; }
-        juce::var setConsumeAutomatedControllers (ApiClass* o, V b) { midiHandlerOf (o).setConsumeAutomatedControllers ((bool) b); return {}; }
+        juce::var setAutomationDataFromObject (ApiClass* o, V d) { midiHandlerOf (o).setAutomationDataFromObject (d); return juce::var::undefined(); }
+        juce::var setControllerNumbersInPopup (ApiClass* o, V n) { midiHandlerOf (o).setControllerNumbersInPopup (n); return juce::var::undefined(); }
+        juce::var setExclusiveMode (ApiClass* o, V b)           { midiHandlerOf (o).setExclusiveMode ((bool) b); return juce::var::undefined(); }
+        juce::var setUpdateCallback (ApiClass* o, V f)          { midiHandlerOf (o).setUpdateCallback (f); return juce::var::undefined(); }
+        juce::var setConsumeAutomatedControllers (ApiClass* o, V b) { midiHandlerOf (o).setConsumeAutomatedControllers ((bool) b); return juce::var::undefined(); }
 
         juce::var setControllerNumberNames (ApiClass* o, V label, V names)
         {
             midiHandlerOf (o).setControllerNumberNames (label.toString(), names);
-            return {};
+            return juce::var::undefined();
         }
     } // namespace midiHandlerMethods
 } // namespace

@@ -382,14 +382,10 @@ void ScriptSliderPack::restoreFromValueTree (const juce::ValueTree& v)
 
 void ScriptSliderPack::resetValueToDefault()
 {
-    auto* data = getSliderPackData();
-
-    if (data == nullptr)
-        return;
-
-    juce::Array<float> values;
-    values.insertMultiple (0, data->getDefaultValue(), data->getNumSliders());
-    data->setAllValues (values, juce::sendNotificationAsync, false);
+    // Every slider takes the pack's default as setAllValues() sets them, so the control
+    // callback follows only when whole-pack changes are meant to call it.
+    const auto d = (float) (double) getPropertyValue ("defaultValue");
+    setAllValues (std::isnormal (d) ? d : 0.0f);
 }
 
 } // namespace kobu::ScriptingApi

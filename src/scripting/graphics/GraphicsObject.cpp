@@ -69,7 +69,7 @@ struct GraphicsMethods
     static juce::var add (ApiClass* o, DrawActions::ActionBase* a)
     {
         get (o).drawActionHandler.addDrawAction (a);
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::var addPost (ApiClass* o, DrawActions::PostActionBase* p)
@@ -80,7 +80,7 @@ struct GraphicsMethods
         if (auto* layer = get (o).drawActionHandler.getCurrentLayer())
             layer->addPostAction (p);
 
-        return {};
+        return juce::var::undefined();
     }
 
     static juce::Colour colour (V v)                    { return juce::Colour (getColourValueFromVar (v)); }
@@ -153,7 +153,7 @@ struct GraphicsMethods
         auto* p = path (pathValue);
 
         if (p == nullptr)
-            return {};
+            return juce::var::undefined();
 
         auto& g = get (o);
         auto copy = p->getPath();
@@ -194,7 +194,7 @@ struct GraphicsMethods
         auto* a = data.getArray();
 
         if (a == nullptr || a->size() < 6)
-            return {};
+            return juce::var::undefined();
 
         const auto& v = *a;
         juce::ColourGradient grad (colour (v[0]), num (v[1]), num (v[2]), colour (v[3]), num (v[4]), num (v[5]), false);
@@ -237,7 +237,7 @@ struct GraphicsMethods
             const auto a = area (o, areaValue);
 
             if (a.getWidth() == 0.0f)
-                return {};
+                return juce::var::undefined();
 
             return add (o, new drawImage (picture, a, (float) ((double) picture.getWidth() / (double) a.getWidth()), (int) yOffset));
         }
@@ -257,7 +257,7 @@ struct GraphicsMethods
         auto* self = static_cast<GraphicsObject*> (o);
 
         if (self == nullptr)
-            return {};
+            return juce::var::undefined();
 
         auto& g = *self;
         int width = 0, height = 0;
@@ -273,7 +273,7 @@ struct GraphicsMethods
         if (data.isDouble())
         {
             if (width < 1 || height < 1)
-                return {};
+                return juce::var::undefined();
 
             return add (o, new Post::addNoise (cache, juce::jlimit (0.0f, 1.0f, num (data)), 1.0f, { 0, 0, width, height }, false));
         }
@@ -281,7 +281,7 @@ struct GraphicsMethods
         auto* obj = data.getDynamicObject();
 
         if (obj == nullptr)
-            return {};
+            return juce::var::undefined();
 
         const auto alpha = obj->hasProperty ("alpha") ? num (obj->getProperty ("alpha")) : 0.0f;
         const auto mono = (bool) obj->getProperty ("monochromatic");
@@ -290,7 +290,7 @@ struct GraphicsMethods
         const auto r = areaValue.isArray() ? getIntRectangleFromVar (areaValue) : juce::Rectangle<int> (0, 0, width, height);
 
         if (r.getWidth() < 1 || r.getHeight() < 1)
-            return {};
+            return juce::var::undefined();
 
         if (scale == -1.0f)
             scale = g.drawActionHandler.getScaleFactor();
@@ -305,12 +305,12 @@ struct GraphicsMethods
     static juce::var mask (ApiClass* o, V pathValue, V areaValue, V invert)
     {
         if (get (o).drawActionHandler.getCurrentLayer() == nullptr)
-            return {};
+            return juce::var::undefined();
 
         auto* p = path (pathValue);
 
         if (p == nullptr)
-            return {};
+            return juce::var::undefined();
 
         const auto a = area (o, areaValue);
         auto copy = p->getPath();
@@ -407,12 +407,12 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
             if (auto* m = dynamic_cast<MarkdownObject*> (renderer.getObject()))
                 return M::add (o, m->getAction().get());
 
-            return juce::var();
+            return juce::var::undefined();
         });
         registerMethod3 ("drawSVG", [] (ApiClass* o, V svg, V a, V opacity)
         {
             if (dynamic_cast<SVGObject*> (svg.getObject()) == nullptr)
-                return juce::var();
+                return juce::var::undefined();
 
             return M::add (o, new drawSVG (svg, getRectangleFromVar (a), M::num (opacity)));
         });
@@ -440,13 +440,13 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
             auto* po = M::path (p);
 
             if (po == nullptr)
-                return juce::var();
+                return juce::var::undefined();
 
             auto copy = po->getPath();
             const auto b = copy.getBounds();
 
             if (! (b.getWidth() > 0.0f && b.getHeight() > 0.0f))
-                return juce::var();
+                return juce::var::undefined();
 
             if (M::isArea (a))
                 copy.applyTransform (ScriptedPostDrawActions::getFitTransform (b, M::area (o, a)));
@@ -458,7 +458,7 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
             auto* po = M::path (p);
 
             if (po == nullptr)
-                return juce::var();
+                return juce::var::undefined();
 
             auto copy = po->getPath();
 
@@ -468,7 +468,7 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
                 const auto r = M::area (o, a);
 
                 if (! (b.getWidth() > 0.0f && b.getHeight() > 0.0f && r.getWidth() > 0.0f && r.getHeight() > 0.0f))
-                    return juce::var();
+                    return juce::var::undefined();
 
                 copy.applyTransform (ScriptedPostDrawActions::getFitTransform (b, r));
             }
@@ -485,7 +485,7 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
             auto* f = dynamic_cast<ScriptFFT*> (fft.getObject());
 
             if (f == nullptr)
-                return juce::var();
+                return juce::var::undefined();
 
             // The spectrum of the last run as it is now: later runs do not change this action.
             auto image = f->getOutputSpectrum();
@@ -500,7 +500,7 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
         registerMethod1 ("beginLayer", [] (ApiClass* o, V onParent)
         {
             M::get (o).drawActionHandler.beginLayer (new DrawActions::ActionLayer ((bool) onParent));
-            return juce::var();
+            return juce::var::undefined();
         });
         registerMethod1 ("gaussianBlur", [] (ApiClass* o, V amount) { return M::addPost (o, new Post::guassianBlur ((int) amount)); });
         registerMethod1 ("boxBlur", [] (ApiClass* o, V amount) { return M::addPost (o, new Post::boxBlur ((int) amount)); });
@@ -532,7 +532,7 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
             M::add (o, new ScriptedDrawActions::addShader (&M::get (o).drawActionHandler, s, { even (r.getX()), even (r.getY()), even (r.getWidth()), even (r.getHeight()) }));
             return juce::var (true);
         });
-        registerMethod0 ("endLayer", [] (ApiClass* o) { M::get (o).drawActionHandler.endLayer(); return juce::var(); });
+        registerMethod0 ("endLayer", [] (ApiClass* o) { M::get (o).drawActionHandler.endLayer(); return juce::var::undefined(); });
         registerMethod2 ("beginBlendLayer", [] (ApiClass* o, V mode, V alpha)
         {
             const auto index = ImageEffects::getBlendModeIndex (juce::Identifier (mode.toString().isEmpty() ? "-" : mode.toString()));
@@ -540,7 +540,7 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
             if (index >= 0)
                 M::get (o).drawActionHandler.beginLayer (new DrawActions::BlendingLayer (index, M::num (alpha)));
 
-            return juce::var();
+            return juce::var::undefined();
         });
         registerMethod1 ("getStringWidth", [] (ApiClass* o, V text) { return juce::var ((double) M::get (o).getStringWidth (text.toString())); });
         registerMethod1 ("drawRepaintMarker", [] (ApiClass* o, V label) { return M::add (o, new drawRepaintMarker (label.toString())); });

@@ -92,77 +92,77 @@ namespace
 PathObject::PathObject (ProcessorWithScriptingContent* processor)
     : ConstScriptingObject (processor, 0)
 {
-    registerMethod1 ("loadFromData", [] (ApiClass* o, V d) { asPath (o).loadFromData (d); return juce::var(); });
-    registerMethod0 ("closeSubPath", [] (ApiClass* o) { asPath (o).path.closeSubPath(); return juce::var(); });
-    registerMethod0 ("clear", [] (ApiClass* o) { asPath (o).path.clear(); return juce::var(); });
-    registerMethod2 ("startNewSubPath", [] (ApiClass* o, V x, V y) { asPath (o).path.startNewSubPath (clean (x), clean (y)); return juce::var(); });
-    registerMethod2 ("lineTo", [] (ApiClass* o, V x, V y) { asPath (o).path.lineTo (clean (x), clean (y)); return juce::var(); });
+    registerMethod1 ("loadFromData", [] (ApiClass* o, V d) { asPath (o).loadFromData (d); return juce::var::undefined(); });
+    registerMethod0 ("closeSubPath", [] (ApiClass* o) { asPath (o).path.closeSubPath(); return juce::var::undefined(); });
+    registerMethod0 ("clear", [] (ApiClass* o) { asPath (o).path.clear(); return juce::var::undefined(); });
+    registerMethod2 ("startNewSubPath", [] (ApiClass* o, V x, V y) { asPath (o).path.startNewSubPath (clean (x), clean (y)); return juce::var::undefined(); });
+    registerMethod2 ("lineTo", [] (ApiClass* o, V x, V y) { asPath (o).path.lineTo (clean (x), clean (y)); return juce::var::undefined(); });
     registerMethod4 ("quadraticTo", [] (ApiClass* o, V cx, V cy, V x, V y)
     {
         asPath (o).path.quadraticTo (num (cx), num (cy), num (x), num (y));
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod4 ("cubicTo", [] (ApiClass* o, V cp1, V cp2, V x, V y)
     {
         const auto a = rawPoint (cp1), b = rawPoint (cp2);
         asPath (o).path.cubicTo (a.x, a.y, b.x, b.y, num (x), num (y));
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod4 ("addQuadrilateral", [] (ApiClass* o, V p1, V p2, V p3, V p4)
     {
         const auto a = rawPoint (p1), b = rawPoint (p2), c = rawPoint (p3), d = rawPoint (p4);
         asPath (o).path.addQuadrilateral (a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod3 ("addArc", [] (ApiClass* o, V area, V from, V to)
     {
         const auto r = getRectangleFromVar (area);
         asPath (o).path.addCentredArc (r.getCentreX(), r.getCentreY(), r.getWidth() * 0.5f, r.getHeight() * 0.5f, 0.0f,
                                        clean (from), clean (to), true);
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod4 ("addPieSegment", [] (ApiClass* o, V area, V from, V to, V inner)
     {
         const auto r = getRectangleFromVar (area);
         asPath (o).path.addPieSegment (r.getX(), r.getY(), r.getWidth(), r.getHeight(), clean (from), clean (to), num (inner));
-        return juce::var();
+        return juce::var::undefined();
     });
-    registerMethod1 ("addEllipse", [] (ApiClass* o, V area) { asPath (o).path.addEllipse (getRectangleFromVar (area)); return juce::var(); });
-    registerMethod1 ("addRectangle", [] (ApiClass* o, V area) { asPath (o).path.addRectangle (getRectangleFromVar (area)); return juce::var(); });
+    registerMethod1 ("addEllipse", [] (ApiClass* o, V area) { asPath (o).path.addEllipse (getRectangleFromVar (area)); return juce::var::undefined(); });
+    registerMethod1 ("addRectangle", [] (ApiClass* o, V area) { asPath (o).path.addRectangle (getRectangleFromVar (area)); return juce::var::undefined(); });
     registerMethod2 ("addRoundedRectangle", [] (ApiClass* o, V area, V corner)
     {
         const auto r = getRectangleFromVar (area);
         const auto c = num (corner);
         asPath (o).path.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), c, c, true, true, true, true);
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod3 ("addRoundedRectangleCustomisable", [] (ApiClass* o, V area, V sizes, V flags)
     {
         const auto r = getRectangleFromVar (area);
         asPath (o).path.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), element (sizes, 0), element (sizes, 1),
                                              flag (flags, 0), flag (flags, 1), flag (flags, 2), flag (flags, 3));
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod3 ("addTriangle", [] (ApiClass* o, V p1, V p2, V p3)
     {
         const auto a = rawPoint (p1), b = rawPoint (p2), c = rawPoint (p3);
         asPath (o).path.addTriangle (a, b, c);
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod4 ("addPolygon", [] (ApiClass* o, V centre, V sides, V radius, V angle)
     {
         asPath (o).addPolygon (getPointFromVar (centre), (int) sides, num (radius), num (angle));
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod5 ("addArrow", [] (ApiClass* o, V start, V end, V thickness, V headWidth, V headLength)
     {
         asPath (o).path.addArrow ({ getPointFromVar (start), getPointFromVar (end) }, num (thickness), num (headWidth), num (headLength));
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod5 ("addStar", [] (ApiClass* o, V centre, V points, V inner, V outer, V angle)
     {
         asPath (o).path.addStar (getPointFromVar (centre), (int) points, num (inner), num (outer), num (angle));
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod5 ("scaleToFit", [] (ApiClass* o, V x, V y, V w, V h, V keep)
     {
@@ -172,16 +172,16 @@ PathObject::PathObject (ProcessorWithScriptingContent* processor)
         // A path without width or height stays as it is: stretched, its empty side would be
         // divided by zero and leave coordinates that are not numbers.
         if (b.isEmpty() || ((bool) keep && (num (w) <= 0.0f || num (h) <= 0.0f)))
-            return juce::var();
+            return juce::var::undefined();
 
         p.applyTransform (p.getTransformToScaleToFit (num (x), num (y), num (w), num (h), (bool) keep, juce::Justification::centred));
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod1 ("roundCorners", [] (ApiClass* o, V radius)
     {
         auto& p = asPath (o).path;
         p = p.createPathWithRoundedCorners (num (radius));
-        return juce::var();
+        return juce::var::undefined();
     });
     registerMethod1 ("getPointOnPath", [] (ApiClass* o, V d) { return pointToScriptArray (asPath (o).getPointOnPath (num (d))); });
     registerMethod3 ("getIntersection", [] (ApiClass* o, V start, V end, V keep)
@@ -203,14 +203,14 @@ PathObject::PathObject (ProcessorWithScriptingContent* processor)
         auto& p = asPath (o).path;
         p.startNewSubPath (r.getTopLeft());
         p.startNewSubPath (r.getBottomRight());
-        return juce::var();
+        return juce::var::undefined();
     });
     // Measured on the outline flattened with a tolerance of 1 (JUCE's default is finer).
     registerMethod0 ("getLength", [] (ApiClass* o) { return juce::var ((double) asPath (o).path.getLength ({}, 1.0f)); });
     registerMethod2 ("createStrokedPath", [] (ApiClass* o, V stroke, V dots) { return asPath (o).createStrokedPath (stroke, dots); });
     registerMethod0 ("toString", [] (ApiClass* o) { return juce::var (asPath (o).path.toString()); });
     registerMethod0 ("toBase64", [] (ApiClass* o) { return juce::var (asPath (o).toBase64()); });
-    registerMethod1 ("fromString", [] (ApiClass* o, V text) { asPath (o).fromString (text.toString()); return juce::var(); });
+    registerMethod1 ("fromString", [] (ApiClass* o, V text) { asPath (o).fromString (text.toString()); return juce::var::undefined(); });
     registerMethod1 ("getYAt", [] (ApiClass* o, V x) { return asPath (o).getYAt (num (x)); });
 }
 

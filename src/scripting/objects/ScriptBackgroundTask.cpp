@@ -220,27 +220,27 @@ ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* proce
 {
     using V = const juce::var&;
 
-    registerMethod1 ("sendAbortSignal", [] (ApiClass* o, V blocking) { static_cast<ScriptBackgroundTask*> (o)->sendAbortSignal ((bool) blocking); return juce::var(); });
+    registerMethod1 ("sendAbortSignal", [] (ApiClass* o, V blocking) { static_cast<ScriptBackgroundTask*> (o)->sendAbortSignal ((bool) blocking); return juce::var::undefined(); });
     registerMethod0 ("shouldAbort", [] (ApiClass* o)
     {
         auto* t = static_cast<ScriptBackgroundTask*> (o);
         return juce::var (t == nullptr || t->shouldAbort());
     });
-    registerMethod2 ("setProperty", [] (ApiClass* o, V name, V value) { static_cast<ScriptBackgroundTask*> (o)->setProperty (name.toString(), value); return juce::var(); });
+    registerMethod2 ("setProperty", [] (ApiClass* o, V name, V value) { static_cast<ScriptBackgroundTask*> (o)->setProperty (name.toString(), value); return juce::var::undefined(); });
     registerMethod1 ("getProperty", [] (ApiClass* o, V name) { return static_cast<ScriptBackgroundTask*> (o)->getProperty (name.toString()); });
-    registerMethod3 ("runProcess", [] (ApiClass* o, V program, V args, V log) { static_cast<ScriptBackgroundTask*> (o)->runProcess (program, args, log); return juce::var(); });
-    registerMethod1 ("setFinishCallback", [] (ApiClass* o, V f) { static_cast<ScriptBackgroundTask*> (o)->setFinishCallback (f); return juce::var(); });
-    registerMethod1 ("callOnBackgroundThread", [] (ApiClass* o, V f) { static_cast<ScriptBackgroundTask*> (o)->callOnBackgroundThread (f); return juce::var(); });
+    registerMethod3 ("runProcess", [] (ApiClass* o, V program, V args, V log) { static_cast<ScriptBackgroundTask*> (o)->runProcess (program, args, log); return juce::var::undefined(); });
+    registerMethod1 ("setFinishCallback", [] (ApiClass* o, V f) { static_cast<ScriptBackgroundTask*> (o)->setFinishCallback (f); return juce::var::undefined(); });
+    registerMethod1 ("callOnBackgroundThread", [] (ApiClass* o, V f) { static_cast<ScriptBackgroundTask*> (o)->callOnBackgroundThread (f); return juce::var::undefined(); });
     registerMethod1 ("killVoicesAndCall", [] (ApiClass* o, V f) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->killVoicesAndCall (f)); });
     registerMethod0 ("getProgress", [] (ApiClass* o) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->getProgress()); });
-    registerMethod1 ("setProgress", [] (ApiClass* o, V p) { static_cast<ScriptBackgroundTask*> (o)->setProgress ((double) p); return juce::var(); });
-    registerMethod1 ("setTimeOut", [] (ApiClass* o, V ms) { static_cast<ScriptBackgroundTask*> (o)->setTimeOut ((int) ms); return juce::var(); });
-    registerMethod1 ("setStatusMessage", [] (ApiClass* o, V m) { static_cast<ScriptBackgroundTask*> (o)->setStatusMessage (m.toString()); return juce::var(); });
+    registerMethod1 ("setProgress", [] (ApiClass* o, V p) { static_cast<ScriptBackgroundTask*> (o)->setProgress ((double) p); return juce::var::undefined(); });
+    registerMethod1 ("setTimeOut", [] (ApiClass* o, V ms) { static_cast<ScriptBackgroundTask*> (o)->setTimeOut ((int) ms); return juce::var::undefined(); });
+    registerMethod1 ("setStatusMessage", [] (ApiClass* o, V m) { static_cast<ScriptBackgroundTask*> (o)->setStatusMessage (m.toString()); return juce::var::undefined(); });
     registerMethod0 ("getStatusMessage", [] (ApiClass* o) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->getStatusMessage()); });
     registerMethod1 ("setForwardStatusToLoadingThread", [] (ApiClass* o, V b)
     {
         static_cast<ScriptBackgroundTask*> (o)->setForwardStatusToLoadingThread ((bool) b);
-        return juce::var();
+        return juce::var::undefined();
     });
 
     // A recompile or the end of the processor ends the engine: the task stops with it.

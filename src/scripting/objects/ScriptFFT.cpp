@@ -232,9 +232,11 @@ void ScriptFFT::prepare (int powerOfTwoSize, int numChannels)
     juce::FloatVectorOperations::fill (windowBuffer.getWritePointer (0), 1.0f, n);
     FFTHelpers::applyFFTWindow (windowType, windowBuffer.getWritePointer (0), n, false);
 
-    // The spectrogram keeps its own size, 2 to its (limited) order: its transform is made of
-    // that order, and buffers of another size would not hold it.
-    parameters->set ("FFTSize", order);
+    // The spectrogram takes the frames' size and its order together (a script's FFTSize
+    // setting is limited to 2^7 ... 2^13, this one is not): its transform is made of the order
+    // and its buffers of the size, which must always agree.
+    parameters->order = order;
+    parameters->fftSize = n;
     fftSize = n;
 
     channels.clear();

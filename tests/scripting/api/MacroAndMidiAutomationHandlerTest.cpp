@@ -222,6 +222,13 @@ TEST_F (ScriptHandlerObjectsTest, MidiAutomationSettingsReachTheHandler)
     EXPECT_TRUE (automation.popupControllers.isZero());
     EXPECT_FALSE (automation.oneMappingPerController);
     EXPECT_TRUE (automation.consumeMappedControllers);
+
+    // Every method but the reader answers undefined, which typeof tells from the void value.
+    for (const char* call : { "ah.setControllerNumbersInPopup([1])", "ah.setControllerNumberNames(\"CC\", [])",
+                              "ah.setExclusiveMode(false)", "ah.setConsumeAutomatedControllers(false)",
+                              "ah.setAutomationDataFromObject(ah.getAutomationDataObject())",
+                              "ah.setUpdateCallback(function(data) {})", "ah.setUpdateCallback(5)" })
+        EXPECT_EQ (eval (juce::String ("typeof ") + call).toString(), "undefined") << call;
 }
 
 } // namespace kobu::test

@@ -191,13 +191,16 @@ TEST_F (ComplexDataComponentTest, AWidthArrayOfAnotherLengthThanTheSlidersPlusOn
 TEST_F (ComplexDataComponentTest, WholePackChangesReachTheControlCallbackOnceAsTheFlagSays)
 {
     // Without callbacks a change only moves the display; a later single change is the first
-    // callback then.
-    struct Case { const char* code; const char* expectedCalls; };
+    // callback then. A preset that does not hold the pack resets it to its default as
+    // setAllValues() would.
+    struct Case { const char* code; bool loadPresetWithoutPack; const char* expectedCalls; };
 
     const Case cases[] = {
-        { "P.setAllValues(0.5);",                                             "[-1]" },
-        { "P.setSliderAtIndex(2, 0.5);",                                      "[2]" },
-        { "P.setAllValueChangeCausesCallback(false); P.setAllValues(0.25);",  "[5]" },
+        { "P.setAllValues(0.5);",                                             false, "[-1]" },
+        { "P.setSliderAtIndex(2, 0.5);",                                      false, "[2]" },
+        { "P.setAllValueChangeCausesCallback(false); P.setAllValues(0.25);",  false, "[5]" },
+        { "P.setAllValues(0.25);",                                            true,  "[-1]" },
+        { "P.setAllValueChangeCausesCallback(false);",                        true,  "[5]" },
     };
 
     for (const auto& c : cases)
@@ -218,6 +221,14 @@ TEST_F (ComplexDataComponentTest, WholePackChangesReachTheControlCallbackOnceAsT
 
         ComplexDataEventRecorder recorder (*p->getSliderPackData());
         ASSERT_TRUE (run (c.code).wasOk());
+
+        if (c.loadPresetWithoutPack)
+        {
+            recorder.events.clear();
+            content().restoreFromValueTree (juce::ValueTree ("Content"));
+            EXPECT_EQ (p->getSliderValue (3), 1.0f) << "the default value";
+        }
+
         ASSERT_TRUE (runMessageLoopUntil ("the pack's event", [&] { return ! recorder.events.empty(); }));
 
         if (! p->getAllValueChangeCausesCallback())

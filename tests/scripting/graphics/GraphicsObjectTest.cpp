@@ -302,6 +302,51 @@ TEST_F (GraphicsObjectTest, TheStringWidthUsesTheLastFont)
     EXPECT_EQ (flush().size(), 2u);
 }
 
+// Whether a method records something or, for arguments it cannot use, nothing, the script gets
+// undefined back (not the void value, which typeof tells apart); getStringWidth alone answers
+// with a value.
+TEST_F (GraphicsObjectTest, EveryMethodAnswersUndefined)
+{
+    struct Case { const char* name; std::initializer_list<juce::var> args; };
+
+    const auto area = array ({ 0, 0, 10, 10 });
+    const juce::var black ((juce::int64) 0xff000000), white ((juce::int64) 0xffffffff);
+    auto triangle = newPath();
+    callMethod (*dynamic_cast<ApiClass*> (triangle.getObject()), "addTriangle", { array ({ 0, 0 }), array ({ 5, 5 }), array ({ 0, 5 }) });
+
+    const Case cases[] = {
+        { "fillAll", { black } },
+        { "gaussianBlur", { 4 } },                                       // no layer open: dropped
+        { "applyMask", { triangle, area, false } },
+        { "setGradientFill", { array ({ 0, 1, 2, 3, 4 }) } },            // too short: nothing
+        { "setGradientFill", { array ({ black, 0, 0, white, 10, 10 }) } },
+        { "drawImage", { "never loaded", area, 0, 0 } },                 // the placeholder
+        { "addNoise", { 0.5 } },
+        { "addNoise", { "no settings" } },
+        { "drawDropShadowFromPath", { 5, area, black, 3, array ({ 1, 1 }) } },
+        { "drawInnerShadowFromPath", { triangle, area, black, 3, array ({ 1, 1 }) } },
+        { "fillPath", { 5, area } },
+        { "fillPath", { newPath(), area } },                             // empty bounds
+        { "drawPath", { triangle, area, 1 } },
+        { "fillTriangle", { area, 0.5 } },
+        { "drawMarkdownText", { 5 } },
+        { "drawSVG", { 5, area, 1 } },
+        { "drawFFTSpectrum", { 5, area } },
+        { "beginLayer", { false } },
+        { "applyMask", { triangle, area, true } },
+        { "boxBlur", { 2 } },
+        { "endLayer", {} },
+        { "beginBlendLayer", { "no such mode", 1 } },
+        { "rotate", { 1, array ({ 5, 5 }) } },
+        { "drawRepaintMarker", { "x" } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (callMethod (g, c.name, c.args).isUndefined()) << c.name;
+
+    EXPECT_TRUE (call ("getStringWidth", { "Hello" }).isDouble());
+}
+
 TEST_F (GraphicsObjectTest, SanitisedFloatsReadZeroForNonFiniteValues)
 {
     call ("drawRect", { array ({ 0, 0, 10, 10 }), std::numeric_limits<double>::infinity() });

@@ -119,6 +119,47 @@ TEST_F (PathObjectTest, MeasuringAlongThePath)
     EXPECT_FALSE ((bool) rising.getIntersection ({ 20.0f, 0.0f }, { 30.0f, 10.0f }, false));
 }
 
+// The commands answer the script's undefined value; the void value is getYAt()'s answer for an
+// x that no line covers, which a script tells apart from it.
+TEST_F (PathObjectTest, CommandsAnswerUndefined)
+{
+    struct Case { const char* name; std::initializer_list<juce::var> args; };
+
+    const auto area = array ({ 0, 0, 10, 10 });
+    const auto point = array ({ 1, 2 });
+
+    const Case cases[] = {
+        { "scaleToFit", { 0, 0, 10, 10, true } },     // an empty path: nothing to fit
+        { "startNewSubPath", { 0, 0 } },
+        { "lineTo", { 5, 5 } },
+        { "quadraticTo", { 1, 1, 2, 2 } },
+        { "cubicTo", { point, point, 3, 3 } },
+        { "closeSubPath", {} },
+        { "addQuadrilateral", { point, point, point, point } },
+        { "addArc", { area, 0, 1 } },
+        { "addPieSegment", { area, 0, 1, 0.5 } },
+        { "addEllipse", { area } },
+        { "addRectangle", { area } },
+        { "addRoundedRectangle", { area, 2 } },
+        { "addRoundedRectangleCustomisable", { area, point, array ({ true, false, true, false }) } },
+        { "addTriangle", { point, point, point } },
+        { "addPolygon", { point, 5, 3, 0 } },
+        { "addArrow", { point, array ({ 8, 8 }), 1, 2, 2 } },
+        { "addStar", { point, 5, 2, 4, 0 } },
+        { "scaleToFit", { 0, 0, 20, 20, false } },
+        { "roundCorners", { 1 } },
+        { "setBounds", { area } },
+        { "loadFromData", { call ("toBase64") } },
+        { "fromString", { "m 0 0 l 4 4" } },
+        { "clear", {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (callMethod (p, c.name, c.args).isUndefined()) << c.name;
+
+    EXPECT_TRUE (call ("getYAt", { 3 }).isVoid());
+}
+
 // The length is that of the outline flattened into lines with a tolerance of 1, so that a
 // script's measure of a curve matches the lines that its drawing follows.
 TEST_F (PathObjectTest, LengthOfCurvesIsMeasuredOnTheOutlineFlattenedWithToleranceOne)

@@ -161,6 +161,31 @@ TEST_F (ScriptBackgroundTaskTest, AMethodGivenNoFunctionStartsNothingAndLeavesAR
     EXPECT_EQ (json ("finished[1]"), "[true, true]");
 }
 
+// The methods that only set or start something answer undefined (typeof tells it from the void
+// value); the readers answer their values.
+TEST_F (ScriptBackgroundTaskTest, SettersAndStartersAnswerUndefined)
+{
+    const char* calls[] = {
+        "task.setProperty(\"a\", 1)",
+        "task.setProgress(0.5)",
+        "task.setTimeOut(400)",
+        "task.setStatusMessage(\"working\")",
+        "task.setForwardStatusToLoadingThread(false)",
+        "task.setFinishCallback(5)",
+        "task.callOnBackgroundThread(5)",
+        "task.runProcess(\"/bin/sh\", [\"-c\", \"true\"], 5)",
+        "task.sendAbortSignal(false)",
+        "task.callOnBackgroundThread(function(t) {})",
+        "task.sendAbortSignal(true)",
+    };
+
+    for (const auto* call : calls)
+        EXPECT_EQ (eval (juce::String ("typeof ") + call).toString(), "undefined") << call;
+
+    EXPECT_EQ (eval ("task.getProperty(\"a\")"), juce::var (1));
+    EXPECT_EQ (eval ("task.getStatusMessage()").toString(), "working");
+}
+
 TEST_F (ScriptBackgroundTaskTest, ALogFunctionKeepsTheValuesItCaptured)
 {
     run ("var tag = \"first\";\n"

@@ -218,13 +218,14 @@ TEST_F (ScriptFFTTest, SpectrogramParametersKeepTheirRanges)
     EXPECT_EQ ((int) get ("p.Oversampling"), 4);
 }
 
-TEST_F (ScriptFFTTest, TheSpectrogramOfASizeOutsideItsOrdersIsMadeAtTheNearestOrder)
+TEST_F (ScriptFFTTest, TheSpectrogramIsMadeAtThePreparedSize)
 {
     struct Case { int size; int order; };
 
-    // The spectrogram's own transform is of 2^7 to 2^13 values, whatever size the frames have;
-    // a 64-value object once gave it a 64-value buffer for its 128-value transform.
-    const Case cases[] = { { 64, 7 }, { 1, 7 }, { 512, 9 }, { 16384, 13 } };
+    // The spectrogram's transform is of the prepared size, also outside the 2^7 to 2^13 that a
+    // script may set through FFTSize; its buffers are of the same size (an object once gave a
+    // 64-value buffer to a 128-value transform). A transform of one value has no bins to show.
+    const Case cases[] = { { 64, 6 }, { 2, 1 }, { 512, 9 }, { 16384, 14 }, { 1, 0 } };
 
     for (const auto& c : cases)
     {
@@ -236,8 +237,13 @@ TEST_F (ScriptFFTTest, TheSpectrogramOfASizeOutsideItsOrdersIsMadeAtTheNearestOr
 
         EXPECT_EQ ((int) get ("p.FFTSize"), c.order);
         const auto image = fft->getInputSpectrum();
-        ASSERT_TRUE (image.isValid());
-        EXPECT_EQ (image.getWidth(), (1 << c.order) / 2) << "one column per bin of the spectrogram's transform";
+        const auto numBins = (1 << c.order) / 2;
+        ASSERT_EQ (image.isValid(), numBins > 0);
+
+        if (numBins > 0)
+        {
+            EXPECT_EQ (image.getWidth(), numBins) << "one column per bin of the spectrogram's transform";
+        }
     }
 }
 
