@@ -407,6 +407,13 @@ juce::Path FilterGraph::createGridPath() const
     double decade = std::pow (10.0, std::floor (std::log10 ((double) fMin)));
     int k = (int) std::floor ((double) fMin / decade) + 1;
 
+    // An axis that starts in the last step of a decade (90 Hz) goes on in the next one's.
+    if (k >= 10)
+    {
+        k = 1;
+        decade *= 10.0;
+    }
+
     for (double f = k * decade; f < (double) fMax; f = k * decade)
     {
         const float x = freqToX ((float) f);

@@ -138,6 +138,48 @@ TEST (FilterGraphAxes, FlatCurveFrequencyAndGainPositions)
     EXPECT_EQ (numLines, 7 + 26);
 }
 
+TEST (FilterGraphAxes, VerticalGridLinesStepThroughEachDecadeFromTheLowestFrequency)
+{
+    // From the first whole step of fMin's decade above fMin, each line one step of its own
+    // decade further, up to (not including) fMax: an axis starting in the last step of a
+    // decade goes on in the next decade's steps.
+    struct Case { float fMin; std::vector<int> expected; };
+
+    const auto decadesFrom = [] (std::vector<int> start, int firstDecade)
+    {
+        for (int decade = firstDecade; decade <= 1000; decade *= 10)
+            for (int k = 1; k < 10; ++k)
+                start.push_back (k * decade);
+
+        start.push_back (10000);
+        return start;
+    };
+
+    const Case cases[] = {
+        { 20.0f, decadesFrom ({ 30, 40, 50, 60, 70, 80, 90 }, 100) },
+        { 50.0f, decadesFrom ({ 60, 70, 80, 90 }, 100) },
+        { 95.0f, decadesFrom ({}, 100) },
+        { 900.0f, decadesFrom ({}, 1000) },
+    };
+
+    for (const auto& c : cases)
+    {
+        FilterGraph graph;
+        graph.setSize (500, 300);
+        graph.fMin = c.fMin;
+
+        std::vector<int> frequencies;
+        const auto gridPath = graph.createGridPath();
+        juce::Path::Iterator it (gridPath);
+
+        while (it.next())
+            if (it.elementType == juce::Path::Iterator::startNewSubPath && it.y1 == 2.5f)
+                frequencies.push_back (juce::roundToInt (graph.xToFreq (it.x1)));
+
+        EXPECT_EQ (frequencies, c.expected) << "fMin " << c.fMin;
+    }
+}
+
 namespace filtergraphtest
 {
     struct PeakFilter : public FilterDataObject::Broadcaster
