@@ -18,6 +18,7 @@ ChildPanelWidget::ChildPanelWidget (ScriptPanel& childPanel)
 {
     addMouseCallbackListener (this);
     childPanel.addSubComponentListener (this);
+    childPanel.addChangeListener (this);
     properties.addListener (this);
 
     applySettingsOfCreation (childPanel);
@@ -36,6 +37,7 @@ ChildPanelWidget::~ChildPanelWidget()
     if (auto* p = panel.get())
     {
         p->removeSubComponentListener (this);
+        p->removeChangeListener (this);
         p->removeAnimationListener (this);
         p->getCursorBroadcaster().removeListener (static_cast<juce::Component&> (*this));
     }
@@ -176,6 +178,14 @@ void ChildPanelWidget::valueTreePropertyChanged (juce::ValueTree&, const juce::I
         updateFromPanel();
     else
         triggerAsyncUpdate();
+}
+
+void ChildPanelWidget::changeListenerCallback (SafeChangeBroadcaster*)
+{
+    if (auto* p = panel.get())
+        setVisible (p->isShowing (false));
+
+    repaint();
 }
 
 void ChildPanelWidget::addMissingChildWidgets (ScriptPanel& parentPanel, juce::Component& parentWidget,

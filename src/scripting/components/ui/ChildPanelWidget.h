@@ -2,6 +2,7 @@
 
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/BorderPanel.h"
+#include "update/SafeChangeBroadcaster.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
 {
@@ -19,7 +20,8 @@ namespace kobu::ScriptCreatedComponentWrappers
     script adds and removes them.
 
     Property changes of the child (which may come from the script thread) are applied on the
-    message thread. Message thread only.
+    message thread, and so are its value notifications: a child popup panel shows while it is
+    shown as a popup (showAsPopup(), closeAsPopup()). Message thread only.
 */
 class ChildPanelWidget : public BorderPanel,
                          public MouseCallbackComponent::Listener,
@@ -27,6 +29,7 @@ class ChildPanelWidget : public BorderPanel,
                          public ScriptingApi::Content::ScriptComponent::SubComponentListener,
                          public ScriptingApi::Content::ScriptPanel::AnimationListener,
                          private juce::ValueTree::Listener,
+                         private SafeChangeListener,
                          private juce::AsyncUpdater
 {
 public:
@@ -74,6 +77,11 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void handleAsyncUpdate() override                               { updateFromPanel(); }
+
+    /** A value notification of the child (showAsPopup() and closeAsPopup() send one): the
+        widget shows exactly while the child is showing.
+    */
+    void changeListenerCallback (SafeChangeBroadcaster* source) override;
     bool takesEvents() const;
     void applySettingsOfCreation (ScriptPanel& childPanel);
 

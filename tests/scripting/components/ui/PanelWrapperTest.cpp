@@ -804,4 +804,23 @@ TEST_F (PanelWrapperTest, AChildPanelsWidgetTakesTheSettingsOfAPanelsWidget)
     EXPECT_EQ ((int) dynamic_cast<ScriptPanel*> (w->getPanel())->getPropertyValue ("y"), 50);
 }
 
+TEST_F (PanelWrapperTest, AChildPopupPanelShowsWhileItIsShownAsAPopup)
+{
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 200);\nP.set(\"height\", 100);\n"
+           "const var C = P.addChildPanel();\nC.set(\"width\", 40); C.set(\"height\", 30);\n"
+           "C.set(\"isPopupPanel\", true);\n");
+
+    auto* wrapper = wrapperOf<PanelWrapper> ("P");
+    ASSERT_NE (wrapper, nullptr);
+    ASSERT_EQ (wrapper->getChildWidgets().size(), 1);
+    auto* w = wrapper->getChildWidgets().getUnchecked (0);
+    EXPECT_FALSE (w->isVisible()) << "a popup panel hides until it is shown";
+
+    ASSERT_TRUE (run ("C.showAsPopup(false);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child popup to show", [&] { return w->isVisible(); }));
+
+    ASSERT_TRUE (run ("C.closeAsPopup();").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child popup to hide", [&] { return ! w->isVisible(); }));
+}
+
 } // namespace kobu::test
