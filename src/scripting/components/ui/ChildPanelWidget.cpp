@@ -144,6 +144,15 @@ void ChildPanelWidget::updateFromPanel()
     setUsesPaintRoutine (p->drawsCustomContent());
     setVisible (p->isShowing (false));
 
+    // A disabled child takes no clicks: they reach what lies below it, as on a top-level panel.
+    const auto enabled = (bool) p->getPropertyValueByIndex (ScriptComponent::enabled);
+
+    if (isEnabled() != enabled)
+        repaint();
+
+    setEnabled (enabled);
+    setInterceptsMouseClicks (p->isClickable(), true);
+
     setTooltip (p->getPropertyValueByIndex (ScriptComponent::tooltip).toString());
     setOpaque ((bool) p->getPropertyValueByIndex (ScriptPanel::opaque));
 

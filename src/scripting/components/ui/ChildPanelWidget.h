@@ -40,8 +40,8 @@ public:
 
     ScriptPanel* getPanel() const noexcept                          { return panel.get(); }
 
-    /** Applies the child's bounds, colours, border, visibility, callback level, tooltip,
-        opacity, popup menu and its flags, and value range.
+    /** Applies the child's bounds, colours, border, visibility, enablement, callback level,
+        tooltip, opacity, popup menu and its flags, and value range.
     */
     void updateFromPanel();
 
