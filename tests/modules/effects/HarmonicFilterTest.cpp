@@ -2,6 +2,7 @@
 // transpose, the spare bank of voices beyond the count, the mono processing and the state.
 
 #include "EffectModuleTestHelpers.h"
+#include "../../core/modulation/ModulationTestHelpers.h"
 #include "../../core/synth/SynthTestHelpers.h"
 
 #include "modules/effects/HarmonicFilter.h"
@@ -326,6 +327,48 @@ TEST_F (HarmonicFilterInAGeneratorTest, TheMixPackFollowsAnEditOfEitherPackWhile
         render (*synth);
         EXPECT_NEAR (fx->getSliderPack (2)->getValue (0), c.expected, 1.0e-5f);
         EXPECT_EQ (synth->getNumActiveVoices(), 1);
+    }
+}
+
+// The "X-Fade Modulation" chain: while a modulator in it is on, its value is the crossfade (and
+// is written back into the attribute); bypassed, the attribute's own value counts again.
+TEST_F (HarmonicFilterInAGeneratorTest, AModulatedCrossfadeOverridesTheAttributeAndIsWrittenBack)
+{
+    for (const auto* type : { "HarmonicFilter", "HarmonicFilterMono" })
+    {
+        SCOPED_TRACE (type);
+
+        auto synth = makeDcSynth (4);
+        auto* chain = synth->getEffectChain();
+        auto* factory = chain->getFactoryType();
+        auto* fx = dynamic_cast<BaseHarmonicFilter*> (factory->createProcessor (factory->getProcessorTypeIndex (type), "Harmonic"));
+        ASSERT_NE (fx, nullptr);
+        auto* module = dynamic_cast<Processor*> (fx);
+        chain->getHandler()->add (module, nullptr);
+
+        auto* xfade = dynamic_cast<ModulatorChain*> (module->getChildProcessor (0));
+        ASSERT_NE (xfade, nullptr);
+        EXPECT_EQ (xfade->getId(), "X-Fade Modulation");
+
+        auto* modulator = new TestTimeVariant (&mc, "Fade");
+        modulator->value = 0.25f;
+        xfade->getHandler()->add (modulator, nullptr);
+        prepare (*synth, 48000.0, 512);
+
+        module->setAttribute (BaseHarmonicFilter::Crossfade, 0.75f, dispatch::dontDispatch);
+        fx->getSliderPack (0)->setValue (0, 8.0f, juce::dontSendNotification);
+        fx->getSliderPack (1)->setValue (0, -8.0f, juce::dontSendNotification);
+
+        render (*synth, { noteOn (60, 0, 1) });
+        render (*synth);
+        EXPECT_NEAR (module->getAttribute (BaseHarmonicFilter::Crossfade), 0.25f, 1.0e-5f);
+        EXPECT_NEAR (fx->getSliderPack (2)->getValue (0), 8.0f * 0.75f - 8.0f * 0.25f, 1.0e-4f);
+
+        xfade->setBypassed (true);
+        module->setAttribute (BaseHarmonicFilter::Crossfade, 1.0f, dispatch::dontDispatch);
+        render (*synth);
+        EXPECT_NEAR (module->getAttribute (BaseHarmonicFilter::Crossfade), 1.0f, 1.0e-5f);
+        EXPECT_NEAR (fx->getSliderPack (2)->getValue (0), -8.0f, 1.0e-4f);
     }
 }
 

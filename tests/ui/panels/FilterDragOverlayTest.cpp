@@ -737,4 +737,38 @@ TEST_F (FilterDragOverlayTest, WithTheAnalyserOnLooksAsBefore)
     EXPECT_MATCHES_REFERENCE_IMAGES (overlay, "filter-overlay-spectrum");
 }
 
+// With bands that may not be added, a press on the background goes to the handle nearest in x
+// (by its left edge), which then follows the drags of the background.
+TEST_F (FilterDragOverlayTest, WithoutResizingAPressOnTheBackgroundDragsTheNearestHandle)
+{
+    for (const double f : { 100.0, 1000.0, 10000.0 })
+        stats->addFilterBand (-1, f, 1.0);
+
+    auto* overlayPtr = makeOverlay();
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+    ASSERT_EQ (overlay.getNumHandles(), 3);
+    overlay.allowFilterResizing = false;
+
+    auto* middle = overlay.getHandle (1);
+    ASSERT_NE (middle, nullptr);
+    const float x = (float) middle->getX() + 3.0f, y = (float) middle->getBounds().getCentreY();
+
+    EditorMouse mouse (overlay);
+    mouse.down ({ x, y });
+    EXPECT_EQ (stats->getNumFilterBands(), 3) << "no band is added";
+    EXPECT_EQ (overlay.getSelectedIndex(), 1);
+
+    const float before[] = { band (0, Stats::FrequencyParameter), band (1, Stats::FrequencyParameter), band (2, Stats::FrequencyParameter) };
+    mouse.dragTo ({ x + 60.0f, y });
+    EXPECT_GT (band (1, Stats::FrequencyParameter), before[1] * 1.5f) << "the nearest handle moves";
+    EXPECT_EQ (band (0, Stats::FrequencyParameter), before[0]);
+    EXPECT_EQ (band (2, Stats::FrequencyParameter), before[2]);
+
+    mouse.up();
+    EXPECT_EQ (overlay.getSelectedIndex(), -1);
+    EXPECT_FALSE (middle->down);
+    EXPECT_FALSE (middle->dragging);
+}
+
 } // namespace kobu::test

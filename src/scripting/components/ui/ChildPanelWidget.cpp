@@ -104,17 +104,19 @@ void ChildPanelWidget::updateFromPanel()
     setBounds (number (ScriptComponent::x), number (ScriptComponent::y), number (ScriptComponent::width), number (ScriptComponent::height));
     setUsesPaintRoutine (p->drawsCustomContent());
     setVisible (p->isShowing (false));
+
+    // A disabled child takes no clicks: they reach what lies below it, as on a top-level panel.
+    const auto enabled = (bool) p->getPropertyValueByIndex (ScriptComponent::enabled);
+
+    if (isEnabled() != enabled)
+        repaint();
+
+    setEnabled (enabled);
+    setInterceptsMouseClicks (p->isClickable(), true);
+
     BorderPanelSetup::applyFollowedProperties (*this, *p, BorderPanelSetup::Slot::none);
 }
 
-void ChildPanelWidget::changeListenerCallback (SafeChangeBroadcaster*)
-{
-    // A popup child shows exactly while it is shown as one.
-    if (auto* p = panel.get())
-        setVisible (p->isShowing (false));
-
-    repaint();
-}
 
 void ChildPanelWidget::newPaintActionsAvailable()
 {
@@ -131,6 +133,14 @@ void ChildPanelWidget::valueTreePropertyChanged (juce::ValueTree&, const juce::I
         updateFromPanel();
     else
         triggerAsyncUpdate();
+}
+
+void ChildPanelWidget::changeListenerCallback (SafeChangeBroadcaster*)
+{
+    if (auto* p = panel.get())
+        setVisible (p->isShowing (false));
+
+    repaint();
 }
 
 void ChildPanelWidget::addMissingChildWidgets (ScriptPanel& parentPanel, juce::Component& parentWidget,

@@ -2,6 +2,7 @@
 
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/BorderPanel.h"
+#include "update/SafeChangeBroadcaster.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
 {
@@ -14,12 +15,13 @@ namespace kobu::ScriptCreatedComponentWrappers
     file-drop event to the child's callbacks (once onInit has ended). It takes the child's
     settings as the widget of a top-level panel does (BorderPanelSetup), without the MIDI-learn
     menu, since a child has no slot of its own in the script processor; a dragged child writes
-    its new "x" and "y" back. A popup child shows while it is shown as a popup, and its close
-    button closes it as one. The widgets of the child's own children sit inside it, made and
-    removed as the script adds and removes them.
+    its new "x" and "y" back; a disabled child takes no clicks. A popup child shows while it is
+    shown as a popup, and its close button closes it as one. The widgets of the child's own
+    children sit inside it, made and removed as the script adds and removes them.
 
     Property changes of the child (which may come from the script thread) are applied on the
-    message thread. Message thread only.
+    message thread, and so are its value notifications: a child popup panel shows while it is
+    shown as a popup (showAsPopup(), closeAsPopup()). Message thread only.
 */
 class ChildPanelWidget : public BorderPanel,
                          public MouseCallbackComponent::Listener,
@@ -38,8 +40,8 @@ public:
 
     ScriptPanel* getPanel() const noexcept                          { return panel.get(); }
 
-    /** Applies the child's bounds, colours, border, visibility, callback level, tooltip,
-        opacity, popup menu and its flags, and value range.
+    /** Applies the child's bounds, colours, border, visibility, enablement, callback level,
+        tooltip, opacity, popup menu and its flags, and value range.
     */
     void updateFromPanel();
 
@@ -75,6 +77,10 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void handleAsyncUpdate() override                               { updateFromPanel(); }
+
+    /** A value notification of the child (showAsPopup() and closeAsPopup() send one): the
+        widget shows exactly while the child is showing.
+    */
     void changeListenerCallback (SafeChangeBroadcaster* source) override;
     bool takesEvents() const;
 

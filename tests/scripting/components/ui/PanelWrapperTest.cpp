@@ -819,6 +819,51 @@ TEST_F (PanelWrapperTest, AChildPanelsWidgetTakesTheSettingsOfAPanelsWidget)
     EXPECT_EQ ((int) dynamic_cast<ScriptPanel*> (w->getPanel())->getPropertyValue ("y"), 50);
 }
 
+TEST_F (PanelWrapperTest, AChildPopupPanelShowsWhileItIsShownAsAPopup)
+{
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 200);\nP.set(\"height\", 100);\n"
+           "const var C = P.addChildPanel();\nC.set(\"width\", 40); C.set(\"height\", 30);\n"
+           "C.set(\"isPopupPanel\", true);\n");
+
+    auto* wrapper = wrapperOf<PanelWrapper> ("P");
+    ASSERT_NE (wrapper, nullptr);
+    ASSERT_EQ (wrapper->getChildWidgets().size(), 1);
+    auto* w = wrapper->getChildWidgets().getUnchecked (0);
+    EXPECT_FALSE (w->isVisible()) << "a popup panel hides until it is shown";
+
+    ASSERT_TRUE (run ("C.showAsPopup(false);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child popup to show", [&] { return w->isVisible(); }));
+
+    ASSERT_TRUE (run ("C.closeAsPopup();").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child popup to hide", [&] { return ! w->isVisible(); }));
+}
+
+TEST_F (PanelWrapperTest, ADisabledChildPanelTakesNoClicks)
+{
+    build ("var clicks = 0;\nconst var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 200);\nP.set(\"height\", 100);\n"
+           "const var C = P.addChildPanel();\nC.set(\"width\", 40); C.set(\"height\", 30);\n"
+           "C.set(\"allowCallbacks\", \"Clicks Only\");\n"
+           "C.setMouseCallback(function(e) { if (e.clicked) clicks++; });\n");
+
+    auto* wrapper = wrapperOf<PanelWrapper> ("P");
+    ASSERT_NE (wrapper, nullptr);
+    ASSERT_EQ (wrapper->getChildWidgets().size(), 1);
+    auto* w = wrapper->getChildWidgets().getUnchecked (0);
+    EXPECT_TRUE (w->isEnabled());
+
+    ASSERT_TRUE (run ("C.set(\"enabled\", false);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to be disabled", [&] { return ! w->isEnabled(); }));
+
+    bool interceptsSelf = true, interceptsChildren = false;
+    w->getInterceptsMouseClicks (interceptsSelf, interceptsChildren);
+    EXPECT_FALSE (interceptsSelf) << "a click goes to what lies below the disabled child";
+
+    ASSERT_TRUE (run ("C.set(\"enabled\", true);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to be enabled again", [&] { return w->isEnabled(); }));
+    w->getInterceptsMouseClicks (interceptsSelf, interceptsChildren);
+    EXPECT_TRUE (interceptsSelf);
+}
+
 } // namespace kobu::test
 
 namespace kobu::test
