@@ -15,6 +15,7 @@
 #include "modules/generators/SineSynth.h"
 #include "modules/modulators/ConstantModulator.h"
 #include "modules/modulators/ControlModulator.h"
+#include "modules/modulators/SimpleEnvelope.h"
 #include "support/MessageLoop.h"
 #include "update/PresetHandler.h"
 
@@ -698,6 +699,53 @@ TEST_F (ModulatorSynthGroupTest, TheModulatorDrivesTheCarriersPitchSampleBySampl
         render (*group, { noteOff (69, 0, 1) });
         render (*group);
         EXPECT_EQ (group->getNumActiveVoices(), 0);
+    }
+}
+
+TEST_F (ModulatorSynthGroupTest, InFmTheGroupsPitchValuesTakeThePlaceOfTheCarriersOwnPitchModulation)
+{
+    // The carrier's pitch chain holds an envelope that glides it up towards an octave. Without
+    // per-sample pitch values of the group the glide is heard; once the group's pitch chain
+    // computes values of its own (a slow envelope that moves the pitch by less than a cent
+    // while the note is measured), those drive the carrier in place of its own, and it stays
+    // at its note.
+    auto* carrier = addSineChild();
+    addDcChild (0.0f, 0.0f);
+    useFirstChildAsCarrierAndSecondAsModulator();
+
+    auto addPitchEnvelope = [this] (ModulatorSynth& owner, const char* name, float attackMs, float intensity)
+    {
+        auto* e = new SimpleEnvelope (&mc, name, 64, Modulation::Pitch);
+        owner.getPitchChain()->getHandler()->add (e, nullptr);
+        e->setAttribute (SimpleEnvelope::Attack, attackMs, dispatch::dontDispatch);
+        e->setIntensity (intensity);
+        e->setBipolar (false);
+        prepare (owner, sampleRate, blockSize);
+    };
+
+    addPitchEnvelope (*carrier, "Glide", 200.0f, 1.0f);
+    ASSERT_TRUE (group->isFmReady());
+
+    struct Case { const char* name; bool groupHasPitchValues; double lowest, highest; };
+
+    const Case cases[] = {
+        { "the carrier's own glide", false, 480.0, 880.0 },
+        { "the group's pitch values", true, 438.0, 442.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.groupHasPitchValues)
+            addPitchEnvelope (*group, "Drift", 5000.0f, 0.01f);
+
+        const auto out = playNote (12);
+        const auto f = measureFrequency (out[0].data(), (int) out[0].size(), sampleRate);
+        EXPECT_GT (f, c.lowest) << c.name;
+        EXPECT_LT (f, c.highest) << c.name;
+
+        render (*group, { noteOff (69, 0, 1) });
+        render (*group);
+        render (*group);
     }
 }
 
