@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/ObjectWithValueTree.h"
 #include "nodegraph/mothernode.h"
 #include "nodegraph/control/pimpl/no_processing.h"
@@ -37,7 +38,9 @@ public:
     xy()
         : pimpl::parameter_node_base<ParameterType> (getStaticId()),
           no_processing (getStaticId())
-    {}
+    {
+        NodePropertyRegistry::setOutputNames (getStaticId(), { "X", "Y" });
+    }
 
     static juce::String getDescription()            { return "A XY-Controller for two parameters"; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/routing/dynamic_cable.h"
 
@@ -10,13 +11,17 @@ namespace vantra::routing
     receive nodes connected to it read.
 
     Its one node property, "Connection", lists the ids of the connected receive nodes; the
-    connections are restored from it when the network is built. No parameters.
+    connections are restored from it when the network is built. No parameters. Its cable type
+    is its mode template argument, which the node property registry records.
 */
 template <int NV, typename CableType>
 class send : public send_base
 {
 public:
-    send() : send_base ("send") {}
+    send() : send_base ("send")
+    {
+        NodePropertyRegistry::addNodeWithProperty ("send", "HasModeTemplateArgument");
+    }
 
     static constexpr bool isPolyphonic()                    { return NV > 1; }
     static juce::String getDescription()                    { return "Send the signal to one or more targets"; }

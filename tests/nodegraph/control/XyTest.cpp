@@ -106,6 +106,10 @@ TEST_F (XyPad, AStoredNodeAlwaysGetsExactlyTwoOutputs)
         EXPECT_TRUE (NodePropertyRegistry::hasProperty ("xy", property)) << property;
 
     EXPECT_FALSE (NodePropertyRegistry::hasProperty ("xy", "IsPolyphonic"));
+
+    // The editors name the outputs by the registry.
+    EXPECT_EQ (NodePropertyRegistry::getOutputName ("xy", 0), juce::String ("X"));
+    EXPECT_EQ (NodePropertyRegistry::getOutputName ("xy", 1), juce::String ("Y"));
 }
 
 TEST_F (XyPad, XAndYGoOutAsTheyArrive)

@@ -75,6 +75,10 @@ TEST (RoutingFactory, NetworksGetTheFormOfTheirVoiceCount)
 
     for (auto* id : { "send", "receive" })
         EXPECT_TRUE (NodePropertyRegistry::hasProperty (id, "IsRoutingNode")) << id;
+
+    // The send's cable type is its mode template argument; the receive has none.
+    EXPECT_TRUE (NodePropertyRegistry::hasProperty ("send", "HasModeTemplateArgument"));
+    EXPECT_FALSE (NodePropertyRegistry::hasProperty ("receive", "HasModeTemplateArgument"));
 }
 
 TEST (RoutingFactory, ASelectorAndAStoredFeedbackLoopRunInsideANetwork)
