@@ -167,6 +167,33 @@ namespace parserHelpers
     using SheetMemo = TextMemo<std::shared_ptr<const BuiltSheets>>;
 } // namespace parserHelpers
 
+//==============================================================================
+class Parser::KeywordChecker
+{
+public:
+    KeywordChecker (Parser& p, juce::String::CharPointerType savedPosition)
+        : parser (p), position (savedPosition)
+    {
+    }
+
+    /** Adds "unsupported <kind>: <token>" at the saved position unless the list of the kind
+        has the current token (case-sensitive).
+    */
+    void check (KeywordDataBase::KeywordType type)
+    {
+        const auto& token = parser.currentToken;
+
+        if (! database->getKeywords (type).contains (token))
+            parser.warnings.add (parser.getLocation (position) + "unsupported "
+                                 + KeywordDataBase::getKeywordTypeName ((int) type) + ": " + token);
+    }
+
+private:
+    const KeywordDataBase::Holder database;
+    Parser& parser;
+    const juce::String::CharPointerType position;
+};
+
 Parser::Parser (const juce::String& cssCode)
     : code (cssCode),
       current (code.getCharPointer()),
@@ -256,7 +283,7 @@ ComplexSelector::Item Parser::readSelector()
         }
         else
         {
-            checkKeyword (position, (int) KT::Type);
+            KeywordChecker (*this, position).check (KT::Type);
             item.selector = { SelectorType::Type, currentToken };
         }
     }
@@ -295,7 +322,7 @@ void Parser::parseRules()
                     skipWhitespaceAndComments();
                     const auto position = current;
                     match (TokenType::Keyword);
-                    checkKeyword (position, (int) KT::PseudoClass);
+                    KeywordChecker (*this, position).check (KT::PseudoClass);
 
                     if (currentToken == "before")          item.state.element = PseudoElementType::Before;
                     else if (currentToken == "after")      item.state.element = PseudoElementType::After;
@@ -307,7 +334,7 @@ void Parser::parseRules()
                     skipWhitespaceAndComments();
                     const auto position = current;
                     match (TokenType::Keyword);
-                    checkKeyword (position, (int) KT::PseudoClass);
+                    KeywordChecker (*this, position).check (KT::PseudoClass);
                     item.state.stateFlag |= parserHelpers::getPseudoClassBit (currentToken);
                 }
 
@@ -356,7 +383,7 @@ void Parser::parseRules()
         {
             RawProperty declaration;
             declaration.name = currentToken;
-            checkKeyword (position, (int) KT::Property);
+            KeywordChecker (*this, position).check (KT::Property);
 
             skipWhitespaceAndComments();
 

@@ -155,8 +155,11 @@ private:
     bool atEnd() const noexcept;
     juce::juce_wchar peek() const noexcept;
 
-    /** Adds a warning when the current token is not in the keyword list. */
-    void checkKeyword (juce::String::CharPointerType position, int keywordType);
+    /** Checks the current token against one list of the keyword database and adds a
+        warning for the saved position when the list does not have it. It holds the
+        database while it lives.
+    */
+    class KeywordChecker;
 
     void parseRules();
     ComplexSelector::Item readSelector();

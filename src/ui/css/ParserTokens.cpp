@@ -1,7 +1,5 @@
 #include "ui/css/Parser.h"
 
-#include "ui/css/KeywordDataBase.h"
-
 /*  The parser's tokens: characters, comments, the token types and value strings. */
 
 namespace kobu::simple_css
@@ -285,15 +283,6 @@ bool Parser::matchValueString()
 
     currentToken = token.trim();
     return currentToken.isNotEmpty();
-}
-
-void Parser::checkKeyword (juce::String::CharPointerType position, int keywordType)
-{
-    const KeywordDataBase::Holder database;
-
-    if (! database->getKeywords ((KeywordDataBase::KeywordType) keywordType).contains (currentToken))
-        warnings.add (getLocation (position) + "unsupported " + KeywordDataBase::getKeywordTypeName (keywordType)
-                      + ": " + currentToken);
 }
 
 } // namespace kobu::simple_css

@@ -285,6 +285,60 @@ TEST_F (SynthChainTest, EmptyChainOnlyAddsWhatItsEffectsMake)
     EXPECT_FLOAT_EQ (out.getSample (0, 3), 0.625f);
 }
 
+TEST_F (SynthChainTest, OnlyValidRoutingConnectionsReachTheOutputWithTheBalanceOfTheirSide)
+{
+    // A four-channel child fills the chain's four internal channels with 1.0 each.
+    auto* child = new TestDcSynth (&mc, "Quad", 8, 4);
+    child->setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
+    root->getHandler()->add (child, nullptr);
+    setDefaultEnvelope (*child, 0.0f, 0.0f);
+    root->getMatrix().setNumSourceChannels (4);
+    child->getMatrix().setNumSourceChannels (4);
+
+    for (int i = 0; i < 4; ++i)
+        child->getMatrix().setConnection (i, i);
+
+    // Internal 0 goes nowhere, 1 to output 3, 2 to output 0, 3 to output 1.
+    root->getMatrix().setConnection (0, -1);
+    root->getMatrix().setConnection (1, 3);
+    root->getMatrix().setConnection (2, 0);
+    root->getMatrix().setConnection (3, 1);
+
+    KobuEventBuffer start;
+    start.addEvent (noteOn (60, 0, 1));
+
+    // Channel 3 is reached only when both the matrix and the output have it.
+    struct Case { int outputChannels, destinations; float channel3; };
+
+    for (const auto& c : { Case { 2, 2, 0.0f }, Case { 4, 2, 0.0f }, Case { 2, 4, 0.0f }, Case { 4, 4, 1.0f } })
+    {
+        SCOPED_TRACE (testing::Message() << c.outputChannels << " output channels, " << c.destinations << " destinations");
+        root->getMatrix().setNumDestinationChannels (c.destinations);
+
+        juce::AudioBuffer<float> out (c.outputChannels, blockSize);
+        out.clear();
+        root->renderWithModulators (out, start);
+        start.clear();
+
+        EXPECT_FLOAT_EQ (out.getSample (0, 10), 1.0f) << "internal channel 0 is not added anywhere";
+        EXPECT_FLOAT_EQ (out.getSample (1, 10), 1.0f);
+
+        if (c.outputChannels > 3)
+        {
+            EXPECT_FLOAT_EQ (out.getSample (2, 10), 0.0f);
+            EXPECT_FLOAT_EQ (out.getSample (3, 10), c.channel3);
+        }
+    }
+
+    // The balance factor follows the internal channel's side: even is left, odd is right.
+    root->setAttribute (ModulatorSynth::Balance, -1.0f, dispatch::dontDispatch);
+    root->getMatrix().setNumDestinationChannels (2);
+    const auto out = render (*root);
+
+    EXPECT_GT (out.getSample (0, 10), 1.0f) << "internal 2 takes the left factor";
+    EXPECT_FLOAT_EQ (out.getSample (1, 10), 0.0f) << "internal 3 takes the right factor";
+}
+
 //==============================================================================
 TEST_F (SynthChainTest, RootStateEndsWithTheInstrumentTrees)
 {

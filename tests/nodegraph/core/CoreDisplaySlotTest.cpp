@@ -2,13 +2,17 @@
 // object carries its display-buffer holder, the peak followers plot every value they send into
 // the slot's ring (a block's worth per block, one per frame) on a modulation plot, the
 // oscillator's ring shows one cycle of its current wave and is told to read it again when the
-// wave changes, and stored networks from before the slot existed still load.
+// wave changes, the clock-synced ramp shows what it sends (the ramp, or its hold value while
+// the transport stops) and draws only the voice of the last note, and stored networks from
+// before the slot existed still load.
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/Parameter.h"
 #include "nodegraph/core/oscillator.h"
 #include "nodegraph/core/peak.h"
 #include "nodegraph/data/DynamicDisplayBuffer.h"
+#include "nodegraph/data/OpaqueNodeDataHolder.h"
+#include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/wrap/data.h"
@@ -229,6 +233,90 @@ TEST (CoreDisplaySlots, TheOscillatorsSlotShowsOneCycleOfItsWave)
     {
         SCOPED_TRACE ("256 voices");
         expectTheOscillatorsSlotShowsItsWave<256>();
+    }
+}
+
+template <int NV>
+void expectTheClockRampShowsWhatItSends()
+{
+    DspNetwork network (juce::ValueTree ("Network"), nullptr, NV > 1);
+    auto* node = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (NV > 1, nodeTree ("core.clock_ramp")));
+    ASSERT_NE (node, nullptr) << network.getLastCreationError();
+    ASSERT_NE (node->opaqueDataHolder, nullptr);
+    auto* ring = dynamic_cast<kobu::SimpleRingBuffer*> (node->opaqueDataHolder->getDataObject (0)->getCurrentData());
+    ASSERT_NE (ring, nullptr);
+
+    // What the node sent after its last block (the wrapper hands each new value out once).
+    auto modulation = [node]
+    {
+        double v = -1.0;
+        EXPECT_TRUE (node->obj.obj.handleModulation (v)) << "no value sent";
+        return v;
+    };
+
+    // A host that reports a tempo of 0: the ramp runs as at 120 bpm, 22050 samples a quarter.
+    auto& tempo = network.getTempoSyncer();
+    tempo.tempoChanged (0.0);
+    brel::Types::PolyHandler voice { true };
+    node->prepare ({ 44100.0, 512, 2, NV > 1 ? &voice : nullptr, &tempo });
+    node->reset();
+    tempo.onTransportChange (true, 2.5);
+
+    std::vector<std::vector<float>> block { std::vector<float> (1, 0.25f), std::vector<float> (1, 0.25f) };
+    processBlock (*node, block);
+    EXPECT_NEAR (modulation(), 2.5 + 1.0 / 22050.0 - 2.0, 1.0e-6);
+    EXPECT_NEAR (lastWritten (*ring), 0.50005f, 1.0e-5f);
+    EXPECT_EQ (block[0][0], 0.25f) << "\"AddToSignal\" is off: the audio passes unchanged";
+
+    block = { std::vector<float> (11025, 0.0f), std::vector<float> (11025, 0.0f) };
+    processBlock (*node, block);
+    const auto sent = modulation();
+    EXPECT_NEAR (sent, 11026.0 / 22050.0 - 0.5, 1.0e-5) << "a quarter note per cycle";
+    EXPECT_NEAR (lastWritten (*ring), (float) sent, 1.0e-6f);
+
+    // Stopped with "Inactive" on "One": the output, the display and the modulation say 1.
+    node->getParameter ("Inactive")->setValueSync (2.0);
+    tempo.onTransportChange (false, 3.0);
+    block = { std::vector<float> (64, 0.0f), std::vector<float> (64, 0.0f) };
+    const auto before = ring->getWriteIndex();
+    processBlock (*node, block);
+    EXPECT_EQ (modulation(), 1.0);
+    EXPECT_EQ (lastWritten (*ring), 1.0f);
+    EXPECT_EQ (advanceOf (*ring, before), 64) << "one value per sample";
+
+    if constexpr (NV > 1)
+    {
+        // A note-on makes its voice the one drawn; another voice renders without a trace.
+        tempo.onTransportChange (true, 0.0);
+        voice.setVoiceIndex (3);
+        kobu::KobuEvent on (kobu::KobuEvent::Type::NoteOn, 1, 60, 100);
+        node->handleKobuEvent (on);
+
+        voice.setVoiceIndex (1);
+        auto index = ring->getWriteIndex();
+        processBlock (*node, block);
+        EXPECT_EQ (advanceOf (*ring, index), 0) << "voice 1 is not drawn";
+
+        voice.setVoiceIndex (3);
+        index = ring->getWriteIndex();
+        processBlock (*node, block);
+        EXPECT_EQ (advanceOf (*ring, index), 64) << "voice 3 is drawn";
+        EXPECT_NEAR (lastWritten (*ring), 64.0f / 22050.0f, 1.0e-6f);
+    }
+}
+
+TEST (CoreDisplaySlots, TheClockRampShowsWhatItSendsAndDrawsTheVoiceOfTheLastNote)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    {
+        SCOPED_TRACE ("one voice");
+        expectTheClockRampShowsWhatItSends<1>();
+    }
+
+    {
+        SCOPED_TRACE ("256 voices");
+        expectTheClockRampShowsWhatItSends<256>();
     }
 }
 
