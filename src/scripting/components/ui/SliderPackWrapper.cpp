@@ -69,6 +69,9 @@ void SliderPackWrapper::applyRange()
         data != nullptr && std::isfinite (minimum) && std::isfinite (maximum) && std::isfinite (step) && step > 0.0)
         data->setRange (minimum, juce::jmax (minimum, maximum), step);
 
+    // A range brings no data event: the slider children take it (and show their values in
+    // it) here, or they would clip to the old range until the values next change.
+    editor->rebuildSliders();
     editor->repaint();
 }
 

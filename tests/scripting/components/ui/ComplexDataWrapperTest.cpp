@@ -135,6 +135,34 @@ TEST_F (ComplexDataWrapperTest, AShownPackWritesItsRangeOnlyIntoDataThatIsNoModu
     }
 }
 
+TEST_F (ComplexDataWrapperTest, AShownPacksSlidersFollowARangeSetLater)
+{
+    // The range changes after the interface is shown, with no change of the values: every
+    // slider child takes the new range and step at once, and shows the value it had (the
+    // data's 2.5 was clipped to the old end of 1).
+    build ("const var P = Content.addSliderPack(\"P\", 0, 0);\n"
+           "P.set(\"saveInPreset\", false);\nP.set(\"sliderAmount\", 4);\n");
+
+    auto* editor = widgetOf<SliderPackWrapper> ("P", &SliderPackWrapper::getSliderPack);
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("four sliders", [editor] { return editor->getNumSliderChildren() == 4; }));
+
+    ASSERT_TRUE (run ("P.getDataAsBuffer()[2] = 2.5;\n"
+                      "P.set(\"min\", -1.0);\nP.set(\"max\", 3.0);\nP.set(\"stepSize\", 0.5);").wasOk());
+    deliverPropertyChanges();
+
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto* s = editor->getSliderChild (i);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (s->getMinimum(), -1.0);
+        EXPECT_EQ (s->getMaximum(), 3.0);
+        EXPECT_EQ (s->getInterval(), 0.5);
+        EXPECT_EQ (s->getValue(), i == 2 ? 2.5 : 1.0);
+    }
+}
+
 TEST_F (ComplexDataWrapperTest, TheShownPackTakesTheScriptsSliderWidths)
 {
     build ("const var P = Content.addSliderPack(\"P\", 0, 0);\n"
