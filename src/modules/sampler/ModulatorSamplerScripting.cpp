@@ -340,7 +340,13 @@ void ModulatorSampler::setSoundPropertyForAllSounds (const juce::Identifier& id,
         }
     }
 
-    callWithVoicesKilled (edit, true);
+    // Behind a job that waits (a map that loads), the edit runs after it, on the sounds it
+    // brings: handed to the kill-state handler it would run at once while no audio runs, on
+    // the sounds that the job then replaces.
+    if (getMainController()->getSampleManager().hasPendingFunction (this))
+        callAfterPendingJobs (edit);
+    else
+        callWithVoicesKilled (edit, true);
 }
 
 juce::Result ModulatorSampler::selectSoundsByPattern (const juce::String& pattern, SoundList& selection) const

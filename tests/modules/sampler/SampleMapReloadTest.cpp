@@ -187,3 +187,38 @@ TEST_F (SampleMapReloadTest, BehindAWaitingJobAJobRunsAfterItOnTheLoadingThreadA
 }
 
 } // namespace kobu::test::sampler
+
+namespace kobu::test::sampler
+{
+
+TEST_F (SampleMapReloadTest, AnEditOfEverySoundBehindAWaitingLoadReachesTheLoadedSounds)
+{
+    // A script sets a property of every sound while a map still waits on the loading thread
+    // (no audio runs): the edit runs behind the load, on the sounds it brings, instead of on
+    // the old ones that the load then throws away.
+    sampler->loadSampleMap (writePoolMap ("Old", makeMap ("Old", { makeGroupSample ("old.wav", 1) })));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+    const auto next = writePoolMap ("New", makeMap ("New", { makeGroupSample ("a.wav", 1), makeGroupSample ("b.wav", 1) }));
+
+    {
+        const SampleManager::ScopedDeferredCallHold hold (mc.getSampleManager(), true);
+
+        mc.getSampleManager().addDeferredFunction (sampler.get(), [next] (Processor* p)
+        {
+            static_cast<ModulatorSampler*> (p)->loadSampleMap (next);
+            return SafeFunctionCall::succeeded;
+        });
+
+        ASSERT_TRUE (mc.getSampleManager().hasPendingFunction (sampler.get()));
+        sampler->setSoundPropertyForAllSounds (SamplePropertyIds::Volume, -6);
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ("the load and the edit to run",
+                                      [&] { return ! mc.getSampleManager().hasPendingFunction (sampler.get()); }));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 2);
+
+    for (int i = 0; i < sampler->getNumSamplerSounds(); ++i)
+        EXPECT_EQ ((int) sampler->getSamplerSound (i)->getSampleProperty (SamplePropertyIds::Volume), -6) << "sound " << i;
+}
+
+} // namespace kobu::test::sampler
