@@ -64,8 +64,9 @@ void ChildPanelWidget::applySettingsOfCreation (ScriptPanel& childPanel)
     if (childPanel.getPopupData().isObject())
     {
         setPopupData (childPanel.getPopupData());
-        setPopupPosition (childPanel.getPopupBounds().getPosition());
-        setPopupSize (childPanel.getPopupBounds().getWidth(), childPanel.getPopupBounds().getHeight());
+        const auto popupArea = childPanel.getPopupBounds().toNearestInt();
+        setPopupPosition (popupArea.getPosition());
+        setPopupSize (popupArea.getWidth(), popupArea.getHeight());
     }
 
     childPanel.addAnimationListener (this);

@@ -65,8 +65,9 @@ PanelWrapper::PanelWrapper (Holder& holder, int index)
         if (sp->getPopupData().isObject())
         {
             bp->setPopupData (sp->getPopupData());
-            bp->setPopupPosition (sp->getPopupBounds().getPosition());
-            bp->setPopupSize (sp->getPopupBounds().getWidth(), sp->getPopupBounds().getHeight());
+            const auto popupArea = sp->getPopupBounds().toNearestInt();
+            bp->setPopupPosition (popupArea.getPosition());
+            bp->setPopupSize (popupArea.getWidth(), popupArea.getHeight());
         }
 
         bp->onClose = [weakPanel = juce::WeakReference<ScriptComponent> (sp)]
