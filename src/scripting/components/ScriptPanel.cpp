@@ -589,9 +589,9 @@ void ScriptPanel::setPopupData (const juce::var& layoutData, const juce::var& po
 {
     popupData = layoutData;
 
-    // Read in whole pixels, as the popup is placed.
+    // Kept as the script gave it; the widget that opens the popup places it in whole pixels.
     auto result = juce::Result::ok();
-    popupBounds = getIntRectangleFromVar (position, &result);
+    popupBounds = getRectangleFromVar (position, &result);
 
     if (result.failed())
     {

@@ -193,7 +193,7 @@ public:
     */
     void setPopupData (const juce::var& layoutData, const juce::var& position);
     const juce::var& getPopupData() const noexcept          { return popupData; }
-    juce::Rectangle<int> getPopupBounds() const noexcept    { return popupBounds; }
+    juce::Rectangle<float> getPopupBounds() const noexcept  { return popupBounds; }
 
     /** Sets the value as one step of the control undo manager (its undo restores the old
         value). Objects and arrays are kept as copies and set on the panel itself, followed by
@@ -344,7 +344,7 @@ private:
 
     std::unique_ptr<PreloadWatcher> preloadWatcher;
     juce::var popupData;
-    juce::Rectangle<int> popupBounds;
+    juce::Rectangle<float> popupBounds;
     int timerInterval = -1;
     juce::String fileDropLevel, fileDropExtension;
     juce::var dragBounds;

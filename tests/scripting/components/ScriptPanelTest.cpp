@@ -587,12 +587,12 @@ TEST_F (ScriptPanelTest, PopupDataKeepsTheLayoutAndARectangleAndABadPositionIsAS
     auto* p = panel ("P");
     ASSERT_NE (p, nullptr);
 
-    struct Case { const char* position; juce::Rectangle<int> area; const char* error; };
+    struct Case { const char* position; juce::Rectangle<float> area; const char* error; };
 
     const Case cases[] = {
-        { "[10, 20, 300, 200]", { 10, 20, 300, 200 }, nullptr },
-        { "[10.5, 20.75, 300.5, 200.9]", { 10, 20, 300, 200 }, nullptr },     // whole pixels, as integers convert
-        { "Rectangle(5, 6, 70, 80)", { 5, 6, 70, 80 }, nullptr },
+        { "[10, 20, 300, 200]", { 10.0f, 20.0f, 300.0f, 200.0f }, nullptr },
+        { "[10.5, 20.75, 300.5, 200.9]", { 10.5f, 20.75f, 300.5f, 200.9f }, nullptr },     // kept as given, not cut to whole pixels
+        { "Rectangle(5.5, 6, 70, 80)", { 5.5f, 6.0f, 70.0f, 80.0f }, nullptr },
         { "[1, 2, 3]", {}, "Rectangle array needs 4 elements" },
         { "\"here\"", {}, "Rectangle data is not an array" },
     };

@@ -38,8 +38,10 @@ void BorderPanelSetup::applySettingsOfCreation (BorderPanel& widget, ScriptPanel
     if (panel.getPopupData().isObject())
     {
         widget.setPopupData (panel.getPopupData());
-        widget.setPopupPosition (panel.getPopupBounds().getPosition());
-        widget.setPopupSize (panel.getPopupBounds().getWidth(), panel.getPopupBounds().getHeight());
+        // The panel keeps the area as the script gave it; the popup opens at whole pixels.
+        const auto popupArea = panel.getPopupBounds().toNearestInt();
+        widget.setPopupPosition (popupArea.getPosition());
+        widget.setPopupSize (popupArea.getWidth(), popupArea.getHeight());
     }
 
     widget.onClose = [weakPanel = juce::WeakReference<ScriptComponent> (&panel)]

@@ -706,7 +706,10 @@ TEST_F (PanelWrapperTest, APanelWithPopupDataOpensItsLayoutOnAClickAndClosesItOn
            "const var Quiet = Content.addPanel(\"Quiet\", 0, 60);\n"
            "Quiet.setPopupData({\"Type\": \"Spacer\"}, [0, 0, 100, 100]);\n"
            "const var Plain = Content.addPanel(\"Plain\", 0, 120);\n"
-           "Plain.set(\"allowCallbacks\", \"Clicks Only\");");
+           "Plain.set(\"allowCallbacks\", \"Clicks Only\");\n"
+           "const var Half = Content.addPanel(\"Half\", 0, 180);\n"
+           "Half.set(\"allowCallbacks\", \"Clicks Only\");\n"
+           "Half.setPopupData({\"Type\": \"Spacer\"}, [0, 0, 120.6, 80.4]);");
 
     FloatingTile root (&mc);
     root.setSize (600, 400);
@@ -715,7 +718,8 @@ TEST_F (PanelWrapperTest, APanelWithPopupDataOpensItsLayoutOnAClickAndClosesItOn
     auto* p = widget ("P");
     auto* quiet = widget ("Quiet");
     auto* plain = widget ("Plain");
-    ASSERT_TRUE (p != nullptr && quiet != nullptr && plain != nullptr);
+    auto* half = widget ("Half");
+    ASSERT_TRUE (p != nullptr && quiet != nullptr && plain != nullptr && half != nullptr);
 
     const auto click = [] (BorderPanel& w)
     {
@@ -728,6 +732,15 @@ TEST_F (PanelWrapperTest, APanelWithPopupDataOpensItsLayoutOnAClickAndClosesItOn
 
     click (*quiet);
     EXPECT_EQ (root.getCurrentPopup(), nullptr) << "a panel that takes no mouse events opens none";
+
+    // A size given with fractions opens at the nearest whole pixels.
+    click (*half);
+    ASSERT_NE (root.getCurrentPopup(), nullptr);
+    ASSERT_NE (root.getCurrentPopup()->getContent(), nullptr);
+    EXPECT_EQ (root.getCurrentPopup()->getContent()->getWidth(), 121);
+    EXPECT_EQ (root.getCurrentPopup()->getContent()->getHeight(), 80);
+    click (*half);
+    EXPECT_EQ (root.getCurrentPopup(), nullptr);
 
     click (*p);
     auto* popup = root.getCurrentPopup();
