@@ -216,7 +216,7 @@ struct ScriptBackgroundTask::ProcessJob
 //==============================================================================
 ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* processor, const juce::String& name)
     : ConstScriptingObject (processor, 0),
-      juce::Thread (name.isNotEmpty() ? name : juce::String ("Background Task")),
+      juce::Thread (name),
       currentFunction (processor, this, juce::var(), 1),
       finishCallback (processor, this, juce::var(), 2)
 {

@@ -186,6 +186,18 @@ TEST_F (ScriptBackgroundTaskTest, SettersAndStartersAnswerUndefined)
     EXPECT_EQ (eval ("task.getStatusMessage()").toString(), "working");
 }
 
+TEST_F (ScriptBackgroundTaskTest, TheTaskBearsTheNameItWasMadeWith)
+{
+    // The name that the task viewer shows, an empty one as well.
+    for (const char* name : { "worker", "", "Sample import" })
+    {
+        run ("var named = Engine.createBackgroundTask(" + juce::JSON::toString (juce::var (name)) + ");");
+        ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("named").getObject()));
+        ASSERT_NE (task, nullptr);
+        EXPECT_EQ (task->getTaskName(), juce::String (name));
+    }
+}
+
 TEST_F (ScriptBackgroundTaskTest, ALogFunctionKeepsTheValuesItCaptured)
 {
     run ("var tag = \"first\";\n"
