@@ -138,7 +138,9 @@ namespace
 
     /** The image resized to width × height with a windowed-sinc filter on its 8-bit channels
         (premultiplied as they are stored): ARGB for an ARGB or RGB source, one channel for a
-        single-channel source, and an image of 0 × 0 pixels for any other.
+        single-channel source, and an image of 0 × 0 pixels for any other. The direction that
+        shrinks most goes first, so that the one buffer between the two passes stays small (a
+        spectrogram of a long signal has many frames and is shrunk to few columns).
     */
     juce::Image resizeImage (const juce::Image& source, int width, int height)
     {
@@ -151,81 +153,76 @@ namespace
         const auto numChannels = format == juce::Image::SingleChannel ? 1 : 4;
         const auto sourceWidth = source.getWidth();
         const auto sourceHeight = source.getHeight();
+        const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
 
-        // The source as planes of floats: alpha, red, green, blue (or the one channel).
-        std::vector<float> planes ((size_t) (numChannels * sourceWidth * sourceHeight));
-        const auto planeSize = (size_t) (sourceWidth * sourceHeight);
-
+        // Channel 0 is the alpha (or the one channel), then red, green and blue.
+        const auto sourceValue = [&] (int c, int x, int y) -> float
         {
-            const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+            const auto* pixel = src.getPixelPointer (x, y);
 
-            for (int y = 0; y < sourceHeight; ++y)
+            if (format == juce::Image::SingleChannel)
+                return (float) *pixel;
+
+            juce::PixelARGB argb;
+
+            if (format == juce::Image::ARGB)
+                argb = *reinterpret_cast<const juce::PixelARGB*> (pixel);
+            else
+                argb.set (*reinterpret_cast<const juce::PixelRGB*> (pixel));
+
+            switch (c)
             {
-                for (int x = 0; x < sourceWidth; ++x)
-                {
-                    const auto index = (size_t) (y * sourceWidth + x);
-                    const auto* pixel = src.getPixelPointer (x, y);
-
-                    if (format == juce::Image::SingleChannel)
-                    {
-                        planes[index] = (float) *pixel;
-                        continue;
-                    }
-
-                    juce::PixelARGB argb;
-
-                    if (format == juce::Image::ARGB)
-                        argb = *reinterpret_cast<const juce::PixelARGB*> (pixel);
-                    else
-                        argb.set (*reinterpret_cast<const juce::PixelRGB*> (pixel));
-
-                    planes[index] = (float) argb.getAlpha();
-                    planes[planeSize + index] = (float) argb.getRed();
-                    planes[2 * planeSize + index] = (float) argb.getGreen();
-                    planes[3 * planeSize + index] = (float) argb.getBlue();
-                }
+                case 0:  return (float) argb.getAlpha();
+                case 1:  return (float) argb.getRed();
+                case 2:  return (float) argb.getGreen();
+                default: return (float) argb.getBlue();
             }
-        }
+        };
 
         const auto columns = makeResamplingTaps (sourceWidth, width);
         const auto rows = makeResamplingTaps (sourceHeight, height);
 
-        // Rows first, into width × sourceHeight, then the columns of that.
-        std::vector<float> across ((size_t) (numChannels * width * sourceHeight));
-        const auto acrossSize = (size_t) (width * sourceHeight);
+        const auto filter = [] (const ResamplingTaps& t, int length, auto&& valueAt)
+        {
+            float sum = 0.0f;
+
+            for (size_t k = 0; k < t.weights.size(); ++k)
+                sum += t.weights[k] * valueAt (juce::jlimit (0, length - 1, t.first + (int) k));
+
+            return sum;
+        };
+
+        // Across the rows first (into width × sourceHeight), or down the columns first (into
+        // sourceWidth × height).
+        const auto acrossFirst = (juce::int64) width * sourceHeight <= (juce::int64) sourceWidth * height;
+        const auto tempWidth = acrossFirst ? width : sourceWidth;
+        const auto tempHeight = acrossFirst ? sourceHeight : height;
+        const auto tempSize = (size_t) tempWidth * (size_t) tempHeight;
+        std::vector<float> temp ((size_t) numChannels * tempSize);
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto* plane = planes.data() + (size_t) c * planeSize;
-
-            for (int y = 0; y < sourceHeight; ++y)
+            for (int y = 0; y < tempHeight; ++y)
             {
-                for (int x = 0; x < width; ++x)
+                for (int x = 0; x < tempWidth; ++x)
                 {
-                    const auto& t = columns[(size_t) x];
-                    float sum = 0.0f;
-
-                    for (size_t k = 0; k < t.weights.size(); ++k)
-                        sum += t.weights[k] * plane[y * sourceWidth + juce::jlimit (0, sourceWidth - 1, t.first + (int) k)];
-
-                    across[(size_t) c * acrossSize + (size_t) (y * width + x)] = sum;
+                    const auto v = acrossFirst ? filter (columns[(size_t) x], sourceWidth, [&] (int i) { return sourceValue (c, i, y); })
+                                               : filter (rows[(size_t) y], sourceHeight, [&] (int i) { return sourceValue (c, x, i); });
+                    temp[(size_t) c * tempSize + (size_t) y * (size_t) tempWidth + (size_t) x] = v;
                 }
             }
         }
 
-        juce::Image result (numChannels == 1 ? juce::Image::SingleChannel : juce::Image::ARGB, width, height, false);
-        juce::Image::BitmapData dst (result, juce::Image::BitmapData::writeOnly);
-
         const auto valueAt = [&] (int c, int x, int y)
         {
-            const auto& t = rows[(size_t) y];
-            float sum = 0.0f;
-
-            for (size_t k = 0; k < t.weights.size(); ++k)
-                sum += t.weights[k] * across[(size_t) c * acrossSize + (size_t) (juce::jlimit (0, sourceHeight - 1, t.first + (int) k) * width + x)];
-
-            return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (sum));
+            const auto* plane = temp.data() + (size_t) c * tempSize;
+            const auto v = acrossFirst ? filter (rows[(size_t) y], sourceHeight, [&] (int i) { return plane[(size_t) i * (size_t) tempWidth + (size_t) x]; })
+                                       : filter (columns[(size_t) x], sourceWidth, [&] (int i) { return plane[(size_t) y * (size_t) tempWidth + (size_t) i]; });
+            return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (v));
         };
+
+        juce::Image result (numChannels == 1 ? juce::Image::SingleChannel : juce::Image::ARGB, width, height, false);
+        juce::Image::BitmapData dst (result, juce::Image::BitmapData::writeOnly);
 
         for (int y = 0; y < height; ++y)
         {
