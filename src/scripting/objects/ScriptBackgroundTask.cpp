@@ -9,6 +9,8 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -214,7 +216,7 @@ struct ScriptBackgroundTask::ProcessJob
 //==============================================================================
 ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* processor, const juce::String& name)
     : ConstScriptingObject (processor, 0),
-      juce::Thread (name.isNotEmpty() ? name : juce::String ("Background Task")),
+      juce::Thread (name),
       currentFunction (processor, this, juce::var(), 1),
       finishCallback (processor, this, juce::var(), 2)
 {
@@ -477,7 +479,7 @@ void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& function)
         currentFunction = std::move (holder);
     }
 
-    startThread (juce::Thread::Priority::high);    // 8 of the old 0 to 10 scale
+    startRun();
 }
 
 void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var& arguments, const juce::var& logFunction)
@@ -501,7 +503,27 @@ void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var
 
     processJob = std::make_unique<ProcessJob> (getScriptProcessor(), this, makeArgumentList (program, arguments), logFunction);
     processJob->logFunction.holdFunctionStrongly();
-    startThread (juce::Thread::Priority::high);    // 8 of the old 0 to 10 scale
+    startRun();
+}
+
+void ScriptBackgroundTask::startRun()
+{
+    // The run holds the task until it has ended: a script may let go of a task whose run goes
+    // on (a task made for one call, or one that a variable no longer holds).
+    incReferenceCount();
+
+    if (! startThread (juce::Thread::Priority::high))    // 8 of the old 0 to 10 scale
+        decReferenceCountWithoutDeleting();              // the caller holds the task as well
+}
+
+void ScriptBackgroundTask::releaseRunReference()
+{
+    // Never let go here: the last reference would end the task on its own thread, whose end
+    // waits for that thread to end, for ever. The message thread lets go of it once this run
+    // has returned. When nothing will run the call (no message thread, or one that is
+    // quitting), the task is kept instead.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync ([this] { decReferenceCount(); });
 }
 
 void ScriptBackgroundTask::setStatusMessage (const juce::String& m)
@@ -718,6 +740,7 @@ void ScriptBackgroundTask::run()
         setLoadingState (false);
 
     queueFinishCallback (true, threadShouldExit());
+    releaseRunReference();
 }
 
 } // namespace kobu::ScriptingObjects

@@ -51,7 +51,9 @@ namespace kobu::ScriptingObjects
     the loading state while the task runs.
 
     The task stops (and waits) when the script engine that made it ends: a recompile or the
-    end of its script processor.
+    end of its script processor. A run holds the task: a script may let go of a task whose run
+    goes on (one made for a single call), and the task goes after the run has ended, let go of
+    on the message thread.
 */
 class ScriptBackgroundTask : public ConstScriptingObject,
                              private juce::Thread
@@ -152,6 +154,12 @@ private:
     */
     bool setLoadingState (bool isLoading);
     MainController* getMainController() const;
+
+    /** Starts the thread, which holds a reference to the task for the run. */
+    void startRun();
+
+    /** The run's reference, let go of on the message thread once the run has returned. */
+    void releaseRunReference();
 
     std::atomic<double> progress { 0.0 };
     std::atomic<bool> forwardStatus { false };

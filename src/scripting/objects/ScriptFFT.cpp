@@ -7,6 +7,7 @@
 #include "update/FileReplacement.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kobu::ScriptingObjects
 {
@@ -72,6 +73,174 @@ namespace
                 {
                     result.add (juce::VariantBuffer::fromVar (element));
                 }
+            }
+        }
+
+        return result;
+    }
+
+    /** The Lanczos window of three lobes. */
+    double lanczos3 (double x) noexcept
+    {
+        x = std::abs (x);
+
+        if (x < 1.0e-9)
+            return 1.0;
+
+        if (x >= 3.0)
+            return 0.0;
+
+        const auto px = juce::MathConstants<double>::pi * x;
+        return 3.0 * std::sin (px) * std::sin (px / 3.0) / (px * px);
+    }
+
+    /** The source pixels that make one pixel of a resized row or column, and their weights. */
+    struct ResamplingTaps
+    {
+        int first = 0;
+        std::vector<float> weights;
+    };
+
+    /** The taps of every pixel of a line resized from one length to another. When shrinking,
+        the filter widens with the reduction, so that every source pixel counts towards the
+        result (a line one pixel wide fades, but never drops out, and a fine pattern turns to
+        its average instead of a coarse false one).
+    */
+    std::vector<ResamplingTaps> makeResamplingTaps (int sourceLength, int destLength)
+    {
+        const auto scale = (double) destLength / (double) sourceLength;
+        const auto stretch = juce::jmin (1.0, scale);
+        const auto support = 3.0 / stretch;
+        std::vector<ResamplingTaps> taps ((size_t) destLength);
+
+        for (int i = 0; i < destLength; ++i)
+        {
+            const auto centre = ((double) i + 0.5) / scale - 0.5;
+            auto& t = taps[(size_t) i];
+            t.first = (int) std::floor (centre - support) + 1;
+            const auto last = (int) std::ceil (centre + support) - 1;
+            double sum = 0.0;
+
+            for (int j = t.first; j <= last; ++j)
+            {
+                const auto w = lanczos3 (((double) j - centre) * stretch);
+                t.weights.push_back ((float) w);
+                sum += w;
+            }
+
+            if (sum != 0.0)
+                for (auto& w : t.weights)
+                    w = (float) (w / sum);
+        }
+
+        return taps;
+    }
+
+    /** The image resized to width × height with a windowed-sinc filter on its 8-bit channels
+        (premultiplied as they are stored): ARGB for an ARGB or RGB source, one channel for a
+        single-channel source, and an image of 0 × 0 pixels for any other. The direction that
+        shrinks most goes first, so that the one buffer between the two passes stays small (a
+        spectrogram of a long signal has many frames and is shrunk to few columns).
+    */
+    juce::Image resizeImage (const juce::Image& source, int width, int height)
+    {
+        const auto format = source.getFormat();
+
+        if (width <= 0 || height <= 0 || ! source.isValid()
+            || (format != juce::Image::ARGB && format != juce::Image::RGB && format != juce::Image::SingleChannel))
+            return {};
+
+        const auto numChannels = format == juce::Image::SingleChannel ? 1 : 4;
+        const auto sourceWidth = source.getWidth();
+        const auto sourceHeight = source.getHeight();
+        const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+
+        // Channel 0 is the alpha (or the one channel), then red, green and blue.
+        const auto sourceValue = [&] (int c, int x, int y) -> float
+        {
+            const auto* pixel = src.getPixelPointer (x, y);
+
+            if (format == juce::Image::SingleChannel)
+                return (float) *pixel;
+
+            juce::PixelARGB argb;
+
+            if (format == juce::Image::ARGB)
+                argb = *reinterpret_cast<const juce::PixelARGB*> (pixel);
+            else
+                argb.set (*reinterpret_cast<const juce::PixelRGB*> (pixel));
+
+            switch (c)
+            {
+                case 0:  return (float) argb.getAlpha();
+                case 1:  return (float) argb.getRed();
+                case 2:  return (float) argb.getGreen();
+                default: return (float) argb.getBlue();
+            }
+        };
+
+        const auto columns = makeResamplingTaps (sourceWidth, width);
+        const auto rows = makeResamplingTaps (sourceHeight, height);
+
+        const auto filter = [] (const ResamplingTaps& t, int length, auto&& valueAt)
+        {
+            float sum = 0.0f;
+
+            for (size_t k = 0; k < t.weights.size(); ++k)
+                sum += t.weights[k] * valueAt (juce::jlimit (0, length - 1, t.first + (int) k));
+
+            return sum;
+        };
+
+        // Across the rows first (into width × sourceHeight), or down the columns first (into
+        // sourceWidth × height).
+        const auto acrossFirst = (juce::int64) width * sourceHeight <= (juce::int64) sourceWidth * height;
+        const auto tempWidth = acrossFirst ? width : sourceWidth;
+        const auto tempHeight = acrossFirst ? sourceHeight : height;
+        const auto tempSize = (size_t) tempWidth * (size_t) tempHeight;
+        std::vector<float> temp ((size_t) numChannels * tempSize);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            for (int y = 0; y < tempHeight; ++y)
+            {
+                for (int x = 0; x < tempWidth; ++x)
+                {
+                    const auto v = acrossFirst ? filter (columns[(size_t) x], sourceWidth, [&] (int i) { return sourceValue (c, i, y); })
+                                               : filter (rows[(size_t) y], sourceHeight, [&] (int i) { return sourceValue (c, x, i); });
+                    temp[(size_t) c * tempSize + (size_t) y * (size_t) tempWidth + (size_t) x] = v;
+                }
+            }
+        }
+
+        const auto valueAt = [&] (int c, int x, int y)
+        {
+            const auto* plane = temp.data() + (size_t) c * tempSize;
+            const auto v = acrossFirst ? filter (rows[(size_t) y], sourceHeight, [&] (int i) { return plane[(size_t) i * (size_t) tempWidth + (size_t) x]; })
+                                       : filter (columns[(size_t) x], sourceWidth, [&] (int i) { return plane[(size_t) y * (size_t) tempWidth + (size_t) i]; });
+            return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (v));
+        };
+
+        juce::Image result (numChannels == 1 ? juce::Image::SingleChannel : juce::Image::ARGB, width, height, false);
+        juce::Image::BitmapData dst (result, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                auto* pixel = dst.getPixelPointer (x, y);
+
+                if (numChannels == 1)
+                {
+                    *pixel = valueAt (0, x, y);
+                    continue;
+                }
+
+                // The filter's overshoot may not leave a colour above its alpha.
+                const auto a = valueAt (0, x, y);
+                reinterpret_cast<juce::PixelARGB*> (pixel)->setARGB (a, juce::jmin (a, valueAt (1, x, y)),
+                                                                     juce::jmin (a, valueAt (2, x, y)),
+                                                                     juce::jmin (a, valueAt (3, x, y)));
             }
         }
 
@@ -536,8 +705,10 @@ juce::Image ScriptFFT::getSpectrumImage (int spectrumIndex, int height, int widt
 
     // The spectrum has one row per frame: resized to height × width and turned a quarter so
     // that time runs left to right and the last bin is the top row.
-    const auto intermediate = source.convertedToFormat (juce::Image::ARGB)
-                                    .rescaled (height, width, juce::Graphics::highResamplingQuality);
+    const auto intermediate = resizeImage (source, height, width);
+
+    if (! intermediate.isValid())
+        return {};
 
     juce::Image result (juce::Image::ARGB, width, height, false);
     const juce::Image::BitmapData src (intermediate, juce::Image::BitmapData::readOnly);

@@ -186,6 +186,18 @@ TEST_F (ScriptBackgroundTaskTest, SettersAndStartersAnswerUndefined)
     EXPECT_EQ (eval ("task.getStatusMessage()").toString(), "working");
 }
 
+TEST_F (ScriptBackgroundTaskTest, TheTaskBearsTheNameItWasMadeWith)
+{
+    // The name that the task viewer shows, an empty one as well.
+    for (const char* name : { "worker", "", "Sample import" })
+    {
+        run ("var named = Engine.createBackgroundTask(" + juce::JSON::toString (juce::var (name)) + ");");
+        ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("named").getObject()));
+        ASSERT_NE (task, nullptr);
+        EXPECT_EQ (task->getTaskName(), juce::String (name));
+    }
+}
+
 TEST_F (ScriptBackgroundTaskTest, ALogFunctionKeepsTheValuesItCaptured)
 {
     run ("var tag = \"first\";\n"
@@ -361,6 +373,55 @@ TEST_F (ScriptBackgroundTaskTest, AScriptWaitingForARunningProgramTimesOutOnlyOn
     ASSERT_TRUE (waitFor ("finished.length == 2"));
     EXPECT_EQ (json ("log"), "[[true, true, 0]]");
     EXPECT_EQ (json ("finished"), "[[false, false], [true, false]]");
+}
+
+TEST_F (ScriptBackgroundTaskTest, ATaskThatTheScriptLetsGoOfFinishesItsRunAndGoes)
+{
+    // The script lets go of the task while its thread runs (a task made for one call, or a
+    // variable set to another value): the run holds the task to its end. The last reference
+    // once went on the task's own thread, whose end then waited for that thread for ever, and
+    // the script that had let go waited for it as well: both hung.
+    struct Case { const char* what; const char* statements; const char* expectedRan; };
+
+    const Case cases[] = {
+        { "a task made for one function call",
+          "Engine.createBackgroundTask(\"once\").callOnBackgroundThread(function(t) { ran.push(1); });", "[1]" },
+        { "a task made for one program",
+          "Engine.createBackgroundTask(\"once\").runProcess(\"/bin/sh\", [\"-c\", \"exit 4\"], function(t, isFinished, data) { if (isFinished) ran.push(data); });",
+          "[4]" },
+        { "a variable set to another value while the function runs",
+          "kept.callOnBackgroundThread(function(t) { ran.push(2); }); kept = undefined;", "[2]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        run ("var ran = []; var kept = Engine.createBackgroundTask(\"kept\");");
+        const juce::WeakReference<ScriptBackgroundTask> keptTask (dynamic_cast<ScriptBackgroundTask*> (eval ("kept").getObject()));
+        ASSERT_NE (keptTask.get(), nullptr);
+
+        // On a thread of its own, so that a script that hangs fails the test instead of stopping it.
+        auto returned = std::make_shared<std::atomic<bool>> (false);
+        std::thread scriptRun ([this, code = juce::String (c.statements), returned]
+        {
+            run (code);
+            returned->store (true);
+        });
+
+        const auto scriptReturned = runMessageLoopUntil ("the script that let go of the task to return", [returned] { return returned->load(); });
+
+        if (! scriptReturned)
+            scriptRun.detach();
+        else
+            scriptRun.join();
+
+        ASSERT_TRUE (scriptReturned);
+        ASSERT_TRUE (waitFor ("ran.length == 1"));
+        EXPECT_EQ (json ("ran"), juce::String (c.expectedRan));
+
+        run ("kept = undefined;");
+        EXPECT_TRUE (runMessageLoopUntil ("the task to go once nothing holds it", [&keptTask] { return keptTask.get() == nullptr; }));
+    }
 }
 
 TEST_F (ScriptBackgroundTaskTest, ARecompileStopsTheRunningTask)

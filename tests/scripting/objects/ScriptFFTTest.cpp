@@ -275,4 +275,41 @@ TEST_F (ScriptFFTTest, SpectrogramsAreWrittenAsUprightImages)
     EXPECT_FALSE (fft->dumpSpectrum (juce::var (file.get()), 1 - 2, 128, 256));
 }
 
+TEST_F (ScriptFFTTest, ASpectrogramShrunkForWritingAveragesWhatItCovers)
+{
+    // Frames that take turns between a tone and silence (frames of 512 samples, one after the
+    // other), a strip of light and dark columns. Shrunk to a third of its frames, each column of
+    // the written image covers about three of them: every column is about as bright as the
+    // next. A resize that only samples between the nearest frames makes false bands of whole
+    // light and whole dark columns instead, and loses frames altogether.
+    start ("fft.setEnableSpectrum2D(true); fft.setMagnitudeFunction(function(m, o) {}, false); fft.prepare(512, 1);"
+           "fft.setSpectrum2DParameters({Oversampling: 1});"
+           "var b = Buffer.create(512 * 301);"
+           "for (i = 0; i < 512 * 301; i++) b[i] = (Math.floor(i / 512) % 2 == 0) ? Math.sin(i * 2 * Math.PI / 32) : 0;"
+           "fft.process(b); fft.setUseSpectrumList(1); fft.dumpSpectrum(0, 0, 64, 100);");
+
+    ASSERT_EQ (fft->getInputSpectrum().getHeight(), 300) << "one row per frame";
+    const auto image = fft->getSpectrumList()[0];
+    ASSERT_EQ (image.getWidth(), 100);
+    ASSERT_EQ (image.getHeight(), 64);
+
+    // The brightness of each column, summed over its rows; the first and last few columns lie at
+    // the image's edges, where the frames beyond are missing.
+    juce::Array<double> columns;
+
+    for (int x = 3; x < image.getWidth() - 3; ++x)
+    {
+        double sum = 0.0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            sum += image.getPixelAt (x, y).getPerceivedBrightness();
+
+        columns.add (sum);
+    }
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (columns.getRawDataPointer(), columns.size());
+    ASSERT_GT (range.getEnd(), 1.0) << "the tone shows";
+    EXPECT_LT (range.getLength() / range.getEnd(), 0.1) << "columns from " << range.getStart() << " to " << range.getEnd();
+}
+
 } // namespace kobu::test
