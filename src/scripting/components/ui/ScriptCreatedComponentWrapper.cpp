@@ -735,8 +735,10 @@ ScriptCreatedComponentWrapper::callPopupTextFunction (const juce::var& function,
 
     if (jp->invokeScriptFunction (function, args, value, &error) && error.isEmpty())
     {
+        // A function that returns nothing (a bare "return;" answers undefined) gives an empty
+        // text, not the word "undefined".
         result.called = true;
-        result.text = value.toString();
+        result.text = value.isUndefined() || value.isVoid() ? juce::String() : value.toString();
     }
 
     return result;

@@ -585,6 +585,9 @@ TEST_F (SliderWrapperTest, ThePopupShowsTheTextOfTheScriptsFunctionOrElseTheWidg
         { "",                                                                                nullptr },
         { "k.setValuePopupFunction(function(value) { return \"at \" + value; });",           "at 0.5" },
         { "k.setValuePopupFunction(function(value) { return this.getId() + \" \" + value; });", "Knob 0.5" },
+        // A function that returns nothing gives an empty text, not the name of a missing value.
+        { "k.setValuePopupFunction(function(value) { });",                                   "" },
+        { "k.setValuePopupFunction(function(value) { return; });",                          "" },
         // A failing function and a value that is no function leave the widget's own text.
         { "k.setValuePopupFunction(function(value) { return noSuchFunction(value); });",   nullptr },
         { "k.setValuePopupFunction(5);",                                                    nullptr },
@@ -607,10 +610,14 @@ TEST_F (SliderWrapperTest, ThePopupShowsTheTextOfTheScriptsFunctionOrElseTheWidg
         ASSERT_NE (w->getValuePopup(), nullptr) << c.statement;
         EXPECT_EQ (w->getValuePopup()->getText(), expected) << c.statement;
 
-        // The popup follows the value while it is open.
+        // The popup follows the value while it is open (an empty text stays empty).
         s->setValue (0.25, juce::dontSendNotification);
         w->getValuePopup()->refreshText();
-        EXPECT_NE (w->getValuePopup()->getText(), expected) << c.statement;
+
+        if (expected.isNotEmpty())
+            EXPECT_NE (w->getValuePopup()->getText(), expected) << c.statement;
+        else
+            EXPECT_EQ (w->getValuePopup()->getText(), expected) << c.statement;
     }
 }
 
