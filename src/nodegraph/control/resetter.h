@@ -33,7 +33,10 @@ public:
     resetter()
         : no_processing (getStaticId()),
           pimpl::parameter_node_base<P> (getStaticId())
-    {}
+    {
+        // Its output is a template argument that follows the voice count of its network.
+        NodePropertyRegistry::addNodeWithProperty (getStaticId(), "TemplateArgumentIsPolyphonic");
+    }
 
     static juce::String getDescription()            { return "Sends an inverted impulse (0,1) to reset gate-like parameters"; }
 

@@ -42,6 +42,7 @@ public:
                    signal_target (4, 1)
     {
         NodePropertyRegistry::addNodeWithProperty ("matrix_mod", "IsFixRuntimeTarget");
+        NodePropertyRegistry::addNodeWithProperty ("matrix_mod", "NeedsModConfig");
         mainPickup.setIndex (-1.0);
         auxPickup.setIndex (-1.0);
     }

@@ -325,7 +325,6 @@ void FilterGraph::refreshFilterPath()
     }
 
     const float s = pixelsPerDecibel();
-    bool anyPoint = false;
     float firstX = -1.0f, lastX = 0.0f, lastY = 0.0f;
 
     for (int ix = 0; ix < (int) w; ++ix)
@@ -354,7 +353,6 @@ void FilterGraph::refreshFilterPath()
             filterPath.startNewSubPath (x, y);
 
         started = true;
-        anyPoint = true;
 
         if (firstX < 0.0f)
             firstX = x;
@@ -373,12 +371,11 @@ void FilterGraph::refreshFilterPath()
     }
     else if (minimalPath)
     {
-        if (anyPoint)
-        {
-            filterPath.lineTo (lastX, h + m);
-            filterPath.lineTo (firstX, h + m);
-            filterPath.closeSubPath();
-        }
+        // Also when every point lay below the bottom: the area then closes along the bottom
+        // edge, where the curve lies.
+        filterPath.lineTo (lastX, h + m);
+        filterPath.lineTo (firstX, h + m);
+        filterPath.closeSubPath();
     }
     else
     {

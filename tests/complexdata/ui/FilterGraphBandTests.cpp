@@ -162,6 +162,62 @@ TEST (FilterGraphBands, EachBandIsDrawnAtItsOwnRateAcrossTheWholeAxis)
     }
 }
 
+TEST (FilterGraphBands, TheCurveStartsAndEndsAsItsPathTypeAndVariantSay)
+{
+    // A graph of 200 x 100 with a margin of 2: the two lone points that widen the bounds, then
+    // the curve (x 0 ... 199) and its ends: joined to the 0 dB line unless minimal, a minimal
+    // fill closed towards the bottom (along it when every point lies below the bottom).
+    struct Case { const char* name; int pathType; bool minimal; float gain; std::vector<juce::String> head, tail; };
+
+    const juce::String lone1 ("M -2 -2"), lone2 ("M 204 104");
+
+    const Case cases[] = {
+        { "fill", FilterGraph::FilledPath, false, 1.0f, { lone1, lone2, "M -2 50", "L 0 50" }, { "L 199 50", "L 202 50", "Z" } },
+        { "stroke", FilterGraph::StrokedPath, false, 1.0f, { lone1, lone2, "M -2 50", "L 0 50" }, { "L 199 50", "L 202 50", "L 202 50" } },
+        { "minimal fill", FilterGraph::FilledPath, true, 1.0f, { lone1, lone2, "M 0 50", "L 1 50" }, { "L 199 50", "L 199 102", "L 0 102", "Z" } },
+        { "minimal stroke", FilterGraph::StrokedPath, true, 1.0f, { lone1, lone2, "M 0 50", "L 1 50" }, { "L 198 50", "L 199 50" } },
+        { "minimal fill below the bottom", FilterGraph::FilledPath, true, 0.001f, { lone1, lone2 }, { lone2, "L 0 102", "L -1 102", "Z" } },
+        { "stroke at the bottom", FilterGraph::StrokedPath, false, 0.001f, { lone1, lone2, "M -2 50", "L 0 100" }, { "L 199 100", "L 202 100", "L 202 50" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        FilterGraph g;
+        g.setSize (200, 100);
+        g.pathMargin = 2.0f;
+        g.pathType = c.pathType;
+        g.minimalPath = c.minimal;
+        g.addFilter();
+        g.setCoefficients (0, 44100.0, gainOf (c.gain));
+        g.handleUpdateNowIfNeeded();
+
+        std::vector<juce::String> elements;
+
+        for (juce::Path::Iterator it (g.getFilterPath()); it.next();)
+        {
+            if (it.elementType == juce::Path::Iterator::closePath)
+                elements.push_back ("Z");
+            else
+                elements.push_back (juce::String (it.elementType == juce::Path::Iterator::startNewSubPath ? "M " : "L ")
+                                    + juce::String (juce::roundToInt (it.x1)) + " " + juce::String (juce::roundToInt (it.y1)));
+        }
+
+        ASSERT_GE (elements.size(), std::max (c.head.size(), c.tail.size())) << c.name;
+        EXPECT_EQ (std::vector<juce::String> (elements.begin(), elements.begin() + (long) c.head.size()), c.head) << c.name;
+        EXPECT_EQ (std::vector<juce::String> (elements.end() - (long) c.tail.size(), elements.end()), c.tail) << c.name;
+    }
+
+    // Without bands, a stroke is the 0 dB line from margin to margin.
+    FilterGraph flat;
+    flat.pathType = FilterGraph::StrokedPath;
+    flat.pathMargin = 2.0f;
+    flat.refreshFilterPath();
+    juce::Path line;
+    line.startNewSubPath (-2.0f, 150.0f);
+    line.lineTo (502.0f, 150.0f);
+    EXPECT_EQ (flat.getFilterPath(), line);
+}
+
 TEST (FilterGraphBands, BandsFollowTheDataObjectAndSourcesThatAreOffAreLeftOut)
 {
     FilterDataObject::Ptr data (new FilterDataObject());

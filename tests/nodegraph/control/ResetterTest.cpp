@@ -64,6 +64,7 @@ TEST (ResetterNode, CreationSetsItsFlagsAndRegistrations)
     EXPECT_TRUE (n->getParameterTree (0).isValid());
     EXPECT_TRUE (NodePropertyRegistry::hasProperty ("resetter", "OutsideSignalPath"));
     EXPECT_TRUE (NodePropertyRegistry::hasProperty ("resetter", "IsControlNode"));
+    EXPECT_TRUE (NodePropertyRegistry::hasProperty ("resetter", "TemplateArgumentIsPolyphonic"));
 
     // A polyphonic network asking for a polyphonic variant gets the one form there is.
     EXPECT_NE (net.create ("resetter", true), nullptr);

@@ -108,7 +108,11 @@ TEST (CoreFactory, ModulationSourcesScaleTheirOutputAsTheirKindSays)
         EXPECT_TRUE (NodePropertyRegistry::hasProperty (id, "IsFixRuntimeTarget")) << id;
 
     EXPECT_TRUE (NodePropertyRegistry::hasProperty ("pitch_mod", "UseUnnormalisedModulation"));
-    EXPECT_TRUE (NodePropertyRegistry::hasProperty ("extra_mod", "NeedsModConfig"));
+
+    // The pickups whose slot a parameter chooses need the modulation configuration.
+    for (auto* id : { "global_mod", "extra_mod", "matrix_mod" })
+        EXPECT_TRUE (NodePropertyRegistry::hasProperty (id, "NeedsModConfig")) << id;
+
     EXPECT_TRUE (NodePropertyRegistry::hasProperty ("ramp", "UseRingBuffer"));
     EXPECT_FALSE (NodePropertyRegistry::hasProperty ("ramp", "IsProcessingKobuEvent"));
 }
