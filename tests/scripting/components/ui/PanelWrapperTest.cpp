@@ -871,10 +871,17 @@ TEST_F (PanelWrapperTest, ADisabledChildPanelTakesNoClicks)
     w->getInterceptsMouseClicks (interceptsSelf, interceptsChildren);
     EXPECT_FALSE (interceptsSelf) << "a click goes to what lies below the disabled child";
 
+    // The hit test that picks a click's target: inside the child's area it finds the parent.
+    auto* parent = w->getParentComponent();
+    ASSERT_NE (parent, nullptr);
+    const auto inside = w->getBounds().getCentre();
+    EXPECT_NE (parent->getComponentAt (inside), w) << "the disabled child is not the target of a click";
+
     ASSERT_TRUE (run ("C.set(\"enabled\", true);").wasOk());
     ASSERT_TRUE (runMessageLoopUntil ("the child to be enabled again", [&] { return w->isEnabled(); }));
     w->getInterceptsMouseClicks (interceptsSelf, interceptsChildren);
     EXPECT_TRUE (interceptsSelf);
+    EXPECT_EQ (parent->getComponentAt (inside), w) << "the enabled child takes the click again";
 }
 
 } // namespace kobu::test
