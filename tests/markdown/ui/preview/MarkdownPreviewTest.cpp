@@ -323,6 +323,34 @@ TEST_F (PreviewFixture, TreeFollowsThePageShown)
     EXPECT_FALSE (selected->keyPressed (juce::KeyPress ('x'), nullptr));
 }
 
+// After a rebuild a lone top-level branch shows its pages, and a waiting link to the start page
+// selects nothing (it is no item of the tree).
+TEST_F (PreviewFixture, RebuildOpensALoneBranchAndSkipsAWaitingStartPage)
+{
+    holder = std::make_unique<TestDocHolder> (docs.getFolder(), juce::File());
+    holder->rebuildDatabase();
+    preview = std::make_unique<MarkdownPreview> (*holder);
+    preview->setSize (1000, 700);
+
+    preview->toc.setCurrentLink (MarkdownLink (docs.getFolder(), "/"));
+    ASSERT_EQ (preview->toc.pendingLink.toString (MarkdownLink::UrlWithAnchor), "/");
+    ASSERT_TRUE (runMessageLoopUntil ("the tree to be built", [&] { return preview->toc.rootItem != nullptr; }));
+
+    auto* root = preview->toc.rootItem.get();
+    ASSERT_EQ (root->getNumSubItems(), 1);
+    auto* top = root->getSubItem (0);
+    EXPECT_TRUE (top->isOpen()) << "the only branch is open after the rebuild";
+    EXPECT_EQ (top->getNumSubItems(), 2) << "and its sections have items";
+    EXPECT_EQ (preview->toc.tree.getNumSelectedItems(), 0) << "the start page is not applied";
+
+    // The next rebuild reopens it, with a fresh set of items.
+    top->setOpen (false);
+    holder->rebuildDatabase();
+    ASSERT_TRUE (runMessageLoopUntil ("the tree to be rebuilt", [&] { return preview->toc.rootItem.get() != root; }));
+    ASSERT_EQ (preview->toc.rootItem->getNumSubItems(), 1);
+    EXPECT_TRUE (preview->toc.rootItem->getSubItem (0)->isOpen());
+}
+
 TEST_F (PreviewFixture, AlwaysOpenBranchesKeepTheirItemsAndEmptyTitlesAreHidden)
 {
     makePreview();
