@@ -660,6 +660,16 @@ void Dialog::resized()
 
 bool Dialog::keyPressed (const juce::KeyPress& key)
 {
+    // F5 checks the page (and marks what fails) also under an open popup: the popup has no
+    // use for the key, and the check is the dialog's own.
+    if (key.isKeyCode (juce::KeyPress::F5Key))
+    {
+        if (currentPage != nullptr && state != nullptr)
+            currentPage->check (state->globalState);
+
+        return true;
+    }
+
     // An open popup takes the keys, also when it has not got the keyboard focus itself.
     if (currentModal != nullptr && currentModal->isVisible())
         return currentModal->keyPressed (key);
@@ -682,14 +692,6 @@ bool Dialog::keyPressed (const juce::KeyPress& key)
             return false;
 
         nextButton.triggerClick();
-        return true;
-    }
-
-    if (key.isKeyCode (juce::KeyPress::F5Key))
-    {
-        if (currentPage != nullptr && state != nullptr)
-            currentPage->check (state->globalState);
-
         return true;
     }
 

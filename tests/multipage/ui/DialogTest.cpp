@@ -7,6 +7,7 @@
 #include "multipage/factory/ui/MarkdownText.h"
 #include "multipage/factory/ui/TextInput.h"
 #include "multipage/ui/Dialog.h"
+#include "multipage/ui/DialogModalPopup.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "multipage/ui/DialogPageInfo.h"
 #include "multipage/ui/Factory.h"
@@ -242,6 +243,53 @@ TEST (MultipageDialog, AFailedCheckKeepsThePageAndMarksTheElement)
     d.navigate (true);
     EXPECT_EQ (f.state->currentPageIndex, 1) << "blanks are a value";
     EXPECT_EQ (f.state->getGlobalProperty ("name").toString(), "   ");
+}
+
+TEST (MultipageDialog, KeysCheckThePageOrGoToNextOnlyWhereTheyMayAct)
+{
+    // F5 checks the page (marking what fails) whether or not a popup is open over it; Return
+    // clicks an enabled "Next" of a dialog without a popup; any other key is left to others.
+    const struct
+    {
+        const char* what;
+        juce::KeyPress key;
+        bool withPopup, nextEnabled, handled, marksInput;
+        int pageAfterwards;
+    } cases[] = {
+        { "F5",                      juce::KeyPress (juce::KeyPress::F5Key), false, true, true, true, 0 },
+        { "F5 under an open popup",  juce::KeyPress (juce::KeyPress::F5Key), true, true, true, true, 0 },
+        { "Return, Next disabled",   juce::KeyPress (juce::KeyPress::returnKey), false, false, false, false, 0 },
+        { "a letter",                juce::KeyPress ('a'), false, true, false, false, 0 },
+        { "a letter under a popup",  juce::KeyPress ('a'), true, true, false, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        DialogFixture f (R"({"Children": [{"Type": "List", "Children": [
+                               {"Type": "TextInput", "ID": "name", "Text": "Name", "Required": true}]},
+                             {"Type": "List"}]})");
+        auto& d = *f.dialog;
+        auto* input = f.find<factory::TextInput> ("name");
+        ASSERT_NE (input, nullptr);
+
+        if (c.withPopup)
+            d.showModalPopup (nullptr);
+
+        d.nextButton.setEnabled (c.nextEnabled);
+
+        EXPECT_EQ (d.keyPressed (c.key), c.handled);
+        kobu::test::dispatchPendingMessages();
+
+        EXPECT_EQ (d.getCurrentErrorPage() == input, c.marksInput);
+        EXPECT_EQ (hasClass (input, "error"), c.marksInput);
+        EXPECT_EQ (f.state->currentPageIndex, c.pageAfterwards);
+
+        if (c.withPopup)
+        {
+            EXPECT_TRUE (d.getCurrentModal() != nullptr && d.getCurrentModal()->isVisible()) << "the popup stays open";
+        }
+    }
 }
 
 TEST (MultipageDialog, NextWaitsForTheJobsOfThePage)
