@@ -223,11 +223,14 @@ TEST (MultipageDialog, CancelWithoutConfirmationReachesTheHost)
     EXPECT_FALSE ((bool) finishedWith);
 }
 
+// Two pages: the first asks for a name that must not be empty, the second is empty.
+constexpr const char* requiredNameThenEmptyPage = R"({"Children": [{"Type": "List", "Children": [
+                                                       {"Type": "TextInput", "ID": "name", "Text": "Name", "Required": true}]},
+                                                     {"Type": "List"}]})";
+
 TEST (MultipageDialog, AFailedCheckKeepsThePageAndMarksTheElement)
 {
-    DialogFixture f (R"({"Children": [{"Type": "List", "Children": [
-                           {"Type": "TextInput", "ID": "name", "Text": "Name", "Required": true}]},
-                         {"Type": "List"}]})");
+    DialogFixture f (requiredNameThenEmptyPage);
     auto& d = *f.dialog;
     auto* input = f.find<factory::TextInput> ("name");
     ASSERT_NE (input, nullptr);
@@ -266,9 +269,7 @@ TEST (MultipageDialog, KeysCheckThePageOrGoToNextOnlyWhereTheyMayAct)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        DialogFixture f (R"({"Children": [{"Type": "List", "Children": [
-                               {"Type": "TextInput", "ID": "name", "Text": "Name", "Required": true}]},
-                             {"Type": "List"}]})");
+        DialogFixture f (requiredNameThenEmptyPage);
         auto& d = *f.dialog;
         auto* input = f.find<factory::TextInput> ("name");
         ASSERT_NE (input, nullptr);
