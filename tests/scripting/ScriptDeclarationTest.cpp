@@ -3,6 +3,7 @@
 
 #include "ScriptTestHelpers.h"
 
+#include "scripting/engine/BlockStatement.h"
 #include "scripting/engine/ConstReference.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/KobuSpecialData.h"

@@ -3,6 +3,7 @@
 #include "core/effects/EffectIds.h"
 #include "core/effects/SendContainer.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "update/threading/EngineLocks.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 #include "core/midi/MidiProcessorChain.h"
 
 #include "core/midi/MidiProcessorFactoryType.h"
+#include "frontend/controller/MainController.h"
 
 #include <algorithm>
 

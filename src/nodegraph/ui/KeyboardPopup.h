@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complexdata/ui/TextClipboard.h"
+#include "nodegraph/NodeBase.h"
 #include "ui/laf/KobuShapeButton.h"
 #include "ui/laf/PathFactory.h"
 #include "ui/widgets/ScrollbarFader.h"

@@ -6,6 +6,7 @@
 
 #include "modules/effects/CurveEq.h"
 
+#include "../../support/AllocationCounter.h"
 #include "../../support/MessageLoop.h"
 
 namespace kobu::test

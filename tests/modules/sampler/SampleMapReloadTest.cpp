@@ -3,6 +3,8 @@
 
 #include "SamplerModuleTestHelpers.h"
 
+#include "identifiers/SamplerIds.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -8,6 +8,7 @@
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "nodegraph/ui/DefaultParameterNodeComponent.h"
 #include "nodegraph/ui/PropertyHelpers.h"
+#include "nodegraph/ui/VantraExtraComponentBase.h"
 #include "identifiers/StaticTypefaces.h"
 #include "markdown/ui/MarkdownRenderer.h"
 #include "support/MessageLoop.h"

@@ -4,6 +4,7 @@
 #include "../processors/ScriptProcessorTestHelpers.h"
 
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/SampleMap.h"
 #include "scripting/engine/RootObject.h"
 #include "scripting/objects/ScriptingSamplerSound.h"
 #include "support/RunningAudio.h"

@@ -5,6 +5,7 @@
 #include "ModuleHandleTestHelpers.h"
 
 #include "core/modules/ProcessorHelpers.h"
+#include "core/presets/MidiControllerAutomationHandler.h"
 
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "modules/modulators/MatrixModulator.h"

@@ -9,6 +9,7 @@
 #include "identifiers/StaticTypefaces.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/PolyFilterEffect.h"
+#include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 #include "modules/effects/ui/FilterDragOverlayPanel.h"
 #include "plugin/ui/ProcessorPanels.h"

@@ -1,5 +1,6 @@
 #include "WidgetTestHelpers.h"
 
+#include "core/effects/EffectProcessorChain.h"
 #include "modules/effects/GainEffect.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"

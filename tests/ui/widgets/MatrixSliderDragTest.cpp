@@ -3,6 +3,7 @@
 
 #include "WidgetTestHelpers.h"
 
+#include "core/effects/EffectProcessorChain.h"
 #include "modules/effects/GainEffect.h"
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/MatrixSliderDrag.h"

@@ -1,6 +1,7 @@
 #include "scripting/api/broadcaster/ContextMenuListener.h"
 
 #include "scripting/components/ScriptComponent.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingObjects

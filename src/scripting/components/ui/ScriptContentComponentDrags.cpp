@@ -5,6 +5,7 @@
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ui/ComponentDragInfo.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "ui/widgets/MatrixSliderDrag.h"
 #include "update/threading/LockHelpers.h"
 
 /*  The content component's drags: the internal drags that script panels start, their drop
