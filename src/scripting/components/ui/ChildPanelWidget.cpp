@@ -2,6 +2,7 @@
 
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/components/ui/BorderPanelSetup.h"
+#include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 
 #include <algorithm>
 
@@ -103,17 +104,9 @@ void ChildPanelWidget::updateFromPanel()
 
     setBounds (number (ScriptComponent::x), number (ScriptComponent::y), number (ScriptComponent::width), number (ScriptComponent::height));
     setUsesPaintRoutine (p->drawsCustomContent());
-    setVisible (p->isShowing (false));
 
-    // A disabled child takes no clicks: they reach what lies below it, as on a top-level panel.
-    const auto enabled = (bool) p->getPropertyValueByIndex (ScriptComponent::enabled);
-
-    if (isEnabled() != enabled)
-        repaint();
-
-    setEnabled (enabled);
-    setInterceptsMouseClicks (p->isClickable(), true);
-
+    // As on a top-level panel: a disabled child takes no clicks (they reach what lies below it).
+    ScriptCreatedComponentWrapper::updateVisibilityAndEnablement (this, p);
     BorderPanelSetup::applyFollowedProperties (*this, *p, BorderPanelSetup::Slot::none);
 }
 
@@ -137,8 +130,8 @@ void ChildPanelWidget::valueTreePropertyChanged (juce::ValueTree&, const juce::I
 
 void ChildPanelWidget::changeListenerCallback (SafeChangeBroadcaster*)
 {
-    if (auto* p = panel.get())
-        setVisible (p->isShowing (false));
+    // A popup child shows exactly while it is shown as one.
+    ScriptCreatedComponentWrapper::updateVisibilityAndEnablement (this, panel.get());
 
     repaint();
 }

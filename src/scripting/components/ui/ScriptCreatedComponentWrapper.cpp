@@ -366,8 +366,11 @@ juce::Point<int> ScriptCreatedComponentWrapper::getValuePopupLocation (juce::Rec
 //==============================================================================
 void ScriptCreatedComponentWrapper::updateVisibilityAndEnablement()
 {
-    auto* sc = scriptComponent.get();
+    updateVisibilityAndEnablement (widget.get(), scriptComponent.get());
+}
 
+void ScriptCreatedComponentWrapper::updateVisibilityAndEnablement (juce::Component* widget, ScriptComponent* sc)
+{
     if (widget == nullptr || sc == nullptr)
         return;
 

@@ -205,6 +205,9 @@ public:
     */
     void updateVisibilityAndEnablement();
 
+    /** The same for any widget that shows a component (the widget of a child panel too). */
+    static void updateVisibilityAndEnablement (juce::Component* widget, ScriptComponent* component);
+
     /** Gives the widget the component's bounds (not the position alone inside a viewport). */
     static void updatePosition (juce::Component* widget, ScriptComponent* component);
 
