@@ -25,6 +25,7 @@ SuspendableTimer::~SuspendableTimer()
 
 void SuspendableTimer::startTimer (int intervalMilliseconds)
 {
+    const juce::ScopedLock sl (requestLock);
     lastInterval = intervalMilliseconds;
 
     if (! suspended)
@@ -33,6 +34,7 @@ void SuspendableTimer::startTimer (int intervalMilliseconds)
 
 void SuspendableTimer::stopTimer()
 {
+    const juce::ScopedLock sl (requestLock);
     lastInterval = -1;
 
     if (! suspended)
@@ -41,6 +43,8 @@ void SuspendableTimer::stopTimer()
 
 void SuspendableTimer::suspendTimer (bool shouldBeSuspended)
 {
+    const juce::ScopedLock sl (requestLock);
+
     if (suspended == shouldBeSuspended)
         return;
 

@@ -18,6 +18,11 @@ namespace kobu
     resuming starts the timer again with the last interval that was asked for, or leaves it
     stopped when the last request was a stop. This lets a whole group of timers be paused and
     resumed as one.
+
+    The requests and the suspension may come from different threads (a script that starts or
+    stops its timer while it compiles on the script thread, the host's suspension on the message
+    thread): one lock orders them, so that the timer always ends in the state that the last of
+    them asks for. The callback itself runs on the message thread without that lock.
 */
 class SuspendableTimer
 {
@@ -53,10 +58,10 @@ public:
     /** Suspends or resumes the timer. Nothing happens when the state does not change. */
     void suspendTimer (bool shouldBeSuspended);
 
-    bool isSuspended() const noexcept             { return suspended; }
+    bool isSuspended() const noexcept             { return suspended.load(); }
 
     /** The interval of the last start request, or -1 when the last request was a stop. */
-    int getTimerInterval() const noexcept         { return lastInterval; }
+    int getTimerInterval() const noexcept         { return lastInterval.load(); }
 
     /** True when the timer has been started and is not suspended. */
     bool isTimerRunning() const noexcept          { return internalTimer.isTimerRunning(); }
@@ -71,8 +76,9 @@ private:
     };
 
     Internal internalTimer;
-    bool suspended = false;
-    int lastInterval = -1;
+    juce::CriticalSection requestLock;
+    std::atomic<bool> suspended { false };
+    std::atomic<int> lastInterval { -1 };
 
     JUCE_DECLARE_NON_COPYABLE (SuspendableTimer)
 };

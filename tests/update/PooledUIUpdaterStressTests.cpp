@@ -82,4 +82,58 @@ TEST (PooledUIUpdaterStress, ManyThreadsSendWhileTheMessageThreadDelivers)
     EXPECT_LE (listener.count, numThreads * sendsPerThread * 2);
 }
 
+TEST (SuspendableTimerStress, RequestsFromAnotherThreadBesideSuspensionsEndInTheLastRequestsState)
+{
+    // A script starts and stops its panel's timer on its own thread while the host suspends and
+    // resumes the interface on the message thread: once both have ended (the host with a resume),
+    // the timer runs exactly when the script's last request was a start, with its interval.
+    struct Timer : public kobu::SuspendableTimer
+    {
+        void timerCallback() override {}
+    };
+
+    constexpr int rounds = 4000;
+
+    for (const bool lastRequestIsAStart : { true, false })
+    {
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            SCOPED_TRACE (juce::String (lastRequestIsAStart ? "ends with a start" : "ends with a stop")
+                          + ", attempt " + juce::String (attempt));
+
+            Timer timer;
+            std::atomic<bool> go { false };
+
+            std::thread script ([&]
+            {
+                while (! go.load())
+                    std::this_thread::yield();
+
+                for (int i = 0; i < rounds; ++i)
+                {
+                    if (i % 2 == 0)
+                        timer.startTimer (10 + i % 7);
+                    else
+                        timer.stopTimer();
+                }
+
+                if (lastRequestIsAStart)
+                    timer.startTimer (25);
+            });
+
+            go.store (true);
+
+            for (int i = 0; i < rounds; ++i)
+                timer.suspendTimer (i % 2 == 0);
+
+            timer.suspendTimer (false);
+            script.join();
+
+            EXPECT_FALSE (timer.isSuspended());
+            EXPECT_EQ (timer.getTimerInterval(), lastRequestIsAStart ? 25 : -1);
+            EXPECT_EQ (timer.isTimerRunning(), lastRequestIsAStart);
+        }
+    }
+}
+
 } // namespace kobu::pooled_updater_tests
