@@ -476,7 +476,7 @@ void ScriptPanel::repaintWithChildPanels()
     else
         ScriptComponent::repaintWithChildPanels();   // this panel and those in its tree
 
-    for (auto* c : childPanels)
+    for (auto* c : getChildPanels())
         c->repaintWithChildPanels();
 }
 

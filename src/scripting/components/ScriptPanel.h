@@ -231,7 +231,10 @@ public:
     /** Detaches the panel from its parent: true when it was attached. */
     bool removeFromParent();
 
-    const juce::ReferenceCountedArray<ScriptPanel>& getChildPanels() const noexcept { return childPanels; }
+    /** A copy of the child panels: the script adds and removes them on its own thread while the
+        interface and the host's suspension walk them on the message thread.
+    */
+    juce::ReferenceCountedArray<ScriptPanel> getChildPanels() const { return childPanels; }
     ScriptPanel* getParentPanel() const noexcept            { return parentPanel.get(); }
     bool isChildPanel() const noexcept                      { return childPanel; }
 
@@ -360,7 +363,7 @@ private:
     };
 
     juce::Array<LoadedImage> loadedImages;
-    juce::ReferenceCountedArray<ScriptPanel> childPanels;
+    juce::ReferenceCountedArray<ScriptPanel, juce::CriticalSection> childPanels;
     juce::WeakReference<ScriptPanel> parentPanel;
     juce::var animationData;
     RLottieAnimation::Ptr animation;

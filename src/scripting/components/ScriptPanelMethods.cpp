@@ -191,7 +191,7 @@ void ScriptPanel::registerPanelMethods()
         juce::Array<juce::var> list;
 
         if (auto* p = dynamic_cast<ScriptPanel*> (o))
-            for (auto* c : p->childPanels)
+            for (auto* c : p->getChildPanels())
                 list.add (juce::var (c));
 
         return juce::var (list);
@@ -303,7 +303,7 @@ const juce::ReferenceCountedArray<DebugInformationBase>& ScriptPanel::getDebugCh
         {
             juce::Array<juce::var> list;
 
-            for (auto* c : p.childPanels)
+            for (auto* c : p.getChildPanels())
                 list.add (juce::var (c));
 
             return juce::var (list);

@@ -145,4 +145,49 @@ TEST_F (ScriptPanelStressTest, RepaintsFromEveryThreadWhileTheInterfaceIsRebuilt
         p->stopPanelTimer();
 }
 
+TEST_F (ScriptPanelStressTest, ChildPanelsComeAndGoOnTheScriptThreadWhileTheHostSuspendsTheInterface)
+{
+    // The host suspends and resumes the interface's timers on the message thread (its editor
+    // closes and opens) while the script adds child panels, starts their timers and removes
+    // some of them on its own thread: the suspension walks the child panels as they are then.
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);");
+    ScriptingApi::Content::ScriptPanel::Ptr panel (dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component ("P")));
+    ASSERT_NE (panel, nullptr);
+
+    constexpr int rounds = 1500;
+    std::atomic<bool> go { false };
+
+    std::thread scriptThread ([&]
+    {
+        while (! go.load())
+            std::this_thread::yield();
+
+        for (int i = 0; i < rounds; ++i)
+        {
+            auto* child = panel->addChildPanel();
+            child->startPanelTimer (20);
+
+            if (i % 2 == 1)
+                child->removeFromParent();
+        }
+    });
+
+    go.store (true);
+
+    for (int i = 0; i < rounds; ++i)
+        script->setPanelsSuspended (i % 2 == 0);
+
+    scriptThread.join();
+    script->setPanelsSuspended (false);
+
+    const auto children = panel->getChildPanels();
+    EXPECT_EQ (children.size(), rounds / 2);
+
+    for (auto* child : children)
+    {
+        EXPECT_TRUE (child->isTimerRunning());
+        child->stopPanelTimer();
+    }
+}
+
 } // namespace kobu::test
