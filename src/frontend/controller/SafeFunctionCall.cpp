@@ -8,7 +8,8 @@ namespace kobu
 SafeFunctionCall::SafeFunctionCall (Processor* p, Function f)
     : processor (p),
       function (std::move (f)),
-      madeWithProcessor (p != nullptr)
+      madeWithProcessor (p != nullptr),
+      madeFor (p)
 {
 }
 

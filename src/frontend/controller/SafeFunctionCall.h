@@ -45,6 +45,12 @@ struct SafeFunctionCall
     juce::WeakReference<Processor> processor;
     Function function;
     bool madeWithProcessor = false;
+
+    /** The module the call was made for, as an identity to compare with: never dereferenced.
+        Threads that only ask which module a call is for use it, not the weak reference, which
+        the module's deletion on another thread clears.
+    */
+    const Processor* madeFor = nullptr;
 };
 
 } // namespace kobu

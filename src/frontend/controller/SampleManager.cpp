@@ -150,26 +150,13 @@ bool SampleManager::hasPendingFunction (Processor* p) const
 {
     const juce::ScopedLock sl (pendingProcessorLock);
 
-    for (const auto& ref : pendingProcessors)
-        if (ref.get() == p)
-            return true;
-
-    return false;
+    return pendingProcessors.contains (p);
 }
 
 void SampleManager::removePendingProcessor (const SafeFunctionCall& call)
 {
     const juce::ScopedLock sl (pendingProcessorLock);
-    auto* p = call.processor.get();
-
-    for (int i = 0; i < pendingProcessors.size(); ++i)
-    {
-        if (pendingProcessors.getReference (i).get() == p)
-        {
-            pendingProcessors.remove (i);
-            return;
-        }
-    }
+    pendingProcessors.removeFirstMatchingValue (call.madeFor);
 }
 
 SampleManager::ScopedDeferredCallHold::ScopedDeferredCallHold (SampleManager& m, bool enabled)
@@ -268,6 +255,7 @@ void SampleManager::runDeferredCalls (PreloadJob& job)
 
         if (! killed)
         {
+            removePendingProcessor (current.call);
             numPendingCalls.fetch_sub (1);
             return RS::abortProcessing;
         }

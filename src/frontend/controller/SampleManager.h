@@ -294,7 +294,7 @@ private:
     std::atomic<bool> preloadJobScheduled { false };
     juce::CriticalSection deferredCallLock;
     juce::CriticalSection pendingProcessorLock;
-    juce::Array<juce::WeakReference<Processor>> pendingProcessors;
+    juce::Array<const Processor*> pendingProcessors;   // identities of the modules with calls in the queue
 
     SampleThreadPool threadPool;
     PreloadJob preloadJob { mc };

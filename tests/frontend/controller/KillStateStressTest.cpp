@@ -4,6 +4,7 @@
 
 #include "ControllerTestHelpers.h"
 
+#include <memory>
 #include <random>
 
 namespace kobu::test
@@ -115,6 +116,55 @@ TEST (KillStateStress, TicketsAndDeferredWorkFromManyThreadsWhileAudioRenders)
     EXPECT_EQ (audio.silentBlocks.load(), silentBefore);
     EXPECT_EQ (mc.getSampleManager().getNumPendingFunctions(), 0);
 
+    mc.setMainSynthChain (nullptr);
+}
+
+TEST (KillStateStress, AModuleDeletedAsSoonAsItsLoadingCallHasRunLeavesNothingPendingBehind)
+{
+    // A module's loading call has done its work and the message thread deletes the module at
+    // once (as a test's or the plug-in's teardown does), while the loading thread still ends
+    // the call's bookkeeping: that bookkeeping never touches the module, and once the queue is
+    // empty no module that stays counts as having a call pending.
+    MainController mc;
+    RampSynth synth (&mc);
+    mc.setMainSynthChain (&synth);
+    mc.prepareToPlay (44100.0, 64);
+
+    AudioThread audio (mc);
+    ASSERT_TRUE (audio.waitForBlocks (2));
+
+    auto& samples = mc.getSampleManager();
+    RampSynth kept (&mc);
+
+    for (int round = 0; round < 60; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+
+        auto module = std::make_unique<RampSynth> (&mc);
+        auto ran = std::make_shared<std::atomic<bool>> (false);
+
+        samples.addDeferredFunction (&kept, [] (Processor*) { return SafeFunctionCall::succeeded; });
+        samples.addDeferredFunction (module.get(), [ran] (Processor*)
+        {
+            ran->store (true);
+            return SafeFunctionCall::succeeded;
+        });
+
+        // Deleted the moment the call has done its work: a wait with pauses would leave the
+        // loading thread all the time it needs.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+        while (! ran->load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+
+        ASSERT_TRUE (ran->load()) << "the module's call never ran";
+        module.reset();
+    }
+
+    ASSERT_TRUE (waitUntil ("the queue to empty", [&] { return samples.getNumPendingFunctions() == 0; }));
+    EXPECT_FALSE (samples.hasPendingFunction (&kept));
+
+    audio.stop();
     mc.setMainSynthChain (nullptr);
 }
 
