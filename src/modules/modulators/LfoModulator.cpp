@@ -305,11 +305,12 @@ void LfoModulator::setInternalAttribute (int index, float newValue)
         case IgnoreNoteOn:
         {
             const bool on = newValue > 0.5f;
-            ignoreNoteOn.store (on);
+            const bool wasOn = ignoreNoteOn.exchange (on);
 
             // Switching it on restarts the cycle once, at the next block (on the audio thread,
-            // which owns the phase).
-            if (on)
+            // which owns the phase). A value that leaves it on (a host or a preset sending it
+            // again) is no switch and leaves the cycle running.
+            if (on && ! wasOn)
                 retriggerPending.store (true);
 
             break;

@@ -115,6 +115,12 @@ TEST_F (LfoModulatorTest, NoteOnsRetriggerUnlessLegatoOrIgnored)
     steps (*lfo, 700);
     set (*lfo, LfoModulator::IgnoreNoteOn, 1.0f);
     EXPECT_FLOAT_EQ (steps (*lfo, 1)[0], 1.0f);
+
+    // Sent again while it is on (a host's automation, a preset that holds it), it is no switch:
+    // the cycle runs on.
+    steps (*lfo, 700);
+    set (*lfo, LfoModulator::IgnoreNoteOn, 1.0f);
+    EXPECT_LT (steps (*lfo, 1)[0], 0.99f);
 }
 
 TEST_F (LfoModulatorTest, StepsPlayOnceOrCycle)
