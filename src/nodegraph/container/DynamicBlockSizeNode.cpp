@@ -62,6 +62,11 @@ void DynamicBlockSizeNode::setBlockSize (double value)
         return;
     }
 
+    // The size in force, the children prepared for it and no other size on its way: nothing
+    // changes, so no lock is taken (the blocks go on) and no pending work of the network runs.
+    if (newSize == blockSize.load() && newSize == preparedBlockSize.load() && ! blockSizeChange.isPending())
+        return;
+
     requestedBlockSize.store (newSize);
     blockSizeChange.request (getRootNetwork());
 }
@@ -69,6 +74,7 @@ void DynamicBlockSizeNode::setBlockSize (double value)
 void DynamicBlockSizeNode::applyRequestedBlockSize()
 {
     auto* network = getRootNetwork();
+    bool preparedAgain = false;
 
     {
         const ScopedNetworkWriteLock holderLock (network);
@@ -76,8 +82,10 @@ void DynamicBlockSizeNode::applyRequestedBlockSize()
         const int newSize = requestedBlockSize.load();
         blockSize.store (newSize);
 
-        if (newSize != preparedBlockSize)
+        if (newSize != preparedBlockSize.load())
         {
+            preparedAgain = true;
+
             try
             {
                 prepare (lastSpecs);
@@ -90,7 +98,8 @@ void DynamicBlockSizeNode::applyRequestedBlockSize()
         }
     }
 
-    if (network != nullptr)
+    // The network's pending work runs after a new preparation only.
+    if (preparedAgain && network != nullptr)
         network->runPendingCallbacks();
 }
 
@@ -102,7 +111,7 @@ void DynamicBlockSizeNode::prepare (PrepareSpecs specs)
     }
 
     prepareContainer (specs);
-    preparedBlockSize = blockSize.load();
+    preparedBlockSize.store (blockSize.load());
 }
 
 void DynamicBlockSizeNode::setBypassed (bool shouldBeBypassed)

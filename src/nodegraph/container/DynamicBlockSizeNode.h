@@ -68,7 +68,7 @@ private:
     /** Sets the requested size and prepares the children for it (see setBlockSize()). */
     void applyRequestedBlockSize();
 
-    int preparedBlockSize = 64;
+    std::atomic<int> preparedBlockSize { 64 };
     std::atomic<int> blockSize { 64 };
     std::atomic<int> requestedBlockSize { 64 };
     DynamicSerialProcessor processor;

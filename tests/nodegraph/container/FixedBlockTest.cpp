@@ -162,6 +162,33 @@ TEST (DynamicBlockSizeNode, TheParameterChoosesTheBlockSize)
     EXPECT_EQ (node.getBlockSize(), 256) << "a value outside 0 ... 7 leaves it";
 }
 
+TEST (DynamicBlockSizeNode, OnlyANewSizePreparesAgainAndRunsThePendingCallbacks)
+{
+    ContainerNetwork n (inside ("container.dynamic_blocksize").toRawUTF8());
+    n.prepare (44100.0, 512, 2);
+    auto& p = n.probe ("p");
+
+    int runs = 0;
+    n.network->addPendingCallback ([&runs] { ++runs; return false; });
+
+    // 64 is the size in force: setting it again (as a host or a script sending the value once
+    // more does) prepares nothing and leaves the network's pending work alone.
+    const auto prepares = p.preparedSpecs.size();
+    n.setParameter ("c", "BlockSize", 4.0);
+    n.setParameter ("c", "BlockSize", 4.2);
+    EXPECT_EQ (p.preparedSpecs.size(), prepares);
+    EXPECT_EQ (runs, 0);
+
+    n.setParameter ("c", "BlockSize", 6.0);
+    EXPECT_EQ (p.lastPrepared().blockSize, 256);
+    EXPECT_EQ (p.preparedSpecs.size(), prepares + 1);
+    EXPECT_EQ (runs, 1) << "a new size runs the pending callbacks once";
+
+    n.setParameter ("c", "BlockSize", 6.0);
+    EXPECT_EQ (p.preparedSpecs.size(), prepares + 1);
+    EXPECT_EQ (runs, 1);
+}
+
 TEST (DynamicBlockSizeNode, ASizeOfOneRunsFramesAndKeepsEventsFromTheChildren)
 {
     ContainerNetwork n (inside ("container.dynamic_blocksize").toRawUTF8());
