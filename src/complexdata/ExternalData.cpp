@@ -22,9 +22,6 @@ juce::String ExternalData::getDataTypeName (DataType t, bool plural)
 
 juce::Identifier ExternalData::getNumIdentifier (DataType t)
 {
-    if (! juce::isPositiveAndBelow ((int) t, (int) DataType::numDataTypes))
-        return {};
-
     return juce::Identifier ("Num" + getDataTypeName (t, true));
 }
 

@@ -53,6 +53,10 @@ TEST (ExternalData, NamesAndCountIds)
     EXPECT_EQ (ExternalData::getDataTypeName (ExternalData::constantLookup, true), "ConstantLookup");
     EXPECT_EQ (ExternalData::getNumIdentifier (T::DisplayBuffer), juce::Identifier ("NumDisplayBuffers"));
     EXPECT_EQ (ExternalData::getNumIdentifier (T::Table), juce::Identifier ("NumTables"));
+
+    // The same rule for the values that are no kind of their own: "Num" and their plural name.
+    EXPECT_EQ (ExternalData::getNumIdentifier (ExternalData::constantLookup), juce::Identifier ("NumConstantLookup"));
+    EXPECT_EQ (ExternalData::getNumIdentifier (T::numDataTypes), juce::Identifier ("Num"));
 }
 
 TEST (ExternalData, ValuesAsCodeLiterals)
