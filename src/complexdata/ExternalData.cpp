@@ -131,7 +131,6 @@ ExternalData::ExternalData (kobu::ComplexDataUIBase* object)
             numSamples = ring.getNumSamples();
             numChannels = ring.getNumChannels();
             data = numChannels > 0 ? const_cast<float**> (ring.getArrayOfReadPointers()) : nullptr;
-            sampleRate = r->getSamplerate();
             break;
         }
         case DataType::numDataTypes:
