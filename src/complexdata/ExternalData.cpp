@@ -22,9 +22,6 @@ juce::String ExternalData::getDataTypeName (DataType t, bool plural)
 
 juce::Identifier ExternalData::getNumIdentifier (DataType t)
 {
-    if (! juce::isPositiveAndBelow ((int) t, (int) DataType::numDataTypes))
-        return {};
-
     return juce::Identifier ("Num" + getDataTypeName (t, true));
 }
 
@@ -134,7 +131,6 @@ ExternalData::ExternalData (kobu::ComplexDataUIBase* object)
             numSamples = ring.getNumSamples();
             numChannels = ring.getNumChannels();
             data = numChannels > 0 ? const_cast<float**> (ring.getArrayOfReadPointers()) : nullptr;
-            sampleRate = r->getSamplerate();
             break;
         }
         case DataType::numDataTypes:

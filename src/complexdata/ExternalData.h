@@ -53,8 +53,8 @@ struct ExternalData
     */
     static juce::String getDataTypeName (DataType t, bool plural = false);
 
-    /** "Num" and the plural name ("NumTables", ... "NumDisplayBuffers"); empty for a value
-        that is none of the five kinds.
+    /** "Num" and the plural name ("NumTables", ... "NumDisplayBuffers"), for every value:
+        "NumConstantLookup" for the constant lookup, "Num" for a value without a name.
     */
     static juce::Identifier getNumIdentifier (DataType t);
 

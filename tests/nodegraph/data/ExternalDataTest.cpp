@@ -2,6 +2,7 @@
 // count ids of the kinds, and values written as code literals.
 
 #include "complexdata/ExternalDataHolder.h"
+#include "complexdata/SimpleRingBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,28 @@ TEST (ExternalData, NamesAndCountIds)
     EXPECT_EQ (ExternalData::getDataTypeName (ExternalData::constantLookup, true), "ConstantLookup");
     EXPECT_EQ (ExternalData::getNumIdentifier (T::DisplayBuffer), juce::Identifier ("NumDisplayBuffers"));
     EXPECT_EQ (ExternalData::getNumIdentifier (T::Table), juce::Identifier ("NumTables"));
+
+    // The same rule for the values that are no kind of their own: "Num" and their plural name.
+    EXPECT_EQ (ExternalData::getNumIdentifier (ExternalData::constantLookup), juce::Identifier ("NumConstantLookup"));
+    EXPECT_EQ (ExternalData::getNumIdentifier (T::numDataTypes), juce::Identifier ("Num"));
+}
+
+TEST (ExternalData, ADisplayBufferIsDescribedByItsSizeWithoutARate)
+{
+    // A display buffer holds no audio: whatever rate its writer runs at, the description
+    // carries a rate only for audio files.
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    ring->setRingBufferSize (2, 1024);
+    ring->setSamplerate (44100.0);
+
+    const ExternalData d (ring.get());
+    const auto& internal = ring->getInternalBuffer();
+
+    EXPECT_EQ (d.dataType, ExternalData::DataType::DisplayBuffer);
+    EXPECT_EQ (d.numChannels, internal.getNumChannels());
+    EXPECT_EQ (d.numSamples, internal.getNumSamples());
+    EXPECT_EQ (d.sampleRate, 0.0);
+    EXPECT_EQ (d.obj, ring.get());
 }
 
 TEST (ExternalData, ValuesAsCodeLiterals)
