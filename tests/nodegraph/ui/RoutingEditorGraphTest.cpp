@@ -1,7 +1,7 @@
 // The routing editors inside the graph: a local cable's show button selects and unfolds every
 // node of its id and nothing else, and the global cable editor hides its node's "Value"
 // slider while the node's output drives parameters, and dragging a send's editor near the
-// edge of the graph's view scrolls it.
+// edge of the graph's view scrolls it (and every step of the drag repaints the graph).
 
 #include "../routing/RoutingTestNetwork.h"
 
@@ -148,15 +148,25 @@ TEST (RoutingEditorGraph, TheCableEditorHidesTheValueSliderWhileItsOutputIsConne
     }
 }
 
-TEST (RoutingEditorGraph, DraggingASendEditorNearTheViewsEdgeScrollsIt)
+TEST (RoutingEditorGraph, DraggingASendEditorRepaintsTheGraphAndNearTheViewsEdgeScrollsIt)
 {
     RoutingGraphFixture f;
     f.network.getRootTree().getChildWithName ("Nodes").appendChild (graphNode ("s", "routing.send"), nullptr);
     auto* send = f.network.getNodeWithId ("s");
     ASSERT_NE (send, nullptr) << f.network.getLastCreationError();
 
+    // The window that shows the graph counts its paints.
+    struct Window : public juce::Component
+    {
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+
+    Window window;
     kobu::ZoomableViewport viewport;
     viewport.setSize (600, 600);
+    window.setSize (600, 600);
+    window.addAndMakeVisible (viewport);
     auto content = std::make_unique<juce::Component>();
     content->setSize (600, 600);
     auto box = NodeComponent::createFor (send, f.holder.mc.getGlobalUIUpdater());
@@ -173,8 +183,14 @@ TEST (RoutingEditorGraph, DraggingASendEditorNearTheViewsEdgeScrollsIt)
                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, editor, editor, now, p, now, 1, false);
     };
 
+    window.addToDesktop (0);
+    window.setVisible (true);
+    kobu::test::runMessageLoopFor (100);
+    const auto paintsBefore = window.paints;
+
     editor->mouseDrag (at ({ 300, 300 }));
     EXPECT_EQ (viewport.getDragScrollDepth(), juce::Point<int> ()) << "the middle scrolls nothing";
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the graph to repaint as the drag goes on", [&] { return window.paints > paintsBefore; }));
 
     editor->mouseDrag (at ({ 590, 300 }));
     EXPECT_GT (viewport.getDragScrollDepth().x, 0) << "near the right edge";

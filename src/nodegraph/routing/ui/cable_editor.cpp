@@ -163,8 +163,10 @@ void dynamic::editor::mouseDown (const juce::MouseEvent& e)
 
 void dynamic::editor::mouseDrag (const juce::MouseEvent& e)
 {
-    // A drag towards the edge of the graph's view scrolls it to reach editors out of sight.
+    // A drag towards the edge of the graph's view scrolls it to reach editors out of sight; the
+    // graph is repainted so that it follows the drag.
     kobu::ZoomableViewport::checkDragScroll (e, false);
+    repaintTopLevel (*this);
 }
 
 void dynamic::editor::mouseUp (const juce::MouseEvent& e)
