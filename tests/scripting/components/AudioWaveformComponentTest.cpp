@@ -110,8 +110,28 @@ TEST_F (AudioWaveformComponentTest, ThePlaybackPositionIsAnOffsetWithinTheRange)
     EXPECT_EQ ((int) get ("W.getRangeStart()"), 1000);
     EXPECT_EQ ((int) get ("W.getRangeEnd()"), 3000);
 
+}
+
+TEST_F (AudioWaveformComponentTest, TheDefaultFolderIsAFileObjectsFolderAndATextChangesNothing)
+{
+    runInit ("const var W = Content.addAudioWaveform(\"W\", 0, 0);\n");
+    auto* ownFile = ownFileOf ("W");
+    ASSERT_NE (ownFile, nullptr);
+    ASSERT_NE (ownFile->getProvider(), nullptr);
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("waveformFolder", "");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto before = ownFile->getProvider()->getRootDirectory();
+    ASSERT_NE (before, folder);
+
     // A text in place of a File object changes nothing.
-    EXPECT_TRUE (run ("W.setDefaultFolder(\"/tmp\");").wasOk());
+    EXPECT_TRUE (run ("W.setDefaultFolder(\"" + folder.getFullPathName() + "\");").wasOk());
+    EXPECT_EQ (ownFile->getProvider()->getRootDirectory(), before);
+
+    EXPECT_TRUE (run ("W.setDefaultFolder(FileSystem.fromAbsolutePath(\"" + folder.getFullPathName() + "\"));").wasOk());
+    EXPECT_EQ (ownFile->getProvider()->getRootDirectory(), folder) << "the file browser opens there";
+
+    folder.deleteRecursively();
 }
 
 TEST_F (AudioWaveformComponentTest, AModulesFileIsShownWithItsRangeAndPosition)

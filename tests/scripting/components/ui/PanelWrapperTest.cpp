@@ -562,6 +562,33 @@ TEST_F (PanelWrapperTest, AnAnimationHidesTheRoutineAndShowsTheFrameTheScriptSet
     EXPECT_EQ (w->createComponentSnapshot ({ 120, 80 }, true, 1.0f).getPixelAt (5, 5).getARGB(), 0xFFFFFFFFu);
 }
 
+TEST_F (PanelWrapperTest, AnAnimationFollowsThePanelsSizeWhenTheScriptResizesIt)
+{
+    // The frame image is made for a logical size. A panel that a script makes larger after its
+    // animation was set must show the whole animation at the new size, not the old frame in
+    // its upper left corner.
+    const auto json = getSourceTree().getChildFile ("tests/scripting/graphics/lottie/shapes.json").loadFileAsString();
+    const auto text = RLottieAnimation::compressLottieJson (json);
+
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 120);\nP.set(\"height\", 80);\n");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+
+    ASSERT_TRUE (run ("P.setAnimation(\"" + text + "\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the widget to show the animation", [&] { return w->getAnimation() != nullptr; }));
+
+    ASSERT_TRUE (run ("P.set(\"width\", 240);\nP.set(\"height\", 160);").wasOk());
+    deliverPropertyChanges();
+    ASSERT_EQ (w->getBounds(), juce::Rectangle<int> (0, 0, 240, 160));
+
+    // The first frame at twice the size: the ball at the lower left, the square in the middle.
+    const auto image = w->createComponentSnapshot ({ 240, 160 }, true, 1.0f);
+    EXPECT_GT (image.getPixelAt (40, 120).getBlue(), 200) << "the ball, scaled with the panel";
+    EXPECT_GT (image.getPixelAt (120, 80).getRed(), 200) << "the square, in the middle of the larger panel";
+    EXPECT_EQ (image.getPixelAt (20, 60).getAlpha(), 0) << "nothing left where the smaller frame had its ball";
+}
+
 TEST_F (PanelWrapperTest, APanelWithARoutineAndTwoChildPanelsLooksAsBefore)
 {
     build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 160);\nP.set(\"height\", 90);\n"
