@@ -314,6 +314,20 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     // The global look-and-feel object that the old script made goes with its engine.
     ScriptingObjects::ScriptedLookAndFeel::releaseGlobalOf (withContent);
 
+    // The views of the watch entries (buffer viewers) let go of the old script's values before
+    // its engine goes. They live on the message thread: a compile on another thread tells
+    // them through the dispatcher, ahead of the completion that brings the new entries.
+    if (scriptController == nullptr || juce::MessageManager::existsAndIsCurrentThread())
+        notifyProviderCleared();
+    else if (auto* module = asModule (this))
+        scriptController->getLockFreeDispatcher().callOnMessageThread (module, [] (Dispatchable* d)
+        {
+            if (auto* target = dynamic_cast<JavascriptProcessor*> (d))
+                target->notifyProviderCleared();
+
+            return Dispatchable::Status::done;
+        });
+
     clearAnchoredLocations();
     locationBroadcaster.sendMessage (locationBroadcaster.getNumListeners() > 0 ? juce::sendNotificationAsync
                                                                                 : juce::dontSendNotification,

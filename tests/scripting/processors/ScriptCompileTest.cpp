@@ -119,6 +119,45 @@ TEST_F (ScriptProcessorTest, TheInterfaceSendsNoChangeMessagesWhileItsScriptComp
     }
 }
 
+TEST_F (ScriptProcessorTest, ViewsOfTheWatchEntriesLetGoOfTheOldOnesBeforeTheyHearOfTheNewOnes)
+{
+    // A view (a buffer viewer, say) holds values of the old script's entries: a compile tells
+    // it that they are going before it tells it that the new ones are there, also when the
+    // new script fails, and always on the message thread, where the view lives (while audio
+    // runs the compile itself runs on the scripting thread).
+    struct View : ApiProviderBase::ApiComponentBase
+    {
+        using ApiComponentBase::ApiComponentBase;
+
+        void providerCleared() override         { note ("cleared"); }
+        void providerWasRebuilt() override      { note ("rebuilt"); }
+
+        void note (const char* what)
+        {
+            calls.add (juce::String (what) + (juce::MessageManager::existsAndIsCurrentThread() ? "" : " (off the message thread)"));
+        }
+
+        juce::StringArray calls;
+    };
+
+    View view (script);
+
+    const auto compileAndListen = [&] (const char* onInit)
+    {
+        view.calls.clear();
+        setCallback (Callback::onInit, onInit);
+        compile();
+        dispatchPendingMessages();
+        return view.calls.joinIntoString (", ");
+    };
+
+    for (auto* onInit : { "var x = 1;", "var x = 1;\nundefinedFunction();" })
+        EXPECT_EQ (compileAndListen (onInit), juce::String ("cleared, rebuilt")) << onInit;
+
+    RunningAudio audio (mc);
+    EXPECT_EQ (compileAndListen ("var x = 2;"), juce::String ("cleared, rebuilt")) << "while audio runs";
+}
+
 TEST_F (ScriptProcessorTest, OnlyALiteralDirectlyInAnInlineFunctionIsKeptFromItsParametersAndLocals)
 {
     // A literal directly in the body reaches the inline function's parameters and locals only
