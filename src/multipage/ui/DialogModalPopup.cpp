@@ -12,10 +12,10 @@ Dialog::ModalPopup::ModalPopup (Dialog& d, PageInfo::Ptr newInfo)
       info (newInfo)
 {
     // The backdrop is an item of the dialog's body that takes no room there: it lies over the
-    // body's whole area. The panel spans it (its width in full, its height stretched across
-    // the backdrop's row) and keeps its margins inside.
-    simple_css::setInlineStyle (this, "position: absolute; background: rgba(128,128,128, 0.8);");
-    simple_css::setInlineStyle (&panel, "background: #161616;display:flex;width: 100%;flex-direction: column;margin: 120px 90px;padding: 20px;");
+    // body's whole area. The panel fills it (inside its margins) down the column; in a row, a
+    // sheet's "gap" would take room above and below the panel as well.
+    simple_css::setInlineStyle (this, "position: absolute; display: flex; flex-direction: column; background: rgba(128,128,128, 0.8);");
+    simple_css::setInlineStyle (&panel, "background: #161616;display:flex;width: 100%;flex-direction: column;margin: 120px 90px;padding: 20px;flex-grow: 1;");
     simple_css::setInlineStyle (&contentViewport, "display: flex;flex-direction: row;width: 100%;flex-grow: 1;");
     simple_css::setInlineStyle (&bottom, "width: 100%;height: auto;");
 
