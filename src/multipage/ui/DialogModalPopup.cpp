@@ -81,6 +81,10 @@ void Dialog::ModalPopup::close()
     if (isShowing() && getPeer() != nullptr)
         juce::Desktop::getInstance().getAnimator().fadeOut (this, 100);
 
+    // A closed popup stays an item of the body until it goes: the body shows the items that
+    // its sheets do not hide whenever it lays itself out again (a marking on the page does
+    // that), which must not open this one again.
+    dialog.body.childInfo[this] = { false, true, false };
     setVisible (false);
 }
 

@@ -123,9 +123,11 @@ TEST (MultipageModalPopup, AnEmptyPopupClosesOnlyWithoutOk)
         EXPECT_FALSE (popup.isVisible()) << w.how;
         EXPECT_EQ (f.dialog->getCurrentModal(), &popup) << "a closed popup is kept until the next page";
 
-        // The kept popup still takes Escape: the marking goes and the key goes no further.
+        // The kept popup still takes Escape: the marking goes and the key goes no further. The
+        // marking lays out the page's containers up to the body again: the popup stays closed.
         f.dialog->setCurrentErrorPage (f.dialog->currentPage.get());
         ASSERT_EQ (f.dialog->getCurrentErrorPage(), f.dialog->currentPage.get());
+        EXPECT_FALSE (popup.isVisible()) << w.how << ", then a marking on the page";
         EXPECT_TRUE (f.dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << w.how;
         EXPECT_EQ (f.dialog->getCurrentErrorPage(), nullptr) << w.how;
         EXPECT_FALSE (popup.isVisible());
