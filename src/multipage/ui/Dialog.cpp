@@ -652,10 +652,8 @@ void Dialog::paint (juce::Graphics& g)
 
 void Dialog::resized()
 {
+    // An open popup is an item of the body, which places it.
     HeaderContentFooter::resized();
-
-    if (currentModal != nullptr)
-        currentModal->setBounds (getLocalBounds());
 }
 
 bool Dialog::keyPressed (const juce::KeyPress& key)

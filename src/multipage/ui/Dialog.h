@@ -98,7 +98,8 @@ public:
     PageBase* findPageBaseForInfoObject (const juce::var& info);
 
     /** Shows a page over the whole dialog, built from the info (an empty popup for nullptr),
-        replacing an older popup; see ModalPopup.
+        replacing an older popup; see ModalPopup. The popup is an item of the body while it
+        exists, so that the rules for what lies inside the body style it.
     */
     void showModalPopup (juce::ReferenceCountedObjectPtr<PageInfo> info);
 

@@ -11,8 +11,10 @@ Dialog::ModalPopup::ModalPopup (Dialog& d, PageInfo::Ptr newInfo)
       dialog (d),
       info (newInfo)
 {
-    // The panel fills the backdrop (inside its margins) down the column.
-    simple_css::setInlineStyle (this, "display: flex; flex-direction: column; background: rgba(128,128,128, 0.8);");
+    // The backdrop is an item of the dialog's body that takes no room there: it lies over the
+    // body's whole area. The panel fills it (inside its margins) down the column; in a row, a
+    // sheet's "gap" would take room above and below the panel as well.
+    simple_css::setInlineStyle (this, "position: absolute; display: flex; flex-direction: column; background: rgba(128,128,128, 0.8);");
     simple_css::setInlineStyle (&panel, "background: #161616;display:flex;width: 100%;flex-direction: column;margin: 120px 90px;padding: 20px;flex-grow: 1;");
     simple_css::setInlineStyle (&contentViewport, "display: flex;flex-direction: row;width: 100%;flex-grow: 1;");
     simple_css::setInlineStyle (&bottom, "width: 100%;height: auto;");
@@ -38,6 +40,8 @@ Dialog::ModalPopup::ModalPopup (Dialog& d, PageInfo::Ptr newInfo)
 
 Dialog::ModalPopup::~ModalPopup()
 {
+    // The body forgets the popup with its entries, so that its items are as before it came.
+    dialog.body.removeFlexItem (*this);
     panel.removeMouseListener (this);
 
     if (content != nullptr)
@@ -77,6 +81,10 @@ void Dialog::ModalPopup::close()
     if (isShowing() && getPeer() != nullptr)
         juce::Desktop::getInstance().getAnimator().fadeOut (this, 100);
 
+    // A closed popup stays an item of the body until it goes: the body shows the items that
+    // its sheets do not hide whenever it lays itself out again (a marking on the page does
+    // that), which must not open this one again.
+    dialog.body.childInfo[this] = { false, true, false };
     setVisible (false);
 }
 
@@ -110,8 +118,9 @@ void Dialog::showModalPopup (PageInfo::Ptr info)
     currentModal = std::make_unique<ModalPopup> (*this, info);
     auto& popup = *currentModal;
 
-    addAndMakeVisible (popup);
-    popup.setBounds (getLocalBounds());
+    // An item of the body before its content is built: the rules that the content's elements
+    // look up then see the body above them, as do those of the popup's own parts.
+    body.addFlexItem (popup);
 
     if (info != nullptr)
     {
@@ -139,9 +148,8 @@ void Dialog::showModalPopup (PageInfo::Ptr info)
             s.globalState = previous;
     }
 
+    // The body takes its sheets again, the popup's parts with it, and lays the popup out.
     applyStyleSheets (simple_css::StyleSheet::Collection (css));
-    popup.setCSS (css);
-    popup.resized();
 
     if (popup.isShowing())
         popup.grabKeyboardFocus();

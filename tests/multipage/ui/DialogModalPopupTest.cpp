@@ -22,8 +22,8 @@ namespace modalPopupTests
 {
     struct PopupFixture
     {
-        PopupFixture()
-            : description (juce::JSON::parse (R"({"Children": [{"Type": "List"}, {"Type": "List"}]})")),
+        explicit PopupFixture (const juce::String& json = R"({"Children": [{"Type": "List"}, {"Type": "List"}]})")
+            : description (juce::JSON::parse (json)),
               state (new State (description)),
               dialog (std::make_unique<Dialog> (description, *state))
         {
@@ -59,6 +59,31 @@ namespace modalPopupTests
         std::unique_ptr<Dialog> dialog;
     };
 
+    /** Every entry the container keeps for a child belongs to one of its children. */
+    ::testing::AssertionResult keepsEntriesOnlyForChildren (simple_css::FlexboxComponent& container)
+    {
+        for (const auto& [c, sheet] : container.childSheets)
+            if (container.getIndexOfChildComponent (c) < 0)
+                return ::testing::AssertionFailure() << "a sheet kept for a component that is no child";
+
+        for (const auto& [c, info] : container.childInfo)
+            if (container.getIndexOfChildComponent (c) < 0)
+                return ::testing::AssertionFailure() << "an entry kept for a component that is no child";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    /** The close confirmation over a dialog whose "Style" adds the rules. */
+    struct ConfirmationFixture : public PopupFixture
+    {
+        explicit ConfirmationFixture (const juce::String& style)
+            : PopupFixture (R"({"LayoutData": {"Style": )" + juce::JSON::toString (style) + R"(}, "Children": [{"Type": "List"}]})")
+        {
+            dialog->cancelButton.triggerClick();
+            kobu::test::dispatchPendingMessages();
+        }
+    };
+
     juce::MouseEvent pressOn (juce::Component& c)
     {
         return { juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f,
@@ -82,8 +107,8 @@ TEST (MultipageModalPopup, AnEmptyPopupClosesOnlyWithoutOk)
     {
         f.dialog->showModalPopup (nullptr);
         auto& popup = *f.dialog->getCurrentModal();
-        EXPECT_EQ (popup.getParentComponent(), f.dialog.get());
-        EXPECT_EQ (popup.getBounds(), f.dialog->getLocalBounds()) << "it covers the dialog";
+        EXPECT_EQ (popup.getParentComponent(), &f.dialog->body);
+        EXPECT_EQ (f.dialog->getLocalArea (&popup, popup.getLocalBounds()), f.dialog->getLocalBounds()) << "it covers the dialog";
         EXPECT_EQ (popup.content, nullptr);
 
         popup.okButton.triggerClick();
@@ -98,9 +123,11 @@ TEST (MultipageModalPopup, AnEmptyPopupClosesOnlyWithoutOk)
         EXPECT_FALSE (popup.isVisible()) << w.how;
         EXPECT_EQ (f.dialog->getCurrentModal(), &popup) << "a closed popup is kept until the next page";
 
-        // The kept popup still takes Escape: the marking goes and the key goes no further.
+        // The kept popup still takes Escape: the marking goes and the key goes no further. The
+        // marking lays out the page's containers up to the body again: the popup stays closed.
         f.dialog->setCurrentErrorPage (f.dialog->currentPage.get());
         ASSERT_EQ (f.dialog->getCurrentErrorPage(), f.dialog->currentPage.get());
+        EXPECT_FALSE (popup.isVisible()) << w.how << ", then a marking on the page";
         EXPECT_TRUE (f.dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << w.how;
         EXPECT_EQ (f.dialog->getCurrentErrorPage(), nullptr) << w.how;
         EXPECT_FALSE (popup.isVisible());
@@ -111,6 +138,108 @@ TEST (MultipageModalPopup, AnEmptyPopupClosesOnlyWithoutOk)
 
     f.dialog->navigate (true);
     EXPECT_EQ (f.dialog->getCurrentModal(), nullptr);
+}
+
+TEST (MultipageModalPopup, IsAnItemOfTheBodyOverTheWholeDialog)
+{
+    modalPopupTests::PopupFixture f;
+    auto& body = f.dialog->body;
+    const auto childrenBefore = body.getChildren();
+
+    auto& popup = f.showInputPopup();
+    EXPECT_EQ (popup.getParentComponent(), &body);
+    EXPECT_TRUE (popup.isVisible());
+
+    // Where the parts lay when the popup was a child of the dialog itself, in the dialog's
+    // coordinates: at 800 x 600, and after the dialog grew to 900 x 700.
+    auto expectBounds = [&f, &popup] (const juce::String& size, const std::vector<std::pair<juce::Component*, juce::Rectangle<int>>>& expected)
+    {
+        for (const auto& [c, bounds] : expected)
+            EXPECT_EQ (f.dialog->getLocalArea (c, c->getLocalBounds()), bounds) << size << " " << c->getName()
+                                                                                  << " " << simple_css::getClassSelectorsFromComponent (c)[0].toString();
+        EXPECT_EQ (f.dialog->getLocalArea (&popup, popup.getLocalBounds()), f.dialog->getLocalBounds()) << size;
+    };
+
+    expectBounds ("800 x 600", { { &popup.panel, { 0, 0, 800, 600 } }, { &popup.contentViewport, { 110, 140, 580, 290 } },
+                                 { &popup.bottom, { 110, 430, 580, 30 } }, { &popup.okButton, { 110, 430, 96, 30 } },
+                                 { &popup.cancelButton, { 594, 430, 96, 30 } } });
+    f.dialog->setSize (900, 700);
+    expectBounds ("900 x 700", { { &popup.panel, { 0, 0, 900, 700 } }, { &popup.contentViewport, { 110, 140, 680, 390 } },
+                                 { &popup.bottom, { 110, 530, 680, 30 } }, { &popup.okButton, { 110, 530, 96, 30 } },
+                                 { &popup.cancelButton, { 694, 530, 96, 30 } } });
+
+    // It lies in front of the header, the content and the footer, which keep their places.
+    EXPECT_EQ (body.getChildren().getLast(), &popup);
+    EXPECT_EQ (f.dialog->footer.getBottom(), 700);
+
+    // A popup that is replaced, or deleted with the page, leaves the body's items as they were.
+    f.showInputPopup();
+    auto childrenWithPopup = childrenBefore;
+    childrenWithPopup.add (f.dialog->getCurrentModal());
+    EXPECT_EQ (body.getChildren(), childrenWithPopup) << "one popup at a time";
+    EXPECT_TRUE (modalPopupTests::keepsEntriesOnlyForChildren (body));
+
+    f.dialog->navigate (true);
+    ASSERT_EQ (f.dialog->getCurrentModal(), nullptr);
+    EXPECT_EQ (body.getChildren(), childrenBefore);
+    EXPECT_TRUE (modalPopupTests::keepsEntriesOnlyForChildren (body)) << "after the next page";
+
+    f.dialog->showModalPopup (nullptr);
+    f.dialog->currentModal.reset();
+    EXPECT_EQ (body.getChildren(), childrenBefore);
+    EXPECT_TRUE (modalPopupTests::keepsEntriesOnlyForChildren (body)) << "after a plain delete";
+}
+
+TEST (MultipageModalPopup, RulesForWhatLiesInsideTheBodyReachIt)
+{
+    using Fixture = modalPopupTests::ConfirmationFixture;
+
+    const struct
+    {
+        const char* style;
+        std::function<void (Fixture&, Dialog::ModalPopup&)> check;
+    } cases[] =
+    {
+        { "body .modal-popup { border: 4px solid #ff0000; }", [] (Fixture& f, Dialog::ModalPopup&)
+          {
+              // The panel's border lies just inside its margin of 90 pixels.
+              const auto image = kobu::test::paintIntoImage (*f.dialog);
+              EXPECT_EQ (image.getPixelAt (91, 300).getARGB(), 0xffff0000u);
+              EXPECT_EQ (image.getPixelAt (400, 122).getARGB(), 0xffff0000u);
+              EXPECT_NE (image.getPixelAt (86, 300).getARGB(), 0xffff0000u) << "the margin stays clear";
+          } },
+        { "body .modal-bg { padding: 10px; }", [] (Fixture&, Dialog::ModalPopup& popup)
+          {
+              EXPECT_EQ (popup.panel.getBounds(), popup.getLocalBounds().reduced (10));
+          } },
+        { "body { color: #00ff00; }", [] (Fixture& f, Dialog::ModalPopup&)
+          {
+              // The message takes its colour from the body, as the text of a page does.
+              const auto image = kobu::test::paintIntoImage (*f.dialog);
+              int brightestGreen = 0, brightestRed = 0;
+
+              for (int y = 140; y < 180; ++y)
+                  for (int x = 110; x < 400; ++x)
+                  {
+                      brightestGreen = juce::jmax (brightestGreen, (int) image.getPixelAt (x, y).getGreen());
+                      brightestRed = juce::jmax (brightestRed, (int) image.getPixelAt (x, y).getRed());
+                  }
+
+              EXPECT_GT (brightestGreen, 0xc0);
+              EXPECT_LT (brightestRed, 0x40);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.style);
+        Fixture f (c.style);
+        auto* popup = f.dialog->getCurrentModal();
+        ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (popup->getParentComponent(), &f.dialog->body);
+        EXPECT_EQ (f.dialog->getLocalArea (popup, popup->getLocalBounds()), f.dialog->getLocalBounds());
+        c.check (f, *popup);
+    }
 }
 
 TEST (MultipageModalPopup, OkChecksTheContentAndReturnClicksOk)
