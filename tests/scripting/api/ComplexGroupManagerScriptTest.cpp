@@ -1,7 +1,8 @@
 // The "ComplexGroupManager" object as scripts use it on a sampler with two custom layers:
 // layers by id and index, layer properties, active groups, note maps, gain tracking, the
-// start values of a group's voices (and what a fade-in to silence renders), fading out the
-// voices of a group, and group start callbacks that live as long as the object.
+// start values of a group's voices (and what a fade-in to silence renders), the volume of a
+// group in a gain layer, fading out the voices of a group, and group start callbacks that live
+// as long as the object.
 
 #include "../processors/ScriptProcessorTestHelpers.h"
 #include "../../modules/sampler/SamplerVoiceTestHelpers.h"
@@ -395,6 +396,40 @@ TEST_F (GroupManagerScript, AFadeInToMinus100DecibelsEndsInSilenceAndOneTo0Decib
 
         for (int i = 0; i < sampler::voiceTestBlockSize; i += 64)
             EXPECT_NEAR (out.getSample (0, i), c.gain * rampValue (sampler::voiceTestBlockSize + i), 1.0e-5f) << c.db << " at " << i;
+
+        render ({ KobuEvent::createEngineAllNotesOff() });
+        render();
+        ++eventId;
+    }
+}
+
+TEST_F (GroupManagerScript, AGroupVolumeScalesTheVoicesOfItsGroupInACustomGainLayer)
+{
+    // "Articulation" modulates the gain of its voices; a volume outside its groups, or set on
+    // the layer beside it, changes nothing of what a note of group a sounds.
+    get ("gm.setLayerProperty(0, \"gainMod\", true)");
+
+    const struct { const char* call; float gain; } cases[] = {
+        { "gm.setGroupVolume(0, 0, 0.5)",  0.5f },
+        { "gm.setGroupVolume(0, 1, 0.25)", 0.5f },     // group b: a keeps its own
+        { "gm.setGroupVolume(0, 3, 0.1)",  0.5f },     // the layer has three groups only
+        { "gm.setGroupVolume(1, 0, 0.1)",  0.5f },     // "Dynamics" is no gain layer here
+        { "gm.setGroupVolume(0, 0, 1.0)",  1.0f },
+    };
+
+    uint16_t eventId = 1;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.call);
+        get (c.call);
+        render ({ noteOn (60, eventId) });
+        ASSERT_NE (voiceOf (eventId), nullptr);
+
+        const auto out = render();
+
+        for (int i = 0; i < sampler::voiceTestBlockSize; i += 64)
+            EXPECT_NEAR (out.getSample (0, i), c.gain * rampValue (sampler::voiceTestBlockSize + i), 1.0e-5f) << " at " << i;
 
         render ({ KobuEvent::createEngineAllNotesOff() });
         render();
