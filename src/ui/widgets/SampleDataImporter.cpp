@@ -184,7 +184,7 @@ int SampleDataImporter::getComboIndex (const juce::String& name)
 }
 
 //==============================================================================
-bool SampleDataImporter::canStartTask()
+bool SampleDataImporter::checkBeforeStart()
 {
     if (! archiveChooser->getCurrentFile().existsAsFile())
     {
@@ -226,11 +226,11 @@ void SampleDataImporter::runTask()
     options.overwriteMode = overwriteMode;
     options.fullDynamics = false;
     options.sourceFile = archiveToUse;
-    options.targetFolder = folderToUse;
+    options.targetDirectory = folderToUse;
     options.progress = &getProgressValue();
     options.partProgress = &partProgress;
     options.totalProgress = &totalProgress;
-    options.checkOnly = false;
+    options.verifyOnly = false;
 
     mavo::MavoArchiver archiver (getWorker());
     archiver.setListener (this);
@@ -290,12 +290,12 @@ void SampleDataImporter::taskFinished()
 }
 
 //==============================================================================
-void SampleDataImporter::statusMessage (const juce::String& message)
+void SampleDataImporter::reportStatus (const juce::String& message)
 {
     showStatusMessage (message);
 }
 
-void SampleDataImporter::errorMessage (const juce::String& message)
+void SampleDataImporter::reportCriticalError (const juce::String& message)
 {
     showStatusMessage (message);
     criticalError = message;

@@ -29,13 +29,13 @@ int runSampleArchiveInput (const std::uint8_t* data, std::size_t size, const juc
 
     if (firstPart.replaceWithData (data, size))
     {
-        for (const bool checkOnly : { false, true })
+        for (const bool verifyOnly : { false, true })
         {
             ExtractionOptions options;
             options.sourceFile = firstPart;
-            options.targetFolder = folder.getChildFile ("target");
+            options.targetDirectory = folder.getChildFile ("target");
             options.overwriteMode = ExtractionOptions::forceOverwrite;
-            options.checkOnly = checkOnly;
+            options.verifyOnly = verifyOnly;
 
             MavoArchiver archiver;
             archiver.extractSampleData (options);
