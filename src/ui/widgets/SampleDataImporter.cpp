@@ -184,7 +184,7 @@ int SampleDataImporter::getComboIndex (const juce::String& name)
 }
 
 //==============================================================================
-bool SampleDataImporter::checkBeforeStart()
+bool SampleDataImporter::canStartTask()
 {
     if (! archiveChooser->getCurrentFile().existsAsFile())
     {

@@ -60,7 +60,7 @@ public:
     //==============================================================================
     void runTask() override;
     void taskFinished() override;
-    bool checkBeforeStart() override;
+    bool canStartTask() override;
 
     void reportStatus (const juce::String& message) override;
     void reportVerbose (const juce::String& message) override      { juce::ignoreUnused (message); }
