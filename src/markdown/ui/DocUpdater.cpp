@@ -135,7 +135,7 @@ DocUpdater::~DocUpdater()
     targetDirectoryChooser.reset();
 }
 
-bool DocUpdater::canStartTask()
+bool DocUpdater::checkBeforeStart()
 {
     if (auto* box = getComboBoxComponent ("action"))
         selectedAction = box->getSelectedItemIndex();

@@ -184,7 +184,7 @@ int SampleDataImporter::getComboIndex (const juce::String& name)
 }
 
 //==============================================================================
-bool SampleDataImporter::canStartTask()
+bool SampleDataImporter::checkBeforeStart()
 {
     if (! archiveChooser->getCurrentFile().existsAsFile())
     {

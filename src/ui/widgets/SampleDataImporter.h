@@ -60,7 +60,7 @@ public:
     //==============================================================================
     void runTask() override;
     void taskFinished() override;
-    bool canStartTask() override;
+    bool checkBeforeStart() override;
 
     void reportStatus (const juce::String& message) override;
     void reportVerbose (const juce::String& message) override      { juce::ignoreUnused (message); }
