@@ -134,7 +134,7 @@ void BM_ExpansionInstallBeside (benchmark::State& state)
                         mavo::ExtractionOptions options;
                         options.overwriteMode = mavo::ExtractionOptions::forceOverwrite;
                         options.sourceFile = package;
-                        options.targetDirectory = extractSamples;
+                        options.targetFolder = extractSamples;
                         benchmark::DoNotOptimize (archiver.extractSampleData (options));
                     });
     }

@@ -244,9 +244,9 @@ public:
     ApiProviderBase* getProviderBase() override                 { return provider; }
 
     /** The archiver's notifications (on the job thread that extracts): MavoArchive lines. */
-    void reportStatus (const juce::String& message) override          { log (MessageType::MavoArchive, message); }
-    void reportVerbose (const juce::String& message) override         { log (MessageType::MavoArchive, message); }
-    void reportCriticalError (const juce::String& message) override   { log (MessageType::MavoArchive, message); }
+    void statusMessage (const juce::String& message) override   { log (MessageType::MavoArchive, message); }
+    void detailMessage (const juce::String& message) override   { log (MessageType::MavoArchive, message); }
+    void errorMessage (const juce::String& message) override    { log (MessageType::MavoArchive, message); }
 
     /** A sandboxed state's dialogs change nothing outside it: they make no folders and
         download nothing (for descriptions that are only being checked). Off by default.

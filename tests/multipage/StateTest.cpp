@@ -347,9 +347,9 @@ TEST (MultipageState, TheStateListensToTheArchiverAndHoldsNoDebugProvider)
     LogRecorder log (*state);
 
     mavo::MavoArchiver::Listener& listener = *state;
-    listener.reportStatus ("Extracting A.ch1");
-    listener.reportVerbose ("New Part A.kr2");
-    listener.reportCriticalError ("Read error");
+    listener.statusMessage ("Extracting A.ch1");
+    listener.detailMessage ("New Part A.kr2");
+    listener.errorMessage ("Read error");
 
     for (const auto* text : { "Extracting A.ch1", "New Part A.kr2", "Read error" })
         EXPECT_TRUE (log.contains (MessageType::MavoArchive, text)) << text;

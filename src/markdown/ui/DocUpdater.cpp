@@ -135,7 +135,7 @@ DocUpdater::~DocUpdater()
     targetDirectoryChooser.reset();
 }
 
-bool DocUpdater::checkBeforeStart()
+bool DocUpdater::canStartTask()
 {
     if (auto* box = getComboBoxComponent ("action"))
         selectedAction = box->getSelectedItemIndex();

@@ -71,7 +71,7 @@ public:
     void taskFinished() override;
 
     /** Reads the chosen action and the export settings (message thread). */
-    bool checkBeforeStart() override;
+    bool canStartTask() override;
 
     void comboBoxChanged (juce::ComboBox* box) override;
     void logMessage (const juce::String& message) override;

@@ -78,9 +78,9 @@ namespace ExpansionHandlerHelpers
     {
         explicit ExpansionArchiveListener (ExpansionHandler& h) : handler (h) {}
 
-        void reportStatus (const juce::String& m) override  { handler.reportStatus (m); }
-        void reportVerbose (const juce::String& m) override  { handler.reportVerbose (m); }
-        void reportCriticalError (const juce::String& m) override
+        void statusMessage (const juce::String& m) override  { handler.reportStatus (m); }
+        void detailMessage (const juce::String& m) override  { handler.reportVerbose (m); }
+        void errorMessage (const juce::String& m) override
         {
             failed = true;
             handler.reportCriticalError (m);
@@ -314,11 +314,11 @@ void ExpansionHandler::runInstall (const juce::File& target, const juce::File& p
     options.overwriteMode = mavo::ExtractionOptions::forceOverwrite;
     options.fullDynamics = installFullDynamics;
     options.sourceFile = packageFile;
-    options.targetDirectory = sampleDirectory;
+    options.targetFolder = sampleDirectory;
     options.progress = mc != nullptr ? &mc->getSampleManager().getPreloadProgressValue() : nullptr;
     options.partProgress = &partProgress;
     options.totalProgress = &totalProgress;
-    options.verifyOnly = false;
+    options.checkOnly = false;
 
     // A failed extraction leaves whatever the folder held before: the old info file stays,
     // and no expansion is reported as installed.

@@ -26,7 +26,7 @@ struct ExtractionOptions
     bool fullDynamics = false;
 
     juce::File sourceFile;
-    juce::File targetDirectory;
+    juce::File targetFolder;
 
     /** The monolith being transcoded, 0 to 1. */
     std::atomic<double>* progress = nullptr;
@@ -38,7 +38,7 @@ struct ExtractionOptions
     std::atomic<double>* totalProgress = nullptr;
 
     /** Decode every monolith without writing or deleting anything in the target folder. */
-    bool verifyOnly = false;
+    bool checkOnly = false;
 };
 
 } // namespace mavo

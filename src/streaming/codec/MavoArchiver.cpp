@@ -181,9 +181,9 @@ juce::File MavoArchiver::resolveInside (const juce::File& folder, const juce::St
 //==============================================================================
 bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
 {
-    const auto& target = options.targetDirectory;
+    const auto& target = options.targetFolder;
 
-    if (! options.verifyOnly && ! target.isDirectory() && ! target.createDirectory().wasOk())
+    if (! options.checkOnly && ! target.isDirectory() && ! target.createDirectory().wasOk())
         status ("Can't create target directory");
 
     const auto readError = [this]
@@ -253,7 +253,7 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
     {
         bool writeFailed = false;
 
-        if (options.verifyOnly)
+        if (options.checkOnly)
             return copyBytes (n, nullptr, writeFailed);
 
         file.getParentDirectory().createDirectory();
@@ -327,7 +327,7 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
         detail (juce::String (n) + " bytes");
         bool writeFailed = false;
 
-        if (! (options.verifyOnly ? copyBytes (n, nullptr, writeFailed) : extractFile (target.getChildFile ("header.dat"), n)))
+        if (! (options.checkOnly ? copyBytes (n, nullptr, writeFailed) : extractFile (target.getChildFile ("header.dat"), n)))
             return writeFailed ? false : readError();
 
         if (! expectFlag (part.get(), HeaderFileEnd))
@@ -387,7 +387,7 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
         const auto archiveTime = juce::Time::fromISO8601 (timeText).toMilliseconds();
         bool write = true;
 
-        if (targetFile.exists() && ! options.verifyOnly)
+        if (targetFile.exists() && ! options.checkOnly)
         {
             if (options.overwriteMode == ExtractionOptions::leaveExistingFiles)
                 write = false;
@@ -437,7 +437,7 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
 
         // The FLAC data passes through a temporary file, which is always removed. A check
         // writes it outside the target folder.
-        const auto flacFolder = options.verifyOnly ? juce::File::getSpecialLocation (juce::File::tempDirectory)
+        const auto flacFolder = options.checkOnly ? juce::File::getSpecialLocation (juce::File::tempDirectory)
                                                   : targetFile.getParentDirectory();
         flacFolder.createDirectory();
         const ScopedFileRemover temporaryFlac (createTemporaryFlacFile (flacFolder));
@@ -509,7 +509,7 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
         std::unique_ptr<juce::TemporaryFile> temporaryTarget;
         std::unique_ptr<juce::AudioFormatWriter> writer;
 
-        if (! options.verifyOnly)
+        if (! options.checkOnly)
         {
             targetFile.getParentDirectory().createDirectory();
             temporaryTarget = std::make_unique<juce::TemporaryFile> (targetFile, juce::TemporaryFile::putNumbersInBrackets);

@@ -16,7 +16,7 @@ namespace mavo
     name or one that climbs out is refused ("Read error") and nothing is written for it.
     Targets are written under a temporary name and renamed when complete, so a failed or
     cancelled transcode never leaves a partial file under the target's name; the temporary
-    FLAC file is always removed. A check (verifyOnly) decodes every monolith and writes or
+    FLAC file is always removed. A check (checkOnly) decodes every monolith and writes or
     deletes nothing in the target folder.
 
     Runs on the caller's worker thread and stops (returning false) when that thread is asked to
@@ -32,13 +32,13 @@ public:
         virtual ~Listener() = default;
 
         /** A major step. */
-        virtual void reportStatus (const juce::String& message) = 0;
+        virtual void statusMessage (const juce::String& message) = 0;
 
         /** A log line. */
-        virtual void reportVerbose (const juce::String& message) = 0;
+        virtual void detailMessage (const juce::String& message) = 0;
 
         /** The failure that ends the extraction. */
-        virtual void reportCriticalError (const juce::String& message) = 0;
+        virtual void errorMessage (const juce::String& message) = 0;
     };
 
     enum Flag
@@ -99,9 +99,9 @@ public:
     static bool readZeroTerminatedText (juce::InputStream& in, juce::String& result, int maxBytes);
 
 private:
-    void status (const juce::String& m)     { if (listener != nullptr) listener->reportStatus (m); }
-    void detail (const juce::String& m)     { if (listener != nullptr) listener->reportVerbose (m); }
-    void error (const juce::String& m)      { if (listener != nullptr) listener->reportCriticalError (m); }
+    void status (const juce::String& m)     { if (listener != nullptr) listener->statusMessage (m); }
+    void detail (const juce::String& m)     { if (listener != nullptr) listener->detailMessage (m); }
+    void error (const juce::String& m)      { if (listener != nullptr) listener->errorMessage (m); }
     bool shouldExit() const                 { return thread != nullptr && thread->threadShouldExit(); }
 
     Listener* listener = nullptr;

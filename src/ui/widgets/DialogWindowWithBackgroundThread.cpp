@@ -165,7 +165,7 @@ void DialogWindowWithBackgroundThread::buttonClicked (juce::Button* b)
 
     if (name == "OK")
     {
-        if (cancelled || ! checkBeforeStart())
+        if (cancelled || ! canStartTask())
             return;
 
         if (synchronous)

@@ -92,7 +92,7 @@ public:
     virtual void onExtraButton (const juce::String& name)   { juce::ignoreUnused (name); }
 
     /** False refuses a start (inputs incomplete); the subclass says why. */
-    virtual bool checkBeforeStart()                                   { return true; }
+    virtual bool canStartTask()                                   { return true; }
 
     void handleAsyncUpdate() override;
 

@@ -184,7 +184,7 @@ int SampleDataImporter::getComboIndex (const juce::String& name)
 }
 
 //==============================================================================
-bool SampleDataImporter::checkBeforeStart()
+bool SampleDataImporter::canStartTask()
 {
     if (! archiveChooser->getCurrentFile().existsAsFile())
     {
@@ -226,11 +226,11 @@ void SampleDataImporter::runTask()
     options.overwriteMode = overwriteMode;
     options.fullDynamics = false;
     options.sourceFile = archiveToUse;
-    options.targetDirectory = folderToUse;
+    options.targetFolder = folderToUse;
     options.progress = &getProgressValue();
     options.partProgress = &partProgress;
     options.totalProgress = &totalProgress;
-    options.verifyOnly = false;
+    options.checkOnly = false;
 
     mavo::MavoArchiver archiver (getWorker());
     archiver.setListener (this);
@@ -290,12 +290,12 @@ void SampleDataImporter::taskFinished()
 }
 
 //==============================================================================
-void SampleDataImporter::reportStatus (const juce::String& message)
+void SampleDataImporter::statusMessage (const juce::String& message)
 {
     showStatusMessage (message);
 }
 
-void SampleDataImporter::reportCriticalError (const juce::String& message)
+void SampleDataImporter::errorMessage (const juce::String& message)
 {
     showStatusMessage (message);
     criticalError = message;

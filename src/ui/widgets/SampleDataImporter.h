@@ -60,11 +60,11 @@ public:
     //==============================================================================
     void runTask() override;
     void taskFinished() override;
-    bool checkBeforeStart() override;
+    bool canStartTask() override;
 
-    void reportStatus (const juce::String& message) override;
-    void reportVerbose (const juce::String& message) override      { juce::ignoreUnused (message); }
-    void reportCriticalError (const juce::String& message) override;
+    void statusMessage (const juce::String& message) override;
+    void detailMessage (const juce::String& message) override      { juce::ignoreUnused (message); }
+    void errorMessage (const juce::String& message) override;
 
     //==============================================================================
     juce::FilenameComponent& getArchiveChooser() noexcept           { return *archiveChooser; }

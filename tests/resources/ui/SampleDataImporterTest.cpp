@@ -56,12 +56,12 @@ namespace sampleImporterTest
         ProgressWatchingImporter (ModalBaseWindow* w, const juce::String& sample, std::atomic<double>& noted)
             : SampleDataImporter (w), watchedStatus ("Extracting " + sample), progressAtStatus (noted) {}
 
-        void reportStatus (const juce::String& message) override
+        void statusMessage (const juce::String& message) override
         {
             if (message == watchedStatus)
                 progressAtStatus.store (getProgress());
 
-            SampleDataImporter::reportStatus (message);
+            SampleDataImporter::statusMessage (message);
         }
 
         const juce::String watchedStatus;

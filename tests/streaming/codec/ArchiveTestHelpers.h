@@ -135,9 +135,9 @@ private:
 /** Collects the messages of an extraction. */
 struct RecordingListener : MavoArchiver::Listener
 {
-    void reportStatus (const juce::String& m) override   { status.add (m); }
-    void reportVerbose (const juce::String& m) override   { details.add (m); }
-    void reportCriticalError (const juce::String& m) override    { errors.add (m); }
+    void statusMessage (const juce::String& m) override   { status.add (m); }
+    void detailMessage (const juce::String& m) override   { details.add (m); }
+    void errorMessage (const juce::String& m) override    { errors.add (m); }
 
     juce::StringArray status, details, errors;
 };

@@ -54,7 +54,7 @@ TEST (MavoArchiverStress, TheProgressIsReadWhileTheWorkerWritesIt)
     ExtractionOptions options;
     options.overwriteMode = ExtractionOptions::forceOverwrite;
     options.sourceFile = firstPart;
-    options.targetDirectory = folder.getChildFile ("Samples");
+    options.targetFolder = folder.getChildFile ("Samples");
     options.progress = &progress;
     options.partProgress = &partProgress;
     options.totalProgress = &totalProgress;
@@ -91,7 +91,7 @@ TEST (MavoArchiverStress, TheProgressIsReadWhileTheWorkerWritesIt)
     EXPECT_GT (totalProgress.load(), 0.5);
 
     for (int m = 0; m < 3; ++m)
-        EXPECT_TRUE (options.targetDirectory.getChildFile ("Lib" + juce::String (m) + ".ch1").existsAsFile()) << m;
+        EXPECT_TRUE (options.targetFolder.getChildFile ("Lib" + juce::String (m) + ".ch1").existsAsFile()) << m;
 }
 
 } // namespace mavo::test

@@ -20,16 +20,16 @@ protected:
         firstPart = source.getChildFile ("base.kr1");
     }
 
-    bool extract (int mode = ExtractionOptions::overwriteIfNewer, bool verifyOnly = false, juce::Thread* thread = nullptr)
+    bool extract (int mode = ExtractionOptions::overwriteIfNewer, bool checkOnly = false, juce::Thread* thread = nullptr)
     {
         ExtractionOptions options;
         options.overwriteMode = mode;
         options.sourceFile = firstPart;
-        options.targetDirectory = target;
+        options.targetFolder = target;
         options.progress = &progress;
         options.partProgress = &partProgress;
         options.totalProgress = &totalProgress;
-        options.verifyOnly = verifyOnly;
+        options.checkOnly = checkOnly;
 
         MavoArchiver archiver (thread);
         archiver.setListener (extractionListener);
@@ -121,7 +121,7 @@ TEST_F (MavoArchiverTest, FullDynamicsCodesQuietMaterialWithNormalisation)
 
     ExtractionOptions options;
     options.sourceFile = firstPart;
-    options.targetDirectory = target;
+    options.targetFolder = target;
     options.fullDynamics = true;
     MavoArchiver archiver;
     ASSERT_TRUE (archiver.extractSampleData (options));
@@ -150,9 +150,9 @@ TEST_F (MavoArchiverTest, ProgressFollowsTheReadPositionAndEndsAtOne)
                           const std::atomic<double>* monolith, juce::StringArray& errorList)
             : progressValues { total, part, monolith }, errors (errorList) {}
 
-        void reportStatus (const juce::String& m) override   { sample (m); }
-        void reportVerbose (const juce::String& m) override   { sample (m); }
-        void reportCriticalError (const juce::String& m) override    { sample (m); errors.add (m); }
+        void statusMessage (const juce::String& m) override   { sample (m); }
+        void detailMessage (const juce::String& m) override   { sample (m); }
+        void errorMessage (const juce::String& m) override    { sample (m); errors.add (m); }
 
         void sample (const juce::String& m)
         {

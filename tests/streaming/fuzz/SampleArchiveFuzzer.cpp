@@ -29,13 +29,13 @@ int runSampleArchiveInput (const std::uint8_t* data, std::size_t size, const juc
 
     if (firstPart.replaceWithData (data, size))
     {
-        for (const bool verifyOnly : { false, true })
+        for (const bool checkOnly : { false, true })
         {
             ExtractionOptions options;
             options.sourceFile = firstPart;
-            options.targetDirectory = folder.getChildFile ("target");
+            options.targetFolder = folder.getChildFile ("target");
             options.overwriteMode = ExtractionOptions::forceOverwrite;
-            options.verifyOnly = verifyOnly;
+            options.checkOnly = checkOnly;
 
             MavoArchiver archiver;
             archiver.extractSampleData (options);

@@ -49,7 +49,7 @@ juce::Result MavoDecoder::performTaskStatic (WaitJob& job)
 
     mavo::ExtractionOptions options;
     options.sourceFile = source;
-    options.targetDirectory = target;
+    options.targetFolder = target;
     options.fullDynamics = (bool) info["SupportFullDynamics"];
     options.totalProgress = useTotalProgress ? &job.progressSlot() : &unshownProgress;
     options.partProgress = useTotalProgress ? &unshownProgress : &job.progressSlot();
