@@ -25,37 +25,6 @@ juce::Identifier ExternalData::getNumIdentifier (DataType t)
     return juce::Identifier ("Num" + getDataTypeName (t, true));
 }
 
-juce::String ExternalData::formatValueAsLiteral (const juce::var& value, int typeCode)
-{
-    if (typeCode != 16 && typeCode != 32)
-        return juce::String ((juce::int64) value);
-
-    const double d = (double) value;
-
-    // Whole numbers (and those within a thousandth of one above 10) as the whole number and a
-    // point. Numbers too large for a 64-bit integer, and non-finite ones, keep the general
-    // format, whose exponent must not lose its zeros ("1e+20").
-    constexpr double largestWhole = 9.0e15;
-    juce::String text;
-
-    if (std::isfinite (d) && std::abs (d) < largestWhole)
-    {
-        double whole = 0.0;
-        const double fraction = std::modf (d, &whole);
-
-        if (fraction == 0.0 || (std::abs (fraction) < 0.001 && std::abs (d) > 10.0))
-            text = juce::String ((juce::int64) d) + ".";
-    }
-
-    if (text.isEmpty())
-        text = juce::String (d);
-
-    if (typeCode == 16)
-        text << "f";
-
-    return text;
-}
-
 ExternalData::ExternalData (kobu::ComplexDataUIBase* object)
 {
     if (object == nullptr)

@@ -58,13 +58,6 @@ struct ExternalData
     */
     static juce::Identifier getNumIdentifier (DataType t);
 
-    /** A value as the literal of code: type codes 16 (float) and 32 (double) as decimals with
-        a point and no trailing zeros ("5.", "0.25f", "12." for 12.0004; a fraction in the
-        general format with six significant digits, "0.333333", "1.5e-10"), any other code as
-        a whole number.
-    */
-    static juce::String formatValueAsLiteral (const juce::var& value, int typeCode);
-
     /** The kind of an object by its class; numDataTypes for null or an unknown class. */
     static DataType getDataTypeOf (const kobu::ComplexDataUIBase* object);
 

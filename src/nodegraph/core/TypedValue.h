@@ -80,4 +80,12 @@ private:
 */
 juce::String getLiteralText (const TypedValue& value);
 
+/** A number of node data as a source-code literal, by its type code: codes 16 (float) and 32
+    (double) as decimals with a point and no trailing zeros ("5.", "0.25f", and "12." for
+    12.0004: a fraction below a thousandth of a number above 10 is dropped; any other fraction
+    in the general format with six significant digits, "0.333333", "1.5e-10"), any other code
+    as a whole number ("7", "-3").
+*/
+juce::String formatValueAsLiteral (const juce::var& value, int typeCode);
+
 } // namespace brel::Types

@@ -3,6 +3,7 @@
 
 #include "complexdata/ExternalDataHolder.h"
 #include "complexdata/SimpleRingBuffer.h"
+#include "nodegraph/core/TypedValue.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST (ExternalData, ValuesAsCodeLiterals)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (ExternalData::formatValueAsLiteral (c.value, c.type), c.text) << c.value << " as " << c.type;
+        EXPECT_EQ (Types::formatValueAsLiteral (c.value, c.type), c.text) << c.value << " as " << c.type;
 }
 
 } // namespace brel

@@ -155,24 +155,32 @@ TEST (RoutingEditorGraph, DraggingASendEditorRepaintsTheGraphAndNearTheViewsEdge
     auto* send = f.network.getNodeWithId ("s");
     ASSERT_NE (send, nullptr) << f.network.getLastCreationError();
 
-    // The window that shows the graph counts its paints.
-    struct Window : public juce::Component
+    /** Counts its paints. */
+    struct Counting : public juce::Component
     {
         void paint (juce::Graphics&) override { ++paints; }
         int paints = 0;
     };
 
-    Window window;
+    // The window holds the graph's view and, beside it, a panel that has nothing to do with
+    // the graph.
+    Counting window, panel;
     kobu::ZoomableViewport viewport;
-    viewport.setSize (600, 600);
-    window.setSize (600, 600);
+    window.setSize (800, 600);
     window.addAndMakeVisible (viewport);
+    window.addAndMakeVisible (panel);
+    viewport.setBounds (0, 0, 600, 600);
+    panel.setBounds (600, 0, 200, 600);
+
     auto content = std::make_unique<juce::Component>();
     content->setSize (600, 600);
+    DspNetworkGraph graph (f.network, f.holder.mc.getGlobalUIUpdater());
+    content->addAndMakeVisible (graph);
+    graph.setBounds (0, 0, 600, 600);
     auto box = NodeComponent::createFor (send, f.holder.mc.getGlobalUIUpdater());
     auto* editor = dynamic_cast<cable::dynamic::editor*> (box->getExtraComponent());
     ASSERT_NE (editor, nullptr);
-    content->addAndMakeVisible (*box);
+    graph.addAndMakeVisible (*box);
     viewport.setContent (std::move (content));
 
     const auto at = [&] (juce::Point<int> inViewport)
@@ -185,12 +193,17 @@ TEST (RoutingEditorGraph, DraggingASendEditorRepaintsTheGraphAndNearTheViewsEdge
 
     window.addToDesktop (0);
     window.setVisible (true);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window's first paint", [&] { return window.paints > 0 && panel.paints > 0; }));
     kobu::test::runMessageLoopFor (100);
-    const auto paintsBefore = window.paints;
+    const auto windowPaintsBefore = window.paints;
+    const auto panelPaintsBefore = panel.paints;
 
+    // A step of the drag repaints the graph (the window paints behind it), and only the graph:
+    // the panel beside it is painted in the same pass when its area is marked too.
     editor->mouseDrag (at ({ 300, 300 }));
     EXPECT_EQ (viewport.getDragScrollDepth(), juce::Point<int> ()) << "the middle scrolls nothing";
-    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the graph to repaint as the drag goes on", [&] { return window.paints > paintsBefore; }));
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the graph to repaint as the drag goes on", [&] { return window.paints > windowPaintsBefore; }));
+    EXPECT_EQ (panel.paints, panelPaintsBefore) << "a drag step repaints the graph, not the whole window";
 
     editor->mouseDrag (at ({ 590, 300 }));
     EXPECT_GT (viewport.getDragScrollDepth().x, 0) << "near the right edge";
@@ -199,6 +212,7 @@ TEST (RoutingEditorGraph, DraggingASendEditorRepaintsTheGraphAndNearTheViewsEdge
     EXPECT_FALSE (viewport.isDragScrollArmed());
     EXPECT_EQ (viewport.getScrollSpeed(), juce::Point<double>());
     EXPECT_FALSE (viewport.isScrollTimerRunning());
+    graph.removeChildComponent (box.get());
     box = nullptr;
 }
 

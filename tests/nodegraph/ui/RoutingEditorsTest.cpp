@@ -664,6 +664,55 @@ TEST (CableEditor, DraggingHighlightsTheOtherKindAndARightClickDisconnectsARecei
 }
 
 //==============================================================================
+TEST (CableEditor, TheMeterShowsTheCablesPeakTimesTheFeedbackAndFallsByThreePerTick)
+{
+    EditorNetworks n;
+    auto* send = n.a.add ("routing.send", "s1");
+    auto* receive = n.a.add ("routing.receive", "r1");
+    RoutingTestNetwork::setParameter (*receive, "Feedback", 0.5);
+
+    auto sendComponent = n.show (send);
+    auto receiveComponent = n.show (receive);
+    auto& sendEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*sendComponent);
+    auto& receiveEditor = EditorNetworks::editorOf<cable::dynamic::editor> (*receiveComponent);
+
+    using Details = juce::DragAndDropTarget::SourceDetails;
+    receiveEditor.itemDropped (Details ({}, &sendEditor, {}));
+    ASSERT_TRUE (receiveEditor.isConnected());
+
+    // A block whose peak is 1 on both channels goes into the cable.
+    n.a.prepare (44100.0, 64, 2);
+    std::vector<std::vector<float>> block (2, std::vector<float> (64, 0.0f));
+    block[0][10] = 1.0f;
+    block[1][20] = -1.0f;
+    n.a.process (block, 64);
+
+    // Many ticks: the levels have risen to their targets whatever they started at.
+    for (int i = 0; i < 40; ++i)
+    {
+        receiveEditor.timerCallback();
+        sendEditor.timerCallback();
+    }
+
+    EXPECT_NEAR (receiveEditor.getMeter().getFirstLevel(), -50.0f, 1.0e-4f) << "feedback 0.5 of a peak of 1";
+    EXPECT_NEAR (receiveEditor.getMeter().getSecondLevel(), -50.0f, 1.0e-4f);
+    EXPECT_NEAR (sendEditor.getMeter().getFirstLevel(), 0.0f, 1.0e-4f) << "a send shows the peak itself";
+
+    // Silence: the levels fall by 3 per tick, down to -100.
+    std::vector<std::vector<float>> silence (2, std::vector<float> (64, 0.0f));
+    n.a.process (silence, 64);
+    receiveEditor.timerCallback();
+    EXPECT_NEAR (receiveEditor.getMeter().getFirstLevel(), -53.0f, 1.0e-4f);
+    receiveEditor.timerCallback();
+    EXPECT_NEAR (receiveEditor.getMeter().getFirstLevel(), -56.0f, 1.0e-4f);
+
+    for (int i = 0; i < 40; ++i)
+        receiveEditor.timerCallback();
+
+    EXPECT_EQ (receiveEditor.getMeter().getFirstLevel(), -100.0f);
+    EXPECT_EQ (receiveEditor.getMeter().getSecondLevel(), -100.0f);
+}
+
 TEST (CableEditor, AConnectedReceiveIsTintedOnlyWhileTheMouseIsOverIt)
 {
     KOBU_SKIP_WITHOUT_DISPLAY();

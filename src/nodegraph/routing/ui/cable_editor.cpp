@@ -2,6 +2,7 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/routing/CableTargetIcons.h"
+#include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/NodeComponent.h"
 #include "ui/widgets/ZoomableViewport.h"
 
@@ -10,10 +11,13 @@ namespace vantra::cable
 
 namespace
 {
-    void repaintTopLevel (juce::Component& c)
+    /** Repaints the graph that shows the editor (its cables), and nothing around it: a drag
+        repaints at every step, and the window may hold far more than the graph.
+    */
+    void repaintGraph (juce::Component& c)
     {
-        if (auto* top = c.getTopLevelComponent())
-            top->repaint();
+        if (auto* graph = c.findParentComponentOfClass<DspNetworkGraph>())
+            graph->repaint();
     }
 } // namespace
 
@@ -130,7 +134,7 @@ void dynamic::editor::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown())
     {
         if (disconnectReceive())
-            repaintTopLevel (*this);
+            repaintGraph (*this);
 
         return;
     }
@@ -146,7 +150,7 @@ void dynamic::editor::mouseDown (const juce::MouseEvent& e)
     const int size = juce::roundToInt (28.0 * (display != nullptr ? display->scale : 1.0));
     juce::Image blank (juce::Image::ARGB, juce::jmax (1, size), juce::jmax (1, size), true);
     container->startDragging ({}, this, juce::ScaledImage (blank, 1.0), false);
-    repaintTopLevel (*this);
+    repaintGraph (*this);
 
     for (auto* other : findAll (*root))
     {
@@ -166,7 +170,7 @@ void dynamic::editor::mouseDrag (const juce::MouseEvent& e)
     // A drag towards the edge of the graph's view scrolls it to reach editors out of sight; the
     // graph is repainted so that it follows the drag.
     kobu::ZoomableViewport::checkDragScroll (e, false);
-    repaintTopLevel (*this);
+    repaintGraph (*this);
 }
 
 void dynamic::editor::mouseUp (const juce::MouseEvent& e)
@@ -182,13 +186,13 @@ void dynamic::editor::mouseUp (const juce::MouseEvent& e)
         }
     }
 
-    repaintTopLevel (*this);
+    repaintGraph (*this);
 }
 
 void dynamic::editor::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (disconnectReceive())
-        repaintTopLevel (*this);
+        repaintGraph (*this);
 
     updateMeterVisibility();
 }
