@@ -64,7 +64,11 @@ void DynamicBlockSizeNode::setBlockSize (double value)
 
     // The size in force, the children prepared for it and no other size on its way: nothing
     // changes, so no lock is taken (the blocks go on) and no pending work of the network runs.
-    if (newSize == blockSize.load() && newSize == preparedBlockSize.load() && ! blockSizeChange.isPending())
+    // The requested size counts too: a change that the message thread has taken from the
+    // hand-over (no longer pending) and is still applying (waiting for the write side while a
+    // block runs) reads it, and would otherwise bring its older size in after this request.
+    if (newSize == requestedBlockSize.load() && newSize == blockSize.load()
+        && newSize == preparedBlockSize.load() && ! blockSizeChange.isPending())
         return;
 
     requestedBlockSize.store (newSize);

@@ -314,9 +314,11 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     // The global look-and-feel object that the old script made goes with its engine.
     ScriptingObjects::ScriptedLookAndFeel::releaseGlobalOf (withContent);
 
-    // The views of the watch entries (buffer viewers) let go of the old script's values before
-    // its engine goes. They live on the message thread: a compile on another thread tells
-    // them through the dispatcher, ahead of the completion that brings the new entries.
+    // The views of the watch entries (buffer viewers) let go of the old script's values. They
+    // live on the message thread: a compile there tells them now, before the old engine goes;
+    // a compile on another thread tells them through the dispatcher, so they let go once the
+    // message thread runs it (the old engine may be gone by then), still ahead of the
+    // completion that brings the new entries (posted later by this thread to the same queue).
     if (scriptController == nullptr || juce::MessageManager::existsAndIsCurrentThread())
         notifyProviderCleared();
     else if (auto* module = asModule (this))

@@ -7,6 +7,9 @@
 #include "nodegraph/container/DynamicBlockSizeNode.h"
 #include "nodegraph/container/FixedBlockNode.h"
 #include "nodegraph/container/FixedBlockXNode.h"
+#include "support/MessageLoop.h"
+
+#include <thread>
 
 namespace vantra::containertest
 {
@@ -187,6 +190,50 @@ TEST (DynamicBlockSizeNode, OnlyANewSizePreparesAgainAndRunsThePendingCallbacks)
     n.setParameter ("c", "BlockSize", 6.0);
     EXPECT_EQ (p.preparedSpecs.size(), prepares + 1);
     EXPECT_EQ (runs, 1);
+}
+
+TEST (DynamicBlockSizeNode, TheSizeInForceSetWhileAnotherIsBeingAppliedIsTheLastWord)
+{
+    // A modulation source drives the size on the processing thread (a reader of the network),
+    // which hands a new size over. The thread that applies it takes it from the hand-over and
+    // waits for the write side while the next block runs, and in that block the source sends
+    // the size in force again: that later value is the one that stays.
+    ContainerNetwork n (inside ("container.dynamic_blocksize").toRawUTF8());
+    n.prepare (44100.0, 512, 2);
+    auto& node = n.as<DynamicBlockSizeNode> ("c");
+    auto& p = n.probe ("p");
+    auto* parameter = node.getParameter ("BlockSize");
+    ASSERT_NE (parameter, nullptr);
+    ASSERT_NE (parameter->getDynamicParameter(), nullptr);
+    ASSERT_EQ (node.getBlockSize(), 64);
+
+    // Driven by a source: a preparation leaves the value to the source.
+    parameter->getTreeWithValue().setProperty ("Automated", true, nullptr);
+    auto& modulation = *parameter->getDynamicParameter();
+
+    std::thread applier;
+
+    {
+        const kobu::ReadWriteSpinLock::ScopedReadLock processing (n.holder.getNetworkLock());
+        modulation.call (6.0);
+        EXPECT_TRUE (node.isBlockSizeChangePending()) << "a reader hands the new size over";
+
+        applier = std::thread ([&node] { node.applyPendingSetupChanges(); });
+
+        // Taken from the hand-over, the change cannot go further than the write side while
+        // this thread reads.
+        EXPECT_TRUE (kobu::test::waitUntil ("the applier to take the hand-over",
+                                            [&node] { return ! node.isBlockSizeChangePending(); }));
+        EXPECT_EQ (node.getBlockSize(), 64);
+
+        modulation.call (4.0);
+    }
+
+    applier.join();
+    node.applyPendingSetupChanges();
+
+    EXPECT_EQ (node.getBlockSize(), 64);
+    EXPECT_EQ (p.lastPrepared().blockSize, 64) << "the children are prepared for the last size sent";
 }
 
 TEST (DynamicBlockSizeNode, ASizeOfOneRunsFramesAndKeepsEventsFromTheChildren)
