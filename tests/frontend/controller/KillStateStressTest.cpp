@@ -10,16 +10,32 @@
 namespace kobu::test
 {
 
-TEST (KillStateStress, TicketsAndDeferredWorkFromManyThreadsWhileAudioRenders)
+/** A controller with a ramp synth as its tree, rendered by an audio thread of its own. */
+class KillStateStress : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        mc.setMainSynthChain (&synth);
+        mc.prepareToPlay (44100.0, 64);
+        audioThread = std::make_unique<AudioThread> (mc);
+        ASSERT_TRUE (audioThread->waitForBlocks (2));
+    }
+
+    void TearDown() override
+    {
+        audioThread = nullptr;
+        mc.setMainSynthChain (nullptr);
+    }
+
     MainController mc;
-    RampSynth synth (&mc);
-    mc.setMainSynthChain (&synth);
-    mc.prepareToPlay (44100.0, 64);
+    RampSynth synth { &mc };
+    std::unique_ptr<AudioThread> audioThread;
+};
 
-    AudioThread audio (mc);
-    ASSERT_TRUE (audio.waitForBlocks (2));
-
+TEST_F (KillStateStress, TicketsAndDeferredWorkFromManyThreadsWhileAudioRenders)
+{
+    auto& audio = *audioThread;
     auto& ks = mc.getKillStateHandler();
     std::atomic<int> submitted { 0 }, executed { 0 }, ranWhileVoicesSounded { 0 };
     std::atomic<bool> workersDone { false };
@@ -115,24 +131,14 @@ TEST (KillStateStress, TicketsAndDeferredWorkFromManyThreadsWhileAudioRenders)
     EXPECT_EQ (ranWhileVoicesSounded.load(), 0);
     EXPECT_EQ (audio.silentBlocks.load(), silentBefore);
     EXPECT_EQ (mc.getSampleManager().getNumPendingFunctions(), 0);
-
-    mc.setMainSynthChain (nullptr);
 }
 
-TEST (KillStateStress, AModuleDeletedAsSoonAsItsLoadingCallHasRunLeavesNothingPendingBehind)
+TEST_F (KillStateStress, AModuleDeletedAsSoonAsItsLoadingCallHasRunLeavesNothingPendingBehind)
 {
     // A module's loading call has done its work and the message thread deletes the module at
     // once (as a test's or the plug-in's teardown does), while the loading thread still ends
     // the call's bookkeeping: that bookkeeping never touches the module, and once the queue is
     // empty no module that stays counts as having a call pending.
-    MainController mc;
-    RampSynth synth (&mc);
-    mc.setMainSynthChain (&synth);
-    mc.prepareToPlay (44100.0, 64);
-
-    AudioThread audio (mc);
-    ASSERT_TRUE (audio.waitForBlocks (2));
-
     auto& samples = mc.getSampleManager();
     RampSynth kept (&mc);
 
@@ -163,9 +169,6 @@ TEST (KillStateStress, AModuleDeletedAsSoonAsItsLoadingCallHasRunLeavesNothingPe
 
     ASSERT_TRUE (waitUntil ("the queue to empty", [&] { return samples.getNumPendingFunctions() == 0; }));
     EXPECT_FALSE (samples.hasPendingFunction (&kept));
-
-    audio.stop();
-    mc.setMainSynthChain (nullptr);
 }
 
 } // namespace kobu::test
