@@ -47,4 +47,10 @@ void SuspendableTimer::suspendTimer (bool shouldBeSuspended)
         internalTimer.startTimer (lastInterval);
 }
 
+void SuspendableTimer::followSuspension (const std::atomic<bool>& shouldBeSuspended)
+{
+    const juce::ScopedLock sl (requestLock);
+    suspendTimer (shouldBeSuspended.load());
+}
+
 } // namespace kobu

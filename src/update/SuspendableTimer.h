@@ -55,6 +55,13 @@ public:
     /** Suspends or resumes the timer. Nothing happens when the state does not change. */
     void suspendTimer (bool shouldBeSuspended);
 
+    /** Suspends or resumes the timer as the flag says, read while the timer's lock is held: of
+        any number of such calls from different threads, the last one applies the flag as it
+        is then, so that a timer that joins a group just as the group's flag flips still ends
+        in the group's state.
+    */
+    void followSuspension (const std::atomic<bool>& shouldBeSuspended);
+
     bool isSuspended() const noexcept             { return suspended.load(); }
 
     /** The interval of the last start request, or -1 when the last request was a stop. */

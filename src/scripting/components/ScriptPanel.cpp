@@ -650,6 +650,10 @@ ScriptPanel* ScriptPanel::addChildPanel()
     Ptr child (new ScriptPanel (*this));
     child->childPanel = true;
     childPanels.add (child.get());
+
+    if (auto* sp = getScriptProcessor())
+        sp->followPanelSuspension (*child);
+
     sendSubComponentChangeMessage (child.get(), true);
     return child.get();
 }

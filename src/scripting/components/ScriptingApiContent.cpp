@@ -10,6 +10,7 @@
 #include "tools/debug/DebugableObjectBase.h"
 #include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/components/ScriptComponent.h"
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptMultipageDialog.h"
 #include "scripting/components/ScriptSliderPack.h"
 #include "scripting/components/ScriptWebView.h"
@@ -211,8 +212,15 @@ bool Content::setComponentValue (const juce::String& componentName, const juce::
 
 void Content::appendComponent (ScriptComponent* c)
 {
-    const ReadWriteSpinLock::ScopedWriteLock sl (componentLock);
-    components.add (c);
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (componentLock);
+        components.add (c);
+    }
+
+    // A panel made while the host flips the interface's suspension ends in its state.
+    if (auto* panel = dynamic_cast<ScriptPanel*> (c))
+        if (auto* sp = panel->getScriptProcessor())
+            sp->followPanelSuspension (*panel);
 }
 
 void Content::removeAllComponents()

@@ -483,6 +483,11 @@ void ProcessorWithScriptingContent::runOnControlCallback (ScriptComponent* c, co
 }
 
 //==============================================================================
+void ProcessorWithScriptingContent::followPanelSuspension (ScriptingApi::Content::ScriptPanel& panel)
+{
+    panel.followSuspension (panelsSuspended);
+}
+
 void ProcessorWithScriptingContent::setPanelsSuspended (bool shouldBeSuspended)
 {
     panelsSuspended.store (shouldBeSuspended);
@@ -493,10 +498,11 @@ void ProcessorWithScriptingContent::setPanelsSuspended (bool shouldBeSuspended)
     if (auto& callback = content->getSuspendTimerCallback(); callback.isValid())
         callback.callWithBoolArgument (shouldBeSuspended);
 
-    // Child panels are no components of the content: they follow their parents.
+    // Child panels are no components of the content: they follow their parents. Each panel
+    // reads the flag under its timer's lock, as a panel that joins meanwhile does.
     std::function<void (ScriptingApi::Content::ScriptPanel&)> suspend = [&] (ScriptingApi::Content::ScriptPanel& panel)
     {
-        panel.suspendTimer (shouldBeSuspended);
+        panel.followSuspension (panelsSuspended);
 
         for (auto* child : panel.getChildPanels())
             suspend (*child);

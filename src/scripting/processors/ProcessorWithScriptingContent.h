@@ -236,6 +236,12 @@ public:
     /** Whether the panel timers are suspended now: a panel made meanwhile starts suspended. */
     bool arePanelsSuspended() const noexcept                        { return panelsSuspended.load(); }
 
+    /** Brings a panel that has just joined the content (or a parent panel) into the current
+        suspension: called after the panel is in its list, so that it cannot fall between the
+        flag's change and the walk of setPanelsSuspended().
+    */
+    void followPanelSuspension (ScriptingApi::Content::ScriptPanel& panel);
+
     /** The host's suspension of the interface reaches the module: onSuspendStateChange(). */
     void suspendStateChanged (bool shouldBeSuspended) override      { onSuspendStateChange (shouldBeSuspended); }
 

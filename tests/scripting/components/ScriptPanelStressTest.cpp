@@ -149,7 +149,8 @@ TEST_F (ScriptPanelStressTest, ChildPanelsComeAndGoOnTheScriptThreadWhileTheHost
 {
     // The host suspends and resumes the interface's timers on the message thread (its editor
     // closes and opens) while the script adds child panels, starts their timers and removes
-    // some of them on its own thread: the suspension walks the child panels as they are then.
+    // some of them on its own thread: the suspension walks the child panels as they are then,
+    // and every child ends in the host's last state.
     runInit ("const var P = Content.addPanel(\"P\", 0, 0);");
     ScriptingApi::Content::ScriptPanel::Ptr panel (dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component ("P")));
     ASSERT_NE (panel, nullptr);
@@ -174,11 +175,13 @@ TEST_F (ScriptPanelStressTest, ChildPanelsComeAndGoOnTheScriptThreadWhileTheHost
 
     go.store (true);
 
+    // The host's last word is a resume, while the script may still be adding panels: one made
+    // just as that resume stores its flag, and not yet in the list that the resume walks, must
+    // still end resumed.
     for (int i = 0; i < rounds; ++i)
         script->setPanelsSuspended (i % 2 == 0);
 
     scriptThread.join();
-    script->setPanelsSuspended (false);
 
     const auto children = panel->getChildPanels();
     EXPECT_EQ (children.size(), rounds / 2);
