@@ -8,7 +8,6 @@ namespace kobu
 SafeFunctionCall::SafeFunctionCall (Processor* p, Function f)
     : processor (p),
       function (std::move (f)),
-      madeWithProcessor (p != nullptr),
       madeFor (p)
 {
 }
@@ -16,7 +15,7 @@ SafeFunctionCall::SafeFunctionCall (Processor* p, Function f)
 SafeFunctionCall::Status SafeFunctionCall::call() const
 {
     // Deferred work is always work on a module: a call made without one has nothing to run on.
-    if (! madeWithProcessor)
+    if (! hasProcessor())
         return skipped;
 
     auto* p = processor.get();

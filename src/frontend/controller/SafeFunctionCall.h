@@ -40,11 +40,10 @@ struct SafeFunctionCall
     Status call() const;
 
     /** True when the call was made for a module (which may be gone since). */
-    bool hasProcessor() const noexcept      { return madeWithProcessor; }
+    bool hasProcessor() const noexcept      { return madeFor != nullptr; }
 
     juce::WeakReference<Processor> processor;
     Function function;
-    bool madeWithProcessor = false;
 
     /** The module the call was made for, as an identity to compare with: never dereferenced.
         Threads that only ask which module a call is for use it, not the weak reference, which
