@@ -135,7 +135,17 @@ void SampleManager::addDeferredFunction (Processor* p, const SafeFunctionCall::F
     }
 
     numPendingCalls.fetch_add (1);
-    pendingCalls.push (std::move (record));
+
+    if (! pendingCalls.push (std::move (record)))
+    {
+        // Only a failed allocation refuses a push: the call is dropped (its ticket ends with the
+        // record), and nothing may be left counted as pending for it.
+        removePendingProcessor (p);
+        numPendingCalls.fetch_sub (1);
+        jassertfalse;
+        return;
+    }
+
     setCurrentlyLoading (true);
 
     if (! preloadJobScheduled.exchange (true))
@@ -153,10 +163,10 @@ bool SampleManager::hasPendingFunction (Processor* p) const
     return pendingProcessors.contains (p);
 }
 
-void SampleManager::removePendingProcessor (const SafeFunctionCall& call)
+void SampleManager::removePendingProcessor (const Processor* p)
 {
     const juce::ScopedLock sl (pendingProcessorLock);
-    pendingProcessors.removeFirstMatchingValue (call.madeFor);
+    pendingProcessors.removeFirstMatchingValue (p);
 }
 
 SampleManager::ScopedDeferredCallHold::ScopedDeferredCallHold (SampleManager& m, bool enabled)
@@ -255,7 +265,7 @@ void SampleManager::runDeferredCalls (PreloadJob& job)
 
         if (! killed)
         {
-            removePendingProcessor (current.call);
+            removePendingProcessor (current.call.madeFor);
             numPendingCalls.fetch_sub (1);
             return RS::abortProcessing;
         }
@@ -268,7 +278,7 @@ void SampleManager::runDeferredCalls (PreloadJob& job)
             status = callReportingFailures (current.call);
         }
 
-        removePendingProcessor (current.call);
+        removePendingProcessor (current.call.madeFor);
         numPendingCalls.fetch_sub (1);
 
         return (job.shouldStop() || status == SafeFunctionCall::aborted) ? RS::abortProcessing : RS::ok;

@@ -261,7 +261,7 @@ private:
     /** Runs one call; one that throws counts as aborted and its failure goes to the console. */
     SafeFunctionCall::Status callReportingFailures (const SafeFunctionCall& call);
 
-    void removePendingProcessor (const SafeFunctionCall& call);
+    void removePendingProcessor (const Processor* p);
 
     MainController& mc;
 
