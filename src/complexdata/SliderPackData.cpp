@@ -286,6 +286,29 @@ float SliderPackData::getValue (int sliderIndex) const
                                                               : defaultValue;
 }
 
+bool SliderPackData::tryGetNumSliders (int& result) const noexcept
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+
+    if (! sl.isLocked())
+        return false;
+
+    result = numSliders;
+    return true;
+}
+
+bool SliderPackData::tryGetValue (int sliderIndex, float& result) const noexcept
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+
+    if (! sl.isLocked())
+        return false;
+
+    result = juce::isPositiveAndBelow (sliderIndex, numSliders) ? sliderPackHelpers::load (values->get()[sliderIndex])
+                                                                : defaultValue;
+    return true;
+}
+
 void SliderPackData::setValue (int sliderIndex, float value, juce::NotificationType notify, bool useUndoManager)
 {
     if (useUndoManager && getUndoManager() != nullptr)

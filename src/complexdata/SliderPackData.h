@@ -122,6 +122,13 @@ public:
     /** One slider's value, or the default value outside the pack. */
     float getValue (int sliderIndex) const;
 
+    /** For readers that must not wait (the audio thread): the number of sliders, or one
+        slider's value (the default value outside the pack); false, with nothing written,
+        while another thread is changing the pack.
+    */
+    bool tryGetNumSliders (int& result) const noexcept KOBU_NONBLOCKING;
+    bool tryGetValue (int sliderIndex, float& result) const noexcept KOBU_NONBLOCKING;
+
     /** Sets one slider (through the undo manager when asked for and there is one). An index
         outside the pack writes nothing; the change is sent either way.
     */

@@ -432,6 +432,28 @@ float LfoModulator::getStepValue (int index) const noexcept
     return stepData != nullptr ? stepData->getValue (index) : 0.0f;
 }
 
+int LfoModulator::readNumSteps() noexcept
+{
+    int n = 1;
+
+    if (stepData == nullptr)
+        numStepsForAudio = 1;
+    else if (stepData->tryGetNumSliders (n))
+        numStepsForAudio = juce::jmax (1, n);
+
+    return numStepsForAudio;
+}
+
+float LfoModulator::readStepLevel (int index, float levelWhileBusy) const noexcept
+{
+    float v = 0.0f;
+
+    if (stepData == nullptr)
+        return 1.0f;
+
+    return stepData->tryGetValue (index, v) ? 1.0f - v : levelWhileBusy;
+}
+
 void LfoModulator::retrigger (bool withChainsAndFrequency) noexcept
 {
     phase = phaseOffset.load() * (double) tableSize;
@@ -441,7 +463,7 @@ void LfoModulator::retrigger (bool withChainsAndFrequency) noexcept
     if (waveform.load() == Steps)
     {
         currentStep = 0;
-        currentStepValue = 1.0f - getStepValue (0);
+        currentStepValue = readStepLevel (0, currentStepValue);
 
         if (stepData != nullptr)
         {
@@ -524,7 +546,7 @@ void LfoModulator::calculateBlock (int startIndex, int numValues)
     const auto mode = getMode();
     const bool bipolar = isBipolar();
     const double d = phaseIncrement.load();
-    const int numSteps = getNumSteps();
+    const int numSteps = w == Steps ? readNumSteps() : numStepsForAudio;
     const float a = fadeA.load(), b = fadeB.load();
     const bool fading = fadeTime.load() != 0.0f;
 
@@ -557,7 +579,7 @@ void LfoModulator::calculateBlock (int startIndex, int numValues)
             else if (! loop && currentStep + 1 == numSteps)
             {
                 if (oneShotHoldValue == -1.0f)
-                    oneShotHoldValue = 1.0f - getStepValue (numSteps - 1);
+                    oneShotHoldValue = readStepLevel (numSteps - 1, currentStepValue);
 
                 f = oneShotHoldValue;
                 currentStepValue = f;
@@ -565,7 +587,7 @@ void LfoModulator::calculateBlock (int startIndex, int numValues)
             else
             {
                 currentStep = ((cycle % numSteps) + numSteps) % numSteps;
-                const float v = getStepValue (currentStep);
+                const float newStepValue = readStepLevel (currentStep, currentStepValue);
 
                 if (stepData != nullptr)
                 {
@@ -573,7 +595,6 @@ void LfoModulator::calculateBlock (int startIndex, int numValues)
                     stepData->setDisplayIndex ((double) currentStep);
                 }
 
-                const float newStepValue = 1.0f - v;
                 f = 0.5f * currentStepValue + 0.5f * newStepValue;
                 currentStepValue = newStepValue;
             }

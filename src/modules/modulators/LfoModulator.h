@@ -160,6 +160,13 @@ private:
     float getStepValue (int index) const noexcept;
     int getNumSteps() const noexcept;
 
+    /** The audio thread's readings of the steps, which never wait for the pack: while another
+        thread changes it, the step count stays the one read last, and a step's level (1 minus
+        its slider, what the wave plays) is the one given.
+    */
+    int readNumSteps() noexcept;
+    float readStepLevel (int index, float levelWhileBusy) const noexcept;
+
     ModulatorChainList chains;
     ModulatorChain* intensityChain = nullptr;
     ModulatorChain* frequencyChain = nullptr;
@@ -167,6 +174,7 @@ private:
     Table* customTable = nullptr;
     SampleLookupTable* customLookup = nullptr;
     SliderPackData* stepData = nullptr;
+    int numStepsForAudio = 1;   // the step count the audio thread read last
 
     // Settings that other threads write while the audio thread reads them are atomic.
     double phase = 0.0;

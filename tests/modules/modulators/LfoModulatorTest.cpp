@@ -3,7 +3,9 @@
 #include "complexdata/SliderPackData.h"
 #include "complexdata/Table.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace kobu::test
 {
@@ -156,6 +158,48 @@ TEST_F (LfoModulatorTest, StepsPlayOnceOrCycle)
     EXPECT_EQ (lfo->getAttribute (LfoModulator::NumSteps), 1.0f);
     noteOn();
     EXPECT_FALSE (std::isnan (steps (*lfo, 300)[250]));
+}
+
+TEST_F (LfoModulatorTest, StepsNeverWaitForThePackWhileAnotherThreadChangesIt)
+{
+    set (*lfo, LfoModulator::WaveFormType, (float) LfoModulator::Steps);
+    set (*lfo, LfoModulator::NumSteps, 4.0f);
+    set (*lfo, LfoModulator::Frequency, 60.0f);     // one step per 100 control samples
+
+    auto* pack = lfo->getSliderPack (0);
+    ASSERT_NE (pack, nullptr);
+    const float sliders[] = { 0.2f, 0.4f, 0.6f, 0.8f };
+
+    for (int i = 0; i < 4; ++i)
+        pack->setValue (i, sliders[i], juce::dontSendNotification);
+
+    set (*lfo, LfoModulator::LoopEnabled, 1.0f);
+    noteOn();
+    EXPECT_NEAR (steps (*lfo, 150)[140], sliders[1], 1.0e-5f);
+
+    // A resize or a new set of values on the message thread holds the pack's write side.
+    juce::WaitableEvent held, letGo;
+    std::atomic<bool> heldUntilTimeOut { false };
+
+    std::thread writer ([&]
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (pack->getDataLock());
+        held.signal();
+        heldUntilTimeOut = ! letGo.wait (20000);
+    });
+
+    ASSERT_TRUE (held.wait (20000));
+
+    // Two step changes go by while the pack is held: the level of the step before stays.
+    const auto whileHeld = steps (*lfo, 200);
+    letGo.signal();
+    writer.join();
+
+    EXPECT_FALSE (heldUntilTimeOut.load()) << "the values waited for the other thread's change";
+    EXPECT_NEAR (whileHeld[190], sliders[1], 1.0e-5f);
+
+    // Once the pack is free the steps are read again.
+    EXPECT_NEAR (steps (*lfo, 100)[60], sliders[0], 1.0e-5f);
 }
 
 TEST_F (LfoModulatorTest, CustomTableOnceHoldsItsLastValue)
