@@ -309,6 +309,21 @@ bool SliderPackData::tryGetValue (int sliderIndex, float& result) const noexcept
     return true;
 }
 
+bool SliderPackData::trySetValue (int sliderIndex, float value, juce::NotificationType notify)
+{
+    {
+        ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+
+        if (! sl.isLocked())
+            return false;
+
+        storeValue (sliderIndex, value);
+    }
+
+    sendEvent (EventType::ContentChange, sliderIndex, notify, true);
+    return true;
+}
+
 void SliderPackData::setValue (int sliderIndex, float value, juce::NotificationType notify, bool useUndoManager)
 {
     if (useUndoManager && getUndoManager() != nullptr)

@@ -129,6 +129,12 @@ public:
     bool tryGetNumSliders (int& result) const noexcept KOBU_NONBLOCKING;
     bool tryGetValue (int sliderIndex, float& result) const noexcept KOBU_NONBLOCKING;
 
+    /** Sets one slider without the undo manager for a writer that must not wait (the audio
+        thread, with an asynchronous notification): false, with nothing written or sent, while
+        another thread is changing the pack.
+    */
+    bool trySetValue (int sliderIndex, float value, juce::NotificationType notify);
+
     /** Sets one slider (through the undo manager when asked for and there is one). An index
         outside the pack writes nothing; the change is sent either way.
     */

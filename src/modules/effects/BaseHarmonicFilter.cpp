@@ -93,17 +93,28 @@ void BaseHarmonicFilter::updateMixPack (float t) noexcept
 
     // Every span mixes again, so that an edit of either pack shows while the crossfade stays;
     // only a slider whose mix moved is written (and its display told). Every slider of the
-    // packs is mixed, also while a band count outside 1 ... 5 leaves the bands unmoved. Each
-    // read and write takes a pack's read side on its own: a read nested in a held read side
-    // would wait for ever behind a writer (a resize of the pack) that waits for it to leave.
-    const int n = juce::jmin (packs[0]->getNumSliders(), packs[2]->getNumSliders());
+    // packs is mixed, also while a band count outside 1 ... 5 leaves the bands unmoved. This
+    // runs on the audio thread, so nothing waits for a pack: a slider whose pack another thread
+    // is changing (a resize, new values) is mixed in the next span. Each read and write takes
+    // a pack's read side on its own.
+    int numA = 0, numMix = 0;
+
+    if (! packs[0]->tryGetNumSliders (numA) || ! packs[2]->tryGetNumSliders (numMix))
+        return;
+
+    const int n = juce::jmin (numA, numMix);
 
     for (int i = 0; i < n; ++i)
     {
-        const float m = packs[0]->getValue (i) * (1.0f - t) + packs[1]->getValue (i) * t;
+        float a = 0.0f, b = 0.0f, mixed = 0.0f;
 
-        if (packs[2]->getValue (i) != m)
-            packs[2]->setValue (i, m, juce::sendNotificationAsync, false);
+        if (! packs[0]->tryGetValue (i, a) || ! packs[1]->tryGetValue (i, b) || ! packs[2]->tryGetValue (i, mixed))
+            continue;
+
+        const float m = a * (1.0f - t) + b * t;
+
+        if (mixed != m)
+            packs[2]->trySetValue (i, m, juce::sendNotificationAsync);
     }
 }
 
@@ -136,17 +147,22 @@ void BaseHarmonicFilter::processBank (HarmonicBank& bank, juce::AudioBuffer<floa
 
     if (packs[0] != nullptr && packs[1] != nullptr)
     {
-        // Each read takes the pack's read side on its own (a read nested in a held read side
-        // would wait for ever behind a writer that waits for it to leave); a slider beyond a
-        // pack counts as 0.
-        const int numA = juce::jmin (n, packs[0]->getNumSliders());
-        const int numB = juce::jmin (n, packs[1]->getNumSliders());
+        // Nothing here waits for a pack: while another thread changes one (a resize, new
+        // values), the bands keep the gains they had. A slider beyond a pack counts as 0.
+        int numA = 0, numB = 0;
 
-        for (int i = 0; i < n; ++i)
+        if (packs[0]->tryGetNumSliders (numA) && packs[1]->tryGetNumSliders (numB))
         {
-            const float va = i < numA ? packs[0]->getValue (i) : 0.0f;
-            const float vb = i < numB ? packs[1]->getValue (i) : 0.0f;
-            bank.setGain (i, vb * t + va * (1.0f - t));
+            numA = juce::jmin (n, numA);
+            numB = juce::jmin (n, numB);
+
+            for (int i = 0; i < n; ++i)
+            {
+                float va = 0.0f, vb = 0.0f;
+
+                if ((i >= numA || packs[0]->tryGetValue (i, va)) && (i >= numB || packs[1]->tryGetValue (i, vb)))
+                    bank.setGain (i, vb * t + va * (1.0f - t));
+            }
         }
     }
 

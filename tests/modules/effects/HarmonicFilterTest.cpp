@@ -8,6 +8,9 @@
 #include "modules/effects/HarmonicFilter.h"
 #include "modules/effects/HarmonicMonophonicFilter.h"
 
+#include <atomic>
+#include <thread>
+
 namespace kobu::test
 {
 
@@ -326,6 +329,60 @@ TEST_F (HarmonicFilterInAGeneratorTest, TheMixPackFollowsAnEditOfEitherPackWhile
         fx->getSliderPack (c.pack)->setValue (0, c.edited, juce::sendNotificationSync);
         render (*synth);
         EXPECT_NEAR (fx->getSliderPack (2)->getValue (0), c.expected, 1.0e-5f);
+        EXPECT_EQ (synth->getNumActiveVoices(), 1);
+    }
+}
+
+// A resize or new values of a pack on the message thread hold the pack's write side: the audio
+// thread renders on with the bands and the mix it has (it never waits for the pack), and the
+// next block after the change takes the values up again.
+TEST_F (HarmonicFilterInAGeneratorTest, RenderingNeverWaitsForAPackThatAnotherThreadChanges)
+{
+    struct Case { const char* type; int heldPack; };
+    const Case cases[] = { { "HarmonicFilter", 0 }, { "HarmonicFilter", 1 }, { "HarmonicFilter", 2 },
+                           { "HarmonicFilterMono", 0 }, { "HarmonicFilterMono", 2 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.type << ", pack " << c.heldPack << " held");
+
+        auto synth = makeDcSynth (4);
+        auto* chain = synth->getEffectChain();
+        auto* factory = chain->getFactoryType();
+        auto* fx = dynamic_cast<BaseHarmonicFilter*> (factory->createProcessor (factory->getProcessorTypeIndex (c.type), "Harmonic"));
+        ASSERT_NE (fx, nullptr);
+        chain->getHandler()->add (dynamic_cast<Processor*> (fx), nullptr);
+        prepare (*synth, 48000.0, 512);
+
+        auto* module = dynamic_cast<Processor*> (fx);
+        module->setAttribute (BaseHarmonicFilter::Crossfade, 0.5f, dispatch::dontDispatch);
+
+        for (int p = 0; p < 2; ++p)
+            fx->getSliderPack (p)->setValue (0, 1.0f, juce::dontSendNotification);
+
+        render (*synth, { noteOn (60, 0, 1) });
+        render (*synth);
+        fx->getSliderPack (0)->setValue (0, 9.0f, juce::dontSendNotification);
+
+        juce::WaitableEvent held, letGo;
+        std::atomic<bool> heldUntilTimeOut { false };
+
+        std::thread writer ([&]
+        {
+            const ReadWriteSpinLock::ScopedWriteLock sl (fx->getSliderPack (c.heldPack)->getDataLock());
+            held.signal();
+            heldUntilTimeOut = ! letGo.wait (20000);
+        });
+
+        ASSERT_TRUE (held.wait (20000));
+        render (*synth);
+        letGo.signal();
+        writer.join();
+
+        EXPECT_FALSE (heldUntilTimeOut.load()) << "the block waited for the other thread's change";
+
+        render (*synth);
+        EXPECT_NEAR (fx->getSliderPack (2)->getValue (0), 9.0f * 0.5f + 1.0f * 0.5f, 1.0e-5f);
         EXPECT_EQ (synth->getNumActiveVoices(), 1);
     }
 }
