@@ -1,15 +1,17 @@
 // The main function of every test executable: HOME points to a fresh temporary folder for the
 // whole run, with the process's temporary folder (TMPDIR) inside it, and JUCE's message
 // manager exists, as the framework expects. Each test starts with an empty typeface cache and
-// ends holding no lock on the display's keyboard.
+// ends holding no lock on the display's keyboard, with no pop-up menu left open.
 
 #include "../../apps/common/WindowManagerAtoms.h"
 #include "Display.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,20 @@ namespace
         void OnTestEnd (const ::testing::TestInfo&) override
         {
             kobu::test::releaseTheDisplaysKeyboard();
+        }
+    };
+
+    /** A pop-up menu that a test opened (a right click on a control opens one, shown
+        asynchronously) closes with the test: left open it stays modal on the desktop, and the
+        windows of the tests after it in the same process no longer hear that they lost the
+        keyboard, as they do when each test runs alone.
+    */
+    struct MenusCloseWithEachTest : public ::testing::EmptyTestEventListener
+    {
+        void OnTestEnd (const ::testing::TestInfo&) override
+        {
+            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && juce::PopupMenu::dismissAllActiveMenus())
+                kobu::test::dispatchPendingMessages();
         }
     };
 }
@@ -78,6 +94,7 @@ int main (int argc, char** argv)
         ::testing::InitGoogleTest (&argc, argv);
         ::testing::UnitTest::GetInstance()->listeners().Append (new FreshTypefacesForEachTest());
         ::testing::UnitTest::GetInstance()->listeners().Append (new DisplayKeyboardGoesWithEachTest());
+        ::testing::UnitTest::GetInstance()->listeners().Append (new MenusCloseWithEachTest());
         result = RUN_ALL_TESTS();
     }
 
