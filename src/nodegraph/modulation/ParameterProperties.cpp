@@ -101,22 +101,19 @@ void ParameterProperties::readFromStream (juce::InputStream& input)
     reset();
 
     // A compressed integer: a count byte (low 7 bits: the number of value bytes, at most 4;
-    // bit 7: negative), then the magnitude, little-endian. Read by hand so that a damaged
-    // count never reads more than four bytes.
+    // bit 7: negative), then the magnitude, little-endian. A count above 4 is damaged: it
+    // gives 0 and no value byte is read, so the arrays follow the count byte.
     const auto countByte = (uint8_t) input.readByte();
     const int numBytes = countByte & 0x7f;
     uint32_t magnitude = 0;
 
-    for (int i = 0; i < numBytes; ++i)
-    {
-        const auto b = (uint8_t) input.readByte();
-
-        if (i < 4)
-            magnitude |= (uint32_t) b << (8 * i);
-    }
+    if (numBytes <= 4)
+        for (int i = 0; i < numBytes; ++i)
+            magnitude |= (uint32_t) (uint8_t) input.readByte() << (8 * i);
 
     modulationBlockSize = (countByte & 0x80) != 0 ? -(int32_t) magnitude : (int32_t) magnitude;
 
+    // The modes and the values are indexed by parameter, the connection flags by slot.
     uint8_t blocks[3][numStreamedParameters] {};
 
     for (auto& block : blocks)
@@ -129,7 +126,7 @@ void ParameterProperties::readFromStream (juce::InputStream& input)
             continue;
 
         const int slot = numSlots;
-        addModulatedParameter (i, (TargetMode) blocks[0][i], blocks[1][slot] == 1, blocks[2][slot]);
+        addModulatedParameter (i, (TargetMode) blocks[0][i], blocks[1][slot] == 1, blocks[2][i]);
     }
 }
 
@@ -145,7 +142,14 @@ void ParameterProperties::writeToStream (juce::OutputStream& output) const
         connected[i] = slotConnected[i] ? 1 : 0;
 
     output.write (connected, numStreamedParameters);
-    output.write (slotColour, numStreamedParameters);
+
+    uint8_t values[numStreamedParameters] {};
+
+    for (int slot = 0; slot < juce::jmin ((int) numSlots, (int) numStreamedParameters); ++slot)
+        if (juce::isPositiveAndBelow ((int) parameterOfSlot[slot], (int) numStreamedParameters))
+            values[parameterOfSlot[slot]] = slotColour[slot];
+
+    output.write (values, numStreamedParameters);
 }
 
 } // namespace vantra::modulation

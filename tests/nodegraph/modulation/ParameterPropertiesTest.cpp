@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace vantra::modulation_tests
 {
 
@@ -100,6 +103,87 @@ TEST (ParameterProperties, StreamsWithoutMarkerOrWithOddFlagsChangeNothingOrCoun
     cut.readFromStream (stream.data(), 3);
     EXPECT_EQ (cut.numSlots, 1);
     EXPECT_FALSE (cut.slotConnected[0]);
+}
+
+TEST (ParameterProperties, StreamValuesBelongToTheirParameter)
+{
+    // marker, count field, 16 modes by parameter, 16 flags by slot, 16 values by parameter
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> countField;
+        std::vector<std::pair<int, uint8_t>> modes, flags, values;
+        int blockSize;
+        std::vector<std::pair<int, uint8_t>> slotValues;   // slot, value
+        std::vector<int> connectedSlots;
+    };
+
+    const Case cases[] = {
+        { "one parameter after an unmodulated one", { 0 }, { { 2, 1 } }, { { 0, 1 } }, { { 0, 9 }, { 2, 7 } },
+          0, { { 0, 7 } }, { 0 } },
+        { "two parameters, flags by slot", { 1, 32 }, { { 1, 2 }, { 5, 3 } }, { { 1, 1 } }, { { 1, 4 }, { 5, 6 } },
+          32, { { 0, 4 }, { 1, 6 } }, { 1 } },
+        { "a negative count", { 0x81, 16 }, { { 15, 4 } }, {}, { { 15, 3 } },
+          -16, { { 0, 3 } }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        std::vector<uint8_t> stream { 0x3A };
+        stream.insert (stream.end(), c.countField.begin(), c.countField.end());
+        const auto arraysStart = stream.size();
+        stream.resize (arraysStart + 48, 0);
+
+        for (auto [i, v] : c.modes)   stream[arraysStart + (size_t) i] = v;
+        for (auto [i, v] : c.flags)   stream[arraysStart + 16 + (size_t) i] = v;
+        for (auto [i, v] : c.values)  stream[arraysStart + 32 + (size_t) i] = v;
+
+        ParameterProperties p;
+        p.readFromStream (stream.data(), stream.size());
+
+        EXPECT_EQ (p.numSlots, (int) c.modes.size());
+        EXPECT_EQ (p.modulationBlockSize, c.blockSize);
+
+        for (auto [slot, v] : c.slotValues)
+            EXPECT_EQ (p.slotColour[slot], v) << "slot " << slot;
+
+        for (int slot = 0; slot < p.numSlots; ++slot)
+        {
+            const bool connected = std::find (c.connectedSlots.begin(), c.connectedSlots.end(), slot) != c.connectedSlots.end();
+            EXPECT_EQ (p.slotConnected[slot], connected) << "slot " << slot;
+        }
+
+        EXPECT_EQ (p.anyConnected, ! c.connectedSlots.empty());
+
+        // Written again, the stream reads back the same.
+        juce::MemoryOutputStream out;
+        p.writeToStream (out);
+
+        ParameterProperties back;
+        back.readFromStream (out.getData(), out.getDataSize());
+        EXPECT_EQ (back.numSlots, p.numSlots);
+
+        for (int slot = 0; slot < p.numSlots; ++slot)
+        {
+            EXPECT_EQ (back.parameterOfSlot[slot], p.parameterOfSlot[slot]);
+            EXPECT_EQ (back.slotColour[slot], p.slotColour[slot]) << "slot " << slot;
+            EXPECT_EQ (back.slotConnected[slot], p.slotConnected[slot]) << "slot " << slot;
+        }
+
+        // Its values stand at the parameters' places.
+        const auto* written = static_cast<const uint8_t*> (out.getData());
+        const auto writtenArrays = out.getDataSize() - 48;
+
+        for (auto [i, v] : c.values)
+        {
+            if (p.getSlot (i) >= 0)
+            {
+                EXPECT_EQ (written[writtenArrays + 32 + (size_t) i], v) << "parameter " << i;
+            }
+        }
+    }
 }
 
 juce::ValueTree makeNetwork (const juce::var& blockSize, int numParameters)

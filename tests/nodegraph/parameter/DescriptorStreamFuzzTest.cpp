@@ -69,16 +69,18 @@ TEST (DescriptorStreamFuzz, NoiseNeverBreaksTheReaders)
     }
 }
 
-TEST (DescriptorStreamFuzz, AnOverlongBlockSizeCountKeepsItsFirstFourBytes)
+TEST (DescriptorStreamFuzz, AnOverlongBlockSizeCountGivesNoBlockSizeAndReadsNoValueBytes)
 {
-    // A count byte that claims 127 value bytes, then the three blocks.
+    // A count byte that claims 127 value bytes: the count is damaged and reads as 0, and the
+    // three blocks follow it at once (the first mode byte, 1, modulates parameter 0).
     std::vector<uint8_t> stream { 0x3A, 0x7F, 1, 0, 0, 0 };
     stream.resize (60, 0);
 
     modulation::ParameterProperties p;
     p.readFromStream (stream.data(), stream.size());
-    EXPECT_EQ (p.numSlots, 0);
-    EXPECT_EQ (p.modulationBlockSize, 1);
+    EXPECT_EQ (p.modulationBlockSize, 0);
+    EXPECT_EQ (p.numSlots, 1);
+    EXPECT_EQ (p.parameterOfSlot[0], 0);
 }
 
 } // namespace vantra::descriptor_tests
