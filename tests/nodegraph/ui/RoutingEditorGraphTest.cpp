@@ -13,6 +13,7 @@
 #include "nodegraph/ui/DefaultParameterNodeComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/NodeComponent.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "ui/widgets/ZoomableViewport.h"
 
@@ -150,6 +151,8 @@ TEST (RoutingEditorGraph, TheCableEditorHidesTheValueSliderWhileItsOutputIsConne
 
 TEST (RoutingEditorGraph, DraggingASendEditorRepaintsTheGraphAndNearTheViewsEdgeScrollsIt)
 {
+    KOBU_SKIP_WITHOUT_DISPLAY();
+
     RoutingGraphFixture f;
     f.network.getRootTree().getChildWithName ("Nodes").appendChild (graphNode ("s", "routing.send"), nullptr);
     auto* send = f.network.getNodeWithId ("s");
