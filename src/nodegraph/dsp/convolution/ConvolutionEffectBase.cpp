@@ -551,9 +551,14 @@ void ConvolutionEffectBase::handleAsyncUpdate()
 
     MultithreadedConvolver::Ptr fresh[2];
 
+    // New convolvers follow the UseBackgroundThread setting alone: the switch to offline
+    // rendering moves the convolvers that exist at that moment, not those that a reload during
+    // the render makes (their tails are still complete: a block waits for its tail).
+    auto* worker = useBackgroundThread ? backgroundThread.get() : nullptr;
+
     for (int c = 0; c < 2; ++c)
     {
-        fresh[c] = new MultithreadedConvolver (fftType, getWorkerToUse());
+        fresh[c] = new MultithreadedConvolver (fftType, worker);
         fresh[c]->init (headSize, tailSize, impulse.getReadPointer (c), length);
         fresh[c]->reset();
     }
