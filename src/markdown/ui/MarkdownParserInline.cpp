@@ -22,6 +22,14 @@ void MarkdownParser::appendText (const juce::String& text)
 
 void MarkdownParser::appendUnstyled (const juce::String& text)
 {
+    // Text that continues the run before it. A block that has no run yet gets the current
+    // style: JUCE would give it its default font in black, unreadable on the page.
+    if (currentText.getNumAttributes() == 0)
+    {
+        currentText.append (text, currentFont, currentColour);
+        return;
+    }
+
     // Past the last run that may begin, every append continues that run, and appending texts
     // one by one gives what appending them joined gives.
     if (currentText.getNumAttributes() < maxRunsPerBlock)

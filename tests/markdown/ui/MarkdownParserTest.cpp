@@ -230,6 +230,43 @@ TEST (MarkdownParser, LinkVariants)
     }
 }
 
+TEST (MarkdownParser, AnUnfinishedLinkShowsInTheStyleAroundIt)
+{
+    // The brackets of a link without a target are plain text of the paragraph: in the body
+    // font and colour at the start of a block, and in the style of the text before them
+    // elsewhere.
+    struct Case { const char* text; const char* bracketed; bool bold; };
+
+    const Case cases[] = {
+        { "[a]b", "[a]", false },
+        { "[a](never closed", "[a]", false },
+        { "**b [a]b**", "[a]", true },
+        { "x [a] y", "[a]", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        Parsed p (c.text);
+        ASSERT_EQ (kindsOf (p.parser), "P") << c.text;
+        const auto& content = p.get<P::TextBlock> (0).content;
+        const auto start = content.getText().indexOf (c.bracketed);
+        ASSERT_GE (start, 0) << c.text;
+
+        for (int i = 0; i < content.getNumAttributes(); ++i)
+        {
+            const auto& a = content.getAttribute (i);
+
+            if (! a.range.contains (start))
+                continue;
+
+            EXPECT_EQ (a.font.getTypefaceName(), p.parser.getStyleData().font.getTypefaceName()) << c.text;
+            EXPECT_EQ (a.font.getHeight(), p.parser.getStyleData().fontSize) << c.text;
+            EXPECT_EQ (a.font.isBold(), c.bold) << c.text;
+            EXPECT_EQ (a.colour, p.parser.getStyleData().textColour.withAlpha ((juce::uint8) 0xcc)) << c.text;
+        }
+    }
+}
+
 TEST (MarkdownParser, TheLinesOfAParagraphStayApartByOneSpace)
 {
     struct Case { const char* text; const char* shown; };
