@@ -75,6 +75,16 @@ juce::Rectangle<int> getIntRectangleFromVar (const juce::var& value, juce::Resul
         });
 }
 
+juce::var rectangleToScriptValue (juce::Rectangle<float> r, bool asObject)
+{
+    const auto d = r.toDouble();
+
+    if (asObject)
+        return juce::var (new ScriptingObjects::ScriptRectangle (d));
+
+    return juce::Array<juce::var> { d.getX(), d.getY(), d.getWidth(), d.getHeight() };
+}
+
 namespace ScriptingObjects
 {
 

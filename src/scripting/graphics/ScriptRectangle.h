@@ -21,6 +21,12 @@ juce::Rectangle<int> getIntRectangleFromVar (const juce::var& value, juce::Resul
 /** A float that is zero, denormal, infinite or NaN becomes 0; others pass unchanged. */
 float sanitiseFloat (float value) noexcept;
 
+/** A rectangle as a script value, its x, y, width and height widened to doubles: a new
+    Rectangle object when asObject is set, else a new array of the four values (the form in
+    which the look-and-feel's property objects pass their areas).
+*/
+juce::var rectangleToScriptValue (juce::Rectangle<float> r, bool asObject);
+
 namespace ScriptingObjects
 {
 

@@ -39,6 +39,37 @@ TEST (ScriptRectangle, IntegerReadingRoundsHalvesToEven)
     EXPECT_EQ (getIntRectangleFromVar (array ({ 1.9, 2, 3, 4 })), juce::Rectangle<int> (1, 2, 3, 4));
 }
 
+TEST (ScriptRectangle, AreasGoToScriptsAsFourDoublesInAnArrayOrARectangleObject)
+{
+    // Whole and fractional values alike arrive as doubles in the order x, y, width, height;
+    // each call makes a new value, so that a script that changes one changes no other.
+    const juce::Rectangle<float> areas[] = { { 0.0f, 0.0f, 128.0f, 28.0f }, { 1.5f, -2.25f, 0.5f, 300.75f } };
+
+    for (const auto& area : areas)
+    {
+        const double expected[] = { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
+
+        const auto list = rectangleToScriptValue (area, false);
+        ASSERT_TRUE (list.isArray()) << area.toString();
+        ASSERT_EQ (list.size(), 4);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_TRUE (list[i].isDouble()) << area.toString() << " element " << i;
+            EXPECT_EQ ((double) list[i], expected[i]) << area.toString() << " element " << i;
+        }
+
+        EXPECT_NE (rectangleToScriptValue (area, false).getArray(), list.getArray());
+
+        const auto object = rectangleToScriptValue (area, true);
+        auto* r = dynamic_cast<ScriptRectangle*> (object.getObject());
+        ASSERT_NE (r, nullptr) << area.toString();
+        EXPECT_EQ (r->getRectangle(), area.toDouble());
+        EXPECT_EQ (getRectangleFromVar (object), area) << "read back as it went out";
+        EXPECT_NE (rectangleToScriptValue (area, true).getObject(), object.getObject());
+    }
+}
+
 TEST (ScriptRectangle, FieldsByIndexAndByName)
 {
     ScriptRectangle r (1, 2, 3, 4);

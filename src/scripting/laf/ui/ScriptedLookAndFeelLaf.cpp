@@ -146,7 +146,7 @@ void ScriptedLookAndFeel::Laf::setParentTypeProperty (juce::Component& c, juce::
 
 juce::var ScriptedLookAndFeel::Laf::rectangleToScriptValue (juce::Rectangle<float> r)
 {
-    return juce::Array<juce::var> { (double) r.getX(), (double) r.getY(), (double) r.getWidth(), (double) r.getHeight() };
+    return kobu::rectangleToScriptValue (r, false);
 }
 
 double ScriptedLookAndFeel::Laf::getProportion (double start, double end, double skew, double v)

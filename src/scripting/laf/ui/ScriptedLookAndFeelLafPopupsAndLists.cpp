@@ -36,7 +36,7 @@ namespace
 {
     juce::var scriptedLafRectangleObject (juce::Rectangle<int> r)
     {
-        return juce::var (new ScriptingObjects::ScriptRectangle (r.toDouble()));
+        return kobu::rectangleToScriptValue (r.toFloat(), true);
     }
 
     /** The popup: the drawings take it as their component. */
