@@ -7,6 +7,7 @@
 #include "frontend/util/BuildDate.h"
 
 #include <kobu_product_settings.h>
+#include <kobu_build_date.h>
 
 namespace kobu
 {
@@ -63,7 +64,7 @@ juce::Identifier AboutPagePanel::getPanelId()
 
 juce::String AboutPagePanel::getBuildDate()
 {
-    return BuildDate::fromCompilerDate (__DATE__);
+    return BuildDate::fromCompilerDate (KOBU_BUILD_DATE);
 }
 
 //==============================================================================

@@ -14,6 +14,7 @@
 #include "streaming/loader/StreamingSamplerSoundPool.h"
 
 #include <kobu_product_settings.h>
+#include <kobu_build_date.h>
 
 namespace kobu::ScriptingApi
 {
@@ -48,7 +49,7 @@ juce::var EngineHostQueries::getProjectInfo (ApiClass*)
     info->setProperty ("ProjectName", KOBU_PRODUCT_NAME);
     info->setProperty ("ProjectVersion", KOBU_PRODUCT_VERSION);
     info->setProperty ("KOBUBuild", KOBU_FRAMEWORK_VERSION);
-    info->setProperty ("BuildDate", formatBuildDate (__DATE__));
+    info->setProperty ("BuildDate", formatBuildDate (KOBU_BUILD_DATE));
     return result;
 }
 
