@@ -1,7 +1,7 @@
 // The interface side of the "core" family: the editors of the data slots of the table, the
-// file nodes, the peak followers, the ramp and the oscillator, listed once with the shared editor map by
-// the product's editor at start-up. (The display sources made with their own data holder show
-// that holder's editor.)
+// file nodes, the peak followers, the ramp and the oscillator, listed once with the shared
+// editor map by the product's editor at start-up. (The display sources made with their own
+// data holder show that holder's editor.)
 
 #include "nodegraph/core/Factory.h"
 
