@@ -62,9 +62,12 @@ NodeBase* createOscillator (DspNetwork* network, juce::ValueTree tree)
     return createHeldDataNode<oscillator<NV>, data::dynamic::displaybuffer> (network, tree);
 }
 
-/** A peak follower with its display buffer, which plots the values it sends. */
+/** A modulation source with its display buffer inside the object (the peak followers, the
+    ramp), which plots the values it sends: its editor is the slot editor of that buffer, with
+    the output's drag handle.
+*/
 template <typename T, bool Normalised>
-NodeBase* createPeakFollower (DspNetwork* network, juce::ValueTree tree)
+NodeBase* createHeldDisplaySource (DspNetwork* network, juce::ValueTree tree)
 {
     return M::createDisplaySource<wrap::data<T, data::dynamic::displaybuffer>, Normalised> (network, tree);
 }
@@ -93,9 +96,9 @@ Factory::Factory (DspNetwork* network)
     registerNode ("pitch_mod", createDisplaySource<pitch_mod<1>, false>, createDisplaySource<pitch_mod<256>, false>);
     registerNode ("extra_mod", createDisplaySource<extra_mod<1>, true>, createDisplaySource<extra_mod<256>, true>);
     registerNode ("matrix_mod", createDisplaySource<matrix_mod<1>, true>, createDisplaySource<matrix_mod<256>, true>);
-    registerNode ("peak", createPeakFollower<peak, true>);
-    registerNode ("peak_unscaled", createPeakFollower<peak_unscaled, false>);
-    registerNode ("ramp", createDisplaySource<ramp<1>, true>, createDisplaySource<ramp<256>, true>);
+    registerNode ("peak", createHeldDisplaySource<peak, true>);
+    registerNode ("peak_unscaled", createHeldDisplaySource<peak_unscaled, false>);
+    registerNode ("ramp", createHeldDisplaySource<ramp<1>, true>, createHeldDisplaySource<ramp<256>, true>);
     registerNode ("clock_ramp", createDisplaySource<clock_ramp<1>, true>, createDisplaySource<clock_ramp<256>, true>);
     registerNode ("mono2stereo", InterpretedNode::createNode<mono2stereo>);
     registerNode ("oscillator", createOscillator<1>, createOscillator<256>);

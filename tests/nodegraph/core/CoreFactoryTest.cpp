@@ -101,7 +101,8 @@ TEST (CoreFactory, ModulationSourcesScaleTheirOutputAsTheirKindSays)
         auto* node = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (false, coreNodeTree (c.path)));
         ASSERT_NE (node, nullptr) << c.path;
         EXPECT_EQ (node->isNormalisedModulation(), c.normalised) << c.path;
-        EXPECT_NE (node->opaqueDataHolder, nullptr) << c.path << " has its display buffer";
+        EXPECT_EQ (node->getValueTree().getChildWithName ("ComplexData").getChildWithName ("DisplayBuffers").getNumChildren(), 1)
+            << c.path << " has its display buffer";
     }
 
     for (auto* id : { "global_mod", "pitch_mod", "extra_mod", "matrix_mod" })

@@ -168,6 +168,7 @@ TEST (DataSlotEditors, TheNewlyListedNodesShowTheirKindWithADragHandleWhereTheyM
         { "dynamics.envelope_follower", "DisplayBuffer", true },
         { "core.peak", "DisplayBuffer", true },
         { "core.peak_unscaled", "DisplayBuffer", true },
+        { "core.ramp", "DisplayBuffer", true },
     };
 
     for (const auto& c : cases)
