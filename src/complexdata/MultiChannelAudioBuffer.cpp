@@ -221,8 +221,11 @@ bool MultiChannelAudioBuffer::loadMultiSample (const juce::String& newReference,
         if (item.data == nullptr || ! item.data->ok)
             ok = false;
 
+    // A set that fails plays no part of itself (nor the set before it), and its reference
+    // stays, as a file's that cannot be loaded does: a stored state still names it and a
+    // later restore tries it again.
     if (! ok)
-        return false;
+        newItems.clear();
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
@@ -235,7 +238,7 @@ bool MultiChannelAudioBuffer::loadMultiSample (const juce::String& newReference,
     p = nullptr;
 
     sendContentReplaced();
-    return true;
+    return ok;
 }
 
 bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference)

@@ -195,8 +195,8 @@ public:
         virtual ComplexDataUIBase::EditorBase* createEditor()      { return nullptr; }
 
         /** Fills the list from the whole reference (prefix included). Returns false, or throws
-            a juce::String with a message, when the set cannot be read; the buffer then keeps
-            its previous set.
+            a juce::String with a message, when the set cannot be read; the buffer then holds
+            no set and keeps the reference.
         */
         virtual bool parse (const juce::String& reference, XYZItemList& items) = 0;
 
@@ -280,8 +280,10 @@ public:
         again) and returns false. The empty reference unloads the buffer in the same way (and
         returns false: nothing was loaded); in the multi-sample mode it empties the set, keeps
         the provider and returns true. A multi-sample set whose parse
-        fails or names a sample that cannot be loaded is refused as a whole: the previous set
-        stays. Without a provider the reference is kept and nothing is loaded.
+        fails or names a sample that cannot be loaded is refused as a whole, as a file that
+        cannot be loaded is: no part of it is played, the set is empty, and its reference is
+        kept (a stored state names it, and restoring tries it again); the call returns false.
+        Without a provider the reference is kept and nothing is loaded.
 
         Every change of content sends ContentReplaced synchronously, on the loading thread,
         before this returns (right after the data lock is released).

@@ -278,7 +278,7 @@ TEST_F (MultiSampleFixture, ASetIsParsedOutsideTheLockAndSwappedInWhole)
     EXPECT_EQ (buffer->toBase64String(), "");
 }
 
-TEST_F (MultiSampleFixture, RefusedSetsLeaveThePreviousOneInPlace)
+TEST_F (MultiSampleFixture, ASetThatFailsIsKeptByNameAndNoPartOfItPlays)
 {
     buffer->setExcludedProviderIds ({ "SFZ" });
     registry->registerXYZProvider ("SFZ", [] { return nullptr; });
@@ -286,14 +286,18 @@ TEST_F (MultiSampleFixture, RefusedSetsLeaveThePreviousOneInPlace)
     ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}a"));
     auto* provider = buffer->getCurrentXYZProvider();
 
-    struct Case { const char* reference; bool keepsProvider; };
+    // A set of a usable provider that fails is refused as a whole, as a missing file is: the
+    // set is empty (no half of it, and not the set before it), its reference stays so that a
+    // stored state still names it, and the listeners are told. A reference without a usable
+    // provider loads nothing and leaves the content alone.
+    struct Case { const char* reference; bool loads; bool usableProvider; };
     const Case cases[] = {
-        { "{XYZ::List}a,missing,b", true },     // the data provider answers "not ok"
-        { "{XYZ::List}b,throw", true },         // the provider throws a message
-        { "{XYZ::List}", true },                // an empty set parses, and is taken below
-        { "{XYZ::Unknown}a", false },           // no such provider: single-file mode
-        { "{XYZ::SFZ}a.sfz", false },           // excluded for this buffer
-        { "{XYZ::Single Sample}a", false },     // names the single-file mode
+        { "{XYZ::List}a,missing,b", false, true },   // the data provider answers "not ok"
+        { "{XYZ::List}b,throw", false, true },       // the provider throws a message
+        { "{XYZ::List}", true, true },               // an empty set parses, and is taken
+        { "{XYZ::Unknown}a", false, false },         // no such provider: single-file mode
+        { "{XYZ::SFZ}a.sfz", false, false },         // excluded for this buffer
+        { "{XYZ::Single Sample}a", false, false },   // names the single-file mode
     };
 
     for (const auto& c : cases)
@@ -302,28 +306,40 @@ TEST_F (MultiSampleFixture, RefusedSetsLeaveThePreviousOneInPlace)
 
         buffer->fromBase64String ({});
         ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}a"));
-        const bool emptySet = juce::String (c.reference) == "{XYZ::List}";
+        ReplacementCounter replaced (*buffer);
 
-        EXPECT_EQ (buffer->fromBase64String (c.reference), emptySet);
+        EXPECT_EQ (buffer->fromBase64String (c.reference), c.loads);
+        EXPECT_EQ (buffer->toBase64String(), juce::String (c.reference));
+        EXPECT_EQ (buffer->getCurrentXYZProvider() != nullptr, c.usableProvider);
 
-        if (emptySet)
+        if (c.usableProvider)
         {
             EXPECT_TRUE (buffer->getXYZItems().isEmpty());
-            continue;
-        }
-
-        EXPECT_EQ (itemLengths(), std::vector<int> { 10 });
-        EXPECT_EQ (buffer->getCurrentXYZProvider() != nullptr, c.keepsProvider);
-
-        // A set that fails keeps the reference of the set in place; a reference that leaves
-        // the multi-sample mode is kept as it was asked for.
-        EXPECT_EQ (buffer->toBase64String(), c.keepsProvider ? juce::String ("{XYZ::List}a") : juce::String (c.reference));
-
-        if (c.keepsProvider)
-        {
             EXPECT_EQ (buffer->getCurrentXYZProvider(), provider);
+            EXPECT_EQ (replaced.count, 1);
+        }
+        else
+        {
+            EXPECT_EQ (itemLengths(), std::vector<int> { 10 });
+            EXPECT_EQ (replaced.count, 0);
         }
     }
+
+    // A stored state of the failed set names it: a buffer restored from it tries it again,
+    // and loads it once the sample is there.
+    ASSERT_FALSE (buffer->fromBase64String ("{XYZ::List}a,late"));
+    const auto stored = buffer->toBase64String();
+    AudioFile::LoadResult late;
+    late.reference = "late";
+    late.buffer.setSize (1, 30);
+    late.buffer.clear();
+    late.ok = true;
+    pool->addToPool (late);
+
+    AudioFile::Ptr restored (new AudioFile());
+    restored->setMultiSampleRegistry (registry.get());
+    EXPECT_TRUE (restored->fromBase64String (stored));
+    EXPECT_EQ (restored->getXYZItems().size(), 2);
 }
 
 TEST_F (MultiSampleFixture, ACacheWithoutTheSampleMakesTheSetFail)
@@ -345,6 +361,10 @@ TEST_F (MultiSampleFixture, ACacheWithoutTheSampleMakesTheSetFail)
     a.ok = true;
     pool->addToPool (a);
 
+    // The failed set is still the buffer's reference, and asking for it again changes
+    // nothing; after another reference it loads.
+    EXPECT_FALSE (buffer->fromBase64String ("{XYZ::List}a"));
+    EXPECT_TRUE (buffer->fromBase64String ({}));
     EXPECT_TRUE (buffer->fromBase64String ("{XYZ::List}a"));
     EXPECT_EQ (itemLengths(), std::vector<int> { 10 });
 }

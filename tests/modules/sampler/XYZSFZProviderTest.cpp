@@ -86,8 +86,11 @@ TEST_F (XYZSFZProviderTest, AnAbsolutePathImportsTheFileAndARelativeOneIsRefused
         EXPECT_EQ (provider->getDataProvider(), loader);
     }
 
+    // Through the buffer, a refused file leaves no part of the set it replaced, and keeps
+    // its name as the buffer's reference.
     EXPECT_FALSE (buffer->fromBase64String ("{XYZ::SFZ}relative/good.sfz"));
-    EXPECT_EQ (items().size(), 2);
+    EXPECT_TRUE (items().isEmpty());
+    EXPECT_EQ (buffer->toBase64String(), "{XYZ::SFZ}relative/good.sfz");
 
     // A path from the home folder counts as absolute.
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
@@ -101,7 +104,7 @@ TEST_F (XYZSFZProviderTest, AnAbsolutePathImportsTheFileAndARelativeOneIsRefused
     EXPECT_EQ (fromHome.size(), 2);
 }
 
-TEST_F (XYZSFZProviderTest, AFileThatCannotBeReadKeepsTheLoaderAndTheSet)
+TEST_F (XYZSFZProviderTest, AFileThatCannotBeReadKeepsTheLoaderAndItsNameButNoSet)
 {
     const auto good = writeGoodSfz();
     ASSERT_TRUE (buffer->fromBase64String ("{XYZ::SFZ}" + good.getFullPathName()));
@@ -130,11 +133,18 @@ TEST_F (XYZSFZProviderTest, AFileThatCannotBeReadKeepsTheLoaderAndTheSet)
     {
         SCOPED_TRACE (c.text);
 
+        buffer->fromBase64String ({});
+        ASSERT_TRUE (buffer->fromBase64String ("{XYZ::SFZ}" + good.getFullPathName()));
+        ASSERT_EQ (items().size(), 2);
+        ASSERT_EQ (getProvider(), provider);
+        loader = provider->getDataProvider();
+
+        // The file that fails keeps its name, and no part of it (nor the good set) plays.
         const auto bad = writeSfz ("bad.sfz", c.text);
         EXPECT_FALSE (buffer->fromBase64String ("{XYZ::SFZ}" + bad.getFullPathName()));
 
-        EXPECT_EQ (buffer->toBase64String(), "{XYZ::SFZ}" + good.getFullPathName());
-        EXPECT_EQ (items().size(), 2);
+        EXPECT_EQ (buffer->toBase64String(), "{XYZ::SFZ}" + bad.getFullPathName());
+        EXPECT_TRUE (items().isEmpty());
         EXPECT_EQ (provider->getDataProvider(), loader);
 
         MultiChannelAudioBuffer::XYZItemList list;

@@ -247,24 +247,29 @@ TEST_F (XYZSampleMapProviderTest, CachedAudioIsSharedAndNeverChangedInPlace)
     EXPECT_EQ (getCache().getNumEntries(), 1);
 }
 
-TEST_F (XYZSampleMapProviderTest, UnknownMapsAndSamplesThatCannotBeLoadedLeaveTheSetInPlace)
+TEST_F (XYZSampleMapProviderTest, UnknownMapsAndSamplesThatCannotBeLoadedLeaveAnEmptySetThatKeepsItsName)
 {
     const auto file = addRampFile ("keep.wav", 1, 100);
     const auto names = embedSampleMaps ({ makeMap ("Good", { makeRampSample (file) }),
                                           makeMap ("Broken", { makeRampSample (file), makeRampSample ("{PROJECT_FOLDER}missing.wav") }),
                                           makeMap ("NoMonolith", { makeRampSample ("C3.wav") }, 2) });
     ASSERT_EQ (names.size(), 3);
-    ASSERT_TRUE (buffer->fromBase64String ("{XYZ::SampleMap}" + names[0]));
 
+    // No sample of a map that fails plays (nor the map before it), and the map's name stays
+    // the buffer's reference, so that a stored state names it.
     for (const auto& reference : { "{XYZ::SampleMap}" + names[1], "{XYZ::SampleMap}" + names[2],
                                    juce::String ("{XYZ::SampleMap}Unknown"), juce::String ("{XYZ::SampleMap}") })
     {
         SCOPED_TRACE (reference);
-        EXPECT_FALSE (buffer->fromBase64String (reference));
-        EXPECT_EQ (buffer->toBase64String(), "{XYZ::SampleMap}" + names[0]);
+        ASSERT_TRUE (buffer->fromBase64String ("{XYZ::SampleMap}" + names[0]));
         ASSERT_EQ (items().size(), 1);
-        EXPECT_EQ (items().getReference (0).data->buffer.getNumSamples(), 100);
+
+        EXPECT_FALSE (buffer->fromBase64String (reference));
+        EXPECT_EQ (buffer->toBase64String(), reference);
+        EXPECT_TRUE (items().isEmpty());
     }
+
+    ASSERT_TRUE (buffer->fromBase64String ("{XYZ::SampleMap}" + names[0]));
 
     // The provider itself reports the sample that stopped the build, and a map it cannot find
     // leaves the list untouched.

@@ -13,7 +13,8 @@ namespace kobu
     Each import has a loader of its own that reads the samples named by the file (full paths,
     or paths relative to the SFZ file's folder) with JUCE's basic formats. It becomes the
     provider's loader only when the whole file has been read: a file that does not parse, or
-    whose samples cannot all be loaded, leaves the previous loader and set in place. The text
+    whose samples cannot all be loaded, leaves the previous loader in place (the buffer then
+    holds no set, and keeps the file's reference). The text
     of a parsing error ("Line 3: Invalid token!") goes to the console and stays readable
     through getLastError().
 

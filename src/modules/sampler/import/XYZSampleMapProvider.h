@@ -29,7 +29,7 @@ class FileHandlerBase;
     the cache.
 
     A sample that cannot be loaded stops the parse with its error text, thrown as a juce::String
-    (the buffer then keeps its previous set); an unknown map or monolith files that cannot be
+    (the buffer then holds no set, and keeps the reference); an unknown map or monolith files that cannot be
     found make parse() return false.
 
     The SFZ provider derives from this class and fills its items with the same builder.
