@@ -655,9 +655,21 @@ DebugableObjectBase::Location ScriptedLookAndFeel::getLocation() const
 
 DebugableObjectBase::Location ScriptedLookAndFeel::getLocationLocked() const
 {
-    if (auto* table = functions.getDynamicObject(); table != nullptr && ! table->getProperties().isEmpty())
-        if (auto* f = dynamic_cast<DebugableObjectBase*> (table->getProperties().getValueAt (0).getObject()))
-            return f->getLocation();
+    // The first function that has a place in the code: a callable without one (a broadcaster
+    // registered as a drawing function) would send the debugger nowhere.
+    if (auto* table = functions.getDynamicObject())
+    {
+        for (const auto& nv : table->getProperties())
+        {
+            if (auto* f = dynamic_cast<DebugableObjectBase*> (nv.value.getObject()))
+            {
+                const auto location = f->getLocation();
+
+                if (location.fileName.isNotEmpty() || location.charNumber != 0)
+                    return location;
+            }
+        }
+    }
 
     return {};
 }

@@ -127,6 +127,26 @@ TEST_F (ScriptedLookAndFeelTest, TheDebuggerPlacesTheObjectAtItsFirstRegisteredF
     EXPECT_NE (entry->getLocation().charNumber, 0);
 }
 
+TEST_F (ScriptedLookAndFeelTest, TheDebuggerPassesOverRegisteredCallablesWithoutAPlace)
+{
+    // A broadcaster is callable but has no place in the code: the object is placed at the
+    // first function after it that has one.
+    runInit ("const var laf = Content.createLocalLookAndFeel();\n"
+             "const var bc = Engine.createBroadcaster({ \"a\": 1, \"b\": 2 });\n"
+             "function located(g, obj) {}\n"
+             "laf.registerFunction(\"drawToggleButton\", bc);\n"
+             "laf.registerFunction(\"drawComboBox\", located);\n");
+
+    auto* o = lookAndFeelObject ("laf");
+    auto* f = dynamic_cast<DebugableObjectBase*> (eval ("located").getObject());
+    ASSERT_TRUE (o != nullptr && f != nullptr);
+    ASSERT_EQ (o->getNumChildElements(), 2) << "the broadcaster is a callable entry of the table";
+    ASSERT_NE (f->getLocation().charNumber, 0);
+
+    EXPECT_EQ (o->getLocation().charNumber, f->getLocation().charNumber);
+    EXPECT_EQ (o->getLocation().fileName, f->getLocation().fileName);
+}
+
 TEST_F (ScriptedLookAndFeelTest, InlineStyleSheetNamesAreTheHashOfTheCode)
 {
     struct Case { const char* code; const char* name; };
