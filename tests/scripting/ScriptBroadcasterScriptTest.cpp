@@ -101,6 +101,31 @@ TEST_F (ScriptBroadcasterScriptTest, TheDefaultValuesGiveTheArgumentsAndTheirPro
     EXPECT_EQ (broadcaster ("bc").getLastValues(), (juce::Array<juce::var> { 5 }));
 }
 
+TEST_F (ScriptBroadcasterScriptTest, AnArgumentWithoutANameKeepsThePlacesOfTheNamedOnesAfterIt)
+{
+    run ("var bc = Engine.createBroadcaster([\"a\", \"\", \"b\"]);\n"
+         "bc.sendMessage([1, 2, 3], true);");
+
+    auto& b = broadcaster ("bc");
+    ASSERT_EQ (b.getNumArguments(), 3);
+    EXPECT_EQ (text ("bc.a"), "1");
+    EXPECT_EQ (text ("bc.b"), "3") << "the name after the unnamed argument reads its own value";
+
+    run ("bc.b = 7;");
+    EXPECT_EQ (b.getLastValues(), (juce::Array<juce::var> { 1, 2, 7 }));
+
+    const char* names[] = { "%PARENT%.a", "%PARENT%.arg1", "%PARENT%.b" };
+    const int values[] = { 1, 2, 7 };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto entry = b.getChildElement (i);
+        ASSERT_NE (entry, nullptr) << i;
+        EXPECT_EQ (entry->getTextForName(), names[i]) << i;
+        EXPECT_EQ ((int) entry->getValue(), values[i]) << i;
+    }
+}
+
 TEST_F (ScriptBroadcasterScriptTest, TargetsAreCalledInDescendingPriorityAndAFailureStopsTheRest)
 {
     run ("var calls = [];\n"

@@ -139,7 +139,7 @@ bool ScriptBroadcaster::recordCallLocation (const juce::Identifier& memberId, co
     const auto& file = callLocation.fileName;
     const auto charPosition = callLocation.charNumber;
 
-    if (memberId != broadcasterIds::sendMessage && ! argumentIds.contains (memberId))
+    if (memberId.isNull() || (memberId != broadcasterIds::sendMessage && ! argumentIds.contains (memberId)))
         return false;
 
     // The list of sources is the script thread's; an audio-thread call site shows up once the
@@ -253,11 +253,12 @@ juce::Array<juce::var> ScriptBroadcaster::TargetBase::createChildArray() const
 ScriptBroadcaster::ScriptBroadcaster (ProcessorWithScriptingContent* processor, const juce::var& defaults)
     : ConstScriptingObject (processor, 0)
 {
+    // A name per argument, kept at the argument's place: an argument without a name (an empty
+    // text in the list) holds a null identifier, so that the names after it stay with their
+    // own values. A single value gives no name at all.
     auto addArgument = [this] (const juce::String& argumentName, const juce::var& defaultValue)
     {
-        if (argumentName.isNotEmpty())
-            argumentIds.add (juce::Identifier (argumentName));
-
+        argumentIds.add (argumentName.isNotEmpty() ? juce::Identifier (argumentName) : juce::Identifier());
         defaultValues.add (defaultValue);
     };
 
@@ -286,7 +287,7 @@ ScriptBroadcaster::ScriptBroadcaster (ProcessorWithScriptingContent* processor, 
     }
     else
     {
-        addArgument ({}, defaults);
+        defaultValues.add (defaults);
     }
 
     lastValues = defaultValues;
@@ -488,7 +489,7 @@ juce::Array<juce::var> ScriptBroadcaster::getLastValues() const
 
 juce::var ScriptBroadcaster::getDotProperty (const juce::Identifier& argumentId) const
 {
-    const auto index = argumentIds.indexOf (argumentId);
+    const auto index = argumentId.isNull() ? -1 : argumentIds.indexOf (argumentId);
 
     if (index < 0)
     {
@@ -502,7 +503,7 @@ juce::var ScriptBroadcaster::getDotProperty (const juce::Identifier& argumentId)
 
 bool ScriptBroadcaster::setDotProperty (const juce::Identifier& argumentId, const juce::var& newValue)
 {
-    const auto index = argumentIds.indexOf (argumentId);
+    const auto index = argumentId.isNull() ? -1 : argumentIds.indexOf (argumentId);
 
     if (index < 0)
     {
@@ -536,8 +537,9 @@ bool ScriptBroadcaster::setDotProperty (const juce::Identifier& argumentId, cons
 
 juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptBroadcaster::getChildElement (int index)
 {
-    const auto name = juce::isPositiveAndBelow (index, argumentIds.size()) ? argumentIds[index].toString()
-                                                                          : "arg" + juce::String (index);
+    const auto name = juce::isPositiveAndBelow (index, argumentIds.size()) && ! argumentIds[index].isNull()
+                          ? argumentIds[index].toString()
+                          : "arg" + juce::String (index);
 
     juce::WeakReference<ScriptBroadcaster> weakThis (this);
 

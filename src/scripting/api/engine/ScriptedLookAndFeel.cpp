@@ -285,7 +285,9 @@ void ScriptedLookAndFeel::loadImage (const juce::String& imageReference, const j
     {
         if (entry.prettyName == prettyName)
         {
-            if (entry.referenceHash == ref.getHashCode())
+            // Loaded already from this reference: nothing to do. A name whose last load
+            // failed tries again.
+            if (entry.image && entry.referenceHash == ref.getHashCode())
                 return;
 
             existing = &entry;
@@ -295,18 +297,19 @@ void ScriptedLookAndFeel::loadImage (const juce::String& imageReference, const j
 
     auto image = mc->getExpansionHandler()->loadImageReference (ref);
 
-    // A reference that no pool holds loads nothing and changes nothing: a name that had a
-    // picture keeps it.
-    if (! image)
-    {
-        reportSilently ("Image " + imageReference + " not found. ");
-        return;
-    }
-
+    // A name that is listed already takes what this load gave, in its place in the list and
+    // without a report: a reference that no pool holds leaves it without a picture (it stays
+    // listed, so isImageLoaded() still finds it).
     if (existing != nullptr)
     {
         existing->image = image;
         existing->referenceHash = ref.getHashCode();
+        return;
+    }
+
+    if (! image)
+    {
+        reportSilently ("Image " + imageReference + " not found. ");
         return;
     }
 
@@ -655,9 +658,21 @@ DebugableObjectBase::Location ScriptedLookAndFeel::getLocation() const
 
 DebugableObjectBase::Location ScriptedLookAndFeel::getLocationLocked() const
 {
-    if (auto* table = functions.getDynamicObject(); table != nullptr && ! table->getProperties().isEmpty())
-        if (auto* f = dynamic_cast<DebugableObjectBase*> (table->getProperties().getValueAt (0).getObject()))
-            return f->getLocation();
+    // The first function that has a place in the code: a callable without one (a broadcaster
+    // registered as a drawing function) would send the debugger nowhere.
+    if (auto* table = functions.getDynamicObject())
+    {
+        for (const auto& nv : table->getProperties())
+        {
+            if (auto* f = dynamic_cast<DebugableObjectBase*> (nv.value.getObject()))
+            {
+                const auto location = f->getLocation();
+
+                if (location.fileName.isNotEmpty() || location.charNumber != 0)
+                    return location;
+            }
+        }
+    }
 
     return {};
 }

@@ -234,7 +234,7 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
         {
             const auto name = props.getName (i);
 
-            if (! name.toString().startsWith ("jcclr") && ! obj->hasProperty (name))
+            if (! name.toString().contains ("jcclr") && ! obj->hasProperty (name))
                 obj->setProperty (name, props.getValueAt (i));
         }
     }

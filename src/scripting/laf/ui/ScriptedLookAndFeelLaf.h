@@ -374,8 +374,9 @@ public:
     int getNumWatchedComponents() const noexcept                    { return watched.size(); }
 
 protected:
-    /** Adds "parentName" and the component's own properties (not "jcclr..." colours, not keys
-        set already), then lets the object run the function. False: the framework draws.
+    /** Adds "parentName" and the component's own properties (none whose name holds "jcclr",
+        as the colours' names do, nor keys set already), then lets the object run the function.
+        False: the framework draws.
     */
     bool callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName,
                            juce::DynamicObject::Ptr obj, juce::Component* c);

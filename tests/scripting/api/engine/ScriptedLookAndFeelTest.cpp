@@ -127,6 +127,26 @@ TEST_F (ScriptedLookAndFeelTest, TheDebuggerPlacesTheObjectAtItsFirstRegisteredF
     EXPECT_NE (entry->getLocation().charNumber, 0);
 }
 
+TEST_F (ScriptedLookAndFeelTest, TheDebuggerPassesOverRegisteredCallablesWithoutAPlace)
+{
+    // A broadcaster is callable but has no place in the code: the object is placed at the
+    // first function after it that has one.
+    runInit ("const var laf = Content.createLocalLookAndFeel();\n"
+             "const var bc = Engine.createBroadcaster({ \"a\": 1, \"b\": 2 });\n"
+             "function located(g, obj) {}\n"
+             "laf.registerFunction(\"drawToggleButton\", bc);\n"
+             "laf.registerFunction(\"drawComboBox\", located);\n");
+
+    auto* o = lookAndFeelObject ("laf");
+    auto* f = dynamic_cast<DebugableObjectBase*> (eval ("located").getObject());
+    ASSERT_TRUE (o != nullptr && f != nullptr);
+    ASSERT_EQ (o->getNumChildElements(), 2) << "the broadcaster is a callable entry of the table";
+    ASSERT_NE (f->getLocation().charNumber, 0);
+
+    EXPECT_EQ (o->getLocation().charNumber, f->getLocation().charNumber);
+    EXPECT_EQ (o->getLocation().fileName, f->getLocation().fileName);
+}
+
 TEST_F (ScriptedLookAndFeelTest, InlineStyleSheetNamesAreTheHashOfTheCode)
 {
     struct Case { const char* code; const char* name; };
@@ -247,14 +267,30 @@ TEST_F (ScriptedLookAndFeelTest, APaintFunctionDrawsALoadedImageByItsPrettyName)
     ASSERT_TRUE (run ("laf.loadImage(\"" + blue.getFullPathName() + "\", \"knob\");").wasOk());
     EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), juce::Colours::blue.getARGB());
 
-    // A file that can't be loaded under that name loads nothing and changes nothing, silently:
-    // the name keeps its picture.
+    // A file that can't be loaded under a listed name leaves the name listed without a
+    // picture, without a report: the paint function draws the placeholder.
     takeConsole();
+    const auto reportBefore = o->getLastSilentReport();
     ASSERT_TRUE (run ("laf.loadImage(\"" + folder.getChildFile ("missing.png").getFullPathName() + "\", \"knob\");").wasOk());
     EXPECT_TRUE ((bool) eval ("laf.isImageLoaded(\"knob\")"));
-    EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), juce::Colours::blue.getARGB());
-    EXPECT_EQ (o->getLastSilentReport(), "Image " + folder.getChildFile ("missing.png").getFullPathName() + " not found. ");
+    EXPECT_FALSE (o->getLoadedImage ("knob").isValid());
+    const auto afterFailedReload = draw (*o, "drawThing", props ({}));
+    EXPECT_EQ (afterFailedReload.getAlpha(), 0xff);
+    EXPECT_NE (afterFailedReload.getARGB(), juce::Colours::blue.getARGB());
+    EXPECT_EQ (o->getLastSilentReport(), reportBefore);
     EXPECT_EQ (takeConsole(), "");
+
+    // The same reference once more, now that the file exists: a name without a picture
+    // tries again.
+    {
+        juce::Image picture (juce::Image::ARGB, 10, 10, true);
+        picture.clear (picture.getBounds(), juce::Colours::green);
+        juce::FileOutputStream out (folder.getChildFile ("missing.png"));
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+
+    ASSERT_TRUE (run ("laf.loadImage(\"" + folder.getChildFile ("missing.png").getFullPathName() + "\", \"knob\");").wasOk());
+    EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), juce::Colours::green.getARGB());
 
     // Another picture loads under the name.
     ASSERT_TRUE (run ("laf.loadImage(\"" + red.getFullPathName() + "\", \"knob\");").wasOk());

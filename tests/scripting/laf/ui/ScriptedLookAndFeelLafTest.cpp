@@ -78,6 +78,7 @@ TEST_F (ScriptedLookAndFeelLafTest, KnobsDrawnByScriptGetTheirStateAndLoseTheTex
     s->setValue (2.5, juce::dontSendNotification);
     s->setColour (juce::Slider::thumbColourId, juce::Colours::green);
     s->getProperties().set ("myProperty", 42);
+    s->getProperties().set ("saved_jcclr_copy", 7);   // a colour's name inside another name
 
     const auto image = paint (*s);
     EXPECT_EQ (image.getPixelAt (s->getWidth() / 2, s->getHeight() / 2).getARGB(), 0xffff0000u);
@@ -103,7 +104,7 @@ TEST_F (ScriptedLookAndFeelLafTest, KnobsDrawnByScriptGetTheirStateAndLoseTheTex
     EXPECT_EQ ((double) area[3], (double) s->getHeight());
 
     for (const auto& p : obj->getProperties())
-        EXPECT_FALSE (p.name.toString().startsWith ("jcclr")) << p.name.toString();
+        EXPECT_FALSE (p.name.toString().contains ("jcclr")) << p.name.toString();
 
     // The slider's colours of the script component ids arrive as ARGB numbers.
     s->setColour ((int) 0xff123533, juce::Colour (0xff102030));
