@@ -22,7 +22,7 @@ NAMModel::NAMModel (const juce::var& json)
     weights = makeZeroed<Weights>();
     std::memset (headSum, 0, sizeof (headSum));
 
-    loadWeights (juce::JSON::toString (json, true, 15));
+    loadResult = loadWeights (juce::JSON::toString (json, true, 15));
 }
 
 NAMModel::NAMModel (const NAMModel& source, bool)

@@ -36,9 +36,12 @@ public:
     static constexpr int numWarmUpSamples = 16384;
 
     /** A model with the weights of the value's "weights" member; zero weights (the output is
-        0) when it has none that fit.
+        0) when it has none that fit, and getLoadResult() says why.
     */
     explicit NAMModel (const juce::var& modelJson);
+
+    /** The outcome of reading the weights of the value the model was constructed from. */
+    const juce::Result& getLoadResult() const noexcept  { return loadResult; }
     ~NAMModel() override;
 
     void reset() noexcept override;
@@ -87,6 +90,7 @@ private:
     std::unique_ptr<State> state;
     alignas (16) float headSum[16];
     juce::var modelJson;
+    juce::Result loadResult = juce::Result::ok();
 
     JUCE_DECLARE_NON_COPYABLE (NAMModel)
 };

@@ -260,7 +260,13 @@ void ScriptNeuralNetwork::loadPytorchModel (const juce::var& layersAndWeights)
 
 void ScriptNeuralNetwork::loadNAMModel (const juce::var& modelJson)
 {
-    setModelForAllInstances (std::make_unique<NAMModel> (modelJson));
+    // An object that holds no readable weight list keeps the models loaded before: a model
+    // of zero weights would silence the sound without a word.
+    auto model = std::make_unique<NAMModel> (modelJson);
+
+    if (model->getLoadResult().wasOk())
+        setModelForAllInstances (std::move (model));
+
     updateBuffers();
 }
 

@@ -8,6 +8,7 @@
 #include "support/SourceTree.h"
 
 #include "neural/EmptyModel.h"
+#include "neural/nam/NAMModel.h"
 #include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/ScriptNeuralNetwork.h"
 #include "scripting/processors/VariantBufferFactory.h"
@@ -74,6 +75,13 @@ protected:
         torch->setProperty ("layers", pytorchLayers);
         torch->setProperty ("weights", juce::JSON::parse (pytorchWeights));
         root->setProperty ("torch", juce::var (torch));
+
+        // A NAM model whose weights are all zero: it reads, and its output is 0.
+        juce::Array<juce::var> zeros;
+        zeros.insertMultiple (0, 0.0, NAMModel::numWeights);
+        auto* nam = new juce::DynamicObject();
+        nam->setProperty ("weights", zeros);
+        root->setProperty ("zeroNam", juce::var (nam));
     }
 
     void TearDown() override
@@ -129,7 +137,7 @@ TEST_F (ScriptNeuralNetworkTest, ModelsRunOnNumbersArraysAndBuffers)
         { "nn.loadTensorFlowModel(twoToOne)", "nn.process(Buffer.create(1))",          "0.0" },
         { "nn.loadTensorFlowModel(twoToOne)", "nn.process('text')",                    "0.0" },
         { "nn.loadPytorchModel(torch)",       "nn.process([1, 0])",                    "[1.5, 2.5, 6.5]" },
-        { "nn.loadNAMModel({})",              "nn.process(0.25)",                      "0.0" },      // zero weights: 0 out
+        { "nn.loadNAMModel(zeroNam)",         "nn.process(0.25)",                      "0.0" },      // zero weights: 0 out
         { "nn.clearModel()",                  "nn.process(0.5)",                       "undefined" }, // no output at all
     };
 
@@ -173,6 +181,9 @@ TEST_F (ScriptNeuralNetworkTest, AFailedLoadKeepsThePreviousModel)
         "nn.loadPytorchModel({ layers: '(0): Wobble()\\n', weights: {} })",
         "nn.loadTensorFlowModel({ in_shape: [null, 1], layers: [] })",
         "nn.loadTensorFlowModel('not a model')",
+        "nn.loadNAMModel({})",
+        "nn.loadNAMModel({ weights: [1, 2, 3] })",
+        "nn.loadNAMModel('not a model')",
     };
 
     for (auto* f : failures)
@@ -195,7 +206,7 @@ TEST_F (ScriptNeuralNetworkTest, TheModelDescriptionOnlyForLayeredModels)
     run ("nn.clearModel();");
     EXPECT_TRUE (p.evaluate ("nn.getModelJSON()").isUndefined());
 
-    run ("nn.loadNAMModel({});");
+    run ("nn.loadNAMModel(zeroNam);");
     EXPECT_TRUE (p.evaluate ("nn.getModelJSON()").isUndefined());
 
     // A file that is not a script file gives nothing.
