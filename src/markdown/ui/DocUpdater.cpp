@@ -95,7 +95,9 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silent, boo
                                                                    juce::String(), juce::String(), "No markdown repository specified");
     repositoryChooser->setSize (400, 32);
 
-    targetDirectoryChooser = std::make_unique<juce::FilenameComponent> ("Target directory", source.getChildFile ("html_build"),
+    // The export goes beside the repository, so that a later crawl of the repository never
+    // reads the HTML files back in as sources.
+    targetDirectoryChooser = std::make_unique<juce::FilenameComponent> ("Target directory", source.getSiblingFile ("html_build"),
                                                                         true, true, true, juce::String(), juce::String(), "Select a HTML target directory");
     targetDirectoryChooser->setSize (400, 32);
     targetDirectoryChooser->setEnabled (false);

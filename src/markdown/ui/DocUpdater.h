@@ -27,7 +27,7 @@ class MainController;
     each file that is in place, so a damaged download is tried again on the next check.
 
     The downloads, the holder's rebuilds and the crawlers' passes move the dialog's progress
-    bar. The HTML export goes by default into the "html_build" folder of the holder's source
+    bar. The HTML export goes by default into the "html_build" folder beside the holder's source
     folder and renders in the bright markdown style.
 
     @code

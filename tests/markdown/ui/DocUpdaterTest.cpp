@@ -523,8 +523,8 @@ TEST_F (DocUpdaterTest, InteractiveDialogPreselectsAndEnablesTheTargetChooser)
                 target = f;
 
         ASSERT_NE (target, nullptr);
-        // The export goes into the repository's own "html_build" folder.
-        EXPECT_EQ (target->getCurrentFile(), holder.getSourceFolder().getChildFile ("html_build"));
+        // The export goes into "html_build" beside the repository, not inside it.
+        EXPECT_EQ (target->getCurrentFile(), holder.getSourceFolder().getParentDirectory().getChildFile ("html_build"));
         EXPECT_FALSE (target->isEnabled());
 
         box->setSelectedItemIndex (0, juce::sendNotificationSync);

@@ -90,4 +90,78 @@ TEST (ColourPropertyRows, AClickOnASwatchStoresItsIndexAndBesideThemNothing)
     EXPECT_EQ (KobuModulationColours::getColour (12), juce::Colour (0xff808080));
 }
 
+TEST (ColourPropertyRows, TheStoredSwatchIsBrighterAndFramedAndTheHoveredOneRisesUntilTheNextMove)
+{
+    juce::ValueTree parameter ("Parameter");
+    KobuModulationColours::Selector row (parameter, "ModColour", nullptr);
+    row.setSize (400, 25);
+    row.setColour (juce::PropertyComponent::backgroundColourId, juce::Colours::transparentBlack);
+
+    const auto area = row.getLookAndFeel().getPropertyComponentContentPosition (row).toFloat();
+    const auto cellWidth = area.getWidth() / 10.0f;
+    const auto centreOf = [&] (int i) { return juce::Point<int> ((int) (area.getX() + ((float) i + 0.5f) * cellWidth), (int) area.getCentreY()); };
+    const auto frameOf = [&] (int i) { return juce::Point<int> ((int) (area.getX() + (float) i * cellWidth + cellWidth * 0.5f), (int) area.getY() + 2); };
+
+    const auto hovered = juce::roundToInt (0.7f * 255.0f);
+
+    const auto paint = [&row]
+    {
+        juce::Image image (juce::Image::ARGB, row.getWidth(), row.getHeight(), true);
+        juce::Graphics g (image);
+        row.paint (g);
+        return image;
+    };
+
+    const auto move = [&row] (juce::Point<int> p)
+    {
+        const auto t = juce::Time::getCurrentTime();
+        row.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                         &row, &row, t, p.toFloat(), t, 0, false });
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::var stored;
+        int current;
+    } cases[] = {
+        { "index 3", 3, 3 },
+        { "nothing stored", juce::var(), 0 },
+        { "beyond the palette", 12, 0 },
+        { "below the palette", -1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        parameter.setProperty ("ModColour", c.stored, nullptr);
+        move ({ -100, -100 });
+
+        const auto image = paint();
+        const auto shown = image.getPixelAt (centreOf (c.current).x, centreOf (c.current).y);
+        const auto other = image.getPixelAt (centreOf (5).x, centreOf (5).y);
+
+        EXPECT_EQ (shown.getAlpha(), 204) << "0.5 + 0.3 for the stored swatch";
+        EXPECT_EQ (other.getAlpha(), 128);
+        // Read back from a premultiplied image: each channel within one step of rounding.
+        const auto expected = KobuModulationColours::getColour (c.current);
+        EXPECT_NEAR (shown.getRed(), expected.getRed(), 2);
+        EXPECT_NEAR (shown.getGreen(), expected.getGreen(), 2);
+        EXPECT_NEAR (shown.getBlue(), expected.getBlue(), 2);
+        EXPECT_GT (image.getPixelAt (frameOf (c.current).x, frameOf (c.current).y).getBrightness(),
+                   image.getPixelAt (frameOf (5).x, frameOf (5).y).getBrightness()) << "the white frame";
+    }
+
+    parameter.setProperty ("ModColour", 3, nullptr);
+    move (centreOf (0));
+    EXPECT_EQ (paint().getPixelAt (centreOf (0).x, centreOf (0).y).getAlpha(), hovered) << "hovered: 0.7";
+
+    // The hover stays until the mouse moves again; leaving the row sends no move.
+    EXPECT_EQ (paint().getPixelAt (centreOf (0).x, centreOf (0).y).getAlpha(), hovered);
+    move (centreOf (3));
+    const auto image = paint();
+    EXPECT_EQ (image.getPixelAt (centreOf (0).x, centreOf (0).y).getAlpha(), 128);
+    EXPECT_EQ (image.getPixelAt (centreOf (3).x, centreOf (3).y).getAlpha(), 255) << "hovered and stored: 0.7 + 0.3";
+}
+
 } // namespace kobu
