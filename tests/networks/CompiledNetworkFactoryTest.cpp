@@ -222,6 +222,93 @@ TEST (CompiledPlaceholderNetworks, ParametersComeFromTheDescriptorStreams)
     expectDescriptor (parallel, { 1, "Level", 0.0f, 1.0f, 1.0f, 0.01f, 5, "" });
 }
 
+/** The parallel network with a damaged descriptor stream, records in this order:
+    - index 0 "Balance", presence byte 0x11 with page "Mix" and sub group "Pair", mode 5,
+      0 ... 1, default 0.25, step 0.01;
+    - index 1 with a name of 32 bytes (one too many);
+    - index 2 "Extra", beyond the network's two parameters;
+    - index -1 "Negative".
+*/
+struct DamagedDescriptorNetwork : public placeholder::ParallelNetwork<1>::Instance
+{
+    static constexpr int32_t parameterDescriptors[] =
+    {
+        0x055c, 0x0000, 0x0000, 0x6142, 0x616c, 0x636e, 0x0065, 0x4d11, 0x7869, 0x5000,
+        0x6961, 0x0072, 0x0000, 0x0000, 0x0000, 0x3f80, 0x0000, 0x3e80, 0x0000, 0x3f80,
+        0xd70a, 0x3c23, 0x005c, 0x0001, 0x0000, 0x4c4c, 0x4c4c, 0x4c4c, 0x4c4c, 0x4c4c,
+        0x4c4c, 0x4c4c, 0x4c4c, 0x4c4c, 0x4c4c, 0x4c4c, 0x4c4c, 0x4c4c, 0x4c4c, 0x4c4c,
+        0x4c4c, 0x0000, 0x0000, 0x0000, 0x0000, 0x3f80, 0x0000, 0x3f00, 0x0000, 0x3f80,
+        0x0000, 0x0000, 0x005c, 0x0002, 0x0000, 0x7845, 0x7274, 0x0061, 0x0000, 0x0000,
+        0x0000, 0x8000, 0x003f, 0x0000, 0x003f, 0x8000, 0x003f, 0x0000, 0x5c00, 0xff00,
+        0xffff, 0x4eff, 0x6765, 0x7461, 0x7669, 0x0065, 0x0000, 0x0000, 0x0000, 0x8000,
+        0x003f, 0x0000, 0x003f, 0x8000, 0x003f, 0x0000, 0x0000,
+    };
+};
+
+TEST (CompiledPlaceholderNetworks, DamagedDescriptorsLeaveTheirParameterUnnamedAndForeignIndicesAreIgnored)
+{
+    OpaqueNode node;
+    node.create<vantra::wrap::node<DamagedDescriptorNetwork>>();
+    ASSERT_EQ (node.getNumParameters(), 2) << "one record per parameter of the network";
+
+    const auto findRecord = [&] (const juce::String& id) -> const vantra::parameter::Definition*
+    {
+        for (const auto& p : node.getParameterList())
+            if (p.descriptor.getId() == id)
+                return &p;
+
+        return nullptr;
+    };
+
+    const struct
+    {
+        const char* id;
+        int index;
+        const char* page;
+        const char* subGroup;
+        float def, step;
+        uint8_t mode;
+    } expected[] = {
+        // Two texts after the name, the numbers after the second one.
+        { "Balance", 0, "Mix", "Pair", 0.25f, 0.01f, 5 },
+        // The record of the parameter whose name did not fit keeps its defaults.
+        { "plainUnNamed", -1, "", "", 0.0f, 0.0f, 0 },
+    };
+
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.id);
+        const auto* p = findRecord (e.id);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->descriptor.index, e.index);
+        EXPECT_TRUE (p->descriptor.idValid);
+        EXPECT_EQ (p->descriptor.getPage(), e.page);
+        EXPECT_EQ (p->descriptor.getSubGroup(), e.subGroup);
+        EXPECT_EQ (p->descriptor.min, 0.0f);
+        EXPECT_EQ (p->descriptor.max, 1.0f);
+        EXPECT_EQ (p->descriptor.defaultValue, e.def);
+        EXPECT_EQ (p->descriptor.skew, 1.0f);
+        EXPECT_EQ (p->descriptor.step, e.step);
+        EXPECT_EQ (p->descriptor.textConverterMode, e.mode);
+        EXPECT_NE (p->setter, nullptr);
+    }
+
+    for (const auto* foreign : { "Extra", "Negative", "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL" })
+        EXPECT_EQ (findRecord (foreign), nullptr) << foreign;
+
+    // Each record still drives its own parameter: the unnamed one is the Level.
+    node.prepare ({ 48000.0, 64, 2 });
+    node.reset();
+    findRecord ("Balance")->callSetter (0.25);
+    findRecord ("plainUnNamed")->callSetter (0.5);
+
+    Stereo audio (64, 2.0f, 2.0f);
+    auto d = audio.data();
+    node.process (d);
+    EXPECT_FLOAT_EQ (audio.left.back(), 1.0f);
+    EXPECT_FLOAT_EQ (audio.right.back(), 0.75f);
+}
+
 TEST (CompiledPlaceholderNetworks, AParallelNetworkProcessesThroughItsOpaqueNode)
 {
     OpaqueNode node;

@@ -1,13 +1,16 @@
 // The convolution node and its engine: the impulse resampled to the processing rate, the head
 // and tail partitions, the output of a unit impulse after the crossfade, the refusal of frame
-// processing, the parameter callbacks (gate, damping, high cut, multithreading) and the
-// release of replaced convolvers away from the audio thread.
+// processing, the impulse's damping and high cut, the parameter callbacks (gate, damping, high
+// cut, multithreading) and the release of replaced convolvers away from the audio thread.
 
 #include "ConvolutionTestHelpers.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/filters/Factory.h"
+#include "nodegraph/filters/FilterRenderData.h"
+#include "nodegraph/filters/MultiChannelFilter.h"
+#include "nodegraph/filters/SimpleOnePoleSubType.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
@@ -237,6 +240,119 @@ TEST (ConvolutionNode, DampingAndHighCutShapeTheImpulse)
     f.node.setHiCutParameter (20000.0);
     EXPECT_TRUE (kobu::test::runMessageLoopUntil ("20000 Hz to leave it unfiltered again",
                                                   [&] { return f.node.getLastImpulse().getSample (0, 999) == -0.5f; }));
+}
+
+/** The impulse a rebuild should make of a file, from the rules one by one: resampled by a
+    fresh Lagrange interpolator to round (length x ratio) samples (copied at the same rate), the first two channels (a
+    mono file twice), multiplied by D + (1 - D) e^(-4i/n), low-passed by two one-pole filters
+    whose cut-off, set for each block of 64 samples starting at k, is 20 + 19980 m Hz with
+    m = f / 20000 + (1 - f / 20000) e^(-8k/n), and sanitised.
+*/
+juce::AudioSampleBuffer expectedImpulse (const juce::AudioSampleBuffer& file, double fileRate, double sampleRate,
+                                         double dampingDecibels, double highCut)
+{
+    const double ratio = sampleRate / fileRate;
+    const int n = (int) std::lround (file.getNumSamples() * ratio);
+    juce::AudioSampleBuffer out (2, n);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* in = file.getReadPointer (std::min (c, file.getNumChannels() - 1));
+
+        if (ratio == 1.0)
+        {
+            out.copyFrom (c, 0, in, n);
+        }
+        else
+        {
+            juce::LagrangeInterpolator interpolator;
+            interpolator.process (1.0 / ratio, in, out.getWritePointer (c), n, file.getNumSamples(), 0);
+        }
+    }
+
+    const float d = dampingDecibels > -100.0 ? juce::Decibels::decibelsToGain ((float) dampingDecibels) : 0.0f;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
+            out.setSample (c, i, out.getSample (c, i) * (d + (1.0f - d) * std::exp ((float) i / (-0.25f * (float) n))));
+
+    if (highCut < 20000.0)
+    {
+        kobu::MultiChannelFilter<kobu::SimpleOnePoleSubType> filters[2];
+
+        for (auto& f : filters)
+        {
+            f.setType (0);
+            f.prepare (sampleRate, 64, 2);
+            f.setSmoothing (0.0);
+        }
+
+        for (int k = 0; k < n; k += 64)
+        {
+            const double m = highCut / 20000.0 + (1.0 - highCut / 20000.0) * std::exp (-8.0 * k / (double) n);
+
+            for (auto& f : filters)
+            {
+                f.setFrequency (20.0 + 19980.0 * m);
+                kobu::FilterRenderData r (out, k, std::min (64, n - k));
+                f.process (r);
+            }
+        }
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = out.getSample (c, i);
+            volatile float shifted = std::isnormal (x) ? x + 0.1f : 0.1f;
+            out.setSample (c, i, shifted - 0.1f);
+        }
+    }
+
+    return out;
+}
+
+TEST (ConvolutionNode, TheImpulseIsResampledDampedAndCutAsItsSettingsSay)
+{
+    const struct
+    {
+        double fileRate, sampleRate;
+        int length, channels;
+        double damping, highCut;
+        int expectedLength;
+    } cases[] = {
+        { 48000.0, 96000.0, 1000, 2, 0.0, 20000.0, 2000 },
+        { 48000.0, 44100.0, 1000, 2, 0.0, 20000.0, 919 },        // round (1000 x 0.91875)
+        { 48000.0, 44100.0, 1000, 1, -6.0, 20000.0, 919 },       // a mono file feeds both sides
+        { 44100.0, 44100.0, 3000, 2, 0.0, 2000.0, 3000 },
+        { 48000.0, 44100.0, 5000, 2, -20.0, 500.0, 4594 },
+        { 22050.0, 48000.0, 777, 2, -100.0, 8000.0, 1691 },      // -100 dB: a factor of 0
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.length << " samples at " << c.fileRate << " Hz used at " << c.sampleRate
+                                         << " Hz, " << c.channels << " channels, damping " << c.damping << " dB, high cut "
+                                         << c.highCut << " Hz");
+        ConvolutionFixture f;
+        f.node.setDampingParameter (c.damping);
+        f.node.setHiCutParameter (c.highCut);
+        f.node.prepare ({ c.sampleRate, 512, 2 });
+
+        const auto file = makeImpulse (c.length, c.channels);
+        f.load (file, c.fileRate);
+
+        const auto& impulse = f.node.getLastImpulse();
+        ASSERT_EQ (impulse.getNumSamples(), c.expectedLength);
+        const auto expected = expectedImpulse (file, c.fileRate, c.sampleRate, c.damping, c.highCut);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.expectedLength; ++i)
+                ASSERT_NEAR (impulse.getSample (ch, i), expected.getSample (ch, i), 1.0e-7f) << "channel " << ch << ", sample " << i;
+
+        EXPECT_EQ (f.node.getConvolver (0)->getImpulseLength(), c.expectedLength);
+    }
 }
 
 TEST (ConvolutionNode, MultithreadAttachesEachConvolverOnce)
