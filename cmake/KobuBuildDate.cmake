@@ -9,9 +9,17 @@ if(NOT OUTPUT)
     message(FATAL_ERROR "KobuBuildDate.cmake: OUTPUT is not set")
 endif()
 
-string(TIMESTAMP month "%b")
-string(TIMESTAMP day "%d")
-string(TIMESTAMP year "%Y")
+# The day of SOURCE_DATE_EPOCH is the day in UTC, as the compiler gives it, so that a
+# reproducible build writes the same header in every time zone; otherwise it is the local day.
+set(zone "")
+
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(zone UTC)
+endif()
+
+string(TIMESTAMP month "%b" ${zone})
+string(TIMESTAMP day "%d" ${zone})
+string(TIMESTAMP year "%Y" ${zone})
 string(REGEX REPLACE "^0" " " day "${day}")
 
 set(content "// Written by cmake/KobuBuildDate.cmake at each build.\n#pragma once\n\n#define KOBU_BUILD_DATE \"${month} ${day} ${year}\"\n")

@@ -288,7 +288,7 @@ float SliderPackData::getValue (int sliderIndex) const
 
 bool SliderPackData::tryGetNumSliders (int& result) const noexcept
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getDataLock());
 
     if (! sl.isLocked())
         return false;
@@ -299,7 +299,7 @@ bool SliderPackData::tryGetNumSliders (int& result) const noexcept
 
 bool SliderPackData::tryGetValue (int sliderIndex, float& result) const noexcept
 {
-    ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getDataLock());
 
     if (! sl.isLocked())
         return false;
@@ -312,7 +312,7 @@ bool SliderPackData::tryGetValue (int sliderIndex, float& result) const noexcept
 bool SliderPackData::trySetValue (int sliderIndex, float value, juce::NotificationType notify)
 {
     {
-        ReadWriteSpinLock::ScopedTryReadLock sl (getDataLock());
+        ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (getDataLock());
 
         if (! sl.isLocked())
             return false;

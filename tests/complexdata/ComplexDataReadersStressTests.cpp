@@ -1,11 +1,13 @@
 // What the audio thread writes into complex data while other threads only read it: a ring
-// buffer's blocks and clears beside nodes that describe the ring, and a filter source's
-// announcement beside the filter graph reading the list of sources. Readers share the data
-// lock, so none of it may be dropped beside them. Run under ThreadSanitizer in the stress leg.
+// buffer's blocks and clears beside nodes that describe the ring, a filter source's
+// announcement beside the filter graph reading the list of sources, and a slider pack's values
+// read and set beside its editor. Readers share the data lock, so none of it may be dropped
+// beside them. Run under ThreadSanitizer in the stress leg.
 
 #include "complexdata/ExternalData.h"
 #include "complexdata/FilterDataObject.h"
 #include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/SliderPackData.h"
 #include "support/ReadersBeside.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,45 @@ namespace complexdata_readers_beside
             return f->data->getLastDisplayIndex() != (float) (round % 2);
         }, f };
     }
+
+    // The readers are a pack's editor and a script, which read the sliders while the audio
+    // thread (an LFO's steps, a harmonic filter's bands and mix) reads and writes them.
+    Attempt packAttempt (std::function<bool (SliderPackData&, int)> isLost)
+    {
+        auto pack = std::make_shared<SliderPackData::Ptr> (new SliderPackData());
+        auto* p = pack->get();
+        p->setNumSliders (8);
+
+        return { [p] { juce::ignoreUnused (p->getValue (3)); },
+                 [p, isLost] (int round) { return isLost (*p, round); }, pack };
+    }
+
+    Attempt packCount()
+    {
+        return packAttempt ([] (SliderPackData& pack, int)
+        {
+            int n = 0;
+            return ! pack.tryGetNumSliders (n) || n != 8;
+        });
+    }
+
+    Attempt packValue()
+    {
+        return packAttempt ([] (SliderPackData& pack, int round)
+        {
+            float v = -1.0f;
+            return ! pack.tryGetValue (round % 8, v) || v < 0.0f;
+        });
+    }
+
+    Attempt packSet()
+    {
+        return packAttempt ([] (SliderPackData& pack, int round)
+        {
+            const float v = (float) (round % 4) * 0.25f;
+            return ! pack.trySetValue (round % 8, v, juce::dontSendNotification) || pack.getValue (round % 8) != v;
+        });
+    }
 } // namespace complexdata_readers_beside
 
 TEST (ComplexDataReadersStress, NoWriteClearOrAnnouncementIsDroppedBesideReaders)
@@ -120,6 +161,9 @@ TEST (ComplexDataReadersStress, NoWriteClearOrAnnouncementIsDroppedBesideReaders
         { "a constant written into a ring", ringConstant },
         { "a clear of a ring", ringClear },
         { "a filter source's announcement", filterAnnouncement },
+        { "a slider count read without waiting", packCount },
+        { "a slider value read without waiting", packValue },
+        { "a slider value set without waiting", packSet },
     };
 
     for (const auto& c : cases)

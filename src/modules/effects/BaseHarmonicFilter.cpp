@@ -74,14 +74,9 @@ void BaseHarmonicFilter::setHarmonicAttribute (int index, float value)
 
 void BaseHarmonicFilter::setCrossfadeValue (double v)
 {
-    const float t = std::isnan (v) ? 0.0f : (float) v;
-    crossfadeValue.store (t);
-
-    if (packs[0] == nullptr || packs[1] == nullptr || packs[2] == nullptr)
-        return;
-
-    for (int i = 0; i < packs[0]->getNumSliders(); ++i)
-        packs[2]->setValue (i, packs[0]->getValue (i) * (1.0f - t) + packs[1]->getValue (i) * t, juce::sendNotificationAsync, false);
+    // A controller learned to the crossfade sets it on the audio thread: the mix is written as
+    // the rendering writes it, without waiting for a pack that another thread is changing.
+    updateMixPack (std::isnan (v) ? 0.0f : (float) v);
 }
 
 void BaseHarmonicFilter::updateMixPack (float t) noexcept

@@ -444,14 +444,19 @@ int LfoModulator::readNumSteps() noexcept
     return numStepsForAudio;
 }
 
-float LfoModulator::readStepLevel (int index, float levelWhileBusy) const noexcept
+float LfoModulator::readStepLevel (int index, float levelWhileBusy) noexcept
 {
     float v = 0.0f;
+    stepLevelPending = false;
 
     if (stepData == nullptr)
         return 1.0f;
 
-    return stepData->tryGetValue (index, v) ? 1.0f - v : levelWhileBusy;
+    if (stepData->tryGetValue (index, v))
+        return 1.0f - v;
+
+    stepLevelPending = true;
+    return levelWhileBusy;
 }
 
 void LfoModulator::retrigger (bool withChainsAndFrequency) noexcept
@@ -574,6 +579,16 @@ void LfoModulator::calculateBlock (int startIndex, int numValues)
         {
             if (cycle == previousCycle)
             {
+                // A step that began while the pack was busy plays the level before it only
+                // until the pack is free again, not for the whole step.
+                if (stepLevelPending)
+                {
+                    currentStepValue = readStepLevel (currentStep, currentStepValue);
+
+                    if (oneShotHoldValue != -1.0f)
+                        oneShotHoldValue = currentStepValue;
+                }
+
                 f = currentStepValue;
             }
             else if (! loop && currentStep + 1 == numSteps)

@@ -162,10 +162,11 @@ private:
 
     /** The audio thread's readings of the steps, which never wait for the pack: while another
         thread changes it, the step count stays the one read last, and a step's level (1 minus
-        its slider, what the wave plays) is the one given.
+        its slider, what the wave plays) is the one given, with stepLevelPending set so that
+        the next samples read it again.
     */
     int readNumSteps() noexcept;
-    float readStepLevel (int index, float levelWhileBusy) const noexcept;
+    float readStepLevel (int index, float levelWhileBusy) noexcept;
 
     ModulatorChainList chains;
     ModulatorChain* intensityChain = nullptr;
@@ -175,6 +176,7 @@ private:
     SampleLookupTable* customLookup = nullptr;
     SliderPackData* stepData = nullptr;
     int numStepsForAudio = 1;   // the step count the audio thread read last
+    bool stepLevelPending = false;  // the current step's level could not be read yet
 
     // Settings that other threads write while the audio thread reads them are atomic.
     double phase = 0.0;

@@ -28,25 +28,29 @@ TEST (BuildDate, TheBuildWritesTheDayInTheCompilersFormAndOnlyWhenItChanges)
     const auto header = folder.getChildFile ("kobu_build_date.h");
     const juce::String script (inSourceTree ("cmake/KobuBuildDate.cmake"));
 
-    const auto runAt = [&] (const char* epoch)
+    const auto runAt = [&] (const char* epoch, const char* zone = "UTC")
     {
         juce::ChildProcess p;
-        const juce::StringArray command { "env", juce::String ("SOURCE_DATE_EPOCH=") + epoch, "cmake",
-                                          "-DOUTPUT=" + header.getFullPathName(), "-P", script };
+        const juce::StringArray command { "env", juce::String ("SOURCE_DATE_EPOCH=") + epoch, juce::String ("TZ=") + zone,
+                                          "cmake", "-DOUTPUT=" + header.getFullPathName(), "-P", script };
         ASSERT_TRUE (p.start (command)) << "cmake could not be started";
         const auto output = p.readAllProcessOutput();
         ASSERT_EQ (p.getExitCode(), 0u) << output;
     };
 
-    struct Case { const char* epoch; const char* date; };
-    const Case cases[] = { { "1709640000", "Mar  5 2024" },      // 2024-03-05 12:00 UTC
-                           { "1703419200", "Dec 24 2023" } };    // 2023-12-24 12:00 UTC
+    // The day is the one in UTC wherever the build runs, as a reproducible build needs (the
+    // POSIX zone "UTC-14" is 14 hours ahead of UTC, "UTC+5" 5 hours behind).
+    struct Case { const char* epoch; const char* zone; const char* date; };
+    const Case cases[] = { { "1709640000", "UTC", "Mar  5 2024" },      // 2024-03-05 12:00 UTC
+                           { "1709640000", "UTC-14", "Mar  5 2024" },   // already Mar 6 there
+                           { "1709596800", "UTC+5", "Mar  5 2024" },    // 00:00 UTC, still Mar 4 there
+                           { "1703419200", "UTC", "Dec 24 2023" } };    // 2023-12-24 12:00 UTC
 
     for (const auto& c : cases)
     {
-        runAt (c.epoch);
+        runAt (c.epoch, c.zone);
         EXPECT_TRUE (header.loadFileAsString().contains (juce::String ("#define KOBU_BUILD_DATE \"") + c.date + "\""))
-            << header.loadFileAsString();
+            << c.zone << ": " << header.loadFileAsString();
     }
 
     // The same day again leaves the header as it is: the files that include it do not compile

@@ -160,6 +160,44 @@ TEST_F (HarmonicFilterTest, TheCrossfadeMixesThePacksIntoTheBandGains)
     }
 }
 
+// A controller learned to the crossfade sets it on the audio thread, which must not wait for a
+// pack that another thread holds (a resize, new values): the mix comes with the next setting.
+TEST_F (HarmonicFilterTest, SettingTheCrossfadeNeverWaitsForAPackThatAnotherThreadChanges)
+{
+    setPack (0, 12.0f);
+    setPack (1, -12.0f);
+
+    for (int heldPack = 0; heldPack < 3; ++heldPack)
+    {
+        SCOPED_TRACE (testing::Message() << "pack " << heldPack << " held");
+        set (BaseHarmonicFilter::Crossfade, 0.0f);
+
+        juce::WaitableEvent held, letGo;
+        std::atomic<bool> heldUntilTimeOut { false };
+
+        std::thread writer ([&]
+        {
+            const ReadWriteSpinLock::ScopedWriteLock sl (filter->getSliderPack (heldPack)->getDataLock());
+            held.signal();
+            heldUntilTimeOut = ! letGo.wait (10000);
+        });
+
+        const bool wasHeld = held.wait (10000);
+
+        if (wasHeld)
+            set (BaseHarmonicFilter::Crossfade, 0.5f);
+
+        letGo.signal();
+        writer.join();
+        ASSERT_TRUE (wasHeld);
+        EXPECT_FALSE (heldUntilTimeOut.load()) << "setting the crossfade waited for the other thread's change";
+        EXPECT_FLOAT_EQ (filter->getCrossfadeValue(), 0.5f);
+
+        set (BaseHarmonicFilter::Crossfade, 0.75f);
+        EXPECT_NEAR (filter->getSliderPack (2)->getValue (0), -6.0f, 1.0e-4f);
+    }
+}
+
 // "QFactor" has no range: a host, a script or a state without it can give 0 or less. The bells
 // then stay finite (as the broad bell of a very small Q) and still give the fundamental its
 // gain, where a Q of 0 turned every sample into NaN.

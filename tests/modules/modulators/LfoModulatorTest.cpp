@@ -202,6 +202,66 @@ TEST_F (LfoModulatorTest, StepsNeverWaitForThePackWhileAnotherThreadChangesIt)
     EXPECT_NEAR (steps (*lfo, 100)[60], sliders[0], 1.0e-5f);
 }
 
+// A step that begins while another thread holds the pack takes up its own level as soon as the
+// pack is free, not only at the next step: a slow LFO would otherwise play a whole step (or,
+// once, the rest of the note) at the level of the step before.
+TEST_F (LfoModulatorTest, AStepThatBeganWhileThePackWasBusyTakesItsLevelOnceItIsFree)
+{
+    struct Case
+    {
+        const char* name;
+        bool loop;
+        int before, whileHeld;   // control samples before and while the pack is held
+        float expectedAfter;     // the level right after, and one step later
+        float expectedStepLater;
+    };
+
+    // One step per 100 control samples; sliders 0.2, 0.4, 0.6, 0.8.
+    const Case cases[] = {
+        { "looping: step 2 began while held", true, 150, 100, 0.6f, 0.8f },
+        { "once: the last step began and ended while held", false, 250, 200, 0.8f, 0.8f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        set (*lfo, LfoModulator::WaveFormType, (float) LfoModulator::Steps);
+        set (*lfo, LfoModulator::NumSteps, 4.0f);
+        set (*lfo, LfoModulator::Frequency, 60.0f);
+        set (*lfo, LfoModulator::LoopEnabled, c.loop ? 1.0f : 0.0f);
+
+        auto* pack = lfo->getSliderPack (0);
+        ASSERT_NE (pack, nullptr);
+
+        for (int i = 0; i < 4; ++i)
+            pack->setValue (i, 0.2f * (float) (i + 1), juce::dontSendNotification);
+
+        noteOn();
+        steps (*lfo, c.before);
+
+        juce::WaitableEvent held, letGo;
+        std::atomic<bool> heldUntilTimeOut { false };
+
+        std::thread writer ([&]
+        {
+            const ReadWriteSpinLock::ScopedWriteLock sl (pack->getDataLock());
+            held.signal();
+            heldUntilTimeOut = ! letGo.wait (20000);
+        });
+
+        ASSERT_TRUE (held.wait (20000));
+        steps (*lfo, c.whileHeld);
+        letGo.signal();
+        writer.join();
+        ASSERT_FALSE (heldUntilTimeOut.load());
+
+        const auto after = steps (*lfo, 120);
+        EXPECT_NEAR (after[0], c.expectedAfter, 1.0e-5f);
+        EXPECT_NEAR (after[110], c.expectedStepLater, 1.0e-5f);
+        noteOff();
+    }
+}
+
 TEST_F (LfoModulatorTest, CustomTableOnceHoldsItsLastValue)
 {
     set (*lfo, LfoModulator::WaveFormType, (float) LfoModulator::Custom);
