@@ -292,7 +292,10 @@ bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& newReference)
     {
         if (provider == nullptr)
         {
-            // Kept for a provider that comes later; nothing is loaded.
+            // Kept for a provider that comes later; nothing is loaded. The reference names a
+            // single file, so a multi-sample set no longer plays under it.
+            setXYZProvider ({});
+
             ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
             reference = newReference;
             return false;

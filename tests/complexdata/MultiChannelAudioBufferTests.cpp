@@ -444,19 +444,38 @@ TEST (MultiChannelAudioBuffer, TheSampleCacheAnswersWhatItHoldsAndNamesAMiss)
 
 TEST (MultiChannelAudioBuffer, ASingleFileLeavesTheMultiSampleMode)
 {
-    AudioFile::Ptr buffer (new AudioFile());
-    AudioFile::XYZPool::Ptr pool (new AudioFile::XYZPool());
-    AudioFile::MultiSampleRegistry::Ptr registry (new AudioFile::MultiSampleRegistry());
-    juce::ReferenceCountedObjectPtr<CountingProvider> dataProvider (new CountingProvider());
-    registry->registerXYZProvider ("List", [&] { return new ListProvider (pool.get(), dataProvider.get(), buffer.get()); });
-    buffer->setMultiSampleRegistry (registry.get());
-    buffer->setProvider (dataProvider.get());
+    // A single-file reference ends the multi-sample mode whether or not the buffer can load
+    // it: without a data provider it is kept for later, and the set no longer plays under it.
+    struct Case { bool withDataProvider; bool loads; int numSamples; };
+    const Case cases[] = { { true, true, 20 }, { false, false, 0 } };
 
-    ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}a"));
-    ASSERT_TRUE (buffer->fromBase64String ("b"));
-    EXPECT_EQ (buffer->getCurrentXYZProvider(), nullptr);
-    EXPECT_TRUE (buffer->getXYZItems().isEmpty());
-    EXPECT_EQ (buffer->getBuffer().getNumSamples(), 20);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.withDataProvider ? "with a data provider" : "without a data provider");
+
+        AudioFile::Ptr buffer (new AudioFile());
+        AudioFile::XYZPool::Ptr pool (new AudioFile::XYZPool());
+        AudioFile::MultiSampleRegistry::Ptr registry (new AudioFile::MultiSampleRegistry());
+        juce::ReferenceCountedObjectPtr<CountingProvider> dataProvider (new CountingProvider());
+        registry->registerXYZProvider ("List", [&] { return new ListProvider (pool.get(), dataProvider.get(), buffer.get()); });
+        buffer->setMultiSampleRegistry (registry.get());
+
+        if (c.withDataProvider)
+            buffer->setProvider (dataProvider.get());
+
+        ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}a"));
+        ASSERT_NE (buffer->getCurrentXYZProvider(), nullptr);
+
+        EXPECT_EQ (buffer->fromBase64String ("b"), c.loads);
+        EXPECT_EQ (buffer->getCurrentXYZProvider(), nullptr);
+        EXPECT_EQ (buffer->toBase64String(), "b");
+        EXPECT_EQ (buffer->getBuffer().getNumSamples(), c.numSamples);
+
+        if (c.withDataProvider)
+        {
+            EXPECT_TRUE (buffer->getXYZItems().isEmpty());
+        }
+    }
 }
 
 } // namespace kobu
