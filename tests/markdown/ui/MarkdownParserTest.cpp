@@ -230,6 +230,89 @@ TEST (MarkdownParser, LinkVariants)
     }
 }
 
+TEST (MarkdownParser, EmphasisCodeSpansAndLinksStyleTheirRuns)
+{
+    // The run that holds a stretch of the text, as the page draws it. The body is Lato at 18 in
+    // white: plain text at alpha 0xcc, code spans opaque, links in 0xff90ffb1 and underlined.
+    // A code span keeps the emphasis and size around it; a link is set at the body size, and
+    // the text after it stays there (also inside a headline). The italic of a font named
+    // "Oxygen..." is Lato Bold and that of a "Source..." font the code font, as is the bold.
+    constexpr float body = 18.0f, h1 = 18.0f * 2.375f;
+    constexpr juce::uint32 plain = 0xccffffff, opaque = 0xffffffff, link = 0xff90ffb1;
+
+    struct Case
+    {
+        const char* text; const char* fragment; const char* face; float height;
+        bool bold, italic, underlined; juce::uint32 colour; const char* bodyFace = nullptr;
+    };
+
+    const Case cases[] = {
+        { "a ***x*** y",           "x",        "Lato",  body, true,  true,  false, plain },
+        { "a ***x*** y",           " y",       "Lato",  body, false, false, false, plain },
+        { "a *i **b** i* n",       "b",        "Lato",  body, true,  false, false, plain },   // bold replaces the italic
+        { "a *i **b** i* n",       " i n",     "Lato",  body, false, false, false, plain },
+        { "a **b `c` d** e",       "c",        "Menlo", body, true,  false, false, opaque },
+        { "a **b `c` d** e",       " d",       "Lato",  body, true,  false, false, plain },
+        { "a *b `c` d* e",         "c",        "Menlo", body, false, true,  false, opaque },
+        { "**open\nline two",      "line two", "Lato",  body, true,  false, false, plain },
+        { "see [`co`de](t) now",   "code",     "Menlo", body, false, false, true,  link },
+        { "see [page](t) now",     " now",     "Lato",  body, false, false, false, plain },
+        { "# Head `code` x",       "code",     "Menlo", h1,   true,  false, false, opaque },
+        { "# Head [link](b) tail", "link",     "Lato",  body, false, false, true,  link },
+        { "# Head [link](b) tail", " tail",    "Lato",  body, false, false, false, link },
+        { "a *ox* b",              "ox",       "Lato",  body, true,  false, false, plain, "Oxygen" },
+        { "a **ox** b",            "ox",       "Lato",  body, true,  false, false, plain, "Oxygen" },
+        { "a **ox** b",            " b",       "Oxygen", body, false, false, false, plain, "Oxygen" },
+        { "a *so* b",              "so",       "Menlo", body, false, false, false, plain, "Source Sans" },
+        { "a **so**",              "so",       "Menlo", body, false, false, false, plain, "Source Sans" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto trace = juce::String (c.text) + " / " + c.fragment + (c.bodyFace != nullptr ? juce::String (" / ") + c.bodyFace : juce::String());
+        SCOPED_TRACE (trace.toStdString());
+
+        MarkdownParser parser ({});
+
+        if (c.bodyFace != nullptr)
+        {
+            auto style = parser.getStyleData();
+            style.font = juce::Font (c.bodyFace, body, juce::Font::plain);
+            parser.setStyleData (style);
+        }
+
+        parser.setText (c.text);
+        ASSERT_GE (parser.getNumElements(), 1);
+
+        const juce::AttributedString* content = nullptr;
+
+        if (auto* t = dynamic_cast<P::TextBlock*> (parser.getElement (0)))
+            content = &t->content;
+        else if (auto* h = dynamic_cast<P::Headline*> (parser.getElement (0)))
+            content = &h->content;
+
+        ASSERT_NE (content, nullptr);
+        const auto start = content->getText().indexOf (c.fragment);
+        ASSERT_GE (start, 0) << content->getText();
+        const juce::Range<int> fragment (start, start + juce::String (c.fragment).length());
+
+        const juce::AttributedString::Attribute* run = nullptr;
+
+        for (int i = 0; i < content->getNumAttributes(); ++i)
+            if (content->getAttribute (i).range.contains (fragment.getStart()))
+                run = &content->getAttribute (i);
+
+        ASSERT_NE (run, nullptr);
+        EXPECT_TRUE (run->range.contains (fragment.getEnd() - 1)) << "the fragment is one run";
+        EXPECT_EQ (run->font.getTypefaceName(), c.face);
+        EXPECT_FLOAT_EQ (run->font.getHeight(), c.height);
+        EXPECT_EQ (run->font.isBold(), c.bold);
+        EXPECT_EQ (run->font.isItalic(), c.italic);
+        EXPECT_EQ (run->font.isUnderlined(), c.underlined);
+        EXPECT_EQ (run->colour.getARGB(), c.colour);
+    }
+}
+
 TEST (MarkdownParser, AnUnfinishedLinkShowsInTheStyleAroundIt)
 {
     // The brackets of a link without a target are plain text of the paragraph: in the body
