@@ -100,19 +100,12 @@ namespace cssLafHelpers
         return "#" + juce::Colour (getColourValueFromVar (value)).toDisplayString (true);
     }
 
-    /** The justification of a text box: the sheet's horizontal alignment (centred when it sets
-        none) and its vertical one only when it sets one (the top otherwise).
+    /** The justification of a text box: the sheet's own text alignment, horizontally centred
+        when it sets no "text-align" and vertically centred when it sets no "vertical-align".
     */
     juce::Justification getLabelJustification (StyleSheet::Ptr sheet)
     {
-        const PseudoState plain (0);
-        const auto j = sheet->getJustification (plain, juce::Justification::horizontallyCentred);
-        auto flags = j.getOnlyHorizontalFlags();
-
-        if (sheet->getPropertyValue ({ "vertical-align", plain }).isSet())
-            flags |= j.getOnlyVerticalFlags();
-
-        return juce::Justification (flags);
+        return sheet->getJustification (PseudoState (0), juce::Justification::horizontallyCentred);
     }
 } // namespace cssLafHelpers
 

@@ -684,22 +684,65 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, TableValueTextsOnlyWhileTheEditorShowsThe
 
 TEST_F (ScriptedLookAndFeelCSSLafTest, LabelBoxesFollowTheSheetsAlignment)
 {
-    build ("const var laf = Content.createLocalLookAndFeel();\n"
-           "laf.setInlineStyleSheet(\".scriptbutton { color: white; } label { text-align: right; vertical-align: bottom; }\");\n"
-           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+    // A label sheet without "vertical-align" centres its box vertically, as the sheet's own
+    // justification does; the horizontal part is centred when "text-align" is missing.
+    struct Case { const char* alignment; float xOfFreeWidth; float yOfFreeHeight; };
 
-    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
-    b.setSize (100, 20);
-    auto label = shown->css.getForComponentAndSelector (&b, simple_css::Selector (simple_css::ElementType::Label));
-    ASSERT_NE (label, nullptr);
+    const Case cases[] = {
+        { "text-align: right; vertical-align: bottom;", 1.0f, 1.0f },
+        { "text-align: right;",                         1.0f, 0.5f },
+        { "",                                           0.5f, 0.5f },
+        { "text-align: left; vertical-align: top;",     0.0f, 0.0f },
+        { "vertical-align: middle;",                    0.5f, 0.5f },
+    };
 
-    const auto [w, h] = label->getPreferredTextBounds ("1234", simple_css::PseudoState (0));
-    const auto box = CSSLaf::getTextBoxForLabel (label, b, "1234");
+    juce::String script;
 
-    EXPECT_FLOAT_EQ (box.getX(), 100.0f - w);
-    EXPECT_FLOAT_EQ (box.getY(), 20.0f - h);
-    EXPECT_FLOAT_EQ (box.getWidth(), w);
-    EXPECT_FLOAT_EQ (box.getHeight(), h);
+    for (int i = 0; i < juce::numElementsInArray (cases); ++i)
+        script << "const var laf" << i << " = Content.createLocalLookAndFeel();\n"
+               << "laf" << i << ".setInlineStyleSheet(\".scriptbutton { color: white; } label { background-color: #ff0000; "
+               << cases[i].alignment << " }\");\n"
+               << "const var b" << i << " = Content.addButton(\"B" << i << "\", 0, " << (i * 30) << ");  b" << i
+               << ".setLocalLookAndFeel(laf" << i << ");\n";
+
+    build (script);
+
+    for (int i = 0; i < juce::numElementsInArray (cases); ++i)
+    {
+        const auto& c = cases[i];
+        const auto name = "B" + juce::String (i);
+        auto& b = widget<ButtonWrapper> (name.toRawUTF8(), &ButtonWrapper::getButton);
+        b.setSize (100, 20);
+
+        auto label = shown->css.getForComponentAndSelector (&b, simple_css::Selector (simple_css::ElementType::Label));
+        ASSERT_NE (label, nullptr) << c.alignment;
+
+        const auto [w, h] = label->getPreferredTextBounds ("1234", simple_css::PseudoState (0));
+        const auto box = CSSLaf::getTextBoxForLabel (label, b, "1234");
+
+        EXPECT_FLOAT_EQ (box.getX(), (100.0f - w) * c.xOfFreeWidth) << c.alignment;
+        EXPECT_FLOAT_EQ (box.getY(), (20.0f - h) * c.yOfFreeHeight) << c.alignment;
+        EXPECT_FLOAT_EQ (box.getWidth(), w) << c.alignment;
+        EXPECT_FLOAT_EQ (box.getHeight(), h) << c.alignment;
+
+        // The label that a slider pack or a table editor draws lies where the box is.
+        auto* laf = dynamic_cast<CSSLaf*> (&b.getLookAndFeel());
+        ASSERT_NE (laf, nullptr) << c.alignment;
+
+        juce::Image image (juce::Image::ARGB, 100, 20, true);
+        {
+            juce::Graphics g (image);
+            ASSERT_TRUE (laf->drawCSSLabel (g, b, b, "1234", true)) << c.alignment;
+        }
+
+        int top = -1;
+
+        for (int y = 0; y < 20 && top < 0; ++y)
+            if (image.getPixelAt ((int) (box.getX() + 1.0f), y).getAlpha() > 0x80)
+                top = y;
+
+        EXPECT_EQ (top, (int) std::floor (box.getY() + 0.5f)) << c.alignment;
+    }
 }
 
 //==============================================================================
@@ -1159,20 +1202,21 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, ASliderPacksLabelRulePlacesItsValueTextAr
            "const var c = Content.addSliderPack(\"C\", 0, 220);  c.setLocalLookAndFeel(none);\n");
 
     /** Where a label rule puts a text of sixteen digits in a pack of 200 x 100. */
-    const auto sixteenDigits = [this] (SliderPack& pack, bool middle, float margin)
+    const auto sixteenDigits = [this] (SliderPack& pack, bool left, float margin)
     {
         auto label = shown->css.getForComponentAndSelector (&pack, simple_css::Selector (simple_css::ElementType::Label));
         EXPECT_NE (label, nullptr);
         const auto [w, h] = label->getPreferredTextBounds ("1234123412341234", simple_css::PseudoState (0));
         EXPECT_GT (w, 60.0f);
-        const auto x = middle ? margin : (200.0f - w) * 0.5f;
-        const auto y = middle ? margin + (100.0f - 2.0f * margin - h) * 0.5f : 0.0f;
+        // Both rules leave the vertical part to the sheet's default: centred.
+        const auto x = left ? margin : margin + (200.0f - 2.0f * margin - w) * 0.5f;
+        const auto y = margin + (100.0f - 2.0f * margin - h) * 0.5f;
         return juce::Rectangle<int> (juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h));
     };
 
     struct Case { const char* name; std::function<juce::Rectangle<int> (SliderPack&)> expected; };
     const Case cases[] = {
-        { "A", [&] (SliderPack& p) { return sixteenDigits (p, false, 0.0f); } },     // centred, at the top
+        { "A", [&] (SliderPack& p) { return sixteenDigits (p, false, 0.0f); } },     // centred both ways
         { "B", [&] (SliderPack& p) { return sixteenDigits (p, true, 4.0f); } },      // left within the margin, centred vertically
         { "C", [] (SliderPack&) { return juce::Rectangle<int> (0, 0, 200, SliderPack::valueTextHeight); } },   // the pack's own
     };
@@ -1197,8 +1241,8 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, ASliderPacksLabelRulePlacesItsValueTextAr
         EXPECT_EQ (pack.getValueTextArea(), expected);
     }
 
-    // With the value text up (shift over a slider), the centred rule draws it at the top in
-    // the middle: its box is blue inside the area, the corners of the pack are not.
+    // With the value text up (shift over a slider), the centred rule draws it in the middle of
+    // the pack: its box is blue inside the area, the corners of the pack are not.
     auto& pack = widget<SliderPackWrapper> ("A", &SliderPackWrapper::getSliderPack);
     pack.mouseMove (mouseEventOn (pack, { 30.0f, 50.0f }, juce::ModifierKeys::shiftModifier));
     ASSERT_TRUE (pack.getValueText().isNotEmpty());
