@@ -424,7 +424,14 @@ void LfoModulator::onResync (double ppqPosition)
 //==============================================================================
 int LfoModulator::getNumSteps() const noexcept
 {
-    return stepData != nullptr ? juce::jmax (1, stepData->getNumSliders()) : 1;
+    // Asked from any thread, the audio thread included (a script or a host reading the
+    // attribute): while another thread changes the pack, the count the audio thread read last.
+    int n = 0;
+
+    if (stepData == nullptr)
+        return 1;
+
+    return stepData->tryGetNumSliders (n) ? juce::jmax (1, n) : numStepsForAudio.load (std::memory_order_relaxed);
 }
 
 float LfoModulator::getStepValue (int index) const noexcept
@@ -437,11 +444,11 @@ int LfoModulator::readNumSteps() noexcept
     int n = 1;
 
     if (stepData == nullptr)
-        numStepsForAudio = 1;
+        numStepsForAudio.store (1, std::memory_order_relaxed);
     else if (stepData->tryGetNumSliders (n))
-        numStepsForAudio = juce::jmax (1, n);
+        numStepsForAudio.store (juce::jmax (1, n), std::memory_order_relaxed);
 
-    return numStepsForAudio;
+    return numStepsForAudio.load (std::memory_order_relaxed);
 }
 
 float LfoModulator::readStepLevel (int index, float levelWhileBusy) noexcept
@@ -551,7 +558,7 @@ void LfoModulator::calculateBlock (int startIndex, int numValues)
     const auto mode = getMode();
     const bool bipolar = isBipolar();
     const double d = phaseIncrement.load();
-    const int numSteps = w == Steps ? readNumSteps() : numStepsForAudio;
+    const int numSteps = w == Steps ? readNumSteps() : numStepsForAudio.load (std::memory_order_relaxed);
     const float a = fadeA.load(), b = fadeB.load();
     const bool fading = fadeTime.load() != 0.0f;
 

@@ -190,12 +190,15 @@ TEST_F (LfoModulatorTest, StepsNeverWaitForThePackWhileAnotherThreadChangesIt)
 
     ASSERT_TRUE (held.wait (20000));
 
-    // Two step changes go by while the pack is held: the level of the step before stays.
+    // Two step changes go by while the pack is held: the level of the step before stays. The
+    // step count, read as a script or a host reads it, is the one read last.
     const auto whileHeld = steps (*lfo, 200);
+    const auto numStepsWhileHeld = lfo->getAttribute (LfoModulator::NumSteps);
     letGo.signal();
     writer.join();
 
     EXPECT_FALSE (heldUntilTimeOut.load()) << "the values waited for the other thread's change";
+    EXPECT_EQ (numStepsWhileHeld, 4.0f);
     EXPECT_NEAR (whileHeld[190], sliders[1], 1.0e-5f);
 
     // Once the pack is free the steps are read again.
