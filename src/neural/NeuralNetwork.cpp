@@ -322,6 +322,18 @@ int NeuralNetwork::getNumOutputs() const
     return models.empty() ? 0 : models.front()->getNumOutputs();
 }
 
+bool NeuralNetwork::tryGetNumInputsAndOutputs (int& numInputs, int& numOutputs) const noexcept
+{
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (lock);
+
+    if (! sl.isLocked())
+        return false;
+
+    numInputs = models.empty() ? 0 : models.front()->getNumInputs();
+    numOutputs = models.empty() ? 0 : models.front()->getNumOutputs();
+    return true;
+}
+
 juce::var NeuralNetwork::describeLayers() const
 {
     ReadWriteSpinLock::ScopedReadLock sl (lock);

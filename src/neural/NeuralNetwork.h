@@ -189,6 +189,11 @@ public:
     int getNumInputs() const;
     int getNumOutputs() const;
 
+    /** The same counts without waiting: false, and the arguments as they were, while another
+        thread replaces the models.
+    */
+    bool tryGetNumInputsAndOutputs (int& numInputs, int& numOutputs) const noexcept;
+
     /** The layers of the first instance in the layer-description format (an empty array when
         it runs no layer stack), under the read side.
     */

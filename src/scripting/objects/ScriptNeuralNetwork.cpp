@@ -11,6 +11,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "frontend/controller/MainController.h"
 
 namespace kobu::ScriptingObjects
 {
@@ -127,11 +128,17 @@ juce::File ScriptNeuralNetwork::getLibraryFolder()
 //==============================================================================
 juce::var ScriptNeuralNetwork::process (const juce::var& input)
 {
-    // The counts of the last load through this handle: asking the network would wait for a
-    // load that holds its lock. A model that another user swapped in since runs only when it
-    // fits the buffers (NeuralNetwork::process checks it under its try of the lock).
-    const auto numOutputs = modelOutputs;
-    const auto numInputs = modelInputs;
+    // The counts of the model that the network holds now, whoever loaded it: another handle
+    // of the same ID, or the node graph's node. While another thread swaps the models (the
+    // model does not run then) the counts of the last load through this handle stand in.
+    int numInputs = modelInputs;
+    int numOutputs = modelOutputs;
+    network->tryGetNumInputsAndOutputs (numInputs, numOutputs);
+
+    // A model that another user loaded gets buffers of its own counts here, except on an audio
+    // thread, which allocates nothing: there it runs once a call elsewhere has made them.
+    if (! buffersFit (numInputs, numOutputs) && ! isOnAudioThread())
+        makeBuffers (numInputs, numOutputs);
 
     float singleInput = 0.0f;
     const float* in = nullptr;
@@ -177,13 +184,32 @@ juce::var ScriptNeuralNetwork::process (const juce::var& input)
         return singleOutput;
     }
 
-    if (outputBuffer == nullptr)
+    // No output, or no buffer of the model's size yet (an audio thread's call): nothing.
+    auto* out = outputBuffer.get();
+
+    if (out == nullptr || out->size() != numOutputs)
         return juce::var::undefined();
 
     if (in != nullptr)
-        network->process (0, in, inCapacity, outputBuffer->getWritePointer(), outputBuffer->size());
+        network->process (0, in, inCapacity, out->getWritePointer(), out->size());
 
-    return juce::var (outputBuffer.get());
+    return juce::var (out);
+}
+
+bool ScriptNeuralNetwork::buffersFit (int numInputs, int numOutputs) const noexcept
+{
+    const auto fits = [] (const juce::VariantBuffer::Ptr& b, int count)
+    {
+        return count < 2 || (b != nullptr && b->size() == count);
+    };
+
+    return fits (inputBuffer, numInputs) && fits (outputBuffer, numOutputs);
+}
+
+bool ScriptNeuralNetwork::isOnAudioThread() const noexcept
+{
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
+    return mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId());
 }
 
 void ScriptNeuralNetwork::setModelForAllInstances (std::unique_ptr<NeuralNetwork::ModelBase> model)
@@ -193,11 +219,14 @@ void ScriptNeuralNetwork::setModelForAllInstances (std::unique_ptr<NeuralNetwork
 
 void ScriptNeuralNetwork::updateBuffers()
 {
-    const auto numInputs = network->getNumInputs();
-    const auto numOutputs = network->getNumOutputs();
-    modelInputs = numInputs;
-    modelOutputs = numOutputs;
+    modelInputs = network->getNumInputs();
+    modelOutputs = network->getNumOutputs();
+    makeBuffers (modelInputs, modelOutputs);
+}
 
+void ScriptNeuralNetwork::makeBuffers (int numInputs, int numOutputs)
+{
+    // A count below 2 needs no buffer and leaves the one there was.
     if (numInputs >= 2)
         inputBuffer = new juce::VariantBuffer (numInputs);
 

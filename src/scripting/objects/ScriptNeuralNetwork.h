@@ -38,7 +38,9 @@ public:
 
     //==============================================================================
     /** Runs the first instance on a number, an array or a buffer (see the class): a number for
-        a model of one output, else the output buffer (void when the model has no output).
+        a model of one output, else the output buffer (void when the model has no output). The
+        counts are those of the model the network holds now, also one that another handle or
+        the node graph loaded.
     */
     juce::var process (const juce::var& input);
 
@@ -84,6 +86,9 @@ public:
 private:
     void setModelForAllInstances (std::unique_ptr<NeuralNetwork::ModelBase> model);
     void updateBuffers();
+    void makeBuffers (int numInputs, int numOutputs);
+    bool buffersFit (int numInputs, int numOutputs) const noexcept;
+    bool isOnAudioThread() const noexcept;
 
     NeuralNetwork::Ptr network;
     juce::VariantBuffer::Ptr inputBuffer, outputBuffer;

@@ -5,6 +5,7 @@
 #include "../ScriptTestHelpers.h"
 #include "../processors/ScriptProcessorTestHelpers.h"
 #include "../ScriptTestProcessor.h"
+#include "support/HostAudioThread.h"
 #include "support/SourceTree.h"
 
 #include "neural/EmptyModel.h"
@@ -419,6 +420,76 @@ TEST_F (ScriptProcessorTest, AScriptGivingDamagedModelDataGetsFalseInOnInitAndIn
     script->controlCallback (content().getComponent ("Knob"), 0.5);
     ASSERT_TRUE (runMessageLoopUntil ("the control function to run", [this] { return get ("inCallback").size() == 6; })) << takeConsole();
     EXPECT_EQ (juce::JSON::toString (get ("inCallback"), true), allFalse);
+    EXPECT_EQ (takeConsole(), "");
+}
+
+TEST_F (ScriptProcessorTest, AHandleRunsTheModelThatAnotherHandleOfItsNetworkLoaded)
+{
+    // Two handles of one ID: each runs whatever model the network holds now, whoever loaded
+    // it, with the model's own counts of inputs and outputs.
+    setCallback (Callback::onInit,
+                 "const var a = Engine.createNeuralNetwork(\"shared\");\n"
+                 "const var b = Engine.createNeuralNetwork(\"shared\");\n"
+                 "const var oneToOne = " + juce::String (oneToOne) + ";\n"
+                 "const var twoToOne = " + juce::String (twoToOne) + ";\n"
+                 "const var oneToTwo = " + juce::String (oneToTwo) + ";\n");
+
+    const auto compiled = compile();
+    ASSERT_TRUE (compiled.r.wasOk()) << compiled.r.getErrorMessage() << "\n" << takeConsole();
+
+    struct Case { const char* load; const char* call; const char* expected; };
+
+    const Case cases[] = {
+        { "b.loadTensorFlowModel(oneToOne)", "a.process(0.5)",    "2.0" },
+        { "b.loadTensorFlowModel(twoToOne)", "a.process([1, 2])", "21.0" },
+        { "a.loadTensorFlowModel(oneToTwo)", "a.process(1.5)",    "[2.0, 3.0]" },
+        { "a.loadTensorFlowModel(oneToTwo)", "b.process(1.5)",    "[2.0, 3.0]" },
+        { "b.loadTensorFlowModel(oneToOne)", "a.process(0.5)",    "2.0" },
+        { "b.clearModel()",                  "a.process(0.5)",    "undefined" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.load + juce::String (" / ") + c.call);
+        get (c.load);
+        auto result = get (c.call);
+
+        if (auto* buffer = juce::VariantBuffer::fromVar (result))
+        {
+            juce::Array<juce::var> values;
+
+            for (int i = 0; i < buffer->size(); ++i)
+                values.add ((*buffer)[i]);
+
+            result = values;
+        }
+
+        EXPECT_EQ (juce::JSON::toString (result, true), juce::String (c.expected));
+    }
+
+    // An audio thread makes no buffer: a model of three outputs that the other handle loaded
+    // runs there only once a call elsewhere has made room for its outputs.
+    get ("b.loadTensorFlowModel({ in_shape: [null, 1], layers: [ { type: 'dense', activation: '', shape: [null, 3], weights: [ [[1, 2, 3]], [0, 0, 0] ] } ] })");
+
+    const auto onAudioThread = [this] (const char* expression)
+    {
+        juce::String text;
+        HostAudioThread audioThread;
+
+        EXPECT_TRUE (audioThread.call ([&]
+        {
+            mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+            text = juce::JSON::toString (get (expression), true);
+            mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+        })) << "the audio thread's call did not end";
+
+        return text;
+    };
+
+    EXPECT_EQ (onAudioThread ("a.process(1)"), "undefined");
+    EXPECT_EQ (juce::JSON::toString (get ("a.process(1).length"), true), "3");
+    EXPECT_EQ (onAudioThread ("a.process(2)[2]"), "6.0");
+
     EXPECT_EQ (takeConsole(), "");
 }
 
