@@ -8,8 +8,7 @@
 #include "modules/effects/HarmonicFilter.h"
 #include "modules/effects/HarmonicMonophonicFilter.h"
 
-#include <atomic>
-#include <thread>
+#include "support/LockHeldByAnotherThread.h"
 
 namespace kobu::test
 {
@@ -172,25 +171,13 @@ TEST_F (HarmonicFilterTest, SettingTheCrossfadeNeverWaitsForAPackThatAnotherThre
         SCOPED_TRACE (testing::Message() << "pack " << heldPack << " held");
         set (BaseHarmonicFilter::Crossfade, 0.0f);
 
-        juce::WaitableEvent held, letGo;
-        std::atomic<bool> heldUntilTimeOut { false };
-
-        std::thread writer ([&]
         {
-            const ReadWriteSpinLock::ScopedWriteLock sl (filter->getSliderPack (heldPack)->getDataLock());
-            held.signal();
-            heldUntilTimeOut = ! letGo.wait (10000);
-        });
-
-        const bool wasHeld = held.wait (10000);
-
-        if (wasHeld)
+            LockHeldByAnotherThread held (filter->getSliderPack (heldPack)->getDataLock());
+            ASSERT_TRUE (held.isHeld());
             set (BaseHarmonicFilter::Crossfade, 0.5f);
+            EXPECT_TRUE (held.letGo()) << "setting the crossfade waited for the other thread's change";
+        }
 
-        letGo.signal();
-        writer.join();
-        ASSERT_TRUE (wasHeld);
-        EXPECT_FALSE (heldUntilTimeOut.load()) << "setting the crossfade waited for the other thread's change";
         EXPECT_FLOAT_EQ (filter->getCrossfadeValue(), 0.5f);
 
         set (BaseHarmonicFilter::Crossfade, 0.75f);
@@ -326,6 +313,20 @@ TEST_F (HarmonicFilterTest, TheMonophonicFilterRetunesAtEveryNoteOn)
 // it at the next block, also when the crossfade stays where it is.
 class HarmonicFilterInAGeneratorTest : public SynthTest
 {
+protected:
+    /** A filter of the type in the generator's effect chain, prepared with it at 48 kHz. */
+    BaseHarmonicFilter* addHarmonicFilter (ModulatorSynth& synth, const char* type)
+    {
+        auto* chain = synth.getEffectChain();
+        auto* factory = chain->getFactoryType();
+        auto* fx = dynamic_cast<BaseHarmonicFilter*> (factory->createProcessor (factory->getProcessorTypeIndex (type), "Harmonic"));
+
+        if (fx != nullptr)
+            chain->getHandler()->add (dynamic_cast<Processor*> (fx), nullptr);
+
+        prepare (synth, 48000.0, 512);
+        return fx;
+    }
 };
 
 TEST_F (HarmonicFilterInAGeneratorTest, TheMixPackFollowsAnEditOfEitherPackWhileANotePlays)
@@ -346,12 +347,8 @@ TEST_F (HarmonicFilterInAGeneratorTest, TheMixPackFollowsAnEditOfEitherPackWhile
         SCOPED_TRACE (testing::Message() << c.type << ", pack " << c.pack << ", band count " << c.numFilterBands);
 
         auto synth = makeDcSynth (4);
-        auto* chain = synth->getEffectChain();
-        auto* factory = chain->getFactoryType();
-        auto* fx = dynamic_cast<BaseHarmonicFilter*> (factory->createProcessor (factory->getProcessorTypeIndex (c.type), "Harmonic"));
+        auto* fx = addHarmonicFilter (*synth, c.type);
         ASSERT_NE (fx, nullptr);
-        chain->getHandler()->add (dynamic_cast<Processor*> (fx), nullptr);
-        prepare (*synth, 48000.0, 512);
 
         auto* module = dynamic_cast<Processor*> (fx);
         module->setAttribute (BaseHarmonicFilter::Crossfade, c.crossfade, dispatch::dontDispatch);
@@ -385,12 +382,8 @@ TEST_F (HarmonicFilterInAGeneratorTest, RenderingNeverWaitsForAPackThatAnotherTh
         SCOPED_TRACE (testing::Message() << c.type << ", pack " << c.heldPack << " held");
 
         auto synth = makeDcSynth (4);
-        auto* chain = synth->getEffectChain();
-        auto* factory = chain->getFactoryType();
-        auto* fx = dynamic_cast<BaseHarmonicFilter*> (factory->createProcessor (factory->getProcessorTypeIndex (c.type), "Harmonic"));
+        auto* fx = addHarmonicFilter (*synth, c.type);
         ASSERT_NE (fx, nullptr);
-        chain->getHandler()->add (dynamic_cast<Processor*> (fx), nullptr);
-        prepare (*synth, 48000.0, 512);
 
         auto* module = dynamic_cast<Processor*> (fx);
         module->setAttribute (BaseHarmonicFilter::Crossfade, 0.5f, dispatch::dontDispatch);
@@ -402,22 +395,10 @@ TEST_F (HarmonicFilterInAGeneratorTest, RenderingNeverWaitsForAPackThatAnotherTh
         render (*synth);
         fx->getSliderPack (0)->setValue (0, 9.0f, juce::dontSendNotification);
 
-        juce::WaitableEvent held, letGo;
-        std::atomic<bool> heldUntilTimeOut { false };
-
-        std::thread writer ([&]
-        {
-            const ReadWriteSpinLock::ScopedWriteLock sl (fx->getSliderPack (c.heldPack)->getDataLock());
-            held.signal();
-            heldUntilTimeOut = ! letGo.wait (20000);
-        });
-
-        ASSERT_TRUE (held.wait (20000));
+        LockHeldByAnotherThread held (fx->getSliderPack (c.heldPack)->getDataLock());
+        ASSERT_TRUE (held.isHeld());
         render (*synth);
-        letGo.signal();
-        writer.join();
-
-        EXPECT_FALSE (heldUntilTimeOut.load()) << "the block waited for the other thread's change";
+        EXPECT_TRUE (held.letGo()) << "the block waited for the other thread's change";
 
         render (*synth);
         EXPECT_NEAR (fx->getSliderPack (2)->getValue (0), 9.0f * 0.5f + 1.0f * 0.5f, 1.0e-5f);

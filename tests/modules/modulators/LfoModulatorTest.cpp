@@ -2,10 +2,9 @@
 
 #include "complexdata/SliderPackData.h"
 #include "complexdata/Table.h"
+#include "support/LockHeldByAnotherThread.h"
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace kobu::test
 {
@@ -45,6 +44,21 @@ protected:
         return 0;
     }
 
+    /** Four steps, one per 100 control samples, with the sliders below; null without a pack. */
+    SliderPackData* makeFourSteps()
+    {
+        set (*lfo, LfoModulator::WaveFormType, (float) LfoModulator::Steps);
+        set (*lfo, LfoModulator::NumSteps, 4.0f);
+        set (*lfo, LfoModulator::Frequency, 60.0f);
+        auto* pack = lfo->getSliderPack (0);
+
+        for (int i = 0; pack != nullptr && i < 4; ++i)
+            pack->setValue (i, sliders[i], juce::dontSendNotification);
+
+        return pack;
+    }
+
+    static constexpr float sliders[] = { 0.2f, 0.4f, 0.6f, 0.8f };
     std::unique_ptr<LfoModulator> lfo;
 };
 
@@ -127,16 +141,8 @@ TEST_F (LfoModulatorTest, NoteOnsRetriggerUnlessLegatoOrIgnored)
 
 TEST_F (LfoModulatorTest, StepsPlayOnceOrCycle)
 {
-    set (*lfo, LfoModulator::WaveFormType, (float) LfoModulator::Steps);
-    set (*lfo, LfoModulator::NumSteps, 4.0f);
-    set (*lfo, LfoModulator::Frequency, 60.0f);     // one step per 100 control samples
-
-    auto* pack = lfo->getSliderPack (0);
+    auto* pack = makeFourSteps();
     ASSERT_NE (pack, nullptr);
-    const float sliders[] = { 0.2f, 0.4f, 0.6f, 0.8f };
-
-    for (int i = 0; i < 4; ++i)
-        pack->setValue (i, sliders[i], juce::dontSendNotification);
 
     for (const bool loop : { false, true })
     {
@@ -162,42 +168,22 @@ TEST_F (LfoModulatorTest, StepsPlayOnceOrCycle)
 
 TEST_F (LfoModulatorTest, StepsNeverWaitForThePackWhileAnotherThreadChangesIt)
 {
-    set (*lfo, LfoModulator::WaveFormType, (float) LfoModulator::Steps);
-    set (*lfo, LfoModulator::NumSteps, 4.0f);
-    set (*lfo, LfoModulator::Frequency, 60.0f);     // one step per 100 control samples
-
-    auto* pack = lfo->getSliderPack (0);
+    auto* pack = makeFourSteps();
     ASSERT_NE (pack, nullptr);
-    const float sliders[] = { 0.2f, 0.4f, 0.6f, 0.8f };
-
-    for (int i = 0; i < 4; ++i)
-        pack->setValue (i, sliders[i], juce::dontSendNotification);
 
     set (*lfo, LfoModulator::LoopEnabled, 1.0f);
     noteOn();
     EXPECT_NEAR (steps (*lfo, 150)[140], sliders[1], 1.0e-5f);
 
     // A resize or a new set of values on the message thread holds the pack's write side.
-    juce::WaitableEvent held, letGo;
-    std::atomic<bool> heldUntilTimeOut { false };
-
-    std::thread writer ([&]
-    {
-        const ReadWriteSpinLock::ScopedWriteLock sl (pack->getDataLock());
-        held.signal();
-        heldUntilTimeOut = ! letGo.wait (20000);
-    });
-
-    ASSERT_TRUE (held.wait (20000));
+    LockHeldByAnotherThread heldPack (pack->getDataLock());
+    ASSERT_TRUE (heldPack.isHeld());
 
     // Two step changes go by while the pack is held: the level of the step before stays. The
     // step count, read as a script or a host reads it, is the one read last.
     const auto whileHeld = steps (*lfo, 200);
     const auto numStepsWhileHeld = lfo->getAttribute (LfoModulator::NumSteps);
-    letGo.signal();
-    writer.join();
-
-    EXPECT_FALSE (heldUntilTimeOut.load()) << "the values waited for the other thread's change";
+    EXPECT_TRUE (heldPack.letGo()) << "the values waited for the other thread's change";
     EXPECT_EQ (numStepsWhileHeld, 4.0f);
     EXPECT_NEAR (whileHeld[190], sliders[1], 1.0e-5f);
 
@@ -228,35 +214,17 @@ TEST_F (LfoModulatorTest, AStepThatBeganWhileThePackWasBusyTakesItsLevelOnceItIs
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        set (*lfo, LfoModulator::WaveFormType, (float) LfoModulator::Steps);
-        set (*lfo, LfoModulator::NumSteps, 4.0f);
-        set (*lfo, LfoModulator::Frequency, 60.0f);
-        set (*lfo, LfoModulator::LoopEnabled, c.loop ? 1.0f : 0.0f);
-
-        auto* pack = lfo->getSliderPack (0);
+        auto* pack = makeFourSteps();
         ASSERT_NE (pack, nullptr);
-
-        for (int i = 0; i < 4; ++i)
-            pack->setValue (i, 0.2f * (float) (i + 1), juce::dontSendNotification);
+        set (*lfo, LfoModulator::LoopEnabled, c.loop ? 1.0f : 0.0f);
 
         noteOn();
         steps (*lfo, c.before);
 
-        juce::WaitableEvent held, letGo;
-        std::atomic<bool> heldUntilTimeOut { false };
-
-        std::thread writer ([&]
-        {
-            const ReadWriteSpinLock::ScopedWriteLock sl (pack->getDataLock());
-            held.signal();
-            heldUntilTimeOut = ! letGo.wait (20000);
-        });
-
-        ASSERT_TRUE (held.wait (20000));
+        LockHeldByAnotherThread heldPack (pack->getDataLock());
+        ASSERT_TRUE (heldPack.isHeld());
         steps (*lfo, c.whileHeld);
-        letGo.signal();
-        writer.join();
-        ASSERT_FALSE (heldUntilTimeOut.load());
+        ASSERT_TRUE (heldPack.letGo()) << "the values waited for the other thread's change";
 
         const auto after = steps (*lfo, 120);
         EXPECT_NEAR (after[0], c.expectedAfter, 1.0e-5f);
