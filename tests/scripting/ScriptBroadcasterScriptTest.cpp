@@ -371,6 +371,39 @@ TEST_F (ScriptBroadcasterScriptTest, AttachedBroadcastersForwardTheirMessagesThr
     EXPECT_EQ (text ("got.join(',')"), "p5,k5,d10") << "the third target of one priority goes right behind the first";
 }
 
+TEST_F (ScriptBroadcasterScriptTest, AForwardingTargetCallsItsTransformWithTheSenderAndStopsWhereItFails)
+{
+    run ("var got = []; var after = [];\n"
+         "var source = Engine.createBroadcaster({\"id\": \"source\", \"args\": [\"x\"]});\n"
+         "var sender = Engine.createBroadcaster({\"id\": \"sender\", \"args\": [\"x\"]});\n"
+         "var failing = Engine.createBroadcaster({\"id\": \"failing\", \"args\": [\"x\"]});\n"
+         "failing.attachToOtherBroadcaster(source, function(x) { if (x > 4) x.size = 1; return [x]; }, true, \"fail\");\n"
+         "sender.attachToOtherBroadcaster(source, function(x) { return [this == source ? x : -1]; }, true, \"self\");\n"
+         "sender.addListener(0, \"s\", function(x) { got.push(\"s\" + x); });\n"
+         "failing.addListener(0, \"f\", function(x) { got.push(\"f\" + x); });\n"
+         "source.addListener(0, \"after\", function(x) { after.push(x); });");
+
+    struct Case { int value; const char* received; const char* after; bool ok; };
+    const Case cases[] = {
+        { 3, "f3,s3", "3", true },   // the transform sees the sender as this
+        { 7, "",      "",  false },  // a failing transform forwards nothing, and the targets after it wait
+    };
+
+    for (const auto& c : cases)
+    {
+        run (juce::String ("got.clear(); after.clear(); source.sendMessage([") + juce::String (c.value) + "], true);");
+        EXPECT_EQ (text ("got.join(',')"), c.received) << c.value;
+        EXPECT_EQ (text ("after.join(',')"), c.after) << c.value;
+        EXPECT_EQ (broadcaster ("source").getLastResult().wasOk(), c.ok) << c.value;
+
+        if (! c.ok)
+        {
+            EXPECT_EQ (broadcaster ("source").getLastErrorItem(), broadcaster ("source").getTarget (0))
+                << broadcaster ("source").getLastResult().getErrorMessage();
+        }
+    }
+}
+
 TEST_F (ScriptBroadcasterScriptTest, AForwardingTargetFailsOnceItsReceiverIsGone)
 {
     auto* description = new juce::DynamicObject();

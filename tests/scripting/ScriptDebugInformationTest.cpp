@@ -481,6 +481,37 @@ TEST (ObjectDebugInformation, ACustomNameReplacesTheObjectsName)
     EXPECT_EQ (entry->getTextForTypeName(), "Thing");
 }
 
+TEST (ObjectDebugInformation, AKindOfItsOwnGivesTheKindsTextAndNoPlaceInTheCode)
+{
+    juce::var held (new WatchedThing());
+    auto* thing = dynamic_cast<WatchedThing*> (held.getObject());
+    thing->location = { "Script.js", 40 };
+
+    struct Case { int kind; const char* text; };
+    const Case cases[] = {
+        { 0, "Register" }, { 1, "Variable" }, { 2, "Constant" }, { 3, "InlineFunction" }, { 4, "Globals" },
+        { 5, "Callback" }, { 6, "" }, { 7, "ExternalFunction" }, { 8, "Namespace" }, { 9, "" }, { 100, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        DebugInformationBase::Ptr entry (new ObjectDebugInformationWithCustomName (thing, c.kind, "%PARENT%.x"));
+        EXPECT_EQ (entry->getType(), c.kind);
+        EXPECT_EQ (entry->getTextForTypeName(), c.text) << c.kind;
+        EXPECT_TRUE (entry->getLocation().fileName.isEmpty()) << c.kind;
+        EXPECT_EQ (entry->getLocation().charNumber, 0) << c.kind;
+        EXPECT_EQ (entry->getObject(), thing) << c.kind;
+    }
+
+    // The entry holds the object weakly: once it goes, both accessors answer none.
+    DebugInformationBase::Ptr kept (new ObjectDebugInformationWithCustomName (thing, DebugInformation::Callback, "%PARENT%.f"));
+    held = juce::var();
+    EXPECT_EQ (kept->getObject(), nullptr);
+    EXPECT_EQ (kept->getReadOnlyObject(), nullptr);
+    EXPECT_EQ (kept->getTextForName(), "%PARENT%.f");
+    EXPECT_EQ (kept->getTextForTypeName(), "Callback");
+}
+
 //==============================================================================
 class DebugPopupTest : public ::testing::Test
 {

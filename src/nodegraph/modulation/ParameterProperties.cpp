@@ -113,7 +113,7 @@ void ParameterProperties::readFromStream (juce::InputStream& input)
 
     modulationBlockSize = (countByte & 0x80) != 0 ? -(int32_t) magnitude : (int32_t) magnitude;
 
-    // The modes and the values are indexed by parameter, the connection flags by slot.
+    // The modes are indexed by parameter, the connection flags and the colours by slot.
     uint8_t blocks[3][numStreamedParameters] {};
 
     for (auto& block : blocks)
@@ -126,7 +126,7 @@ void ParameterProperties::readFromStream (juce::InputStream& input)
             continue;
 
         const int slot = numSlots;
-        addModulatedParameter (i, (TargetMode) blocks[0][i], blocks[1][slot] == 1, blocks[2][i]);
+        addModulatedParameter (i, (TargetMode) blocks[0][i], blocks[1][slot] == 1, blocks[2][slot]);
     }
 }
 
@@ -143,13 +143,7 @@ void ParameterProperties::writeToStream (juce::OutputStream& output) const
 
     output.write (connected, numStreamedParameters);
 
-    uint8_t values[numStreamedParameters] {};
-
-    for (int slot = 0; slot < juce::jmin ((int) numSlots, (int) numStreamedParameters); ++slot)
-        if (juce::isPositiveAndBelow ((int) parameterOfSlot[slot], (int) numStreamedParameters))
-            values[parameterOfSlot[slot]] = slotColour[slot];
-
-    output.write (values, numStreamedParameters);
+    output.write (slotColour, numStreamedParameters);
 }
 
 } // namespace vantra::modulation

@@ -105,25 +105,26 @@ TEST (ParameterProperties, StreamsWithoutMarkerOrWithOddFlagsChangeNothingOrCoun
     EXPECT_FALSE (cut.slotConnected[0]);
 }
 
-TEST (ParameterProperties, StreamValuesBelongToTheirParameter)
+TEST (ParameterProperties, StreamColoursAndFlagsBelongToTheirSlot)
 {
-    // marker, count field, 16 modes by parameter, 16 flags by slot, 16 values by parameter
+    // marker, count field, 16 modes by parameter, 16 flags by slot, 16 colours by slot
     struct Case
     {
         const char* name;
         std::vector<uint8_t> countField;
-        std::vector<std::pair<int, uint8_t>> modes, flags, values;
+        std::vector<std::pair<int, uint8_t>> modes, flags, colours;   // index, byte
         int blockSize;
-        std::vector<std::pair<int, uint8_t>> slotValues;   // slot, value
+        std::vector<std::pair<int, uint8_t>> slotColours;               // slot, colour
         std::vector<int> connectedSlots;
     };
 
     const Case cases[] = {
-        { "one parameter after an unmodulated one", { 0 }, { { 2, 1 } }, { { 0, 1 } }, { { 0, 9 }, { 2, 7 } },
+        // A byte at the parameter's place (2) is not the colour of its slot (0).
+        { "one parameter after an unmodulated one", { 0 }, { { 2, 1 } }, { { 0, 1 } }, { { 0, 7 }, { 2, 9 } },
           0, { { 0, 7 } }, { 0 } },
-        { "two parameters, flags by slot", { 1, 32 }, { { 1, 2 }, { 5, 3 } }, { { 1, 1 } }, { { 1, 4 }, { 5, 6 } },
+        { "two parameters, both arrays by slot", { 1, 32 }, { { 1, 2 }, { 5, 3 } }, { { 1, 1 } }, { { 0, 4 }, { 1, 6 }, { 5, 8 } },
           32, { { 0, 4 }, { 1, 6 } }, { 1 } },
-        { "a negative count", { 0x81, 16 }, { { 15, 4 } }, {}, { { 15, 3 } },
+        { "a negative count", { 0x81, 16 }, { { 15, 4 } }, {}, { { 0, 3 }, { 15, 5 } },
           -16, { { 0, 3 } }, {} },
     };
 
@@ -136,9 +137,9 @@ TEST (ParameterProperties, StreamValuesBelongToTheirParameter)
         const auto arraysStart = stream.size();
         stream.resize (arraysStart + 48, 0);
 
-        for (auto [i, v] : c.modes)   stream[arraysStart + (size_t) i] = v;
-        for (auto [i, v] : c.flags)   stream[arraysStart + 16 + (size_t) i] = v;
-        for (auto [i, v] : c.values)  stream[arraysStart + 32 + (size_t) i] = v;
+        for (auto [i, v] : c.modes)    stream[arraysStart + (size_t) i] = v;
+        for (auto [i, v] : c.flags)    stream[arraysStart + 16 + (size_t) i] = v;
+        for (auto [i, v] : c.colours)  stream[arraysStart + 32 + (size_t) i] = v;
 
         ParameterProperties p;
         p.readFromStream (stream.data(), stream.size());
@@ -146,7 +147,7 @@ TEST (ParameterProperties, StreamValuesBelongToTheirParameter)
         EXPECT_EQ (p.numSlots, (int) c.modes.size());
         EXPECT_EQ (p.modulationBlockSize, c.blockSize);
 
-        for (auto [slot, v] : c.slotValues)
+        for (auto [slot, v] : c.slotColours)
             EXPECT_EQ (p.slotColour[slot], v) << "slot " << slot;
 
         for (int slot = 0; slot < p.numSlots; ++slot)
@@ -172,17 +173,12 @@ TEST (ParameterProperties, StreamValuesBelongToTheirParameter)
             EXPECT_EQ (back.slotConnected[slot], p.slotConnected[slot]) << "slot " << slot;
         }
 
-        // Its values stand at the parameters' places.
+        // The written colours stand at their slots' places.
         const auto* written = static_cast<const uint8_t*> (out.getData());
         const auto writtenArrays = out.getDataSize() - 48;
 
-        for (auto [i, v] : c.values)
-        {
-            if (p.getSlot (i) >= 0)
-            {
-                EXPECT_EQ (written[writtenArrays + 32 + (size_t) i], v) << "parameter " << i;
-            }
-        }
+        for (auto [slot, v] : c.slotColours)
+            EXPECT_EQ (written[writtenArrays + 32 + (size_t) slot], v) << "slot " << slot;
     }
 }
 
