@@ -18,9 +18,11 @@ namespace chainBarIcons
         p.addPath (hole);
         p.setUsingNonZeroWinding (false);
 
+        // The five pins of the socket lie on a half circle, from the left through the top to
+        // the right.
         for (int i = 0; i < 5; ++i)
         {
-            const auto angle = juce::MathConstants<float>::pi * (0.75f + 0.375f * (float) i);
+            const auto angle = juce::MathConstants<float>::pi * (1.0f + 0.25f * (float) i);
             p.addEllipse (50.0f + 24.0f * std::cos (angle) - 6.0f, 50.0f + 24.0f * std::sin (angle) - 6.0f, 12.0f, 12.0f);
         }
 

@@ -82,7 +82,11 @@ void FloatingTile::LayoutData::reset()
 
 void FloatingTile::LayoutData::fromDynamicObject (const juce::var& object)
 {
-    layoutObject = object.getDynamicObject() != nullptr ? object : juce::var();
+    // A description without "LayoutData" (most hand-written layouts) still gives the tile an
+    // object of its own to keep what happens to it: a fold, a size, a hidden tile. Without it
+    // every change was dropped, so such a tile could not be folded at all. Missing keys read
+    // as their defaults either way.
+    layoutObject = object.getDynamicObject() != nullptr ? object : juce::var (new juce::DynamicObject());
 }
 
 double FloatingTile::LayoutData::getCurrentSize() const     { return floatingTileHelpers::toFiniteNumber (getProperty (Size)); }

@@ -181,6 +181,49 @@ TEST (ChainBarPathFactory, NamesSlugsAndSharedIcons)
         EXPECT_FALSE (f.createPath (name).getBounds().isEmpty()) << name;
 }
 
+TEST (ChainBarPathFactory, TheMidiSocketHasFivePinsOnAHalfCircle)
+{
+    // Walks once round the circle that the pins sit on (the icon is 100 x 100, the pins 24
+    // from its centre) and notes where the icon is filled.
+    const auto midi = ChainBarPathFactory().createPath ("midi");
+    ASSERT_EQ (midi.getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 100.0f, 100.0f));
+
+    // The walk starts straight below the centre, between pins in any drawing of five.
+    int pins = 0;
+    bool wasInside = false;
+    float lowest = 0.0f;
+    juce::String pinAngles;
+
+    for (int degree = 90; degree < 450; ++degree)
+    {
+        const auto angle = juce::degreesToRadians ((float) degree);
+        const juce::Point<float> p (50.0f + 24.0f * std::cos (angle), 50.0f + 24.0f * std::sin (angle));
+        const bool inside = midi.contains (p);
+
+        if (inside)
+        {
+            lowest = juce::jmax (lowest, p.y);
+
+            if (! wasInside)
+            {
+                ++pins;
+                pinAngles << (degree % 360) << " ";
+            }
+        }
+
+        wasInside = inside;
+    }
+
+    EXPECT_EQ (pins, 5) << "pins start at the angles " << pinAngles;
+
+    // Every pin lies in the upper half (a pin's own radius below the centre line at most), and
+    // the outer two sit at the ends of the diameter.
+    EXPECT_LE (lowest, 56.5f);
+    EXPECT_TRUE (midi.contains (26.0f, 50.0f));
+    EXPECT_TRUE (midi.contains (74.0f, 50.0f));
+    EXPECT_TRUE (midi.contains (50.0f, 26.0f));
+}
+
 TEST (ChainBarPathFactory, IconsMatchTheReferences)
 {
     // The nineteen icons in a row of shape buttons, as a module panel shows them.

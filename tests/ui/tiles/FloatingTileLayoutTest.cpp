@@ -155,13 +155,15 @@ TEST (FloatingTileLayout, TilesKeepTheirDescriptionsLayoutObjects)
     EXPECT_FALSE (b.getLayoutData().isVisible());
     EXPECT_EQ (description["LayoutData"]["Visible"], juce::var (false));
 
-    // Without "LayoutData" every property reads as its default, stores change nothing and the
-    // tile writes it as null.
+    // Without "LayoutData" every property reads as its default, and the tile keeps what is
+    // stored in an object of its own, written with the tile (only what was stored).
     FloatingTile c (nullptr, nullptr, json (R"({"Type": "Note"})"));
-    EXPECT_TRUE (c.getLayoutData().toDynamicObject().isVoid());
-    c.getLayoutData().setCurrentSize (150.0);
     EXPECT_EQ (c.getLayoutData().getCurrentSize(), -0.5);
-    EXPECT_TRUE (writeTree (c).contains ("\"LayoutData\": null"));
+    EXPECT_EQ (c.getLayoutData().getFoldState(), 0);
+    EXPECT_TRUE (writeTree (c).contains ("\"LayoutData\": {}"));
+    c.getLayoutData().setCurrentSize (150.0);
+    EXPECT_EQ (c.getLayoutData().getCurrentSize(), 150.0);
+    EXPECT_TRUE (writeTree (c).contains ("\"LayoutData\": {\"Size\": 150.0}")) << writeTree (c);
 
     // A tile made without a description holds the nine defaults in order.
     FloatingTile fresh (nullptr);

@@ -70,10 +70,10 @@ TEST (FloatingTile, AVoidDescriptionGivesAnEmptyPanelAndTheNineLayoutDefaults)
     tile.setContent (json (R"({"Type": "NoSuchPanel"})"));
     EXPECT_NE (panelOf<SpacerPanel> (&tile), nullptr);
 
-    // A description without "LayoutData" leaves the tile without layout object: stores
-    // change nothing. Setting a ready-made container makes a tile with one unfoldable.
+    // Setting a ready-made container makes a tile with one unfoldable, also one read from a
+    // description without "LayoutData".
     tile.setContentComponent (std::make_unique<VerticalTile> (&tile));
-    EXPECT_EQ (tile.getLayoutData().getFoldState(), 0);
+    EXPECT_EQ (tile.getLayoutData().getFoldState(), -1);
 
     FloatingTile fresh (nullptr);
     fresh.setContentComponent (std::make_unique<VerticalTile> (&fresh));
@@ -286,6 +286,8 @@ TEST (FloatingTile, FoldingActsOnTheTileOrTheNearestEnclosingTileThatCanFold)
           R"({"Type": "VerticalTile", "Content": [{"Type": "Note", "LayoutData": {"Folded": 1}}, {"Type": "Note"}]})", 0, "0,0" },
         { "a tile that cannot fold",
           R"({"Type": "VerticalTile", "Content": [{"Type": "Note", "LayoutData": {"Folded": -1}}, {"Type": "Note"}]})", 0, "-1,0" },
+        { "tiles written without layout data fold as well",
+          R"({"Type": "VerticalTile", "Content": [{"Type": "Note"}, {"Type": "Note"}]})", 1, "0,1" },
     };
 
     for (const auto& c : cases)
@@ -431,6 +433,18 @@ TEST (FloatingTile, FixedSizesBecomeTheSizeAlongTheContainersAxis)
     ASSERT_NE (t3, nullptr);
     t3->setContentComponent (std::make_unique<SizedPanel> (t3, 80, 30));
     EXPECT_EQ (t3->getLayoutData().getCurrentSize(), -0.5) << "tabs take no fixed size";
+
+    // A tile whose description has no layout data keeps the size of its new panel, and a
+    // container put into it makes it unfoldable.
+    auto bare = makeTree (R"({"Type": "HorizontalTile", "Content": [{"Type": "Note"}, {"Type": "Note"}]})");
+    auto* bareStack = panelOf<HorizontalTile> (bare.get());
+    ASSERT_NE (bareStack, nullptr);
+    auto* t4 = bareStack->getComponent (0);
+    t4->setContentComponent (std::make_unique<SizedPanel> (t4, 80, 30));
+    EXPECT_EQ (t4->getLayoutData().getCurrentSize(), 30.0);
+    t4->setContentComponent (std::make_unique<VerticalTile> (t4));
+    EXPECT_EQ (t4->getLayoutData().getFoldState(), -1);
+    EXPECT_FALSE (t4->canBeFolded());
 }
 
 TEST (FloatingTile, TreeWalksVisitPanelsOuterFirstAndMoveTilesWithinTheirList)
