@@ -293,11 +293,25 @@ bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& newReference)
         if (provider == nullptr)
         {
             // Kept for a provider that comes later; nothing is loaded. The reference names a
-            // single file, so a multi-sample set no longer plays under it.
-            setXYZProvider ({});
+            // single file, so a multi-sample set no longer plays under it: its provider and its
+            // samples go (released outside the lock), and the views are told.
+            XYZProviderBase::Ptr previousProvider;
+            XYZItemList previousItems;
 
-            ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
-            reference = newReference;
+            {
+                ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+                std::swap (previousProvider, currentXYZProvider);
+                xyzItems.swapWith (previousItems);
+                reference = newReference;
+            }
+
+            const bool leftMultiSampleMode = previousProvider != nullptr || ! previousItems.isEmpty();
+            previousItems.clear();
+            previousProvider = nullptr;
+
+            if (leftMultiSampleMode)
+                sendContentReplaced();
+
             return false;
         }
 

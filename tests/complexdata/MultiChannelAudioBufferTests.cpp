@@ -465,16 +465,18 @@ TEST (MultiChannelAudioBuffer, ASingleFileLeavesTheMultiSampleMode)
 
         ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}a"));
         ASSERT_NE (buffer->getCurrentXYZProvider(), nullptr);
+        ASSERT_FALSE (buffer->getXYZItems().isEmpty());
+
+        // The set's samples go with the mode, and the views that show them are told.
+        ReplacementCounter replaced (*buffer);
 
         EXPECT_EQ (buffer->fromBase64String ("b"), c.loads);
         EXPECT_EQ (buffer->getCurrentXYZProvider(), nullptr);
         EXPECT_EQ (buffer->toBase64String(), "b");
         EXPECT_EQ (buffer->getBuffer().getNumSamples(), c.numSamples);
-
-        if (c.withDataProvider)
-        {
-            EXPECT_TRUE (buffer->getXYZItems().isEmpty());
-        }
+        EXPECT_TRUE (buffer->getXYZItems().isEmpty());
+        EXPECT_EQ (replaced.count, 1);
+        EXPECT_FALSE (replaced.sawWriteLock);
     }
 }
 

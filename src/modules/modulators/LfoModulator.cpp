@@ -425,13 +425,18 @@ void LfoModulator::onResync (double ppqPosition)
 int LfoModulator::getNumSteps() const noexcept
 {
     // Asked from any thread, the audio thread included (a script or a host reading the
-    // attribute): while another thread changes the pack, the count the audio thread read last.
+    // attribute): while another thread changes the pack, the count read last, here or by the
+    // audio thread (which reads it only while it plays the steps).
     int n = 0;
 
     if (stepData == nullptr)
         return 1;
 
-    return stepData->tryGetNumSliders (n) ? juce::jmax (1, n) : numStepsForAudio.load (std::memory_order_relaxed);
+    if (! stepData->tryGetNumSliders (n))
+        return lastNumSteps.load (std::memory_order_relaxed);
+
+    lastNumSteps.store (juce::jmax (1, n), std::memory_order_relaxed);
+    return juce::jmax (1, n);
 }
 
 float LfoModulator::getStepValue (int index) const noexcept
@@ -444,11 +449,11 @@ int LfoModulator::readNumSteps() noexcept
     int n = 1;
 
     if (stepData == nullptr)
-        numStepsForAudio.store (1, std::memory_order_relaxed);
+        lastNumSteps.store (1, std::memory_order_relaxed);
     else if (stepData->tryGetNumSliders (n))
-        numStepsForAudio.store (juce::jmax (1, n), std::memory_order_relaxed);
+        lastNumSteps.store (juce::jmax (1, n), std::memory_order_relaxed);
 
-    return numStepsForAudio.load (std::memory_order_relaxed);
+    return lastNumSteps.load (std::memory_order_relaxed);
 }
 
 float LfoModulator::readStepLevel (int index, float levelWhileBusy) noexcept
@@ -558,7 +563,7 @@ void LfoModulator::calculateBlock (int startIndex, int numValues)
     const auto mode = getMode();
     const bool bipolar = isBipolar();
     const double d = phaseIncrement.load();
-    const int numSteps = w == Steps ? readNumSteps() : numStepsForAudio.load (std::memory_order_relaxed);
+    const int numSteps = w == Steps ? readNumSteps() : lastNumSteps.load (std::memory_order_relaxed);
     const float a = fadeA.load(), b = fadeB.load();
     const bool fading = fadeTime.load() != 0.0f;
 

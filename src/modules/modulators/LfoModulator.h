@@ -175,7 +175,7 @@ private:
     Table* customTable = nullptr;
     SampleLookupTable* customLookup = nullptr;
     SliderPackData* stepData = nullptr;
-    std::atomic<int> numStepsForAudio { 1 };   // the step count the audio thread read last
+    mutable std::atomic<int> lastNumSteps { 1 };   // the step count read last, by any thread
     bool stepLevelPending = false;  // the current step's level could not be read yet
 
     // Settings that other threads write while the audio thread reads them are atomic.

@@ -191,6 +191,52 @@ TEST_F (LfoModulatorTest, StepsNeverWaitForThePackWhileAnotherThreadChangesIt)
     EXPECT_NEAR (steps (*lfo, 100)[60], sliders[0], 1.0e-5f);
 }
 
+// The step count read while another thread holds the pack is the count read last by anyone,
+// also when the audio thread has not played the steps (another waveform, or no block yet).
+TEST_F (LfoModulatorTest, TheStepCountReadWhileThePackIsBusyIsTheLastOneReadAlsoWithoutSteps)
+{
+    struct Case { const char* name; int waveform; bool render; };
+    const Case cases[] = { { "sine, rendered", LfoModulator::Sine, true },
+                           { "steps, not rendered", LfoModulator::Steps, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+
+        set (*lfo, LfoModulator::WaveFormType, (float) c.waveform);
+        set (*lfo, LfoModulator::NumSteps, 7.0f);
+        ASSERT_EQ (lfo->getAttribute (LfoModulator::NumSteps), 7.0f);
+
+        if (c.render)
+        {
+            noteOn();
+            steps (*lfo, 100);
+        }
+
+        auto* pack = lfo->getSliderPack (0);
+        ASSERT_NE (pack, nullptr);
+
+        juce::WaitableEvent held, letGo;
+        std::atomic<bool> heldUntilTimeOut { false };
+
+        std::thread writer ([&]
+        {
+            const ReadWriteSpinLock::ScopedWriteLock sl (pack->getDataLock());
+            held.signal();
+            heldUntilTimeOut = ! letGo.wait (20000);
+        });
+
+        ASSERT_TRUE (held.wait (20000));
+        const auto numStepsWhileHeld = lfo->getAttribute (LfoModulator::NumSteps);
+        letGo.signal();
+        writer.join();
+
+        EXPECT_FALSE (heldUntilTimeOut.load());
+        EXPECT_EQ (numStepsWhileHeld, 7.0f);
+    }
+}
+
 // A step that begins while another thread holds the pack takes up its own level as soon as the
 // pack is free, not only at the next step: a slow LFO would otherwise play a whole step (or,
 // once, the rest of the note) at the level of the step before.
