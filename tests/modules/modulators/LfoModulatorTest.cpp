@@ -217,22 +217,10 @@ TEST_F (LfoModulatorTest, TheStepCountReadWhileThePackIsBusyIsTheLastOneReadAlso
         auto* pack = lfo->getSliderPack (0);
         ASSERT_NE (pack, nullptr);
 
-        juce::WaitableEvent held, letGo;
-        std::atomic<bool> heldUntilTimeOut { false };
-
-        std::thread writer ([&]
-        {
-            const ReadWriteSpinLock::ScopedWriteLock sl (pack->getDataLock());
-            held.signal();
-            heldUntilTimeOut = ! letGo.wait (20000);
-        });
-
-        ASSERT_TRUE (held.wait (20000));
+        LockHeldByAnotherThread heldPack (pack->getDataLock());
+        ASSERT_TRUE (heldPack.isHeld());
         const auto numStepsWhileHeld = lfo->getAttribute (LfoModulator::NumSteps);
-        letGo.signal();
-        writer.join();
-
-        EXPECT_FALSE (heldUntilTimeOut.load());
+        EXPECT_TRUE (heldPack.letGo()) << "the count waited for the other thread's change";
         EXPECT_EQ (numStepsWhileHeld, 7.0f);
     }
 }
