@@ -156,6 +156,49 @@ namespace audiobuffertest
 
 using namespace audiobuffertest;
 
+TEST (MultiChannelAudioBuffer, AFilesLoopLiesInsideItAndEachLoadPlaysTheWholeFile)
+{
+    // Each reference names a file of 150 samples with the loop written in its name.
+    struct LoopProvider : public MultiChannelAudioBuffer::DataProvider
+    {
+        MultiChannelAudioBuffer::LoadResult loadFile (const juce::String& reference) override
+        {
+            MultiChannelAudioBuffer::LoadResult r;
+            r.reference = reference;
+            r.buffer.setSize (1, 150);
+            r.buffer.clear();
+            r.sampleRate = 48000.0;
+            r.loopRange = { reference.upToFirstOccurrenceOf ("-", false, false).getIntValue(),
+                            reference.fromFirstOccurrenceOf ("-", false, false).getIntValue() };
+            r.ok = true;
+            return r;
+        }
+    };
+
+    MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
+    buffer->setProvider (new LoopProvider());
+
+    struct Case { const char* reference; juce::Range<int> loop; };
+
+    const Case cases[] = {
+        { "100-200", { 100, 150 } },   // a loop past the end stops at the end
+        { "10-20",   { 10, 20 } },
+        { "200-300", { 150, 150 } },   // all of it past the end: none, at the end
+        { "0-0",     { 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        // A range chosen before is not kept: the new file plays whole.
+        buffer->setRange ({ 30, 40 });
+        ASSERT_TRUE (buffer->fromBase64String (c.reference)) << c.reference;
+        EXPECT_EQ (buffer->getLoopRange(), c.loop) << c.reference;
+        EXPECT_EQ (buffer->getCurrentRange(), juce::Range<int> (0, 150)) << c.reference;
+        EXPECT_EQ (buffer->getBuffer().getNumSamples(), 150) << c.reference;
+        EXPECT_EQ (buffer->getSampleRate(), 48000.0) << c.reference;
+    }
+}
+
 TEST (MultiChannelAudioBuffer, LoadsReplaceTheContentOnceAndAFailedLoadEmptiesItAndKeepsItsReference)
 {
     MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());

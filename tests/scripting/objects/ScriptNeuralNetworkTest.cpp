@@ -366,6 +366,10 @@ TEST_F (ScriptNeuralNetworkTest, ASpectrumThatGivesNoARGBPictureIsNotSentAndSays
 
     EXPECT_EQ (json ("nn.processFFTSpectrum(fft, 64, 32)"), "[4.0, 5.0, 6.0]");
     EXPECT_TRUE (nn->getOnnxLoader()->getResult().wasOk());
+
+    // A run that cannot be made after one that was gives the outputs of that earlier run.
+    EXPECT_EQ (json ("nn.processFFTSpectrum(fft, 0, 32)"), "[4.0, 5.0, 6.0]");
+    EXPECT_FALSE (nn->getOnnxLoader()->getResult().wasOk());
 }
 
 TEST_F (ScriptNeuralNetworkTest, DamagedModelDataIsRefusedAndKeepsTheModelLoadedBefore)

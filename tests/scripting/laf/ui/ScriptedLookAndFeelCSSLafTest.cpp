@@ -585,6 +585,44 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, ScriptColoursClassesAndPropertiesReachThe
     }));
 }
 
+TEST_F (ScriptedLookAndFeelCSSLafTest, APacksVariablesReachItsSlidersAndKeepTheirOwn)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".scriptsliderpack { background-color: #202020; } "
+           ".packslider { background-color: var(--bgColour); }\");\n"
+           "const var p = Content.addSliderPack(\"P\", 0, 0);\n"
+           "p.set(\"sliderAmount\", 3);\n"
+           "p.setLocalLookAndFeel(laf);\n");
+
+    auto& pack = widget<SliderPackWrapper> ("P", &SliderPackWrapper::getSliderPack);
+    ASSERT_TRUE (runMessageLoopUntil ("the pack's sliders", [&] { return pack.getNumSliderChildren() == 3; }));
+
+    auto packSheet = sheetOf (pack);
+    ASSERT_NE (packSheet, nullptr);
+
+    // A slider whose sheet holds variables already keeps those the pack does not set, and
+    // takes the pack's value for a name both have; a slider without any gets the pack's set.
+    auto firstSheet = sheetOf (*pack.getSliderChild (0));
+    ASSERT_NE (firstSheet, nullptr);
+    firstSheet->setPropertyVariable ("own", "kept");
+    firstSheet->setPropertyVariable ("bgColour", "stale");
+
+    eval ("p.set(\"bgColour\", 0xff102030)");
+    deliverPropertyChanges();
+    ASSERT_TRUE (runMessageLoopUntil ("the pack's colour variable",
+                                      [&] { return packSheet->getPropertyVariable ("bgColour") == "#FF102030"; }))
+        << packSheet->getPropertyVariable ("bgColour");
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto sheet = sheetOf (*pack.getSliderChild (i));
+        ASSERT_NE (sheet, nullptr) << i;
+        EXPECT_NE (sheet, packSheet) << i;
+        EXPECT_EQ (sheet->getPropertyVariable ("bgColour"), "#FF102030") << i;
+        EXPECT_EQ (sheet->getPropertyVariable ("own"), i == 0 ? "kept" : "") << i;
+    }
+}
+
 TEST_F (ScriptedLookAndFeelCSSLafTest, AComponentWithoutASheetGetsNoVariablesAndTheFrameworksDrawing)
 {
     // A sheet without a rule for the button, and CSS that does not parse.
