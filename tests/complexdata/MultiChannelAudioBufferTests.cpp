@@ -135,6 +135,17 @@ namespace audiobuffertest
             });
         }
 
+        /** Puts a silent sample of the length into the pool under the reference. */
+        void addSilentSample (const juce::String& reference, int numSamples)
+        {
+            AudioFile::LoadResult r;
+            r.reference = reference;
+            r.buffer.setSize (1, numSamples);
+            r.buffer.clear();
+            r.ok = true;
+            pool->addToPool (r);
+        }
+
         std::vector<int> itemLengths() const
         {
             std::vector<int> result;
@@ -372,12 +383,7 @@ TEST_F (MultiSampleFixture, ASetThatFailsIsKeptByNameAndNoPartOfItPlays)
     // and loads it once the sample is there.
     ASSERT_FALSE (buffer->fromBase64String ("{XYZ::List}a,late"));
     const auto stored = buffer->toBase64String();
-    AudioFile::LoadResult late;
-    late.reference = "late";
-    late.buffer.setSize (1, 30);
-    late.buffer.clear();
-    late.ok = true;
-    pool->addToPool (late);
+    addSilentSample ("late", 30);
 
     AudioFile::Ptr restored (new AudioFile());
     restored->setMultiSampleRegistry (registry.get());
@@ -397,12 +403,7 @@ TEST_F (MultiSampleFixture, ACacheWithoutTheSampleMakesTheSetFail)
     EXPECT_TRUE (buffer->getXYZItems().isEmpty());
 
     // Once the cache holds the sample, the same set loads.
-    AudioFile::LoadResult a;
-    a.reference = "a";
-    a.buffer.setSize (1, 10);
-    a.buffer.clear();
-    a.ok = true;
-    pool->addToPool (a);
+    addSilentSample ("a", 10);
 
     // The failed set is still the buffer's reference, and asking for it again changes
     // nothing; after another reference it loads.
