@@ -479,6 +479,14 @@ TEST (MultipageCopySiblingFile, AFolderIsCopiedFileByFileAndAStopEndsItBetweenFi
     ASSERT_TRUE (copied.wasOk()) << copied.getErrorMessage();
     EXPECT_EQ (listFiles (target), juce::StringArray ({ "Docs", "Docs/a", "Docs/s", "Docs/s/b" }));
 
+    // A single file lands beside the folder copy under its own name, replacing what was there.
+    target.getChildFile ("a").replaceWithText ("old");
+    const auto single = f.run (factory::CopySiblingFile::performTaskStatic,
+                               makeObject ({ { "Source", docs.getChildFile ("a").getFullPathName() }, { "Target", target.getFullPathName() } }));
+    ASSERT_TRUE (single.wasOk()) << single.getErrorMessage();
+    EXPECT_EQ (target.getChildFile ("a").loadFileAsString(), "a");
+    EXPECT_EQ (listFiles (target), juce::StringArray ({ "Docs", "Docs/a", "Docs/s", "Docs/s/b", "a" }));
+
     EXPECT_EQ (f.run (factory::CopySiblingFile::performTaskStatic,
                       makeObject ({ { "Source", docs.getFullPathName() }, { "Target", docs.getChildFile ("a").getFullPathName() } }))
                    .getErrorMessage(),
@@ -512,11 +520,23 @@ TEST (MultipageCopyAsset, OnlyTheAssetsFileNameChoosesTheDestination)
     addFileAsset (*f.state, "other", "other.bin", 0, 1);
 
     const auto target = f.folder.getFile().getChildFile ("assets");
+    const auto logFile = f.folder.getFile().getChildFile ("install.log");
+    logFile.replaceWithText ({});
+    f.state->setLogFile (logFile);
+
     const auto written = f.run (factory::CopyAsset::performTaskStatic,
                                 makeObject ({ { "Source", "  ${logo} " }, { "Target", target.getFullPathName() } }));
     ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
     EXPECT_EQ (listFiles (target), juce::StringArray ({ "logo.png" }));
     EXPECT_EQ (target.getChildFile ("logo.png").getSize(), 20000);
+
+    // The log names the asset and where it goes before the write, and says when it is done.
+    auto lines = juce::StringArray::fromLines (logFile.loadFileAsString());
+    const auto trying = lines.indexOf ("Trying to write asset logo to " + target.getChildFile ("logo.png").getFullPathName());
+    const auto done = lines.indexOf ("... Done");
+    EXPECT_GE (trying, 0) << lines.joinIntoString ("\n");
+    EXPECT_GT (done, trying) << lines.joinIntoString ("\n");
+    f.state->setLogFile ({});
 
     struct Case { const char* source; const char* message; };
 
