@@ -1,5 +1,6 @@
 // The main controller's services for the module tree: the dispatcher that runs jobs on the
-// message thread, the console, the preload listeners and the controlled objects.
+// message thread, the console, the preload listeners, the controlled objects and the grouping
+// of control changes into undo steps.
 
 #include "frontend/controller/MainController.h"
 #include "support/MessageLoop.h"
@@ -225,6 +226,40 @@ TEST (ControlledObjects, AnEntryWhoseObjectIsGoneIsPrunedWhenAnObjectUnregisters
 
     other.reset();
     EXPECT_EQ (mc.getNumRegisteredControlledObjects(), 0);
+}
+
+//==============================================================================
+// Control changes made while the controller's timer does not tick are one undo step; its next
+// tick closes the step. No tick can come between changes made without running the message
+// loop, and the test waits for the tick with a time-out, so it does not depend on the speed
+// of the machine.
+TEST (ControlUndoGrouping, ChangesBetweenTwoTicksAreOneUndoStep)
+{
+    MainController mc;
+    auto* um = mc.getControlUndoManager();
+    juce::ValueTree control ("Control");
+
+    const auto waitForTick = [um]
+    {
+        return runMessageLoopUntil ("the controller's timer to close the undo step",
+                                    [um] { return um->getNumActionsInCurrentTransaction() == 0; });
+    };
+
+    control.setProperty ("a", 1, um);
+    control.setProperty ("b", 2, um);
+    EXPECT_EQ (um->getNumActionsInCurrentTransaction(), 2);
+    ASSERT_TRUE (waitForTick());
+
+    control.setProperty ("a", 3, um);
+    ASSERT_TRUE (waitForTick());
+
+    ASSERT_TRUE (um->undo());
+    EXPECT_EQ ((int) control["a"], 1) << "the change after the tick is a step of its own";
+    EXPECT_EQ ((int) control["b"], 2);
+
+    ASSERT_TRUE (um->undo());
+    EXPECT_FALSE (control.hasProperty ("a")) << "the two changes between the ticks go back together";
+    EXPECT_FALSE (control.hasProperty ("b"));
 }
 
 } // namespace kobu::test
