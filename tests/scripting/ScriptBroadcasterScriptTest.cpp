@@ -371,6 +371,33 @@ TEST_F (ScriptBroadcasterScriptTest, AttachedBroadcastersForwardTheirMessagesThr
     EXPECT_EQ (text ("got.join(',')"), "p5,k5,d10") << "the third target of one priority goes right behind the first";
 }
 
+TEST_F (ScriptBroadcasterScriptTest, AChainFromTwoBroadcastersOutlivesItsSourceAndANumberLinksNothing)
+{
+    run ("var got = [];\n"
+         "var a = Engine.createBroadcaster({\"id\": \"a\", \"args\": [\"x\"]});\n"
+         "var b = Engine.createBroadcaster({\"id\": \"b\", \"args\": [\"x\"]});\n"
+         "var sink = Engine.createBroadcaster({\"id\": \"sink\", \"args\": [\"x\"]});\n"
+         "sink.attachToOtherBroadcaster([a, b], 0, true, \"both\");\n"
+         "sink.addListener(0, \"s\", function(x) { got.push(x); });\n"
+         "got = []; a.sendMessage([1], true); b.sendMessage([2], true);");
+
+    EXPECT_EQ (text ("got.join(',')"), "1,2") << "a message of either reaches the chained broadcaster";
+    EXPECT_EQ (broadcaster ("a").getNumTargets(), 1);
+    EXPECT_EQ (broadcaster ("b").getNumTargets(), 1);
+
+    // A number is no broadcaster: no target anywhere, yet a source without children.
+    run ("sink.attachToOtherBroadcaster(7, 0, true, \"none\");");
+    auto& sink = broadcaster ("sink");
+    ASSERT_EQ (sink.getNumSources(), 2);
+    EXPECT_TRUE (sink.getSource (1)->createChildArray().isEmpty());
+    EXPECT_EQ (sink.getSource (0)->createChildArray().size(), 2);
+
+    // The targets in the other broadcasters stay when the source is removed.
+    run ("sink.removeSource(\"both\"); got = []; a.sendMessage([3], true); b.sendMessage([4], true);");
+    EXPECT_EQ (sink.getNumSources(), 1);
+    EXPECT_EQ (text ("got.join(',')"), "3,4");
+}
+
 TEST_F (ScriptBroadcasterScriptTest, AForwardingTargetCallsItsTransformWithTheSenderAndStopsWhereItFails)
 {
     run ("var got = []; var after = [];\n"

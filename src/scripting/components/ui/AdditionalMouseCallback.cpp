@@ -19,6 +19,38 @@ namespace kobu
 
 using AdditionalMouseCallback = ScriptCreatedComponentWrapper::AdditionalMouseCallback;
 
+namespace
+{
+    /** The panel's own callback rounds the press position and the drag distance to whole
+        pixels; a broadcaster attached to a component gets them as the mouse gave them (a
+        scaled interface puts them between pixels), and the inside test on the unrounded
+        position, so that a point just left of the widget is outside.
+    */
+    void writeUnroundedPositions (juce::var& eventObject, const juce::Component& widget, const juce::MouseEvent& e, int level)
+    {
+        auto* o = eventObject.getDynamicObject();
+
+        if (o == nullptr)
+            return;
+
+        if (level >= MouseCallbackComponent::ClicksOnly)
+        {
+            o->setProperty ("mouseDownX", (double) e.mouseDownPosition.x);
+            o->setProperty ("mouseDownY", (double) e.mouseDownPosition.y);
+        }
+
+        if (level >= MouseCallbackComponent::Drag)
+        {
+            const auto p = e.position;
+            const auto inside = p.x >= 0.0f && p.y >= 0.0f && p.x < (float) widget.getWidth() && p.y < (float) widget.getHeight();
+
+            o->setProperty ("insideDrag", inside ? 1 : 0);
+            o->setProperty ("dragX", (double) (p.x - e.mouseDownPosition.x));
+            o->setProperty ("dragY", (double) (p.y - e.mouseDownPosition.y));
+        }
+    }
+}
+
 AdditionalMouseCallback::AdditionalMouseCallback (ScriptComponent* component, juce::Component* widget,
                                                   const MouseListenerData& e)
     : widgetReference (widget), componentReference (component), entry (e)
@@ -162,6 +194,7 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
     {
         auto& eventObject = eventObjects[(int) action];
         MouseCallbackComponent::fillMouseEventObject (eventObject, *widget, e, entry.level, action, state);
+        writeUnroundedPositions (eventObject, *widget, e, entry.level);
 
         // A widget that knows what was hit under the mouse (a row of a list it shows) adds
         // that to the object.

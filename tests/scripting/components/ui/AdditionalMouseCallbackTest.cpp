@@ -156,6 +156,55 @@ TEST_F (AdditionalMouseCallbackTest, AnEventObjectDescribesTheGestureAndIsFilled
     EXPECT_DOUBLE_EQ ((double) get ("events[0].dragX"), 140.0);
 }
 
+TEST_F (AdditionalMouseCallbackTest, PressPositionsAndDragDistancesKeepTheirFractions)
+{
+    buildButtons ("var last = {};\n"
+                  "const var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+                  "bc.setForceSynchronousExecution(true);\n"
+                  "bc.addListener(0, \"rec\", function(c, e) { last = [e.mouseDownX, e.mouseDownY, e.x, e.y, e.dragX, e.dragY, e.insideDrag]; });\n"
+                  "bc.attachToComponentMouseEvents(\"A\", \"Clicks, Hover & Dragging\", \"\");");
+
+    auto callback = callbackForNewestEntry ("A");
+    ASSERT_NE (callback, nullptr);
+
+    const juce::Point<float> press (10.25f, 5.5f);
+
+    const struct
+    {
+        const char* name;
+        juce::Point<float> position;
+        bool isDrag;
+        double dragX, dragY;
+        int x, y, insideDrag;
+    } cases[] = {
+        { "a press between pixels",               press,             false, 0.0,    0.0,   10, 6, 1 },
+        { "a drag by a fraction of a pixel more", { 20.75f, 7.0f },  true,  10.5,   1.5,   21, 7, 1 },
+        { "a drag to just left of the widget",    { -0.5f, 5.5f },   true,  -10.75, 0.0,   0,  6, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto e = additionalMouseEventAt (widget, c.position, press);
+
+        if (c.isDrag)
+            callback->mouseDrag (e);
+        else
+            callback->mouseDown (e);
+
+        EXPECT_DOUBLE_EQ ((double) get ("last[0]"), 10.25) << c.name;
+        EXPECT_DOUBLE_EQ ((double) get ("last[1]"), 5.5) << c.name;
+        EXPECT_EQ ((int) get ("last[2]"), c.x) << c.name;
+        EXPECT_EQ ((int) get ("last[3]"), c.y) << c.name;
+
+        if (! c.isDrag)
+            continue;
+
+        EXPECT_DOUBLE_EQ ((double) get ("last[4]"), c.dragX) << c.name;
+        EXPECT_DOUBLE_EQ ((double) get ("last[5]"), c.dragY) << c.name;
+        EXPECT_EQ ((int) get ("last[6]"), c.insideDrag) << c.name;
+    }
+}
+
 TEST_F (AdditionalMouseCallbackTest, AWidgetThatDescribesItsTargetAddsItsKeysToTheEventObject)
 {
     /** A child of the widget that names the row under the mouse, as a list of presets does. */
