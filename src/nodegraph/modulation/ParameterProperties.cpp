@@ -66,8 +66,9 @@ void ParameterProperties::fromNetworkTree (const juce::ValueTree& networkTree)
 {
     reset();
 
+    // Limited before the rounding: a size past 2^30 has no power of two in an int.
     if (const int blockSize = networkTree.getProperty ("ModulationBlockSize", 0); blockSize != 0)
-        modulationBlockSize = juce::jlimit (8, 1024, juce::nextPowerOfTwo (juce::jmax (1, blockSize)));
+        modulationBlockSize = juce::nextPowerOfTwo (juce::jlimit (8, 1024, blockSize));
 
     const auto parameters = networkTree.getChildWithName ("Node").getChildWithName ("Parameters");
 

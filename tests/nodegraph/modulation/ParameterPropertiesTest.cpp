@@ -22,6 +22,7 @@ void expectReset (const ParameterProperties& p)
         EXPECT_EQ (p.slotOfParameter[i], -1) << i;
         EXPECT_EQ (p.parameterOfSlot[i], -1) << i;
         EXPECT_FALSE (p.slotConnected[i]) << i;
+        EXPECT_EQ (p.slotColour[i], 0) << i;
     }
 
     EXPECT_FALSE (p.anyConnected);

@@ -128,7 +128,9 @@ TEST_F (NetworkModulation, ConnectionSwitchesModulationOnAndPreparesOnce)
 TEST_F (NetworkModulation, BlockSizePropertyIsRoundedAndLimited)
 {
     struct Case { int stored; int expected; };
-    const Case cases[] = { { 100, 128 }, { 3, 8 }, { 5000, 1024 }, { 0, 0 }, { 8, 8 }, { 1024, 1024 } };
+    // Sizes past 2^30 have no power of two in an int: they still give the largest size.
+    const Case cases[] = { { 100, 128 }, { 3, 8 }, { 5000, 1024 }, { 0, 0 }, { 8, 8 }, { 1024, 1024 },
+                           { -3, 8 }, { 1073741825, 1024 }, { 2147483647, 1024 } };
 
     for (const auto& c : cases)
     {
