@@ -282,6 +282,61 @@ TEST_F (HardcodedPolyFXTest, NetworkEndsItsVoicesAndTheirTail)
     EXPECT_EQ (fx->getNumActiveVoices(), 1);
 }
 
+// A voice of a network that suspends on silence is skipped once its output has been silent
+// for longer than the wait (500 ms of blocks) and its input is silent too; sound at its input,
+// or a new start, wakes it.
+TEST_F (HardcodedPolyFXTest, ASilentVoiceIsSkippedUntilSoundReachesIt)
+{
+    ASSERT_TRUE (fx->setEffect ("Suspending", false));
+    ASSERT_TRUE (fx->isSuspendedOnSilence());
+    fx->setAttribute (1, 0.0f, dispatch::dontDispatch);
+
+    // Note 0 adds nothing: the network's output is its input.
+    fx->startVoice (2, makeNote (Type::NoteOn, 1, 0, 7));
+
+    const int wait = fx->getNumSilentBlocksToWait();
+    ASSERT_GT (wait, 0);
+
+    juce::AudioBuffer<float> silent (2, 256);
+    const auto render = [this] (juce::AudioBuffer<float>& b)
+    {
+        const int before = voiceprobe::log.numBlocks.load();
+        fx->renderVoice (2, b, 0, b.getNumSamples());
+        return voiceprobe::log.numBlocks.load() - before;
+    };
+
+    for (int i = 0; i <= wait; ++i)
+    {
+        silent.clear();
+        ASSERT_EQ (render (silent), 1) << "silent block " << i << " of a wait of " << wait;
+    }
+
+    silent.clear();
+    EXPECT_EQ (render (silent), 0) << "after the wait a silent voice is skipped";
+    EXPECT_TRUE (fx->getVoiceState (2).suspended);
+
+    juce::AudioBuffer<float> sound (2, 256);
+    sound.clear();
+    sound.setSample (0, 10, 0.5f);
+    EXPECT_EQ (render (sound), 1) << "sound at the input wakes the voice";
+    EXPECT_FLOAT_EQ (sound.getSample (0, 10), 0.5f);
+
+    silent.clear();
+    EXPECT_EQ (render (silent), 1) << "its silence counts from the start again";
+
+    for (int i = 0; i < wait; ++i)
+    {
+        silent.clear();
+        render (silent);
+    }
+
+    silent.clear();
+    ASSERT_EQ (render (silent), 0);
+    fx->startVoice (2, makeNote (Type::NoteOn, 1, 0, 8));
+    silent.clear();
+    EXPECT_EQ (render (silent), 1) << "a new start wakes the voice";
+}
+
 TEST_F (HardcodedPolyFXTest, WithoutANetworkTheAudioPasses)
 {
     auto input = juce::AudioBuffer<float> (2, 64);

@@ -59,7 +59,8 @@ enum Behaviour
     EndsOnNoteOff = 1,      ///< asks the host to end the voice when its NoteOff arrives
     WithTail = 2,
     Refuses = 4,            ///< throws from prepare
-    Wide = 8                ///< has numSpare more parameters between "Scale" and "Offset"
+    Wide = 8,               ///< has numSpare more parameters between "Scale" and "Offset"
+    Suspends = 16           ///< lets the host skip its voices while they stay silent
 };
 
 /** The parameters of a wide network between "Scale" and "Offset", each kept in a place of
@@ -74,6 +75,7 @@ struct Network
     static constexpr bool isPolyphonic()            { return true; }
     static constexpr bool isProcessingKobuEvent()   { return true; }
     static constexpr bool hasTail()                 { return (Flags & WithTail) != 0; }
+    static constexpr bool isSuspendedOnSilence()    { return (Flags & Suspends) != 0; }
 
     struct Voice
     {
@@ -183,8 +185,9 @@ struct Network
 };
 
 /** "Stereo", "Ending" (ends voices on their NoteOff, with a tail), "Mono", "MonoEnding",
-    "Refusing" (a stereo network that cannot be prepared) and "MonoWide" (a mono network with
-    numSpare parameters between "Scale" and "Offset"); each is its own poly form.
+    "Refusing" (a stereo network that cannot be prepared), "MonoWide" (a mono network with
+    numSpare parameters between "Scale" and "Offset") and "Suspending" (a stereo network that
+    may be suspended on silence); each is its own poly form.
 */
 class Factory : public vantra::dll::StaticLibraryHostFactory
 {
@@ -197,6 +200,7 @@ public:
         add<Network<1, EndsOnNoteOff>> ("MonoEnding");
         add<Network<2, Refuses>> ("Refusing");
         add<Network<1, Wide>> ("MonoWide");
+        add<Network<2, Suspends>> ("Suspending");
     }
 
 private:
