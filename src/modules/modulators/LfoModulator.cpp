@@ -444,18 +444,6 @@ float LfoModulator::getStepValue (int index) const noexcept
     return stepData != nullptr ? stepData->getValue (index) : 0.0f;
 }
 
-int LfoModulator::readNumSteps() noexcept
-{
-    int n = 1;
-
-    if (stepData == nullptr)
-        lastNumSteps.store (1, std::memory_order_relaxed);
-    else if (stepData->tryGetNumSliders (n))
-        lastNumSteps.store (juce::jmax (1, n), std::memory_order_relaxed);
-
-    return lastNumSteps.load (std::memory_order_relaxed);
-}
-
 float LfoModulator::readStepLevel (int index, float levelWhileBusy) noexcept
 {
     float v = 0.0f;
@@ -563,7 +551,7 @@ void LfoModulator::calculateBlock (int startIndex, int numValues)
     const auto mode = getMode();
     const bool bipolar = isBipolar();
     const double d = phaseIncrement.load();
-    const int numSteps = w == Steps ? readNumSteps() : lastNumSteps.load (std::memory_order_relaxed);
+    const int numSteps = w == Steps ? getNumSteps() : lastNumSteps.load (std::memory_order_relaxed);
     const float a = fadeA.load(), b = fadeB.load();
     const bool fading = fadeTime.load() != 0.0f;
 

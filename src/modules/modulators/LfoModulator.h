@@ -158,14 +158,15 @@ private:
     void retrigger (bool withChainsAndFrequency) noexcept;
     float getTempoFactor() const noexcept;
     float getStepValue (int index) const noexcept;
+    /** The step count, which never waits for the pack (any thread, the audio thread too):
+        while another thread changes it, the count read last.
+    */
     int getNumSteps() const noexcept;
 
-    /** The audio thread's readings of the steps, which never wait for the pack: while another
-        thread changes it, the step count stays the one read last, and a step's level (1 minus
-        its slider, what the wave plays) is the one given, with stepLevelPending set so that
-        the next samples read it again.
+    /** The audio thread's reading of a step, which never waits for the pack: while another
+        thread changes it, a step's level (1 minus its slider, what the wave plays) is the one
+        given, with stepLevelPending set so that the next samples read it again.
     */
-    int readNumSteps() noexcept;
     float readStepLevel (int index, float levelWhileBusy) noexcept;
 
     ModulatorChainList chains;
