@@ -413,7 +413,22 @@ void FrontendProcessor::discardPendingHostValues()
 
 void FrontendProcessor::applyPendingHostValues()
 {
-    if (getNumHostValuesAwaitingScript() <= 0)
+    // A knob that a control callback of an older host's set gave another value after the
+    // host's latest set of it holds that value until the message thread hears of the change
+    // and gives it the host's value again. The script thread applies values that the host sets
+    // meanwhile in the order they had when it took them: a knob set right after a choice of
+    // network may have had its value applied before the choice, whose callback then gave it
+    // the new network's start value.
+    const auto takesBackAHostValue = [this]
+    {
+        for (auto* p : getParameters())
+            if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (p); kp != nullptr && kp->hasOlderConsequenceThanLatestHostSet())
+                return true;
+
+        return false;
+    };
+
+    if (getNumHostValuesAwaitingScript() <= 0 && ! takesBackAHostValue())
         return;
 
     // Under the script lock, as the script thread applies them: each value is applied once,
@@ -424,14 +439,23 @@ void FrontendProcessor::applyPendingHostValues()
     // A thread that the lock order refuses the lock leaves them to the script thread.
     const LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::ScriptLock);
 
-    if (! sl.isRefused())
-    {
-        const ProcessorWithScriptingContent::ScopedRunsOnThisThread runsHere;
+    if (sl.isRefused())
+        return;
 
-        // A callback that gives a knob an older value than the host's latest set of it has the
-        // host's value applied again: that one waits anew, and is applied in a further pass.
-        for (int pass = 0; pass < 3 && getNumHostValuesAwaitingScript() > 0; ++pass)
-            ScriptedControlAudioParameter::applyPendingHostValues (*this);
+    const ProcessorWithScriptingContent::ScopedRunsOnThisThread runsHere;
+
+    // A callback that gives a knob an older value than the host's latest set of it has the
+    // host's value applied again: that one waits anew, and is applied in a further pass.
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        for (auto* p : getParameters())
+            if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (p))
+                kp->takeBackLatestHostValue();
+
+        if (pass == 3 || getNumHostValuesAwaitingScript() <= 0)
+            break;
+
+        ScriptedControlAudioParameter::applyPendingHostValues (*this);
     }
 }
 

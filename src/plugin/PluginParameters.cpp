@@ -54,6 +54,36 @@ uint64_t KobuPluginParameterBase::getCauseOfSourceValue() const
     return HostSetOrder::getCurrentCause();
 }
 
+uint64_t KobuPluginParameterBase::getCauseSinceLastRestore() const
+{
+    // A set from before a restored state replaced the values is no cause any more: what the
+    // source holds now is the restored state's (a control keeps the cause of its last change
+    // until it is given another).
+    const auto cause = getCauseOfSourceValue();
+
+    if (auto* controller = getMainController(); cause != 0 && controller != nullptr && cause < controller->getStateReplacedAt())
+        return 0;
+
+    return cause;
+}
+
+bool KobuPluginParameterBase::hasOlderConsequenceThanLatestHostSet() const
+{
+    // The change itself is heard on the message thread, after whatever runs there now (a save
+    // of the host's state among them).
+    return ! hasPendingHostValue() && ! isSameValue (getNormalisedValue(), lastValue.load())
+        && isOlderThanLatestHostSet (getCauseSinceLastRestore());
+}
+
+bool KobuPluginParameterBase::takeBackLatestHostValue()
+{
+    if (! hasOlderConsequenceThanLatestHostSet())
+        return false;
+
+    restoreLatestHostValue();
+    return hasPendingHostValue();
+}
+
 void KobuPluginParameterBase::onValueChange (int, float value)
 {
     const auto range = getParameterRange();
@@ -63,16 +93,10 @@ void KobuPluginParameterBase::onValueChange (int, float value)
         return;
 
     // A consequence of a host's set that the host has set this parameter again after: the
-    // host's later value is the one that counts, and the older one is not reported. A set from
-    // before a restored state replaced the values is no cause any more: what the source holds
-    // now is the restored state's (a control keeps the cause of its last change until it is
-    // given another).
-    auto cause = getCauseOfSourceValue();
+    // host's later value is the one that counts, and the older one is not reported.
+    const auto cause = getCauseSinceLastRestore();
 
-    if (auto* controller = getMainController(); cause != 0 && controller != nullptr && cause < controller->getStateReplacedAt())
-        cause = 0;
-
-    if (cause != 0 && cause < latestHostSet.load())
+    if (isOlderThanLatestHostSet (cause))
     {
         restoreLatestHostValue();
         return;

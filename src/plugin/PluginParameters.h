@@ -105,6 +105,22 @@ public:
     /** -1, 0 or 1 as a's parameter index is below, equal to or above b's. */
     static int compareParameterIndex (const KobuPluginParameterBase* a, const KobuPluginParameterBase* b);
 
+    /** When the source holds a consequence of a host's set that is older than the host's
+        latest set of this parameter, and so another value than the host's latest, gives the
+        source the host's value again (restoreLatestHostValue()), as onValueChange() does once
+        it hears of the change; a caller that cannot wait for that (a save of the host's state)
+        calls this first. Returns true when the host's value waits to be applied then. Under
+        the script lock.
+    */
+    bool takeBackLatestHostValue();
+
+    /** True when the source holds a consequence of a host's set that is older than the host's
+        latest set of this parameter, with another value than the host's latest, and no value
+        of the host's waits (see takeBackLatestHostValue()). On the message thread or under
+        the script lock.
+    */
+    bool hasOlderConsequenceThanLatestHostSet() const;
+
     /** The number (HostSetOrder) of the host's latest set of the parameter, 0 before the first. */
     uint64_t getLatestHostSet() const noexcept              { return latestHostSet.load(); }
 
@@ -160,6 +176,16 @@ protected:
 
 private:
     void handleAsyncUpdate() override                       { sendValueToHost(); }
+
+    /** The cause of the source's value (getCauseOfSourceValue()), or 0 when it came before
+        the last restored state.
+    */
+    uint64_t getCauseSinceLastRestore() const;
+
+    /** True for the number of a host's set (a cause, 0 for none) that came before the host's
+        latest set of this parameter.
+    */
+    bool isOlderThanLatestHostSet (uint64_t cause) const noexcept  { return cause != 0 && cause < latestHostSet.load(); }
 
     /** Calls the host once with lastValue, this thread marked as sending. */
     void callHost (juce::AudioProcessorParameter& parameter, bool isConfirmation);

@@ -59,6 +59,32 @@ namespace productHostState
 
 class ProductHostState : public ProductHomeTest
 {
+protected:
+    /** Restores the state into a second instance, as a host opens its project: each slot
+        plays its chosen network with the knob that the host set after the choice.
+    */
+    void expectRestoredChoices (const juce::MemoryBlock& state)
+    {
+        using namespace productHostState;
+
+        auto second = createProduct();
+        ASSERT_NE (second, nullptr);
+        second->setStateInformation (state.getData(), (int) state.getSize());
+
+        for (const auto& c : choices)
+        {
+            SCOPED_TRACE ("slot " + std::to_string (c.slot));
+            auto* knob = findParameter (*second, "Slot " + juce::String (c.slot) + " Param " + juce::String (c.knob));
+            ASSERT_NE (knob, nullptr);
+
+            EXPECT_TRUE (runMessageLoopUntil ("the restored network", [&] { return getNetwork (*second, c.slot) == c.network; }, 5000))
+                << getNetwork (*second, c.slot);
+            EXPECT_TRUE (runMessageLoopUntil ("the knob that the host set after the choice", [&]
+            {
+                return std::abs (knob->getValue() - c.knobValue) < 1.0e-3f;
+            }, 5000)) << knob->getValue();
+        }
+    }
 };
 
 TEST_F (ProductHostState, ASaveOnTheMessageThreadHoldsWhatTheWaitingValuesCallbacksDo)
@@ -103,25 +129,59 @@ TEST_F (ProductHostState, ASaveOnTheMessageThreadHoldsWhatTheWaitingValuesCallba
 
     first->releaseResources();
     first.reset();
+    expectRestoredChoices (state);
+}
 
-    // The state restored into a second instance, as a host opens its project.
-    auto second = createProduct();
-    ASSERT_NE (second, nullptr);
-    second->setStateInformation (state.getData(), (int) state.getSize());
+// The host chooses the networks on its audio thread and sets a knob of each slot on its message
+// thread right after (its own window, or its automation there), before the script thread has
+// applied the choices: each knob takes its value at once, for the network that still plays, and
+// the choice's callback, applied by the save, gives it the new network's start value. The
+// host's set of the knob came after the choice: the state holds the host's knob. Before, the
+// knob took the host's value again only once the message thread heard of the change, after
+// the save, and the state held the start value (as when the script thread applies values that
+// the host is still setting in another order than the host set them).
+TEST_F (ProductHostState, AKnobThatTheHostSetAfterAWaitingChoiceOfNetworkKeepsItsValueInTheState)
+{
+    using namespace productHostState;
+
+    auto first = createProduct();
+    ASSERT_NE (first, nullptr);
+    first->prepareToPlay (48000.0, 512);
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < 4; ++b)
+        {
+            buffer.clear();
+            const juce::ScopedLock sl (first->getCallbackLock());
+            first->processBlock (buffer, midi);
+        }
+
+        first->getJavascriptThreadPool().deactivate();
+
+        for (const auto& c : choices)
+            findParameter (*first, "Slot " + juce::String (c.slot) + " Effect")->setValue (c.effectValue);
+    });
+
+    audio.join();
+    ASSERT_EQ (first->getNumHostValuesAwaitingScript(), 3) << "the choices wait for the script thread";
 
     for (const auto& c : choices)
-    {
-        SCOPED_TRACE ("slot " + std::to_string (c.slot));
-        auto* knob = findParameter (*second, "Slot " + juce::String (c.slot) + " Param " + juce::String (c.knob));
-        ASSERT_NE (knob, nullptr);
+        findParameter (*first, "Slot " + juce::String (c.slot) + " Param " + juce::String (c.knob))->setValue (c.knobValue);
 
-        EXPECT_TRUE (runMessageLoopUntil ("the restored network", [&] { return getNetwork (*second, c.slot) == c.network; }, 5000))
-            << getNetwork (*second, c.slot);
-        EXPECT_TRUE (runMessageLoopUntil ("the knob that the host set after the choice", [&]
-        {
-            return std::abs (knob->getValue() - c.knobValue) < 1.0e-3f;
-        }, 5000)) << knob->getValue();
-    }
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    EXPECT_EQ (first->getNumHostValuesAwaitingScript(), 0);
+
+    for (const auto& c : choices)
+        EXPECT_EQ (getNetwork (*first, c.slot), c.network) << "slot " << c.slot << " once the state is saved";
+
+    first->releaseResources();
+    first.reset();
+    expectRestoredChoices (state);
 }
 
 } // namespace kobu::test
