@@ -48,12 +48,12 @@ namespace docUpdaterHelpers
     }
 }
 
-DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silent, bool editing,
+DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool shouldStartAtOnce, bool wasEditing,
                         juce::Array<juce::URL> connectionCheckURLs, MainController* mainController)
     : DialogWindowWithBackgroundThread ("Update documentation", mainController),
       MarkdownContentProcessor (holderToUpdate),
-      silentMode (silent),
-      editingEnabled (editing),
+      fastMode (shouldStartAtOnce),
+      editingShown (wasEditing),
       connectionChecks (std::move (connectionCheckURLs))
 {
     using namespace docUpdaterHelpers;
@@ -61,7 +61,7 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silent, boo
     crawler = std::make_unique<DatabaseCrawler> (holder);
     holder.addContentProcessor (this);
 
-    if (silentMode)
+    if (fastMode)
     {
         addStatusAndButtons (false);
         startWorker();
@@ -75,19 +75,19 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silent, boo
     auto* actionBox = getComboBoxComponent ("action");
     actionBox->addListener (this);
 
-    actionHelpButton = std::make_unique<MarkdownHelpButton> (actionBox);
-    actionHelpButton->setHelpText (actionHelpText());
+    actionHelp = std::make_unique<MarkdownHelpButton> (actionBox);
+    actionHelp->setHelpText (actionHelpText());
 
     // The alert window selects the first item of a new box: after editing nothing is chosen.
-    if (! editingEnabled)
+    if (! editingShown)
         actionBox->setSelectedItemIndex (updateFromServer, juce::dontSendNotification);
     else
         actionBox->setSelectedId (0, juce::dontSendNotification);
 
     const auto onlineAddress = holder.getDocumentationBaseUrl().toString (false);
     addTextEditor ("baseURL", onlineAddress, "Base URL");
-    baseURLHelpButton = std::make_unique<MarkdownHelpButton> (getTextEditor ("baseURL"));
-    baseURLHelpButton->setHelpText (baseURLHelpText (onlineAddress));
+    baseUrlHelp = std::make_unique<MarkdownHelpButton> (getTextEditor ("baseURL"));
+    baseUrlHelp->setHelpText (baseURLHelpText (onlineAddress));
 
     const auto source = holder.getSourceFolder();
 
@@ -97,13 +97,13 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silent, boo
 
     // The export goes beside the repository, so that a later crawl of the repository never
     // reads the HTML files back in as sources.
-    targetDirectoryChooser = std::make_unique<juce::FilenameComponent> ("Target directory", source.getSiblingFile ("html_build"),
+    htmlTargetChooser = std::make_unique<juce::FilenameComponent> ("Target directory", source.getSiblingFile ("html_build"),
                                                                         true, true, true, juce::String(), juce::String(), "Select a HTML target directory");
-    targetDirectoryChooser->setSize (400, 32);
-    targetDirectoryChooser->setEnabled (false);
+    htmlTargetChooser->setSize (400, 32);
+    htmlTargetChooser->setEnabled (false);
 
     addCustomComponent (repositoryChooser.get());
-    addCustomComponent (targetDirectoryChooser.get());
+    addCustomComponent (htmlTargetChooser.get());
 
     crawler->progress = &getProgressValue();
     setHolderProgress (&getProgressValue());
@@ -131,10 +131,10 @@ DocUpdater::~DocUpdater()
     if (auto* box = getComboBoxComponent ("action"))
         box->removeListener (this);
 
-    actionHelpButton.reset();
-    baseURLHelpButton.reset();
+    actionHelp.reset();
+    baseUrlHelp.reset();
     repositoryChooser.reset();
-    targetDirectoryChooser.reset();
+    htmlTargetChooser.reset();
 }
 
 bool DocUpdater::canStartTask()
@@ -145,16 +145,16 @@ bool DocUpdater::canStartTask()
     if (auto* t = getTextEditor ("baseURL"))
         baseURLText = t->getText();
 
-    if (targetDirectoryChooser != nullptr)
-        htmlTarget = targetDirectoryChooser->getCurrentFile();
+    if (htmlTargetChooser != nullptr)
+        htmlTarget = htmlTargetChooser->getCurrentFile();
 
     return true;
 }
 
 void DocUpdater::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box != nullptr && box->getSelectedItemIndex() == createHtmlFiles && targetDirectoryChooser != nullptr)
-        targetDirectoryChooser->setEnabled (true);
+    if (box != nullptr && box->getSelectedItemIndex() == createHtmlFiles && htmlTargetChooser != nullptr)
+        htmlTargetChooser->setEnabled (true);
 }
 
 void DocUpdater::logMessage (const juce::String& message)
@@ -176,7 +176,7 @@ void DocUpdater::setHolderProgress (std::atomic<double>* target)
 
 void DocUpdater::setStatus (const juce::String& text)
 {
-    if (! silentMode)
+    if (! fastMode)
         showStatusMessage (text);
 }
 
@@ -216,13 +216,13 @@ void DocUpdater::runTask()
 {
     result = 0;
 
-    if (silentMode)
+    if (fastMode)
     {
         holder.sendServerUpdateMessage (true, false);
 
         if (! isOnline())
         {
-            if (editingEnabled)
+            if (editingShown)
                 holder.setForceCachedDatabase (false);
 
             holder.sendServerUpdateMessage (false, false);
@@ -233,7 +233,7 @@ void DocUpdater::runTask()
         const auto ok = refreshFromServer();
 
         if (! juce::Thread::currentThreadShouldExit())
-            holder.setForceCachedDatabase (! editingEnabled);
+            holder.setForceCachedDatabase (! editingShown);
 
         holder.sendServerUpdateMessage (false, ok);
         return;
@@ -668,7 +668,7 @@ juce::String DocUpdater::getMessageForResult (int r)
 
 void DocUpdater::taskFinished()
 {
-    if (! silentMode && selectedAction == updateLocalCache)
+    if (! fastMode && selectedAction == updateLocalCache)
     {
         PresetHandler::showMessageWindow ("Cache was updated", "Press OK to rebuild the indexes", PresetHandler::Info);
         holder.setForceCachedDatabase (true);
@@ -681,7 +681,7 @@ void DocUpdater::taskFinished()
 
     finalMessage = getMessageForResult (r);
 
-    if (! silentMode)
+    if (! fastMode)
         PresetHandler::showMessageWindow ("Update finished", finalMessage, (r & failed) != 0 ? PresetHandler::Error : PresetHandler::Info);
 }
 

@@ -63,7 +63,7 @@ public:
     /** With no connection-check addresses, the silent check probes the holder's documentation
         server; otherwise it probes the given addresses in turn.
     */
-    DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silentMode, bool editingEnabled,
+    DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool shouldStartAtOnce, bool wasEditing,
                 juce::Array<juce::URL> connectionCheckURLs = {}, MainController* mainController = nullptr);
     ~DocUpdater() override;
 
@@ -87,7 +87,7 @@ public:
     /** The text that the last task reported (also in silent mode, where nothing is shown). */
     juce::String getFinalMessage() const                        { return finalMessage; }
 
-    bool isSilent() const noexcept                              { return silentMode; }
+    bool isSilent() const noexcept                              { return fastMode; }
 
     /** Reads a hash object ("hash.json", from the server or the cache folder): an invalid var
         for a text that is no JSON object, larger than maxHashTextSize or nested deeper than
@@ -130,11 +130,11 @@ private:
     /** Points the holder's progress and its database's at the value (null: none). */
     void setHolderProgress (std::atomic<double>* target);
 
-    std::unique_ptr<MarkdownHelpButton> actionHelpButton, baseURLHelpButton;
-    const bool silentMode;
-    const bool editingEnabled;
+    std::unique_ptr<MarkdownHelpButton> actionHelp, baseUrlHelp;
+    const bool fastMode;
+    const bool editingShown;
     const juce::Array<juce::URL> connectionChecks;
-    std::unique_ptr<juce::FilenameComponent> repositoryChooser, targetDirectoryChooser;
+    std::unique_ptr<juce::FilenameComponent> repositoryChooser, htmlTargetChooser;
     std::unique_ptr<DatabaseCrawler> crawler;
     std::atomic<int> result { 0 };
     std::unique_ptr<juce::URL::DownloadTask> currentDownload;
