@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace vantra
 {
@@ -80,13 +81,34 @@ void OpaqueNode::fillParameterList (juce::Array<parameter::Definition>& list)
 {
     if (list.size() > 1)
     {
-        std::stable_sort (list.begin(), list.end(), [] (const parameter::Definition& a, const parameter::Definition& b)
-        {
-            if (a.descriptor.index != b.descriptor.index)
-                return a.descriptor.index < b.descriptor.index;
+        // By index, then by id. A record without an index of its own (its descriptor was
+        // unusable) keeps the place it has in the list, which follows the network's parameter
+        // order: sorted first, it would take the place of parameter 0, and setting a parameter
+        // by its position would drive another one.
+        std::vector<std::pair<int, int>> order;
+        order.reserve ((size_t) list.size());
 
-            return std::strcmp (a.descriptor.id, b.descriptor.id) < 0;
+        for (int i = 0; i < list.size(); ++i)
+        {
+            const auto index = list.getReference (i).descriptor.index;
+            order.emplace_back (index >= 0 ? index : i, i);
+        }
+
+        std::stable_sort (order.begin(), order.end(), [&list] (const auto& a, const auto& b)
+        {
+            if (a.first != b.first)
+                return a.first < b.first;
+
+            return std::strcmp (list.getReference (a.second).descriptor.id, list.getReference (b.second).descriptor.id) < 0;
         });
+
+        juce::Array<parameter::Definition> sorted;
+        sorted.ensureStorageAllocated (list.size());
+
+        for (const auto& entry : order)
+            sorted.add (list.getReference (entry.second));
+
+        list.swapWith (sorted);
     }
 
     parameters.clearQuick();

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace vantra::descriptor_tests
 {
 
@@ -173,6 +176,47 @@ TEST (OpaqueNodeParameters, TheListIsSortedByIndexThenId)
 
     // The caller's list is sorted too.
     EXPECT_EQ (list[0].descriptor.getId(), "a");
+}
+
+// A compiled network lists one record per parameter in its order; a record whose descriptor was
+// unusable keeps index -1 and the name "plainUnNamed". It stays at its parameter's place, so
+// that the parameter at each position is still the one of that number.
+TEST (OpaqueNodeParameters, ARecordWithoutAnIndexKeepsItsPlace)
+{
+    auto definition = [] (int index, const char* id)
+    {
+        parameter::Definition d;
+        d.descriptor.index = index;
+        d.descriptor.setId (id);
+        return d;
+    };
+
+    struct Case
+    {
+        std::vector<std::pair<int, const char*>> given;
+        std::vector<const char*> expected;
+    };
+
+    const Case cases[] = {
+        { { { 0, "Gain" }, { -1, "plainUnNamed" }, { 2, "Mix" } }, { "Gain", "plainUnNamed", "Mix" } },
+        { { { -1, "plainUnNamed" }, { 1, "Time" }, { 2, "Mix" } }, { "plainUnNamed", "Time", "Mix" } },
+        { { { 0, "Gain" }, { 1, "Time" }, { -1, "plainUnNamed" } }, { "Gain", "Time", "plainUnNamed" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Array<parameter::Definition> list;
+
+        for (const auto& [index, id] : c.given)
+            list.add (definition (index, id));
+
+        OpaqueNode node;
+        node.fillParameterList (list);
+        ASSERT_EQ (node.getNumParameters(), (int) c.expected.size());
+
+        for (int i = 0; i < (int) c.expected.size(); ++i)
+            EXPECT_EQ (node.getParameterList()[i].descriptor.getId(), c.expected[(size_t) i]) << "position " << i;
+    }
 }
 
 } // namespace vantra::descriptor_tests
