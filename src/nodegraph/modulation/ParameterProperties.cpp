@@ -2,6 +2,7 @@
 #include "nodegraph/modulation/ParameterPropertiesTest.h"
 
 #include <cstring>
+#include <limits>
 
 namespace vantra::modulation
 {
@@ -112,7 +113,11 @@ void ParameterProperties::readFromStream (juce::InputStream& input)
         for (int i = 0; i < numBytes; ++i)
             magnitude |= (uint32_t) (uint8_t) input.readByte() << (8 * i);
 
-    modulationBlockSize = (countByte & 0x80) != 0 ? -(int32_t) magnitude : (int32_t) magnitude;
+    // A magnitude beyond the 32-bit range of either sign (only a damaged stream writes one)
+    // gives the nearest value there: negating the most negative number would be undefined.
+    const auto value = (countByte & 0x80) != 0 ? -(int64_t) magnitude : (int64_t) magnitude;
+    modulationBlockSize = (int32_t) juce::jlimit ((int64_t) std::numeric_limits<int32_t>::min(),
+                                                  (int64_t) std::numeric_limits<int32_t>::max(), value);
 
     // The modes are indexed by parameter, the connection flags and the colours by slot.
     uint8_t blocks[3][numStreamedParameters] {};

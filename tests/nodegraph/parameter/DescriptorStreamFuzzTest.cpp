@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vantra::descriptor_tests
 {
 
@@ -81,6 +83,43 @@ TEST (DescriptorStreamFuzz, AnOverlongBlockSizeCountGivesNoBlockSizeAndReadsNoVa
     EXPECT_EQ (p.modulationBlockSize, 0);
     EXPECT_EQ (p.numSlots, 1);
     EXPECT_EQ (p.parameterOfSlot[0], 0);
+}
+
+// Four value bytes of either sign at the ends of the range: a magnitude beyond it gives the
+// nearest 32-bit value (the reader never negates the most negative number, which would be
+// undefined), and the blocks follow the four bytes.
+TEST (DescriptorStreamFuzz, AFourByteBlockSizeAtTheEndsOfTheRangeStaysInIt)
+{
+    struct Case
+    {
+        uint8_t countByte;
+        uint32_t magnitude;
+        int64_t expected;
+    };
+
+    const Case cases[] = {
+        { 0x84, 0x80000000u, std::numeric_limits<int32_t>::min() },
+        { 0x84, 0xFFFFFFFFu, std::numeric_limits<int32_t>::min() },
+        { 0x04, 0xFFFFFFFFu, std::numeric_limits<int32_t>::max() },
+        { 0x04, 0x7FFFFFFFu, std::numeric_limits<int32_t>::max() },
+        { 0x82, 256u, -256 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> stream { 0x3A, c.countByte };
+
+        for (int i = 0; i < (c.countByte & 0x7f); ++i)
+            stream.push_back ((uint8_t) (c.magnitude >> (8 * i)));
+
+        stream.push_back (1);
+        stream.resize (stream.size() + 47, 0);
+
+        modulation::ParameterProperties p;
+        p.readFromStream (stream.data(), stream.size());
+        EXPECT_EQ ((int64_t) p.modulationBlockSize, c.expected) << "magnitude " << c.magnitude;
+        EXPECT_EQ (p.numSlots, 1);
+    }
 }
 
 } // namespace vantra::descriptor_tests
