@@ -147,4 +147,33 @@ TEST_F (ContentTest, APoolPictureBlendedAndBackToNormalIsUnchanged)
     EXPECT_EQ (invisible.getPixelAt (3, 2).getAlpha(), 0);
 }
 
+TEST_F (ContentTest, TheAlphaPassesThroughFloatAndAnEmptyFileNameClearsThePicture)
+{
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("picture.png");
+    const auto picture = writeTestPicture (file, 20, 20);
+
+    runInit ("const var Img = Content.addImage(\"Img\", 0, 0);\n"
+             "Img.set(\"width\", 20);\nImg.set(\"height\", 20);\n"
+             "Img.setAlpha(0.1);\n"
+             "Img.setImageFile(\"" + file.getFullPathName() + "\", true);\n");
+
+    auto* image = dynamic_cast<ScriptImage*> (component ("Img"));
+    ASSERT_NE (image, nullptr);
+
+    // The double nearest to the 32-bit float 0.1, not 0.1 itself.
+    EXPECT_EQ ((double) image->getPropertyValue ("alpha"), (double) 0.1f);
+    EXPECT_NE ((double) image->getPropertyValue ("alpha"), 0.1);
+    EXPECT_TRUE (samePixels (image->getCurrentImage(), picture)) << "the flag has no effect";
+
+    // An empty name lets the picture go and stores the empty text, whatever the flag says.
+    for (const auto* flag : { "true", "false" })
+    {
+        ASSERT_TRUE (run ("Img.setImageFile(\"" + file.getFullPathName() + "\", false);\n"
+                          "Img.setImageFile(\"\", " + juce::String (flag) + ");").wasOk());
+        EXPECT_EQ (image->getPropertyValue ("fileName").toString(), "") << flag;
+        EXPECT_TRUE (samePixels (image->getCurrentImage(), PoolHelpers::createMissingImage (20, 20))) << flag;
+    }
+}
+
 } // namespace kobu::test

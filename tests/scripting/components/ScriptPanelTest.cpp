@@ -414,6 +414,8 @@ TEST_F (ScriptPanelTest, ChildPanelsKeepTheirOrderAndLeaveTheirParentOnce)
     EXPECT_EQ ((int) get ("c1.removeFromParent() ? 1 : 0"), 0);
     EXPECT_EQ ((int) get ("typeof c1.getParentPanel() == \"undefined\" ? 1 : 0"), 1);
     EXPECT_EQ ((int) get ("P.getChildPanelList().length"), 1);
+    EXPECT_EQ ((int) get ("Array.isArray(c1.getChildPanelList()) && c1.getChildPanelList().length == 0 ? 1 : 0"), 1)
+        << "a panel without children lists none, in an array";
     EXPECT_EQ (content().getComponentIndex ("P"), 0);
     EXPECT_EQ (content().getNumComponents(), 1) << "child panels are not components of the content";
 
@@ -512,6 +514,7 @@ TEST_F (ScriptPanelTest, LoadedImagesAreDrawnByTheirNames)
 
     EXPECT_EQ ((int) get ("P.isImageLoaded(\"pic\") ? 1 : 0"), 1);
     EXPECT_EQ ((int) get ("P.isImageLoaded(\"none\") ? 1 : 0"), 0) << "a picture the pool lacks adds nothing";
+    EXPECT_EQ ((int) get ("P.isImageLoaded(\"Pic\") ? 1 : 0"), 0) << "names are compared exactly";
     EXPECT_EQ (p->getLastSilentReport(), "Image " + folder.getChildFile ("missing.png").getFullPathName() + " not found. ");
     EXPECT_EQ (colourDrawn(), juce::Colours::red.getARGB());
 
