@@ -35,13 +35,6 @@ namespace
 using M = InterpretedModNode;
 constexpr auto displayBuffer = brel::ExternalData::DataType::DisplayBuffer;
 
-/** A modulation source with one display buffer. */
-template <typename T, bool Normalised>
-NodeBase* createDisplaySource (DspNetwork* network, juce::ValueTree tree)
-{
-    return createDataNode<T, M, displayBuffer, Normalised> (network, tree);
-}
-
 /** An ordinary node with its data holder D inside the object. */
 template <typename T, typename D>
 NodeBase* createHeldDataNode (DspNetwork* network, juce::ValueTree tree)
@@ -62,9 +55,9 @@ NodeBase* createOscillator (DspNetwork* network, juce::ValueTree tree)
     return createHeldDataNode<oscillator<NV>, data::dynamic::displaybuffer> (network, tree);
 }
 
-/** A modulation source with its display buffer inside the object (the peak followers, the
-    ramp), which plots the values it sends: its editor is the slot editor of that buffer, with
-    the output's drag handle.
+/** A modulation source with its display buffer inside the object (the pickups, the peak
+    followers, the ramps), which plots the values it sends: its editor is the slot editor of
+    that buffer, with the output's drag handle.
 */
 template <typename T, bool Normalised>
 NodeBase* createHeldDisplaySource (DspNetwork* network, juce::ValueTree tree)
@@ -92,14 +85,14 @@ Factory::Factory (DspNetwork* network)
     registerNode ("gain", InterpretedNode::createNode<gain<1>>, InterpretedNode::createNode<gain<256>>);
     registerNode ("smoother", InterpretedNode::createNode<smoother<1>>, InterpretedNode::createNode<smoother<256>>);
     registerNode ("faust", InterpretedNode::createNode<faust>);
-    registerNode ("global_mod", createDisplaySource<global_mod<1>, true>, createDisplaySource<global_mod<256>, true>);
-    registerNode ("pitch_mod", createDisplaySource<pitch_mod<1>, false>, createDisplaySource<pitch_mod<256>, false>);
-    registerNode ("extra_mod", createDisplaySource<extra_mod<1>, true>, createDisplaySource<extra_mod<256>, true>);
-    registerNode ("matrix_mod", createDisplaySource<matrix_mod<1>, true>, createDisplaySource<matrix_mod<256>, true>);
+    registerNode ("global_mod", createHeldDisplaySource<global_mod<1>, true>, createHeldDisplaySource<global_mod<256>, true>);
+    registerNode ("pitch_mod", createHeldDisplaySource<pitch_mod<1>, false>, createHeldDisplaySource<pitch_mod<256>, false>);
+    registerNode ("extra_mod", createHeldDisplaySource<extra_mod<1>, true>, createHeldDisplaySource<extra_mod<256>, true>);
+    registerNode ("matrix_mod", createHeldDisplaySource<matrix_mod<1>, true>, createHeldDisplaySource<matrix_mod<256>, true>);
     registerNode ("peak", createHeldDisplaySource<peak, true>);
     registerNode ("peak_unscaled", createHeldDisplaySource<peak_unscaled, false>);
     registerNode ("ramp", createHeldDisplaySource<ramp<1>, true>, createHeldDisplaySource<ramp<256>, true>);
-    registerNode ("clock_ramp", createDisplaySource<clock_ramp<1>, true>, createDisplaySource<clock_ramp<256>, true>);
+    registerNode ("clock_ramp", createHeldDisplaySource<clock_ramp<1>, true>, createHeldDisplaySource<clock_ramp<256>, true>);
     registerNode ("mono2stereo", InterpretedNode::createNode<mono2stereo>);
     registerNode ("oscillator", createOscillator<1>, createOscillator<256>);
     registerNode ("phasor", InterpretedNode::createNode<phasor<1>>, InterpretedNode::createNode<phasor<256>>);

@@ -68,6 +68,14 @@ public:
         NodeTraits::forwardRuntimeConnection (node, shouldAdd, c);
     }
 
+    /** The node's runtime target (a pickup of a source of the module tree): the network
+        connects it to its source through this, as it connects an unwrapped node.
+    */
+    kobu::runtime_target::target_base* getRuntimeTarget() noexcept requires NodeTraits::hasRuntimeTarget<N>
+    {
+        return node.getRuntimeTarget();
+    }
+
     void handleKobuEvent (kobu::KobuEvent& e) noexcept requires NodeTraits::hasEvents<N> { node.handleKobuEvent (e); }
 
     void createParameters (juce::Array<parameter::Definition>& list)

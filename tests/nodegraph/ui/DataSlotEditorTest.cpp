@@ -169,6 +169,11 @@ TEST (DataSlotEditors, TheNewlyListedNodesShowTheirKindWithADragHandleWhereTheyM
         { "core.peak", "DisplayBuffer", true },
         { "core.peak_unscaled", "DisplayBuffer", true },
         { "core.ramp", "DisplayBuffer", true },
+        { "core.clock_ramp", "DisplayBuffer", true },
+        { "core.global_mod", "DisplayBuffer", true },
+        { "core.pitch_mod", "DisplayBuffer", true },
+        { "core.extra_mod", "DisplayBuffer", true },
+        { "core.matrix_mod", "DisplayBuffer", true },
     };
 
     for (const auto& c : cases)

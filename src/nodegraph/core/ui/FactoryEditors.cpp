@@ -1,7 +1,7 @@
 // The interface side of the "core" family: the editors of the data slots of the table, the
-// file nodes, the peak followers, the ramp and the oscillator, listed once with the shared
-// editor map by the product's editor at start-up. (The display sources made with their own
-// data holder show that holder's editor.)
+// file nodes, the modulation sources that plot their values (the pickups, the peak followers,
+// the ramps) and the oscillator, listed once with the shared editor map by the product's editor
+// at start-up.
 
 #include "nodegraph/core/Factory.h"
 
@@ -38,11 +38,11 @@ void Factory::installEditors()
         for (const auto* id : { "file_player", "stretch_player", "recorder", "granulator" })
             creators["core." + juce::String (id)] = fileEditor;
 
-        // The peak followers and the ramp plot the values they send, with the output's drag
-        // handle.
+        // The pickups, the peak followers and the ramps plot the values they send, with the
+        // output's drag handle.
         using Display = data::dynamic::displaybuffer;
 
-        for (const auto* id : { "peak", "peak_unscaled", "ramp" })
+        for (const auto* id : { "global_mod", "pitch_mod", "extra_mod", "matrix_mod", "peak", "peak_unscaled", "ramp", "clock_ramp" })
             creators["core." + juce::String (id)] = data::ui::createSlotEditor<data::ui::displaybuffer_dragger_editor, Display>;
         creators["core.oscillator"] = data::ui::createSlotEditor<oscillator_editor, Display>;
 
