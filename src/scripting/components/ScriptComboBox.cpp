@@ -199,9 +199,11 @@ juce::Array<std::pair<juce::Identifier, juce::var>> ScriptComboBox::getLinkPrope
 
 void ScriptComboBox::deactivateDefaultProperties()
 {
+    // The range follows the entries; it and the host-parameter switch stay off the property
+    // list. A script may still set the switch.
     addDeactivatedProperty (comboBoxLiterals::max);
     addDeactivatedProperty (comboBoxLiterals::min);
-    removeDeactivatedProperty (comboBoxLiterals::isPluginParameter);
+    addDeactivatedProperty (comboBoxLiterals::isPluginParameter);
 }
 
 } // namespace kobu::ScriptingApi

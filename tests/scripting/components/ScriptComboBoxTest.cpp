@@ -37,15 +37,31 @@ TEST_F (ContentTest, ANewComboBoxHasItsDefaults)
     EXPECT_EQ (box->getIdFor (29), juce::Identifier ("items"));
     EXPECT_EQ (box->getIdFor (35), juce::Identifier ("useCustomPopup"));
 
-    // The range follows the entries and is hidden; a combo box may be a plug-in parameter.
+    // The range follows the entries; it and the host-parameter switch are off the list.
     const auto names = box->getAllPropertyNames();
     EXPECT_FALSE (names.contains ("min"));
     EXPECT_FALSE (names.contains ("max"));
-    EXPECT_TRUE (names.contains ("isPluginParameter"));
+    EXPECT_FALSE (names.contains ("isPluginParameter"));
     EXPECT_TRUE (box->isAutomatable());
 
     box->resetValueToDefault();
     EXPECT_TRUE (box->getValue() == juce::var (1) && box->getValue().isInt());
+}
+
+TEST_F (ContentTest, AScriptSetsTheHostParameterSwitchOfAComboBoxThatItsPropertyListLeavesOut)
+{
+    runInit ("const var Box = Content.addComboBox(\"Box\", 0, 0);\n"
+             "const var names = Box.getAllProperties();\n"
+             "Box.set(\"isPluginParameter\", true);\n"
+             "const var asParameter = Box.get(\"isPluginParameter\");\n"
+             "const var listed = names.contains(\"isPluginParameter\");\n"
+             "const var ranged = names.contains(\"min\") || names.contains(\"max\");\n"
+             "const var hasItems = names.contains(\"items\");");
+
+    EXPECT_FALSE ((bool) get ("listed"));
+    EXPECT_FALSE ((bool) get ("ranged"));
+    EXPECT_TRUE ((bool) get ("hasItems"));
+    EXPECT_TRUE ((bool) get ("asParameter")) << "left off the list, the switch is still set";
 }
 
 TEST_F (ContentTest, AddItemAppendsALineAndRaisesMax)
