@@ -8,6 +8,7 @@
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/Parameter.h"
+#include "nodegraph/core/clock_ramp.h"
 #include "nodegraph/core/oscillator.h"
 #include "nodegraph/core/peak.h"
 #include "nodegraph/data/DynamicDisplayBuffer.h"
@@ -242,8 +243,11 @@ void expectTheClockRampShowsWhatItSends()
     DspNetwork network (juce::ValueTree ("Network"), nullptr, NV > 1);
     auto* node = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (NV > 1, nodeTree ("core.clock_ramp")));
     ASSERT_NE (node, nullptr) << network.getLastCreationError();
-    ASSERT_NE (node->opaqueDataHolder, nullptr);
-    auto* ring = dynamic_cast<kobu::SimpleRingBuffer*> (node->opaqueDataHolder->getDataObject (0)->getCurrentData());
+
+    // The display buffer lies inside the node, as the peak followers' do.
+    auto* holder = holderOf<WithDisplay<core::clock_ramp<NV>>> (*node);
+    ASSERT_NE (holder, nullptr);
+    auto* ring = dynamic_cast<kobu::SimpleRingBuffer*> (holder->getCurrentData());
     ASSERT_NE (ring, nullptr);
 
     // What the node sent after its last block (the wrapper hands each new value out once).
