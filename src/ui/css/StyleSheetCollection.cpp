@@ -331,6 +331,11 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* c)
     static const juce::Identifier nameVariable ("name");
     base->setPropertyVariable (nameVariable, c->getName());
     base->customFonts = customFonts;
+
+    // Entries of components that are gone are dropped here: an interface that makes and
+    // deletes components (a list filled anew) would otherwise keep their merged sheets, and
+    // every lookup would walk past them.
+    componentCache.removeIf ([] (const ComponentCacheEntry& e) { return e.component.get() == nullptr; });
     componentCache.add ({ c, base });
     base->animator = animator;
 

@@ -171,6 +171,32 @@ TEST (CssStyleSheetLookup, ShortCutsAndCaching)
     EXPECT_EQ (getPopupStyleSheet (&root, false), nullptr);
 }
 
+TEST (CssStyleSheetLookup, TheSheetsOfComponentsThatAreGoneAreLetGo)
+{
+    // Rows that an interface makes and deletes again, as a list that is filled anew does.
+    RootComponent root;
+    root.setCSS (".row { color: red; } .row.odd { background-color: blue; }");
+
+    StyleSheet::Ptr firstSheet;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        juce::Component row;
+        setComponentSelectors (&row, { ".row", ".odd" });
+        root.addAndMakeVisible (row);
+
+        const auto sheet = root.css.getForComponent (&row);
+        ASSERT_NE (sheet, nullptr);
+        EXPECT_EQ (sheet->getPropertyValueString ({ "color", {} }), "0xFFFF0000");
+
+        if (firstSheet == nullptr)
+            firstSheet = sheet;
+    }
+
+    EXPECT_LE (root.css.componentCache.size(), 1) << "the cache keeps entries of deleted components";
+    EXPECT_EQ (firstSheet->getReferenceCount(), 1) << "the merged sheet of a deleted component is still held";
+}
+
 TEST (CssStyleSheetLookup, ScopedListsApplyToTheirSubtree)
 {
     using namespace lookupTests;
