@@ -349,8 +349,10 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponentAndSelector (juce::Compon
 
     c = resolveInvisibleParent (c);
 
+    // The entry of a component that is gone answers no lookup: its sheet holds the lists of
+    // that component's scopes, which a lookup for no component does not see.
     for (const auto& entry : selectorCache)
-        if (entry.component.get() == c && entry.type == s.type && entry.name == s.name)
+        if (entry.forComponent == (c != nullptr) && entry.component.get() == c && entry.type == s.type && entry.name == s.name)
             return entry.sheet;
 
     const auto universal = s.type == SelectorType::All;
@@ -409,7 +411,8 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponentAndSelector (juce::Compon
     // Drawn with the fonts of the font-face rules, as a component's merged sheet is (popup
     // items and pseudo-elements draw their texts with such a sheet).
     sheet->customFonts = customFonts;
-    selectorCache.add ({ c, s.type, s.name, sheet });
+    selectorCache.removeIf ([] (const SelectorCacheEntry& e) { return e.forComponent && e.component.get() == nullptr; });
+    selectorCache.add ({ c, c != nullptr, s.type, s.name, sheet });
     sheet->animator = animator;
     return sheet;
 }
