@@ -558,12 +558,15 @@ void ShapeFX::processPiece (float* left, float* right, int numSamples) noexcept
             shaper.processBlock (up.getChannelPointer (0), up.getChannelPointer (1), numUp);
             reduceBits (up.getChannelPointer (0), up.getChannelPointer (1), numUp, reduce);
             os->processSamplesDown (block);
-
-            if (oversamplingLatency.load (std::memory_order_relaxed) > 0)
-                for (int c = 0; c < 2; ++c)
-                    dryDelays[c].processBlock (dry[c], numSamples);
         }
     }
+
+    // The dry path runs through its delay lines also without oversampling (a delay of 0 passes
+    // it through): a line that stood still would replay what it held when the oversampling is
+    // switched on again, and switching it off would make the dry signal jump by the latency
+    // instead of crossfading to the undelayed signal.
+    for (int c = 0; c < 2; ++c)
+        dryDelays[c].processBlock (dry[c], numSamples);
 
     // 8. The DC filter.
     if (filters)

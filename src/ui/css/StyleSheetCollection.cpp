@@ -331,6 +331,11 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* c)
     static const juce::Identifier nameVariable ("name");
     base->setPropertyVariable (nameVariable, c->getName());
     base->customFonts = customFonts;
+
+    // Entries of components that are gone are dropped here: an interface that makes and
+    // deletes components (a list filled anew) would otherwise keep their merged sheets, and
+    // every lookup would walk past them.
+    componentCache.removeIf ([] (const ComponentCacheEntry& e) { return e.component.get() == nullptr; });
     componentCache.add ({ c, base });
     base->animator = animator;
 
@@ -344,8 +349,10 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponentAndSelector (juce::Compon
 
     c = resolveInvisibleParent (c);
 
+    // The entry of a component that is gone answers no lookup: its sheet holds the lists of
+    // that component's scopes, which a lookup for no component does not see.
     for (const auto& entry : selectorCache)
-        if (entry.component.get() == c && entry.type == s.type && entry.name == s.name)
+        if (entry.forComponent == (c != nullptr) && entry.component.get() == c && entry.type == s.type && entry.name == s.name)
             return entry.sheet;
 
     const auto universal = s.type == SelectorType::All;
@@ -404,7 +411,8 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponentAndSelector (juce::Compon
     // Drawn with the fonts of the font-face rules, as a component's merged sheet is (popup
     // items and pseudo-elements draw their texts with such a sheet).
     sheet->customFonts = customFonts;
-    selectorCache.add ({ c, s.type, s.name, sheet });
+    selectorCache.removeIf ([] (const SelectorCacheEntry& e) { return e.forComponent && e.component.get() == nullptr; });
+    selectorCache.add ({ c, c != nullptr, s.type, s.name, sheet });
     sheet->animator = animator;
     return sheet;
 }

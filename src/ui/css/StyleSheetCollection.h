@@ -124,6 +124,7 @@ public:
     struct SelectorCacheEntry
     {
         juce::WeakReference<juce::Component> component;
+        bool forComponent = false;      ///< asked for by a component (which may be gone since)
         SelectorType type = SelectorType::None;
         juce::String name;
         StyleSheet::Ptr sheet;

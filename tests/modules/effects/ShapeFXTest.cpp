@@ -111,6 +111,62 @@ TEST_F (ShapeFXTest, OversamplingDelaysTheDryPathByTheOversamplersLatency)
     EXPECT_EQ (shape->getOversamplingLatency(), 0);
 }
 
+TEST_F (ShapeFXTest, SwitchingOversamplingOffAndOnAgainNeitherClicksNorReplaysOldAudio)
+{
+    // The dry signal alone, so that what the dry path's delay does is all that is heard.
+    set (ShapeFX::Mix, 0.0f);
+    set (ShapeFX::Oversampling, 4.0f);
+
+    const int length = 16 * blockSize;
+    const auto sine = makeSine (2 * length, 0.8f, 440.0, sampleRate);
+    auto part = [&sine, length] (int index)
+    {
+        juce::AudioBuffer<float> b (2, length);
+
+        for (int c = 0; c < 2; ++c)
+            b.copyFrom (c, 0, sine, c, index * length, length);
+
+        return b;
+    };
+
+    auto largestStep = [] (const juce::AudioBuffer<float>& b, float previous, int start)
+    {
+        float largest = 0.0f;
+
+        for (int i = start; i < b.getNumSamples(); ++i)
+        {
+            largest = juce::jmax (largest, std::abs (b.getSample (0, i) - previous));
+            previous = b.getSample (0, i);
+        }
+
+        return largest;
+    };
+
+    auto first = part (0);
+    renderInBlocks (*shape, first, blockSize);
+    const auto steadyStep = largestStep (first, first.getSample (0, length / 2), length / 2 + 1);
+    ASSERT_GT (steadyStep, 0.01f);
+
+    // Off while the sine runs on: the dry signal goes on without a jump.
+    set (ShapeFX::Oversampling, 1.0f);
+    auto second = part (1);
+    renderInBlocks (*shape, second, blockSize);
+    EXPECT_LT (largestStep (second, first.getSample (0, length - 1), 0), steadyStep * 1.1f)
+        << "the dry signal jumps where the oversampling is switched off";
+
+    // Silence for a while, then on again: what comes out is silence, not the end of the sine.
+    juce::AudioBuffer<float> silence (2, length);
+    silence.clear();
+    renderInBlocks (*shape, silence, blockSize);
+
+    set (ShapeFX::Oversampling, 8.0f);
+    silence.clear();
+    renderInBlocks (*shape, silence, blockSize);
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (silence.getMagnitude (c, 0, length), 0.0f) << "channel " << c << " plays audio from before the silence";
+}
+
 TEST_F (ShapeFXTest, ReduceQuantisesTheCompensatedWetSignal)
 {
     set (ShapeFX::Reduce, 8.0f);

@@ -171,6 +171,59 @@ TEST (CssStyleSheetLookup, ShortCutsAndCaching)
     EXPECT_EQ (getPopupStyleSheet (&root, false), nullptr);
 }
 
+TEST (CssStyleSheetLookup, TheSheetsOfComponentsThatAreGoneAreLetGo)
+{
+    // Rows that an interface makes and deletes again, as a list that is filled anew does.
+    RootComponent root;
+    root.setCSS (".row { color: red; } .row.odd { background-color: blue; }");
+
+    StyleSheet::Ptr firstSheet;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        juce::Component row;
+        setComponentSelectors (&row, { ".row", ".odd" });
+        root.addAndMakeVisible (row);
+
+        const auto sheet = root.css.getForComponent (&row);
+        ASSERT_NE (sheet, nullptr);
+        EXPECT_EQ (sheet->getPropertyValueString ({ "color", {} }), "0xFFFF0000");
+
+        if (firstSheet == nullptr)
+            firstSheet = sheet;
+    }
+
+    EXPECT_LE (root.css.componentCache.size(), 1) << "the cache keeps entries of deleted components";
+    EXPECT_EQ (firstSheet->getReferenceCount(), 1) << "the merged sheet of a deleted component is still held";
+}
+
+TEST (CssStyleSheetLookup, ASheetAskedForByAComponentThatIsGoneAnswersNoOtherLookup)
+{
+    // A component inside a scope with its own popup colours asks for its popup sheet, and is
+    // deleted; a popup that belongs to no component then gets the colours of the main list.
+    RootComponent root;
+    root.setCSS (".popup-item { color: red; }");
+    juce::Component scope;
+    root.addAndMakeVisible (scope);
+    root.css.addCollectionForComponent (&scope, buildCollection (".popup-item { color: blue; }"));
+
+    const Selector popupItem (SelectorType::Class, "popup-item");
+
+    for (int i = 0; i < 50; ++i)
+    {
+        juce::Component menuOwner;
+        scope.addAndMakeVisible (menuOwner);
+        const auto own = root.css.getForComponentAndSelector (&menuOwner, popupItem);
+        ASSERT_NE (own, nullptr);
+        EXPECT_EQ (own->getPropertyValueString ({ "color", {} }), "0xFF0000FF");
+    }
+
+    const auto shared = getPopupStyleSheet (&root, true);
+    ASSERT_NE (shared, nullptr);
+    EXPECT_EQ (shared->getPropertyValueString ({ "color", {} }), "0xFFFF0000") << "the sheet of a deleted component's scope";
+    EXPECT_LE (root.css.selectorCache.size(), 2) << "the cache keeps entries of deleted components";
+}
+
 TEST (CssStyleSheetLookup, ScopedListsApplyToTheirSubtree)
 {
     using namespace lookupTests;
