@@ -49,6 +49,21 @@ namespace
             o->setProperty ("dragY", (double) (p.y - e.mouseDownPosition.y));
         }
     }
+
+    /** The same event seen by the widget, for when the child that received it is gone before
+        the event is used (a delayed event, a menu's answer): made while the child still exists.
+    */
+    juce::MouseEvent onWidget (const juce::MouseEvent& e, juce::Component* widget)
+    {
+        return widget != nullptr && e.eventComponent != nullptr && e.eventComponent != widget ? e.getEventRelativeTo (widget) : e;
+    }
+
+    /** The kept event while the component that received it exists, else the widget's. */
+    const juce::MouseEvent& liveEvent (const juce::MouseEvent& kept, const juce::MouseEvent& keptOnWidget,
+                                       const juce::Component::SafePointer<juce::Component>& receiver)
+    {
+        return receiver.getComponent() != nullptr ? kept : keptOnWidget;
+    }
 }
 
 AdditionalMouseCallback::AdditionalMouseCallback (ScriptComponent* component, juce::Component* widget,
@@ -103,13 +118,16 @@ void AdditionalMouseCallback::mouseDown (const juce::MouseEvent& e)
             return;
         }
 
+        // The clicked child may go before the menu opens (a dynamic container rebuilds its
+        // elements): the menu then opens on the widget.
         juce::WeakReference<AdditionalMouseCallback> safeThis (this);
-        const juce::MouseEvent copy (e);
+        const juce::MouseEvent copy (e), copyOnWidget (onWidget (e, widgetReference.getComponent()));
+        const juce::Component::SafePointer<juce::Component> receiver (e.eventComponent);
 
-        juce::Timer::callAfterDelay (entry.delay, [safeThis, copy]
+        juce::Timer::callAfterDelay (entry.delay, [safeThis, copy, copyOnWidget, receiver]
         {
             if (auto* self = safeThis.get())
-                self->showPopupMenu (copy);
+                self->showPopupMenu (liveEvent (copy, copyOnWidget, receiver));
         });
 
         return;
@@ -146,13 +164,15 @@ void AdditionalMouseCallback::sendMessageOrAsync (const juce::MouseEvent& e, Act
         return;
     }
 
+    // A child that received the event may go meanwhile: the event then arrives as the widget's.
     juce::WeakReference<AdditionalMouseCallback> safeThis (this);
-    const juce::MouseEvent copy (e);
+    const juce::MouseEvent copy (e), copyOnWidget (onWidget (e, widgetReference.getComponent()));
+    const juce::Component::SafePointer<juce::Component> receiver (e.eventComponent);
 
-    juce::Timer::callAfterDelay (entry.delay, [safeThis, copy, action, state, menuIndex]
+    juce::Timer::callAfterDelay (entry.delay, [safeThis, copy, copyOnWidget, receiver, action, state, menuIndex]
     {
         if (auto* self = safeThis.get())
-            self->sendMessage (copy, action, state, menuIndex);
+            self->sendMessage (liveEvent (copy, copyOnWidget, receiver), action, state, menuIndex);
     });
 }
 
@@ -322,14 +342,17 @@ void AdditionalMouseCallback::showPopupMenu (const juce::MouseEvent& e)
     auto options = juce::PopupMenu::Options();
     options = isMenuAlignedTo (clicked) ? options.withTargetComponent (clicked) : options.withMousePosition();
 
+    // The menu may stay open while the clicked child goes: the choice then comes from the widget.
     juce::WeakReference<AdditionalMouseCallback> safeThis (this);
-    const juce::MouseEvent copy (e);
+    const juce::MouseEvent copy (e), copyOnWidget (onWidget (e, widget));
+    const juce::Component::SafePointer<juce::Component> receiver (e.eventComponent);
 
-    menu.showMenuAsync (options, [safeThis, copy] (int result)
+    menu.showMenuAsync (options, [safeThis, copy, copyOnWidget, receiver] (int result)
     {
         if (result > 0)
             if (auto* self = safeThis.get())
-                self->sendMessage (copy, MouseCallbackComponent::Clicked, EnterState::Nothing, result - 1);
+                self->sendMessage (liveEvent (copy, copyOnWidget, receiver), MouseCallbackComponent::Clicked,
+                                   EnterState::Nothing, result - 1);
     });
 }
 
