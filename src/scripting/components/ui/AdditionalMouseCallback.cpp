@@ -12,7 +12,9 @@
 #include "ui/widgets/ModifierBits.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kobu
 {
@@ -56,6 +58,94 @@ namespace
     juce::MouseEvent onWidget (const juce::MouseEvent& e, juce::Component* widget)
     {
         return widget != nullptr && e.eventComponent != nullptr && e.eventComponent != widget ? e.getEventRelativeTo (widget) : e;
+    }
+
+    /** The id that SubmenuComboBox::createPopupMenuFromItems gives each text of a list, 0 for
+        a text that adds no item. Ids go in the order the items enter the menu: a sub-menu is
+        built where the first text of its top-level name stands, with its own items first and
+        then its nested sub-menus in the order their paths first appear.
+    */
+    juce::Array<int> getMenuIdsOfTexts (const juce::StringArray& texts)
+    {
+        juce::Array<int> ids;
+        ids.insertMultiple (0, 0, texts.size());
+
+        const auto parentOf = [] (const juce::String& text) { return text.upToLastOccurrenceOf ("::", false, false); };
+        const auto leafOf = [] (const juce::String& text)   { return text.fromLastOccurrenceOf ("::", false, false); };
+        const auto isSubMenuItem = [&] (const juce::String& text)
+        {
+            return text.contains ("::") && parentOf (text).isNotEmpty() && leafOf (text).isNotEmpty();
+        };
+
+        // Every path that holds items, and each path above one, in the order the builder makes them.
+        juce::StringArray paths;
+
+        for (const auto& text : texts)
+        {
+            if (! isSubMenuItem (text))
+                continue;
+
+            const auto path = parentOf (text);
+
+            for (int from = 0;;)
+            {
+                const auto end = path.indexOf (from, "::");
+                paths.addIfNotAlreadyThere (end < 0 ? path : path.substring (0, end));
+
+                if (end < 0)
+                    break;
+
+                from = end + 2;
+            }
+        }
+
+        int nextId = 1;
+
+        const auto add = [&] (int index, const juce::String& text)
+        {
+            if (text == "%SKIP%")
+            {
+                ++nextId;
+                return;
+            }
+
+            const auto flags = SubmenuComboBox::getItemFlags (text);
+
+            if ((flags & (SubmenuComboBox::isSectionHeader | SubmenuComboBox::isSeparator)) == 0)
+                ids.set (index, nextId++);
+        };
+
+        std::function<void (const juce::String&)> addSubMenu = [&] (const juce::String& path)
+        {
+            for (int i = 0; i < texts.size(); ++i)
+                if (isSubMenuItem (texts[i]) && parentOf (texts[i]) == path)
+                    add (i, leafOf (texts[i]));
+
+            for (const auto& child : paths)
+                if (child.startsWith (path + "::") && ! child.substring (path.length() + 2).contains ("::"))
+                    addSubMenu (child);
+        };
+
+        juce::StringArray builtSubMenus;
+
+        for (int i = 0; i < texts.size(); ++i)
+        {
+            if (! texts[i].contains ("::"))
+            {
+                add (i, texts[i]);
+                continue;
+            }
+
+            const auto top = texts[i].upToFirstOccurrenceOf ("::", false, false);
+
+            if (! builtSubMenus.contains (top))
+            {
+                builtSubMenus.add (top);
+                addSubMenu (top);
+            }
+        }
+
+        return ids;
     }
 
     /** The kept event while the component that received it exists, else the widget's. */
@@ -264,6 +354,7 @@ AdditionalMouseCallback::MenuContent AdditionalMouseCallback::createMenuContent(
 {
     MenuContent content;
     const auto items = entry.itemFunction ? entry.itemFunction() : juce::StringArray();
+    juce::Array<int> numbers;   // per text: the item's number, -1 for a header or separator
     int counter = 0;
 
     for (auto item : items)
@@ -274,6 +365,7 @@ AdditionalMouseCallback::MenuContent AdditionalMouseCallback::createMenuContent(
         if (item.startsWith ("**") || item.startsWith ("__"))
         {
             content.items.add (item);
+            numbers.add (-1);
             continue;
         }
 
@@ -289,10 +381,34 @@ AdditionalMouseCallback::MenuContent AdditionalMouseCallback::createMenuContent(
             content.ticked.add (counter);
 
         content.items.add (item);
-        ++counter;
+        numbers.add (counter++);
     }
 
+    const auto ids = getMenuIdsOfTexts (content.items);
+    content.itemOfMenuId.insertMultiple (0, -1, ids.isEmpty() ? 1 : juce::jmax (1, *std::max_element (ids.begin(), ids.end()) + 1));
+
+    for (int i = 0; i < ids.size(); ++i)
+        if (ids[i] > 0)
+            content.itemOfMenuId.set (ids[i], numbers[i]);
+
     return content;
+}
+
+juce::PopupMenu AdditionalMouseCallback::createMenu (const MenuContent& content, juce::LookAndFeel* laf)
+{
+    // The menu ticks by id: the ids of the ticked numbers.
+    juce::Array<int> tickedIds;
+
+    for (int id = 1; id < content.itemOfMenuId.size(); ++id)
+        if (const auto number = content.itemOfMenuId[id]; number >= 0 && content.ticked.contains (number))
+            tickedIds.add (id - 1);
+
+    return SubmenuComboBox::createPopupMenuFromItems (content.items, tickedIds, laf);
+}
+
+int AdditionalMouseCallback::getChosenItem (const MenuContent& content, int menuId)
+{
+    return juce::isPositiveAndBelow (menuId, content.itemOfMenuId.size()) ? content.itemOfMenuId[menuId] : -1;
 }
 
 bool AdditionalMouseCallback::isMenuAlignedTo (juce::Component* clicked) const
@@ -336,7 +452,7 @@ void AdditionalMouseCallback::showPopupMenu (const juce::MouseEvent& e)
     if (content.items.isEmpty())
         return;
 
-    auto menu = SubmenuComboBox::createPopupMenuFromItems (content.items, content.ticked, &widget->getLookAndFeel());
+    auto menu = createMenu (content, &widget->getLookAndFeel());
 
     auto* clicked = e.eventComponent != nullptr ? e.eventComponent : widget;
     auto options = juce::PopupMenu::Options();
@@ -347,12 +463,12 @@ void AdditionalMouseCallback::showPopupMenu (const juce::MouseEvent& e)
     const juce::MouseEvent copy (e), copyOnWidget (onWidget (e, widget));
     const juce::Component::SafePointer<juce::Component> receiver (e.eventComponent);
 
-    menu.showMenuAsync (options, [safeThis, copy, copyOnWidget, receiver] (int result)
+    menu.showMenuAsync (options, [safeThis, copy, copyOnWidget, receiver, content] (int result)
     {
-        if (result > 0)
+        if (const auto chosen = getChosenItem (content, result); chosen >= 0)
             if (auto* self = safeThis.get())
                 self->sendMessage (liveEvent (copy, copyOnWidget, receiver), MouseCallbackComponent::Clicked,
-                                   EnterState::Nothing, result - 1);
+                                   EnterState::Nothing, chosen);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "ui/widgets/ComponentWithAdditionalMouseProperties.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace kobu::test
@@ -295,6 +296,59 @@ TEST_F (AdditionalMouseCallbackTest, TheContextMenuShowsTheBroadcastersItemsAndS
     callback->sendMessage (additionalMouseEventAt (widget, at, at, juce::ModifierKeys::rightButtonModifier),
                            MouseCallbackComponent::Clicked, MouseCallbackComponent::EnterState::Nothing, 1);
     EXPECT_EQ (got(), "C1");
+}
+
+TEST_F (AdditionalMouseCallbackTest, AChosenMenuItemSendsItsOwnNumberWhereverTheMenuPutsIt)
+{
+    // The menu numbers its ids in the order it adds its items: a sub-menu gathers its items
+    // where the first of them stands, and a text holding "**" elsewhere than at its start is
+    // a header without an id. The broadcaster still hears each item's own number, and the
+    // ticked item is the one whose number its state function names.
+    buildButtons ("function state(property, i) { return property == 'active' ? i == 1 : true; }");
+
+    struct Case
+    {
+        const char* items;
+        std::vector<std::pair<const char*, int>> numbers;   // menu text, number sent
+    };
+
+    const Case cases[] = {
+        { "['**Head', 'one', '___', 'two']",  { { "one", 0 }, { "two", 1 } } },
+        { "['A::x', 'b', 'A::y']",            { { "x", 0 }, { "b", 1 }, { "y", 2 } } },
+        { "['G::S::x', 'G::y']",              { { "x", 0 }, { "y", 1 } } },
+        { "['Go **now**', 'b', 'c']",         { { "b", 1 }, { "c", 2 } } },
+    };
+
+    int n = 0;
+
+    for (const auto& c : cases)
+    {
+        const auto name = "menu" + juce::String (n++);
+        ASSERT_TRUE (run ("var " + name + " = Engine.createBroadcaster({\"id\": \"menu\", \"args\": [\"component\", \"index\"]});\n"
+                          + name + ".attachToContextMenu(\"C\", state, " + c.items + ", \"\", false);").wasOk()) << c.items;
+
+        auto callback = callbackForNewestEntry ("C", 0);
+        ASSERT_NE (callback, nullptr) << c.items;
+
+        const auto content = callback->createMenuContent();
+        const auto menu = Callback::createMenu (content, nullptr);
+        std::map<juce::String, std::pair<int, bool>> shown;   // text: id, ticked
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (const auto& item = it.getItem(); item.subMenu == nullptr && item.itemID != 0)
+                shown[item.text] = { item.itemID, item.isTicked };
+
+        EXPECT_EQ (shown.size(), c.numbers.size()) << c.items;
+
+        for (const auto& [text, number] : c.numbers)
+        {
+            ASSERT_TRUE (shown.count (text) == 1) << c.items << ": " << text;
+            EXPECT_EQ (Callback::getChosenItem (content, shown[text].first), number) << c.items << ": " << text;
+            EXPECT_EQ (shown[text].second, number == 1) << c.items << ": " << text << " (ticked)";
+        }
+
+        EXPECT_EQ (Callback::getChosenItem (content, 0), -1) << "a dismissed menu";
+    }
 }
 
 TEST_F (AdditionalMouseCallbackTest, TheWrapperServesEveryEntryAndADelayedEventDiesWithIt)
