@@ -52,8 +52,9 @@ public:
 
         /** The number of the item behind each menu id (index: the id), -1 for none. The menu
             hands out its ids in the order its items are added, and a sub-menu gathers all
-            items of its name where the first of them stands: an item after a header that is no
-            "**" at the start, or around a sub-menu's items, gets an id other than its number.
+            items of its name where the first of them stands; a text with "**" inside (not at
+            its start) is a header there but a numbered item here. So an id and a number differ
+            after such a text and around a sub-menu whose items are apart or nested.
         */
         juce::Array<int> itemOfMenuId;
     };
