@@ -12,7 +12,9 @@
 #include "ui/widgets/ModifierBits.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kobu
 {
@@ -48,6 +50,109 @@ namespace
             o->setProperty ("dragX", (double) (p.x - e.mouseDownPosition.x));
             o->setProperty ("dragY", (double) (p.y - e.mouseDownPosition.y));
         }
+    }
+
+    /** The same event seen by the widget, for when the child that received it is gone before
+        the event is used (a delayed event, a menu's answer): made while the child still exists.
+    */
+    juce::MouseEvent onWidget (const juce::MouseEvent& e, juce::Component* widget)
+    {
+        return widget != nullptr && e.eventComponent != nullptr && e.eventComponent != widget ? e.getEventRelativeTo (widget) : e;
+    }
+
+    /** The id that SubmenuComboBox::createPopupMenuFromItems gives each text of a list, 0 for
+        a text that adds no item. Ids go in the order the items enter the menu: a sub-menu is
+        built where the first text of its top-level name stands, with its own items first and
+        then its nested sub-menus in the order their paths first appear.
+    */
+    juce::Array<int> getMenuIdsOfTexts (const juce::StringArray& texts)
+    {
+        juce::Array<int> ids;
+        ids.insertMultiple (0, 0, texts.size());
+
+        const auto parentOf = [] (const juce::String& text) { return text.upToLastOccurrenceOf ("::", false, false); };
+        const auto leafOf = [] (const juce::String& text)   { return text.fromLastOccurrenceOf ("::", false, false); };
+        const auto isSubMenuItem = [&] (const juce::String& text)
+        {
+            return text.contains ("::") && parentOf (text).isNotEmpty() && leafOf (text).isNotEmpty();
+        };
+
+        // Every path that holds items, and each path above one, in the order the builder makes them.
+        juce::StringArray paths;
+
+        for (const auto& text : texts)
+        {
+            if (! isSubMenuItem (text))
+                continue;
+
+            const auto path = parentOf (text);
+
+            for (int from = 0;;)
+            {
+                const auto end = path.indexOf (from, "::");
+                paths.addIfNotAlreadyThere (end < 0 ? path : path.substring (0, end));
+
+                if (end < 0)
+                    break;
+
+                from = end + 2;
+            }
+        }
+
+        int nextId = 1;
+
+        const auto add = [&] (int index, const juce::String& text)
+        {
+            if (text == "%SKIP%")
+            {
+                ++nextId;
+                return;
+            }
+
+            const auto flags = SubmenuComboBox::getItemFlags (text);
+
+            if ((flags & (SubmenuComboBox::isSectionHeader | SubmenuComboBox::isSeparator)) == 0)
+                ids.set (index, nextId++);
+        };
+
+        std::function<void (const juce::String&)> addSubMenu = [&] (const juce::String& path)
+        {
+            for (int i = 0; i < texts.size(); ++i)
+                if (isSubMenuItem (texts[i]) && parentOf (texts[i]) == path)
+                    add (i, leafOf (texts[i]));
+
+            for (const auto& child : paths)
+                if (child.startsWith (path + "::") && ! child.substring (path.length() + 2).contains ("::"))
+                    addSubMenu (child);
+        };
+
+        juce::StringArray builtSubMenus;
+
+        for (int i = 0; i < texts.size(); ++i)
+        {
+            if (! texts[i].contains ("::"))
+            {
+                add (i, texts[i]);
+                continue;
+            }
+
+            const auto top = texts[i].upToFirstOccurrenceOf ("::", false, false);
+
+            if (! builtSubMenus.contains (top))
+            {
+                builtSubMenus.add (top);
+                addSubMenu (top);
+            }
+        }
+
+        return ids;
+    }
+
+    /** The kept event while the component that received it exists, else the widget's. */
+    const juce::MouseEvent& liveEvent (const juce::MouseEvent& kept, const juce::MouseEvent& keptOnWidget,
+                                       const juce::Component::SafePointer<juce::Component>& receiver)
+    {
+        return receiver.getComponent() != nullptr ? kept : keptOnWidget;
     }
 }
 
@@ -103,13 +208,16 @@ void AdditionalMouseCallback::mouseDown (const juce::MouseEvent& e)
             return;
         }
 
+        // The clicked child may go before the menu opens (a dynamic container rebuilds its
+        // elements): the menu then opens on the widget.
         juce::WeakReference<AdditionalMouseCallback> safeThis (this);
-        const juce::MouseEvent copy (e);
+        const juce::MouseEvent copy (e), copyOnWidget (onWidget (e, widgetReference.getComponent()));
+        const juce::Component::SafePointer<juce::Component> receiver (e.eventComponent);
 
-        juce::Timer::callAfterDelay (entry.delay, [safeThis, copy]
+        juce::Timer::callAfterDelay (entry.delay, [safeThis, copy, copyOnWidget, receiver]
         {
             if (auto* self = safeThis.get())
-                self->showPopupMenu (copy);
+                self->showPopupMenu (liveEvent (copy, copyOnWidget, receiver));
         });
 
         return;
@@ -146,13 +254,15 @@ void AdditionalMouseCallback::sendMessageOrAsync (const juce::MouseEvent& e, Act
         return;
     }
 
+    // A child that received the event may go meanwhile: the event then arrives as the widget's.
     juce::WeakReference<AdditionalMouseCallback> safeThis (this);
-    const juce::MouseEvent copy (e);
+    const juce::MouseEvent copy (e), copyOnWidget (onWidget (e, widgetReference.getComponent()));
+    const juce::Component::SafePointer<juce::Component> receiver (e.eventComponent);
 
-    juce::Timer::callAfterDelay (entry.delay, [safeThis, copy, action, state, menuIndex]
+    juce::Timer::callAfterDelay (entry.delay, [safeThis, copy, copyOnWidget, receiver, action, state, menuIndex]
     {
         if (auto* self = safeThis.get())
-            self->sendMessage (copy, action, state, menuIndex);
+            self->sendMessage (liveEvent (copy, copyOnWidget, receiver), action, state, menuIndex);
     });
 }
 
@@ -244,6 +354,7 @@ AdditionalMouseCallback::MenuContent AdditionalMouseCallback::createMenuContent(
 {
     MenuContent content;
     const auto items = entry.itemFunction ? entry.itemFunction() : juce::StringArray();
+    juce::Array<int> numbers;   // per text: the item's number, -1 for a header or separator
     int counter = 0;
 
     for (auto item : items)
@@ -254,6 +365,7 @@ AdditionalMouseCallback::MenuContent AdditionalMouseCallback::createMenuContent(
         if (item.startsWith ("**") || item.startsWith ("__"))
         {
             content.items.add (item);
+            numbers.add (-1);
             continue;
         }
 
@@ -269,10 +381,34 @@ AdditionalMouseCallback::MenuContent AdditionalMouseCallback::createMenuContent(
             content.ticked.add (counter);
 
         content.items.add (item);
-        ++counter;
+        numbers.add (counter++);
     }
 
+    const auto ids = getMenuIdsOfTexts (content.items);
+    content.itemOfMenuId.insertMultiple (0, -1, ids.isEmpty() ? 1 : juce::jmax (1, *std::max_element (ids.begin(), ids.end()) + 1));
+
+    for (int i = 0; i < ids.size(); ++i)
+        if (ids[i] > 0)
+            content.itemOfMenuId.set (ids[i], numbers[i]);
+
     return content;
+}
+
+juce::PopupMenu AdditionalMouseCallback::createMenu (const MenuContent& content, juce::LookAndFeel* laf)
+{
+    // The menu ticks by id: the ids of the ticked numbers.
+    juce::Array<int> tickedIds;
+
+    for (int id = 1; id < content.itemOfMenuId.size(); ++id)
+        if (const auto number = content.itemOfMenuId[id]; number >= 0 && content.ticked.contains (number))
+            tickedIds.add (id - 1);
+
+    return SubmenuComboBox::createPopupMenuFromItems (content.items, tickedIds, laf);
+}
+
+int AdditionalMouseCallback::getChosenItem (const MenuContent& content, int menuId)
+{
+    return juce::isPositiveAndBelow (menuId, content.itemOfMenuId.size()) ? content.itemOfMenuId[menuId] : -1;
 }
 
 bool AdditionalMouseCallback::isMenuAlignedTo (juce::Component* clicked) const
@@ -316,20 +452,23 @@ void AdditionalMouseCallback::showPopupMenu (const juce::MouseEvent& e)
     if (content.items.isEmpty())
         return;
 
-    auto menu = SubmenuComboBox::createPopupMenuFromItems (content.items, content.ticked, &widget->getLookAndFeel());
+    auto menu = createMenu (content, &widget->getLookAndFeel());
 
     auto* clicked = e.eventComponent != nullptr ? e.eventComponent : widget;
     auto options = juce::PopupMenu::Options();
     options = isMenuAlignedTo (clicked) ? options.withTargetComponent (clicked) : options.withMousePosition();
 
+    // The menu may stay open while the clicked child goes: the choice then comes from the widget.
     juce::WeakReference<AdditionalMouseCallback> safeThis (this);
-    const juce::MouseEvent copy (e);
+    const juce::MouseEvent copy (e), copyOnWidget (onWidget (e, widget));
+    const juce::Component::SafePointer<juce::Component> receiver (e.eventComponent);
 
-    menu.showMenuAsync (options, [safeThis, copy] (int result)
+    menu.showMenuAsync (options, [safeThis, copy, copyOnWidget, receiver, content] (int result)
     {
-        if (result > 0)
+        if (const auto chosen = getChosenItem (content, result); chosen >= 0)
             if (auto* self = safeThis.get())
-                self->sendMessage (copy, MouseCallbackComponent::Clicked, EnterState::Nothing, result - 1);
+                self->sendMessage (liveEvent (copy, copyOnWidget, receiver), MouseCallbackComponent::Clicked,
+                                   EnterState::Nothing, chosen);
     });
 }
 

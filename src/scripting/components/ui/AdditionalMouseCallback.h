@@ -49,9 +49,23 @@ public:
     {
         juce::StringArray items;
         juce::Array<int> ticked;
+
+        /** The number of the item behind each menu id (index: the id), -1 for none. The menu
+            hands out its ids in the order its items are added, and a sub-menu gathers all
+            items of its name where the first of them stands; a text with "**" inside (not at
+            its start) is a header there but a numbered item here. So an id and a number differ
+            after such a text and around a sub-menu whose items are apart or nested.
+        */
+        juce::Array<int> itemOfMenuId;
     };
 
     MenuContent createMenuContent() const;
+
+    /** The menu of the content: its items ticked by their numbers. */
+    static juce::PopupMenu createMenu (const MenuContent& content, juce::LookAndFeel* laf);
+
+    /** The number of the item that a chosen menu id stands for, or -1. */
+    static int getChosenItem (const MenuContent& content, int menuId);
 
     /** Whether the menu opened by a press on the clicked component (the widget or one of its
         children) is attached to it, else it opens at the mouse position: a panel's

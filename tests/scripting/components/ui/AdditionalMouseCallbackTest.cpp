@@ -8,6 +8,8 @@
 #include "ui/presetbrowser/PresetBrowser.h"
 #include "ui/widgets/ComponentWithAdditionalMouseProperties.h"
 
+#include <cstring>
+#include <map>
 #include <memory>
 
 namespace kobu::test
@@ -296,6 +298,59 @@ TEST_F (AdditionalMouseCallbackTest, TheContextMenuShowsTheBroadcastersItemsAndS
     EXPECT_EQ (got(), "C1");
 }
 
+TEST_F (AdditionalMouseCallbackTest, AChosenMenuItemSendsItsOwnNumberWhereverTheMenuPutsIt)
+{
+    // The menu numbers its ids in the order it adds its items: a sub-menu gathers its items
+    // where the first of them stands, and a text holding "**" elsewhere than at its start is
+    // a header without an id. The broadcaster still hears each item's own number, and the
+    // ticked item is the one whose number its state function names.
+    buildButtons ("function state(property, i) { return property == 'active' ? i == 1 : true; }");
+
+    struct Case
+    {
+        const char* items;
+        std::vector<std::pair<const char*, int>> numbers;   // menu text, number sent
+    };
+
+    const Case cases[] = {
+        { "['**Head', 'one', '___', 'two']",  { { "one", 0 }, { "two", 1 } } },
+        { "['A::x', 'b', 'A::y']",            { { "x", 0 }, { "b", 1 }, { "y", 2 } } },
+        { "['G::S::x', 'G::y']",              { { "x", 0 }, { "y", 1 } } },
+        { "['Go **now**', 'b', 'c']",         { { "b", 1 }, { "c", 2 } } },
+    };
+
+    int n = 0;
+
+    for (const auto& c : cases)
+    {
+        const auto name = "menu" + juce::String (n++);
+        ASSERT_TRUE (run ("var " + name + " = Engine.createBroadcaster({\"id\": \"menu\", \"args\": [\"component\", \"index\"]});\n"
+                          + name + ".attachToContextMenu(\"C\", state, " + c.items + ", \"\", false);").wasOk()) << c.items;
+
+        auto callback = callbackForNewestEntry ("C", 0);
+        ASSERT_NE (callback, nullptr) << c.items;
+
+        const auto content = callback->createMenuContent();
+        const auto menu = Callback::createMenu (content, nullptr);
+        std::map<juce::String, std::pair<int, bool>> shown;   // text: id, ticked
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (const auto& item = it.getItem(); item.subMenu == nullptr && item.itemID != 0)
+                shown[item.text] = { item.itemID, item.isTicked };
+
+        EXPECT_EQ (shown.size(), c.numbers.size()) << c.items;
+
+        for (const auto& [text, number] : c.numbers)
+        {
+            ASSERT_TRUE (shown.count (text) == 1) << c.items << ": " << text;
+            EXPECT_EQ (Callback::getChosenItem (content, shown[text].first), number) << c.items << ": " << text;
+            EXPECT_EQ (shown[text].second, number == 1) << c.items << ": " << text << " (ticked)";
+        }
+
+        EXPECT_EQ (Callback::getChosenItem (content, 0), -1) << "a dismissed menu";
+    }
+}
+
 TEST_F (AdditionalMouseCallbackTest, TheWrapperServesEveryEntryAndADelayedEventDiesWithIt)
 {
     build ("var got = [];\n"
@@ -328,6 +383,82 @@ TEST_F (AdditionalMouseCallbackTest, TheWrapperServesEveryEntryAndADelayedEventD
     ASSERT_TRUE (runMessageLoopUntil ("the delayed click", [this] { return got().isNotEmpty(); }));
     dispatchPendingMessages();
     EXPECT_EQ (got(), "A");
+}
+
+TEST_F (AdditionalMouseCallbackTest, ADelayedEventOrMenuWhoseClickedChildWentArrivesOnTheWidget)
+{
+    buildButtons ("var last = '';\n"
+                  "const var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+                  "bc.setForceSynchronousExecution(true);\n"
+                  "bc.addListener(0, \"rec\", function(c, e) { last = c.getId() + ':' + e.x + ',' + e.y + ':' + e.clicked; });\n"
+                  "bc.attachToComponentMouseEvents(\"A\", \"Clicks Only\", \"\");\n"
+                  "const var menu = Engine.createBroadcaster({\"id\": \"menu\", \"args\": [\"component\", \"index\"]});\n"
+                  "menu.attachToContextMenu(\"C\", function(p, i) { return p == 'enabled'; }, [\"one\"], \"\", false);");
+
+    /** A child that goes before the delayed event is used, as the elements of a dynamic
+        container go when it rebuilds them. Its memory is overwritten once it is destroyed, so
+        that a pointer kept to it fails at once instead of reading what happens to be left.
+    */
+    struct GoingChild
+    {
+        explicit GoingChild (juce::Component& parent)
+        {
+            child = new (storage) juce::Component();
+            child->setBounds (10, 10, 50, 20);
+            parent.addAndMakeVisible (child);
+        }
+
+        ~GoingChild()                      { destroy(); }
+
+        void destroy()
+        {
+            if (child == nullptr)
+                return;
+
+            child->~Component();
+            child = nullptr;
+            std::memset (storage, 0xff, sizeof (storage));
+        }
+
+        alignas (juce::Component) unsigned char storage[sizeof (juce::Component)];
+        juce::Component* child = nullptr;
+    };
+
+    const juce::Point<float> at (5.0f, 5.0f);
+
+    // A click on the child, delivered after the entry's delay: the child at (10, 10) has gone,
+    // and the click arrives as one on the widget at the same place.
+    {
+        GoingChild going (widget);
+        auto callback = callbackForNewestEntry ("A", 20);
+        ASSERT_NE (callback, nullptr);
+
+        callback->mouseDown (additionalMouseEventAt (*going.child, at, at));
+        going.destroy();
+
+        ASSERT_TRUE (runMessageLoopUntil ("the delayed click", [this] { return get ("last").toString().isNotEmpty(); }));
+        EXPECT_EQ (get ("last").toString(), juce::String ("A:15,15:1"));
+    }
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: a menu needs a window";
+
+    // A right click on the child opens the menu after the entry's delay (60 ms): the child
+    // has gone by then, and the menu opens on the widget.
+    widget.addToDesktop (0);
+    widget.setVisible (true);
+
+    GoingChild going (widget);
+    auto callback = callbackForNewestEntry ("C");
+    ASSERT_NE (callback, nullptr);
+
+    auto* modal = juce::ModalComponentManager::getInstance();
+    callback->mouseDown (additionalMouseEventAt (*going.child, at, at, juce::ModifierKeys::rightButtonModifier));
+    going.destroy();
+
+    EXPECT_TRUE (runMessageLoopUntil ("the delayed menu", [modal] { return modal->getNumModalComponents() > 0; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    dispatchPendingMessages();
 }
 
 TEST_F (AdditionalMouseCallbackTest, AWidgetThatDescribesTheClickedPartAddsItsKeysToTheEventObject)
