@@ -144,6 +144,11 @@ void NoiseGrainPlayer::recalculate()
     // The decomposer splits the file's range into tonal, noise and transient parts and keeps
     // the noise of every frame of its fast pass as a grain; the grain length follows
     // "GrainSize" (2^(GrainSize + 7) samples).
+    // A request that arrives from here on (a new grain size, a changed file) is one this run
+    // may not see: it queues the next run instead of being dropped.
+    recalculatePending.store (false);
+    const int fastOrder = juce::jlimit (1, 6, (int) getAttribute (GrainSize)) + 7;
+
     std::vector<juce::AudioBuffer<float>> table;
     double fileRate = 0.0;
     juce::AudioBuffer<float> range;
@@ -170,7 +175,7 @@ void NoiseGrainPlayer::recalculate()
     {
         SpectralTransientDecomposer::Settings settings;
         settings.slowOrder = 13;
-        settings.fastOrder = juce::jlimit (1, 6, (int) getAttribute (GrainSize)) + 7;
+        settings.fastOrder = fastOrder;
         settings.calculateTransients = true;
 
         SpectralTransientDecomposer decomposer (settings, fileRate);
@@ -192,7 +197,6 @@ void NoiseGrainPlayer::recalculate()
         grainSpacing = grainTable.empty() ? 0 : grainTable.front().getNumSamples() / 4;
         numGrains.store ((int) grainTable.size());
         updatePlaybackRatio (fileRate);
-        recalculatePending.store (false);
     }
 }
 
