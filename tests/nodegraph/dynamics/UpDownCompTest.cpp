@@ -1,5 +1,5 @@
 // The up/down compressor: its transfer curve on linear levels (both thresholds, both knees,
-// the cap at full scale and the fade at silence), the gain it applies, its ramps after
+// the cap at full scale and the fade at silence), the gain it applies, its parameter list, its ramps after
 // prepare, its RMS window, and its modulation output and display writes.
 
 #include "nodegraph/dynamics/updown_comp.h"
@@ -126,6 +126,60 @@ TEST (UpDownCompNode, ParametersApplyAtOnceBeforePrepareAndRampAfter)
     EXPECT_EQ (comp.getCurve().knee.current, 0.4f);
     EXPECT_EQ (comp.getCurve().lowRatio.current, 100.0f);
     EXPECT_EQ (dynamics::updown_comp::thresholdGain (-100.0), 0.0f);
+}
+
+// The parameter list in index order: each control's range, its default and a skew that puts
+// the named value at the middle of the control; and each parameter's callback reaches the
+// value it names (a callback bound to another index would move the wrong one).
+TEST (UpDownCompNode, TheParameterListPutsEachCentreValueAtTheMiddleOfItsControl)
+{
+    dynamics::updown_comp comp;
+    juce::Array<parameter::Definition> list;
+    comp.createParameters (list);
+
+    struct Row { const char* id; double min, max, centre, defaultValue; };
+    const Row rows[] = {
+        { "LowThreshold", -100.0, 0.0, -18.0, -100.0 },
+        { "LowRatio", 0.2, 100.0, 1.0, 1.0 },
+        { "HighThreshold", -100.0, 0.0, -6.0, 0.0 },
+        { "HighRatio", 0.2, 100.0, 1.0, 1.0 },
+        { "Knee", 0.0, 0.3, 0.15, 0.15 },
+        { "Attack", 0.0, 1000.0, 50.0, 50.0 },
+        { "Release", 0.0, 1000.0, 50.0, 50.0 },
+        { "RMS", 0.0, 1.0, 0.5, 1.0 },
+    };
+
+    ASSERT_EQ (list.size(), (int) std::size (rows));
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        const auto& d = list[i].descriptor;
+        const auto& r = rows[i];
+        SCOPED_TRACE (r.id);
+        EXPECT_EQ (d.getId(), juce::String (r.id));
+        EXPECT_EQ (d.index, i);
+        EXPECT_DOUBLE_EQ (d.min, (float) r.min);
+        EXPECT_DOUBLE_EQ (d.max, (float) r.max);
+        EXPECT_DOUBLE_EQ (d.defaultValue, (float) r.defaultValue);
+        EXPECT_EQ (d.step, i == 7 ? 1.0f : 0.0f);
+
+        const juce::NormalisableRange<double> range (d.min, d.max, d.step, d.skew);
+        EXPECT_NEAR (range.convertFrom0to1 (0.5), r.centre, 1.0e-4 * (r.max - r.min));
+    }
+
+    EXPECT_EQ (list[7].valueNames, juce::StringArray ({ "Off", "On" }));
+
+    list[0].callSetter (-20.0);
+    list[1].callSetter (3.0);
+    list[2].callSetter (-6.0);
+    list[3].callSetter (5.0);
+    list[4].callSetter (0.25);
+    const auto& c = comp.getCurve();
+    EXPECT_NEAR (c.lowThreshold.current, 0.1f, 1.0e-6f);
+    EXPECT_EQ (c.lowRatio.current, 3.0f);
+    EXPECT_NEAR (c.highThreshold.current, 0.501187f, 1.0e-5f);
+    EXPECT_EQ (c.highRatio.current, 5.0f);
+    EXPECT_EQ (c.knee.current, 0.25f);
 }
 
 // The 50 ms of the ramps and the 30 ms of the RMS window are counted in samples rounded to the
