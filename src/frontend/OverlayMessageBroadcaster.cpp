@@ -28,6 +28,23 @@ void OverlayMessageBroadcaster::sendOverlayMessage (int newState, const juce::St
         currentState.store (newState);
         currentMessage = newMessage;
         messageSent.store (true);
+
+        // A state sent just before another one still reaches the listeners: they collect the
+        // states that are active (missing samples and an unusable buffer size at once).
+        bool known = false;
+
+        for (auto& p : pendingMessages)
+        {
+            if (p.state == newState)
+            {
+                p.message = newMessage;
+                known = true;
+                break;
+            }
+        }
+
+        if (! known)
+            pendingMessages.add ({ newState, newMessage });
     }
 
     updater.triggerAsyncUpdate();
@@ -62,19 +79,29 @@ void OverlayMessageBroadcaster::removeOverlayListener (Listener* l)
 
 void OverlayMessageBroadcaster::deliver()
 {
+    juce::Array<PendingMessage> toDeliver;
+
+    {
+        const juce::ScopedLock sl (messageLock);
+        toDeliver.swapWith (pendingMessages);
+    }
+
     // The lock is recursive, so a listener may add or remove listeners from its callback.
     const juce::ScopedLock sl (listenerLock);
 
-    for (int i = 0; i < listeners.size();)
+    for (const auto& m : toDeliver)
     {
-        if (auto* l = listeners.getReference (i).get())
+        for (int i = 0; i < listeners.size();)
         {
-            l->overlayMessageSent (currentState.load(), getCurrentOverlayMessage());
-            ++i;
-        }
-        else
-        {
-            listeners.remove (i);
+            if (auto* l = listeners.getReference (i).get())
+            {
+                l->overlayMessageSent (m.state, m.message);
+                ++i;
+            }
+            else
+            {
+                listeners.remove (i);
+            }
         }
     }
 }

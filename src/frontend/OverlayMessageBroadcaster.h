@@ -12,8 +12,10 @@ namespace kobu
 
     It is a base of the front-end processor, which is the main controller; services reach it
     from the main controller by its dynamic type. The current state and its text can be sent
-    from any thread; listeners see only the last state of several quick sends. A critical
-    error (CriticalCustomErrorMessage) is final: later sends are ignored.
+    from any thread. Every state sent reaches the listeners, in the order in which it was
+    first sent since the last delivery; several sends of one state before a delivery arrive
+    once, with the last text. A critical error (CriticalCustomErrorMessage) is final: later
+    sends are ignored.
 */
 class OverlayMessageBroadcaster
 {
@@ -90,6 +92,15 @@ private:
 
     juce::CriticalSection messageLock;
     juce::String currentMessage;
+
+    /** The states sent since the last delivery, each with its last text (under messageLock). */
+    struct PendingMessage
+    {
+        int state;
+        juce::String message;
+    };
+
+    juce::Array<PendingMessage> pendingMessages;
 
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;

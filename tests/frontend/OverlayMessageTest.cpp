@@ -1,4 +1,4 @@
-// Overlay states: their fixed texts, the coalesced delivery on the message thread, the final
+// Overlay states: their fixed texts, the delivery of every state sent on the message thread, the final
 // critical state and the listener list.
 
 #include "frontend/OverlayMessageBroadcaster.h"
@@ -47,25 +47,38 @@ TEST (OverlayMessages, FixedTexts)
         EXPECT_EQ (OMB::getOverlayTextMessage (state), juce::String (text)) << state;
 }
 
-TEST (OverlayMessages, SendsFromAnyThreadCoalesceIntoTheLastState)
+TEST (OverlayMessages, SendsFromAnyThreadEachReachTheListenersOnTheMessageThread)
 {
     OMB broadcaster;
     overlayTest::Recorder recorder;
     broadcaster.addOverlayListener (&recorder);
 
+    // A sample folder that is missing, then the map's own error: neither hides the other. A
+    // state sent twice before the delivery arrives once, with its last text, where it was
+    // first sent.
     std::thread ([&]
     {
         broadcaster.sendOverlayMessage (OMB::SamplesNotFound, {});
         broadcaster.sendOverlayMessage (OMB::CustomErrorMessage, "Sample map not found");
+        broadcaster.sendOverlayMessage (OMB::SamplesNotFound, "again");
     }).join();
 
     EXPECT_TRUE (recorder.received.empty());
     dispatchPendingMessages();
 
-    ASSERT_EQ (recorder.received.size(), 1u);
-    EXPECT_EQ (recorder.received[0].first, (int) OMB::CustomErrorMessage);
-    EXPECT_EQ (recorder.received[0].second, "Sample map not found");
+    ASSERT_EQ (recorder.received.size(), 2u);
+    EXPECT_EQ (recorder.received[0].first, (int) OMB::SamplesNotFound);
+    EXPECT_EQ (recorder.received[0].second, "again");
+    EXPECT_EQ (recorder.received[1].first, (int) OMB::CustomErrorMessage);
+    EXPECT_EQ (recorder.received[1].second, "Sample map not found");
     EXPECT_TRUE (recorder.onMessageThread);
+
+    // The current state is the last one sent.
+    EXPECT_EQ (broadcaster.getCurrentOverlayState(), (int) OMB::SamplesNotFound);
+
+    // What was delivered is not delivered again.
+    dispatchPendingMessages();
+    EXPECT_EQ (recorder.received.size(), 2u);
 }
 
 TEST (OverlayMessages, CriticalErrorIsFinal)

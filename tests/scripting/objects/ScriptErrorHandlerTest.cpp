@@ -115,6 +115,28 @@ TEST_F (ScriptErrorHandlerTest, TheLowestActiveStateIsReportedWithItsText)
     EXPECT_TRUE (takeCalls().isEmpty());
 }
 
+TEST_F (ScriptErrorHandlerTest, StatesSentTogetherAllReachTheHandler)
+{
+    // A plug-in that loads with its sample folder missing and an unusable buffer size raises
+    // both before the message thread delivers either; a custom error with two texts comes in
+    // the same pass. Each state arrives, a repeated one once with its last text.
+    mc.sendOverlayMessage (Overlay::SamplesNotFound, {});
+    mc.sendOverlayMessage (Overlay::IllegalBufferSize, {});
+    mc.sendOverlayMessage (Overlay::CustomErrorMessage, "first");
+    mc.sendOverlayMessage (Overlay::CustomErrorMessage, "second");
+    dispatchPendingMessages();
+
+    EXPECT_EQ (takeCalls(), expectedCalls ({ call (10, fixedText (10)), call (10, fixedText (10)), call (10, fixedText (10)) }));
+    EXPECT_EQ ((int) eval ("handler.getNumActiveErrors()"), 3);
+
+    run ("handler.clearErrorLevel(10); handler.clearErrorLevel(11);");
+    EXPECT_EQ (takeCalls(), expectedCalls ({ call (11, fixedText (11)), call (12, "second") }));
+
+    // Nothing further waits: a later delivery has nothing to repeat.
+    dispatchPendingMessages();
+    EXPECT_TRUE (takeCalls().isEmpty());
+}
+
 TEST_F (ScriptErrorHandlerTest, CustomTextsReplaceTheFixedOnes)
 {
     struct Case { int state; const char* sentText; const char* customText; juce::String expected; };
@@ -192,7 +214,9 @@ TEST_F (ScriptErrorHandlerTest, EngineMessagesGoOnTheOverlayAndACriticalErrorSta
     run ("Engine.showErrorMessage(\"oops\", false);");
     EXPECT_EQ (mc.getCurrentOverlayState(), (int) Overlay::CustomErrorMessage);
     dispatchPendingMessages();
-    EXPECT_EQ (takeCalls(), expectedCalls ({ call (12, "oops") }));
+
+    // The information shown before the error reaches the handler as well, with its last text.
+    EXPECT_EQ (takeCalls(), expectedCalls ({ call (13, "second"), call (12, "oops") }));
 
     run ("Engine.showErrorMessage(\"fatal\", true); Engine.showMessage(\"later\"); Engine.showErrorMessage(\"later\", false);");
     EXPECT_EQ (mc.getCurrentOverlayState(), (int) Overlay::CriticalCustomErrorMessage);
