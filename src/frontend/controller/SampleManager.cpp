@@ -381,7 +381,7 @@ void SampleManager::sendPreloadStateUpdate (bool isPreloading)
 
     for (int i = 0; i < preloadListeners.size(); ++i)
         if (auto* l = preloadListeners.getReference (i).get())
-            l->onPreloadStateChange (isPreloading);
+            l->preloadStateUpdated (isPreloading);
 }
 
 int SampleManager::getNumPreloadListeners() const
@@ -406,7 +406,7 @@ void SampleManager::PreloadListenerUpdater::timerCallback()
 
     for (auto& ref : listeners)
         if (auto* l = ref.get())
-            l->onPreloadStateChange (isPreloading);
+            l->preloadStateUpdated (isPreloading);
 }
 
 SampleManager::PreloadListener::PreloadListener (SampleManager& m)

@@ -38,7 +38,7 @@ public:
         virtual ~PreloadListener();
 
         /** Called when preloading starts (true) or ends (false). */
-        virtual void onPreloadStateChange (bool isPreloading) = 0;
+        virtual void preloadStateUpdated (bool isPreloading) = 0;
 
     private:
         juce::WeakReference<SampleManager> manager;

@@ -194,8 +194,10 @@ public:
             if (! (seconds > 0.0) || ! std::isfinite (seconds) || ! (hostTempo > 0.0) || ! std::isfinite (hostTempo))
                 return 0.0;
 
+            // The logarithm is rounded in single precision: a length a hair below the
+            // midpoint between two powers of two rounds up.
             const auto beats = seconds / (60.0 / hostTempo);
-            return std::exp2 (std::round (std::log2 (beats)));
+            return std::exp2 (std::round ((float) std::log2 (beats)));
         }
 
         /** Works out the tempo of a sample of numSamples at sampleRate spanning requestedQuarters

@@ -577,7 +577,7 @@ void ScriptPanel::setLoadingCallback (const juce::var& f)
         preloadWatcher = std::make_unique<PreloadWatcher> (mc->getSampleManager(), *this);
 }
 
-void ScriptPanel::PreloadWatcher::onPreloadStateChange (bool isPreloading)
+void ScriptPanel::PreloadWatcher::preloadStateUpdated (bool isPreloading)
 {
     // The sample manager tells its listeners on the message thread: the script runs later.
     if (panel.loadingCallback.isValid())

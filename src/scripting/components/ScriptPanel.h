@@ -341,7 +341,7 @@ private:
     struct PreloadWatcher : public SampleManager::PreloadListener
     {
         PreloadWatcher (SampleManager& manager, ScriptPanel& owner) : PreloadListener (manager), panel (owner) {}
-        void onPreloadStateChange (bool isPreloading) override;
+        void preloadStateUpdated (bool isPreloading) override;
         ScriptPanel& panel;
     };
 

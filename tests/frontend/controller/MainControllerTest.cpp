@@ -143,7 +143,7 @@ TEST (MainControllerConsole, MessagesFromAnyThreadKeepTheirOrderPerThread)
 struct RecordingPreloadListener : public MainController::SampleManager::PreloadListener
 {
     using PreloadListener::PreloadListener;
-    void onPreloadStateChange (bool isPreloading) override { states.push_back (isPreloading); }
+    void preloadStateUpdated (bool isPreloading) override { states.push_back (isPreloading); }
     std::vector<bool> states;
 };
 

@@ -14,7 +14,7 @@ namespace preloadJobTest
     {
         using PreloadListener::PreloadListener;
 
-        void onPreloadStateChange (bool isPreloading) override
+        void preloadStateUpdated (bool isPreloading) override
         {
             onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
             states.push_back (isPreloading);

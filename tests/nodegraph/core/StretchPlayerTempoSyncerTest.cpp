@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <thread>
 
 namespace vantra::test
@@ -34,6 +36,9 @@ TEST (StretchPlayerTempoSyncerTest, ASampleTakesTheTempoOfItsQuartersAndTheRatio
         { "a requested count wins", 120.0, 2.0, 8.0, 8.0, 240.0, 0.5 },
         { "a host more than twice as fast gives 2.0", 250.0, 4.0, 4.0, 4.0, 60.0, 2.0 },
         { "a short one-shot", 120.0, 0.125, 0.0, 0.25, 120.0, 1.0 },
+        // 2^(1.5 - 1e-9) beats: the logarithm is 1.5 once taken as a float, so it rounds up.
+        { "just below the midpoint of 2 and 4 beats", 60.0 * std::exp2 (1.5 - 1.0e-9), 1.0, 0.0, 4.0, 240.0,
+          60.0 * std::exp2 (1.5 - 1.0e-9) / 240.0 },
     };
 
     for (const auto& c : cases)
