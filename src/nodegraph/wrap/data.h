@@ -68,8 +68,9 @@ public:
         NodeTraits::forwardRuntimeConnection (node, shouldAdd, c);
     }
 
-    /** The node's runtime target (a pickup of a source of the module tree): the network
-        connects it to its source through this, as it connects an unwrapped node.
+    /** The node's runtime target (a pickup of a source of the module tree), as the opaque
+        node reports it for an unwrapped node (OpaqueNode::getRuntimeTarget()). The network
+        connects the node through connectToRuntimeTarget() above, not through this.
     */
     kobu::runtime_target::target_base* getRuntimeTarget() noexcept requires NodeTraits::hasRuntimeTarget<N>
     {

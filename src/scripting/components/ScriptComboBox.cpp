@@ -199,11 +199,12 @@ juce::Array<std::pair<juce::Identifier, juce::var>> ScriptComboBox::getLinkPrope
 
 void ScriptComboBox::deactivateDefaultProperties()
 {
-    // The range follows the entries; it and the host-parameter switch stay off the property
-    // list. A script may still set the switch.
+    // The range follows the entries and stays hidden. A combo box may be a host parameter, as a
+    // button may: the switch that the base hides is listed and reached by subscript (hidden,
+    // Box["isPluginParameter"] = true would be dropped without a word).
     addDeactivatedProperty (comboBoxLiterals::max);
     addDeactivatedProperty (comboBoxLiterals::min);
-    addDeactivatedProperty (comboBoxLiterals::isPluginParameter);
+    removeDeactivatedProperty (comboBoxLiterals::isPluginParameter);
 }
 
 } // namespace kobu::ScriptingApi

@@ -37,31 +37,46 @@ TEST_F (ContentTest, ANewComboBoxHasItsDefaults)
     EXPECT_EQ (box->getIdFor (29), juce::Identifier ("items"));
     EXPECT_EQ (box->getIdFor (35), juce::Identifier ("useCustomPopup"));
 
-    // The range follows the entries; it and the host-parameter switch are off the list.
+    // The range follows the entries and is hidden; a combo box may be a plug-in parameter.
     const auto names = box->getAllPropertyNames();
     EXPECT_FALSE (names.contains ("min"));
     EXPECT_FALSE (names.contains ("max"));
-    EXPECT_FALSE (names.contains ("isPluginParameter"));
+    EXPECT_TRUE (names.contains ("isPluginParameter"));
     EXPECT_TRUE (box->isAutomatable());
 
     box->resetValueToDefault();
     EXPECT_TRUE (box->getValue() == juce::var (1) && box->getValue().isInt());
 }
 
-TEST_F (ContentTest, AScriptSetsTheHostParameterSwitchOfAComboBoxThatItsPropertyListLeavesOut)
+// A script reaches the host-parameter switch of a combo box as it reaches a button's: listed,
+// and by subscript as well as with set() and get(). A combo box that a script makes a host
+// parameter with Box["isPluginParameter"] = true becomes one (the plug-in reads the property
+// when it makes its parameters).
+TEST_F (ContentTest, AScriptSeesAndSetsTheHostParameterSwitchOfAComboBoxButNoRange)
 {
     runInit ("const var Box = Content.addComboBox(\"Box\", 0, 0);\n"
+             "const var Other = Content.addComboBox(\"Other\", 0, 0);\n"
              "const var names = Box.getAllProperties();\n"
-             "Box.set(\"isPluginParameter\", true);\n"
-             "const var asParameter = Box.get(\"isPluginParameter\");\n"
+             "Box[\"isPluginParameter\"] = true;\n"
+             "const var bySubscript = Box[\"isPluginParameter\"];\n"
+             "Other.set(\"isPluginParameter\", true);\n"
+             "const var asParameter = Other.get(\"isPluginParameter\");\n"
              "const var listed = names.contains(\"isPluginParameter\");\n"
              "const var ranged = names.contains(\"min\") || names.contains(\"max\");\n"
              "const var hasItems = names.contains(\"items\");");
 
-    EXPECT_FALSE ((bool) get ("listed"));
+    EXPECT_TRUE ((bool) get ("listed"));
     EXPECT_FALSE ((bool) get ("ranged"));
     EXPECT_TRUE ((bool) get ("hasItems"));
-    EXPECT_TRUE ((bool) get ("asParameter")) << "left off the list, the switch is still set";
+    EXPECT_TRUE ((bool) get ("bySubscript"));
+    EXPECT_TRUE ((bool) get ("asParameter"));
+
+    for (auto* name : { "Box", "Other" })
+    {
+        auto* box = comboBox (name);
+        ASSERT_NE (box, nullptr) << name;
+        EXPECT_TRUE ((bool) box->getPropertyValueByIndex (ScriptComponent::isPluginParameter)) << name << " becomes a host parameter";
+    }
 }
 
 TEST_F (ContentTest, AddItemAppendsALineAndRaisesMax)
