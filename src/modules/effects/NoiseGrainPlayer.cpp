@@ -309,7 +309,7 @@ void NoiseGrainPlayer::showPosition (float tablePosition) noexcept
     file->setDisplayIndex ((double) tablePosition * (double) rangeLength);
 }
 
-void NoiseGrainPlayer::renderGrains (VoiceState& v, juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+void NoiseGrainPlayer::renderGrains (NoiseGrainVoice& v, juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
                                      float p, float grainGain) noexcept
 {
     const int n = (int) (v.time / v.spacing);

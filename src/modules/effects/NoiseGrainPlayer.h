@@ -4,7 +4,7 @@
 #include "core/modulation/ExternalDataOwners.h"
 #include "update/ReadWriteSpinLock.h"
 #include "modules/effects/BuiltInEffect.h"
-#include "modules/effects/NoiseGrain.h"
+#include "modules/effects/NoiseGrainVoice.h"
 
 #include <atomic>
 #include <vector>
@@ -39,7 +39,7 @@ public:
     };
 
     /** The grain slots of one voice. */
-    static constexpr int numGrainsPerVoice = 8;
+    static constexpr int numGrainsPerVoice = NoiseGrainVoice::numGrains;
 
     /** The longest span that starts at most one grain. */
     static constexpr int maxSpanLength = 64;
@@ -80,26 +80,19 @@ public:
     double getPlaybackRatio() const noexcept                { return playbackRatio; }
 
     /** The table index of the last grain that a voice started (-1 after a note start). */
-    int getLastTableIndex (int voiceIndex) const noexcept   { return voices[(size_t) (voiceIndex & 255)].lastTableIndex; }
+    int getLastTableIndex (int voiceIndex) const noexcept   { return getVoice (voiceIndex).lastTableIndex; }
+
+    /** The record of a voice (of 256; the index wraps). */
+    const NoiseGrainVoice& getVoice (int voiceIndex) const noexcept { return voices[(size_t) (voiceIndex & 255)]; }
 
 private:
-    struct VoiceState
-    {
-        NoiseGrain grains[numGrainsPerVoice];
-        double spacing = 0.0;
-        double time = 0.0;
-        int lastTableIndex = -1;
-        int lastGrainNumber = -1;
-        double jitter = 0.0;
-    };
-
     /** The module rate over the file's rate (read under the file's lock), and the voices' spacing. */
     void updatePlaybackRatio (double fileRate);
     double getFileSampleRate();
     void applySpan (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     /** Starts a grain when a new grain period began and adds every grain of the voice. */
-    void renderGrains (VoiceState& v, juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+    void renderGrains (NoiseGrainVoice& v, juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
                        float tablePosition, float grainGain) noexcept;
 
     /** Moves the file's playback cursor to the table position times the length of its range
@@ -114,7 +107,7 @@ private:
     double playbackRatio = 1.0;
     std::atomic<bool> recalculatePending { false };
     int lastStartedVoice = -1;
-    std::vector<VoiceState> voices;
+    std::vector<NoiseGrainVoice> voices;
     juce::Random indexRandom;
 };
 

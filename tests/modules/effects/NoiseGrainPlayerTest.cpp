@@ -142,6 +142,65 @@ TEST_F (NoiseGrainPlayerTest, GrainsAreTheNoiseOfTheFileAndComeFromThePosition)
     EXPECT_TRUE (moved);
 }
 
+// A voice takes "WhiteNoise" over when its note starts: a change while the note plays is heard
+// from the next note on. The voice's time runs on from note to note, while a note start forgets
+// the grain period, so that the note's first span starts a grain.
+TEST_F (NoiseGrainPlayerTest, AVoiceKeepsTheWhiteNoiseOfItsNoteAndItsTimeRunsOn)
+{
+    loadNoise();
+    set (NoiseGrainPlayer::Mix, 1.0f);
+    set (NoiseGrainPlayer::Position, 0.5f);
+    set (NoiseGrainPlayer::WhiteNoise, 0.0f);
+
+    // What a voice without jitter plays: the grains it started, sample for sample.
+    auto expectExactGrains = [this] (const juce::AudioBuffer<float>& b, const std::vector<std::pair<int, int>>& grains)
+    {
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            float expected = 0.0f;
+
+            for (const auto& [index, offset] : grains)
+                expected += expectedGrains[(size_t) index].getSample (0, offset + i);
+
+            ASSERT_NEAR (b.getSample (0, i), expected, 1.0e-5f) << i;
+        }
+    };
+
+    juce::AudioBuffer<float> first (2, 64);
+    first.clear();
+    renderVoice (first);
+    const int firstIndex = player->getLastTableIndex (0);
+    expectExactGrains (first, { { firstIndex, 0 } });
+    EXPECT_EQ (player->getVoice (0).time, 64.0);
+
+    // Changed while the note plays: the next grain period still reads without jitter.
+    set (NoiseGrainPlayer::WhiteNoise, 0.5f);
+    juce::AudioBuffer<float> second (2, 64);
+    second.clear();
+    renderVoice (second, false);
+    EXPECT_EQ (player->getVoice (0).jitter, 0.0);
+    expectExactGrains (second, { { firstIndex, 64 }, { player->getLastTableIndex (0), 0 } });
+
+    // The next note reads with a jitter width of 5 samples: noise, not the grain.
+    player->startVoice (0, KobuEvent (KobuEvent::Type::NoteOn, 1, 62, 100));
+    EXPECT_EQ (player->getVoice (0).jitter, 0.5);
+    EXPECT_EQ (player->getVoice (0).lastGrainNumber, -1);
+    EXPECT_EQ (player->getVoice (0).time, 128.0) << "a note start does not reset the voice's time";
+
+    juce::AudioBuffer<float> third (2, 64);
+    third.clear();
+    renderVoice (third, false);
+    EXPECT_EQ (player->getVoice (0).lastGrainNumber, 2);
+    const auto& grain = expectedGrains[(size_t) player->getLastTableIndex (0)];
+    int differing = 0;
+
+    for (int i = 0; i < 64; ++i)
+        if (std::abs (third.getSample (0, i) - grain.getSample (0, i)) > 1.0e-4f)
+            ++differing;
+
+    EXPECT_GT (differing, 32) << "the new note plays its grain without the jitter it started with";
+}
+
 // The audio file's playback cursor shows where the newest voice reads the table: the position
 // times the length of the file's range. An older voice leaves it where it is.
 TEST_F (NoiseGrainPlayerTest, TheFilesCursorFollowsTheNewestVoice)
