@@ -35,9 +35,29 @@ bool ModPlotterPropertyObject::validateInt (const juce::Identifier& id, int& val
     return false;
 }
 
+void ModPlotterPropertyObject::setTransformFunction (TransformFunction f, SimpleRingBuffer::WriterBase* forWriter)
+{
+    transformFunction = std::move (f);
+    transformWriter = forWriter;
+    transformHasWriter = forWriter != nullptr;
+}
+
+bool ModPlotterPropertyObject::isTransformActive() const noexcept
+{
+    if (transformFunction == nullptr)
+        return false;
+
+    if (! transformHasWriter)
+        return true;
+
+    auto* writer = transformWriter.get();
+    auto* ring = getOwner();
+    return writer != nullptr && ring != nullptr && ring->getCurrentWriter() == writer;
+}
+
 void ModPlotterPropertyObject::transformReadBuffer (juce::AudioSampleBuffer& b)
 {
-    if (transformFunction == nullptr || b.getNumChannels() == 0)
+    if (! isTransformActive() || b.getNumChannels() == 0)
         return;
 
     transformFunction (b.getWritePointer (0), b.getNumSamples());

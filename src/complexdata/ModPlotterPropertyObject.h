@@ -46,16 +46,28 @@ public:
 
     /** Turns a copy read for drawing (the first channel's values, their number) into what the
         plot shows. Set it on the thread that connects the writer, before the ring is shown.
+
+        A transform set for a writer draws only that writer's values: while another one (or
+        none) writes into the ring, or once that writer is gone, the plot shows the values as
+        they are, so a node that takes over the ring is not drawn on the scale of the one
+        that left it.
     */
     using TransformFunction = std::function<void (float* values, int numValues)>;
-    void setTransformFunction (TransformFunction f)     { transformFunction = std::move (f); }
+    void setTransformFunction (TransformFunction f, SimpleRingBuffer::WriterBase* forWriter = nullptr);
     bool hasTransformFunction() const noexcept          { return transformFunction != nullptr; }
+
+    /** Whether a copy read now is transformed: a transform is set and, when it was set for a
+        writer, that writer still writes into the ring.
+    */
+    bool isTransformActive() const noexcept;
 
     /** Runs the transform (when one is set) over the first channel of every copy. */
     void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
 private:
     TransformFunction transformFunction;
+    juce::WeakReference<SimpleRingBuffer::WriterBase> transformWriter;
+    bool transformHasWriter = false;
 
     // Made once: a size request may come while the audio thread runs.
     const juce::Identifier bufferLengthId { "BufferLength" }, numChannelsId { "NumChannels" };

@@ -40,7 +40,7 @@ public:
     }
 
     /** Connects the display buffer as a modulation plot that draws the ratios on the octave
-        scale.
+        scale while this node writes into it.
     */
     void setExternalData (const brel::ExternalData& newData, int slotIndex) override
     {
@@ -50,9 +50,10 @@ public:
         {
             rb->refreshPropertyObject();
 
+            // The octave scale is this node's: a node that writes into the ring after it is
+            // drawn as it writes.
             if (auto* plot = dynamic_cast<kobu::ModPlotterPropertyObject*> (rb->getPropertyObject()))
-                if (! plot->hasTransformFunction())
-                    plot->setTransformFunction (pitchRatiosToDisplayRange);
+                plot->setTransformFunction (pitchRatiosToDisplayRange, this);
         }
     }
 

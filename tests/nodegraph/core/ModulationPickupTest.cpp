@@ -496,6 +496,59 @@ TEST (ModulationPickup, ADisplayBufferThatPlotsAlreadyIsShortened)
     }
 }
 
+// The pitch pickup draws its ratios on the octave scale only while it writes into the ring: a
+// pickup that takes the ring over after it (the pitch node chose another slot, or was deleted)
+// is drawn as it writes, not as log2 of its values.
+TEST (ModulationPickup, ARingThatThePitchPickupLeftDrawsTheNextPickupAsItWrites)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    auto lastDrawn = [] (kobu::SimpleRingBuffer& ring, float written)
+    {
+        std::vector<float> values ((size_t) ring.getRingBufferSize(), written);
+        const float* channels[] = { values.data() };
+        ring.write (channels, 1, (int) values.size());
+
+        juce::AudioSampleBuffer drawn;
+        ring.read (drawn);
+        return drawn.getSample (0, drawn.getNumSamples() - 1);
+    };
+
+    for (const bool deleted : { false, true })
+    {
+        SCOPED_TRACE (deleted ? "the pitch node is deleted" : "the pitch node chooses another slot");
+        DisplayDataModule module;
+        DspNetwork network (juce::ValueTree ("Network"), &module, false);
+        auto& ring = *module.data.ring;
+
+        auto slotOf = [] (NodeBase& n) { return n.getValueTree().getChildWithName ("ComplexData").getChildWithName ("DisplayBuffers").getChild (0); };
+
+        auto* pitch = network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "pitch" }, { "FactoryPath", "core.pitch_mod" } }));
+        auto* lfo = network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "lfo" }, { "FactoryPath", "core.global_mod" } }));
+        ASSERT_NE (pitch, nullptr);
+        ASSERT_NE (lfo, nullptr);
+
+        slotOf (*pitch).setProperty ("Index", 0, nullptr);
+        EXPECT_NEAR (lastDrawn (ring, 2.0f), 1.0f, 1.0e-5f) << "the pitch node's ratio 2 at the top";
+
+        if (deleted)
+            ASSERT_TRUE (network.deleteIfUnused ("pitch"));
+        else
+            slotOf (*pitch).setProperty ("Index", -1, nullptr);
+
+        EXPECT_NEAR (lastDrawn (ring, 0.25f), 0.25f, 1.0e-6f) << "the ring without its pitch node draws its values";
+
+        slotOf (*lfo).setProperty ("Index", 0, nullptr);
+        EXPECT_NEAR (lastDrawn (ring, 0.25f), 0.25f, 1.0e-6f) << "the modulator that took the ring over is drawn as it writes";
+
+        if (! deleted)
+        {
+            slotOf (*pitch).setProperty ("Index", 0, nullptr);
+            EXPECT_NEAR (lastDrawn (ring, 0.5f), 0.0f, 1.0e-5f) << "the pitch node taking the ring back draws it on its scale";
+        }
+    }
+}
+
 //==============================================================================
 juce::ValueTree networkWithModulatedParameters (const juce::StringArray& modes)
 {
