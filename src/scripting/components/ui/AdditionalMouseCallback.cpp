@@ -285,7 +285,8 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
     // comes meanwhile is lost rather than waiting for it (other readers do not keep it away).
     // The read side is left before the script lock is taken: a script that holds the script
     // lock may take the write side (a new style sheet), and the call below may too. A
-    // compilation that begins after this needs the script lock, so it waits for the call.
+    // compilation that begins after this needs the script lock: it waits for the call, or
+    // the call waits for it and looks again for what it calls (below).
     if (auto* pool = mc->getJavascriptThreadPoolIfExists())
     {
         const ReadWriteSpinLock::ScopedReadUnlessWritingLock compilation (pool->getDrawingLock());
@@ -319,6 +320,14 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
     // The script lock is refused here only when this thread already holds a later lock: the
     // event is dropped rather than risking a dead lock.
     if (sl.isRefused())
+        return;
+
+    // A compilation that began after the checks above had the script lock first and may have
+    // let the old script's callables and components go while this thread waited for it.
+    component = componentReference.get();
+    callable = entry.listener.get();
+
+    if (component == nullptr || callable == nullptr || component->getScriptProcessor() != processor)
         return;
 
     auto* jp = dynamic_cast<JavascriptProcessor*> (processor);

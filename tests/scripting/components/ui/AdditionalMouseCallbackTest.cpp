@@ -544,4 +544,100 @@ TEST_F (AdditionalMouseCallbackTest, AnEventDuringACompilationIsDroppedAndOneBes
     EXPECT_EQ (got(), "A:down");
 }
 
+TEST_F (AdditionalMouseCallbackTest, ACallableReleasedWhileTheEventWaitsForTheScriptLockIsNotCalled)
+{
+    // A compilation that begins after the event passed its checks takes the script lock first
+    // and releases the old script's callables under it; the event, waiting for the lock
+    // meanwhile, must look again before it calls.
+    buildButtons ("");
+
+    struct Recorder : public WeakCallbackHolder::CallableObject
+    {
+        explicit Recorder (std::atomic<int>& c) : calls (c) {}
+
+        juce::Result performCall (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs&, juce::var*) override
+        {
+            ++calls;
+            return juce::Result::ok();
+        }
+
+        bool isRealtimeSafe() const override              { return false; }
+        juce::String getCallableName() const override     { return "recorder"; }
+
+        std::atomic<int>& calls;
+    };
+
+    /** Tells when the event has passed the checks that come before the script lock. */
+    struct Describing : public juce::Component, public ComponentWithAdditionalMouseProperties
+    {
+        void attachAdditionalMouseProperties (const juce::MouseEvent&, juce::var&) override  { reached = true; }
+        std::atomic<bool> reached { false };
+    };
+
+    auto* a = component ("A");
+    ASSERT_NE (a, nullptr);
+
+    std::atomic<int> calls { 0 };
+
+    // The callable's memory is overwritten once it is destroyed, so that a call through a
+    // pointer kept to it fails at once.
+    alignas (Recorder) unsigned char storage[sizeof (Recorder)];
+    auto* recorder = new (storage) Recorder (calls);
+
+    Describing describing;
+    describing.setBounds (0, 0, 100, 40);
+
+    ScriptComponent::MouseListenerData entry;
+    entry.listener = recorder;
+    entry.level = MouseCallbackComponent::ClicksOnly;
+
+    Callback callback (a, &describing, entry);
+    const juce::Point<float> at (5.0f, 5.0f);
+
+    // A plain click reaches the callable.
+    callback.mouseDown (additionalMouseEventAt (describing, at, at));
+    ASSERT_EQ (calls.load(), 1);
+    describing.reached = false;
+
+    std::atomic<bool> locked { false };
+    std::atomic<bool> timedOut { false };
+
+    std::thread compilation ([&]
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        locked = true;
+
+        // Wait for the click to pass its checks (it then waits for this lock), then let the
+        // callable go, as a compilation does.
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! describing.reached.load())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+            {
+                timedOut = true;
+                break;
+            }
+
+            juce::Thread::sleep (1);
+        }
+
+        recorder->~Recorder();
+        std::memset (storage, 0xff, sizeof (storage));
+    });
+
+    while (! locked.load())
+        juce::Thread::sleep (1);
+
+    callback.mouseDown (additionalMouseEventAt (describing, at, at));
+    compilation.join();
+
+    EXPECT_FALSE (timedOut.load()) << "the click never reached the widget's hook";
+    EXPECT_EQ (calls.load(), 1) << "the released callable was called";
+
+    // Later events find the callable gone.
+    callback.mouseUp (additionalMouseEventAt (describing, at, at));
+    EXPECT_EQ (calls.load(), 1);
+}
+
 } // namespace kobu::test
