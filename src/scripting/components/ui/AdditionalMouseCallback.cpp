@@ -295,24 +295,21 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
             return;
     }
 
-    juce::var args[2];
+    // The event objects are the script's: a script may keep one and read it from a callback
+    // on another thread, under the script lock. The keys are gathered in an object of this
+    // call's own and written into the kept one only under that lock.
+    juce::var gathered;
 
-    if (entry.level == MouseCallbackComponent::PopupMenuOnly)
+    if (entry.level != MouseCallbackComponent::PopupMenuOnly)
     {
-        args[1] = menuIndex;
-    }
-    else
-    {
-        auto& eventObject = eventObjects[(int) action];
-        MouseCallbackComponent::fillMouseEventObject (eventObject, *widget, e, entry.level, action, state);
-        writeUnroundedPositions (eventObject, *widget, e, entry.level);
+        gathered = juce::var (new juce::DynamicObject());
+        MouseCallbackComponent::fillMouseEventObject (gathered, *widget, e, entry.level, action, state);
+        writeUnroundedPositions (gathered, *widget, e, entry.level);
 
         // A widget that knows what was hit under the mouse (a row of a list it shows) adds
         // that to the object.
         if (auto* describing = ComponentWithAdditionalMouseProperties::findFor (e.eventComponent))
-            describing->attachAdditionalMouseProperties (e, eventObject);
-
-        args[1] = eventObject;
+            describing->attachAdditionalMouseProperties (e, gathered);
     }
 
     const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
@@ -329,6 +326,24 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
 
     if (component == nullptr || callable == nullptr || component->getScriptProcessor() != processor)
         return;
+
+    juce::var args[2];
+
+    if (entry.level == MouseCallbackComponent::PopupMenuOnly)
+    {
+        args[1] = menuIndex;
+    }
+    else
+    {
+        // Keys that an earlier event or a widget added stay until they are written again.
+        auto& eventObject = eventObjects[(int) action];
+
+        if (auto* kept = eventObject.getDynamicObject(); kept != nullptr && gathered.getDynamicObject() != nullptr)
+            for (const auto& p : gathered.getDynamicObject()->getProperties())
+                kept->setProperty (p.name, p.value);
+
+        args[1] = eventObject;
+    }
 
     auto* jp = dynamic_cast<JavascriptProcessor*> (processor);
 

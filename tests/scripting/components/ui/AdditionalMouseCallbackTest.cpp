@@ -640,4 +640,81 @@ TEST_F (AdditionalMouseCallbackTest, ACallableReleasedWhileTheEventWaitsForTheSc
     EXPECT_EQ (calls.load(), 1);
 }
 
+TEST_F (AdditionalMouseCallbackTest, AnEventObjectThatAScriptKeepsChangesOnlyUnderTheScriptLock)
+{
+    // A script keeps the event object and reads it from a callback on another thread, which
+    // runs under the script lock: the next event must not write into it meanwhile.
+    buildButtons ("var kept;\n"
+                  "const var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+                  "bc.setForceSynchronousExecution(true);\n"
+                  "bc.addListener(0, \"rec\", function(c, e) { kept = e; got.push(e.x); });\n"
+                  "bc.attachToComponentMouseEvents(\"A\", \"Clicks Only\", \"\");");
+
+    /** Tells when the event is gathered, just before it goes for the script lock. */
+    struct Describing : public juce::Component, public ComponentWithAdditionalMouseProperties
+    {
+        void attachAdditionalMouseProperties (const juce::MouseEvent&, juce::var& o) override
+        {
+            if (auto* d = o.getDynamicObject())
+                d->setProperty ("part", "body");
+
+            reached = true;
+        }
+
+        std::atomic<bool> reached { false };
+    };
+
+    auto* a = component ("A");
+    ASSERT_NE (a, nullptr);
+    ASSERT_FALSE (a->getMouseListenerEntries().empty());
+
+    Describing describing;
+    describing.setBounds (0, 0, 100, 40);
+    Callback callback (a, &describing, a->getMouseListenerEntries().back());
+
+    callback.mouseDown (additionalMouseEventAt (describing, { 5.0f, 5.0f }, { 5.0f, 5.0f }));
+    ASSERT_EQ (got(), "5");
+
+    const auto kept = get ("kept");
+    ASSERT_NE (kept.getDynamicObject(), nullptr);
+    EXPECT_EQ (kept.getDynamicObject()->getProperty ("part").toString(), "body");
+    describing.reached = false;
+
+    std::atomic<bool> locked { false }, timedOut { false };
+    juce::var seenWhileLocked;
+
+    std::thread scriptCallback ([&]
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        locked = true;
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! describing.reached.load())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+            {
+                timedOut = true;
+                break;
+            }
+
+            juce::Thread::sleep (1);
+        }
+
+        seenWhileLocked = kept.getDynamicObject()->getProperty ("x");
+    });
+
+    while (! locked.load())
+        juce::Thread::sleep (1);
+
+    callback.mouseDown (additionalMouseEventAt (describing, { 30.0f, 12.0f }, { 30.0f, 12.0f }));
+    scriptCallback.join();
+
+    EXPECT_FALSE (timedOut.load()) << "the click never reached the widget's hook";
+    EXPECT_EQ ((int) seenWhileLocked, 5) << "the kept object was written while a script callback held the lock";
+    EXPECT_EQ ((int) kept.getDynamicObject()->getProperty ("x"), 30) << "the click arrives once the lock is free";
+    EXPECT_EQ (kept.getDynamicObject()->getProperty ("part").toString(), "body");
+    EXPECT_EQ (got(), "5,30");
+}
+
 } // namespace kobu::test
