@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace kobu
 {
@@ -471,7 +472,29 @@ void AdditionalMouseCallback::showPopupMenu (const juce::MouseEvent& e)
     if (widget == nullptr || entry.listener.get() == nullptr)
         return;
 
-    const auto content = createMenuContent();
+    MenuContent content;
+
+    {
+        // The hooks give what the broadcaster's state function left, which a script may
+        // refresh from a callback on another thread, under the script lock.
+        auto* component = componentReference.get();
+        auto* mc = component != nullptr ? ProcessorWithScriptingContent::getMainControllerOf (component->getScriptProcessor()) : nullptr;
+        std::optional<LockHelpers::ScopedLock> sl;
+
+        if (mc != nullptr)
+        {
+            sl.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+            if (sl->isRefused())
+                return;
+        }
+
+        // A compilation may have let the broadcaster go while this thread waited.
+        if (entry.listener.get() == nullptr)
+            return;
+
+        content = createMenuContent();
+    }
 
     if (content.items.isEmpty())
         return;

@@ -717,4 +717,39 @@ TEST_F (AdditionalMouseCallbackTest, AnEventObjectThatAScriptKeepsChangesOnlyUnd
     EXPECT_EQ (got(), "5,30");
 }
 
+TEST_F (AdditionalMouseCallbackTest, TheMenuReadsTheBroadcastersStateUnderTheScriptLock)
+{
+    // The menu's items, ticks and texts are what the broadcaster's state function left, which
+    // a script may refresh from a callback on another thread, under the script lock: the menu
+    // reads them under that lock too.
+    buildButtons ("const var menu = Engine.createBroadcaster({\"id\": \"menu\", \"args\": [\"component\", \"index\"]});\n"
+                  "menu.attachToContextMenu(\"C\", function(p, i) { return true; }, [\"one\", \"two\"], \"\", false);");
+
+    auto* c = component ("C");
+    ASSERT_NE (c, nullptr);
+    ASSERT_FALSE (c->getMouseListenerEntries().empty());
+
+    auto entry = c->getMouseListenerEntries().back();
+    entry.delay = 0;
+
+    int asked = 0, askedUnderLock = 0;
+    auto& locks = mc.getEngineLocks();
+
+    // No items: the menu is not shown, so no window is needed.
+    entry.itemFunction = [&]
+    {
+        ++asked;
+        askedUnderLock += locks.currentThreadHoldsLock (LockHelpers::Type::ScriptLock) ? 1 : 0;
+        return juce::StringArray();
+    };
+
+    Callback callback (c, &widget, entry);
+    const juce::Point<float> at (5.0f, 5.0f);
+    callback.mouseDown (additionalMouseEventAt (widget, at, at, juce::ModifierKeys::rightButtonModifier));
+
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (askedUnderLock, 1) << "the state was read without the script lock";
+    EXPECT_FALSE (locks.currentThreadHoldsLock (LockHelpers::Type::ScriptLock)) << "the lock is let go again";
+}
+
 } // namespace kobu::test
