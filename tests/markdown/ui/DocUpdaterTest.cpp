@@ -534,6 +534,79 @@ TEST_F (DocUpdaterTest, InteractiveDialogPreselectsAndEnablesTheTargetChooser)
     }
 }
 
+TEST_F (DocUpdaterTest, AFastDialogShowsOnlyItsProgressAndANormalOneItsChoices)
+{
+    installLocal (11, 22);
+    serveHashes (11, 22);
+
+    const auto childrenOf = [] (juce::Component& c)
+    {
+        juce::StringArray names;
+
+        for (auto* child : c.getChildren())
+            if (child->getName().isNotEmpty() && child->getName() != "?")
+                names.add (child->getName());
+
+        return names.joinIntoString (",");
+    };
+
+    // Fast: no choice of action, no OK; the task runs without a click.
+    {
+        auto finished = std::make_shared<bool> (false);
+        DocUpdater updater (holder, true, false);
+        updater.setDestroyWhenFinished (false);
+        updater.setFinishCallback ([finished] { *finished = true; });
+
+        EXPECT_EQ (childrenOf (updater), "state,Cancel");
+        EXPECT_TRUE (runMessageLoopUntil ("the fast update to finish by itself", [&] { return *finished; }));
+    }
+
+    DocUpdater updater (holder, false, false);
+    EXPECT_EQ (childrenOf (updater), "action,baseURL,Markdown Repository,Target directory,state,OK,Cancel");
+    EXPECT_EQ (updater.getTextEditor ("baseURL")->getText(), holder.serverURL.toString (false));
+
+    struct Case { const char* name; bool editable; const char* whenEmpty; bool enabled; };
+
+    const Case cases[] = {
+        { "Markdown Repository", false, "No markdown repository specified", true },
+        { "Target directory",    true,  "Select a HTML target directory",   false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::FilenameComponent* chooser = nullptr;
+
+        for (auto* child : updater.getChildren())
+            if (auto* f = dynamic_cast<juce::FilenameComponent*> (child); f != nullptr && f->getName() == c.name)
+                chooser = f;
+
+        ASSERT_NE (chooser, nullptr) << c.name;
+        EXPECT_EQ (chooser->getBounds().getWidth(), 400) << c.name;
+        EXPECT_EQ (chooser->getBounds().getHeight(), 32) << c.name;
+        EXPECT_EQ (chooser->isEnabled(), c.enabled) << c.name;
+
+        juce::ComboBox* nameBox = nullptr;
+
+        for (auto* part : chooser->getChildren())
+            if (auto* b = dynamic_cast<juce::ComboBox*> (part))
+                nameBox = b;
+
+        ASSERT_NE (nameBox, nullptr) << c.name;
+        EXPECT_EQ (nameBox->isTextEditable(), c.editable) << c.name;
+        EXPECT_EQ (nameBox->getTextWhenNothingSelected(), c.whenEmpty) << c.name;
+    }
+
+    // A listener registered twice hears a rebuild once.
+    docUpdaterTestHelpers::RebuildCounter twice;
+    holder.addDatabaseListener (&twice);
+    holder.addDatabaseListener (&twice);
+    holder.rebuildDatabase();
+    EXPECT_TRUE (runMessageLoopUntil ("the rebuild message", [&] { return twice.numRebuilds > 0; }));
+    dispatchPendingMessages();
+    EXPECT_EQ (twice.numRebuilds, 1);
+    holder.removeDatabaseListener (&twice);
+}
+
 TEST_F (DocUpdaterTest, HtmlExportWritesImagesOnlyInsideTheTargetFolder)
 {
     // Cache files whose image names try to leave the target folder.

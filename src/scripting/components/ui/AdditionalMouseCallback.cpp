@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace kobu
 {
@@ -285,7 +286,8 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
     // comes meanwhile is lost rather than waiting for it (other readers do not keep it away).
     // The read side is left before the script lock is taken: a script that holds the script
     // lock may take the write side (a new style sheet), and the call below may too. A
-    // compilation that begins after this needs the script lock, so it waits for the call.
+    // compilation that begins after this needs the script lock: it waits for the call, or
+    // the call waits for it and looks again for what it calls (below).
     if (auto* pool = mc->getJavascriptThreadPoolIfExists())
     {
         const ReadWriteSpinLock::ScopedReadUnlessWritingLock compilation (pool->getDrawingLock());
@@ -293,6 +295,38 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
         if (! compilation.isLocked())
             return;
     }
+
+    // The event objects are the script's: a script may keep one and read it from a callback
+    // on another thread, under the script lock. The keys are gathered in an object of this
+    // call's own and written into the kept one only under that lock.
+    juce::var gathered;
+
+    if (entry.level != MouseCallbackComponent::PopupMenuOnly)
+    {
+        gathered = juce::var (new juce::DynamicObject());
+        MouseCallbackComponent::fillMouseEventObject (gathered, *widget, e, entry.level, action, state);
+        writeUnroundedPositions (gathered, *widget, e, entry.level);
+
+        // A widget that knows what was hit under the mouse (a row of a list it shows) adds
+        // that to the object.
+        if (auto* describing = ComponentWithAdditionalMouseProperties::findFor (e.eventComponent))
+            describing->attachAdditionalMouseProperties (e, gathered);
+    }
+
+    const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+    // The script lock is refused here only when this thread already holds a later lock: the
+    // event is dropped rather than risking a dead lock.
+    if (sl.isRefused())
+        return;
+
+    // A compilation that began after the checks above had the script lock first and may have
+    // let the old script's callables and components go while this thread waited for it.
+    component = componentReference.get();
+    callable = entry.listener.get();
+
+    if (component == nullptr || callable == nullptr || component->getScriptProcessor() != processor)
+        return;
 
     juce::var args[2];
 
@@ -302,24 +336,15 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
     }
     else
     {
+        // Keys that an earlier event or a widget added stay until they are written again.
         auto& eventObject = eventObjects[(int) action];
-        MouseCallbackComponent::fillMouseEventObject (eventObject, *widget, e, entry.level, action, state);
-        writeUnroundedPositions (eventObject, *widget, e, entry.level);
 
-        // A widget that knows what was hit under the mouse (a row of a list it shows) adds
-        // that to the object.
-        if (auto* describing = ComponentWithAdditionalMouseProperties::findFor (e.eventComponent))
-            describing->attachAdditionalMouseProperties (e, eventObject);
+        if (auto* kept = eventObject.getDynamicObject(); kept != nullptr && gathered.getDynamicObject() != nullptr)
+            for (const auto& p : gathered.getDynamicObject()->getProperties())
+                kept->setProperty (p.name, p.value);
 
         args[1] = eventObject;
     }
-
-    const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
-
-    // The script lock is refused here only when this thread already holds a later lock: the
-    // event is dropped rather than risking a dead lock.
-    if (sl.isRefused())
-        return;
 
     auto* jp = dynamic_cast<JavascriptProcessor*> (processor);
 
@@ -447,7 +472,29 @@ void AdditionalMouseCallback::showPopupMenu (const juce::MouseEvent& e)
     if (widget == nullptr || entry.listener.get() == nullptr)
         return;
 
-    const auto content = createMenuContent();
+    MenuContent content;
+
+    {
+        // The hooks give what the broadcaster's state function left, which a script may
+        // refresh from a callback on another thread, under the script lock.
+        auto* component = componentReference.get();
+        auto* mc = component != nullptr ? ProcessorWithScriptingContent::getMainControllerOf (component->getScriptProcessor()) : nullptr;
+        std::optional<LockHelpers::ScopedLock> sl;
+
+        if (mc != nullptr)
+        {
+            sl.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+            if (sl->isRefused())
+                return;
+        }
+
+        // A compilation may have let the broadcaster go while this thread waited.
+        if (entry.listener.get() == nullptr)
+            return;
+
+        content = createMenuContent();
+    }
 
     if (content.items.isEmpty())
         return;

@@ -106,15 +106,34 @@ TEST (DynamicData, DescriptionsBecomeComponentTreesWithTheAreaOnTheRoot)
 TEST (DynamicData, TheDefaultTableAnswersForMissingProperties)
 {
     const std::pair<const char*, juce::var> cases[] = {
-        { "width", 128 }, { "height", 50 }, { "style", "Knob" }, { "max", 1.0 }, { "stepSize", 0.01 },
-        { "middlePosition", -10 }, { "editable", true }, { "isVertical", true }, { "numStrips", 64 },
-        { "bgColour", (juce::int64) 0x80000000 }, { "textColour", (juce::int64) 0xCCFFFFFF },
+        { "id", "" }, { "type", "" }, { "text", "" }, { "enabled", true }, { "visible", true }, { "tooltip", "" },
+        { "class", "" }, { "defaultValue", 0.0 }, { "useUndoManager", false }, { "elementStyle", "" },
+        { "parentComponent", "" }, { "x", 0 }, { "y", 0 }, { "width", 128 }, { "height", 50 },
+        { "isMomentary", false }, { "radioGroupId", 0 }, { "setValueOnClick", false }, { "useCustomPopup", false },
+        { "items", "" }, { "editable", true }, { "multiline", false }, { "updateEachKey", false },
+        { "min", 0.0 }, { "max", 1.0 }, { "middlePosition", -10 }, { "stepSize", 0.01 }, { "mode", "" },
+        { "suffix", "" }, { "style", "Knob" }, { "showValuePopup", false }, { "processorId", "" },
+        { "parameterId", "" }, { "filmstripImage", "" }, { "numStrips", 64 }, { "isVertical", true },
+        { "scaleFactor", 1.0 }, { "popupMenuAlign", false }, { "index", 0 },
+        { "bgColour", (juce::int64) 0x80000000 }, { "itemColour", (juce::int64) 0x33FFFFFF },
+        { "itemColour2", (juce::int64) 0x33FFFFFF }, { "textColour", (juce::int64) 0xCCFFFFFF },
         { "dragMargin", juce::var() }, { "animationSpeed", juce::var() }, { "polyFX", juce::var() },
         { "noSuchProperty", juce::var() },
     };
 
+    // The kind counts too: 32-bit integers, 64-bit colours, doubles, as the table gives them.
+    const auto kind = [] (const juce::var& v)
+    {
+        return v.isVoid() ? "void" : v.isBool() ? "bool" : v.isInt() ? "int" : v.isInt64() ? "int64"
+             : v.isDouble() ? "double" : v.isString() ? "text" : "other";
+    };
+
     for (const auto& [id, expected] : cases)
-        EXPECT_TRUE (dyncomp::getDefaultProperty (id) == expected && dyncomp::getDefaultProperty (id).isVoid() == expected.isVoid()) << id;
+    {
+        const auto actual = dyncomp::getDefaultProperty (id);
+        EXPECT_TRUE (actual == expected && actual.isVoid() == expected.isVoid()) << id;
+        EXPECT_STREQ (kind (actual), kind (expected)) << id;
+    }
 }
 
 TEST (DynamicData, DefaultValuesAndHandlersFollowComponentsUnderComponentNodes)

@@ -544,4 +544,212 @@ TEST_F (AdditionalMouseCallbackTest, AnEventDuringACompilationIsDroppedAndOneBes
     EXPECT_EQ (got(), "A:down");
 }
 
+TEST_F (AdditionalMouseCallbackTest, ACallableReleasedWhileTheEventWaitsForTheScriptLockIsNotCalled)
+{
+    // A compilation that begins after the event passed its checks takes the script lock first
+    // and releases the old script's callables under it; the event, waiting for the lock
+    // meanwhile, must look again before it calls.
+    buildButtons ("");
+
+    struct Recorder : public WeakCallbackHolder::CallableObject
+    {
+        explicit Recorder (std::atomic<int>& c) : calls (c) {}
+
+        juce::Result performCall (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs&, juce::var*) override
+        {
+            ++calls;
+            return juce::Result::ok();
+        }
+
+        bool isRealtimeSafe() const override              { return false; }
+        juce::String getCallableName() const override     { return "recorder"; }
+
+        std::atomic<int>& calls;
+    };
+
+    /** Tells when the event has passed the checks that come before the script lock. */
+    struct Describing : public juce::Component, public ComponentWithAdditionalMouseProperties
+    {
+        void attachAdditionalMouseProperties (const juce::MouseEvent&, juce::var&) override  { reached = true; }
+        std::atomic<bool> reached { false };
+    };
+
+    auto* a = component ("A");
+    ASSERT_NE (a, nullptr);
+
+    std::atomic<int> calls { 0 };
+
+    // The callable's memory is overwritten once it is destroyed, so that a call through a
+    // pointer kept to it fails at once.
+    alignas (Recorder) unsigned char storage[sizeof (Recorder)];
+    auto* recorder = new (storage) Recorder (calls);
+
+    Describing describing;
+    describing.setBounds (0, 0, 100, 40);
+
+    ScriptComponent::MouseListenerData entry;
+    entry.listener = recorder;
+    entry.level = MouseCallbackComponent::ClicksOnly;
+
+    Callback callback (a, &describing, entry);
+    const juce::Point<float> at (5.0f, 5.0f);
+
+    // A plain click reaches the callable.
+    callback.mouseDown (additionalMouseEventAt (describing, at, at));
+    ASSERT_EQ (calls.load(), 1);
+    describing.reached = false;
+
+    std::atomic<bool> locked { false };
+    std::atomic<bool> timedOut { false };
+
+    std::thread compilation ([&]
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        locked = true;
+
+        // Wait for the click to pass its checks (it then waits for this lock), then let the
+        // callable go, as a compilation does.
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! describing.reached.load())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+            {
+                timedOut = true;
+                break;
+            }
+
+            juce::Thread::sleep (1);
+        }
+
+        recorder->~Recorder();
+        std::memset (storage, 0xff, sizeof (storage));
+    });
+
+    while (! locked.load())
+        juce::Thread::sleep (1);
+
+    callback.mouseDown (additionalMouseEventAt (describing, at, at));
+    compilation.join();
+
+    EXPECT_FALSE (timedOut.load()) << "the click never reached the widget's hook";
+    EXPECT_EQ (calls.load(), 1) << "the released callable was called";
+
+    // Later events find the callable gone.
+    callback.mouseUp (additionalMouseEventAt (describing, at, at));
+    EXPECT_EQ (calls.load(), 1);
+}
+
+TEST_F (AdditionalMouseCallbackTest, AnEventObjectThatAScriptKeepsChangesOnlyUnderTheScriptLock)
+{
+    // A script keeps the event object and reads it from a callback on another thread, which
+    // runs under the script lock: the next event must not write into it meanwhile.
+    buildButtons ("var kept;\n"
+                  "const var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+                  "bc.setForceSynchronousExecution(true);\n"
+                  "bc.addListener(0, \"rec\", function(c, e) { kept = e; got.push(e.x); });\n"
+                  "bc.attachToComponentMouseEvents(\"A\", \"Clicks Only\", \"\");");
+
+    /** Tells when the event is gathered, just before it goes for the script lock. */
+    struct Describing : public juce::Component, public ComponentWithAdditionalMouseProperties
+    {
+        void attachAdditionalMouseProperties (const juce::MouseEvent&, juce::var& o) override
+        {
+            if (auto* d = o.getDynamicObject())
+                d->setProperty ("part", "body");
+
+            reached = true;
+        }
+
+        std::atomic<bool> reached { false };
+    };
+
+    auto* a = component ("A");
+    ASSERT_NE (a, nullptr);
+    ASSERT_FALSE (a->getMouseListenerEntries().empty());
+
+    Describing describing;
+    describing.setBounds (0, 0, 100, 40);
+    Callback callback (a, &describing, a->getMouseListenerEntries().back());
+
+    callback.mouseDown (additionalMouseEventAt (describing, { 5.0f, 5.0f }, { 5.0f, 5.0f }));
+    ASSERT_EQ (got(), "5");
+
+    const auto kept = get ("kept");
+    ASSERT_NE (kept.getDynamicObject(), nullptr);
+    EXPECT_EQ (kept.getDynamicObject()->getProperty ("part").toString(), "body");
+    describing.reached = false;
+
+    std::atomic<bool> locked { false }, timedOut { false };
+    juce::var seenWhileLocked;
+
+    std::thread scriptCallback ([&]
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        locked = true;
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! describing.reached.load())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+            {
+                timedOut = true;
+                break;
+            }
+
+            juce::Thread::sleep (1);
+        }
+
+        seenWhileLocked = kept.getDynamicObject()->getProperty ("x");
+    });
+
+    while (! locked.load())
+        juce::Thread::sleep (1);
+
+    callback.mouseDown (additionalMouseEventAt (describing, { 30.0f, 12.0f }, { 30.0f, 12.0f }));
+    scriptCallback.join();
+
+    EXPECT_FALSE (timedOut.load()) << "the click never reached the widget's hook";
+    EXPECT_EQ ((int) seenWhileLocked, 5) << "the kept object was written while a script callback held the lock";
+    EXPECT_EQ ((int) kept.getDynamicObject()->getProperty ("x"), 30) << "the click arrives once the lock is free";
+    EXPECT_EQ (kept.getDynamicObject()->getProperty ("part").toString(), "body");
+    EXPECT_EQ (got(), "5,30");
+}
+
+TEST_F (AdditionalMouseCallbackTest, TheMenuReadsTheBroadcastersStateUnderTheScriptLock)
+{
+    // The menu's items, ticks and texts are what the broadcaster's state function left, which
+    // a script may refresh from a callback on another thread, under the script lock: the menu
+    // reads them under that lock too.
+    buildButtons ("const var menu = Engine.createBroadcaster({\"id\": \"menu\", \"args\": [\"component\", \"index\"]});\n"
+                  "menu.attachToContextMenu(\"C\", function(p, i) { return true; }, [\"one\", \"two\"], \"\", false);");
+
+    auto* c = component ("C");
+    ASSERT_NE (c, nullptr);
+    ASSERT_FALSE (c->getMouseListenerEntries().empty());
+
+    auto entry = c->getMouseListenerEntries().back();
+    entry.delay = 0;
+
+    int asked = 0, askedUnderLock = 0;
+    auto& locks = mc.getEngineLocks();
+
+    // No items: the menu is not shown, so no window is needed.
+    entry.itemFunction = [&]
+    {
+        ++asked;
+        askedUnderLock += locks.currentThreadHoldsLock (LockHelpers::Type::ScriptLock) ? 1 : 0;
+        return juce::StringArray();
+    };
+
+    Callback callback (c, &widget, entry);
+    const juce::Point<float> at (5.0f, 5.0f);
+    callback.mouseDown (additionalMouseEventAt (widget, at, at, juce::ModifierKeys::rightButtonModifier));
+
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (askedUnderLock, 1) << "the state was read without the script lock";
+    EXPECT_FALSE (locks.currentThreadHoldsLock (LockHelpers::Type::ScriptLock)) << "the lock is let go again";
+}
+
 } // namespace kobu::test
