@@ -13,6 +13,21 @@ namespace
 
         return false;
     }
+
+    /** Adds one text and notes, at its index, the id it was given (none for a text without
+        an item of its own).
+    */
+    bool addAndNoteId (juce::PopupMenu& m, int& nextId, const juce::String& text, const juce::Array<int>& ticked,
+                       int textIndex, juce::Array<int>* idsOfTexts)
+    {
+        const auto id = nextId;
+        const auto isTicked = SubmenuComboBox::addItemFromString (m, nextId, text, ticked);
+
+        if (idsOfTexts != nullptr && nextId != id && text != "%SKIP%" && juce::isPositiveAndBelow (textIndex, idsOfTexts->size()))
+            idsOfTexts->set (textIndex, id);
+
+        return isTicked;
+    }
 }
 
 //==============================================================================
@@ -87,20 +102,23 @@ SubmenuComboBox::SubMenuNode* SubmenuComboBox::SubMenuNode::getOrCreate (juce::O
     return rest.isNotEmpty() ? getOrCreate (node->children, rest) : node;
 }
 
-void SubmenuComboBox::SubMenuNode::addToMenu (SubMenuNode& node, juce::PopupMenu& parent, int& nextId, const juce::Array<int>& ticked)
+void SubmenuComboBox::SubMenuNode::addToMenu (SubMenuNode& node, juce::PopupMenu& parent, int& nextId, const juce::Array<int>& ticked,
+                                               juce::Array<int>* idsOfTexts)
 {
     if (node.items.isEmpty() && node.children.isEmpty())
         return;
 
-    for (const auto& item : node.items)
-        node.anyTicked = addItemFromString (node.menu, nextId, item, ticked) || node.anyTicked;
+    for (int i = 0; i < node.items.size(); ++i)
+        node.anyTicked = addAndNoteId (node.menu, nextId, node.items[i], ticked,
+                                        i < node.textIndexes.size() ? node.textIndexes.getUnchecked (i) : -1, idsOfTexts) || node.anyTicked;
 
     for (auto* child : node.children)
-        addToMenu (*child, node.menu, nextId, ticked);
+        addToMenu (*child, node.menu, nextId, ticked, idsOfTexts);
 
     parent.addSubMenu (node.name, node.menu, true, nullptr, node.anyTicked);
 
     node.items.clear();
+    node.textIndexes.clear();
     node.children.clear();
 }
 
@@ -137,15 +155,23 @@ void SubmenuComboBox::setUseCustomPopup (bool shouldUse)
 }
 
 juce::PopupMenu SubmenuComboBox::createPopupMenuFromItems (const juce::StringArray& items, const juce::Array<int>& tickedIndexes,
-                                                           juce::LookAndFeel* laf)
+                                                           juce::LookAndFeel* laf, juce::Array<int>* idsOfTexts)
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (laf);
 
+    if (idsOfTexts != nullptr)
+    {
+        idsOfTexts->clearQuick();
+        idsOfTexts->insertMultiple (0, 0, items.size());
+    }
+
     juce::OwnedArray<SubMenuNode> nodes;
 
-    for (const auto& text : items)
+    for (int i = 0; i < items.size(); ++i)
     {
+        const auto& text = items[i];
+
         if ((getItemFlags (text) & isSubMenuPath) == 0)
             continue;
 
@@ -153,18 +179,24 @@ juce::PopupMenu SubmenuComboBox::createPopupMenuFromItems (const juce::StringArr
         const auto itemName = text.fromLastOccurrenceOf ("::", false, false);
 
         if (path.isNotEmpty() && itemName.isNotEmpty())
-            SubMenuNode::getOrCreate (nodes, path)->items.add (itemName);
+        {
+            auto* node = SubMenuNode::getOrCreate (nodes, path);
+            node->items.add (itemName);
+            node->textIndexes.add (i);
+        }
     }
 
     int nextId = 1;
 
-    for (const auto& text : items)
+    for (int i = 0; i < items.size(); ++i)
     {
+        const auto& text = items[i];
+
         if ((getItemFlags (text) & isSubMenuPath) != 0)
             SubMenuNode::addToMenu (*SubMenuNode::getOrCreate (nodes, text.upToFirstOccurrenceOf ("::", false, false)),
-                                    menu, nextId, tickedIndexes);
+                                    menu, nextId, tickedIndexes, idsOfTexts);
         else
-            addItemFromString (menu, nextId, text, tickedIndexes);
+            addAndNoteId (menu, nextId, text, tickedIndexes, i, idsOfTexts);
     }
 
     return menu;

@@ -42,10 +42,12 @@ public:
     virtual void createPopupMenu (juce::PopupMenu& target, const juce::StringArray& items, const juce::Array<int>& tickedIndexes);
 
     /** The menu of the item texts; an item is ticked when its id is a ticked index plus one,
-        a sub-menu when one of its own items is (not an item of a deeper sub-menu).
+        a sub-menu when one of its own items is (not an item of a deeper sub-menu). With
+        idsOfTexts, that gets the id given to each text (by its index), 0 for a text that adds
+        no item (a header, a separator, "%SKIP%", a sub-menu path without an item name).
     */
     static juce::PopupMenu createPopupMenuFromItems (const juce::StringArray& items, const juce::Array<int>& tickedIndexes,
-                                                     juce::LookAndFeel* laf = nullptr);
+                                                     juce::LookAndFeel* laf = nullptr, juce::Array<int>* idsOfTexts = nullptr);
 
     //==============================================================================
     /** The markup flags of an item text. */
@@ -75,6 +77,7 @@ public:
         bool anyTicked = false;
         juce::String name;
         juce::StringArray items;
+        juce::Array<int> textIndexes;   ///< per item: the index of its text in the whole list, -1 for none
         juce::OwnedArray<SubMenuNode> children;
 
         /** The node of the path ("A::B"), made with its parents where missing. */
@@ -83,7 +86,8 @@ public:
         /** Adds the node's items and then its children to its menu and that as a sub-menu to
             the parent; empties the node, so that a second call adds nothing.
         */
-        static void addToMenu (SubMenuNode& node, juce::PopupMenu& parent, int& nextId, const juce::Array<int>& tickedIndexes);
+        static void addToMenu (SubMenuNode& node, juce::PopupMenu& parent, int& nextId, const juce::Array<int>& tickedIndexes,
+                               juce::Array<int>* idsOfTexts = nullptr);
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (SubMenuNode)
     };

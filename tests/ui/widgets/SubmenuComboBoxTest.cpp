@@ -48,22 +48,29 @@ namespace
 
 TEST (SubmenuComboBoxMarkup, BuildsSubMenusHeadersSeparatorsAndIds)
 {
-    struct Case { juce::StringArray items; std::string expected; };
+    // ids: the id that the builder reports for each text, 0 for one that adds no item.
+    struct Case { juce::StringArray items; std::string expected; juce::Array<int> ids; };
 
     const Case cases[] =
     {
-        { { "A::x", "b", "A::y" }, "A[x=1 y=2] b=3" },
-        { { "A::B::x", "A::y" }, "A[y=1 B[x=2]]" },
-        { { "a::", "::b", "c" }, "c=1" },
-        { { "**Head**", "x", "___", "y" }, "#Head x=1 - y=2" },
-        { { "___", "x" }, "x=1" },
-        { { "%SKIP%", "x", "%SKIP%", "y" }, "x=2 y=4" },
-        { { "off~~", "on" }, "!off=1 on=2" },
-        { { "a|", "b" }, "a=1 | b=2" },
+        { { "A::x", "b", "A::y" }, "A[x=1 y=2] b=3", { 1, 3, 2 } },
+        { { "A::B::x", "A::y" }, "A[y=1 B[x=2]]", { 2, 1 } },
+        { { "A::::x", "A::y" }, "A[x=1 y=2]", { 1, 2 } },
+        { { "a::", "::b", "c" }, "c=1", { 0, 0, 1 } },
+        { { "**Head**", "x", "___", "y" }, "#Head x=1 - y=2", { 0, 1, 0, 2 } },
+        { { "___", "x" }, "x=1", { 0, 1 } },
+        { { "%SKIP%", "x", "%SKIP%", "y" }, "x=2 y=4", { 0, 2, 0, 4 } },
+        { { "off~~", "on" }, "!off=1 on=2", { 1, 2 } },
+        { { "a|", "b" }, "a=1 | b=2", { 1, 2 } },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (build (c.items), c.expected) << c.items.joinIntoString (", ");
+    {
+        juce::Array<int> ids { -7 };   // what the builder finds there is replaced
+        EXPECT_EQ (describe (SubmenuComboBox::createPopupMenuFromItems (c.items, {}, nullptr, &ids)), c.expected)
+            << c.items.joinIntoString (", ");
+        EXPECT_EQ (ids, c.ids) << c.items.joinIntoString (", ");
+    }
 }
 
 TEST (SubmenuComboBoxMarkup, ASubMenuIsTickedWhenOneOfItsOwnItemsIs)

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <optional>
 
 namespace kobu
@@ -59,94 +58,6 @@ namespace
     juce::MouseEvent onWidget (const juce::MouseEvent& e, juce::Component* widget)
     {
         return widget != nullptr && e.eventComponent != nullptr && e.eventComponent != widget ? e.getEventRelativeTo (widget) : e;
-    }
-
-    /** The id that SubmenuComboBox::createPopupMenuFromItems gives each text of a list, 0 for
-        a text that adds no item. Ids go in the order the items enter the menu: a sub-menu is
-        built where the first text of its top-level name stands, with its own items first and
-        then its nested sub-menus in the order their paths first appear.
-    */
-    juce::Array<int> getMenuIdsOfTexts (const juce::StringArray& texts)
-    {
-        juce::Array<int> ids;
-        ids.insertMultiple (0, 0, texts.size());
-
-        const auto parentOf = [] (const juce::String& text) { return text.upToLastOccurrenceOf ("::", false, false); };
-        const auto leafOf = [] (const juce::String& text)   { return text.fromLastOccurrenceOf ("::", false, false); };
-        const auto isSubMenuItem = [&] (const juce::String& text)
-        {
-            return text.contains ("::") && parentOf (text).isNotEmpty() && leafOf (text).isNotEmpty();
-        };
-
-        // Every path that holds items, and each path above one, in the order the builder makes them.
-        juce::StringArray paths;
-
-        for (const auto& text : texts)
-        {
-            if (! isSubMenuItem (text))
-                continue;
-
-            const auto path = parentOf (text);
-
-            for (int from = 0;;)
-            {
-                const auto end = path.indexOf (from, "::");
-                paths.addIfNotAlreadyThere (end < 0 ? path : path.substring (0, end));
-
-                if (end < 0)
-                    break;
-
-                from = end + 2;
-            }
-        }
-
-        int nextId = 1;
-
-        const auto add = [&] (int index, const juce::String& text)
-        {
-            if (text == "%SKIP%")
-            {
-                ++nextId;
-                return;
-            }
-
-            const auto flags = SubmenuComboBox::getItemFlags (text);
-
-            if ((flags & (SubmenuComboBox::isSectionHeader | SubmenuComboBox::isSeparator)) == 0)
-                ids.set (index, nextId++);
-        };
-
-        std::function<void (const juce::String&)> addSubMenu = [&] (const juce::String& path)
-        {
-            for (int i = 0; i < texts.size(); ++i)
-                if (isSubMenuItem (texts[i]) && parentOf (texts[i]) == path)
-                    add (i, leafOf (texts[i]));
-
-            for (const auto& child : paths)
-                if (child.startsWith (path + "::") && ! child.substring (path.length() + 2).contains ("::"))
-                    addSubMenu (child);
-        };
-
-        juce::StringArray builtSubMenus;
-
-        for (int i = 0; i < texts.size(); ++i)
-        {
-            if (! texts[i].contains ("::"))
-            {
-                add (i, texts[i]);
-                continue;
-            }
-
-            const auto top = texts[i].upToFirstOccurrenceOf ("::", false, false);
-
-            if (! builtSubMenus.contains (top))
-            {
-                builtSubMenus.add (top);
-                addSubMenu (top);
-            }
-        }
-
-        return ids;
     }
 
     /** The kept event while the component that received it exists, else the widget's. */
@@ -409,7 +320,9 @@ AdditionalMouseCallback::MenuContent AdditionalMouseCallback::createMenuContent(
         numbers.add (counter++);
     }
 
-    const auto ids = getMenuIdsOfTexts (content.items);
+    // The ids come from the menu builder itself, so that they stay the ones the menu hands out.
+    juce::Array<int> ids;
+    SubmenuComboBox::createPopupMenuFromItems (content.items, {}, nullptr, &ids);
     content.itemOfMenuId.insertMultiple (0, -1, ids.isEmpty() ? 1 : juce::jmax (1, *std::max_element (ids.begin(), ids.end()) + 1));
 
     for (int i = 0; i < ids.size(); ++i)

@@ -317,6 +317,8 @@ TEST_F (AdditionalMouseCallbackTest, AChosenMenuItemSendsItsOwnNumberWhereverThe
         { "['A::x', 'b', 'A::y']",            { { "x", 0 }, { "b", 1 }, { "y", 2 } } },
         { "['G::S::x', 'G::y']",              { { "x", 0 }, { "y", 1 } } },
         { "['Go **now**', 'b', 'c']",         { { "b", 1 }, { "c", 2 } } },
+        // An empty last level ("A::") is the sub-menu A itself: both items go into it, in their order.
+        { "['A::::x', 'A::y']",               { { "x", 0 }, { "y", 1 } } },
     };
 
     int n = 0;
