@@ -116,8 +116,9 @@ public:
 
     /** True when the source holds a consequence of a host's set that is older than the host's
         latest set of this parameter, with another value than the host's latest, and no value
-        of the host's waits (see takeBackLatestHostValue()). On the message thread or under
-        the script lock.
+        of the host's waits (see takeBackLatestHostValue()). Without the script lock (the
+        first look of a save, on the thread the host saves on) the answer may already be out
+        of date; takeBackLatestHostValue() asks again under the lock before it acts.
     */
     bool hasOlderConsequenceThanLatestHostSet() const;
 

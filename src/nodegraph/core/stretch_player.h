@@ -197,7 +197,9 @@ public:
             // The logarithm is rounded in single precision: a length a hair below the
             // midpoint between two powers of two rounds up.
             const auto beats = seconds / (60.0 / hostTempo);
-            return std::exp2 (std::round ((float) std::log2 (beats)));
+            // The power itself in double precision, so that no length gives an infinite or
+            // zero count that a float could not hold.
+            return std::exp2 ((double) std::round ((float) std::log2 (beats)));
         }
 
         /** Works out the tempo of a sample of numSamples at sampleRate spanning requestedQuarters
