@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace kobu::test
@@ -60,6 +61,30 @@ namespace productHostState
 class ProductHostState : public ProductHomeTest
 {
 protected:
+    /** The host plays four blocks on its audio thread, the script thread's pool stops (as when
+        it is busy for longer than the save), and the host sets values on that thread.
+    */
+    static void playThenSetOnTheAudioThread (FrontendProcessor& plugin, const std::function<void()>& sets)
+    {
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+
+            for (int b = 0; b < 4; ++b)
+            {
+                buffer.clear();
+                const juce::ScopedLock sl (plugin.getCallbackLock());
+                plugin.processBlock (buffer, midi);
+            }
+
+            plugin.getJavascriptThreadPool().deactivate();
+            sets();
+        });
+
+        audio.join();
+    }
+
     /** Restores the state into a second instance, as a host opens its project: each slot
         plays its chosen network with the knob that the host set after the choice.
     */
@@ -96,28 +121,14 @@ TEST_F (ProductHostState, ASaveOnTheMessageThreadHoldsWhatTheWaitingValuesCallba
     first->prepareToPlay (48000.0, 512);
 
     // The host plays, stops the script thread's pool, then sets the values on its audio thread.
-    std::thread audio ([&]
+    playThenSetOnTheAudioThread (*first, [&]
     {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-
-        for (int b = 0; b < 4; ++b)
-        {
-            buffer.clear();
-            const juce::ScopedLock sl (first->getCallbackLock());
-            first->processBlock (buffer, midi);
-        }
-
-        first->getJavascriptThreadPool().deactivate();
-
         for (const auto& c : choices)
         {
             findParameter (*first, "Slot " + juce::String (c.slot) + " Effect")->setValue (c.effectValue);
             findParameter (*first, "Slot " + juce::String (c.slot) + " Param " + juce::String (c.knob))->setValue (c.knobValue);
         }
     });
-
-    audio.join();
     ASSERT_EQ (first->getNumHostValuesAwaitingScript(), 6) << "the values wait for the script thread";
 
     juce::MemoryBlock state;
@@ -148,25 +159,11 @@ TEST_F (ProductHostState, AKnobThatTheHostSetAfterAWaitingChoiceOfNetworkKeepsIt
     ASSERT_NE (first, nullptr);
     first->prepareToPlay (48000.0, 512);
 
-    std::thread audio ([&]
+    playThenSetOnTheAudioThread (*first, [&]
     {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-
-        for (int b = 0; b < 4; ++b)
-        {
-            buffer.clear();
-            const juce::ScopedLock sl (first->getCallbackLock());
-            first->processBlock (buffer, midi);
-        }
-
-        first->getJavascriptThreadPool().deactivate();
-
         for (const auto& c : choices)
             findParameter (*first, "Slot " + juce::String (c.slot) + " Effect")->setValue (c.effectValue);
     });
-
-    audio.join();
     ASSERT_EQ (first->getNumHostValuesAwaitingScript(), 3) << "the choices wait for the script thread";
 
     for (const auto& c : choices)

@@ -154,16 +154,19 @@ TEST (DescriptorTree, ModesAndRangesConvert)
     EXPECT_EQ (mode9.toValueTree()["TextToValueConverter"].toString(), "");
 }
 
-TEST (OpaqueNodeParameters, TheListIsSortedByIndexThenId)
+namespace
 {
-    auto definition = [] (int index, const char* id)
+    parameter::Definition definition (int index, const char* id)
     {
         parameter::Definition d;
         d.descriptor.index = index;
         d.descriptor.setId (id);
         return d;
-    };
+    }
+} // namespace
 
+TEST (OpaqueNodeParameters, TheListIsSortedByIndexThenId)
+{
     OpaqueNode node;
     juce::Array<parameter::Definition> list { definition (2, "c"), definition (0, "b"), definition (1, "x"), definition (0, "a") };
     node.fillParameterList (list);
@@ -183,14 +186,6 @@ TEST (OpaqueNodeParameters, TheListIsSortedByIndexThenId)
 // that the parameter at each position is still the one of that number.
 TEST (OpaqueNodeParameters, ARecordWithoutAnIndexKeepsItsPlace)
 {
-    auto definition = [] (int index, const char* id)
-    {
-        parameter::Definition d;
-        d.descriptor.index = index;
-        d.descriptor.setId (id);
-        return d;
-    };
-
     struct Case
     {
         std::vector<std::pair<int, const char*>> given;

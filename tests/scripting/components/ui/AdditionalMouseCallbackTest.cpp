@@ -8,9 +8,12 @@
 #include "ui/presetbrowser/PresetBrowser.h"
 #include "ui/widgets/ComponentWithAdditionalMouseProperties.h"
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace kobu::test
 {
@@ -70,6 +73,45 @@ protected:
             entry.delay = delay;
 
         return std::make_unique<Callback> (c, &widget, entry);
+    }
+
+    /** Holds the script lock on a thread of its own, as a compilation or a script callback
+        on another thread does, while sendEvent() delivers an event: once `reached` tells that
+        the event has passed its first checks (it then waits for the lock), whileHeld runs and
+        the lock goes. False when the event never got that far (after 10 s).
+    */
+    bool holdScriptLockWhileAnEventWaits (std::atomic<bool>& reached, const std::function<void()>& whileHeld,
+                                          const std::function<void()>& sendEvent)
+    {
+        std::atomic<bool> locked { false }, timedOut { false };
+
+        std::thread holder ([&]
+        {
+            const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+            locked = true;
+
+            const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+            while (! reached.load())
+            {
+                if (juce::Time::getMillisecondCounter() > deadline)
+                {
+                    timedOut = true;
+                    break;
+                }
+
+                juce::Thread::sleep (1);
+            }
+
+            whileHeld();
+        });
+
+        while (! locked.load())
+            juce::Thread::sleep (1);
+
+        sendEvent();
+        holder.join();
+        return ! timedOut.load();
     }
 
     juce::Component widget;
@@ -601,40 +643,14 @@ TEST_F (AdditionalMouseCallbackTest, ACallableReleasedWhileTheEventWaitsForTheSc
     ASSERT_EQ (calls.load(), 1);
     describing.reached = false;
 
-    std::atomic<bool> locked { false };
-    std::atomic<bool> timedOut { false };
-
-    std::thread compilation ([&]
+    // Once the click has passed its checks (it then waits for the lock), the callable goes,
+    // as a compilation lets it go.
+    EXPECT_TRUE (holdScriptLockWhileAnEventWaits (describing.reached, [&]
     {
-        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
-        locked = true;
-
-        // Wait for the click to pass its checks (it then waits for this lock), then let the
-        // callable go, as a compilation does.
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-        while (! describing.reached.load())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-            {
-                timedOut = true;
-                break;
-            }
-
-            juce::Thread::sleep (1);
-        }
-
         recorder->~Recorder();
         std::memset (storage, 0xff, sizeof (storage));
-    });
+    }, [&] { callback.mouseDown (additionalMouseEventAt (describing, at, at)); })) << "the click never reached the widget's hook";
 
-    while (! locked.load())
-        juce::Thread::sleep (1);
-
-    callback.mouseDown (additionalMouseEventAt (describing, at, at));
-    compilation.join();
-
-    EXPECT_FALSE (timedOut.load()) << "the click never reached the widget's hook";
     EXPECT_EQ (calls.load(), 1) << "the released callable was called";
 
     // Later events find the callable gone.
@@ -682,37 +698,14 @@ TEST_F (AdditionalMouseCallbackTest, AnEventObjectThatAScriptKeepsChangesOnlyUnd
     EXPECT_EQ (kept.getDynamicObject()->getProperty ("part").toString(), "body");
     describing.reached = false;
 
-    std::atomic<bool> locked { false }, timedOut { false };
     juce::var seenWhileLocked;
 
-    std::thread scriptCallback ([&]
+    EXPECT_TRUE (holdScriptLockWhileAnEventWaits (describing.reached, [&]
     {
-        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
-        locked = true;
-
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-        while (! describing.reached.load())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-            {
-                timedOut = true;
-                break;
-            }
-
-            juce::Thread::sleep (1);
-        }
-
         seenWhileLocked = kept.getDynamicObject()->getProperty ("x");
-    });
+    }, [&] { callback.mouseDown (additionalMouseEventAt (describing, { 30.0f, 12.0f }, { 30.0f, 12.0f })); }))
+        << "the click never reached the widget's hook";
 
-    while (! locked.load())
-        juce::Thread::sleep (1);
-
-    callback.mouseDown (additionalMouseEventAt (describing, { 30.0f, 12.0f }, { 30.0f, 12.0f }));
-    scriptCallback.join();
-
-    EXPECT_FALSE (timedOut.load()) << "the click never reached the widget's hook";
     EXPECT_EQ ((int) seenWhileLocked, 5) << "the kept object was written while a script callback held the lock";
     EXPECT_EQ ((int) kept.getDynamicObject()->getProperty ("x"), 30) << "the click arrives once the lock is free";
     EXPECT_EQ (kept.getDynamicObject()->getProperty ("part").toString(), "body");
