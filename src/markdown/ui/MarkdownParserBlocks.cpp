@@ -435,7 +435,6 @@ void MarkdownParser::parseTable()
     };
 
     Table::Row headerRow;
-    bool hasHeader = true;
 
     // A header line, unless it is a separator already.
     {
@@ -446,22 +445,18 @@ void MarkdownParser::parseTable()
             skipMarker();
 
             if (firstCell && (iterator.peek() == '-' || iterator.peek() == '='))
-            {
-                hasHeader = false;
                 break;
-            }
 
             firstCell = false;
             readCell (headerRow, true);
         }
 
-        if (hasHeader)
-        {
-            iterator.advance (1);
+        // One character is passed over here in both cases: the header line's end, or, when
+        // the first line is the separator, its first character (that cell counts one less).
+        iterator.advance (1);
 
-            if (iterator.isAtEnd())
-                throw juce::String ("Table lines needed");
-        }
+        if (iterator.isAtEnd())
+            throw juce::String ("Table lines needed");
     }
 
     juce::Array<int> widths;

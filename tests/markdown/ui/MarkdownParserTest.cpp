@@ -663,6 +663,47 @@ TEST (MarkdownParser, TableCellsEndWithAnImageAndOnlyEmptyOnesAreDropped)
     }
 }
 
+TEST (MarkdownParser, TableWidthValuesComeFromTheSeparatorLine)
+{
+    // The width value of each body cell. Without a header line the separator is the table's
+    // first line: its first character is passed over as a header line's end would be, so
+    // its first cell counts one character less.
+    struct Case { const char* name; const char* text; int headerCells; std::vector<int> widths; };
+
+    const Case cases[] = {
+        { "dashes with blanks count the blanks", "| A | B |\n| --- | --- |\n| a | b |\n", 2, { 5, 5 } },
+        { "a colon gives a fixed width", "| A | B |\n| :200 | --- |\n| a | b |\n", 2, { 100200, 5 } },
+        { "a colon alone is the largest weight", "| A | B |\n| : | --- |\n| a | b |\n", 2, { 100000, 5 } },
+        { "no header, no blanks", "|---|-----|\n| a | b |\n", 0, { 2, 5 } },
+        { "no header, with blanks", "| --- | --- |\n| a | b |\n", 0, { 3, 5 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MarkdownParser parser (c.text);
+        parser.parse();
+        ASSERT_TRUE (parser.getParseResult().wasOk()) << parser.getParseResult().getErrorMessage();
+
+        auto* table = dynamic_cast<P::MarkdownTable*> (parser.getElement (0));
+        ASSERT_NE (table, nullptr);
+        EXPECT_EQ (table->headerRow.cells.size(), c.headerCells);
+        ASSERT_EQ (table->rows.size(), 1);
+
+        std::vector<int> widths;
+
+        for (const auto& cell : table->rows[0].cells)
+            widths.push_back (cell.widthSpec);
+
+        EXPECT_EQ (widths, c.widths);
+    }
+
+    // A separator that is the whole text has no line after it.
+    MarkdownParser alone ("|-");
+    alone.parse();
+    EXPECT_EQ (alone.getParseResult().getErrorMessage(), "Table lines needed");
+}
+
 namespace markdownParserTests
 {
     /** The tokens of a block's code as its component's tokeniser reads them: text and type. */
