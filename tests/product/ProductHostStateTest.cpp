@@ -16,7 +16,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <utility>
 
 namespace kobu::test
 {
@@ -85,6 +87,25 @@ protected:
         audio.join();
     }
 
+    /** Saves the host's state (every waiting value applied, each slot on its chosen network),
+        and restores it into a second instance, as expectRestoredChoices().
+    */
+    void saveAndExpectTheChoicesRestored (std::unique_ptr<FrontendProcessor> first)
+    {
+        using namespace productHostState;
+
+        juce::MemoryBlock state;
+        first->getStateInformation (state);
+        EXPECT_EQ (first->getNumHostValuesAwaitingScript(), 0);
+
+        for (const auto& c : choices)
+            EXPECT_EQ (getNetwork (*first, c.slot), c.network) << "slot " << c.slot << " once the state is saved";
+
+        first->releaseResources();
+        first.reset();
+        expectRestoredChoices (state);
+    }
+
     /** Restores the state into a second instance, as a host opens its project: each slot
         plays its chosen network with the knob that the host set after the choice.
     */
@@ -131,16 +152,7 @@ TEST_F (ProductHostState, ASaveOnTheMessageThreadHoldsWhatTheWaitingValuesCallba
     });
     ASSERT_EQ (first->getNumHostValuesAwaitingScript(), 6) << "the values wait for the script thread";
 
-    juce::MemoryBlock state;
-    first->getStateInformation (state);
-    EXPECT_EQ (first->getNumHostValuesAwaitingScript(), 0);
-
-    for (const auto& c : choices)
-        EXPECT_EQ (getNetwork (*first, c.slot), c.network) << "slot " << c.slot << " once the state is saved";
-
-    first->releaseResources();
-    first.reset();
-    expectRestoredChoices (state);
+    saveAndExpectTheChoicesRestored (std::move (first));
 }
 
 // The host chooses the networks on its audio thread and sets a knob of each slot on its message
@@ -169,16 +181,7 @@ TEST_F (ProductHostState, AKnobThatTheHostSetAfterAWaitingChoiceOfNetworkKeepsIt
     for (const auto& c : choices)
         findParameter (*first, "Slot " + juce::String (c.slot) + " Param " + juce::String (c.knob))->setValue (c.knobValue);
 
-    juce::MemoryBlock state;
-    first->getStateInformation (state);
-    EXPECT_EQ (first->getNumHostValuesAwaitingScript(), 0);
-
-    for (const auto& c : choices)
-        EXPECT_EQ (getNetwork (*first, c.slot), c.network) << "slot " << c.slot << " once the state is saved";
-
-    first->releaseResources();
-    first.reset();
-    expectRestoredChoices (state);
+    saveAndExpectTheChoicesRestored (std::move (first));
 }
 
 } // namespace kobu::test
