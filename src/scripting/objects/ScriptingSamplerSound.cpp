@@ -64,7 +64,7 @@ const juce::Array<juce::Identifier>& ScriptingSamplerSound::getPropertyIds()
         "ID", "FileName", "Root", "HiKey", "LoKey", "LoVel", "HiVel", "RRGroup", "Volume", "Pan",
         "Normalized", "Pitch", "SampleStart", "SampleEnd", "SampleStartMod", "LoopStart", "LoopEnd",
         "LoopXFade", "LoopEnabled", "ReleaseStart", "LowerVelocityXFade", "UpperVelocityXFade",
-        "SampleState", "Reversed"
+        "SampleState", "Reversed", "NumQuarters"
     };
 
     return ids;

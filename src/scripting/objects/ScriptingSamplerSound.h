@@ -54,7 +54,7 @@ public:
     int getNumChildElements() const override;
     juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 
-    /** The 24 property ids, by index. */
+    /** The sampler's property ids, by index (its constants name them from the second on). */
     static const juce::Array<juce::Identifier>& getPropertyIds();
 
     void setFromJSON (const juce::var& object);

@@ -552,6 +552,15 @@ TEST_F (SamplerScript, TheIndexSyntaxReadsWholeNumbersAndTheFileNameAsText)
     EXPECT_TRUE (name.toString().endsWith ("Indexed.wav")) << name.toString();
     EXPECT_EQ (takeConsole(), juce::String()) << "an unknown name raises nothing";
 
+    // Every property of the sampler is one of the sample's, the last one too: its name, the
+    // sampler's constant and the sample's own constant reach the same property.
+    get ("sample[\"NumQuarters\"] = 8");
+    EXPECT_EQ (get ("sample[s.NumQuarters]"), juce::var (8));
+    EXPECT_EQ (get ("sample.get(sample.NumQuarters)"), juce::var (8));
+    get ("sample[s.NumQuarters] = 4");
+    EXPECT_EQ (get ("sample[\"NumQuarters\"]"), juce::var (4));
+    EXPECT_EQ (ScriptingObjects::ScriptingSamplerSound::getPropertyIds(), ModulatorSamplerSound::getPropertyIdList());
+
     // A write through the syntax is one undoable step.
     get ("sample[\"Root\"] = 64");
     EXPECT_EQ ((int) get ("sample.get(sample.Root)"), 64);

@@ -2,6 +2,7 @@
 
 #include "scripting/components/ui/PanelWrapper.h"
 #include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/graphics/ScriptRectangle.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
 {
@@ -24,9 +25,10 @@ void BorderPanelSetup::applySettingsOfCreation (BorderPanel& widget, ScriptPanel
 {
     widget.setDraggable ((int) panel.getPropertyValueByIndex (ScriptPanel::allowDragging) != 0);
 
-    if (auto* area = panel.getDraggingBounds().getArray(); area != nullptr && area->size() == 4)
-        widget.setDragArea ({ (int) area->getReference (0), (int) area->getReference (1),
-                              (int) area->getReference (2), (int) area->getReference (3) });
+    // The bounds as an array of four numbers or as a Rectangle object; anything else leaves
+    // the drag free (an empty area).
+    const auto& bounds = panel.getDraggingBounds();
+    widget.setDragArea (bounds.isObject() || bounds.isArray() ? getIntRectangleFromVar (bounds) : juce::Rectangle<int>());
 
     widget.setIsPopupPanel ((bool) panel.getPropertyValueByIndex (ScriptPanel::isPopupPanel));
     widget.setBufferedToImage ((bool) panel.getPropertyValueByIndex (ScriptPanel::bufferToImage));

@@ -281,6 +281,35 @@ TEST_F (PanelWrapperTest, DraggingPopupFlagAndImageBufferingAreTakenWhenTheWidge
     EXPECT_EQ (dragBy40 (*rebuilt), juce::Point<int> (40, 0));
 }
 
+TEST_F (PanelWrapperTest, DraggingBoundsGivenAsAnArrayOrAsARectangleHoldTheWidgetInside)
+{
+    // The panel starts at x 10 and is 100 wide: bounds 0 ... 120 leave it 10 pixels to the right.
+    const struct { const char* bounds; int moved; } cases[] = {
+        { "[0, 0, 120, 60]", 10 },
+        { "Rectangle(0, 0, 120, 60)", 10 },
+        { "[0, 0, 120]", 40 },      // no rectangle: the drag is free
+    };
+
+    for (const auto& c : cases)
+    {
+        build (juce::String ("const var P = Content.addPanel(\"P\", 10, 10);\nP.set(\"width\", 100); P.set(\"height\", 50);\n")
+               + "P.set(\"allowDragging\", 1);\nP.setDraggingBounds(" + c.bounds + ");");
+
+        auto* w = widget ("P");
+        ASSERT_NE (w, nullptr) << c.bounds;
+
+        const auto t = juce::Time::getCurrentTime();
+        const juce::Point<float> down (5.0f, 5.0f), now (45.0f, 5.0f);
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto before = w->getPosition();
+        w->mouseDown ({ source, down, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, w, w, t, down, t, 1, false });
+        w->mouseDrag ({ source, now, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, w, w, t, down, t, 1, true });
+        w->mouseUp ({ source, now, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, w, w, t, down, t, 1, true });
+
+        EXPECT_EQ (w->getPosition() - before, juce::Point<int> (c.moved, 0)) << c.bounds;
+    }
+}
+
 struct RecordedMouseEvents : public MouseCallbackComponent::Listener
 {
     void mouseCallback (const juce::var& eventObject) override      { events.add (eventObject.clone()); }
