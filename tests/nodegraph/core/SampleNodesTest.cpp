@@ -784,6 +784,96 @@ TEST (StretchPlayer, UnstretchedPlaybackAdvancesByTheRateRatio)
     EXPECT_EQ (player.getPosition(), before);
 }
 
+// Stretched, the read position moves by the block's input count: the block at the file's rate
+// times the time ratio, continued at the file's start past its end. A gate that opens primes
+// the engine with the file's first samples (the engine's latency), and a transport start
+// under clock sync jumps to the song position 4096 samples on.
+TEST (StretchPlayer, StretchedPlaybackReadsTheFileAtTheRatioFromWhereTheGateOrTheTransportStartsIt)
+{
+    struct Case
+    {
+        const char* name;
+        int length;
+        double fileRate, rate, timeRatio;
+        std::vector<double> positions;  // after each block of 64
+    };
+
+    const Case cases[] = {
+        { "twice the speed", 20000, 44100.0, 44100.0, 2.0, { 128.0, 256.0 } },
+        { "half the speed", 20000, 44100.0, 44100.0, 0.5, { 32.0, 64.0 } },
+        { "across the file's end", 100, 44100.0, 44100.0, 1.0, { 64.0, 28.0, 92.0, 56.0 } },
+        { "a file at 44.1 kHz in a 48 kHz network", 20000, 44100.0, 48000.0, 1.0, { 59.0, 118.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Stretch s (c.length, c.fileRate, c.rate, 64);
+        s.player.setParameter<1> (c.timeRatio);
+
+        for (const auto expected : c.positions)
+        {
+            NodeTestBuffer b (2, 64);
+            b.processWith (s.player);
+            EXPECT_DOUBLE_EQ (s.player.getPosition(), expected);
+        }
+    }
+
+    {
+        SCOPED_TRACE ("the gate");
+        Stretch s (20000, 44100.0, 44100.0, 64);
+        const auto latency = s.player.getStretcher().getLatency (1.0);
+        ASSERT_GT (latency, 0.0);
+        ASSERT_LT (latency, 20000.0 - 64.0);
+
+        s.player.setParameter<0> (0.0);
+        NodeTestBuffer closed (2, 64, 0.25f);
+        closed.processWith (s.player);
+        EXPECT_EQ (closed[0][0], 0.25f) << "a closed gate passes the block";
+        EXPECT_EQ (closed[1][63], 0.25f);
+        EXPECT_EQ (s.player.getPosition(), 0.0);
+
+        s.player.setParameter<0> (1.0);
+        NodeTestBuffer opened (2, 64);
+        opened.processWith (s.player);
+        EXPECT_DOUBLE_EQ (s.player.getPosition(), latency + 64.0) << "primed with the file's first samples";
+
+        // Unstretched, an opening gate starts at the file's start.
+        s.player.setParameter<3> (0.0);
+        s.player.setParameter<0> (0.0);
+        s.player.setParameter<0> (1.0);
+        opened.processWith (s.player);
+        EXPECT_DOUBLE_EQ (s.player.getPosition(), 64.0);
+    }
+
+    {
+        SCOPED_TRACE ("a transport start under clock sync");
+        NodePropertyRegistry::ScopedReference registry;
+        RampFile file (88200, 44100.0, 2);
+        core::stretch_player<1> player;
+        player.getTempoSyncer().tempoChanged (120.0);
+        player.setExternalData (file.data(), 0);
+        player.prepare ({ 44100.0, 64, 2 });
+        player.setParameter<4> (1.0);
+
+        NodeTestBuffer stopped (2, 64, 0.25f);
+        stopped.processWith (player);
+        EXPECT_EQ (stopped[0][0], 0.25f) << "a stopped host passes the block";
+        EXPECT_EQ (player.getPosition(), 0.0);
+
+        // 6 quarters into a loop of 4: the middle of the file, and the engine's reset skipped.
+        player.getTempoSyncer().onTransportChange (true, 6.0);
+        NodeTestBuffer b (2, 64);
+        b.processWith (player);
+        EXPECT_DOUBLE_EQ (player.getPosition(), 44100.0 + 4096.0 + 64.0);
+
+        // A jump of the song position moves playback there at the next block.
+        player.getTempoSyncer().onResync (1.0);
+        b.processWith (player);
+        EXPECT_DOUBLE_EQ (player.getPosition(), 22050.0 + 64.0);
+    }
+}
+
 //==============================================================================
 namespace
 {
