@@ -707,6 +707,38 @@ TEST_F (PanelWrapperTest, ADrawnCursorIsThirtyPixelsSquareWithItsHotSpotAtTheHit
 namespace kobu::test
 {
 
+TEST_F (PanelWrapperTest, AChosenMenuItemReachesTheScriptWithItsOwnText)
+{
+    // Headers and separators take no number, and a sub-menu gathers the items of its path in
+    // one place: the number of a chosen item is then not its place in the list.
+    build ("var chosen = [];\nconst var P = Content.addPanel(\"P\", 0, 0);\n"
+           "P.set(\"allowCallbacks\", \"Context Menu\");\n"
+           "P.set(\"popupMenuItems\", \"**Fruits**\\nApple\\n___\\nPear\\nMore::Fig\\nPlum\\nMore::Kiwi\");\n"
+           "P.setMouseCallback(function(event) { chosen.push(event.result + \"=\" + event.itemText); });");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+
+    // Every item of the menu is chosen once, as the menu reports a choice, then the menu is
+    // dismissed.
+    const auto menu = w->createItemMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (const auto id = it.getItem().itemID; id > 0)
+            w->sendMenuResult (id, false);
+
+    w->sendMenuResult (0, false);
+    waitForScriptThread();
+
+    juce::StringArray reported;
+
+    for (const auto& v : *get ("chosen").getArray())
+        reported.add (v.toString());
+
+    // A sub-menu item reports its whole entry, path included.
+    EXPECT_EQ (reported.joinIntoString ("; "), "1=Apple; 2=Pear; 3=More::Fig; 4=More::Kiwi; 5=Plum; 0=");
+}
+
 TEST_F (PanelWrapperTest, AModalPopupPanelShowsAboveTheVeilUntilAClickOnTheVeilClosesIt)
 {
     build ("const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
