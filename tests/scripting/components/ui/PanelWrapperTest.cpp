@@ -920,6 +920,40 @@ TEST_F (PanelWrapperTest, AChildPanelsWidgetTakesTheSettingsOfAPanelsWidget)
     EXPECT_EQ ((int) dynamic_cast<ScriptPanel*> (w->getPanel())->getPropertyValue ("y"), 50);
 }
 
+TEST_F (PanelWrapperTest, AChildPanelFollowsItsZLevelAndFadesIn)
+{
+    build (parentWithChild ("const var D = P.addChildPanel();\nD.set(\"width\", 80); D.set(\"height\", 60);\n"));
+
+    auto* wrapper = wrapperOf<PanelWrapper> ("P");
+    ASSERT_NE (wrapper, nullptr);
+    ASSERT_EQ (wrapper->getChildWidgets().size(), 2);
+    auto* c = wrapper->getChildWidgets().getUnchecked (0);
+    auto* d = wrapper->getChildWidgets().getUnchecked (1);
+    auto* parent = widget ("P");
+    ASSERT_LT (parent->getIndexOfChildComponent (c), parent->getIndexOfChildComponent (d));
+
+    ASSERT_TRUE (run ("C.setZLevel(\"Front\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("C to come before D", [&]
+    {
+        return parent->getIndexOfChildComponent (c) > parent->getIndexOfChildComponent (d);
+    }));
+
+    ASSERT_TRUE (run ("C.setZLevel(\"Back\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("C to go behind everything", [&] { return parent->getIndexOfChildComponent (c) == 0; }));
+
+    ASSERT_TRUE (run ("D.setZLevel(\"AlwaysOnTop\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("D to stay on top", [&] { return d->isAlwaysOnTop(); }));
+
+    // A fade in starts from nothing: the widget shows at once and is see-through until the
+    // (long) fade has run. The fade is delivered here as the interface's updater delivers it.
+    ASSERT_TRUE (run ("C.set(\"visible\", false);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("C to hide", [&] { deliverPropertyChanges(); return ! c->isVisible(); }));
+    c->getPanel()->getFadeBroadcaster().sendMessage (juce::sendNotificationSync, true, 600000);
+    EXPECT_TRUE (c->isVisible());
+    EXPECT_LT (c->getAlpha(), 1.0f);
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
+}
+
 TEST_F (PanelWrapperTest, AChildPopupPanelShowsWhileItIsShownAsAPopup)
 {
     build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 200);\nP.set(\"height\", 100);\n"
