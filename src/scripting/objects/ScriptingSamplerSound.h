@@ -19,7 +19,7 @@ namespace kobu::ScriptingObjects
     It holds the sound by counted reference (the sound stays while a script keeps the object,
     even after the sampler dropped it) and the sampler weakly. The properties live in the sound:
     they are read and written on it, also once its sampler went. Properties are read and written
-    by index (the constants "FileName" 1 ... "Reversed" 23), by `get` and `set` or by
+    by index (the constants "FileName" 1 ... "NumQuarters" 24), by `get` and `set` or by
     subscript, where a text names the property:
 
     @code

@@ -188,7 +188,7 @@ void MouseCallbackComponent::sendToListeners (const juce::var& eventObject)
 }
 
 //==============================================================================
-juce::PopupMenu MouseCallbackComponent::createItemMenu() const
+juce::PopupMenu MouseCallbackComponent::createItemMenu (juce::Array<int>* idsOfTexts) const
 {
     // A component bound to a module draws its menu as the instance draws its menus; an unbound
     // one with its own look.
@@ -196,16 +196,29 @@ juce::PopupMenu MouseCallbackComponent::createItemMenu() const
     auto* mc = getMainController();
     auto& look = mc != nullptr ? GlobalLookAndFeelProvider::getFor (mc) : self->getLookAndFeel();
 
-    return SubmenuComboBox::createPopupMenuFromItems (popupMenuItems, { selectedPopupIndex }, &look);
+    return SubmenuComboBox::createPopupMenuFromItems (popupMenuItems, { selectedPopupIndex }, &look, idsOfTexts);
+}
+
+juce::String MouseCallbackComponent::getTextOfMenuId (const juce::StringArray& texts, const juce::Array<int>& idsOfTexts, int id)
+{
+    // The menu numbers only its items, so an id is not a place in the list of texts.
+    const auto index = id > 0 ? idsOfTexts.indexOf (id) : -1;
+    return juce::isPositiveAndBelow (index, texts.size()) ? texts[index] : juce::String();
 }
 
 void MouseCallbackComponent::sendMenuResult (int chosenId, bool wasRightClick)
 {
+    juce::Array<int> ids;
+    SubmenuComboBox::createPopupMenuFromItems (popupMenuItems, { selectedPopupIndex }, nullptr, &ids);
+    sendMenuResult (chosenId, wasRightClick, getTextOfMenuId (popupMenuItems, ids, chosenId));
+}
+
+void MouseCallbackComponent::sendMenuResult (int chosenId, bool wasRightClick, const juce::String& itemText)
+{
     auto* o = new juce::DynamicObject();
     o->setProperty ("rightClick", wasRightClick);
     o->setProperty ("result", chosenId);
-    o->setProperty ("itemText", juce::isPositiveAndNotGreaterThan (chosenId, popupMenuItems.size()) && chosenId > 0
-                                    ? popupMenuItems[chosenId - 1] : juce::String());
+    o->setProperty ("itemText", itemText);
     sendToListeners (juce::var (o));
 }
 
@@ -213,12 +226,14 @@ void MouseCallbackComponent::showItemMenu (const juce::MouseEvent& e)
 {
     juce::Component::SafePointer<MouseCallbackComponent> safe (this);
     const bool right = e.mods.isRightButtonDown();
-    auto menu = createItemMenu();
+    juce::Array<int> ids;
+    auto menu = createItemMenu (&ids);
 
-    showPopupMenuAtComponent (menu, this, popupMenuAlign, [safe, right] (int result)
+    // The text is the one of the menu that was shown, also when the items change while it is open.
+    showPopupMenuAtComponent (menu, this, popupMenuAlign, [safe, right, texts = popupMenuItems, ids] (int result)
     {
         if (auto* c = safe.getComponent())
-            c->sendMenuResult (result, right);
+            c->sendMenuResult (result, right, getTextOfMenuId (texts, ids, result));
     });
 }
 

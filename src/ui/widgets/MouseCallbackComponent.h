@@ -178,11 +178,15 @@ public:
     /** The popup of the popup data, while it is open. */
     juce::Component* getOpenPopup() const noexcept              { return tilePopup.getOpenPopup(); }
 
-    /** The menu of the item texts, the active item ticked. */
-    juce::PopupMenu createItemMenu() const;
+    /** The menu of the item texts, the active item ticked. With idsOfTexts, it also gets the
+        id that each text was given, at the text's index (0 for a header, a separator or a
+        text without an item of its own).
+    */
+    juce::PopupMenu createItemMenu (juce::Array<int>* idsOfTexts = nullptr) const;
 
     /** Reports the chosen menu item ("rightClick", "result", "itemText"); 0 is a dismissed
-        menu, reported too.
+        menu, reported too. The text is the entry of the item texts that made the item with
+        that id (headers and separators take no id, and a sub-menu gathers its items).
     */
     void sendMenuResult (int chosenId, bool wasRightClick);
 
@@ -212,6 +216,10 @@ private:
     void sendMouseEvent (const juce::MouseEvent& e, Action action, EnterState state);
     void sendFileEvent (FileEvent kind, const juce::StringArray& files, juce::Point<int> position);
     void sendToListeners (const juce::var& eventObject);
+    void sendMenuResult (int chosenId, bool wasRightClick, const juce::String& itemText);
+
+    /** The item text that was given this id in a menu made of these texts with these ids. */
+    static juce::String getTextOfMenuId (const juce::StringArray& texts, const juce::Array<int>& idsOfTexts, int id);
     void showItemMenu (const juce::MouseEvent& e);
 
     juce::var eventObjects[numActions];

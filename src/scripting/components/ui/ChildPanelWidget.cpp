@@ -28,6 +28,21 @@ ChildPanelWidget::ChildPanelWidget (ScriptPanel& childPanel)
     updateFromPanel();
     addMissingChildWidgets (childPanel, *this, childWidgets);
 
+    // Fades, repaints and z-levels come as they come to the wrapper of a top-level component.
+    juce::WeakReference<ScriptComponent> weakPanel (&childPanel);
+
+    childPanel.getFadeBroadcaster().addListener (asComponent(), [] (juce::Component& w, bool shouldBeVisible, int ms)
+    {
+        ScriptCreatedComponentWrapper::fadeWidget (&w, shouldBeVisible, ms);
+    }, false);
+
+    childPanel.getRepaintBroadcaster().addListener (asComponent(), [weakPanel] (juce::Component& w, bool)
+    {
+        ScriptCreatedComponentWrapper::updatePseudoStateAndRepaint (&w, weakPanel.get());
+    }, false);
+
+    childPanel.addZLevelListener (this);
+
     // The new widget shows the child's current state: its routine paints once for it.
     childPanel.repaint();
 }
@@ -39,6 +54,9 @@ ChildPanelWidget::~ChildPanelWidget()
 
     if (auto* p = panel.get())
     {
+        p->removeZLevelListener (this);
+        p->getFadeBroadcaster().removeListener (asComponent());
+        p->getRepaintBroadcaster().removeListener (asComponent());
         p->removeSubComponentListener (this);
         p->removeChangeListener (this);
     }
@@ -118,6 +136,11 @@ void ChildPanelWidget::newPaintActionsAvailable()
         setUsesPaintRoutine (p->drawsCustomContent());
 
     repaint();
+}
+
+void ChildPanelWidget::zLevelChanged (ZLevel newLevel)
+{
+    ScriptCreatedComponentWrapper::applyZLevel (this, newLevel);
 }
 
 void ChildPanelWidget::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)

@@ -15,7 +15,9 @@ namespace kobu::ScriptCreatedComponentWrappers
     file-drop event to the child's callbacks (once onInit has ended). It takes the child's
     settings as the widget of a top-level panel does (BorderPanelSetup), without the MIDI-learn
     menu, since a child has no slot of its own in the script processor; a dragged child writes
-    its new "x" and "y" back; a disabled child takes no clicks. A popup child shows while it is
+    its new "x" and "y" back; a disabled child takes no clicks. It follows the child's
+    setZLevel(), fadeComponent() and repaint() (with its style-sheet state) as the wrapper of a
+    top-level component does. A popup child shows while it is
     shown as a popup, and its close button closes it as one. The widgets of the child's own
     children sit inside it, made and removed as the script adds and removes them.
 
@@ -28,6 +30,7 @@ class ChildPanelWidget : public BorderPanel,
                          public MouseCallbackComponent::RectangleConstrainer::Listener,
                          public ScriptingApi::Content::ScriptComponent::SubComponentListener,
                          public ScriptingApi::Content::ScriptPanel::AnimationListener,
+                         public ScriptingApi::Content::ScriptComponent::ZLevelListener,
                          private juce::ValueTree::Listener,
                          private juce::AsyncUpdater,
                          private SafeChangeListener
@@ -74,6 +77,9 @@ public:
     /** Follows the child's paint routine, then repaints. */
     void newPaintActionsAvailable() override;
 
+    /** The child's setZLevel() places the widget among its siblings, as a top-level panel's. */
+    void zLevelChanged (ZLevel newLevel) override;
+
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void handleAsyncUpdate() override                               { updateFromPanel(); }
@@ -83,6 +89,9 @@ private:
     */
     void changeListenerCallback (SafeChangeBroadcaster* source) override;
     bool takesEvents() const;
+
+    /** The owner of the broadcaster functions: they end with the widget. */
+    juce::Component& asComponent() noexcept                         { return *this; }
 
     juce::WeakReference<ScriptPanel> panel;
     juce::ValueTree properties;

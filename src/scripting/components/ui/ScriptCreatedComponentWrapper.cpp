@@ -441,51 +441,66 @@ void ScriptCreatedComponentWrapper::updateAutomationId (const juce::var& newValu
 //==============================================================================
 void ScriptCreatedComponentWrapper::fadeWidget (bool shouldBeVisible, int milliseconds)
 {
-    if (widget == nullptr)
+    fadeWidget (widget.get(), shouldBeVisible, milliseconds);
+}
+
+void ScriptCreatedComponentWrapper::fadeWidget (juce::Component* w, bool shouldBeVisible, int milliseconds)
+{
+    if (w == nullptr)
         return;
 
-    widget->repaint();
+    w->repaint();
     auto& animator = juce::Desktop::getInstance().getAnimator();
 
     if (shouldBeVisible)
     {
-        if (widget->isVisible() && widget->getAlpha() == 1.0f)
+        if (w->isVisible() && w->getAlpha() == 1.0f)
             return;
 
-        widget->setAlpha (0.0f);
-        widget->setVisible (true);
-        animator.animateComponent (widget.get(), widget->getBounds(), 1.0f, milliseconds, false, 1.0, 1.0);
+        w->setAlpha (0.0f);
+        w->setVisible (true);
+        animator.animateComponent (w, w->getBounds(), 1.0f, milliseconds, false, 1.0, 1.0);
     }
     else
     {
-        if (milliseconds > 0 && widget->isShowing())
-            animator.fadeOut (widget.get(), milliseconds);
+        if (milliseconds > 0 && w->isShowing())
+            animator.fadeOut (w, milliseconds);
 
-        widget->setVisible (false);
+        w->setVisible (false);
     }
 }
 
 void ScriptCreatedComponentWrapper::updatePseudoStateAndRepaint()
 {
-    if (widget == nullptr)
+    updatePseudoStateAndRepaint (widget.get(), scriptComponent.get());
+}
+
+void ScriptCreatedComponentWrapper::updatePseudoStateAndRepaint (juce::Component* w, ScriptComponent* sc)
+{
+    if (w == nullptr)
         return;
 
     // A style sheet draws the state the script set, a cleared one included.
-    auto* laf = &widget->getLookAndFeel();
+    auto* laf = &w->getLookAndFeel();
     auto* scripted = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (laf);
     const auto drawsWithStyleSheet = dynamic_cast<simple_css::StyleSheetLookAndFeel*> (laf) != nullptr
                                   || (scripted != nullptr && scripted->getStyleSheetLookAndFeel() != nullptr);
 
-    if (auto* sc = scriptComponent.get(); sc != nullptr && drawsWithStyleSheet)
-        widget->getProperties().set ("manualPseudoState", sc->getStyleSheetPseudoState());
+    if (sc != nullptr && drawsWithStyleSheet)
+        w->getProperties().set ("manualPseudoState", sc->getStyleSheetPseudoState());
 
-    widget->repaint();
+    w->repaint();
 }
 
 //==============================================================================
 void ScriptCreatedComponentWrapper::zLevelChanged (ZLevel newLevel)
 {
-    juce::Component::SafePointer<juce::Component> safe (widget.get());
+    applyZLevel (widget.get(), newLevel);
+}
+
+void ScriptCreatedComponentWrapper::applyZLevel (juce::Component* widgetToMove, ZLevel newLevel)
+{
+    juce::Component::SafePointer<juce::Component> safe (widgetToMove);
 
     juce::MessageManager::callAsync ([safe, newLevel]
     {

@@ -211,6 +211,19 @@ public:
     /** Gives the widget the component's bounds (not the position alone inside a viewport). */
     static void updatePosition (juce::Component* widget, ScriptComponent* component);
 
+    /** Puts any widget that shows a component at the component's new z-level among its
+        siblings, posted to the message thread (the script sets the level on its own thread).
+    */
+    static void applyZLevel (juce::Component* widget, ZLevel newLevel);
+
+    /** Fades any widget that shows a component in or out, as fadeComponent() asks. */
+    static void fadeWidget (juce::Component* widget, bool shouldBeVisible, int milliseconds);
+
+    /** Gives any widget that shows a component the component's pseudo-state for its style
+        sheet (when it draws with one), then repaints it.
+    */
+    static void updatePseudoStateAndRepaint (juce::Component* widget, ScriptComponent* component);
+
     //==============================================================================
     /** Whether the component wants a key: its consumed keys or its mode (see the .cpp).
         Queues the key callback with the key object when it does.

@@ -707,6 +707,38 @@ TEST_F (PanelWrapperTest, ADrawnCursorIsThirtyPixelsSquareWithItsHotSpotAtTheHit
 namespace kobu::test
 {
 
+TEST_F (PanelWrapperTest, AChosenMenuItemReachesTheScriptWithItsOwnText)
+{
+    // Headers and separators take no number, and a sub-menu gathers the items of its path in
+    // one place: the number of a chosen item is then not its place in the list.
+    build ("var chosen = [];\nconst var P = Content.addPanel(\"P\", 0, 0);\n"
+           "P.set(\"allowCallbacks\", \"Context Menu\");\n"
+           "P.set(\"popupMenuItems\", \"**Fruits**\\nApple\\n___\\nPear\\nMore::Fig\\nPlum\\nMore::Kiwi\");\n"
+           "P.setMouseCallback(function(event) { chosen.push(event.result + \"=\" + event.itemText); });");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+
+    // Every item of the menu is chosen once, as the menu reports a choice, then the menu is
+    // dismissed.
+    const auto menu = w->createItemMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (const auto id = it.getItem().itemID; id > 0)
+            w->sendMenuResult (id, false);
+
+    w->sendMenuResult (0, false);
+    waitForScriptThread();
+
+    juce::StringArray reported;
+
+    for (const auto& v : *get ("chosen").getArray())
+        reported.add (v.toString());
+
+    // A sub-menu item reports its whole entry, path included.
+    EXPECT_EQ (reported.joinIntoString ("; "), "1=Apple; 2=Pear; 3=More::Fig; 4=More::Kiwi; 5=Plum; 0=");
+}
+
 TEST_F (PanelWrapperTest, AModalPopupPanelShowsAboveTheVeilUntilAClickOnTheVeilClosesIt)
 {
     build ("const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
@@ -886,6 +918,40 @@ TEST_F (PanelWrapperTest, AChildPanelsWidgetTakesTheSettingsOfAPanelsWidget)
     w->getConstrainer().checkBounds (dragged, {}, {}, false, false, false, false);
     EXPECT_EQ ((int) dynamic_cast<ScriptPanel*> (w->getPanel())->getPropertyValue ("x"), 60);
     EXPECT_EQ ((int) dynamic_cast<ScriptPanel*> (w->getPanel())->getPropertyValue ("y"), 50);
+}
+
+TEST_F (PanelWrapperTest, AChildPanelFollowsItsZLevelAndFadesIn)
+{
+    build (parentWithChild ("const var D = P.addChildPanel();\nD.set(\"width\", 80); D.set(\"height\", 60);\n"));
+
+    auto* wrapper = wrapperOf<PanelWrapper> ("P");
+    ASSERT_NE (wrapper, nullptr);
+    ASSERT_EQ (wrapper->getChildWidgets().size(), 2);
+    auto* c = wrapper->getChildWidgets().getUnchecked (0);
+    auto* d = wrapper->getChildWidgets().getUnchecked (1);
+    auto* parent = widget ("P");
+    ASSERT_LT (parent->getIndexOfChildComponent (c), parent->getIndexOfChildComponent (d));
+
+    ASSERT_TRUE (run ("C.setZLevel(\"Front\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("C to come before D", [&]
+    {
+        return parent->getIndexOfChildComponent (c) > parent->getIndexOfChildComponent (d);
+    }));
+
+    ASSERT_TRUE (run ("C.setZLevel(\"Back\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("C to go behind everything", [&] { return parent->getIndexOfChildComponent (c) == 0; }));
+
+    ASSERT_TRUE (run ("D.setZLevel(\"AlwaysOnTop\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("D to stay on top", [&] { return d->isAlwaysOnTop(); }));
+
+    // A fade in starts from nothing: the widget shows at once and is see-through until the
+    // (long) fade has run. The fade is delivered here as the interface's updater delivers it.
+    ASSERT_TRUE (run ("C.set(\"visible\", false);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("C to hide", [&] { deliverPropertyChanges(); return ! c->isVisible(); }));
+    c->getPanel()->getFadeBroadcaster().sendMessage (juce::sendNotificationSync, true, 600000);
+    EXPECT_TRUE (c->isVisible());
+    EXPECT_LT (c->getAlpha(), 1.0f);
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
 }
 
 TEST_F (PanelWrapperTest, AChildPopupPanelShowsWhileItIsShownAsAPopup)
