@@ -63,6 +63,17 @@ namespace productHostState
 class ProductHostState : public ProductHomeTest
 {
 protected:
+    /** An instance of the product, prepared as a host prepares it. */
+    static std::unique_ptr<FrontendProcessor> createPrepared()
+    {
+        auto plugin = createProduct();
+
+        if (plugin != nullptr)
+            plugin->prepareToPlay (48000.0, 512);
+
+        return plugin;
+    }
+
     /** The host plays four blocks on its audio thread, the script thread's pool stops (as when
         it is busy for longer than the save), and the host sets values on that thread.
     */
@@ -137,9 +148,8 @@ TEST_F (ProductHostState, ASaveOnTheMessageThreadHoldsWhatTheWaitingValuesCallba
 {
     using namespace productHostState;
 
-    auto first = createProduct();
+    auto first = createPrepared();
     ASSERT_NE (first, nullptr);
-    first->prepareToPlay (48000.0, 512);
 
     // The host plays, stops the script thread's pool, then sets the values on its audio thread.
     playThenSetOnTheAudioThread (*first, [&]
@@ -167,9 +177,8 @@ TEST_F (ProductHostState, AKnobThatTheHostSetAfterAWaitingChoiceOfNetworkKeepsIt
 {
     using namespace productHostState;
 
-    auto first = createProduct();
+    auto first = createPrepared();
     ASSERT_NE (first, nullptr);
-    first->prepareToPlay (48000.0, 512);
 
     playThenSetOnTheAudioThread (*first, [&]
     {
