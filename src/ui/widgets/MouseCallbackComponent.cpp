@@ -269,7 +269,10 @@ void MouseCallbackComponent::mouseDown (const juce::MouseEvent& e)
 
     if (allowDragging)
     {
+        // Lifted above its siblings while it is dragged, and put back afterwards only when
+        // the drag lifted it: a component that is always on top stays so.
         dragger.startDraggingComponent (this, e);
+        liftedForDrag = ! isAlwaysOnTop();
         setAlwaysOnTop (true);
     }
 
@@ -310,8 +313,10 @@ void MouseCallbackComponent::mouseUp (const juce::MouseEvent& e)
 {
     abortTouch();
 
-    if (allowDragging)
+    if (allowDragging && liftedForDrag)
         setAlwaysOnTop (false);
+
+    liftedForDrag = false;
 
     if (callbackLevel >= ClicksOnly)
         sendMouseEvent (e, MouseUp, EnterState::Nothing);

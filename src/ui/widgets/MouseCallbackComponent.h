@@ -233,6 +233,7 @@ private:
     bool popupOnRightClick = true;
     bool popupMenuAlign = false;
     bool allowDragging = false;
+    bool liftedForDrag = false;     ///< the press of a drag made it always-on-top
     int selectedPopupIndex = 0;
     RectangleConstrainer constrainer;
     juce::ComponentDragger dragger;

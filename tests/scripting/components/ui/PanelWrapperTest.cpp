@@ -310,6 +310,37 @@ TEST_F (PanelWrapperTest, DraggingBoundsGivenAsAnArrayOrAsARectangleHoldTheWidge
     }
 }
 
+// A dragged panel is lifted above its siblings while the mouse is down; letting go puts it back
+// on the z-level its script chose, "AlwaysOnTop" included.
+TEST_F (PanelWrapperTest, ADraggedPanelKeepsTheZLevelOfItsScript)
+{
+    const struct { const char* zLevel; bool onTopAfterwards; } cases[] = {
+        { "Default", false },
+        { "AlwaysOnTop", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        build (juce::String ("const var P = Content.addPanel(\"P\", 10, 10);\nP.set(\"width\", 100); P.set(\"height\", 50);\n")
+               + "P.set(\"allowDragging\", 1);");
+
+        auto* w = widget ("P");
+        ASSERT_NE (w, nullptr) << c.zLevel;
+        ASSERT_TRUE (run (juce::String ("P.setZLevel(\"") + c.zLevel + "\");").wasOk()) << c.zLevel;
+        ASSERT_TRUE (runMessageLoopUntil ("the panel's z-level", [&] { return w->isAlwaysOnTop() == c.onTopAfterwards; })) << c.zLevel;
+
+        const auto t = juce::Time::getCurrentTime();
+        const juce::Point<float> down (5.0f, 5.0f), now (25.0f, 5.0f);
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        w->mouseDown ({ source, down, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, w, w, t, down, t, 1, false });
+        w->mouseDrag ({ source, now, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, w, w, t, down, t, 1, true });
+        EXPECT_TRUE (w->isAlwaysOnTop()) << c.zLevel << ": lifted while it is dragged";
+        w->mouseUp ({ source, now, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, w, w, t, down, t, 1, true });
+
+        EXPECT_EQ (w->isAlwaysOnTop(), c.onTopAfterwards) << c.zLevel;
+    }
+}
+
 struct RecordedMouseEvents : public MouseCallbackComponent::Listener
 {
     void mouseCallback (const juce::var& eventObject) override      { events.add (eventObject.clone()); }
