@@ -836,3 +836,41 @@ TEST_F (AdditionalMouseCallbackTest, TheMenuOpensAttachedToTheClickedPartWhereTh
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+// The wrapper serves the entries the component had when its interface was built: a broadcaster
+// attached later hears nothing until the interface is built again.
+TEST_F (AdditionalMouseCallbackTest, AnEntryAddedAfterTheInterfaceWasBuiltWaitsForTheNextBuild)
+{
+    buildButtons ("const var first = Engine.createBroadcaster({\"id\": \"first\", \"args\": [\"component\", \"event\"]});\n"
+                  "first.setForceSynchronousExecution(true);\n"
+                  "first.addListener(0, \"rec\", function(c, e) { got.push('first:' + kind(e)); });\n"
+                  "first.attachToComponentMouseEvents(\"A\", \"Clicks Only\", \"\");");
+
+    auto* w = shown->getWrapper (content().getComponentIndex (juce::Identifier ("A")));
+    ASSERT_NE (w, nullptr);
+    ASSERT_NE (w->getComponent(), nullptr);
+    EXPECT_EQ (w->getNumAdditionalMouseCallbacks(), 1);
+
+    ASSERT_TRUE (run ("const var later = Engine.createBroadcaster({\"id\": \"later\", \"args\": [\"component\", \"event\"]});\n"
+                      "later.setForceSynchronousExecution(true);\n"
+                      "later.addListener(0, \"rec\", function(c, e) { got.push('later:' + kind(e)); });\n"
+                      "later.attachToComponentMouseEvents(\"A\", \"Clicks Only\", \"\");").wasOk());
+    deliverPropertyChanges();
+    ASSERT_EQ (component ("A")->getMouseListenerEntries().size(), (size_t) 2);
+
+    EXPECT_EQ (w->getNumAdditionalMouseCallbacks(), 1) << "the later broadcaster waits for the next build";
+
+    // The interface built again.
+    shown.reset();
+    shown = std::make_unique<ScriptContentComponent> (script);
+    shown->setBounds (0, 0, 600, 400);
+    w = shown->getWrapper (content().getComponentIndex (juce::Identifier ("A")));
+    ASSERT_NE (w, nullptr);
+    ASSERT_NE (w->getComponent(), nullptr);
+    EXPECT_EQ (w->getNumAdditionalMouseCallbacks(), 2);
+}
+
+} // namespace kobu::test
