@@ -874,3 +874,23 @@ TEST_F (AdditionalMouseCallbackTest, AnEntryAddedAfterTheInterfaceWasBuiltWaitsF
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+// A disabled item greys out only its own text: the sub-menu path before the first "::" stays
+// as it is, and an item that is greyed out already is left alone.
+TEST_F (AdditionalMouseCallbackTest, ADisabledItemKeepsItsSubMenuPathAndAGreyedItemStaysAsWritten)
+{
+    buildButtons ("const var menu = Engine.createBroadcaster({\"id\": \"menu\", \"args\": [\"component\", \"index\"]});\n"
+                  "function state(property, i) { return false; }\n"
+                  "menu.attachToContextMenu(\"C\", state, [\"Sub::one\", \"~~kept~~\", \"Sub::two::deep\", \"plain\", \"A::~~b~~\"], \"\", false);");
+
+    auto callback = callbackForNewestEntry ("C", 0);
+    ASSERT_NE (callback, nullptr);
+    const auto content = callback->createMenuContent();
+    EXPECT_EQ (content.items, (juce::StringArray { "Sub::~~one~~", "~~kept~~", "Sub::~~two::deep~~", "~~plain~~", "A::~~b~~" }));
+    EXPECT_TRUE (content.ticked.isEmpty());
+}
+
+} // namespace kobu::test
