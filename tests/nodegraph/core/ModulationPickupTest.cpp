@@ -344,6 +344,39 @@ TEST (PitchPickup, PassesRatiosAndDrawsThemOverAnOctaveEachWay)
 }
 
 //==============================================================================
+// The pitch pickup as a network makes it: its text, flags, parameter and registry entries, for
+// one voice and for 256.
+TEST (PitchPickup, TheNetworkNodeHasItsTextFlagsParameterAndRegistryEntries)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    TestSource source (5, 90001, 6000.0, 1, 8);
+    SourceModule module;
+    module.sources.push_back (&source);
+
+    for (const bool poly : { false, true })
+    {
+        SCOPED_TRACE (poly ? "256 voices" : "1 voice");
+        DspNetwork network (juce::ValueTree ("Network"), &module, poly);
+        auto* n = dynamic_cast<InterpretedModNode*> (network.createFromValueTree (poly, juce::ValueTree ("Node", { { "ID", poly ? "p256" : "p1" }, { "FactoryPath", "core.pitch_mod" } })));
+        ASSERT_NE (n, nullptr);
+        EXPECT_EQ (n->getNodeDescription(), juce::String ("Picks up the pitch modulation signal from the parent sound generator"));
+        EXPECT_EQ (n->isPolyphonic(), poly);
+        EXPECT_FALSE (n->isNormalisedModulation());
+        ASSERT_EQ (n->getNumParameters(), 1);
+
+        auto tree = n->getParameterTree (0);
+        EXPECT_EQ (tree["ID"].toString(), juce::String ("ProcessSignal"));
+        EXPECT_EQ ((double) tree["MinValue"], 0.0);
+        EXPECT_EQ ((double) tree["MaxValue"], 1.0);
+        EXPECT_EQ ((double) tree["StepSize"], 1.0);
+        EXPECT_EQ ((double) tree["Value"], 0.0);
+    }
+
+    for (const auto* property : { "IsPolyphonic", "IsProcessingKobuEvent", "IsFixRuntimeTarget", "UseUnnormalisedModulation" })
+        EXPECT_TRUE (NodePropertyRegistry::hasProperty ("pitch_mod", property)) << property;
+}
+
+//==============================================================================
 struct MatrixFixture
 {
     MatrixFixture (float mainValue, float auxValue = 0.0f)

@@ -5,6 +5,7 @@
 #include "WrapperTestHelpers.h"
 
 #include "scripting/components/ui/AdditionalMouseCallback.h"
+#include "scripting/components/dynamic/ui/Base.h"
 #include "ui/presetbrowser/PresetBrowser.h"
 #include "ui/widgets/ComponentWithAdditionalMouseProperties.h"
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <thread>
 
@@ -745,6 +747,150 @@ TEST_F (AdditionalMouseCallbackTest, TheMenuReadsTheBroadcastersStateUnderTheScr
     EXPECT_EQ (asked, 1);
     EXPECT_EQ (askedUnderLock, 1) << "the state was read without the script lock";
     EXPECT_FALSE (locks.currentThreadHoldsLock (LockHelpers::Type::ScriptLock)) << "the lock is let go again";
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** The dynamic element of the node with that id below the component, depth first. */
+    juce::Component* findElement (juce::Component* c, const juce::String& id)
+    {
+        if (auto* b = dynamic_cast<dyncomp::Base*> (c); b != nullptr && b->getNode()["id"].toString() == id)
+            return c;
+
+        for (auto* child : c->getChildren())
+            if (auto* found = findElement (child, id))
+                return found;
+
+        return nullptr;
+    }
+}
+
+// Where a context menu opens: a panel asks its "popupMenuAlign", a dynamic container the
+// nearest element around the clicked part (its own value, else the element default, false),
+// every other component attaches the menu to what was clicked.
+TEST_F (AdditionalMouseCallbackTest, TheMenuOpensAttachedToTheClickedPartWhereTheComponentAsksForIt)
+{
+    build ("const var Aligned = Content.addPanel(\"Aligned\", 0, 0);\n"
+           "Aligned.set(\"popupMenuAlign\", true);\n"
+           "const var Loose = Content.addPanel(\"Loose\", 0, 100);\n"
+           "const var Button = Content.addButton(\"Button\", 200, 0);\n"
+           "const var dc = Content.addDynamicContainer(\"DC\", 300, 0);\n"
+           "dc.set(\"width\", 300); dc.set(\"height\", 200);\n"
+           "dc.setData([\n"
+           "  {\"type\": \"Panel\", \"id\": \"Outer\", \"x\": 0, \"y\": 0, \"width\": 200, \"height\": 100, \"popupMenuAlign\": true, \"childComponents\": [\n"
+           "     {\"type\": \"Button\", \"id\": \"Inner\", \"x\": 10, \"y\": 10, \"width\": 50, \"height\": 30}]},\n"
+           "  {\"type\": \"Button\", \"id\": \"Plain\", \"x\": 0, \"y\": 120, \"width\": 50, \"height\": 30}\n"
+           "]);\n"
+           "const var menu = Engine.createBroadcaster({\"id\": \"menu\", \"args\": [\"component\", \"index\"]});\n"
+           "menu.attachToContextMenu([\"Aligned\", \"Loose\", \"Button\", \"DC\"], function(p, i) { return p == 'enabled'; }, [\"one\"], \"\", false);");
+
+    ASSERT_NE (shown, nullptr);
+    dispatchPendingMessages();
+
+    auto widgetOfName = [this] (const char* name) -> juce::Component*
+    {
+        auto* w = shown->getWrapper (script->getScriptingContent()->getComponentIndex (juce::Identifier (name)));
+        return w != nullptr ? w->getComponent() : nullptr;
+    };
+
+    auto alignedFor = [this, &widgetOfName] (const char* name, juce::Component* clicked)
+    {
+        auto* c = component (name);
+        auto* w = widgetOfName (name);
+
+        if (c == nullptr || w == nullptr || c->getMouseListenerEntries().empty())
+        {
+            ADD_FAILURE() << "no widget or menu entry for " << name;
+            return std::optional<bool>();
+        }
+
+        Callback callback (c, w, c->getMouseListenerEntries().back());
+        return std::optional<bool> (callback.isMenuAlignedTo (clicked != nullptr ? clicked : w));
+    };
+
+    EXPECT_EQ (alignedFor ("Aligned", nullptr), std::optional<bool> (true)) << "a panel that asks for it";
+    EXPECT_EQ (alignedFor ("Loose", nullptr), std::optional<bool> (false)) << "a panel at its default";
+    EXPECT_EQ (alignedFor ("Button", nullptr), std::optional<bool> (true)) << "any other component";
+
+    auto* container = widgetOfName ("DC");
+    ASSERT_NE (container, nullptr);
+    auto* outer = findElement (container, "Outer");
+    auto* inner = findElement (container, "Inner");
+    auto* plain = findElement (container, "Plain");
+    ASSERT_NE (outer, nullptr);
+    ASSERT_NE (inner, nullptr);
+    ASSERT_NE (plain, nullptr);
+
+    const auto* innerChild = inner->getNumChildComponents() > 0 ? inner->getChildComponent (0) : inner;
+
+    EXPECT_EQ (alignedFor ("DC", outer), std::optional<bool> (true)) << "the clicked element's own value";
+    EXPECT_EQ (alignedFor ("DC", inner), std::optional<bool> (false)) << "the nearest element is the inner one, at the default";
+    EXPECT_EQ (alignedFor ("DC", const_cast<juce::Component*> (innerChild)), std::optional<bool> (false));
+    EXPECT_EQ (alignedFor ("DC", plain), std::optional<bool> (false)) << "an element at the default";
+    EXPECT_EQ (alignedFor ("DC", container), std::optional<bool> (false)) << "no element around the click";
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+// The wrapper serves the entries the component had when its interface was built: a broadcaster
+// attached later hears nothing until the interface is built again.
+TEST_F (AdditionalMouseCallbackTest, AnEntryAddedAfterTheInterfaceWasBuiltWaitsForTheNextBuild)
+{
+    buildButtons ("const var first = Engine.createBroadcaster({\"id\": \"first\", \"args\": [\"component\", \"event\"]});\n"
+                  "first.setForceSynchronousExecution(true);\n"
+                  "first.addListener(0, \"rec\", function(c, e) { got.push('first:' + kind(e)); });\n"
+                  "first.attachToComponentMouseEvents(\"A\", \"Clicks Only\", \"\");");
+
+    auto* w = shown->getWrapper (content().getComponentIndex (juce::Identifier ("A")));
+    ASSERT_NE (w, nullptr);
+    ASSERT_NE (w->getComponent(), nullptr);
+    EXPECT_EQ (w->getNumAdditionalMouseCallbacks(), 1);
+
+    ASSERT_TRUE (run ("const var later = Engine.createBroadcaster({\"id\": \"later\", \"args\": [\"component\", \"event\"]});\n"
+                      "later.setForceSynchronousExecution(true);\n"
+                      "later.addListener(0, \"rec\", function(c, e) { got.push('later:' + kind(e)); });\n"
+                      "later.attachToComponentMouseEvents(\"A\", \"Clicks Only\", \"\");").wasOk());
+    deliverPropertyChanges();
+    ASSERT_EQ (component ("A")->getMouseListenerEntries().size(), (size_t) 2);
+
+    EXPECT_EQ (w->getNumAdditionalMouseCallbacks(), 1) << "the later broadcaster waits for the next build";
+
+    // The interface built again.
+    shown.reset();
+    shown = std::make_unique<ScriptContentComponent> (script);
+    shown->setBounds (0, 0, 600, 400);
+    w = shown->getWrapper (content().getComponentIndex (juce::Identifier ("A")));
+    ASSERT_NE (w, nullptr);
+    ASSERT_NE (w->getComponent(), nullptr);
+    EXPECT_EQ (w->getNumAdditionalMouseCallbacks(), 2);
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+// A disabled item greys out only its own text: the sub-menu path before the first "::" stays
+// as it is, and an item that is greyed out already is left alone.
+TEST_F (AdditionalMouseCallbackTest, ADisabledItemKeepsItsSubMenuPathAndAGreyedItemStaysAsWritten)
+{
+    buildButtons ("const var menu = Engine.createBroadcaster({\"id\": \"menu\", \"args\": [\"component\", \"index\"]});\n"
+                  "function state(property, i) { return false; }\n"
+                  "menu.attachToContextMenu(\"C\", state, [\"Sub::one\", \"~~kept~~\", \"Sub::two::deep\", \"plain\", \"A::~~b~~\"], \"\", false);");
+
+    auto callback = callbackForNewestEntry ("C", 0);
+    ASSERT_NE (callback, nullptr);
+    const auto content = callback->createMenuContent();
+    EXPECT_EQ (content.items, (juce::StringArray { "Sub::~~one~~", "~~kept~~", "Sub::~~two::deep~~", "~~plain~~", "A::~~b~~" }));
+    EXPECT_TRUE (content.ticked.isEmpty());
 }
 
 } // namespace kobu::test
