@@ -58,6 +58,19 @@ namespace productHostState
     const Choice choices[] = { { 1, "Delay", 7.0f / 8.0f, 2, 0.3f },
                                { 2, "Reverb", 4.0f / 8.0f, 4, 0.85f },
                                { 3, "Chorus", 1.0f, 3, 0.1f } };
+    /** Sets the slot's effect, as the host does, on the calling thread. */
+    void setChoice (juce::AudioProcessor& p, const Choice& c)
+    {
+        if (auto* parameter = findParameter (p, "Slot " + juce::String (c.slot) + " Effect"))
+            parameter->setValue (c.effectValue);
+    }
+
+    /** Sets the knob that the host sets after the choice, on the calling thread. */
+    void setKnob (juce::AudioProcessor& p, const Choice& c)
+    {
+        if (auto* parameter = findParameter (p, "Slot " + juce::String (c.slot) + " Param " + juce::String (c.knob)))
+            parameter->setValue (c.knobValue);
+    }
 } // namespace productHostState
 
 class ProductHostState : public ProductHomeTest
@@ -156,8 +169,8 @@ TEST_F (ProductHostState, ASaveOnTheMessageThreadHoldsWhatTheWaitingValuesCallba
     {
         for (const auto& c : choices)
         {
-            findParameter (*first, "Slot " + juce::String (c.slot) + " Effect")->setValue (c.effectValue);
-            findParameter (*first, "Slot " + juce::String (c.slot) + " Param " + juce::String (c.knob))->setValue (c.knobValue);
+            setChoice (*first, c);
+            setKnob (*first, c);
         }
     });
     ASSERT_EQ (first->getNumHostValuesAwaitingScript(), 6) << "the values wait for the script thread";
@@ -183,12 +196,12 @@ TEST_F (ProductHostState, AKnobThatTheHostSetAfterAWaitingChoiceOfNetworkKeepsIt
     playThenSetOnTheAudioThread (*first, [&]
     {
         for (const auto& c : choices)
-            findParameter (*first, "Slot " + juce::String (c.slot) + " Effect")->setValue (c.effectValue);
+            setChoice (*first, c);
     });
     ASSERT_EQ (first->getNumHostValuesAwaitingScript(), 3) << "the choices wait for the script thread";
 
     for (const auto& c : choices)
-        findParameter (*first, "Slot " + juce::String (c.slot) + " Param " + juce::String (c.knob))->setValue (c.knobValue);
+        setKnob (*first, c);
 
     saveAndExpectTheChoicesRestored (std::move (first));
 }
