@@ -11,6 +11,7 @@
 #include "nodegraph/ui/DataEditors.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "support/ComponentImage.h"
+#include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,23 @@ TEST (DataSlotEditors, TheNewlyListedNodesShowTheirKindWithADragHandleWhereTheyM
         EXPECT_EQ (holder->getParentNode(), node);
         EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 512, 130));
     }
+}
+
+// The pickups draw their modulation plot with the output's drag handle inside it, as the peak
+// followers and the ramp do (a plot of 512 x 130 over the node's own buffer, the handle at its
+// bottom right).
+TEST (DataSlotEditors, APickupShowsItsPlotWithTheDragHandleInside)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    kobu::FrontendHostFactory::installEditorCreators();
+    DspNetwork network (juce::ValueTree ("Network", { { "ID", "n" } }), nullptr);
+
+    auto* node = dynamic_cast<WrapperNode*> (network.createFromValueTree (false, treeOf ("core.global_mod")));
+    ASSERT_NE (node, nullptr);
+
+    std::unique_ptr<juce::Component> editor (node->createExtraComponent (nullptr));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_MATCHES_REFERENCE_IMAGES (*editor, "core-global-mod-editor");
 }
 
 TEST (DataSlotEditors, TheConvolutionEditorShowsItsAudioFileAndMarksAnExternalSlot)
